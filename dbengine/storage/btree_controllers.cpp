@@ -180,7 +180,10 @@ void TABSBTreeLeafController::GetLastKeyValue(Integer session, Byte* key, Byte* 
 // ---- node ----
 
 Integer TABSBTreeNodeController::CompareEntry(bool, Integer session, Integer i, const Byte* value, const Byte* key) {
-  // A tie with a separator is settled by the child's actual first entry.
+  // A tie with a separator is settled by the child's actual first entry: the keys compare
+  // with resolve on, the given value as the first record id and the first entry's value as
+  // the second, so that a tie on a prefix column is settled by the two records' whole
+  // values, as the leaves order them, rather than by the record ids alone.
   TABSBTreePagePtr child = Page->GetPage(session, Page->GetChild(i));
   std::vector<Byte> firstKey(static_cast<std::size_t>(Page->GetKeySize()));
   std::vector<Byte> firstValue(Page->KeyRef->ValueSize);
@@ -190,6 +193,7 @@ Integer TABSBTreeNodeController::CompareEntry(bool, Integer session, Integer i, 
 }
 
 Integer TABSBTreeNodeController::ChildFor(Integer session, const Byte* key, const Byte* value) {
+  // (A node without entries is damaged: there is no child to take, not even entry 0's.)
   if (Page->GetEntryCount() == 0) throw EABSException(20024, "Internal index error");
   Byte result;
   Integer p = Page->FindInPage(false, session, 2, result, 1, value, key);
@@ -227,8 +231,11 @@ void TABSBTreeNodeController::ChildRange(Integer session, Byte condition, const 
   if (!key || n == 0) return;
   Byte result;
   auto find = [&](Byte mode) { return Page->FindInPage(false, session, mode, result, 1, nullptr, key); };
-  // Separators that tie with the key on a prefix may lead to entries on either side of it:
-  // such children are visited too, and the leaves, which compare whole values, decide.
+  // Keys with prefix columns: a node compares without resolve, so separators that tie with
+  // the key on a prefix may lead to entries on either side of it. For < and > such children
+  // are visited too (last: the last tying position rather than the one before the first;
+  // first: the one before the first tying position rather than the last), and the leaves,
+  // which compare whole values, decide. Other keys take the exact ranges below.
   const bool coarse = Page->KeyRef->HasPrefixColumns();
   switch (condition) {
     case scEqual: {
@@ -258,6 +265,10 @@ void TABSBTreeNodeController::ChildRange(Integer session, Byte condition, const 
     default:
       break;
   }
+  // Within the node's children. In a node of one entry, whose entry 0 the first probe of
+  // FindInPage compares, the ranges above can give -1: as the first child, a child the node
+  // does not have; as the last, a range without child 0 although entry 0's key bounds
+  // nothing. Child 0 is visited instead, and its leaves decide.
   first = std::clamp(first, 0, n - 1);
   last = std::clamp(last, 0, n - 1);
 }

@@ -166,7 +166,10 @@ bool TABSBTreePage::IsUnderfull() const {
 }
 
 bool TABSBTreePage::CanMergeWith(Integer otherCount) const {
-  // An empty page always goes: merging it moves nothing.
+  // (a + b) x E + H < D; and an empty page always goes, as merging it moves nothing. By the
+  // size rule alone an emptied page beside a neighbour that fills its page exactly
+  // (b x E + H = D) would stay in the tree, and First, Last and the path steps, which take
+  // the entries of the leaf they reach as there, would stop at it.
   return GetEntryCount() == 0 || (GetEntryCount() + otherCount) * GetEntrySize() + BTreeHeaderSize < DataSize();
 }
 
@@ -437,7 +440,9 @@ void TABSBTreePage::DeleteChild(Integer session, TABSKeyPath& path, bool left, c
   const Integer p = path.Entries[level].Position;
   if (left) {
     // The merged page was this node's first child: the separator leading to this node's
-    // subtree becomes the key of its second child.
+    // subtree becomes the key of its second child. A node whose only child was merged away
+    // has no second key to give (the bytes behind its last entry are no key): its subtree
+    // is empty and the node itself merges next.
     if (p == 0 && GetEntryCount() > 1)
       for (Integer l = level - 1; l >= 0; --l)
         if (path.Entries[l].Position >= 1) {
@@ -448,23 +453,26 @@ void TABSBTreePage::DeleteChild(Integer session, TABSKeyPath& path, bool left, c
         }
   } else {
     // The right neighbour's subtree now starts with the merged page's entries: its separator
-    // takes the merged page's. Entry 0's key is not a separator (it may be zero), so the
-    // merged subtree's own first key stands in for it; an empty merged page changes nothing.
-    std::vector<Byte> separator(GetEntryKey(p), GetEntryKey(p) + GetKeySize());
-    if (p == 0 && mergedFirstKey) std::memcpy(separator.data(), mergedFirstKey, separator.size());
-    const bool update = p > 0 || mergedFirstKey;
-    for (Integer l = level; update && l >= 0; --l) {
+    // takes the merged page's, at the first level (from this one up) whose entry is not the
+    // last of its page.
+    for (Integer l = level; l >= 0; --l) {
       const TABSKeyPathEntry& e = path.Entries[l];
-      if (e.Position < e.EntryCount - 1) {
-        if (l == level) {
-          SetEntryKey(e.Position + 1, separator.data());
-        } else {
-          TABSBTreePagePtr above = GetPage(session, e.PageNo);
-          above->SetEntryKey(e.Position + 1, separator.data());
-          above->SetDirty(true);
-        }
-        break;
+      if (e.Position >= e.EntryCount - 1) continue;
+      if (l == level) {
+        // Entry p + 1 becomes entry p once p is deleted below; with p = 0 it becomes entry 0
+        // and keeps entry 0's key, so the leftmost node of a level keeps its zero key.
+        SetEntryKey(p + 1, GetEntryKey(p));
+      } else if (p > 0 || mergedFirstKey) {
+        // With p = 0 (the merged page was this node's only child) entry 0's key is no
+        // separator (zero in the leftmost node, or a first key of long ago): as an
+        // ancestor's separator it could stand above keys of the subtree it leads to, which
+        // searches would then miss. The merged page's own first key is what the separator
+        // must be; an empty merged page moved nothing.
+        TABSBTreePagePtr above = GetPage(session, e.PageNo);
+        above->SetEntryKey(e.Position + 1, p > 0 ? GetEntryKey(p) : mergedFirstKey);
+        above->SetDirty(true);
       }
+      break;
     }
   }
   DeleteEntryAt(p);

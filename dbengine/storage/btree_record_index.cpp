@@ -118,7 +118,9 @@ void TABSBTreeRecordIndex::InsertKey(Integer session, const Byte* record, const 
 }
 
 void TABSBTreeRecordIndex::DeleteKey(Integer session, const Byte* record, const TABSRecordID& id) {
-  TABSBTreePagePtr root = Root(session, 20027);
+  // No missing-root code of its own (20027 is the missing entry's): the page manager's
+  // failure to get page -1 reaches the caller.
+  TABSBTreePagePtr root = TABSBTreePage::Open(pageManager_, &KeyRef, session, IndexDef.RootPage);
   KeyBuffer key(KeyRef.KeySize);
   KeyRef.BuildKey(record, key.get());
   TABSKeyPath path;
@@ -133,7 +135,7 @@ void TABSBTreeRecordIndex::UpdateKey(Integer session, const Byte* oldRecord, con
     InsertKey(session, record, id);
     return;
   }
-  TABSBTreePagePtr root = Root(session, 20250);
+  TABSBTreePagePtr root = TABSBTreePage::Open(pageManager_, &KeyRef, session, IndexDef.RootPage);  // as DeleteKey
   KeyBuffer key(KeyRef.KeySize);
   KeyRef.BuildKey(oldRecord, key.get());
   TABSKeyPath path;
@@ -217,7 +219,8 @@ void TABSBTreeRecordIndex::PrepareCondition(const TABSIndexKeyCondition& conditi
 
 bool TABSBTreeRecordIndex::Search(Integer session, const TABSIndexKeyCondition& condition, bool forward,
                                   TABSKeyPath& path) {
-  TABSBTreePagePtr root = Root(session, 20124);
+  // FindNextMatch's searches have no missing-root code of their own (as DeleteKey).
+  TABSBTreePagePtr root = TABSBTreePage::Open(pageManager_, &KeyRef, session, IndexDef.RootPage);
   KeyBuffer key(KeyRef.KeySize);
   PrepareCondition(condition, key.get());
   path.Reset();
@@ -328,7 +331,7 @@ void TABSBTreeRecordIndex::ScanValueAtPath(Integer session, const TABSKeyPath& p
 
 void TABSBTreeRecordIndex::KeyPathToRecordId(Integer session, const TABSKeyPath& path, TABSRecordID& id) {
   if (path.Count <= 0) throw EABSException(20068, "Index error: invalid position");
-  TABSBTreePagePtr page = Root(session, 20068);
+  TABSBTreePagePtr page = TABSBTreePage::Open(pageManager_, &KeyRef, session, IndexDef.RootPage);  // as DeleteKey
   for (Integer l = 0;; ++l) {
     const Integer position = path.Entries[l].Position;
     const bool last = l == path.Count - 1;

@@ -6,7 +6,9 @@
 // index exists.
 //
 // Operations that need the root raise "Invalid page number" with their own code while the
-// index has none. Every page taken is released on every way out.
+// index has none, where they have one (20119 to 20127, 20293); the others (DeleteKey,
+// UpdateKey, KeyPathToRecordId, FindNextMatch's searches) pass on the page manager's failure
+// to get page -1. Every page taken is released on every way out.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "dbengine/storage/btree_page_index.h"
@@ -622,6 +626,334 @@ TEST(TABSKeyPath, TreesDeeperThanThePathRaiseThePathError) {
   EXPECT_EQ(CodeOf([&] { ix.index.FirstEntry(0, path); }), 20051);
   EXPECT_EQ(CodeOf([&] { ix.index.DropIndex(0); }), 20051);
   ix.pm.RollbackSessionPages(0);
+}
+
+// ---- Merges and the separators they leave, byte by byte ----
+
+// Leaves and nodes of the 91-byte pages hold 3 entries; a leaf is underfull with at most 1
+// and merges with a neighbour when the two hold at most 2. Inserting 10 to 60 in order
+// makes a root node over three leaves: pages 1 {10, 20}, 2 {30, 40}, 3 {50, 60}.
+TEST(TABSBTreePage, MergesKeepSeparatorsAndTheLeftmostZeroKey) {
+  struct Entry {
+    Integer Key;  // 0: the all-zero key
+    Integer Child;
+  };
+  struct MergeCase {
+    const char* Name;
+    std::vector<Integer> Inserts, Deletes;
+    std::vector<Entry> Root;          // the root's entries afterwards
+    std::vector<Integer> Order;       // the keys (record ids) in index order
+    std::vector<Integer> Freed;       // pages freed at commit
+  };
+  const std::vector<Integer> six = {10, 20, 30, 40, 50, 60};
+  const MergeCase cases[] = {
+      // The first child has no left neighbour: it goes into its right one, and entry 1
+      // takes entry 0's key before entry 0 goes, so the leftmost node keeps a zero entry 0.
+      {"first child emptied into its right neighbour", six, {10, 20}, {{0, 2}, {50, 3}}, {30, 40, 50, 60}, {1}},
+      {"first child of one entry into a right neighbour of one", six, {40, 20}, {{0, 2}, {50, 3}},
+       {10, 30, 50, 60}, {1}},
+      // A middle child: its right neighbour's separator becomes its own.
+      {"middle child into its right neighbour", six, {60, 40}, {{0, 1}, {30, 3}}, {10, 20, 30, 50}, {2}},
+      // The last child: into its left neighbour, no separator changes.
+      {"last child into its left neighbour", six, {20, 60, 50}, {{0, 1}, {30, 2}}, {10, 30, 40}, {3}},
+      // Beyond the size rule: an emptied leaf between two leaves that fill their pages
+      // exactly (3 x 11 + 18 = 51 bytes) still leaves the tree.
+      {"emptied leaf between two full ones", {10, 20, 30, 40, 50, 60, 15, 70}, {30, 40}, {{0, 1}, {50, 3}},
+       {10, 15, 20, 50, 60, 70}, {2}},
+  };
+  for (const MergeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    IntIndex ix;
+    for (Integer k : c.Inserts) ix.Insert(k, k);
+    ix.pm.CommitSessionPages(0);
+    for (Integer k : c.Deletes) ix.Delete(k, k);
+    ix.pm.CommitSessionPages(0);
+    const Bytes root = DataOf(ix.pm, 0);
+    EXPECT_EQ(root[0], 1);
+    EXPECT_EQ(root[1], 0);  // still a node
+    ASSERT_EQ(Integer(root[14]), static_cast<Integer>(c.Root.size()));
+    for (std::size_t i = 0; i < c.Root.size(); ++i) {
+      const Byte* e = root.data() + 18 + 9 * i;
+      Bytes key(5, 0);
+      std::memcpy(key.data() + 1, &c.Root[i].Key, 4);
+      EXPECT_EQ(Bytes(e, e + 5), key) << "entry " << i;
+      Integer child;
+      std::memcpy(&child, e + 5, 4);
+      EXPECT_EQ(child, c.Root[i].Child) << "entry " << i;
+    }
+    EXPECT_EQ(ix.Order(), c.Order);
+    for (Integer p : c.Freed) EXPECT_TRUE(ix.pm.IsFree(p)) << p;
+  }
+}
+
+// ---- The codes of a missing root ----
+
+TEST(TABSBTreeRecordIndex, AMissingRootRaisesEachOperationsCode) {
+  IntIndex ix;
+  ix.Insert(10, 10);
+  ix.pm.CommitSessionPages(0);
+  ix.index.IndexDef.RootPage = -1;
+  const Bytes record = ix.Record(10);
+  const TABSIndexKeyCondition condition{record.data(), 1, scGreaterOrEqual, false};
+  TABSKeyPath path;
+  path.Push(0, 0, 1);
+  TABSRecordID id{10, 0};
+  auto navigate = [&](bool fromPosition) {
+    Bytes buffer = record;
+    TABSNavigationRequest request;
+    request.Mode = nmNext;
+    request.RecordID = id;
+    request.RecordBuffer = buffer.data();
+    if (fromPosition)
+      ix.index.NavigateFromPosition(0, request, 1, nullptr);
+    else
+      ix.index.NavigateFromRecord(0, request, 1, nullptr);
+  };
+  struct CodeCase {
+    const char* Operation;
+    std::function<void()> Call;
+    Integer Code;
+  };
+  // "Invalid page number" with the operation's own code where it has one; the page
+  // manager's failure to read page -1 (here 20299) where it has none.
+  const CodeCase cases[] = {
+      {"DropIndex", [&] { ix.index.DropIndex(0); }, 20119},
+      {"EmptyIndex", [&] { ix.index.EmptyIndex(0); }, 20120},
+      {"FirstEntry", [&] { ix.index.FirstEntry(0, path); }, 20121},
+      {"LastEntry", [&] { ix.index.LastEntry(0, path); }, 20122},
+      {"NavigateFromRecord", [&] { navigate(false); }, 20123},
+      {"FindRecordKeyPath", [&] { ix.index.FindRecordKeyPath(0, id, path, record.data()); }, 20124},
+      {"GetRecNo", [&] { ix.index.GetRecNo(0, id, record.data()); }, 20124},
+      {"SetRecNo", [&] { ix.index.SetRecNo(0, id, 1); }, 20121},
+      {"EstimateKeyCount", [&] { ix.index.EstimateKeyCount(0, condition, condition, 1); }, 20125},
+      {"IsKeyUnique", [&] { ix.index.IsKeyUnique(0, record.data()); }, 20126},
+      {"InsertKey", [&] { ix.index.InsertKey(0, record.data(), id); }, 20127},
+      {"NavigateFromPosition", [&] { navigate(true); }, 20293},
+      {"DeleteKey", [&] { ix.index.DeleteKey(0, record.data(), id); }, 20299},
+      {"UpdateKey, delete phase", [&] { ix.index.UpdateKey(0, record.data(), ix.Record(11).data(), id, true); }, 20299},
+      {"KeyPathToRecordId", [&] { ix.index.KeyPathToRecordId(0, path, id); }, 20299},
+      {"FindNextMatch",
+       [&] {
+         TABSIndexSearchState state;
+         ix.index.FindNextMatch(0, true, &state, id, nullptr, nullptr, &condition, true);
+       },
+       20299},
+  };
+  for (const CodeCase& c : cases) {
+    std::string message;
+    Integer code = 0;
+    try {
+      c.Call();
+    } catch (const EABSException& e) {
+      code = e.NativeError;
+      message = e.TextWithoutCode();
+    }
+    EXPECT_EQ(code, c.Code) << c.Operation;
+    if (c.Code != 20299) {
+      EXPECT_EQ(message, "Invalid page number") << c.Operation;
+    }
+    ix.pm.RollbackSessionPages(0);
+  }
+}
+
+// ---- Every row of the search tables ----
+
+// The in-page search and the search rules written out literally over int32 keys:
+// FindInPage, the leaf rows and the node rows, for a root node over leaves. The key reference compares through
+// CompareStoredKeys or, with the integer shape, in place.
+class TIntKeyRef : public TABSPageKeyRef {
+ public:
+  explicit TIntKeyRef(bool shape) : shape_(shape) {}
+  bool GetIntegerKeyShape(TABSIntegerKeyShape& shape) const override {
+    return shape_ && TABSPageKeyRef::GetIntegerKeyShape(shape);
+  }
+
+ private:
+  bool shape_;
+};
+
+struct TFound {
+  Byte Result;
+  Integer Position;
+};
+
+TFound RuleFindInPage(const std::vector<Integer>& keys, Integer low, Byte mode, Integer key) {
+  const Integer n = static_cast<Integer>(keys.size());
+  if (n == 0) return {fpEmpty, 0};
+  auto compare = [&](Integer i) { return key < keys[i] ? -1 : (key > keys[i] ? 1 : 0); };
+  Integer lo = low, hi = n - 1;
+  for (;;) {
+    Integer probe = (lo + hi) / 2;
+    const Integer c = compare(probe);
+    if (c == 0) {
+      if (mode == 0)
+        while (probe - 1 >= low && compare(probe - 1) == 0) --probe;
+      if (mode == 1)
+        while (probe + 1 <= n - 1 && compare(probe + 1) == 0) ++probe;
+      return {fpFound, probe};
+    }
+    if (c < 0)
+      hi = probe - 1;
+    else
+      lo = probe + 1;
+    if (hi < lo) return {fpNotFound, lo};
+  }
+}
+
+// The leaf table: the position found, -1 for none.
+Integer RuleLeafSearch(const std::vector<Integer>& keys, bool forward, Byte type, Integer key) {
+  const Integer n = static_cast<Integer>(keys.size());
+  Integer r = -1;
+  switch (type) {
+    case scEqual: {
+      const TFound f = RuleFindInPage(keys, 0, forward ? 0 : 1, key);
+      r = f.Result == fpFound ? f.Position : -1;
+      break;
+    }
+    case scLess: {
+      const TFound f = RuleFindInPage(keys, 0, 0, key);
+      r = forward ? (f.Position > 0 ? 0 : -1) : f.Position - 1;
+      break;
+    }
+    case scGreater: {
+      const TFound f = RuleFindInPage(keys, 0, 1, key);
+      const Integer p = f.Result == fpFound ? f.Position + 1 : f.Position;
+      r = p < n ? (forward ? p : n - 1) : -1;
+      break;
+    }
+    case scLessOrEqual:
+      if (forward) {
+        const TFound f = RuleFindInPage(keys, 0, 0, key);
+        r = f.Result == fpFound || f.Position > 0 ? 0 : -1;
+      } else {
+        const TFound f = RuleFindInPage(keys, 0, 1, key);
+        r = f.Result == fpFound ? f.Position : f.Position - 1;
+      }
+      break;
+    case scGreaterOrEqual: {
+      const TFound f = RuleFindInPage(keys, 0, forward ? 0 : 2, key);
+      r = f.Position < n ? (forward ? f.Position : n - 1) : -1;
+      break;
+    }
+  }
+  return r >= 0 && r < n ? r : -1;
+}
+
+// The node table: the range of children to visit (separators: the node's keys).
+void RuleChildRange(const std::vector<Integer>& separators, Byte type, Integer key, Integer& first, Integer& last) {
+  first = 0;
+  last = static_cast<Integer>(separators.size()) - 1;
+  switch (type) {
+    case scEqual: {
+      const TFound f = RuleFindInPage(separators, 1, 0, key);
+      first = f.Result == fpFound ? std::max(f.Position - 1, 0) : f.Position - 1;
+      last = f.Result == fpFound ? RuleFindInPage(separators, 1, 1, key).Position : first;
+      break;
+    }
+    case scLess:
+      last = RuleFindInPage(separators, 1, 0, key).Position - 1;
+      break;
+    case scGreater: {
+      const TFound f = RuleFindInPage(separators, 1, 1, key);
+      first = f.Result == fpFound ? f.Position : f.Position - 1;
+      break;
+    }
+    case scLessOrEqual: {
+      const TFound f = RuleFindInPage(separators, 1, 1, key);
+      last = f.Result == fpFound ? f.Position : f.Position - 1;
+      break;
+    }
+    case scGreaterOrEqual:
+      first = RuleFindInPage(separators, 1, 0, key).Position - 1;
+      break;
+  }
+}
+
+// Random root nodes of 2 to 5 leaves of 1 to 4 ascending keys with repeats (runs of a key
+// straddle leaves), separators anywhere between the neighbouring leaves' keys (a separator
+// may lie below its child's first key, as after deletions): every type in both directions
+// for every key from below the smallest to above the largest gives the entry the rules
+// give, which is also the first (forward) or last (backward) entry meeting the condition.
+TEST(TABSBTreePage, SearchesFollowEveryRowOfTheLeafAndNodeRules) {
+  for (const bool shape : {false, true}) {
+    std::mt19937 rng(shape ? 3136 : 6313);
+    for (int round = 0; round < 1500; ++round) {
+      TTestPageManager pm;
+      TIntKeyRef ref(shape);
+      TABSBTreePagePtr root = TABSBTreePage::Create(&pm, &ref, 0);
+      root->InitAsRoot();
+      root->SetIsLeaf(false);
+      const Integer children = 2 + static_cast<Integer>(rng() % 4);
+      std::vector<std::vector<Integer>> leaves(static_cast<std::size_t>(children));
+      std::vector<Integer> all, firstOf;
+      Integer key = static_cast<Integer>(rng() % 3);
+      for (auto& leaf : leaves) {
+        firstOf.push_back(static_cast<Integer>(all.size()));
+        for (Integer m = 1 + static_cast<Integer>(rng() % 4); m > 0; --m) {
+          key += rng() % 3 == 0 ? 1 : 0;
+          leaf.push_back(key);
+          all.push_back(key);
+        }
+      }
+      std::vector<Integer> separators(static_cast<std::size_t>(children), 0), pageNos;
+      for (std::size_t c = 1; c < leaves.size(); ++c) {
+        const Integer below = leaves[c - 1].back(), above = leaves[c].front();
+        separators[c] = below + static_cast<Integer>(rng() % static_cast<unsigned>(above - below + 1));
+      }
+      Word value = 0;
+      for (const auto& keys : leaves) {
+        TABSBTreePagePtr leaf = root->NewPage(0);
+        leaf->InitAsRoot();
+        leaf->SetIsRoot(false);
+        for (std::size_t i = 0; i < keys.size(); ++i, ++value)
+          leaf->InsertEntryAt(reinterpret_cast<const Byte*>(&keys[i]), reinterpret_cast<const Byte*>(&value),
+                              static_cast<Integer>(i));
+        leaf->SetDirty(true);
+        pageNos.push_back(leaf->GetPageNo());
+      }
+      for (Integer c = 0; c < children; ++c) {
+        TABSBTreePagePtr leaf = root->GetPage(0, pageNos[c]);
+        leaf->SetPrevPageNo(c > 0 ? pageNos[c - 1] : -1);
+        leaf->SetNextPageNo(c + 1 < children ? pageNos[c + 1] : -1);
+        root->InsertEntryAt(c > 0 ? reinterpret_cast<const Byte*>(&separators[c]) : nullptr,
+                            reinterpret_cast<const Byte*>(&pageNos[c]), c);
+      }
+      for (Integer k = all.front() - 1; k <= all.back() + 1; ++k)
+        for (Byte type = scEqual; type <= scGreaterOrEqual; ++type)
+          for (const bool forward : {true, false}) {
+            Integer first, last, expected = -1;
+            RuleChildRange(separators, type, k, first, last);
+            for (Integer i = 0; i <= last - first && expected < 0; ++i) {
+              const Integer c = forward ? first + i : last - i;
+              const Integer p = RuleLeafSearch(leaves[static_cast<std::size_t>(c)], forward, type, k);
+              if (p >= 0) expected = firstOf[static_cast<std::size_t>(c)] + p;
+            }
+            Integer meets = -1;
+            for (std::size_t i = 0; i < all.size() && meets < 0; ++i) {
+              const std::size_t at = forward ? i : all.size() - 1 - i;
+              const Integer e = all[at];
+              if (type == scEqual ? e == k
+                  : type == scLess ? e < k
+                  : type == scGreater ? e > k
+                  : type == scLessOrEqual ? e <= k
+                                          : e >= k)
+                meets = static_cast<Integer>(at);
+            }
+            SCOPED_TRACE(testing::Message() << "round " << round << ", type " << int(type) << ", key " << k
+                                            << (forward ? ", forward" : ", backward"));
+            ASSERT_EQ(expected, meets);  // the rules find what they should
+            TABSKeyPath path;
+            Integer got = -1;
+            if (root->Search(0, forward, path, type, reinterpret_cast<const Byte*>(&k))) {
+              ASSERT_EQ(path.Count, 2);
+              const TABSKeyPathEntry& e = path.Entries[1];
+              EXPECT_EQ(pageNos[static_cast<std::size_t>(path.Entries[0].Position)], e.PageNo);
+              got = firstOf[static_cast<std::size_t>(path.Entries[0].Position)] + e.Position;
+            }
+            ASSERT_EQ(got, expected);
+          }
+    }
+  }
 }
 
 }  // namespace
