@@ -1,6 +1,7 @@
 // How the base grid paints: lines first, region by region, then the cells of each region,
 // then the space outside the cells, then the contra bands glued to the client's edges.
 #include <algorithm>
+#include <iterator>
 
 #include "grid/grid/custom_grid_eh.h"
 #include "grid/editors/button_faces.h"
@@ -325,7 +326,7 @@ void TCustomGridEh::PaintMirrorable() {
       TRect lines;     // the region's line area
       TRect cells;     // where its first cell begins and the region ends
       Integer col, row;
-      bool fixed;      // fixed band proper: fixed look and fixed line options
+      bool fixed;      // fixed band proper: fixed look (gdFixed, FixedColor cells)
       int clip;        // 0 none, 1 scrolled columns, 2 scrolled rows, 3 both
     };
     const Region regions[] = {
@@ -358,10 +359,12 @@ void TCustomGridEh::PaintMirrorable() {
     if (H.EffectiveLineWidth > 0 || V.EffectiveLineWidth > 0) {
       for (const Region& region : regions) {
         auto clip = regionClip(region.clip);
-        const bool fixedLook = region.fixed;
-        DrawRegionLines(m, region.lines, region.col, region.row, fixedLook ? fixedColor_ : color,
+        // Frozen cells look like data cells, but their lines belong to the fixed band: only
+        // the data region follows the data line options.
+        const bool fixedLines = &region != &regions[std::size(regions) - 1];
+        DrawRegionLines(m, region.lines, region.col, region.row, fixedLines ? fixedColor_ : color,
                         gridLineColors_->GetCellLineColor(region.col, region.row),
-                        fixedLook ? bgoFixedHorzLine : bgoHorzLine, fixedLook ? bgoFixedVertLine : bgoVertLine);
+                        fixedLines ? bgoFixedHorzLine : bgoHorzLine, fixedLines ? bgoFixedVertLine : bgoVertLine);
       }
       if (frozenRowCount_ > 0)
         DrawLineSegment(H.FixedOnlyBoundary, V.FixedBoundary - 1, H.GridBoundary, V.FixedBoundary - 1,
@@ -414,6 +417,10 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
     if (V.EffectiveLineWidth > 0)
       DrawLineSegment(0, V.ContraBoundary, H.GridLimit, V.ContraBoundary,
                       gridLineColors_->GetContraRowSeparatorColor(0, rowCount_));
+    // The frozen columns' separator runs on through the contra rows.
+    if (frozenCols_ > 0 && (H.EffectiveLineWidth > 0 || V.EffectiveLineWidth > 0))
+      DrawLineSegment(H.FixedBoundary - 1, V.ContraBoundary + 1, H.FixedBoundary - 1, V.ClientExtent,
+                      gridLineColors_->GetFrozenColSeparatorColor(fixedColCount_ - 1, rowCount_));
     ClipScope clip(dc, TRect{0, V.ContraBoundary, H.GridBoundary, V.ClientExtent});
     DrawCellsRegion(m, 0, rowCount_, fixedPart, gdFixed, fixedColor_, none, true);
     DrawCellsRegion(m, fixedColCount_ - frozenCols_, rowCount_, frozenPart, 0, color, none, true);
@@ -428,8 +435,9 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
     const TRect scroll{left, V.GridStart, H.ClientExtent, V.GridBoundary};
     DrawRegionLines(m, header, colCount_, 0, fixedColor_, gridLineColors_->GetCellLineColor(colCount_, 0),
                     bgoFixedHorzLine, bgoFixedVertLine);
-    DrawRegionLines(m, frozen, colCount_, fixedRowCount_ - frozenRowCount_, color,
-                    gridLineColors_->GetCellLineColor(colCount_, fixedRowCount_), bgoHorzLine, bgoVertLine);
+    DrawRegionLines(m, frozen, colCount_, fixedRowCount_ - frozenRowCount_, fixedColor_,
+                    gridLineColors_->GetCellLineColor(colCount_, fixedRowCount_), bgoFixedHorzLine,
+                    bgoFixedVertLine);
     {
       ClipScope clip(dc, TRect{H.ContraBoundary, V.FixedBoundary, H.ClientExtent, V.GridBoundary});
       DrawRegionLines(m, scroll, colCount_, topLeft_.Y, color,
@@ -438,6 +446,10 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
     if (H.EffectiveLineWidth > 0)
       DrawLineSegment(H.ContraBoundary, 0, H.ContraBoundary, V.GridLimit,
                       gridLineColors_->GetContraColSeparatorColor(colCount_, 0));
+    // The frozen rows' separator runs on through the contra columns.
+    if (frozenRowCount_ > 0 && (H.EffectiveLineWidth > 0 || V.EffectiveLineWidth > 0))
+      DrawLineSegment(left, V.FixedBoundary - 1, H.ClientExtent, V.FixedBoundary - 1,
+                      gridLineColors_->GetFrozenRowSeparatorColor(colCount_, fixedRowCount_ - 1));
     {
       ClipScope clip(dc, TRect{H.ContraBoundary, 0, H.ClientExtent, V.GridBoundary});
       DrawCellsRegion(m, colCount_, 0, header, gdFixed, fixedColor_, none, true);
@@ -452,6 +464,13 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
                        H.ClientExtent, V.ClientExtent};
     DrawRegionLines(m, corner, colCount_, rowCount_, color, gridLineColors_->GetCellLineColor(colCount_, rowCount_),
                     bgoHorzLine, bgoVertLine);
+    // The separators left of and above the corner close it off from both contra bands.
+    if (H.EffectiveLineWidth > 0)
+      DrawLineSegment(H.ContraBoundary, V.ContraBoundary, H.ContraBoundary, V.ClientExtent,
+                      gridLineColors_->GetContraColSeparatorColor(colCount_, rowCount_));
+    if (V.EffectiveLineWidth > 0)
+      DrawLineSegment(H.ContraBoundary, V.ContraBoundary, H.ClientExtent, V.ContraBoundary,
+                      gridLineColors_->GetContraRowSeparatorColor(colCount_, rowCount_));
     DrawCellsRegion(m, colCount_, rowCount_, corner, 0, color, none, true);
   }
   if (V.ContraCellCount > 0)

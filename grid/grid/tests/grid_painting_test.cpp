@@ -16,6 +16,7 @@ struct DrawnCell {
 class RecordingGrid : public TCustomGridEh {
  public:
   using TCustomGridEh::TCustomGridEh;
+  using TCustomGridEh::frozenRowCount_;
   std::vector<DrawnCell> drawn;
 
  protected:
@@ -86,6 +87,28 @@ TEST_F(GridPaintingTest, LineColoursAndDisabledLines) {
   grid->SetOptions(0);
   Repaint();
   EXPECT_EQ(Find(2, 2)->rect, (TRect{128, 48, 192, 72})) << "without lines cells touch";
+}
+
+// Frozen cells are drawn as data cells, but their lines follow the fixed line options and
+// take the fixed colour where those are off.
+TEST_F(GridPaintingTest, FrozenLinesFollowTheFixedLineOptions) {
+  grid->SetFixedCols(3);
+  grid->SetFrozenCols(2);  // columns 1 and 2 are frozen; the line after column 1 is at x 129
+  struct Case {
+    TBaseGridOptionsEh off;
+    Integer x, y;
+    TColor expected;
+  };
+  const Case cases[] = {
+      {bgoVertLine, 129, 30, clSilver},       // the fixed option still draws the line
+      {bgoFixedHorzLine, 100, 49, clBtnFace},  // the line keeps its width in the fixed colour
+  };
+  const TBaseGridOptionsEh options = grid->GetOptions();
+  for (const Case& c : cases) {
+    grid->SetOptions(options & ~c.off);
+    Repaint();
+    EXPECT_EQ(PixelOf(grid, c.x, c.y), ColorToRGB(c.expected)) << c.off;
+  }
 }
 
 TEST_F(GridPaintingTest, MovingTheCurrentCellRepaintsOnlyTheTwoCells) {
@@ -171,6 +194,34 @@ TEST_F(GridPaintingTest, ContraCellsGlueToTheEdgesWithoutSelection) {
   grid->ComputeDrawInfo(m);
   EXPECT_EQ(m.Horz.ContraBoundary, grid->GetClientWidth() - 41 - 1);
   EXPECT_EQ(m.Horz.GridBoundary, m.Horz.ContraBoundary);
+}
+
+// The separators of the contra bands close off the corner, and the frozen separators run on
+// through the contra bands; all of these fall back to the fixed line colour.
+TEST_F(GridPaintingTest, SeparatorsRunThroughTheContraBands) {
+  grid->SetColCount(8);
+  grid->SetFixedCols(2);
+  grid->SetFrozenCols(1);
+  grid->SetFixedRows(2);
+  grid->frozenRowCount_ = 1;
+  grid->SetContraColCount(1);
+  grid->SetContraRowCount(1);
+  Repaint();
+  TGridMetricsEh m;
+  grid->ComputeDrawInfo(m);
+  const Integer cx = m.Horz.ContraBoundary;
+  const Integer cy = m.Vert.ContraBoundary;
+  struct Case {
+    const char* what;
+    Integer x, y;
+  };
+  const Case cases[] = {
+      {"left of the corner", cx, cy + 5},
+      {"above the corner", cx + 5, cy},
+      {"frozen columns' separator in the contra row", m.Horz.FixedBoundary - 1, cy + 5},
+      {"frozen rows' separator in the contra column", cx + 5, m.Vert.FixedBoundary - 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PixelOf(grid, c.x, c.y), ColorToRGB(clGray)) << c.what;
 }
 
 }  // namespace
