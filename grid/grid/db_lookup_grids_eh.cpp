@@ -958,6 +958,7 @@ void TDBLookupGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
   SelectAt(x, y);
   mouseY_ = y;
   DragAutoScrollTick();
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
 }
 
 void TDBLookupGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
@@ -967,6 +968,7 @@ void TDBLookupGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
   }
   StopTracking();
   SelectAt(x, y);
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
 void TDBLookupGridEh::StopTracking() {

@@ -585,6 +585,24 @@ TEST_F(LookupGridTest, AHeldMouseBelowTheListKeepsMovingItFasterTheFartherItIs) 
   EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), inside);
 }
 
+// While a press picks rows, the moves and the release still reach the mouse events.
+TEST_F(LookupGridTest, PickingByMouseStillFiresTheMoveAndUpEvents) {
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  Application->ProcessMessages();
+  std::vector<AnsiString> events;
+  grid->OnMouseMove = [&](TObject*, TShiftState, Integer, Integer) { events.push_back("move"); };
+  grid->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { events.push_back("up"); };
+  Press(grid, 20, RowY(grid, 0));
+  events.clear();
+  MoveTo(grid, 20, RowY(grid, 1));
+  EXPECT_EQ(KeyOf(grid), 2);
+  EXPECT_EQ(events, (std::vector<AnsiString>{"move"}));
+  events.clear();
+  Release(grid, 20, RowY(grid, 1));
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "up");
+}
+
 TEST_F(LookupColumnTest, EnterKeepsAFreeTextTypedWithNotInList) {
   grid->GetColumns()->Items(0)->OnNotInList = [](TObject*, const AnsiString&, bool& accept) { accept = false; };
   Key(VK_F2);
