@@ -78,7 +78,7 @@ void TPopupDataGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x
   TDBLookupGridEh::MouseUp(button, shift, x, y);
   const bool inside = pressedInside_;
   pressedInside_ = false;
-  if (state != grsNormal || !inside || button != mbLeft) return;
+  if (state != grsNormal || !inside) return;
   if (!PtInRect(TRect{0, 0, GetWidth(), GetHeight()}, TPoint{x, y})) {
     if (OnCloseUp) OnCloseUp(this, false);
   } else if (IsOverDataCell(x, y) || IsOverSpecRow(y)) {

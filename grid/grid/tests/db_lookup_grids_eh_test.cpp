@@ -288,6 +288,19 @@ TEST_F(PopupDataGridTest, TheSelectionFollowsTheMouseAndAClickClosesAccepting) {
   EXPECT_EQ(userChanges, before);
 }
 
+// The row under the mouse is already the choice: a release of any button on it closes the
+// list accepting that choice.
+TEST_F(PopupDataGridTest, AnyButtonReleasedOnARowClosesAccepting) {
+  for (MouseButton button : {MouseButton::Right, MouseButton::Middle}) {
+    closeUps.clear();
+    MoveTo(popup.get(), 30, RowY(popup.get(), 2));
+    ClickAt(popup.get(), 30, RowY(popup.get(), 2), button);
+    EXPECT_EQ(KeyOf(popup.get()), 3);
+    EXPECT_EQ(closeUps, std::vector<bool>{true}) << static_cast<int>(button);
+    EXPECT_TRUE(EditKeepsFocus());
+  }
+}
+
 TEST_F(PopupDataGridTest, AReleaseOutsideClosesWithoutAcceptAndTitlesDoNothing) {
   Press(popup.get(), 30, RowY(popup.get(), 0));
   Release(popup.get(), 30, popup->GetHeight() + 40);
