@@ -81,10 +81,11 @@ Integer TCustomGridEh::ComputeSizingExtent(const TGridMetricsEh& m) const {
   const TGridAxisMetricsEh& axis = gridState_ == grsRowSizing ? m.Vert : m.Horz;
   const Integer i = sizingIndex_;
   if (i >= axis.GridCellCount) {
-    // Contra cells grow leftward (upward): their end stays glued to the client's edge.
+    // Contra cells grow leftward (upward): their end stays glued to the client's edge. The
+    // sizing line is the line before the cell, so the cell's own extent counts from the
+    // line's position: the line then lands where it was dropped.
     Integer end = axis.ContraBoundary - axis.EffectiveLineWidth;
-    for (Integer k = axis.GridCellCount - 1; k < i; ++k) end += axis.Step(k + 1);
-    end += axis.EffectiveLineWidth;
+    for (Integer k = axis.GridCellCount; k <= i; ++k) end += axis.Step(k);
     return end - sizingPos_;
   }
   Integer start = 0;

@@ -97,6 +97,38 @@ TEST_F(GridSizingTest, DraggingABoundarySizesTheCellBeforeIt) {
   EXPECT_EQ(grid->GetRowHeight(2), 40);
 }
 
+// A contra cell is sized from the line before it: its far end stays at the client's edge and
+// the line lands where it is dropped, so a click without a drag changes nothing.
+TEST_F(GridSizingTest, AContraCellGrowsFromTheLineBeforeIt) {
+  grid->SetContraColCount(1);
+  grid->SetContraRowCount(1);
+  for (const bool rows : {true, false}) {
+    SCOPED_TRACE(rows ? "contra row" : "contra column");
+    TGridMetricsEh m;
+    grid->ComputeDrawInfo(m);
+    const Integer line = rows ? m.Vert.ContraBoundary : m.Horz.ContraBoundary;
+    // Across the line the presses lie apart, so that the second is no double click.
+    auto drag = [&](Integer from, Integer to, Integer across) {
+      if (rows)
+        Drag(across, from, across, to);
+      else
+        Drag(from, across, to, across);
+    };
+    auto extent = [&] { return rows ? grid->GetRowHeight(grid->GetRowCount()) : grid->GetColWidth(grid->GetColCount()); };
+    const Integer before = extent();
+    drag(line + 1, line + 1, 3);
+    EXPECT_EQ(extent(), before);
+    drag(line + 1, line - 9, 20);
+    EXPECT_EQ(extent(), before + 10);
+    grid->ComputeDrawInfo(m);
+    EXPECT_EQ(rows ? m.Vert.ContraBoundary : m.Horz.ContraBoundary, line - 10);
+  }
+  // The mouse leaves the sizing zone, so the split cursor does not outlive the test.
+  const TPoint inside = grid->ClientToScreen(TPoint{100, 100});
+  InputMouseMove(POINT{inside.x, inside.y});
+  Application->ProcessMessages();
+}
+
 TEST_F(GridSizingTest, CursorAndDesignHitTestFollowTheSizingZones) {
   const TPoint zone = grid->ClientToScreen(TPoint{127, 10});
   InputMouseMove(POINT{zone.x, zone.y});
