@@ -226,6 +226,8 @@ void TCustomGridEh::SetFrozenCols(Integer n) {
 
 void TCustomGridEh::SetContraColCount(Integer n) {
   if (n == contraColCount_) return;
+  // The new count is checked, not the stored one (which is never negative): a negative
+  // count would otherwise reach the extent arrays and the layout.
   if (n < 0) RaiseGridError("FContraColCount can not be negative.");
   ChangeContraSize(n, contraRowCount_);
   RecalcHorzScrollRange();
@@ -234,7 +236,7 @@ void TCustomGridEh::SetContraColCount(Integer n) {
 
 void TCustomGridEh::SetContraRowCount(Integer n) {
   if (n == contraRowCount_) return;
-  if (n < 0) RaiseGridError("FContraRowCount can not be negative.");
+  if (n < 0) RaiseGridError("FContraRowCount can not be negative.");  // see SetContraColCount
   ChangeContraSize(contraColCount_, n);
   RecalcVertScrollRange();
   UpdateScrollRanges();

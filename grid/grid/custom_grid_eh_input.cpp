@@ -222,6 +222,9 @@ void TCustomGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x,
       }
     }
   }
+  // A failure of the mouse-down event is passed on for the application to report, so that a
+  // handler's error does not pass unnoticed; only the press that started a move (above)
+  // drops it, after taking its marker away.
   TCustomControl::MouseDown(button, shift, x, y);
 }
 
