@@ -322,6 +322,25 @@ TEST_F(GridPaintTest, IncrementalSearchHighlightsTheTypedCharacters) {
   EXPECT_FALSE(yellowIn(Cell(grid->GetCol(), grid->GetRow() + 1)));
 }
 
+// In a right-to-left column the typed characters cover the start of the text where it is
+// drawn: at the cell's right edge on the screen, inside the cell.
+TEST_F(GridPaintTest, IncrementalSearchHighlightOfARightToLeftColumnSitsAtItsRightEdge) {
+  SetThemesEnabled(false);
+  grid->SetBiDiMode(bdRightToLeft);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghPreferIncSearch);
+  InputText(u"r3");
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->IncSearchActive());
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const TRect current = Cell(grid->GetCol(), grid->GetRow());
+  const TRect yellow = InkIn(current, RGB(255, 255, 0));
+  ASSERT_GT(yellow.right, yellow.left) << "highlighted";
+  EXPECT_GT(yellow.left, (current.left + current.right) / 2) << "at the right edge";
+  EXPECT_EQ(InkIn(TRect{0, current.top, current.left, current.bottom}, RGB(255, 255, 0)), TRect{})
+      << "nothing spills into the cells on its left";
+}
+
 TEST_F(GridPaintTest, IndicatorTitleTogglesSelectAllWithoutTitleButton) {
   grid->SetOptions(grid->GetOptions() | dgMultiSelect);
   const TRect title = Cell(0, 0);
