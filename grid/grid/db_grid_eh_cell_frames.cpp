@@ -265,7 +265,21 @@ void TCustomDBGridEh::SetEditButtonsShowOptions(TEditButtonsShowOptionsEh value)
 
 void TCustomDBGridEh::SetTitleImages(TCustomImageList* value) {
   if (titleImages_ == value) return;
+  // The grid hears of the list's changes and of its end: a freed list must not stay behind
+  // as a title's image source.
+  if (titleImages_ != nullptr) {
+    titleImages_->UnRegisterChanges(titleImagesLink_.get());
+    titleImages_->RemoveFreeNotification(this);
+  }
   titleImages_ = value;
+  if (titleImages_ != nullptr) {
+    if (titleImagesLink_ == nullptr) {
+      titleImagesLink_ = std::make_unique<TChangeLink>();
+      titleImagesLink_->OnChange = [this](TObject*) { RequestLayout(); };
+    }
+    titleImages_->RegisterChanges(titleImagesLink_.get());
+    titleImages_->FreeNotification(this);
+  }
   RequestLayout();
 }
 
