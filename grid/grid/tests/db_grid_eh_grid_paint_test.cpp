@@ -320,24 +320,17 @@ TEST_F(GridPaintTest, IncrementalSearchHighlightsTheTypedCharacters) {
   rest.left += 30;
   EXPECT_FALSE(yellowIn(rest)) << "only the typed characters";
   EXPECT_FALSE(yellowIn(Cell(grid->GetCol(), grid->GetRow() + 1)));
-}
-
-// In a right-to-left column the typed characters cover the start of the text where it is
-// drawn: at the cell's right edge on the screen, inside the cell.
-TEST_F(GridPaintTest, IncrementalSearchHighlightOfARightToLeftColumnSitsAtItsRightEdge) {
-  SetThemesEnabled(false);
+  // A right-to-left column writes its text at the cell's right edge on the screen: the typed
+  // characters are covered there, inside the cell.
   grid->SetBiDiMode(bdRightToLeft);
-  grid->SetOptionsEh(grid->GetOptionsEh() | dghPreferIncSearch);
-  InputText(u"r3");
-  Application->ProcessMessages();
-  ASSERT_TRUE(grid->IncSearchActive());
   grid->Invalidate();
   Application->ProcessMessages();
-  const TRect current = Cell(grid->GetCol(), grid->GetRow());
-  const TRect yellow = InkIn(current, RGB(255, 255, 0));
+  ASSERT_TRUE(grid->IncSearchActive());
+  const TRect mirrored = Cell(grid->GetCol(), grid->GetRow());
+  const TRect yellow = InkIn(mirrored, RGB(255, 255, 0));
   ASSERT_GT(yellow.right, yellow.left) << "highlighted";
-  EXPECT_GT(yellow.left, (current.left + current.right) / 2) << "at the right edge";
-  EXPECT_EQ(InkIn(TRect{0, current.top, current.left, current.bottom}, RGB(255, 255, 0)), TRect{})
+  EXPECT_GT(yellow.left, (mirrored.left + mirrored.right) / 2) << "at the right edge";
+  EXPECT_EQ(InkIn(TRect{0, mirrored.top, mirrored.left, mirrored.bottom}, RGB(255, 255, 0)), TRect{})
       << "nothing spills into the cells on its left";
 }
 
