@@ -632,6 +632,12 @@ void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) 
   for (TDBGridEhScrollBar* bar : {static_cast<TDBGridEhScrollBar*>(vertScrollBar_.get()),
                                   static_cast<TDBGridEhScrollBar*>(horzScrollBar_.get())})
     if (bar != nullptr && component == bar->GetExtScrollBar()) bar->ExtScrollBarFreed();
+  // Compared by address: a list being freed is no longer an image list by its type, nor one
+  // to be called (it has let go of its change links itself).
+  if (component == titleImages_) {
+    titleImages_ = nullptr;
+    RequestLayout();
+  }
   if (auto* menu = dynamic_cast<TPopupMenu*>(component)) {
     for (Integer i = 0; i < columns_->Count(); ++i)
       if (columns_->Items(i)->GetPopupMenu() == menu) columns_->Items(i)->SetPopupMenu(nullptr);

@@ -167,20 +167,15 @@ void TCustomDBGridEh::WriteCellText(TColumnEh* column, const TRect& rect, bool f
                                     bool endEllipsis, Integer leftMargin, Integer rightMargin) {
   TCanvas* canvas = GetCanvas();
   HDC dc = canvas->GetHandle();
-  SIZE extent{};
-  const bool mirrored = GetMapMode(dc) == MM_ANISOTROPIC && GetWindowExtEx(dc, &extent) && extent.cx < 0;
   const bool reading = column != nullptr && column->ReadsRightToLeft();
-  if (!mirrored || column == nullptr || column->GetBiDiMode() == bdLeftToRight) {
+  TRect device;
+  if (column == nullptr || column->GetBiDiMode() == bdLeftToRight || !MirroredDeviceRect(canvas, rect, device)) {
     DrawCellText(canvas, rect, fillRect, dx, dy, text, alignment, layout, multiLine, endEllipsis, leftMargin,
                  rightMargin, reading);
     return;
   }
   // Text is laid out in device pixels: under the mirrored mapping it would start at the
   // cell's right edge and run out of it. Left and right trade places instead.
-  POINT corners[2] = {POINT{rect.left, rect.top}, POINT{rect.right, rect.bottom}};
-  LPtoDP(dc, corners, 2);
-  const TRect device{std::min(corners[0].x, corners[1].x), corners[0].y, std::max(corners[0].x, corners[1].x),
-                     corners[1].y};
   const TAlignment swapped = alignment == taLeftJustify    ? taRightJustify
                              : alignment == taRightJustify ? taLeftJustify
                                                            : alignment;
@@ -270,7 +265,21 @@ void TCustomDBGridEh::SetEditButtonsShowOptions(TEditButtonsShowOptionsEh value)
 
 void TCustomDBGridEh::SetTitleImages(TCustomImageList* value) {
   if (titleImages_ == value) return;
+  // The grid hears of the list's changes and of its end: a freed list must not stay behind
+  // as a title's image source.
+  if (titleImages_ != nullptr) {
+    titleImages_->UnRegisterChanges(titleImagesLink_.get());
+    titleImages_->RemoveFreeNotification(this);
+  }
   titleImages_ = value;
+  if (titleImages_ != nullptr) {
+    if (titleImagesLink_ == nullptr) {
+      titleImagesLink_ = std::make_unique<TChangeLink>();
+      titleImagesLink_->OnChange = [this](TObject*) { RequestLayout(); };
+    }
+    titleImages_->RegisterChanges(titleImagesLink_.get());
+    titleImages_->FreeNotification(this);
+  }
   RequestLayout();
 }
 

@@ -709,6 +709,12 @@ void TCustomDBGridEh::PaintSearchHighlight(TColumnEh* column, const TRect& rect,
   canvas->GetBrush()->SetColor(IncSearchBackColor);
   canvas->GetBrush()->SetStyle(bsSolid);
   canvas->GetFont()->SetColor(IncSearchTextColor);
+  // A right-to-left column writes its text in device pixels with left and right traded
+  // (WriteCellText); the typed characters are laid over it the same way, or they would
+  // land at the cell's other edge.
+  TRect cell = rect;
+  const bool mirrored = column->GetBiDiMode() != bdLeftToRight && MirroredDeviceRect(canvas, rect, cell);
+  if (mirrored && alignment != taCenter) alignment = alignment == taLeftJustify ? taRightJustify : taLeftJustify;
   UINT flags = DT_NOPREFIX | DT_EXPANDTABS;
   if (alignment == taRightJustify) flags |= DT_RIGHT;
   if (alignment == taCenter) flags |= DT_CENTER;
@@ -720,14 +726,18 @@ void TCustomDBGridEh::PaintSearchHighlight(TColumnEh* column, const TRect& rect,
   DRAWTEXTPARAMS params{};
   params.cbSize = 20;
   if (alignment != taLeftJustify) params.iRightMargin = canvas->TextWidth(text.substr(typed.size()));
-  RECT r = rect;
+  RECT r = cell;
   InflateRect(&r, -dx, -dy);
   if (dx != 0) r.bottom += 1;
+  canvas->RequiredState(csHandleValid | csFontValid | csBrushValid);  // what the restore brings back
   HDC dc = canvas->GetHandle();
+  const int saved = SaveDC(dc);
+  if (mirrored) SetRightToLeftCanvasMapping(canvas, false, GetClientWidth(), std::max(1, GetClientHeight()));
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, ColorToRGB(IncSearchBackColor));
   SetTextColor(dc, ColorToRGB(IncSearchTextColor));
   WinDrawTextEx(dc, typed, static_cast<int>(typed.size()), r, flags, params);
+  RestoreDC(dc, saved);
 }
 
 void TCustomDBGridEh::PaintRequiredMarker(TColumnEh* column, const TRect& textRect, Integer row,

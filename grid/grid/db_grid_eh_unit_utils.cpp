@@ -37,6 +37,17 @@ void SetRightToLeftCanvasMapping(TCanvas* canvas, bool on, Integer width, Intege
   SetWindowExtEx(dc, on ? -width : width, height, nullptr);
 }
 
+bool MirroredDeviceRect(TCanvas* canvas, const TRect& logical, TRect& device) {
+  HDC dc = canvas->GetHandle();
+  SIZE extent{};
+  if (GetMapMode(dc) != MM_ANISOTROPIC || !GetWindowExtEx(dc, &extent) || extent.cx >= 0) return false;
+  POINT corners[2] = {POINT{logical.left, logical.top}, POINT{logical.right, logical.bottom}};
+  LPtoDP(dc, corners, 2);
+  device = TRect{std::min(corners[0].x, corners[1].x), corners[0].y, std::max(corners[0].x, corners[1].x),
+                 corners[1].y};
+  return true;
+}
+
 bool AllFieldsCanModify(const std::vector<TField*>& fields) {
   return std::all_of(fields.begin(), fields.end(), [](TField* f) { return f->CanModify(); });
 }

@@ -52,6 +52,9 @@ void SaveFontData(TFont* font, TFontDataEh& data);
 void RestoreFontData(const TFontDataEh& data, TFont* font);
 // Anisotropic mapping that mirrors drawing across a width x height client (on) or not.
 void SetRightToLeftCanvasMapping(TCanvas* canvas, bool on, Integer width, Integer height);
+// True when the canvas draws with the mirrored mapping; device then receives the logical
+// rectangle in device pixels, left below right.
+bool MirroredDeviceRect(TCanvas* canvas, const TRect& logical, TRect& device);
 // True for an empty list and when every field can be modified.
 bool AllFieldsCanModify(const std::vector<TField*>& fields);
 TMessage MakeMessageRecord(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT result);

@@ -320,6 +320,18 @@ TEST_F(GridPaintTest, IncrementalSearchHighlightsTheTypedCharacters) {
   rest.left += 30;
   EXPECT_FALSE(yellowIn(rest)) << "only the typed characters";
   EXPECT_FALSE(yellowIn(Cell(grid->GetCol(), grid->GetRow() + 1)));
+  // A right-to-left column writes its text at the cell's right edge on the screen: the typed
+  // characters are covered there, inside the cell.
+  grid->SetBiDiMode(bdRightToLeft);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->IncSearchActive());
+  const TRect mirrored = Cell(grid->GetCol(), grid->GetRow());
+  const TRect yellow = InkIn(mirrored, RGB(255, 255, 0));
+  ASSERT_GT(yellow.right, yellow.left) << "highlighted";
+  EXPECT_GT(yellow.left, (mirrored.left + mirrored.right) / 2) << "at the right edge";
+  EXPECT_EQ(InkIn(TRect{0, mirrored.top, mirrored.left, mirrored.bottom}, RGB(255, 255, 0)), TRect{})
+      << "nothing spills into the cells on its left";
 }
 
 TEST_F(GridPaintTest, IndicatorTitleTogglesSelectAllWithoutTitleButton) {

@@ -176,6 +176,34 @@ TEST_F(DBGridSizingTest, OptimalWidthOfATitle) {
   EXPECT_EQ(a->GetWidth(), FontTextWidth(a->GetTitle()->GetFont(), "Street") + 4) << "the leaf's caption";
 }
 
+// The grid follows its title images: an image added to the list shows in the title without
+// further ado, and a freed list leaves the grid.
+TEST_F(DBGridSizingTest, TitleImagesFollowTheirList) {
+  auto images = std::make_unique<TCustomImageList>(16, 16);
+  grid->SetTitleImages(images.get());
+  grid->GetColumns()->Items(0)->GetTitle()->SetImageIndex(0);
+  Application->ProcessMessages();
+  const TRect title = CellRect(0, 0);
+  const auto redInTitle = [&] {
+    for (Integer x = title.left; x < title.right; ++x)
+      for (Integer y = title.top; y < title.bottom; ++y)
+        if (PixelOf(grid, x, y) == RGB(255, 0, 0)) return true;
+    return false;
+  };
+  ASSERT_FALSE(redInTitle());
+  TBitmap red;
+  red.SetSize(16, 16);
+  red.GetCanvas()->GetBrush()->SetColor(clRed);
+  red.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+  images->Add(&red, nullptr);
+  Application->ProcessMessages();
+  EXPECT_TRUE(redInTitle()) << "the change repainted the titles";
+  images.reset();
+  EXPECT_EQ(grid->GetTitleImages(), nullptr);
+  grid->Invalidate();
+  Application->ProcessMessages();
+}
+
 // A footer is measured with the text and font its parameter event gives it.
 TEST_F(DBGridSizingTest, OptimalWidthTakesTheFootersPaintedText) {
   TColumnEh* a = grid->GetColumns()->Items(0);
