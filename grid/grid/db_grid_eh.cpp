@@ -156,7 +156,8 @@ void TCustomDBGridEh::MoveWithSelection(bool select, Integer distance) {
   const Integer step = distance > 0 ? 1 : -1;
   for (Integer i = 0; i != distance; i += step) {
     if (select) selectedRows_->SelectCurrentRow(selectToggle_);
-    if (dataLink_->MoveBy(step) == 0) break;
+    // Through the detail panel, which closes first and may keep the record.
+    if (MoveByRecords(step) == 0) break;
   }
   if (select) selectedRows_->SelectCurrentRow(selectToggle_);
 }

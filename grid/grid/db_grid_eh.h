@@ -658,6 +658,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Mouse working state.
   Integer pressedTitleCol_ = -1;           // grid column of the pressed title button; -1 none
   bool titlePressedLook_ = false;          // the pressed title is drawn pressed
+  bool rightTitlePress_ = false;           // a right press on a title drags it as a left one
   TPoint mouseDownPoint_{0, 0};            // client point of the last press
   bool ctrlSorting_ = false;               // a Ctrl title click waits for the Ctrl release
   TGridCoord clickedCheckCell_{-1, -1};    // a press on a check-box or image cell

@@ -167,6 +167,14 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     center_->IndicatorTitleMouseDown(this, cell, button, shift, x, y);
     return TControl::MouseDown(button, shift, x, y);
   }
+  rightTitlePress_ = false;
+  if ((type.Vert == cavTitle || type.Vert == cavFilter) && column != nullptr && button == mbRight &&
+      (optionsEh_ & dghColumnMove) && !rowPanel_ && !(ComponentState() & csDesigning)) {
+    // The right button drags a title as the left one does; the release is the left one's.
+    rightTitlePress_ = true;
+    SetCapture(GetHandle());
+    button = mbLeft;
+  }
   if ((type.Vert == cavTitle || type.Vert == cavFilter) && column != nullptr && button == mbLeft &&
       !(ComponentState() & csDesigning)) {
     bool enabled = column->GetTitle()->GetTitleButton();
@@ -203,6 +211,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   const bool indicator = type.Horz == cahIndicator;
   const bool rowMode = (options_ & dgRowSelect) || indicator;
   const bool rowsAllowed = IsSelectionTypeAllowed(gstRecordBookmarks);
+  // Without rectangles to select, a press on a data cell selects its row.
+  const bool rowCase = rowsAllowed && (rowMode || !IsSelectionTypeAllowed(gstRectangle));
   if ((shift & ssShift) && multi && rowMode && rowsAllowed) {
     // A Shift-click range selects the rows it spans whatever the last key chose.
     selectionToggleMode_ = false;
@@ -210,7 +220,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   } else {
     shiftAnchor_.clear();
     StepRecords(cell.Y - GetRow());
-    if (rowsAllowed && rowMode && button == mbLeft) {
+    if (rowCase && button == mbLeft) {
       if ((shift & ssCtrl) || !(optionsEh_ & dghClearSelection)) {
         selectedRows_->SelectCurrentRow(!selectedRows_->IsCurrentRowSelected());
       } else {
@@ -235,11 +245,12 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   }
   if (button == mbLeft && type.Vert == cavData && CheckRowDetailSignClick(button, shift, x, y))
     return TControl::MouseDown(button, shift, x, y);
-  if (button == mbLeft && column != nullptr && !rowPanel_ && !rowMode && IsSelectionTypeAllowed(gstRectangle) &&
-      GetCapture() == GetHandle()) {
+  if (button == mbLeft && column != nullptr && !rowPanel_ && !(multi && (options_ & dgRowSelect)) &&
+      GetCapture() == GetHandle())
+    cellTracking_ = true;  // the held mouse moves the current cell
+  if (cellTracking_ && !rowMode && IsSelectionTypeAllowed(gstRectangle)) {
     // A drag from a data cell selects the rectangle of cells it passes; Shift extends the
     // rectangle there is, or spans one from the cell that was current.
-    cellTracking_ = true;
     TDBGridEhSelectionRect* rect = selection_->Rect();
     if (!(shift & ssShift)) {
       rect->MarkCell(GetCurrentColumnIndex(), CurrentBookmark(), false);
@@ -339,6 +350,18 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  // A right-button title press ends as a left one; the capture it took is let go once the
+  // move it became has ended (letting it go earlier would cancel the move).
+  struct ReleaseRightCapture {
+    TCustomDBGridEh* grid;
+    ~ReleaseRightCapture() {
+      if (grid != nullptr && grid->HandleAllocated() && GetCapture() == grid->GetHandle()) ReleaseCapture();
+    }
+  } releaseRight{rightTitlePress_ && button == mbRight ? this : nullptr};
+  if (rightTitlePress_ && button == mbRight) {
+    rightTitlePress_ = false;
+    button = mbLeft;
+  }
   ReleasePendingDrag(shift);
   if (EndPanelSizing(shift, x, y)) return TControl::MouseUp(button, shift, x, y);
   if (mouseState_ == 6 || liveSizing_ || mouseState_ == 2) {

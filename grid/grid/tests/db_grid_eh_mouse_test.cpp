@@ -121,6 +121,40 @@ TEST_F(DBGridMouseTest, RowsByCtrlAndShiftClicks) {
   EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
 }
 
+// A press on a data cell tracks the cell under the held mouse; a grid that may select rows
+// but no rectangles selects the clicked row, as a row-select grid does.
+TEST_F(DBGridMouseTest, DataCellPressesTrackCellsAndSelectRowsWithoutRectangles) {
+  struct Case {
+    bool multi, rectangles;
+    Integer column, recNo;
+    std::vector<Integer> selected;
+    const char* what;
+  } cases[] = {
+      {false, true, 2, 4, {}, "a plain grid: the drag moves the current cell"},
+      {true, true, 2, 4, {}, "with rectangles the drag selects one"},
+      {true, false, 2, 4, {2, 3, 4}, "without rectangles the drag selects the rows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid->SetOptions(c.multi ? grid->GetOptions() | dgMultiSelect : grid->GetOptions() & ~dgMultiSelect);
+    const TDBGridEhAllowedSelections all = grid->GetAllowedSelections() | SelectionBit(gstRectangle);
+    grid->SetAllowedSelections(c.rectangles ? all : all & ~SelectionBit(gstRectangle));
+    data->First();
+    grid->ClearSelection();
+    Advance(1000);  // no double-click with the last case's press
+    const TPoint from = CellCenter(1, 2);
+    const TPoint to = CellCenter(3, 4);
+    Press(grid, from.x, from.y);
+    InputMouseMove(At(grid, to.x, to.y));
+    Application->ProcessMessages();
+    Release(grid, to.x, to.y);
+    EXPECT_EQ(grid->GetCurrentColumnIndex(), c.column);
+    EXPECT_EQ(RecNo(), c.recNo);
+    EXPECT_EQ(SelectedRecNos(), c.selected);
+    if (c.multi && c.rectangles) EXPECT_EQ(grid->Selection()->GetSelectionType(), gstRectangle);
+  }
+}
+
 TEST_F(DBGridMouseTest, ShiftArrowsSelectRowsAndCtrlASelectsAll) {
   grid->SetOptions(grid->GetOptions() | dgMultiSelect);
   // Without rectangles to extend, shifted steps select rows.
@@ -175,6 +209,37 @@ TEST_F(DBGridMouseTest, TitleButtonsDriveSortMarking) {
   Release(grid, to.x, to.y);
   EXPECT_EQ(clicked.size(), 3u);
   EXPECT_EQ(Col(1)->GetTitle()->GetSortMarker(), smDownEh);
+}
+
+// With column moving the right button drags a title as the left one does, and its release
+// is reported as a left-button release.
+TEST_F(DBGridMouseTest, ARightButtonTitleDragMovesTheColumn) {
+  grid->GetColumns()->Clear();
+  for (const char* name : {"A", "B", "C", "D", "E"}) grid->GetColumns()->Add()->SetFieldName(name);
+  for (Integer i = 0; i < 5; ++i) Col(i)->SetWidth(40);
+  Application->ProcessMessages();
+  std::vector<TMouseButton> ups;
+  std::vector<AnsiString> titleClicks;
+  grid->OnMouseUp = [&](TObject*, TMouseButton button, TShiftState, Integer, Integer) { ups.push_back(button); };
+  grid->OnTitleClick = [&](TColumnEh* c) { titleClicks.push_back(c->GetFieldName()); };
+  const TPoint from = CellCenter(2, 0);
+  const TPoint to = CellCenter(4, 0);
+  Press(grid, from.x, from.y, MouseButton::Right);
+  InputMouseMove(At(grid, from.x + 10, from.y));
+  InputMouseMove(At(grid, to.x, to.y));
+  Application->ProcessMessages();
+  Release(grid, to.x, to.y, MouseButton::Right);
+  EXPECT_EQ(grid->GetColumns()->Items(3)->GetFieldName(), "B") << "B moved to where D was";
+  EXPECT_EQ(ups, (std::vector<TMouseButton>{mbLeft}));
+  EXPECT_EQ(GetCapture(), nullptr);
+  // Without column moving the right button leaves the title alone.
+  grid->SetOptionsEh(grid->GetOptionsEh() & ~dghColumnMove);
+  Press(grid, to.x, to.y, MouseButton::Right);
+  InputMouseMove(At(grid, from.x, from.y));
+  Application->ProcessMessages();
+  Release(grid, from.x, from.y, MouseButton::Right);
+  EXPECT_EQ(grid->GetColumns()->Items(3)->GetFieldName(), "B");
+  EXPECT_EQ(ups, (std::vector<TMouseButton>{mbLeft, mbRight}));
 }
 
 TEST_F(DBGridMouseTest, CheckBoxCellsToggleOnClick) {
