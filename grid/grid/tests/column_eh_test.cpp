@@ -7,6 +7,7 @@
 #include "grid/grid/column_drop_down_box_eh.h"
 
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_popup_data_grid_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/classes/filer.h"
 #include "platform/data/db_error.h"
@@ -271,6 +272,23 @@ TEST_F(ColumnTest, AssignCopiesTheDropDownBox) {
   EXPECT_TRUE(b->GetDropDownBox()->GetAutoFitColWidths());
   EXPECT_EQ(b->GetDropDownBox()->GetListSource(), nullptr);
   a->GetDropDownBox()->SetListSource(nullptr);
+}
+
+// The drop-down box events live on the lookup grid, which the first read makes.
+TEST_F(ColumnTest, DropDownBoxEventsAreTheLookupGridsOwn) {
+  TColumnEh* column = Column("S");
+  EXPECT_EQ(column->LookupGridIfAny(), nullptr);
+  EXPECT_FALSE(column->GetOnDropDownBoxTitleBtnClick());
+  ASSERT_NE(column->LookupGridIfAny(), nullptr);
+  EXPECT_EQ(column->LookupGridIfAny()->GetName(), "DataList");
+  EXPECT_EQ(column->LookupGridIfAny()->Owner(), nullptr);
+  int clicks = 0;
+  column->SetOnDropDownBoxTitleBtnClick([&](TObject*, Integer, TColumnEh*) { ++clicks; });
+  column->SetOnDropDownBoxSortMarkingChanged([&](TObject*) { ++clicks; });
+  column->LookupGridIfAny()->OnTitleBtnClick(nullptr, 0, nullptr);
+  column->LookupGridIfAny()->OnSortMarkingChanged(nullptr);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_TRUE(column->GetOnDropDownBoxSortMarkingChanged());
 }
 
 // A lookup column whose drop-down box has a list source of its own steps through that list
