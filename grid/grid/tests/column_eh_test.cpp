@@ -291,6 +291,16 @@ TEST_F(ColumnTest, DropDownBoxEventsAreTheLookupGridsOwn) {
   EXPECT_TRUE(column->GetOnDropDownBoxSortMarkingChanged());
 }
 
+// A change of the column's special row reaches a lookup grid already made.
+TEST_F(ColumnTest, TheSpecialRowFollowsIntoTheLookupGrid) {
+  TColumnEh* column = Column("S");
+  TSpecRowEh* shown = column->GetLookupGrid()->GetSpecRow();
+  column->GetDropDownSpecRow()->SetCellsText("(none)");
+  column->GetDropDownSpecRow()->SetVisible(true);
+  EXPECT_EQ(shown->GetCellsText(), "(none)");
+  EXPECT_TRUE(shown->GetVisible());
+}
+
 // A lookup column whose drop-down box has a list source of its own steps through that list
 // and asks it whether a list is there at all; the key is still looked for in the field's
 // lookup data set.
@@ -410,6 +420,21 @@ TEST_F(ColumnTest, FieldMapOfTheDataLink) {
   link->SetSparseMap(false);
   EXPECT_THROW(link->MapField("Missing"), EDatabaseError);
   EXPECT_EQ(link->FieldCount(), 9) << "a failed mapping leaves the map";
+}
+
+// The editor's modified mark outlives a move to another record but not a change of the data.
+TEST_F(ColumnTest, TheModifiedMarkSurvivesAScrollButNotAChange) {
+  data->AppendRecord({Variant("def"), Variant(6), Variant(false)});
+  data->First();
+  Bind();
+  Column("S");
+  TGridDataLinkEh* link = grid->GetDataLink();
+  link->MarkModified();
+  data->Next();
+  EXPECT_TRUE(link->GetModified());
+  EXPECT_EQ(link->LastBookmark(), data->GetBookmarkStr()) << "the scroll refreshes the bookmark";
+  data->Refresh();
+  EXPECT_FALSE(link->GetModified());
 }
 
 TEST_F(ColumnTest, ColumnsStreamOnlyWhenUserDefined) {
