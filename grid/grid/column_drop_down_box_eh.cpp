@@ -17,8 +17,32 @@ TColumnDropDownBoxEh* TColumnEh::GetDropDownBox() {
 void TColumnEh::SetDropDownBox(TColumnDropDownBoxEh* value) { GetDropDownBox()->Assign(value); }
 
 TPopupDataGridEh* TColumnEh::GetLookupGrid() {
-  if (lookupGrid_ == nullptr) lookupGrid_.reset(new TPopupDataGridEh(nullptr));
+  if (lookupGrid_ == nullptr) {
+    lookupGrid_.reset(new TPopupDataGridEh(nullptr));
+    lookupGrid_->SetName("DataList");
+  }
   return lookupGrid_.get();
+}
+
+TCheckTitleEhBtnEvent TColumnEh::GetOnDropDownBoxCheckButton() { return GetLookupGrid()->OnCheckButton; }
+void TColumnEh::SetOnDropDownBoxCheckButton(const TCheckTitleEhBtnEvent& value) {
+  GetLookupGrid()->OnCheckButton = value;
+}
+TDrawColumnEhCellEvent TColumnEh::GetOnDropDownBoxDrawColumnCell() { return GetLookupGrid()->OnDrawColumnCell; }
+void TColumnEh::SetOnDropDownBoxDrawColumnCell(const TDrawColumnEhCellEvent& value) {
+  GetLookupGrid()->OnDrawColumnCell = value;
+}
+TGetCellEhParamsEvent TColumnEh::GetOnDropDownBoxGetCellParams() { return GetLookupGrid()->OnGetCellParams; }
+void TColumnEh::SetOnDropDownBoxGetCellParams(const TGetCellEhParamsEvent& value) {
+  GetLookupGrid()->OnGetCellParams = value;
+}
+TNotifyEvent TColumnEh::GetOnDropDownBoxSortMarkingChanged() { return GetLookupGrid()->OnSortMarkingChanged; }
+void TColumnEh::SetOnDropDownBoxSortMarkingChanged(const TNotifyEvent& value) {
+  GetLookupGrid()->OnSortMarkingChanged = value;
+}
+TTitleEhClickEvent TColumnEh::GetOnDropDownBoxTitleBtnClick() { return GetLookupGrid()->OnTitleBtnClick; }
+void TColumnEh::SetOnDropDownBoxTitleBtnClick(const TTitleEhClickEvent& value) {
+  GetLookupGrid()->OnTitleBtnClick = value;
 }
 
 void TColumnEh::DropDownBoxFreeNotification(TComponent* component) {

@@ -5,6 +5,7 @@
 #include "grid/editors/button_faces.h"
 #include "grid/grid/column_drop_down_box_eh.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_popup_data_grid_eh.h"
 #include "grid/grid/font_mirror_eh.h"
 #include "grid/grid/grid_resources_eh.h"
 #include "platform/data/data_set.h"
@@ -83,7 +84,11 @@ std::unique_ptr<TEditButtonsEh> TColumnEh::MakeEditButtons() {
   return buttons;
 }
 
-void TColumnEh::SpecRowChanged(TObject*) { Changed(false); }
+void TColumnEh::SpecRowChanged(TObject*) {
+  Changed(false);
+  // An open drop-down shows the row as it is now.
+  if (lookupGrid_ != nullptr) lookupGrid_->AssignSpecRow(specRow_.get());
+}
 
 TCustomDBGridEh* TColumnEh::OwnerGrid() const {
   // Asked for every cell painted, searched or exported: a column almost always lives in the

@@ -344,8 +344,21 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
  public:
   TColumnDropDownBoxEh* GetDropDownBox();
   void SetDropDownBox(TColumnDropDownBoxEh* value);
+  // Made on first use, without owner, named "DataList".
   TPopupDataGridEh* GetLookupGrid() override;
   TPopupDataGridEh* LookupGridIfAny() const { return lookupGrid_.get(); }
+  // The drop-down's own grid events: kept by the lookup grid, which reading or setting one
+  // makes when needed.
+  TCheckTitleEhBtnEvent GetOnDropDownBoxCheckButton();
+  void SetOnDropDownBoxCheckButton(const TCheckTitleEhBtnEvent& value);
+  TDrawColumnEhCellEvent GetOnDropDownBoxDrawColumnCell();
+  void SetOnDropDownBoxDrawColumnCell(const TDrawColumnEhCellEvent& value);
+  TGetCellEhParamsEvent GetOnDropDownBoxGetCellParams();
+  void SetOnDropDownBoxGetCellParams(const TGetCellEhParamsEvent& value);
+  TNotifyEvent GetOnDropDownBoxSortMarkingChanged();
+  void SetOnDropDownBoxSortMarkingChanged(const TNotifyEvent& value);
+  TTitleEhClickEvent GetOnDropDownBoxTitleBtnClick();
+  void SetOnDropDownBoxTitleBtnClick(const TTitleEhClickEvent& value);
   bool HasDropDownBox() const { return dropDownBox_ != nullptr; }
   // The box's owner side: the grid of the column hears of freed components.
   void DropDownBoxFreeNotification(TComponent* component) override;

@@ -94,8 +94,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void ClearSelection();
   // The current record's bookmark.
   TBookmarkStr CurrentBookmark() const;
-  // dgAlwaysShowEditor and not editing the filter row.
-  bool EditorAlwaysShown() const { return (options_ & dgAlwaysShowEditor) != 0; }
+  // dgAlwaysShowEditor and not editing the filter row (its editor has the keys then).
+  bool EditorAlwaysShown() const { return (options_ & dgAlwaysShowEditor) != 0 && !filterEditMode_; }
   // Moves by distance records; with select the rows passed are (un)selected as the
   // first one was toggled to.
   void MoveWithSelection(bool select, Integer distance);

@@ -7,6 +7,7 @@
 #include "grid/grid/column_drop_down_box_eh.h"
 
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_popup_data_grid_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/classes/filer.h"
 #include "platform/data/db_error.h"
@@ -273,6 +274,33 @@ TEST_F(ColumnTest, AssignCopiesTheDropDownBox) {
   a->GetDropDownBox()->SetListSource(nullptr);
 }
 
+// The drop-down box events live on the lookup grid, which the first read makes.
+TEST_F(ColumnTest, DropDownBoxEventsAreTheLookupGridsOwn) {
+  TColumnEh* column = Column("S");
+  EXPECT_EQ(column->LookupGridIfAny(), nullptr);
+  EXPECT_FALSE(column->GetOnDropDownBoxTitleBtnClick());
+  ASSERT_NE(column->LookupGridIfAny(), nullptr);
+  EXPECT_EQ(column->LookupGridIfAny()->GetName(), "DataList");
+  EXPECT_EQ(column->LookupGridIfAny()->Owner(), nullptr);
+  int clicks = 0;
+  column->SetOnDropDownBoxTitleBtnClick([&](TObject*, Integer, TColumnEh*) { ++clicks; });
+  column->SetOnDropDownBoxSortMarkingChanged([&](TObject*) { ++clicks; });
+  column->LookupGridIfAny()->OnTitleBtnClick(nullptr, 0, nullptr);
+  column->LookupGridIfAny()->OnSortMarkingChanged(nullptr);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_TRUE(column->GetOnDropDownBoxSortMarkingChanged());
+}
+
+// A change of the column's special row reaches a lookup grid already made.
+TEST_F(ColumnTest, TheSpecialRowFollowsIntoTheLookupGrid) {
+  TColumnEh* column = Column("S");
+  TSpecRowEh* shown = column->GetLookupGrid()->GetSpecRow();
+  column->GetDropDownSpecRow()->SetCellsText("(none)");
+  column->GetDropDownSpecRow()->SetVisible(true);
+  EXPECT_EQ(shown->GetCellsText(), "(none)");
+  EXPECT_TRUE(shown->GetVisible());
+}
+
 // A lookup column whose drop-down box has a list source of its own steps through that list
 // and asks it whether a list is there at all; the key is still looked for in the field's
 // lookup data set.
@@ -392,6 +420,21 @@ TEST_F(ColumnTest, FieldMapOfTheDataLink) {
   link->SetSparseMap(false);
   EXPECT_THROW(link->MapField("Missing"), EDatabaseError);
   EXPECT_EQ(link->FieldCount(), 9) << "a failed mapping leaves the map";
+}
+
+// The editor's modified mark outlives a move to another record but not a change of the data.
+TEST_F(ColumnTest, TheModifiedMarkSurvivesAScrollButNotAChange) {
+  data->AppendRecord({Variant("def"), Variant(6), Variant(false)});
+  data->First();
+  Bind();
+  Column("S");
+  TGridDataLinkEh* link = grid->GetDataLink();
+  link->MarkModified();
+  data->Next();
+  EXPECT_TRUE(link->GetModified());
+  EXPECT_EQ(link->LastBookmark(), data->GetBookmarkStr()) << "the scroll refreshes the bookmark";
+  data->Refresh();
+  EXPECT_FALSE(link->GetModified());
 }
 
 TEST_F(ColumnTest, ColumnsStreamOnlyWhenUserDefined) {

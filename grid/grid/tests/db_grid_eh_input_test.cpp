@@ -99,6 +99,19 @@ TEST_F(DBGridInputTest, AFilterRowClickOpensTheEditorAndEnterAppliesWhatWasTyped
   EXPECT_EQ(applied, 1) << "leaving stores the text without applying it";
 }
 
+// The always-shown data editor is not counted as shown while the filter row is edited.
+TEST_F(DBGridInputTest, TheAlwaysShownEditorStepsBackWhileTheFilterRowIsEdited) {
+  grid->SetOptions(grid->GetOptions() | dgAlwaysShowEditor);
+  ShowFilterRow();
+  EXPECT_TRUE(grid->EditorAlwaysShown());
+  ClickFilter(1);
+  ASSERT_TRUE(grid->GetFilterEditMode());
+  EXPECT_FALSE(grid->EditorAlwaysShown());
+  Key(VK_DOWN);
+  ASSERT_FALSE(grid->GetFilterEditMode());
+  EXPECT_TRUE(grid->EditorAlwaysShown());
+}
+
 // A filter cell's drop-down button is drawn faint, and more solid while the mouse is over
 // its cell when the grid tracks the hot cell.
 TEST_F(DBGridInputTest, FilterButtonsLightUpUnderTheMouse) {
