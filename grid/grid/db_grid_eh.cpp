@@ -629,15 +629,25 @@ void TCustomDBGridEh::InvalidateRowOf(Integer gridRow) {
 void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) {
   TCustomGridEh::Notification(component, operation);
   if (operation != opRemove || columns_ == nullptr) return;
+  // Compared by address: the freed object is no longer of its own class when this is heard.
+  for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetSTFilter()->ListSourceFreed(component);
+  if (titleImages_ != nullptr && static_cast<TComponent*>(titleImages_) == component) SetTitleImages(nullptr);
   for (TDBGridEhScrollBar* bar : {static_cast<TDBGridEhScrollBar*>(vertScrollBar_.get()),
                                   static_cast<TDBGridEhScrollBar*>(horzScrollBar_.get())})
     if (bar != nullptr && component == bar->GetExtScrollBar()) bar->ExtScrollBarFreed();
-  if (auto* menu = dynamic_cast<TPopupMenu*>(component)) {
-    for (Integer i = 0; i < columns_->Count(); ++i)
-      if (columns_->Items(i)->GetPopupMenu() == menu) columns_->Items(i)->SetPopupMenu(nullptr);
-  } else if (auto* images = dynamic_cast<TCustomImageList*>(component)) {
-    for (Integer i = 0; i < columns_->Count(); ++i)
-      if (columns_->Items(i)->GetImageList() == images) columns_->Items(i)->SetImageList(nullptr);
+  bool heldByColumn = false;
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TColumnEh* column = columns_->Items(i);
+    if (column->GetPopupMenu() != nullptr && static_cast<TComponent*>(column->GetPopupMenu()) == component) {
+      column->SetPopupMenu(nullptr);
+      heldByColumn = true;
+    }
+    if (column->GetImageList() != nullptr && static_cast<TComponent*>(column->GetImageList()) == component) {
+      column->SetImageList(nullptr);
+      heldByColumn = true;
+    }
+  }
+  if (heldByColumn) {
   } else if (component == rowDetailControl_) {
     rowDetailControl_ = nullptr;
   } else if (component == GetDataSource()) {

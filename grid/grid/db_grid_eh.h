@@ -924,6 +924,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Cell painting state.
   TEditButtonsShowOptionsEh editButtonsShowOptions_ = 0;
   TCustomImageList* titleImages_ = nullptr;                 // not owned
+  std::unique_ptr<TChangeLink> titleImagesLink_;            // repaints on a change of titleImages_
   std::unique_ptr<TDBGridEhIndicatorTitle> indicatorTitle_; // made on first use
   bool indicatorTitlePressed_ = false;                      // drawn pressed (menu open or button held)
   bool indicatorTitleHeld_ = false;                         // the mouse button holds the title down

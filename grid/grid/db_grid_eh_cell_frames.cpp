@@ -270,7 +270,16 @@ void TCustomDBGridEh::SetEditButtonsShowOptions(TEditButtonsShowOptionsEh value)
 
 void TCustomDBGridEh::SetTitleImages(TCustomImageList* value) {
   if (titleImages_ == value) return;
+  if (titleImagesLink_ == nullptr) {
+    titleImagesLink_ = std::make_unique<TChangeLink>();
+    titleImagesLink_->OnChange = [this](TObject*) { Invalidate(); };
+  }
+  if (titleImagesLink_->Sender != nullptr) titleImagesLink_->Sender->UnRegisterChanges(titleImagesLink_.get());
   titleImages_ = value;
+  if (value != nullptr) {
+    value->RegisterChanges(titleImagesLink_.get());
+    value->FreeNotification(this);
+  }
   RequestLayout();
 }
 

@@ -124,6 +124,31 @@ TEST_F(DBGridTest, OptionsAndPropertySetters) {
   EXPECT_EQ(grid->GetRowLines(), 0);
 }
 
+TEST_F(DBGridTest, TitleImagesRepaintOnAChangeAndFreedListsAreForgotten) {
+  Bind();
+  auto images = std::make_unique<TCustomImageList>(16, 16);
+  grid->SetTitleImages(images.get());
+  Application->ProcessMessages();
+  RECT dirty{};
+  ASSERT_FALSE(GetUpdateRect(grid->GetHandle(), &dirty, FALSE));
+  TBitmap picture;
+  picture.SetSize(16, 16);
+  images->Add(&picture, nullptr);
+  EXPECT_TRUE(GetUpdateRect(grid->GetHandle(), &dirty, FALSE)) << "a changed list repaints the titles";
+  images.reset();
+  EXPECT_EQ(grid->GetTitleImages(), nullptr);
+  Application->ProcessMessages();  // paints without the freed list
+  // A column's image list and pop-up menu are forgotten as well.
+  images = std::make_unique<TCustomImageList>(16, 16);
+  auto menu = std::make_unique<TPopupMenu>(nullptr);
+  grid->GetColumns()->Items(0)->SetImageList(images.get());
+  grid->GetColumns()->Items(1)->SetPopupMenu(menu.get());
+  images.reset();
+  menu.reset();
+  EXPECT_EQ(grid->GetColumns()->Items(0)->GetImageList(), nullptr);
+  EXPECT_EQ(grid->GetColumns()->Items(1)->GetPopupMenu(), nullptr);
+}
+
 TEST_F(DBGridTest, FooterRowsAndFrozenColumns) {
   Bind();
   grid->SetFooterRowCount(1);
