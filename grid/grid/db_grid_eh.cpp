@@ -632,6 +632,9 @@ void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) 
   // Compared by address: the freed object is no longer of its own class when this is heard.
   for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetSTFilter()->ListSourceFreed(component);
   if (titleImages_ != nullptr && static_cast<TComponent*>(titleImages_) == component) SetTitleImages(nullptr);
+  if (indicatorTitle_ != nullptr && indicatorTitle_->DropdownMenu != nullptr &&
+      static_cast<TComponent*>(indicatorTitle_->DropdownMenu) == component)
+    indicatorTitle_->DropdownMenu = nullptr;
   for (TDBGridEhScrollBar* bar : {static_cast<TDBGridEhScrollBar*>(vertScrollBar_.get()),
                                   static_cast<TDBGridEhScrollBar*>(horzScrollBar_.get())})
     if (bar != nullptr && component == bar->GetExtScrollBar()) bar->ExtScrollBarFreed();
@@ -754,6 +757,13 @@ void TCustomDBGridEh::Dispatch(TMessage& m) {
   if (m.Msg == WM_NCPAINT) {
     TCustomGridEh::Dispatch(m);
     return PaintFlatBorder();
+  }
+  if (m.Msg == WM_NCCALCSIZE) {
+    TCustomGridEh::Dispatch(m);
+    if (!flatBorder_) return;
+    RECT* r = m.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0] : reinterpret_cast<RECT*>(m.LParam);
+    InflateRect(r, -1, -1);
+    return;
   }
   if (m.Msg == WM_TIMER && m.WParam == 1 && (rowTracking_ || cellTracking_ || mouseState_ == 2 || mouseState_ == 3))
     return DragScrollTick();

@@ -103,6 +103,36 @@ TEST_F(DBGridTest, RowHeightFromTheFontAndFitToText) {
   }
 }
 
+// Flat on a 3D control trades the sunken client edge for a one-pixel border, and takes a
+// new layout at once (the rows' text spacing shrinks).
+TEST_F(DBGridTest, FlatFramesTheGridWithOnePixelAndLaysItOutAgain) {
+  Bind();
+  const Integer t = FontTextHeight(grid->GetFont(), "Wg");
+  struct Case {
+    bool flat, ctl3D;
+    TFormBorderStyle border;
+    Integer inset, rowHeight;
+  };
+  const Case cases[] = {
+      {true, true, bsSingle, 1, 1 + 1 + t},
+      {true, true, bsNone, 0, 1 + 1 + t},
+      {true, false, bsSingle, 1, 1 + 1 + t},  // a plain window border
+      {false, true, bsSingle, 2, 3 + 1 + t},
+  };
+  for (const Case& c : cases) {
+    grid->SetCtl3D(c.ctl3D);
+    grid->SetBorderStyle(c.border);
+    grid->SetFlat(c.flat);
+    RECT window{};
+    GetWindowRect(grid->GetHandle(), &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(grid->GetHandle(), &origin);
+    EXPECT_EQ(origin.x - window.left, c.inset) << c.flat << c.ctl3D << c.border;
+    EXPECT_EQ(origin.y - window.top, c.inset) << c.flat << c.ctl3D << c.border;
+    EXPECT_EQ(grid->GetDefaultDataRowHeight(), c.rowHeight) << c.flat << c.ctl3D << c.border;
+  }
+}
+
 TEST_F(DBGridTest, OptionsAndPropertySetters) {
   grid->SetOptions(grid->GetOptions() | dgRowSelect | dgEditing | dgAlwaysShowEditor);
   EXPECT_FALSE(grid->GetOptions() & (dgEditing | dgAlwaysShowEditor)) << "row select drops editing";
@@ -147,6 +177,11 @@ TEST_F(DBGridTest, TitleImagesRepaintOnAChangeAndFreedListsAreForgotten) {
   menu.reset();
   EXPECT_EQ(grid->GetColumns()->Items(0)->GetImageList(), nullptr);
   EXPECT_EQ(grid->GetColumns()->Items(1)->GetPopupMenu(), nullptr);
+  // So is the indicator title's menu of the same form.
+  auto formMenu = std::make_unique<TPopupMenu>(form.get());
+  grid->GetIndicatorTitle()->DropdownMenu = formMenu.get();
+  formMenu.reset();
+  EXPECT_EQ(grid->GetIndicatorTitle()->DropdownMenu, nullptr);
 }
 
 TEST_F(DBGridTest, FooterRowsAndFrozenColumns) {
