@@ -319,7 +319,8 @@ void TColumnEh::SetShowImageAndText(bool value) {
 }
 
 void TColumnEh::SetImageList(TCustomImageList* value) {
-  if (imageList_ != nullptr) imageList_->UnRegisterChanges(imageChangeLink_.get());
+  // Through the link's sender, which a freed list has already cleared.
+  if (imageChangeLink_->Sender != nullptr) imageChangeLink_->Sender->UnRegisterChanges(imageChangeLink_.get());
   imageList_ = value;
   if (imageList_ != nullptr) {
     imageList_->RegisterChanges(imageChangeLink_.get());

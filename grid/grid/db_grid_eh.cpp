@@ -630,21 +630,32 @@ void TCustomDBGridEh::InvalidateRowOf(Integer gridRow) {
 void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) {
   TCustomGridEh::Notification(component, operation);
   if (operation != opRemove || columns_ == nullptr) return;
-  for (TDBGridEhScrollBar* bar : {static_cast<TDBGridEhScrollBar*>(vertScrollBar_.get()),
-                                  static_cast<TDBGridEhScrollBar*>(horzScrollBar_.get())})
-    if (bar != nullptr && component == bar->GetExtScrollBar()) bar->ExtScrollBarFreed();
-  // Compared by address: a list being freed is no longer an image list by its type, nor one
-  // to be called (it has let go of its change links itself).
-  if (component == titleImages_) {
+  // Compared by address: the freed object is no longer of its own class when this is heard.
+  for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetSTFilter()->ListSourceFreed(component);
+  // A list being freed has let go of its change links itself, and is no longer one to call.
+  if (titleImages_ != nullptr && static_cast<TComponent*>(titleImages_) == component) {
     titleImages_ = nullptr;
     RequestLayout();
   }
-  if (auto* menu = dynamic_cast<TPopupMenu*>(component)) {
-    for (Integer i = 0; i < columns_->Count(); ++i)
-      if (columns_->Items(i)->GetPopupMenu() == menu) columns_->Items(i)->SetPopupMenu(nullptr);
-  } else if (auto* images = dynamic_cast<TCustomImageList*>(component)) {
-    for (Integer i = 0; i < columns_->Count(); ++i)
-      if (columns_->Items(i)->GetImageList() == images) columns_->Items(i)->SetImageList(nullptr);
+  if (indicatorTitle_ != nullptr && indicatorTitle_->DropdownMenu != nullptr &&
+      static_cast<TComponent*>(indicatorTitle_->DropdownMenu) == component)
+    indicatorTitle_->DropdownMenu = nullptr;
+  for (TDBGridEhScrollBar* bar : {static_cast<TDBGridEhScrollBar*>(vertScrollBar_.get()),
+                                  static_cast<TDBGridEhScrollBar*>(horzScrollBar_.get())})
+    if (bar != nullptr && component == bar->GetExtScrollBar()) bar->ExtScrollBarFreed();
+  bool heldByColumn = false;
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TColumnEh* column = columns_->Items(i);
+    if (column->GetPopupMenu() != nullptr && static_cast<TComponent*>(column->GetPopupMenu()) == component) {
+      column->SetPopupMenu(nullptr);
+      heldByColumn = true;
+    }
+    if (column->GetImageList() != nullptr && static_cast<TComponent*>(column->GetImageList()) == component) {
+      column->SetImageList(nullptr);
+      heldByColumn = true;
+    }
+  }
+  if (heldByColumn) {
   } else if (component == rowDetailControl_) {
     rowDetailControl_ = nullptr;
   } else if (component == GetDataSource()) {
@@ -751,6 +762,13 @@ void TCustomDBGridEh::Dispatch(TMessage& m) {
   if (m.Msg == WM_NCPAINT) {
     TCustomGridEh::Dispatch(m);
     return PaintFlatBorder();
+  }
+  if (m.Msg == WM_NCCALCSIZE) {
+    TCustomGridEh::Dispatch(m);
+    if (!flatBorder_) return;
+    RECT* r = m.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam)->rgrc[0] : reinterpret_cast<RECT*>(m.LParam);
+    InflateRect(r, -1, -1);
+    return;
   }
   if (m.Msg == WM_TIMER && m.WParam == 1 && (rowTracking_ || cellTracking_ || mouseState_ == 2 || mouseState_ == 3))
     return DragScrollTick();

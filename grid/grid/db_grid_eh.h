@@ -469,8 +469,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   virtual std::unique_ptr<TDBGridColumnsEh> CreateColumns();
   virtual std::unique_ptr<TColumnDefValuesEh> CreateColumnDefValues();
   void CreateWnd() override;
-  // Adds the grid's own vertical scroll bar.
+  // Adds the grid's own vertical scroll bar; a Flat grid on a 3D control gives up the
+  // sunken client edge for its own one-pixel border (bsSingle).
   void CreateParams(TCreateParams& params) override;
+  // The text spacing of the rows and the border change: a new window and a new layout.
+  void FlatChangedNotify() override;
   // One record per wheel notification.
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
   void Dispatch(TMessage& m) override;
@@ -764,6 +767,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void UpdateScrollRanges() override;
   // The sunken flat border, drawn in the non-client area (Flat, bsSingle and Ctl3D).
   virtual void PaintFlatBorder();
+  bool flatBorder_ = false;  // the window has the one-pixel flat border instead of a client edge
 
  private:
   void WMHScroll(TMessage& m);

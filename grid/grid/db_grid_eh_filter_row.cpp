@@ -176,7 +176,10 @@ void TCustomDBGridEh::FillFilterDropDown() {
     TDataSource source(nullptr);
     source.SetDataSet(list);
     TDatasetFieldValueListEh values;
-    values.SetFieldName(filter->EffectiveListField());
+    // Without a list field of its own (nor a lookup's result field) the list data set's
+    // field of the column's name gives the values.
+    const AnsiString listField = filter->EffectiveListField();
+    values.SetFieldName(listField.empty() ? column->GetFieldName() : listField);
     values.SetDataSource(&source);
     filterEditor_->GetItems()->Assign(values.GetValues());
     values.SetDataSource(nullptr);

@@ -65,6 +65,7 @@ void TCustomDBGridEh::DefaultDataHint(TGridCoord cell, TDBGridEhDataHintParams& 
   TRect rect = params.CursorRect;
   TRect cellRect;
   GetCellRect(cell.X, cell.Y, cellRect);
+  if (rowPanel_) cellRect = PanelColumnRect(column->GetIndex(), cellRect);
   Integer usableRight = cellRect.right;
   if (column->GetAlwaysShowEditButton()) {
     usableRight -= column->EditButtonsWidth();
@@ -166,6 +167,13 @@ void TCustomDBGridEh::HintShow(TMessage& m) {
     return;
   }
   if (GetCapture() == GetHandle() || GetKeyState(VK_CONTROL) < 0) return;
+  if (rowPanel_) {
+    // A panel row holds several columns: the one under the mouse gives the tooltip.
+    column = PanelColumnAt(TPoint{info->CursorPos.x - rect.left, info->CursorPos.y - rect.top});
+    if (column == nullptr) return;
+    title = column->GetTitle();
+    rect = PanelColumnRect(column->GetIndex(), rect);
+  }
   info->HintWindowClass = THintWindowClass::Of<grid_eh::TToolTipsWindow>();
   info->HintData = DataHintFont();
   Integer cellRight = rect.left + column->GetWidth();
@@ -234,6 +242,7 @@ void TCustomDBGridEh::HintShow(TMessage& m) {
   } else if (type.Vert == cavFooter && column->FooterOfRow(areaRow)->GetToolTips()) {
     TColumnFooterEh* footer = column->FooterOfRow(areaRow);
     font = footer->GetFont();
+    // Measured as the footer painter draws it: it wraps only when rows hold several lines.
     wordWrap = footer->GetWordWrap() && multiLineRows_;
     alignment = footer->GetAlignment();
     GetFooterText(areaRow, column, text);

@@ -337,6 +337,8 @@ void TCustomDBGridEh::TopLeftChangedNotify() {
   }
   TCustomGridEh::TopLeftChangedNotify();
   if (filterEditMode_) PlaceFilterEditor(false);
+  // The open detail panel spans the columns shown, which a sideways scroll changes.
+  if (rowDetailPanel_->GetShown()) PlaceDetailControl();
   UpdateHorzScrollBar();
 }
 

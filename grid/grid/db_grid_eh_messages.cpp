@@ -246,7 +246,8 @@ void TCustomDBGridEh::SetCursorMessage(TMessage& m) {
     }
   }
   if (!(ComponentState() & csDesigning) && dataLink_->Active() && (options_ & dgMultiSelect) &&
-      mouseState_ == 0 && GetGridState() == grsNormal && !IsSizingPointAt(p.x, p.y)) {
+      mouseState_ == 0 && GetGridState() == grsNormal && !IsSizingPointAt(p.x, p.y) &&
+      !BeginRecordDrag(p.x, p.y, true)) {
     const TGridCoord cell = HitTestCell(p.x, p.y);
     if (cell.X >= 0 && cell.Y >= 0) {
       Integer areaCol = 0, areaRow = 0;

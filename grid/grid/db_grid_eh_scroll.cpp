@@ -26,7 +26,18 @@ constexpr Integer kHorzExtRange = 127;
 
 void TCustomDBGridEh::CreateParams(TCreateParams& params) {
   TCustomGridEh::CreateParams(params);
-  params.Style |= WS_VSCROLL;
+  params.Style |= WS_VSCROLL | WS_CLIPCHILDREN;
+  flatBorder_ = false;
+  if (GetFlat() && GetCtl3D()) {
+    params.Style &= ~WS_BORDER;
+    params.ExStyle &= ~WS_EX_CLIENTEDGE;
+    flatBorder_ = GetBorderStyle() == bsSingle;
+  }
+}
+
+void TCustomDBGridEh::FlatChangedNotify() {
+  if (HandleAllocated()) RecreateWnd();
+  RequestLayout();
 }
 
 Integer TCustomDBGridEh::VisibleDataRowCount() const {
@@ -552,7 +563,7 @@ void TCustomDBGridEh::WMPaintEh(TMessage& m) {
 }
 
 void TCustomDBGridEh::PaintFlatBorder() {
-  if (!GetFlat() || GetBorderStyle() != bsSingle || !GetCtl3D() || !HandleAllocated()) return;
+  if (!flatBorder_ || !HandleAllocated()) return;
   HDC dc = GetWindowDC(GetHandle());
   RECT r{};
   GetWindowRect(GetHandle(), &r);

@@ -114,6 +114,17 @@ AnsiString TSTColumnFilterEh::FilterFieldName() const {
   return lookup != nullptr ? lookup->KeyFields : column_->GetFieldName();
 }
 
+void TSTColumnFilterEh::SetListSource(TDataSource* value) {
+  listSource_ = value;
+  // Held without a data link, the source would dangle once freed: the grid is told and
+  // forgets it, as a link would.
+  if (TCustomDBGridEh* grid = column_->OwnerGrid(); grid != nullptr && value != nullptr) value->FreeNotification(grid);
+}
+
+void TSTColumnFilterEh::ListSourceFreed(TComponent* source) {
+  if (listSource_ != nullptr && static_cast<TComponent*>(listSource_) == source) listSource_ = nullptr;
+}
+
 Variant TSTColumnFilterEh::FirstFilterOperand() const {
   return EffectiveKeyField().empty() ? expression_.FirstValue : listKeyValue_;
 }
@@ -202,7 +213,7 @@ void TSTColumnFilterEh::Assign(TPersistent* source) {
   SetVisible(other->visible_);
   KeyField = other->KeyField;
   ListField = other->ListField;
-  listSource_ = other->listSource_;
+  SetListSource(other->listSource_);
 }
 
 // --- TSTDBGridEhFilter ---

@@ -9,6 +9,7 @@
 #include "platform/classes/persistent.h"
 #include "platform/rtl/variant.h"
 
+class TComponent;
 class TColumnEh;
 class TCustomDBGridEh;
 class TDataSet;
@@ -25,7 +26,9 @@ class TSTColumnFilterEh : public TPersistent {
   // set afresh each time it opens, so there is no cached value list that the list data set's
   // opening or closing would have to release.
   TDataSource* GetListSource() const { return listSource_; }
-  void SetListSource(TDataSource* value) { listSource_ = value; }
+  // The grid hears of the source being freed and clears it here (ListSourceFreed).
+  void SetListSource(TDataSource* value);
+  void ListSourceFreed(TComponent* source);
   bool GetVisible() const { return visible_; }
   void SetVisible(bool value);
   Integer DropWidth = 0;

@@ -419,6 +419,12 @@ TEST_F(DBGridFilterListTest, TheListOffersTheCommandsAboveTheDistinctValues) {
   EXPECT_EQ(ListItems(),
             (std::vector<AnsiString>{"(取消过滤)", "(全部)", "(非空)", "(空)", "Oslo", "Rome"}));
   Key(VK_ESCAPE);
+  // Without a ListField the values come from the list's field named like the column's.
+  Col(2)->GetSTFilter()->ListField = "";
+  AltKey(VK_DOWN);
+  EXPECT_EQ(ListItems(),
+            (std::vector<AnsiString>{"(取消过滤)", "(全部)", "(非空)", "(空)", "Oslo", "Rome"}));
+  Key(VK_ESCAPE);
 }
 
 TEST_F(DBGridFilterListTest, ChoosingACommandCarriesItOut) {
@@ -652,6 +658,29 @@ TEST_F(DBGridInputTest, ARightAlignedFooterCutByTheGridEdgeShowsItsValue) {
   EXPECT_EQ(RestAt((whole.left + whole.right) / 2, (whole.top + whole.bottom) / 2).second, "(none)");
 }
 
+// In a panel row each column under the mouse gives its own tooltip.
+TEST_F(DBGridInputTest, APanelRowShowsTheTooltipOfTheColumnUnderTheMouse) {
+  grid->SetShowHint(true);
+  for (Integer i : {0, 2}) Col(i)->SetToolTips(true);
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("Annabelle Smithson");
+  data->FieldByName("City")->SetAsString("Annabelle Smithson");
+  data->Post();
+  Col(2)->SetWidth(400);  // wide enough for the text
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  const TRect row = CellRect(grid->GridColumnOf(0), grid->TopDataRow());
+  struct Case {
+    Integer column;
+    const char* shown;
+  } cases[] = {{0, "Annabelle Smithson"}, {2, "(none)"}};
+  for (const Case& c : cases) {
+    const TRect r = grid->PanelColumnRect(c.column, row);
+    EXPECT_EQ(RestAt((r.left + std::min(r.right, row.right)) / 2, (r.top + r.bottom) / 2).first, c.shown)
+        << c.column;
+  }
+}
+
 // ---- cursors, column selection and sizing zones ----
 
 TEST_F(DBGridInputTest, TheColumnSelectionCursorShowsInTheLowestTitlePixelsAndSelectsColumns) {
@@ -681,6 +710,21 @@ TEST_F(DBGridInputTest, TheColumnSelectionCursorShowsInTheLowestTitlePixelsAndSe
   // With dgRowSelect there is no column selection cursor.
   grid->SetOptions(grid->GetOptions() | dgRowSelect);
   EXPECT_NE(cursorAt(x, title.bottom - 2), CursorId(DownCursorEh()));
+}
+
+// Over the indicator of a selected record that a press would start dragging, the row
+// selection cursor gives way to the ordinary one.
+TEST_F(DBGridInputTest, TheRowSelectionCursorGivesWayWhereARecordDragCanStart) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghRecordMoving);
+  grid->SelectedRows()->SelectCurrentRow(true);  // the first record
+  auto cursorAtIndicator = [&](Integer row) {
+    const TRect r = CellRect(0, row);
+    MoveTo(5, (r.top + r.bottom) / 2);
+    return CursorId(::GetCursor());
+  };
+  EXPECT_NE(cursorAtIndicator(grid->TopDataRow()), CursorId(RightCursorEh()));
+  EXPECT_EQ(cursorAtIndicator(grid->TopDataRow() + 1), CursorId(RightCursorEh()));
 }
 
 TEST_F(DBGridInputTest, AFrozenColumnBorderIsASizingZoneOfSevenPixels) {

@@ -133,6 +133,17 @@ TEST_F(GridPanelTest, DetailPanelSizeFollowsItsSettingsAndTheRoom) {
   EXPECT_EQ(Container()->GetColor(), grid->GetColor());
 }
 
+// Scrolled sideways to the last column, the open panel spans only the columns now shown.
+TEST_F(GridPanelTest, ASidewaysScrollFitsTheOpenPanelToTheColumnsShown) {
+  for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(150);
+  Panel()->SetActive(true);
+  Panel()->SetShown(true);
+  ASSERT_TRUE(Container()->GetVisible());
+  grid->SetLeftCol(grid->GetColCount() - 1);
+  const TRect last = Cell(grid->GetColCount() - 1, grid->GetRow());
+  EXPECT_EQ(Container()->GetWidth(), last.right - Container()->GetLeft());
+}
+
 TEST_F(GridPanelTest, OpeningNearTheBottomScrollsTheRowUpJustEnough) {
   Panel()->SetActive(true);
   Panel()->SetHeight(150);

@@ -103,6 +103,36 @@ TEST_F(DBGridTest, RowHeightFromTheFontAndFitToText) {
   }
 }
 
+// Flat on a 3D control trades the sunken client edge for a one-pixel border, and takes a
+// new layout at once (the rows' text spacing shrinks).
+TEST_F(DBGridTest, FlatFramesTheGridWithOnePixelAndLaysItOutAgain) {
+  Bind();
+  const Integer t = FontTextHeight(grid->GetFont(), "Wg");
+  struct Case {
+    bool flat, ctl3D;
+    TFormBorderStyle border;
+    Integer inset, rowHeight;
+  };
+  const Case cases[] = {
+      {true, true, bsSingle, 1, 1 + 1 + t},
+      {true, true, bsNone, 0, 1 + 1 + t},
+      {true, false, bsSingle, 1, 1 + 1 + t},  // a plain window border
+      {false, true, bsSingle, 2, 3 + 1 + t},
+  };
+  for (const Case& c : cases) {
+    grid->SetCtl3D(c.ctl3D);
+    grid->SetBorderStyle(c.border);
+    grid->SetFlat(c.flat);
+    RECT window{};
+    GetWindowRect(grid->GetHandle(), &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(grid->GetHandle(), &origin);
+    EXPECT_EQ(origin.x - window.left, c.inset) << c.flat << c.ctl3D << c.border;
+    EXPECT_EQ(origin.y - window.top, c.inset) << c.flat << c.ctl3D << c.border;
+    EXPECT_EQ(grid->GetDefaultDataRowHeight(), c.rowHeight) << c.flat << c.ctl3D << c.border;
+  }
+}
+
 TEST_F(DBGridTest, OptionsAndPropertySetters) {
   grid->SetOptions(grid->GetOptions() | dgRowSelect | dgEditing | dgAlwaysShowEditor);
   EXPECT_FALSE(grid->GetOptions() & (dgEditing | dgAlwaysShowEditor)) << "row select drops editing";
@@ -122,6 +152,36 @@ TEST_F(DBGridTest, OptionsAndPropertySetters) {
   EXPECT_TRUE(grid->OddRowColorAssigned()) << "setting the value it reads still makes it stored";
   grid->SetRowLines(-2);
   EXPECT_EQ(grid->GetRowLines(), 0);
+}
+
+TEST_F(DBGridTest, TitleImagesRepaintOnAChangeAndFreedListsAreForgotten) {
+  Bind();
+  auto images = std::make_unique<TCustomImageList>(16, 16);
+  grid->SetTitleImages(images.get());
+  Application->ProcessMessages();
+  RECT dirty{};
+  ASSERT_FALSE(GetUpdateRect(grid->GetHandle(), &dirty, FALSE));
+  TBitmap picture;
+  picture.SetSize(16, 16);
+  images->Add(&picture, nullptr);
+  EXPECT_TRUE(GetUpdateRect(grid->GetHandle(), &dirty, FALSE)) << "a changed list repaints the titles";
+  images.reset();
+  EXPECT_EQ(grid->GetTitleImages(), nullptr);
+  Application->ProcessMessages();  // paints without the freed list
+  // A column's image list and pop-up menu are forgotten as well.
+  images = std::make_unique<TCustomImageList>(16, 16);
+  auto menu = std::make_unique<TPopupMenu>(nullptr);
+  grid->GetColumns()->Items(0)->SetImageList(images.get());
+  grid->GetColumns()->Items(1)->SetPopupMenu(menu.get());
+  images.reset();
+  menu.reset();
+  EXPECT_EQ(grid->GetColumns()->Items(0)->GetImageList(), nullptr);
+  EXPECT_EQ(grid->GetColumns()->Items(1)->GetPopupMenu(), nullptr);
+  // So is the indicator title's menu of the same form.
+  auto formMenu = std::make_unique<TPopupMenu>(form.get());
+  grid->GetIndicatorTitle()->DropdownMenu = formMenu.get();
+  formMenu.reset();
+  EXPECT_EQ(grid->GetIndicatorTitle()->DropdownMenu, nullptr);
 }
 
 TEST_F(DBGridTest, FooterRowsAndFrozenColumns) {

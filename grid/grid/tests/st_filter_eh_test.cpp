@@ -72,6 +72,16 @@ TEST_F(FilterTest, LookupFilterFindsTheKeyOfTheDisplayText) {
   EXPECT_EQ(filter->ReadExpression().FirstOp, foNon);
 }
 
+TEST_F(FilterTest, AFreedListSourceIsForgotten) {
+  auto listSource = std::make_unique<TDataSource>(nullptr);
+  FilterOf(0)->SetListSource(listSource.get());
+  FilterOf(1)->Assign(FilterOf(0));
+  listSource.reset();
+  EXPECT_EQ(FilterOf(0)->GetListSource(), nullptr);
+  EXPECT_EQ(FilterOf(1)->GetListSource(), nullptr) << "also when it came by assignment";
+  EXPECT_FALSE(FilterOf(0)->HasDropDownList());
+}
+
 TEST_F(FilterTest, FilterRowAndReset) {
   const Integer rows = grid->GetRowCount();
   grid->GetSTFilter()->SetVisible(true);
