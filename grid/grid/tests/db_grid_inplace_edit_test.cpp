@@ -12,6 +12,7 @@
 #include "grid/editors/popup_month_calendar.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/datetime.h"
+#include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/native/monthcal.h"
 #include "platform/ui/window/clipboard.h"
@@ -140,6 +141,22 @@ TEST_F(GridEditorTest, EscapeRestoresTheTextTheListFound) {
   EXPECT_FALSE(editor->ListShown());
   EXPECT_EQ(editor->GetText(), "Apple");
   EXPECT_TRUE(editor->IsEditVisible()) << "the first Escape only closes the list";
+}
+
+TEST_F(GridEditorTest, APressOnAControlWithoutFocusClosesTheList) {
+  auto* tool = new TSpeedButton(form.get());
+  tool->SetParent(form.get());
+  tool->SetBounds(10, 230, 40, 20);
+  TDBGridInplaceEdit* editor = Edit(0);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  ClickAt(editor->PickList(), 5, 2);
+  ASSERT_FALSE(editor->ListShown()) << "a click in the list takes the entry";
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  ClickAt(tool, 20, 10);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "Apple");
 }
 
 TEST_F(GridEditorTest, TypingCompletesFromThePickList) {
@@ -307,6 +324,24 @@ TEST_F(GridEditorTest, RecentlyUsedTextsDropDownWhileTyping) {
   for (int i = 0; i < 3; ++i) Key(VK_BACK);
   EXPECT_EQ(editor->GetText(), "");
   EXPECT_FALSE(editor->MRUDroppedDown()) << "erasing the text closes it";
+  Key(VK_BACK);
+  ASSERT_TRUE(editor->MRUDroppedDown()) << "Backspace in the empty cell offers every text";
+  EXPECT_EQ(editor->MRUListBox()->GetItems()->Count(), 3);
+}
+
+TEST_F(GridEditorTest, OpeningTheListClosesTheRecentlyUsedTexts) {
+  TMRUListEh* mru = Col(0)->GetMRUList();
+  for (const char* text : {"Berlin", "Bern"}) mru->GetItems()->Add(text);
+  mru->SetActive(true);
+  TDBGridInplaceEdit* editor = Edit(0);
+  editor->SelectAll();
+  InputText(u"Ber");
+  Application->ProcessMessages();
+  ASSERT_TRUE(editor->MRUDroppedDown());
+  AltKey(VK_DOWN);
+  EXPECT_TRUE(editor->ListShown());
+  EXPECT_FALSE(editor->MRUDroppedDown());
+  EXPECT_FALSE(IsWindowVisible(editor->MRUListBox()->GetHandle()));
 }
 
 TEST_F(GridEditorTest, KeyPickListTakesOnlyEntries) {
@@ -335,6 +370,23 @@ TEST_F(GridEditorTest, KeyPickListTakesOnlyEntries) {
   EXPECT_TRUE(data->FieldByName("Qty")->IsNull());
 }
 
+// A double-byte character is matched whole: 备 shares its lead byte with 北京 but begins no
+// entry, so it changes nothing.
+TEST_F(GridEditorTest, ADoubleByteCharacterCompletesAsAWhole) {
+  for (const char* pick : {"北京", "上海"}) Col(2)->GetPickList()->Add(pick);
+  for (const char* key : {"4", "3"}) Col(2)->GetKeyList()->Add(key);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetText(), "上海");
+  editor->SelectAll();
+  InputText(u"备");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "上海");
+  InputText(u"北");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "北京");
+  EXPECT_EQ(editor->GetSelStart(), 2) << "the caret after the whole character";
+}
+
 TEST_F(GridEditorTest, PastingKeepsTheCharactersTheColumnTakes) {
   TDBGridInplaceEdit* editor = Edit(2);
   Clipboard()->SetAsText("12ab");
@@ -351,6 +403,29 @@ TEST_F(GridEditorTest, PastingKeepsTheCharactersTheColumnTakes) {
   editor->SelectAll();
   SendMessage(editor->GetHandle(), WM_PASTE, 0, 0);
   EXPECT_EQ(editor->GetText(), "four") << "a key-pick-list column completes the pasted text";
+}
+
+TEST_F(GridEditorTest, APressReleasedOffTheButtonLetsTheNextClickClose) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  TEditButtonControlEh* button = editor->BuiltInButton();
+  Press(button, button->GetWidth() / 2, button->GetHeight() / 2);
+  ASSERT_TRUE(editor->ListShown());
+  Release(button, -30, button->GetHeight() / 2);
+  ASSERT_TRUE(editor->ListShown());
+  ClickButton(editor);
+  EXPECT_FALSE(editor->ListShown()) << "the click after a release elsewhere closes the list";
+}
+
+TEST_F(GridEditorTest, ADoubleClickInTheEditorStepsADblClickNextValColumn) {
+  Integer gridDoubles = 0;
+  grid->OnDblClick = [&](TObject*) { ++gridDoubles; };
+  Col(2)->SetDblClickNextVal(true);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetText(), "3");
+  ClickAt(editor, 5, editor->GetHeight() / 2);
+  ClickAt(editor, 5, editor->GetHeight() / 2);
+  EXPECT_EQ(editor->GetText(), "4");
+  EXPECT_EQ(gridDoubles, 0) << "the double click stays in the editor";
 }
 
 TEST_F(GridEditorTest, UpDownButtonStepsAndCalculatorComputes) {
@@ -375,6 +450,61 @@ TEST_F(GridEditorTest, UpDownButtonStepsAndCalculatorComputes) {
   Application->ProcessMessages();
   EXPECT_FALSE(editor->ListShown());
   EXPECT_EQ(editor->GetText(), "42");
+}
+
+// The up-down button steps by the column's Increment from the text in the editor, and runs
+// through a list's entries from the bottom up with its top arrow.
+TEST_F(GridEditorTest, UpDownButtonStepsByIncrementFromTheTypedText) {
+  struct Case {
+    const char* what;
+    Integer col;
+    long double increment;
+    const char16_t* typed;  // nullptr: the field's text as loaded
+    bool top;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"from the typed text", 2, 1, u"7", true, "8"},
+      {"up by the increment", 2, 5, nullptr, true, "8"},
+      {"down by the increment", 2, 5, nullptr, false, "-2"},
+      {"the top arrow goes to the entry above", 0, 1, nullptr, true, "Banana"},
+      {"the bottom arrow to the entry below", 0, 1, nullptr, false, "Apricot"},
+  };
+  for (const Case& c : cases) {
+    Col(c.col)->SetButtonStyle(cbsUpDown);
+    Col(c.col)->Increment = c.increment;
+    TDBGridInplaceEdit* editor = Edit(c.col);
+    ASSERT_EQ(editor->GetCellStyle(), cesUpDown) << c.what;
+    if (c.typed != nullptr) {
+      editor->SelectAll();
+      InputText(c.typed);
+      Application->ProcessMessages();
+    }
+    TEditButtonControlEh* button = editor->BuiltInButton();
+    ClickAt(button, button->GetWidth() / 2, c.top ? 2 : button->GetHeight() - 3);
+    EXPECT_EQ(editor->GetText(), c.expected) << c.what;
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    data->Cancel();
+    data->First();
+    Col(c.col)->SetButtonStyle(cbsAuto);
+    Col(c.col)->Increment = 1;
+  }
+}
+
+TEST_F(GridEditorTest, CtrlEnterDropsTheCalculatorOfANumberDown) {
+  Integer clicks = 0;
+  grid->OnEditButtonClick = [&](TObject*) { ++clicks; };
+  Col(2)->SetButtonStyle(cbsDropDown);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetCellStyle(), cesDropDown);
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  Key(VK_RETURN, MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_TRUE(editor->ListShown());
+  EXPECT_EQ(clicks, 0) << "the list takes the key before the button";
+  EXPECT_EQ(editor->GetText(), "3") << "no line feed typed";
 }
 
 }  // namespace
