@@ -192,7 +192,14 @@ void TDBGridInplaceEdit::ReloadContents() {
   if (column != nullptr) {
     SetEditStyle(ColumnEditStyle(column));
     SetFont(column->GetFont());
-    SetColor(column->GetColor());
+    // The column's cell hook colours the cell being edited as it colours the cell drawn.
+    TColCellParamsEh params;
+    params.Background = column->GetColor();
+    params.Font = GetFont();
+    params.State = gdFocused;
+    params.ReadOnly = !column->CanModifyData(false);
+    if (grid != nullptr && !(grid->ComponentState() & csLoading)) column->GetColCellParams(true, params);
+    SetColor(params.Background);
     // In a panel only a column spanning lines wraps; in rows only when rows hold lines.
     const bool lines = grid != nullptr && (grid->GetRowPanel() ? column->GetInRowLineHeight() > 1
                                                                 : grid->IsMultiLineRows());

@@ -90,6 +90,14 @@ TEST_F(GridEditorTest, EditStyleFollowsTheColumnAndField) {
   EXPECT_FALSE(editor->BuiltInButton()->GetVisible());
 }
 
+TEST_F(GridEditorTest, TheColumnsCellHookColoursTheEditor) {
+  Col(2)->SetColor(clAqua);
+  Col(2)->SetOnGetCellParams([](TObject*, bool editMode, TColCellParamsEh* params) {
+    if (editMode && params->Background == clAqua) params->Background = clYellow;
+  });
+  EXPECT_EQ(Edit(2)->GetColor(), clYellow);
+}
+
 TEST_F(GridEditorTest, PickListByKeyboard) {
   TDBGridInplaceEdit* editor = Edit(0);
   ASSERT_EQ(editor->GetText(), "Apple");
