@@ -647,6 +647,11 @@ void TDBGridInplaceEdit::KeyPress(char& key) {
     return;
   }
   TColumnEh* column = CurrentColumn();
+  // A column with AutoDropDown shows its list at the first character typed, which the list
+  // then follows (or, for the calculator, takes).
+  if (static_cast<unsigned char>(key) >= 32 && !listShown_ && column != nullptr && column->GetAutoDropDown() &&
+      HasListStyle())
+    OpenList();
   // The open calculator takes Enter and the printable characters itself.
   const bool printable = static_cast<unsigned char>(key) >= 32 && key != 127;
   if (listShown_ && shownList_ == calculator_ && (key == '\r' || printable)) {

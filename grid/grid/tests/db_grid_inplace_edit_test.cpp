@@ -301,6 +301,18 @@ TEST_F(GridEditorTest, TypingWhileTheListIsOpenStaysWithTheEditor) {
   EXPECT_TRUE(editor->ListShown());
 }
 
+TEST_F(GridEditorTest, AutoDropDownOpensTheListAtTheFirstCharacter) {
+  Col(0)->SetAutoDropDown(true);
+  TDBGridInplaceEdit* editor = Edit(0);
+  ASSERT_FALSE(editor->ListShown());
+  editor->SelectAll();
+  InputText(u"b");
+  Application->ProcessMessages();
+  EXPECT_TRUE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "Banana");
+  EXPECT_EQ(editor->PickList()->GetItemIndex(), 2);
+}
+
 TEST_F(GridEditorTest, RecentlyUsedTextsDropDownWhileTyping) {
   Col(0)->GetPickList()->Clear();
   TMRUListEh* mru = Col(0)->GetMRUList();
