@@ -863,6 +863,13 @@ void TDBGridInplaceEdit::OpenMRUList() {
     mruListBox_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
       if (button == mbLeft) CloseMRUList(PtInRect(mruListBox_->GetClientRect(), TPoint{x, y}));
     };
+    // The size the user gives the list is the column's for its next drop-down.
+    mruListBox_->Grip()->OnGripResize = [this](TObject*) {
+      TColumnEh* current = CurrentColumn();
+      if (current == nullptr || !MRUDroppedDown()) return;
+      current->GetMRUList()->Rows = mruListBox_->GetVisibleRows();
+      current->GetMRUList()->Width = mruListBox_->GetWidth();
+    };
   }
   TStrings* items = mruListBox_->GetItems();
   if (!mru->CollectMatches(items, GetText())) mru->FinishDropDown(false);
@@ -886,6 +893,7 @@ void TDBGridInplaceEdit::OpenMRUList() {
   const TPoint at = PlaceDropDownInWorkArea(screen, mruListBox_, daLeft);
   SetWindowPos(mruListBox_->GetHandle(), HWND_TOPMOST, at.x, at.y, mruListBox_->GetWidth(),
                mruListBox_->GetHeight(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  mruListBox_->Grip()->SetGripVisible(true);
   mruListBox_->UpdateScrollBar();
   mru->DroppedDown = true;
 }

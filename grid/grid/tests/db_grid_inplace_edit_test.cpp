@@ -349,6 +349,29 @@ TEST_F(GridEditorTest, RecentlyUsedTextsDropDownWhileTyping) {
   EXPECT_EQ(editor->MRUListBox()->GetItems()->Count(), 3);
 }
 
+TEST_F(GridEditorTest, ResizingTheRecentlyUsedTextsKeepsTheirRows) {
+  Col(0)->GetPickList()->Clear();
+  TMRUListEh* mru = Col(0)->GetMRUList();
+  for (const char* text : {"Berlin", "Bern", "Bergen"}) mru->GetItems()->Add(text);
+  mru->Rows = 2;
+  mru->SetActive(true);
+  TDBGridInplaceEdit* editor = Edit(0);
+  editor->SelectAll();
+  InputText(u"Ber");
+  Application->ProcessMessages();
+  ASSERT_TRUE(editor->MRUDroppedDown());
+  TMRUListboxEh* list = editor->MRUListBox();
+  ASSERT_EQ(list->GetVisibleRows(), 2);
+  ASSERT_TRUE(list->Grip()->GripVisible());
+  const POINT to = At(list->Grip(), 3, 3 + list->GetItemHeight());
+  Press(list->Grip(), 3, 3);
+  InputMouseMove(to);
+  InputMouseButton(MouseButton::Left, false, to);
+  Application->ProcessMessages();
+  EXPECT_EQ(mru->Rows, 3);
+  EXPECT_EQ(mru->Width, list->GetWidth());
+}
+
 TEST_F(GridEditorTest, OpeningTheListClosesTheRecentlyUsedTexts) {
   TMRUListEh* mru = Col(0)->GetMRUList();
   for (const char* text : {"Berlin", "Bern"}) mru->GetItems()->Add(text);
