@@ -298,6 +298,16 @@ void TDBGridInplaceEdit::ColumnButtonDown(Integer index, bool topButton, bool& a
   if (column == nullptr || index >= column->GetEditButtons()->Count()) return;
   TEditButtonEh* button = column->GetEditButtons()->Items(index);
   if (button->OnDown) button->OnDown(button, topButton, autoRepeat, handled);
+  if (handled || button->DropdownMenu == nullptr || static_cast<size_t>(index) >= columnButtons_.size()) return;
+  // The button's menu hangs from its bottom edge; the click that would end the press is
+  // taken from the queue, and the button is let go.
+  TEditButtonControlEh* control = columnButtons_[static_cast<size_t>(index)];
+  TPopupMenu* menu = button->DropdownMenu;
+  const TPoint at =
+      control->ClientToScreen(TPoint{menu->GetAlignment() == paRight ? control->GetWidth() : 0, control->GetHeight()});
+  menu->Popup(at.x, at.y);
+  TakePendingClickOnControl(control);
+  control->Perform(WM_LBUTTONUP, 0, 0);
 }
 
 void TDBGridInplaceEdit::ColumnButtonClick(Integer index) {

@@ -289,6 +289,33 @@ TEST_F(GridEditorTest, ColumnButtonsSitRightOfTheBuiltInOne) {
   EXPECT_EQ(clicks, 2) << "the button's shortcut clicks it";
 }
 
+TEST_F(GridEditorTest, AColumnButtonsMenuHangsFromItsBottomEdge) {
+  struct NotingMenu : TPopupMenu {
+    using TPopupMenu::TPopupMenu;
+    void Popup(Integer x, Integer y) override {
+      at = TPoint{x, y};
+      ++shown;
+    }
+    TPoint at{};
+    Integer shown = 0;
+  };
+  auto* menu = new NotingMenu(form.get());
+  menu->SetAlignment(paRight);
+  TEditButtonEh* button = Col(2)->GetEditButtons()->Add();
+  button->SetVisible(true);
+  button->DropdownMenu = menu;
+  TDBGridInplaceEdit* editor = Edit(2);
+  TEditButtonControlEh* control = editor->ColumnButtons()[0];
+  ClickAt(control, 3, 3);
+  EXPECT_EQ(menu->shown, 1);
+  EXPECT_EQ(menu->at, control->ClientToScreen(TPoint{control->GetWidth(), control->GetHeight()}));
+  EXPECT_FALSE(control->GetHeldDown());
+  bool handled = true;
+  button->OnDown = [&](TObject*, bool, bool&, bool& h) { h = handled; };
+  ClickAt(control, 3, 3);
+  EXPECT_EQ(menu->shown, 1) << "a press its OnDown handled shows no menu";
+}
+
 TEST_F(GridEditorTest, TypingWhileTheListIsOpenStaysWithTheEditor) {
   TDBGridInplaceEdit* editor = Edit(0);
   AltKey(VK_DOWN);
