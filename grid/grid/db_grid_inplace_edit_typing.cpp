@@ -306,7 +306,8 @@ void TDBGridInplaceEdit::RefreshImageIndex() {
   Integer index = -1;
   if (column->GetPickList()->Count() == 0) {
     TField* field = column->GetField();
-    if (field != nullptr && IsIntegerLike(field->GetDataType()) && !field->IsNull()) index = field->GetAsInteger();
+    // A number beyond the images' range (or any integer's) shows none rather than failing.
+    if (field != nullptr && IsIntegerLike(field->GetDataType())) index = FieldValueAsInteger(field, -1);
   } else {
     index = column->GetPickList()->IndexOf(GetText());
   }

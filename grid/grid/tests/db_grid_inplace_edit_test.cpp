@@ -14,6 +14,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/menus.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/native/monthcal.h"
 #include "platform/ui/window/clipboard.h"
 
@@ -88,6 +89,34 @@ TEST_F(GridEditorTest, EditStyleFollowsTheColumnAndField) {
   editor = Edit(2);
   EXPECT_EQ(editor->GetCellStyle(), cesSimple);
   EXPECT_FALSE(editor->BuiltInButton()->GetVisible());
+}
+
+TEST_F(GridEditorTest, ANumberBeyondTheImageRangeShowsNoImage) {
+  TMemoryDataSet numbers(nullptr);
+  numbers.FieldDefs()->Add("F", ftFloat, 0);
+  numbers.Open();
+  numbers.AppendRecord({Variant(1e10)});
+  TDataSource numbersSource(nullptr);
+  numbersSource.SetDataSet(&numbers);
+  TImageList images(nullptr);
+  images.SetSize(16, 16);
+  grid->SetDataSource(&numbersSource);
+  grid->GetColumns()->Clear();
+  grid->GetColumns()->Add()->SetFieldName("F");
+  Col(0)->SetImageList(&images);
+  Col(0)->SetShowImageAndText(true);
+  Col(0)->SetNotInKeyListIndex(-1);
+  Integer errors = 0;
+  Application->OnException = [&](TObject*, Exception&) { ++errors; };
+  Edit(0);
+  Application->OnException = nullptr;
+  EXPECT_EQ(errors, 0);
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->GetText(), "10000000000");
+  EXPECT_EQ(Editor()->GetShownImageIndex(), -1);
+  Key(VK_ESCAPE);
+  grid->GetColumns()->Clear();
+  grid->SetDataSource(source.get());
 }
 
 TEST_F(GridEditorTest, TheColumnsCellHookColoursTheEditor) {
