@@ -32,7 +32,8 @@ TDataSet* GridDataSet(TCustomDBGridEh* grid) {
 }
 
 // A detail data set whose master holds no record: with nothing selected it has no current
-// record worth exporting.
+// record worth exporting. (A detail of a master that holds records has one, and copying its
+// current cell must not silently give nothing.)
 bool IsDetailOfEmptyMaster(TDataSet* dataSet) {
   TDataSource* master = dataSet != nullptr ? dataSet->GetDataSource() : nullptr;
   TDataSet* masterSet = master != nullptr ? master->GetDataSet() : nullptr;

@@ -17,6 +17,7 @@
 #include "platform/data/field.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/gbk.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
 #include "platform/ui/controls/menus.h"
@@ -140,6 +141,10 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) 
     if (!handled) BuiltInButtonDown(!topButton);
   };
   builtInButton_->OnMouseMove = [this](TObject*, TShiftState, Integer x, Integer y) { BuiltInButtonMouseMoved(x, y); };
+  // A press released off the button was no click: the next click on it closes the list.
+  builtInButton_->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, Integer x, Integer y) {
+    if (!PtInRect(builtInButton_->GetClientRect(), TPoint{x, y})) skipClickCloseUp_ = false;
+  };
   builtInButton_->OnClick = [this](TObject*) {
     TColumnEh* column = CurrentColumn();
     if (TCustomDBGridEh* grid = DBGrid();
@@ -187,7 +192,14 @@ void TDBGridInplaceEdit::ReloadContents() {
   if (column != nullptr) {
     SetEditStyle(ColumnEditStyle(column));
     SetFont(column->GetFont());
-    SetColor(column->GetColor());
+    // The column's cell hook colours the cell being edited as it colours the cell drawn.
+    TColCellParamsEh params;
+    params.Background = column->GetColor();
+    params.Font = GetFont();
+    params.State = gdFocused;
+    params.ReadOnly = !column->CanModifyData(false);
+    if (grid != nullptr && !(grid->ComponentState() & csLoading)) column->GetColCellParams(true, params);
+    SetColor(params.Background);
     // In a panel only a column spanning lines wraps; in rows only when rows hold lines.
     const bool lines = grid != nullptr && (grid->GetRowPanel() ? column->GetInRowLineHeight() > 1
                                                                 : grid->IsMultiLineRows());
@@ -286,6 +298,16 @@ void TDBGridInplaceEdit::ColumnButtonDown(Integer index, bool topButton, bool& a
   if (column == nullptr || index >= column->GetEditButtons()->Count()) return;
   TEditButtonEh* button = column->GetEditButtons()->Items(index);
   if (button->OnDown) button->OnDown(button, topButton, autoRepeat, handled);
+  if (handled || button->DropdownMenu == nullptr || static_cast<size_t>(index) >= columnButtons_.size()) return;
+  // The button's menu hangs from its bottom edge; the click that would end the press is
+  // taken from the queue, and the button is let go.
+  TEditButtonControlEh* control = columnButtons_[static_cast<size_t>(index)];
+  TPopupMenu* menu = button->DropdownMenu;
+  const TPoint at =
+      control->ClientToScreen(TPoint{menu->GetAlignment() == paRight ? control->GetWidth() : 0, control->GetHeight()});
+  menu->Popup(at.x, at.y);
+  TakePendingClickOnControl(control);
+  control->Perform(WM_LBUTTONUP, 0, 0);
 }
 
 void TDBGridInplaceEdit::ColumnButtonClick(Integer index) {
@@ -342,6 +364,8 @@ void TDBGridInplaceEdit::OpenList() {
   TColumnEh* column = CurrentColumn();
   if (listShown_ || column == nullptr || !HasListStyle()) return;
   textBeforeList_ = GetText();
+  // One drop-down at a time: the recently used texts give way to the list.
+  if (MRUDroppedDown()) CloseMRUList(false);
   switch (cellStyle_) {
     case cesPickList: OpenPickList(column); break;
     case cesDataList:
@@ -519,7 +543,12 @@ void TDBGridInplaceEdit::BuiltInButtonDown(bool down) {
     TColumnEh* column = CurrentColumn();
     TCustomDBGridEh* grid = DBGrid();
     if (column == nullptr || grid == nullptr || !column->CanModifyData(true)) return;
-    column->StepValue(down ? -1.0L : 1.0L);
+    // A text typed before the press is the value stepped from.
+    if (column->GetEditorText() != GetText()) grid->PostEditorText();
+    // The entries of a list run downwards: its top arrow goes back to the entry above.
+    const long double step = (down ? -column->Increment : column->Increment) *
+                             (column->GetValueKind() == cvkCommon ? 1 : -1);
+    column->StepValue(step);
     ReloadContents();
     return;
   }
@@ -550,6 +579,10 @@ void TDBGridInplaceEdit::ListKeyDown(Word& key, TShiftState shift) {
 }
 
 void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
+  // An open or openable list takes its keys first: Ctrl+Enter drops the calculator of a
+  // number down rather than clicking the button.
+  if (HasListStyle()) ListKeyDown(key, shift);
+  if (key == 0) return;
   if ((cellStyle_ == cesEllipsis || cellStyle_ == cesDropDown) && key == VK_RETURN && shift == ssCtrl) {
     // Its line-feed character would otherwise follow into the text.
     MSG pending;
@@ -558,8 +591,6 @@ void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
-  if (HasListStyle()) ListKeyDown(key, shift);
-  if (key == 0) return;
   if (MRUDroppedDown()) {
     const bool ctrl = (shift & ssCtrl) != 0;
     if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
@@ -626,6 +657,11 @@ void TDBGridInplaceEdit::KeyPress(char& key) {
     return;
   }
   TColumnEh* column = CurrentColumn();
+  // A column with AutoDropDown shows its list at the first character typed, which the list
+  // then follows (or, for the calculator, takes).
+  if (static_cast<unsigned char>(key) >= 32 && !listShown_ && column != nullptr && column->GetAutoDropDown() &&
+      HasListStyle())
+    OpenList();
   // The open calculator takes Enter and the printable characters itself.
   const bool printable = static_cast<unsigned char>(key) >= 32 && key != 127;
   if (listShown_ && shownList_ == calculator_ && (key == '\r' || printable)) {
@@ -636,17 +672,31 @@ void TDBGridInplaceEdit::KeyPress(char& key) {
   TField* field = column != nullptr ? column->GetField() : nullptr;
   if ((key == '.' || key == ',') && IsNumericField(field)) key = DecimalSeparator;
   AnsiString text(1, key);
+  // A double-byte character is completed whole: its lead byte alone may begin an entry
+  // that the character does not.
+  MSG trail{};
+  const bool pair = IsLeadByte(key) && HandleAllocated() &&
+                    PeekMessage(&trail, GetHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
+                    IsTrailByte(static_cast<char>(trail.wParam));
+  if (pair) text += static_cast<char>(trail.wParam);
   ProcessTypedText(text);
   if (text.empty()) {
+    if (pair) PeekMessage(&trail, GetHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
     key = 0;
     return;
   }
+  const bool wasEmpty = GetText().empty();
   TInplaceEdit::KeyPress(key);
+  // Backspace in an empty cell offers every recently used text.
+  TMRUListEh* mru = column != nullptr ? column->GetMRUList() : nullptr;
+  if (key == '\b' && wasEmpty && mru != nullptr && mru->GetActive() && IsEditVisible() && !listShown_)
+    OpenMRUList();
 }
 
 void TDBGridInplaceEdit::ProcessTypedText(AnsiString& text) {
   TColumnEh* column = CurrentColumn();
-  if (text.size() != 1 || column == nullptr) return;
+  const bool doubleByte = text.size() == 2 && IsLeadByte(text[0]);
+  if ((text.size() != 1 && !doubleByte) || column == nullptr) return;
   const bool backspace = text[0] == '\b';
   if (!backspace && static_cast<unsigned char>(text[0]) < 32) return;
   if (cellStyle_ == cesDataList) return LookupTyped(column, text);
@@ -723,6 +773,20 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
     case WM_MOUSEWHEEL:
       if (listShown_) return;
       break;
+    case CM_CANCELMODE: {
+      // A press elsewhere on the form, also on a control that takes no focus, closes the
+      // drop-downs; a press on the editor (its buttons) or inside a list leaves it open.
+      auto* sender = reinterpret_cast<TControl*>(message.LParam);
+      auto inside = [sender](const TWinControl* control) {
+        for (const TControl* c = sender; c != nullptr && control != nullptr; c = c->GetParent())
+          if (c == control) return true;
+        return false;
+      };
+      if (inside(this)) break;
+      if (listShown_ && !inside(shownList_)) CloseList(false);
+      if (MRUDroppedDown() && !inside(mruListBox_)) CloseMRUList(false);
+      break;
+    }
     case WM_PAINT: {
       TInplaceEdit::WndProc(message);
       if (!HandleAllocated()) return;
@@ -766,6 +830,21 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
   TInplaceEdit::WndProc(message);
 }
 
+void TDBGridInplaceEdit::Dispatch(TMessage& message) {
+  if (message.Msg == WM_LBUTTONDBLCLK) return TCustomMaskEdit::Dispatch(message);
+  TInplaceEdit::Dispatch(message);
+}
+
+void TDBGridInplaceEdit::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  TInplaceEdit::MouseDown(button, shift, x, y);
+  TColumnEh* column = CurrentColumn();
+  if (button != mbLeft || !(shift & ssDouble) || column == nullptr || !column->GetDblClickNextVal() ||
+      !column->CanModifyData(true))
+    return;
+  column->StepValue((shift & ssShift) ? -1.0L : 1.0L);
+  ReloadContents();
+}
+
 void TDBGridInplaceEdit::TextEditedByUser() {
   RefreshImageIndex();
   TColumnEh* column = CurrentColumn();
@@ -794,6 +873,13 @@ void TDBGridInplaceEdit::OpenMRUList() {
     mruListBox_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
       if (button == mbLeft) CloseMRUList(PtInRect(mruListBox_->GetClientRect(), TPoint{x, y}));
     };
+    // The size the user gives the list is the column's for its next drop-down.
+    mruListBox_->Grip()->OnGripResize = [this](TObject*) {
+      TColumnEh* current = CurrentColumn();
+      if (current == nullptr || !MRUDroppedDown()) return;
+      current->GetMRUList()->Rows = mruListBox_->GetVisibleRows();
+      current->GetMRUList()->Width = mruListBox_->GetWidth();
+    };
   }
   TStrings* items = mruListBox_->GetItems();
   if (!mru->CollectMatches(items, GetText())) mru->FinishDropDown(false);
@@ -817,6 +903,7 @@ void TDBGridInplaceEdit::OpenMRUList() {
   const TPoint at = PlaceDropDownInWorkArea(screen, mruListBox_, daLeft);
   SetWindowPos(mruListBox_->GetHandle(), HWND_TOPMOST, at.x, at.y, mruListBox_->GetWidth(),
                mruListBox_->GetHeight(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  mruListBox_->Grip()->SetGripVisible(true);
   mruListBox_->UpdateScrollBar();
   mru->DroppedDown = true;
 }

@@ -15,6 +15,7 @@
 
 #include "grid/editors/drop_down.h"
 #include "grid/grid/inplace_edit.h"
+#include "platform/ui/controls/menus.h"
 #include "platform/rtl/variant.h"
 
 class TColumnEh;
@@ -79,6 +80,10 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   // (Ctrl-clicked sort titles there apply when Ctrl goes up).
   void KeyUp(Word& key, TShiftState shift) override;
   void WndProc(TMessage& message) override;
+  // A double click stays in the editor: a column with DblClickNextVal steps its value
+  // (back with Shift) instead of the grid hearing a double click.
+  void Dispatch(TMessage& message) override;
+  void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   // The edit's formatting rectangle: the client area less the buttons.
   virtual void GetTextRect(TRect& rect);
   // Completes typed text against the pick list; empties text when it was taken.
@@ -159,6 +164,9 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   // Enter as Tab, the copy-prior-value and the find shortcuts;
   // true when the key was taken (and zeroed).
   bool GridShortCutKey(Word& key, TShiftState shift);
+  // The lookup column's special row by its shortcut: its first cell and value become the
+  // cell's; true when the key was the shortcut (and zeroed).
+  bool SpecRowShortCut(Word& key, TShortCut shortCut);
   // Typing on a lookup column: completions only (or, with OnNotInList, free text).
   void LookupTyped(TColumnEh* column, AnsiString& text);
   // Completes candidate from the column's lookup data set (or takes it as a free text with

@@ -211,7 +211,24 @@ bool TDBGridInplaceEdit::GridShortCutKey(Word& key, TShiftState shift) {
     key = 0;
     return true;
   }
-  return false;
+  return SpecRowShortCut(key, shortCut);
+}
+
+bool TDBGridInplaceEdit::SpecRowShortCut(Word& key, TShortCut shortCut) {
+  TColumnEh* column = CurrentColumn();
+  TCustomDBGridEh* grid = DBGrid();
+  if (cellStyle_ != cesDataList || column == nullptr || grid == nullptr) return false;
+  TSpecRowEh* row = column->GetDropDownSpecRow();
+  if (!row->GetVisible() || row->GetShortCut() != shortCut) return false;
+  key = 0;
+  // The special row's shortcut chooses it without opening the list.
+  if (!column->CanModifyData(false) || !column->CanModifyData(true) || !grid->CanEditModify()) return true;
+  SetText(row->CellAt(0));
+  grid->SetEditorPendingText(GetText());
+  grid->SetEditorKeyValue(row->GetValue());
+  if (listShown_ && shownList_ == lookupList_) lookupList_->SetKeyValue(grid->EditorKeyValue());
+  SelectAll();
+  return true;
 }
 
 // --- wrapped text ---
@@ -289,7 +306,8 @@ void TDBGridInplaceEdit::RefreshImageIndex() {
   Integer index = -1;
   if (column->GetPickList()->Count() == 0) {
     TField* field = column->GetField();
-    if (field != nullptr && IsIntegerLike(field->GetDataType()) && !field->IsNull()) index = field->GetAsInteger();
+    // A number beyond the images' range (or any integer's) shows none rather than failing.
+    if (field != nullptr && IsIntegerLike(field->GetDataType())) index = FieldValueAsInteger(field, -1);
   } else {
     index = column->GetPickList()->IndexOf(GetText());
   }

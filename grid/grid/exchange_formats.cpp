@@ -98,6 +98,8 @@ VcldbifReader::Result VcldbifReader::ReadValue(Variant& value) {
       break;
     }
     default:
+      // A tag we do not know has a payload of unknown length: read on, its bytes would be
+      // taken for tags and values, so the stream is refused here rather than misread.
       return kMalformed;
   }
   // Values without columns would make records of nothing, without end.

@@ -55,7 +55,9 @@ bool ParseVcldbif(const unsigned char* data, size_t size, VcldbifParseResult* ou
 
 // Scans tab-separated text, one record per CR LF line, over 8-bit (charSize 1) or UTF-16LE
 // (charSize 2) data. The data end at a zero character or at the real end of the bytes (the
-// last byte counts). An empty field is an empty text. Fields come as 16-bit units; for
+// last byte counts: a file the text export wrote has no terminator, and its last character
+// is data). An empty field is an empty text (not a character 0, which a number field would
+// refuse and a text field would store as empty anyway). Fields come as 16-bit units; for
 // 8-bit data each unit is one byte.
 class TextScanner {
  public:

@@ -920,6 +920,21 @@ TEST_F(PanelEditorTest, LookupTypingTakesOnlyCompletionsUnlessNotInListIsSet) {
   EXPECT_EQ(editor->GetText(), "Apr");
 }
 
+TEST_F(PanelEditorTest, TheSpecialRowsShortcutTakesItsTextAndValue) {
+  TSpecRowEh* row = Col(0)->GetDropDownSpecRow();
+  row->SetVisible(true);
+  row->SetCellsText("(none)");
+  row->SetValue(Null());
+  data->Next();
+  TDBGridInplaceEdit* editor = Edit(0);
+  ASSERT_EQ(editor->GetText(), "Apple");
+  AltKey(VK_DELETE);
+  EXPECT_EQ(editor->GetText(), "(none)");
+  EXPECT_TRUE(VarIsNull(grid->EditorKeyValue()));
+  EXPECT_EQ(editor->GetSelLength(), 6) << "all of it selected";
+  EXPECT_FALSE(editor->ListShown());
+}
+
 TEST_F(PanelEditorTest, DeleteAndBackspaceOnAKeyPickListColumn) {
   struct Case {
     bool notInList;

@@ -12,7 +12,9 @@
 #include "grid/editors/popup_month_calendar.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/datetime.h"
+#include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/menus.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/native/monthcal.h"
 #include "platform/ui/window/clipboard.h"
 
@@ -89,6 +91,42 @@ TEST_F(GridEditorTest, EditStyleFollowsTheColumnAndField) {
   EXPECT_FALSE(editor->BuiltInButton()->GetVisible());
 }
 
+TEST_F(GridEditorTest, ANumberBeyondTheImageRangeShowsNoImage) {
+  TMemoryDataSet numbers(nullptr);
+  numbers.FieldDefs()->Add("F", ftFloat, 0);
+  numbers.Open();
+  numbers.AppendRecord({Variant(1e10)});
+  TDataSource numbersSource(nullptr);
+  numbersSource.SetDataSet(&numbers);
+  TImageList images(nullptr);
+  images.SetSize(16, 16);
+  grid->SetDataSource(&numbersSource);
+  grid->GetColumns()->Clear();
+  grid->GetColumns()->Add()->SetFieldName("F");
+  Col(0)->SetImageList(&images);
+  Col(0)->SetShowImageAndText(true);
+  Col(0)->SetNotInKeyListIndex(-1);
+  Integer errors = 0;
+  Application->OnException = [&](TObject*, Exception&) { ++errors; };
+  Edit(0);
+  Application->OnException = nullptr;
+  EXPECT_EQ(errors, 0);
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->GetText(), "10000000000");
+  EXPECT_EQ(Editor()->GetShownImageIndex(), -1);
+  Key(VK_ESCAPE);
+  grid->GetColumns()->Clear();
+  grid->SetDataSource(source.get());
+}
+
+TEST_F(GridEditorTest, TheColumnsCellHookColoursTheEditor) {
+  Col(2)->SetColor(clAqua);
+  Col(2)->SetOnGetCellParams([](TObject*, bool editMode, TColCellParamsEh* params) {
+    if (editMode && params->Background == clAqua) params->Background = clYellow;
+  });
+  EXPECT_EQ(Edit(2)->GetColor(), clYellow);
+}
+
 TEST_F(GridEditorTest, PickListByKeyboard) {
   TDBGridInplaceEdit* editor = Edit(0);
   ASSERT_EQ(editor->GetText(), "Apple");
@@ -140,6 +178,22 @@ TEST_F(GridEditorTest, EscapeRestoresTheTextTheListFound) {
   EXPECT_FALSE(editor->ListShown());
   EXPECT_EQ(editor->GetText(), "Apple");
   EXPECT_TRUE(editor->IsEditVisible()) << "the first Escape only closes the list";
+}
+
+TEST_F(GridEditorTest, APressOnAControlWithoutFocusClosesTheList) {
+  auto* tool = new TSpeedButton(form.get());
+  tool->SetParent(form.get());
+  tool->SetBounds(10, 230, 40, 20);
+  TDBGridInplaceEdit* editor = Edit(0);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  ClickAt(editor->PickList(), 5, 2);
+  ASSERT_FALSE(editor->ListShown()) << "a click in the list takes the entry";
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  ClickAt(tool, 20, 10);
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "Apple");
 }
 
 TEST_F(GridEditorTest, TypingCompletesFromThePickList) {
@@ -264,6 +318,33 @@ TEST_F(GridEditorTest, ColumnButtonsSitRightOfTheBuiltInOne) {
   EXPECT_EQ(clicks, 2) << "the button's shortcut clicks it";
 }
 
+TEST_F(GridEditorTest, AColumnButtonsMenuHangsFromItsBottomEdge) {
+  struct NotingMenu : TPopupMenu {
+    using TPopupMenu::TPopupMenu;
+    void Popup(Integer x, Integer y) override {
+      at = TPoint{x, y};
+      ++shown;
+    }
+    TPoint at{};
+    Integer shown = 0;
+  };
+  auto* menu = new NotingMenu(form.get());
+  menu->SetAlignment(paRight);
+  TEditButtonEh* button = Col(2)->GetEditButtons()->Add();
+  button->SetVisible(true);
+  button->DropdownMenu = menu;
+  TDBGridInplaceEdit* editor = Edit(2);
+  TEditButtonControlEh* control = editor->ColumnButtons()[0];
+  ClickAt(control, 3, 3);
+  EXPECT_EQ(menu->shown, 1);
+  EXPECT_EQ(menu->at, control->ClientToScreen(TPoint{control->GetWidth(), control->GetHeight()}));
+  EXPECT_FALSE(control->GetHeldDown());
+  bool handled = true;
+  button->OnDown = [&](TObject*, bool, bool&, bool& h) { h = handled; };
+  ClickAt(control, 3, 3);
+  EXPECT_EQ(menu->shown, 1) << "a press its OnDown handled shows no menu";
+}
+
 TEST_F(GridEditorTest, TypingWhileTheListIsOpenStaysWithTheEditor) {
   TDBGridInplaceEdit* editor = Edit(0);
   AltKey(VK_DOWN);
@@ -274,6 +355,18 @@ TEST_F(GridEditorTest, TypingWhileTheListIsOpenStaysWithTheEditor) {
   EXPECT_EQ(editor->GetText(), "Banana") << "the character completes in the editor";
   EXPECT_EQ(editor->PickList()->GetItemIndex(), 2) << "and the open list follows";
   EXPECT_TRUE(editor->ListShown());
+}
+
+TEST_F(GridEditorTest, AutoDropDownOpensTheListAtTheFirstCharacter) {
+  Col(0)->SetAutoDropDown(true);
+  TDBGridInplaceEdit* editor = Edit(0);
+  ASSERT_FALSE(editor->ListShown());
+  editor->SelectAll();
+  InputText(u"b");
+  Application->ProcessMessages();
+  EXPECT_TRUE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "Banana");
+  EXPECT_EQ(editor->PickList()->GetItemIndex(), 2);
 }
 
 TEST_F(GridEditorTest, RecentlyUsedTextsDropDownWhileTyping) {
@@ -307,6 +400,47 @@ TEST_F(GridEditorTest, RecentlyUsedTextsDropDownWhileTyping) {
   for (int i = 0; i < 3; ++i) Key(VK_BACK);
   EXPECT_EQ(editor->GetText(), "");
   EXPECT_FALSE(editor->MRUDroppedDown()) << "erasing the text closes it";
+  Key(VK_BACK);
+  ASSERT_TRUE(editor->MRUDroppedDown()) << "Backspace in the empty cell offers every text";
+  EXPECT_EQ(editor->MRUListBox()->GetItems()->Count(), 3);
+}
+
+TEST_F(GridEditorTest, ResizingTheRecentlyUsedTextsKeepsTheirRows) {
+  Col(0)->GetPickList()->Clear();
+  TMRUListEh* mru = Col(0)->GetMRUList();
+  for (const char* text : {"Berlin", "Bern", "Bergen"}) mru->GetItems()->Add(text);
+  mru->Rows = 2;
+  mru->SetActive(true);
+  TDBGridInplaceEdit* editor = Edit(0);
+  editor->SelectAll();
+  InputText(u"Ber");
+  Application->ProcessMessages();
+  ASSERT_TRUE(editor->MRUDroppedDown());
+  TMRUListboxEh* list = editor->MRUListBox();
+  ASSERT_EQ(list->GetVisibleRows(), 2);
+  ASSERT_TRUE(list->Grip()->GripVisible());
+  const POINT to = At(list->Grip(), 3, 3 + list->GetItemHeight());
+  Press(list->Grip(), 3, 3);
+  InputMouseMove(to);
+  InputMouseButton(MouseButton::Left, false, to);
+  Application->ProcessMessages();
+  EXPECT_EQ(mru->Rows, 3);
+  EXPECT_EQ(mru->Width, list->GetWidth());
+}
+
+TEST_F(GridEditorTest, OpeningTheListClosesTheRecentlyUsedTexts) {
+  TMRUListEh* mru = Col(0)->GetMRUList();
+  for (const char* text : {"Berlin", "Bern"}) mru->GetItems()->Add(text);
+  mru->SetActive(true);
+  TDBGridInplaceEdit* editor = Edit(0);
+  editor->SelectAll();
+  InputText(u"Ber");
+  Application->ProcessMessages();
+  ASSERT_TRUE(editor->MRUDroppedDown());
+  AltKey(VK_DOWN);
+  EXPECT_TRUE(editor->ListShown());
+  EXPECT_FALSE(editor->MRUDroppedDown());
+  EXPECT_FALSE(IsWindowVisible(editor->MRUListBox()->GetHandle()));
 }
 
 TEST_F(GridEditorTest, KeyPickListTakesOnlyEntries) {
@@ -335,6 +469,23 @@ TEST_F(GridEditorTest, KeyPickListTakesOnlyEntries) {
   EXPECT_TRUE(data->FieldByName("Qty")->IsNull());
 }
 
+// A double-byte character is matched whole: 备 shares its lead byte with 北京 but begins no
+// entry, so it changes nothing.
+TEST_F(GridEditorTest, ADoubleByteCharacterCompletesAsAWhole) {
+  for (const char* pick : {"北京", "上海"}) Col(2)->GetPickList()->Add(pick);
+  for (const char* key : {"4", "3"}) Col(2)->GetKeyList()->Add(key);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetText(), "上海");
+  editor->SelectAll();
+  InputText(u"备");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "上海");
+  InputText(u"北");
+  Application->ProcessMessages();
+  EXPECT_EQ(editor->GetText(), "北京");
+  EXPECT_EQ(editor->GetSelStart(), 2) << "the caret after the whole character";
+}
+
 TEST_F(GridEditorTest, PastingKeepsTheCharactersTheColumnTakes) {
   TDBGridInplaceEdit* editor = Edit(2);
   Clipboard()->SetAsText("12ab");
@@ -351,6 +502,29 @@ TEST_F(GridEditorTest, PastingKeepsTheCharactersTheColumnTakes) {
   editor->SelectAll();
   SendMessage(editor->GetHandle(), WM_PASTE, 0, 0);
   EXPECT_EQ(editor->GetText(), "four") << "a key-pick-list column completes the pasted text";
+}
+
+TEST_F(GridEditorTest, APressReleasedOffTheButtonLetsTheNextClickClose) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  TEditButtonControlEh* button = editor->BuiltInButton();
+  Press(button, button->GetWidth() / 2, button->GetHeight() / 2);
+  ASSERT_TRUE(editor->ListShown());
+  Release(button, -30, button->GetHeight() / 2);
+  ASSERT_TRUE(editor->ListShown());
+  ClickButton(editor);
+  EXPECT_FALSE(editor->ListShown()) << "the click after a release elsewhere closes the list";
+}
+
+TEST_F(GridEditorTest, ADoubleClickInTheEditorStepsADblClickNextValColumn) {
+  Integer gridDoubles = 0;
+  grid->OnDblClick = [&](TObject*) { ++gridDoubles; };
+  Col(2)->SetDblClickNextVal(true);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetText(), "3");
+  ClickAt(editor, 5, editor->GetHeight() / 2);
+  ClickAt(editor, 5, editor->GetHeight() / 2);
+  EXPECT_EQ(editor->GetText(), "4");
+  EXPECT_EQ(gridDoubles, 0) << "the double click stays in the editor";
 }
 
 TEST_F(GridEditorTest, UpDownButtonStepsAndCalculatorComputes) {
@@ -375,6 +549,61 @@ TEST_F(GridEditorTest, UpDownButtonStepsAndCalculatorComputes) {
   Application->ProcessMessages();
   EXPECT_FALSE(editor->ListShown());
   EXPECT_EQ(editor->GetText(), "42");
+}
+
+// The up-down button steps by the column's Increment from the text in the editor, and runs
+// through a list's entries from the bottom up with its top arrow.
+TEST_F(GridEditorTest, UpDownButtonStepsByIncrementFromTheTypedText) {
+  struct Case {
+    const char* what;
+    Integer col;
+    long double increment;
+    const char16_t* typed;  // nullptr: the field's text as loaded
+    bool top;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"from the typed text", 2, 1, u"7", true, "8"},
+      {"up by the increment", 2, 5, nullptr, true, "8"},
+      {"down by the increment", 2, 5, nullptr, false, "-2"},
+      {"the top arrow goes to the entry above", 0, 1, nullptr, true, "Banana"},
+      {"the bottom arrow to the entry below", 0, 1, nullptr, false, "Apricot"},
+  };
+  for (const Case& c : cases) {
+    Col(c.col)->SetButtonStyle(cbsUpDown);
+    Col(c.col)->Increment = c.increment;
+    TDBGridInplaceEdit* editor = Edit(c.col);
+    ASSERT_EQ(editor->GetCellStyle(), cesUpDown) << c.what;
+    if (c.typed != nullptr) {
+      editor->SelectAll();
+      InputText(c.typed);
+      Application->ProcessMessages();
+    }
+    TEditButtonControlEh* button = editor->BuiltInButton();
+    ClickAt(button, button->GetWidth() / 2, c.top ? 2 : button->GetHeight() - 3);
+    EXPECT_EQ(editor->GetText(), c.expected) << c.what;
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    data->Cancel();
+    data->First();
+    Col(c.col)->SetButtonStyle(cbsAuto);
+    Col(c.col)->Increment = 1;
+  }
+}
+
+TEST_F(GridEditorTest, CtrlEnterDropsTheCalculatorOfANumberDown) {
+  Integer clicks = 0;
+  grid->OnEditButtonClick = [&](TObject*) { ++clicks; };
+  Col(2)->SetButtonStyle(cbsDropDown);
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetCellStyle(), cesDropDown);
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  Key(VK_RETURN, MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_TRUE(editor->ListShown());
+  EXPECT_EQ(clicks, 0) << "the list takes the key before the button";
+  EXPECT_EQ(editor->GetText(), "3") << "no line feed typed";
 }
 
 }  // namespace
