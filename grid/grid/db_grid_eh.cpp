@@ -633,13 +633,14 @@ void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) 
   for (TDBGridEhScrollBar* bar : {static_cast<TDBGridEhScrollBar*>(vertScrollBar_.get()),
                                   static_cast<TDBGridEhScrollBar*>(horzScrollBar_.get())})
     if (bar != nullptr && component == bar->GetExtScrollBar()) bar->ExtScrollBarFreed();
-  if (auto* menu = dynamic_cast<TPopupMenu*>(component)) {
-    for (Integer i = 0; i < columns_->Count(); ++i)
-      if (columns_->Items(i)->GetPopupMenu() == menu) columns_->Items(i)->SetPopupMenu(nullptr);
-  } else if (auto* images = dynamic_cast<TCustomImageList*>(component)) {
-    for (Integer i = 0; i < columns_->Count(); ++i)
-      if (columns_->Items(i)->GetImageList() == images) columns_->Items(i)->SetImageList(nullptr);
-  } else if (component == rowDetailControl_) {
+  // Compared by address: a menu or list being freed is no longer of its type, and a list
+  // being freed must not be called.
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TColumnEh* column = columns_->Items(i);
+    if (column->GetPopupMenu() == component) column->SetPopupMenu(nullptr);
+    if (column->GetImageList() == component) column->ImageListFreed();
+  }
+  if (component == rowDetailControl_) {
     rowDetailControl_ = nullptr;
   } else if (component == GetDataSource()) {
     SetDataSource(nullptr);
