@@ -329,6 +329,11 @@ void TColumnEh::SetImageList(TCustomImageList* value) {
   RepaintGrid();
 }
 
+void TColumnEh::ImageListFreed() {
+  imageList_ = nullptr;
+  RepaintGrid();
+}
+
 TBiDiMode TColumnEh::GetBiDiMode() const {
   if (IsAssigned(cpBiDiMode)) return biDiMode_;
   TCustomDBGridEh* grid = OwnerGrid();

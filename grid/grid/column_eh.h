@@ -76,6 +76,9 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   void SetShowImageAndText(bool value);
   TCustomImageList* GetImageList() const { return imageList_; }
   void SetImageList(TCustomImageList* value);
+  // Forgets the image list without calling it: the list is being freed and has let go of
+  // its change links itself.
+  void ImageListFreed();
   TBiDiMode GetBiDiMode() const;
   void SetBiDiMode(TBiDiMode value);
   // Only in a Middle-East locale (SysLocaleMiddleEast, off for the system's own locale):

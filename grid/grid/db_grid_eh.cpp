@@ -643,20 +643,14 @@ void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) 
   for (TDBGridEhScrollBar* bar : {static_cast<TDBGridEhScrollBar*>(vertScrollBar_.get()),
                                   static_cast<TDBGridEhScrollBar*>(horzScrollBar_.get())})
     if (bar != nullptr && component == bar->GetExtScrollBar()) bar->ExtScrollBarFreed();
-  bool heldByColumn = false;
+  // Compared by address: a menu or list being freed is no longer of its type, and a list
+  // being freed must not be called.
   for (Integer i = 0; i < columns_->Count(); ++i) {
     TColumnEh* column = columns_->Items(i);
-    if (column->GetPopupMenu() != nullptr && static_cast<TComponent*>(column->GetPopupMenu()) == component) {
-      column->SetPopupMenu(nullptr);
-      heldByColumn = true;
-    }
-    if (column->GetImageList() != nullptr && static_cast<TComponent*>(column->GetImageList()) == component) {
-      column->SetImageList(nullptr);
-      heldByColumn = true;
-    }
+    if (column->GetPopupMenu() == component) column->SetPopupMenu(nullptr);
+    if (column->GetImageList() == component) column->ImageListFreed();
   }
-  if (heldByColumn) {
-  } else if (component == rowDetailControl_) {
+  if (component == rowDetailControl_) {
     rowDetailControl_ = nullptr;
   } else if (component == GetDataSource()) {
     SetDataSource(nullptr);

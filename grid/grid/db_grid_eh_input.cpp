@@ -149,6 +149,15 @@ void TCustomDBGridEh::PostEditorText() {
       break;
   }
   if (field->GetFieldKind() == fkLookup && !field->KeyFields.empty()) {
+    TDataSet* list = column->LookupListDataSet();
+    if (VarIsNull(editorValue_) && !text.empty() && column->OnNotInList && list != nullptr &&
+        !list->Locate(field->LookupResultField, Variant(text), loCaseInsensitive)) {
+      // A free text gets a key only when the handler has added it to the list.
+      bool accept = false;
+      column->OnNotInList(column, text, accept);
+      if (accept && list->Locate(field->LookupResultField, Variant(text), loCaseInsensitive))
+        editorValue_ = list->GetFieldValues(field->LookupKeyFields);
+    }
     TDataSet* dataSet = field->GetDataSet();
     bool modifiable = true;
     for (TField* key : dataSet->GetFieldList(field->KeyFields)) modifiable = modifiable && key->CanModify();

@@ -211,8 +211,9 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   const bool indicator = type.Horz == cahIndicator;
   const bool rowMode = (options_ & dgRowSelect) || indicator;
   const bool rowsAllowed = IsSelectionTypeAllowed(gstRecordBookmarks);
-  // Without rectangles to select, a press on a data cell selects its row.
-  const bool rowCase = rowsAllowed && (rowMode || !IsSelectionTypeAllowed(gstRectangle));
+  // Without rectangles to select, a press on a data cell selects its row; a row panel never
+  // selects rectangles, so there a press always selects rows.
+  const bool rowCase = rowsAllowed && (rowMode || rowPanel_ || !IsSelectionTypeAllowed(gstRectangle));
   if ((shift & ssShift) && multi && rowMode && rowsAllowed) {
     // A Shift-click range selects the rows it spans whatever the last key chose.
     selectionToggleMode_ = false;
@@ -221,15 +222,18 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     shiftAnchor_.clear();
     StepRecords(cell.Y - GetRow());
     if (rowCase && button == mbLeft) {
-      if ((shift & ssCtrl) || !(optionsEh_ & dghClearSelection)) {
+      if ((shift & ssCtrl) || (!(optionsEh_ & dghClearSelection) && !rowPanel_)) {
         selectedRows_->SelectCurrentRow(!selectedRows_->IsCurrentRowSelected());
       } else {
         ClearSelection();
         selectedRows_->SelectCurrentRow(true);
       }
       selectToggle_ = selectedRows_->IsCurrentRowSelected();
-      rowTracking_ = true;
-      mouseState_ = 1;
+      if (!rowPanel_) {
+        // A panel's rows are not swept by dragging; the press selects its own row only.
+        rowTracking_ = true;
+        mouseState_ = 1;
+      }
     } else if (!(shift & (ssCtrl | ssShift)) && (optionsEh_ & dghClearSelection) && button == mbLeft) {
       ClearSelection();
     }

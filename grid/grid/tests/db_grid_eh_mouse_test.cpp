@@ -5,6 +5,7 @@
 
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/ui/controls/menus.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/rtl/numconv.h"
 
 namespace {
@@ -151,7 +152,9 @@ TEST_F(DBGridMouseTest, DataCellPressesTrackCellsAndSelectRowsWithoutRectangles)
     EXPECT_EQ(grid->GetCurrentColumnIndex(), c.column);
     EXPECT_EQ(RecNo(), c.recNo);
     EXPECT_EQ(SelectedRecNos(), c.selected);
-    if (c.multi && c.rectangles) EXPECT_EQ(grid->Selection()->GetSelectionType(), gstRectangle);
+    if (c.multi && c.rectangles) {
+      EXPECT_EQ(grid->Selection()->GetSelectionType(), gstRectangle);
+    }
   }
 }
 
@@ -292,6 +295,25 @@ TEST_F(DBGridMouseTest, ARightClickOnADataCellShowsItsColumnsMenu) {
     EXPECT_EQ(popped, c.shown) << c.what;
   }
   Col(1)->SetPopupMenu(nullptr);
+}
+
+// A column's menu or image list freed elsewhere leaves the column without it: painting and
+// a right click afterwards find nothing freed.
+TEST_F(DBGridMouseTest, AFreedMenuOrImageListLeavesTheColumn) {
+  auto menu = std::make_unique<TPopupMenu>(nullptr);
+  auto images = std::make_unique<TImageList>(nullptr);
+  images->SetSize(16, 16);
+  Col(1)->SetPopupMenu(menu.get());
+  Col(1)->SetImageList(images.get());
+  menu.reset();
+  images.reset();
+  EXPECT_EQ(Col(1)->GetPopupMenu(), nullptr);
+  EXPECT_EQ(Col(1)->GetImageList(), nullptr);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const TPoint p = CellCenter(2, 2);
+  ClickAt(grid, p.x, p.y, MouseButton::Right);
+  Application->ProcessMessages();
 }
 
 TEST_F(DBGridMouseTest, CellAndTitleClickEvents) {

@@ -540,6 +540,37 @@ TEST_F(GridPanelTest, ThePanelsCurrentColumnHasADarkerTitle) {
   EXPECT_EQ(titleColour(0), ColorToRGB(MixColors(grid->GetFixedColor(), clBlack, 10)));
 }
 
+// In a multi-select row panel a click on a record's cell selects that row alone; with Ctrl
+// it toggles the row and keeps the others.
+TEST_F(GridPanelTest, ClicksInTheRowPanelSelectRows) {
+  for (const char* name : {"A", "B"}) grid->GetColumns()->Add()->SetFieldName(name);
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  struct Case {
+    Integer recNo;
+    UINT modifiers;
+    std::vector<Integer> selected;
+  } cases[] = {
+      {2, 0, {2}},
+      {4, MOD_CONTROL_KEY, {2, 4}},
+      {2, MOD_CONTROL_KEY, {4}},
+      {3, 0, {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recNo);
+    const TRect r = grid->PanelColumnRect(1, Cell(1, grid->TopDataRow() + c.recNo - 1));
+    const TPoint p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    InputMouseMove(At(grid, p.x, p.y));
+    InputMouseButton(MouseButton::Left, true, At(grid, p.x, p.y), c.modifiers);
+    InputMouseButton(MouseButton::Left, false, At(grid, p.x, p.y), c.modifiers);
+    Application->ProcessMessages();
+    EXPECT_EQ(RecNo(), c.recNo);
+    EXPECT_EQ(grid->GetPanelColumn(), 1);
+    EXPECT_EQ(SelectedRecNos(), c.selected);
+  }
+}
+
 TEST_F(GridPanelTest, DetailBevelFramesTheContainerAndTravelsInLayouts) {
   SetThemesEnabled(false);
   Panel()->SetActive(true);

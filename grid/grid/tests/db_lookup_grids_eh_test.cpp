@@ -639,6 +639,41 @@ TEST_F(LookupColumnTest, EnterKeepsAFreeTextTypedWithNotInList) {
   EXPECT_EQ(grid->EditorKeyValue().AsInteger(), 9);
 }
 
+// Enter posts a free text: a handler that adds it to the list and accepts gives the new
+// entry's key; one that refuses leaves the key empty; a text of the list is not offered.
+TEST_F(LookupColumnTest, EnterOffersAFreeTextToNotInListAndTakesTheAddedKey) {
+  struct Case {
+    const char16_t* typed;
+    bool accept;
+    const char* offered;  // "" when the handler is not asked
+    Integer key;          // -1: null
+  } cases[] = {
+      {u"kx", true, "Kx", 11},
+      {u"qz", false, "qz", -1},
+      {u"ki", true, "", 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offered);
+    AnsiString offered;
+    grid->GetColumns()->Items(0)->OnNotInList = [&](TObject*, const AnsiString& text, bool& accept) {
+      offered = text;
+      accept = c.accept;
+      if (c.accept) fruits->AppendRecord({Variant(fruits->GetRecordCount() + 1), Variant(text)});
+    };
+    Key(VK_F2);
+    ASSERT_FALSE(Editor()->ListShown());
+    Editor()->SelectAll();
+    Type(c.typed);
+    Key(VK_RETURN);
+    EXPECT_EQ(offered, c.offered);
+    if (c.key < 0)
+      EXPECT_TRUE(data->FieldByName("FruitID")->IsNull());
+    else
+      EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), c.key);
+    data->Cancel();
+  }
+}
+
 // A pasted text is completed from the list as a typed one is, and takes the entry's key.
 TEST_F(LookupColumnTest, APastedTextIsCompletedFromTheListWithItsKey) {
   Key(VK_F2);
