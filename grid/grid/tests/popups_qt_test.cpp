@@ -330,7 +330,9 @@ TEST_F(PopupsQtTest, AClickElsewhereClosesAKindListWithoutChoosing) {
     EXPECT_EQ(GetFocus(), other->GetHandle());
     const Variant after = people->FieldByName("Kind")->GetAsVariant();
     EXPECT_EQ(VarIsNull(after), VarIsNull(before)) << fresh;
-    if (!VarIsNull(before)) EXPECT_EQ(after.AsInteger(), before.AsInteger()) << fresh;
+    if (!VarIsNull(before)) {
+      EXPECT_EQ(after.AsInteger(), before.AsInteger()) << fresh;
+    }
     people->Cancel();
   }
 }
