@@ -870,7 +870,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // The one place the grid opens the find dialog (with the editor's or an empty text).
   void OpenFindDialog(const AnsiString& text);
   // The incremental-search and find-dialog shortcuts; true when key was one of them.
-  bool FindShortCutKey(Word key, TShiftState shift, const AnsiString& text);
+  // fromGrid: pressed in the grid itself (not in its cell editor).
+  bool FindShortCutKey(Word key, TShiftState shift, const AnsiString& text, bool fromGrid = false);
   // Record moving by dragging the indicator (dghRecordMoving): true when a drag starts
   // (or, testing, would start).
   bool BeginRecordDrag(Integer x, Integer y, bool testOnly);

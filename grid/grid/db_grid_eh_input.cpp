@@ -404,7 +404,7 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   if (incSearchActive_ && !(shift & (ssShift | ssCtrl | ssAlt)) &&
       (key == VK_RETURN || key == VK_ESCAPE || key == VK_F2))
     EndIncSearch();
-  if (FindShortCutKey(key, shift, AnsiString())) {
+  if (FindShortCutKey(key, shift, AnsiString(), true)) {
     key = 0;
     return;
   }
@@ -511,14 +511,24 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         else StepRecords(pageRows);
         break;
       case VK_HOME:
-        if (oneColumn && shiftToEnd) MoveWithSelectionEx(true, -1, false, true);
-        else if (oneColumn) dataSet->First();
-        else MoveToColumn(0, 1, shiftStep);
+        if (oneColumn && shiftToEnd) {
+          MoveWithSelectionEx(true, -1, false, true);
+        } else if (oneColumn) {
+          ClearSelectionIfOption();
+          dataSet->First();
+        } else {
+          MoveToColumn(0, 1, shiftStep);
+        }
         break;
       case VK_END:
-        if (oneColumn && shiftToEnd) MoveWithSelectionEx(true, 1, false, true);
-        else if (oneColumn) dataSet->Last();
-        else MoveToColumn(columns_->Count() - 1, -1, shiftStep);
+        if (oneColumn && shiftToEnd) {
+          MoveWithSelectionEx(true, 1, false, true);
+        } else if (oneColumn) {
+          ClearSelectionIfOption();
+          dataSet->Last();
+        } else {
+          MoveToColumn(columns_->Count() - 1, -1, shiftStep);
+        }
         break;
       case VK_LEFT:
         if (options_ & dgRowSelect) {
@@ -538,6 +548,7 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         break;
       case VK_INSERT:
         if (!(shift & ssShift) && editable) {
+          ClearSelectionIfOption();
           if (allowedOperations_ & alopInsertEh) dataSet->Insert();
           else if (allowedOperations_ & alopAppendEh) dataSet->Append();
         }
