@@ -514,6 +514,29 @@ TEST_F(DBGridTest, IncrementalSearchByTyping) {
   EXPECT_FALSE(grid->IncSearchActive());
 }
 
+TEST_F(DBGridTest, TheKeyPressHearsSearchCharactersAndCanSwallowThem) {
+  Bind();
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghPreferIncSearch);
+  AnsiString heard;
+  bool swallow = false;
+  grid->OnKeyPress = [&](TObject*, char& key) {
+    heard += key;
+    if (swallow) key = 0;
+  };
+  grid->SetFocus();
+  Application->ProcessMessages();
+  InputText(u"r2");
+  Application->ProcessMessages();
+  EXPECT_EQ(heard, "r2");
+  EXPECT_EQ(RecNo(), 2);
+  swallow = true;
+  InputText(u"5");
+  Application->ProcessMessages();
+  EXPECT_EQ(heard, "r25");
+  EXPECT_EQ(RecNo(), 2) << "a swallowed character is not searched for";
+  EXPECT_EQ(grid->IncSearchText(), "r2");
+}
+
 TEST_F(DBGridTest, TheSearchShortcutDuringATypedSearchSearchesAgainFromTheTopWithoutTimeOut) {
   Bind();
   grid->SetOptionsEh((grid->GetOptionsEh() | dghPreferIncSearch | dghIncSearch) & ~dghDialogFind);
