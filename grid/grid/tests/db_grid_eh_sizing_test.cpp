@@ -61,6 +61,16 @@ TEST_F(DBGridSizingTest, MinAutoFitWidthWidensBeyondTheClient) {
   EXPECT_EQ(Widths(), (std::vector<Integer>{200, 200, 200}));
 }
 
+// In row-panel mode the panel as a whole is fitted: A and B share line 0, C fills line 1.
+TEST_F(DBGridSizingTest, RowPanelAutoFitScalesTheWholePanel) {
+  grid->GetColumns()->Items(2)->SetInRowLinePos(1);
+  grid->GetColumns()->Items(2)->SetWidth(200);
+  grid->SetRowPanel(true);
+  FitTo(300);
+  EXPECT_EQ(Widths(), (std::vector<Integer>{149, 149, 298}));
+  EXPECT_EQ(grid->GetColWidth(0), 299) << "the panel's cell fills the client with its line";
+}
+
 TEST_F(DBGridSizingTest, ReferenceWidthsOfZeroShareEqually) {
   for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(0);
   FitTo(90);
