@@ -516,6 +516,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void StoreEditorText(Integer col, Integer row, const AnsiString& text) override;
   void ColumnMovedNotify(Integer from, Integer to) override;
   void ColWidthsChangedNotify() override;
+  // A data row the user sized with the mouse gives its height to every data row.
+  void RowHeightsChangedNotify() override;
   void TopLeftChangedNotify() override;
   bool CanSelectCell(Integer col, Integer row) override;
   void KeyDown(Word& key, TShiftState shift) override;
@@ -703,6 +705,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer sizingOffset_ = 0;                      // from the mouse to that line
   Integer sizingIndex_ = -1;                      // the grid column being sized
   bool liveSizing_ = false;                       // dghTraceColSizing sizing in progress
+  bool rowSizedByMouse_ = false;                  // the mouse-up ending a row sizing is running
   bool parentFontGuard_ = false;                  // the parent's font reaches the title and footer fonts
 
   // --- scroll-bar settings, scrolling and the paint entry, drag auto-scroll, edit actions ---

@@ -307,6 +307,23 @@ void TCustomDBGridEh::ColWidthsChangedNotify() {
   if (OnColWidthsChanged) OnColWidthsChanged(this);
 }
 
+void TCustomDBGridEh::RowHeightsChangedNotify() {
+  // Data rows share one height: a row sized with the mouse sets RowHeight (and RowLines 0),
+  // unless the rows take their heights from their texts or from OnGetRowHeight.
+  if (rowSizedByMouse_ && !(optionsEh_ & dghAutoFitRowHeight) && !OnGetRowHeight) {
+    rowSizedByMouse_ = false;
+    for (Integer row = TitleRowCount(); row < GetRowCount(); ++row) {
+      if (GetRowHeight(row) == defaultDataRowHeight_) continue;
+      const Integer height = GetRowHeight(row);
+      SetRowLines(0);
+      SetRowHeightEh(height);
+      UpdateVertScrollBar();
+      break;
+    }
+  }
+  TCustomGridEh::RowHeightsChangedNotify();
+}
+
 void TCustomDBGridEh::DistributeRightPart(Integer index) {
   TColumnEh* column = columns_->Items(index);
   const Integer newWidth = GetColWidth(GridColumnOf(index));

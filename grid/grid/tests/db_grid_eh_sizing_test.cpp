@@ -103,6 +103,23 @@ TEST_F(DBGridSizingTest, RecordNumberIndicatorWidth) {
   EXPECT_EQ(grid->GetIndicatorWidth(), std::max<Integer>(2 + FontTextWidth(&smaller, "00000") + 2, 11));
 }
 
+// A data row sized with the mouse sets the height of every data row: RowHeight, RowLines 0.
+TEST_F(DBGridSizingTest, ARowSizedWithTheMouseSizesEveryDataRow) {
+  for (int i = 0; i < 3; ++i) data->AppendRecord({Variant("r"), Variant("s"), Variant("t")});
+  grid->SetOptions(grid->GetOptions() | dgIndicator);
+  grid->SetRowSizingAllowed(true);
+  grid->SetRowLines(2);
+  Application->ProcessMessages();
+  const TRect r = CellRect(0, 1);
+  Press(grid, r.left + 3, r.bottom);
+  ASSERT_EQ(grid->GetGridState(), grsRowSizing);
+  MoveTo(r.left + 3, r.top + 30);
+  Release(grid, r.left + 3, r.top + 30);
+  EXPECT_EQ(grid->GetRowLines(), 0);
+  EXPECT_EQ(grid->GetRowHeightEh(), 30);
+  for (Integer row = 1; row <= 4; ++row) EXPECT_EQ(grid->GetRowHeight(row), 30) << row;
+}
+
 TEST_F(DBGridSizingTest, OptimalWidthFollowsTheLongestText) {
   TColumnEh* b = grid->GetColumns()->Items(1);
   b->OptimizeWidth();
