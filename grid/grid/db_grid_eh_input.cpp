@@ -272,8 +272,13 @@ void TCustomDBGridEh::ColumnMovedNotify(Integer from, Integer to) {
 
 void TCustomDBGridEh::ColWidthsChangedNotify() {
   if (layoutRunning_ || columns_ == nullptr ||
-      !((dataLink_->Active() || columns_->IsPersistent()) && TryLockLayout()))
-    return TCustomGridEh::ColWidthsChangedNotify();
+      !((dataLink_->Active() || columns_->IsPersistent()) && TryLockLayout())) {
+    TCustomGridEh::ColWidthsChangedNotify();
+    // The handler hears every change of widths but those the layout itself applies (it
+    // would hear each column of every rebuild).
+    if (!layoutRunning_ && columns_ != nullptr && OnColWidthsChanged) OnColWidthsChanged(this);
+    return;
+  }
   struct Closer {
     TCustomDBGridEh* grid;
     ~Closer() { grid->UnlockLayout(); }

@@ -86,6 +86,20 @@ TEST_F(DBGridSizingTest, UserResizeUnderAutoFitMovesWidthToTheNeighbour) {
   EXPECT_EQ(Widths(), (std::vector<Integer>{120, 80, 100}));
 }
 
+TEST_F(DBGridSizingTest, OnColWidthsChangedHearsAResizeWithOrWithoutData) {
+  Integer heard = 0;
+  grid->OnColWidthsChanged = [&](TObject*) { ++heard; };
+  grid->SetColWidth(0, 120);
+  EXPECT_EQ(heard, 1) << "open data set, stored columns";
+  grid->SetDataSource(nullptr);
+  grid->GetColumns()->Clear();
+  grid->RequestLayout();
+  ASSERT_EQ(grid->GetColCount(), 1) << "one empty default column";
+  heard = 0;
+  grid->SetColWidth(0, 80);
+  EXPECT_EQ(heard, 1) << "no data set, default column";
+}
+
 TEST_F(DBGridSizingTest, RescaleKeepsTheScaledTotal) {
   for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(15);
   grid->ScaleBy(3, 2);
