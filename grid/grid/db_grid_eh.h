@@ -706,6 +706,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer sizingIndex_ = -1;                      // the grid column being sized
   bool liveSizing_ = false;                       // dghTraceColSizing sizing in progress
   bool rowSizedByMouse_ = false;                  // the mouse-up ending a row sizing is running
+  Integer hotEditButton_ = -1;                    // EditButtonAt of the hot cell under the mouse
   bool parentFontGuard_ = false;                  // the parent's font reaches the title and footer fonts
 
   // --- scroll-bar settings, scrolling and the paint entry, drag auto-scroll, edit actions ---
@@ -988,6 +989,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // (db_grid_eh_panel_sizing.cpp).
  protected:
   void TrackHotCell(Integer x, Integer y) override;
+  // The edit button of cell (col, row) under the client point (x, y): -1 none, 0 the
+  // column's own button, n the n-th visible button of its EditButtons.
+  Integer EditButtonAt(Integer col, Integer row, Integer x, Integer y);
   // Row-panel mode scrolls its one column by pixels: it is usually wider than the window.
   bool IsHorzSmoothScroll() const override;
 
