@@ -441,7 +441,9 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   }
   auto downStep = [&] { RecordDownStep(shiftStep, rowSteps); };
   auto upStep = [&] { RecordUpStep(shiftStep, rowSteps); };
-  const Integer pageRows = std::max<Integer>(dataLink_->GetBufferCount(), 1);
+  // A page is the rows fully on screen, fewer than the buffered ones under an open detail
+  // panel or with rows of their own heights.
+  const Integer pageRows = VisibleDataRowCount();
   // Shift with Home or End extends the selection all the way to the first or last record.
   const bool shiftToEnd = (shift & ssShift) && (options_ & dgMultiSelect);
   const Integer oneColumn = visibleColumns_.Count() <= 1 || (options_ & dgRowSelect);

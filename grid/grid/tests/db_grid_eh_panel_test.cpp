@@ -684,6 +684,19 @@ TEST_F(GridPanelTest, EscapeDropsTheSelection) {
   EXPECT_EQ(RecNo(), 3);
 }
 
+// Under an open detail panel a page is the rows still fully on screen.
+TEST_F(GridPanelTest, PageDownUnderAnOpenPanelStepsTheRowsOnScreen) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(120);
+  Key(VK_MULTIPLY);
+  ASSERT_TRUE(Panel()->GetShown());
+  const Integer page = grid->VisibleDataRowCount();
+  ASSERT_LT(page, grid->GetDataLink()->GetBufferCount());
+  Key(VK_NEXT);
+  EXPECT_FALSE(Panel()->GetShown());
+  EXPECT_EQ(RecNo(), 1 + page);
+}
+
 // Home and End in a grid that moves by rows, and Insert, start afresh: the selected rows go.
 TEST_F(GridPanelTest, HomeEndAndInsertDropTheSelectedRows) {
   struct Case {
