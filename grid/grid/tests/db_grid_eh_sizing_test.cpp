@@ -48,6 +48,15 @@ TEST_F(DBGridSizingTest, EqualShareWithTheLeftoverPixelOnTheLastColumn) {
   EXPECT_EQ(Widths(), (std::vector<Integer>{100, 100, 100})) << "switching off gives the saved widths back";
 }
 
+TEST_F(DBGridSizingTest, SwitchingAutoFitOnScrollsBackToTheFirstColumn) {
+  grid->SetClientWidth(150);
+  grid->RequestLayout();
+  grid->SetLeftCol(2);
+  ASSERT_EQ(grid->GetLeftCol(), 2);
+  grid->SetAutoFitColWidths(true);
+  EXPECT_EQ(grid->GetLeftCol(), grid->GetFixedCols());
+}
+
 TEST_F(DBGridSizingTest, ClampedColumnIsFixedAndTheOthersShareTheRest) {
   grid->GetColumns()->Items(1)->SetMaxWidth(60);
   grid->GetColumns()->Items(1)->SetWidth(100);
