@@ -252,6 +252,8 @@ void TCustomDBGridEh::SetAutoFitColWidths(bool value) {
     columns_->EndUpdate();
     SetScrollBars(gssHorizontal);
   }
+  // Without a horizontal scroll bar columns scrolled out to the left could not come back.
+  if (value && GetFixedCols() < GetColCount()) SetLeftCol(GetFixedCols());
   RequestLayout();
 }
 

@@ -519,6 +519,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void StoreEditorText(Integer col, Integer row, const AnsiString& text) override;
   void ColumnMovedNotify(Integer from, Integer to) override;
   void ColWidthsChangedNotify() override;
+  // A data row the user sized with the mouse gives its height to every data row.
+  void RowHeightsChangedNotify() override;
   void TopLeftChangedNotify() override;
   bool CanSelectCell(Integer col, Integer row) override;
   void KeyDown(Word& key, TShiftState shift) override;
@@ -707,6 +709,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer sizingOffset_ = 0;                      // from the mouse to that line
   Integer sizingIndex_ = -1;                      // the grid column being sized
   bool liveSizing_ = false;                       // dghTraceColSizing sizing in progress
+  bool rowSizedByMouse_ = false;                  // the mouse-up ending a row sizing is running
+  Integer hotEditButton_ = -1;                    // EditButtonAt of the hot cell under the mouse
   bool parentFontGuard_ = false;                  // the parent's font reaches the title and footer fonts
 
   // --- scroll-bar settings, scrolling and the paint entry, drag auto-scroll, edit actions ---
@@ -875,7 +879,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // The one place the grid opens the find dialog (with the editor's or an empty text).
   void OpenFindDialog(const AnsiString& text);
   // The incremental-search and find-dialog shortcuts; true when key was one of them.
-  bool FindShortCutKey(Word key, TShiftState shift, const AnsiString& text);
+  // fromGrid: pressed in the grid itself (not in its cell editor).
+  bool FindShortCutKey(Word key, TShiftState shift, const AnsiString& text, bool fromGrid = false);
   // Record moving by dragging the indicator (dghRecordMoving): true when a drag starts
   // (or, testing, would start).
   bool BeginRecordDrag(Integer x, Integer y, bool testOnly);
@@ -990,6 +995,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // (db_grid_eh_panel_sizing.cpp).
  protected:
   void TrackHotCell(Integer x, Integer y) override;
+  // The edit button of cell (col, row) under the client point (x, y): -1 none, 0 the
+  // column's own button, n the n-th visible button of its EditButtons.
+  Integer EditButtonAt(Integer col, Integer row, Integer x, Integer y);
   // Row-panel mode scrolls its one column by pixels: it is usually wider than the window.
   bool IsHorzSmoothScroll() const override;
 

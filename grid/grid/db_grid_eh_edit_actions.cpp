@@ -2,6 +2,7 @@
 // their keys, copying a value from the record above, and the selection permissions.
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_exchange.h"
+#include "grid/grid/grid_images_eh.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
@@ -11,9 +12,6 @@
 #include "platform/ui/window/input.h"
 
 namespace {
-
-// The copy-from-above shortcut: Ctrl and the apostrophe key of US layouts.
-constexpr Word kCopyFromAboveKey = 222;
 
 // Whether format was put on the clipboard itself; a text format the clipboard would only
 // synthesize from another one does not count.
@@ -111,7 +109,8 @@ void TCustomDBGridEh::CopyValueFromAbove() {
 
 bool TCustomDBGridEh::EditActionKey(Word key, TShiftState shift) {
   const TShiftState mods = shift & (ssShift | ssCtrl | ssAlt);
-  if (ShortCut(key, mods) == ShortCut(kCopyFromAboveKey, ssCtrl)) {
+  // The shared copy-from-above shortcut (Ctrl and the apostrophe key of US layouts at first).
+  if (ShortCut(key, mods) == CopyPriorValueShortCut) {
     CopyValueFromAbove();
     return true;
   }

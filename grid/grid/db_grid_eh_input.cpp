@@ -281,8 +281,13 @@ void TCustomDBGridEh::ColumnMovedNotify(Integer from, Integer to) {
 
 void TCustomDBGridEh::ColWidthsChangedNotify() {
   if (layoutRunning_ || columns_ == nullptr ||
-      !((dataLink_->Active() || columns_->IsPersistent()) && TryLockLayout()))
-    return TCustomGridEh::ColWidthsChangedNotify();
+      !((dataLink_->Active() || columns_->IsPersistent()) && TryLockLayout())) {
+    TCustomGridEh::ColWidthsChangedNotify();
+    // The handler hears every change of widths but those the layout itself applies (it
+    // would hear each column of every rebuild).
+    if (!layoutRunning_ && columns_ != nullptr && OnColWidthsChanged) OnColWidthsChanged(this);
+    return;
+  }
   struct Closer {
     TCustomDBGridEh* grid;
     ~Closer() { grid->UnlockLayout(); }
@@ -314,6 +319,23 @@ void TCustomDBGridEh::ColWidthsChangedNotify() {
   }
   RefreshEditor();
   if (OnColWidthsChanged) OnColWidthsChanged(this);
+}
+
+void TCustomDBGridEh::RowHeightsChangedNotify() {
+  // Data rows share one height: a row sized with the mouse sets RowHeight (and RowLines 0),
+  // unless the rows take their heights from their texts or from OnGetRowHeight.
+  if (rowSizedByMouse_ && !(optionsEh_ & dghAutoFitRowHeight) && !OnGetRowHeight) {
+    rowSizedByMouse_ = false;
+    for (Integer row = TitleRowCount(); row < GetRowCount(); ++row) {
+      if (GetRowHeight(row) == defaultDataRowHeight_) continue;
+      const Integer height = GetRowHeight(row);
+      SetRowLines(0);
+      SetRowHeightEh(height);
+      UpdateVertScrollBar();
+      break;
+    }
+  }
+  TCustomGridEh::RowHeightsChangedNotify();
 }
 
 void TCustomDBGridEh::DistributeRightPart(Integer index) {
@@ -415,7 +437,7 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   if (incSearchActive_ && !(shift & (ssShift | ssCtrl | ssAlt)) &&
       (key == VK_RETURN || key == VK_ESCAPE || key == VK_F2))
     EndIncSearch();
-  if (FindShortCutKey(key, shift, AnsiString())) {
+  if (FindShortCutKey(key, shift, AnsiString(), true)) {
     key = 0;
     return;
   }
@@ -430,7 +452,9 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   }
   auto downStep = [&] { RecordDownStep(shiftStep, rowSteps); };
   auto upStep = [&] { RecordUpStep(shiftStep, rowSteps); };
-  const Integer pageRows = std::max<Integer>(dataLink_->GetBufferCount(), 1);
+  // A page is the rows fully on screen, fewer than the buffered ones under an open detail
+  // panel or with rows of their own heights.
+  const Integer pageRows = VisibleDataRowCount();
   // Shift with Home or End extends the selection all the way to the first or last record.
   const bool shiftToEnd = (shift & ssShift) && (options_ & dgMultiSelect);
   const Integer oneColumn = visibleColumns_.Count() <= 1 || (options_ & dgRowSelect);
@@ -522,14 +546,24 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         else StepRecords(pageRows);
         break;
       case VK_HOME:
-        if (oneColumn && shiftToEnd) MoveWithSelectionEx(true, -1, false, true);
-        else if (oneColumn) dataSet->First();
-        else MoveToColumn(0, 1, shiftStep);
+        if (oneColumn && shiftToEnd) {
+          MoveWithSelectionEx(true, -1, false, true);
+        } else if (oneColumn) {
+          ClearSelectionIfOption();
+          dataSet->First();
+        } else {
+          MoveToColumn(0, 1, shiftStep);
+        }
         break;
       case VK_END:
-        if (oneColumn && shiftToEnd) MoveWithSelectionEx(true, 1, false, true);
-        else if (oneColumn) dataSet->Last();
-        else MoveToColumn(columns_->Count() - 1, -1, shiftStep);
+        if (oneColumn && shiftToEnd) {
+          MoveWithSelectionEx(true, 1, false, true);
+        } else if (oneColumn) {
+          ClearSelectionIfOption();
+          dataSet->Last();
+        } else {
+          MoveToColumn(columns_->Count() - 1, -1, shiftStep);
+        }
         break;
       case VK_LEFT:
         if (options_ & dgRowSelect) {
@@ -549,6 +583,7 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         break;
       case VK_INSERT:
         if (!(shift & ssShift) && editable) {
+          ClearSelectionIfOption();
           if (allowedOperations_ & alopInsertEh) dataSet->Insert();
           else if (allowedOperations_ & alopAppendEh) dataSet->Append();
         }

@@ -413,7 +413,9 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
   const bool wasTracking = rowTracking_ || cellTracking_ || mouseState_ == 3;
   if (wasTracking) EndMouseTracking();
   const TGridStateEh state = GetGridState();
+  rowSizedByMouse_ = state == grsRowSizing;
   TCustomGridEh::MouseUp(button, shift, x, y);
+  rowSizedByMouse_ = false;
   if (state == grsRowSizing || state == grsColSizing) return;
   TInplaceEdit* editor = GetInplaceEditor();
   if (editor != nullptr && editor->IsEditVisible()) {

@@ -98,11 +98,43 @@ bool TCustomDBGridEh::EndPanelSizing(TShiftState shift, Integer x, Integer y) {
   return true;
 }
 
+Integer TCustomDBGridEh::EditButtonAt(Integer col, Integer row, Integer x, Integer y) {
+  Integer areaCol = 0;
+  Integer areaRow = 0;
+  const TCellAreaTypeEh type = GetCellType(col, row, areaCol, areaRow);
+  if (type.Horz != cahData || type.Vert != cavData || areaCol < 0 || areaCol >= columns_->Count()) return -1;
+  TColumnEh* column = columns_->Items(areaCol);
+  if (!ShowsEditButtons(column, col, row)) return -1;
+  TRect cell;
+  GetCellRect(col, row, cell);
+  Integer right = cell.right - column->EditButtonsWidth();
+  if (x < right || x >= cell.right || y < cell.top || y >= cell.top + editButtonHeight_) return -1;
+  const Integer flatExtra = GetFlat() && !ThemesActive() ? 1 : 0;
+  if (ColumnButtonKind(column) != cbsNone) {
+    right += editButtonWidth_ + flatExtra;
+    if (x < right) return 0;
+  }
+  TEditButtonsEh* buttons = column->GetEditButtons();
+  for (Integer i = 0, n = 0; i < buttons->Count(); ++i) {
+    TEditButtonEh* button = buttons->Items(i);
+    if (!button->GetVisible()) continue;
+    ++n;
+    right += (button->GetWidth() < 1 ? editButtonWidth_ : button->GetWidth()) + flatExtra;
+    if (x < right) return n;
+  }
+  return -1;
+}
+
 void TCustomDBGridEh::TrackHotCell(Integer x, Integer y) {
   if (!rowPanel_ || (ComponentState() & csDesigning)) {
     const TGridCoord old = GetHotCell();
     TCustomGridEh::TrackHotCell(x, y);
     const TGridCoord hot = GetHotCell();
+    // Within one cell the mouse can pass from one edit button to the next: that cell is
+    // repainted so that the button under the mouse is the one lit.
+    const Integer button = hot != old || hot.X < indicatorOffset_ ? -1 : EditButtonAt(hot.X, hot.Y, x, y);
+    if (button != hotEditButton_ && hot == old && hot.X >= 0 && hot.Y >= 0) InvalidateCell(hot.X, hot.Y);
+    hotEditButton_ = button;
     // A highlighted hot row is drawn in all its cells, so a change of row (or between the
     // indicator and the data) repaints both rows, not just the two cells.
     const bool rowLook = (optionsEh_ & dghRowHighlight) || (options_ & dgRowSelect);

@@ -336,16 +336,18 @@ void TCustomDBGridEh::OpenFindDialog(const AnsiString& text) {
   if (center_ != nullptr) center_->ShowFindDialog(this, text, true, AnsiString());
 }
 
-bool TCustomDBGridEh::FindShortCutKey(Word key, TShiftState shift, const AnsiString& text) {
+bool TCustomDBGridEh::FindShortCutKey(Word key, TShiftState shift, const AnsiString& text, bool fromGrid) {
   const TShortCut shortCut = ShortCut(key, shift & (ssShift | ssCtrl | ssAlt));
   if (shortCut == IncSearchShortCut && (optionsEh_ & dghIncSearch)) {
     if (incSearchActive_ && (optionsEh_ & dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
       const AnsiString searched = text.empty() ? incSearchText_ : text;
       EndIncSearch();
       OpenFindDialog(searched);
-    } else if (incSearchActive_) {
+    } else if (incSearchActive_ && !fromGrid) {
       IncSearchStep(AnsiString(), incSearchTimeout_, 1);
     } else {
+      // In the grid the shortcut (re)starts the search from the first record, and a search
+      // started by typing then keeps its text without a time-out.
       IncSearchStep(AnsiString(), -1, 2);
     }
     return true;

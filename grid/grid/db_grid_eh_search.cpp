@@ -41,7 +41,9 @@ void TCustomDBGridEh::HandleGridChar(TMessage& m) {
   if (searchTyping && static_cast<unsigned char>(ch) >= 32 && dataLink_->Active()) {
     const TDataSetState state = dataLink_->GetDataSet()->State();
     if (state != dsEdit && state != dsInsert && state != dsSetKey) {
-      IncSearchStep(typed, incSearchActive_ ? incSearchTimeout_ : IncSearchTimeOut, 2);
+      // The key press hears a search character first; one it swallows is not searched for.
+      TMessage one = m;
+      if (!DoKeyPress(one)) IncSearchStep(typed, incSearchActive_ ? incSearchTimeout_ : IncSearchTimeOut, 2);
       return;
     }
   }

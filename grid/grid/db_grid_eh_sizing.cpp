@@ -17,6 +17,17 @@ void ScaleFontSize(TFont* font, Integer m, Integer d) { font->SetSize(MulDiv(fon
 
 void TCustomDBGridEh::AutoFitColumns() {
   if (!autoFitColWidths_ || (ComponentState() & csDesigning) || !HandleAllocated()) return;
+  if (rowPanel_) {
+    // The columns share one cell in lines: the panel as a whole is scaled to the room,
+    // its lines' extents (each column's right edge and line) mapped onto that room.
+    Integer room = GetClientWidth();
+    if (indicatorOffset_ > 0) room -= GetColWidth(0);
+    if (options_ & dgColLines) room -= 1;
+    LayoutPanelColumns();
+    const Integer extent = panelWidth_ + GetLineWidth();
+    if (panelWidth_ > 0 && extent != room) ScalePanelColumns(extent, std::max<Integer>(room, 0));
+    return;
+  }
   const Integer count = visibleColumns_.Count();
   std::vector<bool> fixed(static_cast<size_t>(count), false);
   Integer available = 0;

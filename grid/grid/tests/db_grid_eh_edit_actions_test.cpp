@@ -8,6 +8,7 @@
 
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_exchange.h"
+#include "grid/grid/grid_images_eh.h"
 #include "grid/grid/inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
@@ -346,6 +347,18 @@ TEST_F(DBGridEditActionsTest, CopyFromAboveTakesThePreviousRecordsValue) {
   Key(222, MOD_CONTROL_KEY);
   EXPECT_EQ(data->State(), dsBrowse);
   EXPECT_EQ(data->FieldByName("Qty")->GetAsInteger(), 4);
+}
+
+TEST_F(DBGridEditActionsTest, CopyFromAboveFollowsTheSharedShortcut) {
+  const TShortCut saved = CopyPriorValueShortCut;
+  CopyPriorValueShortCut = ShortCut('D', ssCtrl);
+  data->SetRecNo(3);
+  Application->ProcessMessages();
+  Key('D', MOD_CONTROL_KEY);
+  CopyPriorValueShortCut = saved;
+  EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "n2");
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
 }
 
 }  // namespace

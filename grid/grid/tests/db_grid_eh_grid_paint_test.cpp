@@ -276,6 +276,23 @@ TEST_F(GridPaintTest, EditButtonsFadeOutsideTheCurrentCell) {
   EXPECT_NEAR(GetGValue(hot), blendHot(GetGValue(opaque), GetGValue(window)), 1.0);
 }
 
+// Moving within a cell from its text onto its edit button lights the button at once.
+TEST_F(GridPaintTest, TheEditButtonUnderTheMouseLightsWithinTheHotCell) {
+  ASSERT_TRUE(ThemesActive());
+  TColumnEh* name = grid->GetColumns()->Items(0);
+  for (const char* pick : {"r1", "r2"}) name->GetPickList()->Add(pick);
+  name->SetAlwaysShowEditButton(true);
+  grid->SetCurrentColumnIndex(1);
+  const TRect cell = Cell(1, 2);
+  const Integer bx = cell.right - 3;
+  const Integer by = cell.top + 3;
+  MoveTo(cell.left + 5, cell.top + 3);
+  ASSERT_EQ(grid->GetHotCell(), (TGridCoord{1, 2}));
+  const COLORREF unlit = PixelOf(grid, bx, by);
+  MoveTo(bx, by);
+  EXPECT_NE(PixelOf(grid, bx, by), unlit) << "repainted with the button under the mouse lit";
+}
+
 TEST_F(GridPaintTest, RequiredEmptyFieldShowsARedLine) {
   SetThemesEnabled(false);
   TColumnEh* qty = grid->GetColumns()->Items(1);

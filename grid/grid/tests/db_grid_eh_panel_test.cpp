@@ -726,6 +726,44 @@ TEST_F(GridPanelTest, EscapeDropsTheSelection) {
   EXPECT_EQ(RecNo(), 3);
 }
 
+// Under an open detail panel a page is the rows still fully on screen.
+TEST_F(GridPanelTest, PageDownUnderAnOpenPanelStepsTheRowsOnScreen) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(120);
+  Key(VK_MULTIPLY);
+  ASSERT_TRUE(Panel()->GetShown());
+  const Integer page = grid->VisibleDataRowCount();
+  ASSERT_LT(page, grid->GetDataLink()->GetBufferCount());
+  Key(VK_NEXT);
+  EXPECT_FALSE(Panel()->GetShown());
+  EXPECT_EQ(RecNo(), 1 + page);
+}
+
+// Home and End in a grid that moves by rows, and Insert, start afresh: the selected rows go.
+TEST_F(GridPanelTest, HomeEndAndInsertDropTheSelectedRows) {
+  struct Case {
+    UINT key;
+    bool rowSelect;
+    Integer recNo;  // 0: a new record is being inserted
+  } cases[] = {{VK_HOME, true, 1}, {VK_END, true, 40}, {VK_INSERT, false, 0}};
+  grid->SetAllowedSelections(grid->GetAllowedSelections() & ~SelectionBit(gstRectangle));
+  for (const Case& c : cases) {
+    grid->SetOptions(c.rowSelect ? grid->GetOptions() | dgMultiSelect | dgRowSelect
+                                 : (grid->GetOptions() | dgMultiSelect | dgEditing) & ~dgRowSelect);
+    data->First();
+    Key(VK_DOWN);
+    ShiftKey(VK_DOWN);
+    ASSERT_EQ(SelectedRecNos(), (std::vector<Integer>{2, 3})) << c.key;
+    Key(c.key);
+    EXPECT_TRUE(SelectedRecNos().empty()) << c.key;
+    if (c.recNo > 0)
+      EXPECT_EQ(RecNo(), c.recNo) << c.key;
+    else
+      EXPECT_EQ(data->State(), dsInsert);
+    data->Cancel();
+  }
+}
+
 TEST_F(GridPanelTest, DeleteConfirmationNamesOneOrAllSelectedRecords) {
   auto dialogs = std::make_unique<ScriptedDialogService>();
   ScriptedDialogService* script = dialogs.get();

@@ -48,6 +48,15 @@ TEST_F(DBGridSizingTest, EqualShareWithTheLeftoverPixelOnTheLastColumn) {
   EXPECT_EQ(Widths(), (std::vector<Integer>{100, 100, 100})) << "switching off gives the saved widths back";
 }
 
+TEST_F(DBGridSizingTest, SwitchingAutoFitOnScrollsBackToTheFirstColumn) {
+  grid->SetClientWidth(150);
+  grid->RequestLayout();
+  grid->SetLeftCol(2);
+  ASSERT_EQ(grid->GetLeftCol(), 2);
+  grid->SetAutoFitColWidths(true);
+  EXPECT_EQ(grid->GetLeftCol(), grid->GetFixedCols());
+}
+
 TEST_F(DBGridSizingTest, ClampedColumnIsFixedAndTheOthersShareTheRest) {
   grid->GetColumns()->Items(1)->SetMaxWidth(60);
   grid->GetColumns()->Items(1)->SetWidth(100);
@@ -59,6 +68,16 @@ TEST_F(DBGridSizingTest, MinAutoFitWidthWidensBeyondTheClient) {
   grid->SetMinAutoFitWidth(600);
   FitTo(300);
   EXPECT_EQ(Widths(), (std::vector<Integer>{200, 200, 200}));
+}
+
+// In row-panel mode the panel as a whole is fitted: A and B share line 0, C fills line 1.
+TEST_F(DBGridSizingTest, RowPanelAutoFitScalesTheWholePanel) {
+  grid->GetColumns()->Items(2)->SetInRowLinePos(1);
+  grid->GetColumns()->Items(2)->SetWidth(200);
+  grid->SetRowPanel(true);
+  FitTo(300);
+  EXPECT_EQ(Widths(), (std::vector<Integer>{149, 149, 298}));
+  EXPECT_EQ(grid->GetColWidth(0), 299) << "the panel's cell fills the client with its line";
 }
 
 TEST_F(DBGridSizingTest, ReferenceWidthsOfZeroShareEqually) {
@@ -76,6 +95,20 @@ TEST_F(DBGridSizingTest, UserResizeUnderAutoFitMovesWidthToTheNeighbour) {
   EXPECT_EQ(Widths(), (std::vector<Integer>{120, 80, 100}));
 }
 
+TEST_F(DBGridSizingTest, OnColWidthsChangedHearsAResizeWithOrWithoutData) {
+  Integer heard = 0;
+  grid->OnColWidthsChanged = [&](TObject*) { ++heard; };
+  grid->SetColWidth(0, 120);
+  EXPECT_EQ(heard, 1) << "open data set, stored columns";
+  grid->SetDataSource(nullptr);
+  grid->GetColumns()->Clear();
+  grid->RequestLayout();
+  ASSERT_EQ(grid->GetColCount(), 1) << "one empty default column";
+  heard = 0;
+  grid->SetColWidth(0, 80);
+  EXPECT_EQ(heard, 1) << "no data set, default column";
+}
+
 TEST_F(DBGridSizingTest, RescaleKeepsTheScaledTotal) {
   for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(15);
   grid->ScaleBy(3, 2);
@@ -91,6 +124,23 @@ TEST_F(DBGridSizingTest, RecordNumberIndicatorWidth) {
   smaller.Assign(grid->GetFont());
   smaller.SetSize(smaller.GetSize() - 1);
   EXPECT_EQ(grid->GetIndicatorWidth(), std::max<Integer>(2 + FontTextWidth(&smaller, "00000") + 2, 11));
+}
+
+// A data row sized with the mouse sets the height of every data row: RowHeight, RowLines 0.
+TEST_F(DBGridSizingTest, ARowSizedWithTheMouseSizesEveryDataRow) {
+  for (int i = 0; i < 3; ++i) data->AppendRecord({Variant("r"), Variant("s"), Variant("t")});
+  grid->SetOptions(grid->GetOptions() | dgIndicator);
+  grid->SetRowSizingAllowed(true);
+  grid->SetRowLines(2);
+  Application->ProcessMessages();
+  const TRect r = CellRect(0, 1);
+  Press(grid, r.left + 3, r.bottom);
+  ASSERT_EQ(grid->GetGridState(), grsRowSizing);
+  MoveTo(r.left + 3, r.top + 30);
+  Release(grid, r.left + 3, r.top + 30);
+  EXPECT_EQ(grid->GetRowLines(), 0);
+  EXPECT_EQ(grid->GetRowHeightEh(), 30);
+  for (Integer row = 1; row <= 4; ++row) EXPECT_EQ(grid->GetRowHeight(row), 30) << row;
 }
 
 TEST_F(DBGridSizingTest, OptimalWidthFollowsTheLongestText) {

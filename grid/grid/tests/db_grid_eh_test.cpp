@@ -574,6 +574,48 @@ TEST_F(DBGridTest, IncrementalSearchByTyping) {
   EXPECT_FALSE(grid->IncSearchActive());
 }
 
+TEST_F(DBGridTest, TheKeyPressHearsSearchCharactersAndCanSwallowThem) {
+  Bind();
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghPreferIncSearch);
+  AnsiString heard;
+  bool swallow = false;
+  grid->OnKeyPress = [&](TObject*, char& key) {
+    heard += key;
+    if (swallow) key = 0;
+  };
+  grid->SetFocus();
+  Application->ProcessMessages();
+  InputText(u"r2");
+  Application->ProcessMessages();
+  EXPECT_EQ(heard, "r2");
+  EXPECT_EQ(RecNo(), 2);
+  swallow = true;
+  InputText(u"5");
+  Application->ProcessMessages();
+  EXPECT_EQ(heard, "r25");
+  EXPECT_EQ(RecNo(), 2) << "a swallowed character is not searched for";
+  EXPECT_EQ(grid->IncSearchText(), "r2");
+}
+
+TEST_F(DBGridTest, TheSearchShortcutDuringATypedSearchSearchesAgainFromTheTopWithoutTimeOut) {
+  Bind();
+  grid->SetOptionsEh((grid->GetOptionsEh() | dghPreferIncSearch | dghIncSearch) & ~dghDialogFind);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  InputText(u"r2");
+  Application->ProcessMessages();
+  ASSERT_EQ(RecNo(), 2);
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  Key('F', MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(RecNo(), 2) << "from the first record, not the next match after the current one";
+  clock->now += 1600;
+  Application->ProcessMessages();
+  EXPECT_TRUE(grid->IncSearchActive()) << "a search the shortcut started has no time-out";
+  EXPECT_EQ(grid->IncSearchText(), "r2");
+}
+
 TEST_F(DBGridTest, ClosedDataSourceKeysFireOnlyOnKeyDown) {
   Integer keys = 0;
   grid->OnKeyDown = [&](TObject*, Word&, TShiftState) { ++keys; };
