@@ -796,6 +796,20 @@ bool TABSLocalCursor::TakeTableLock(TABSDiskTableData& disk, Byte type, Integer 
   return false;
 }
 
+bool TABSLocalCursor::LockTableAndRecord(TABSDiskTableData& disk, Byte type, Integer attempts, Cardinal pauseMs,
+                                         bool spreadPause) {
+  if (!TakeTableLock(disk, type, attempts, pauseMs, spreadPause)) {
+    LastResult = lrTableLocked;
+    return false;
+  }
+  if (!disk.LockRecord(SessionId(), RecordId, kRecordPauseMs, kRecordAttempts)) {
+    disk.UnlockTable(SessionId(), type, false);
+    LastResult = lrRecordLocked;
+    return false;
+  }
+  return true;
+}
+
 void TABSLocalCursor::EditRecord() {
   LastResult = lrOk;
   if (InTemporaryDatabase(TableData)) {
@@ -812,15 +826,7 @@ void TABSLocalCursor::EditRecord() {
   std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
   // Unlike a plain table lock with its own pauses, the tries leave the database's section
   // between them (see TakeTableLock).
-  if (!TakeTableLock(*disk, type, kEditTableAttempts, kEditTablePauseMs, true)) {
-    LastResult = lrTableLocked;
-    return;
-  }
-  if (!disk->LockRecord(session, RecordId, kRecordPauseMs, kRecordAttempts)) {
-    disk->UnlockTable(session, type, false);
-    LastResult = lrRecordLocked;
-    return;
-  }
+  if (!LockTableAndRecord(*disk, type, kEditTableAttempts, kEditTablePauseMs, true)) return;
   auto release = [&] {
     disk->UnlockRecord(session, RecordId);
     disk->UnlockTable(session, type, false);
@@ -954,15 +960,7 @@ void TABSLocalCursor::DeleteRecord() {
   const Byte type = inTransaction ? kTransactionWriteLock : kWriteLock;
   // The record lock is taken on the record the caller's buffer holds, the one deleted.
   std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
-  if (!TakeTableLock(*disk, type, kDeleteTableAttempts, kDeleteTablePauseMs, false)) {
-    LastResult = lrTableLocked;
-    return;
-  }
-  if (!disk->LockRecord(session, RecordId, kRecordPauseMs, kRecordAttempts)) {
-    disk->UnlockTable(session, type, false);
-    LastResult = lrRecordLocked;
-    return;
-  }
+  if (!LockTableAndRecord(*disk, type, kDeleteTableAttempts, kDeleteTablePauseMs, false)) return;
   auto release = [&] {
     disk->UnlockRecord(session, RecordId);
     if (!inTransaction) disk->UnlockTable(session, kWriteLock, false);

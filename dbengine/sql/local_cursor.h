@@ -126,6 +126,9 @@ class TABSLocalCursor : public TABSCursor {
   // (between half and all of it when spreadPause) with the table data's lock left after each
   // refusal. REQUIRES: the caller holds the table data's lock.
   bool TakeTableLock(TABSDiskTableData& disk, Byte type, Integer attempts, Cardinal pauseMs, bool spreadPause);
+  // The table lock of the type and then the record lock of RecordId, for an edit or a
+  // deletion: false, with LastResult saying which was refused and neither held, when either is.
+  bool LockTableAndRecord(TABSDiskTableData& disk, Byte type, Integer attempts, Cardinal pauseMs, bool spreadPause);
   // The post and the deletion proper, with their checks and results; no table locks.
   void WriteRecord(bool inserting);
   void RemoveRecord();
