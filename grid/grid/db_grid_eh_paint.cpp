@@ -593,7 +593,9 @@ void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, 
         PaintGraphicCell(column, textRect, params.Background);
         break;
       default: {
-        const bool wrap = multiLineRows_ && column->GetWordWrap();
+        // Whether this cell's height takes a second line of the column's own font: a column
+        // in a smaller font than the grid's wraps within a row of one grid line.
+        const bool wrap = column->GetWordWrap() && column->HeightExceedsLine(outer.bottom - outer.top);
         WriteCellText(column, themed ? outer : textRect, !filled, dx, dy, params.Text, params.Alignment,
                       column->GetLayout(), wrap, column->GetEndEllipsis(), 0, 0);
         break;
@@ -718,7 +720,7 @@ void TCustomDBGridEh::PaintSearchHighlight(TColumnEh* column, const TRect& rect,
   UINT flags = DT_NOPREFIX | DT_EXPANDTABS;
   if (alignment == taRightJustify) flags |= DT_RIGHT;
   if (alignment == taCenter) flags |= DT_CENTER;
-  if (multiLineRows_ && column->GetWordWrap()) {
+  if (column->GetWordWrap() && column->HeightExceedsLine(rect.bottom - rect.top)) {
     flags |= DT_WORDBREAK;
     if (SysLocaleMiddleEast && GetBiDiMode() != bdLeftToRight) flags |= DT_RTLREADING;
   }

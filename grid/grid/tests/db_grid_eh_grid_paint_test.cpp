@@ -172,6 +172,30 @@ TEST_F(GridPaintTest, AnEmptyDataSetStillPaintsItsFirstRow) {
   grid->SetDataSource(nullptr);
 }
 
+// Whether a cell's text wraps depends on the cell's height in the column's own font: a
+// column in a small font wraps within a row that holds one line of the grid's large font.
+TEST_F(GridPaintTest, ASmallFontColumnWrapsWithinOneLargeLine) {
+  SetThemesEnabled(false);
+  grid->GetFont()->SetHeight(-30);
+  data->SetRecNo(2);
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("WWWW WWWW WWWW WWWW");
+  data->Post();
+  data->First();
+  TColumnEh* column = grid->GetColumns()->Add();
+  column->SetFieldName("Name");
+  column->SetWidth(60);
+  column->SetWordWrap(true);
+  column->GetFont()->SetHeight(-10);
+  Application->ProcessMessages();
+  ASSERT_FALSE(grid->IsMultiLineRows()) << "one line of the grid's font per row";
+  const TRect cell = Cell(1, 2);  // not the current row
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const TRect lower{cell.left, cell.top + (cell.bottom - cell.top) / 2, cell.right, cell.bottom};
+  EXPECT_GT(InkIn(lower, ColorToRGB(clWindowText)).right, lower.left) << "the text goes on below its first line";
+}
+
 // With hot tracking and row highlighting the whole hot row is lit: moving the mouse to
 // another row repaints the old row's other cells plain and lights the new row's.
 TEST_F(GridPaintTest, TheHotRowIsLitInAllItsCells) {
