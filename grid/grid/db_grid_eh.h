@@ -582,6 +582,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void DoColumnChange(Integer oldDataCol);
   // Whether point lies on row 0 of the pressed title column (the press counts there).
   bool OverPressedTitle(Integer x, Integer y);
+  // Whether client y lies in column index's own part of its title cell (below any group captions).
+  bool InLeafTitle(Integer index, const TRect& cell, Integer y) const;
   void EndMouseTracking();
   // The character step: check-box stepping, incremental search, else the base grid.
   void HandleGridChar(TMessage& m);

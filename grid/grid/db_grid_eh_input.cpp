@@ -94,12 +94,13 @@ bool TCustomDBGridEh::EditorAcceptsChar(char ch) {
 }
 
 void TCustomDBGridEh::GetEditorText(Integer col, Integer, AnsiString& text) {
-  const Integer index = DataColumnOf(col);
+  // A row panel has one grid column for all of its columns: the editor's is the panel's.
+  const Integer index = rowPanel_ ? panelColumn_ : DataColumnOf(col);
   text = index >= 0 && index < columns_->Count() ? columns_->Items(index)->GetEditorText() : AnsiString();
 }
 
 void TCustomDBGridEh::GetEditorMask(Integer col, Integer, AnsiString& text) {
-  const Integer index = DataColumnOf(col);
+  const Integer index = rowPanel_ ? panelColumn_ : DataColumnOf(col);
   text = index >= 0 && index < columns_->Count() ? columns_->Items(index)->GetEditorMask() : AnsiString();
 }
 

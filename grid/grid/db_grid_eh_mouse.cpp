@@ -31,13 +31,20 @@ void TCustomDBGridEh::TitleBtnClick(Integer acol, TColumnEh* column) {
   if (OnTitleBtnClick) OnTitleBtnClick(this, acol, column);
 }
 
+bool TCustomDBGridEh::InLeafTitle(Integer index, const TRect& cell, Integer y) const {
+  // Under multi-titles the group captions above a column's own caption are shared by
+  // several columns: they are no part of its button.
+  THeadTreeNode* leaf = IsMultiTitle() && index >= 0 ? LeafOf(index) : nullptr;
+  return leaf == nullptr || y >= cell.bottom - leaf->Height + 1;
+}
+
 bool TCustomDBGridEh::OverPressedTitle(Integer x, Integer y) {
   if (pressedTitleCol_ < 0 || x < 0 || y < 0 || x >= GetClientWidth() || y >= GetClientHeight()) return false;
   const TGridCoord cell = HitTestCell(x, y);
   if (cell.Y != 0 || cell.X != pressedTitleCol_) return false;
-  if (!rowPanel_) return true;
   TRect r;
   GetCellRect(cell.X, cell.Y, r);
+  if (!rowPanel_) return InLeafTitle(DataColumnOf(cell.X), r, y);
   TColumnEh* under = PanelColumnAt(TPoint{x - r.left, y - r.top});
   return under != nullptr && under->GetIndex() == pressedPanelTitle_;
 }
@@ -175,8 +182,10 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     SetCapture(GetHandle());
     button = mbLeft;
   }
+  TRect pressedCell;
+  GetCellRect(cell.X, cell.Y, pressedCell);
   if ((type.Vert == cavTitle || type.Vert == cavFilter) && column != nullptr && button == mbLeft &&
-      !(ComponentState() & csDesigning)) {
+      !(ComponentState() & csDesigning) && (type.Vert != cavTitle || InLeafTitle(areaCol, pressedCell, y))) {
     bool enabled = column->GetTitle()->GetTitleButton();
     if (OnCheckButton) OnCheckButton(this, areaCol, column, enabled);
     if (enabled && type.Vert == cavTitle) {

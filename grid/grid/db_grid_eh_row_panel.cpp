@@ -307,6 +307,11 @@ void TCustomDBGridEh::SetPanelColumn(Integer index) {
       ShiftTopLeftPixels(column->PanelLeft - offset, 0);
     }
   }
+  // The editor stays on the same grid cell while the panel's column changes: it is closed
+  // on the old column and filled anew for the new one. What was typed is posted to the old
+  // column first: left pending, it would be posted to the new one.
+  if (dataLink_->Active() && !(ComponentState() & csLoading)) dataLink_->UpdateRecord();
+  HideEditor();
   panelColumn_ = index;
   RefreshEditor();
   InvalidateRowOf(GetRow());
@@ -601,6 +606,9 @@ void TCustomDBGridEh::EndPanelColumnMove(bool apply) {
   if (panelMoveTarget_ == pressed) return;
   TColumnEh* moved = columns_->Items(pressed);
   // After the last column ending at or before the target's right edge (first without one).
+  // Moving an item to an index takes it out first: a column from before that place lands
+  // on the place's own index, one from after it on the next, so the column always ends up
+  // right of the mark the user dropped it on.
   Integer index = 0;
   if (panelMoveTarget_ >= 0) {
     TColumnEh* target = columns_->Items(panelMoveTarget_);

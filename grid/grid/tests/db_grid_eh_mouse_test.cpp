@@ -214,6 +214,36 @@ TEST_F(DBGridMouseTest, TitleButtonsDriveSortMarking) {
   EXPECT_EQ(Col(1)->GetTitle()->GetSortMarker(), smDownEh);
 }
 
+// Under multi-titles only a column's own caption is its button: a group caption above it
+// neither presses it nor counts as the place of its release.
+TEST_F(DBGridMouseTest, GroupCaptionsAreNoPartOfATitleButton) {
+  grid->SetOptionsEh((grid->GetOptionsEh() | dghAutoSortMarking) & ~dghColumnMove);
+  Col(0)->GetTitle()->SetCaption("G|A");
+  Col(1)->GetTitle()->SetCaption("G|B");
+  for (Integer i = 0; i < 2; ++i) Col(i)->GetTitle()->SetTitleButton(true);
+  grid->SetUseMultiTitle(true);
+  grid->SetTitleHeight(30);
+  Application->ProcessMessages();
+  std::vector<Integer> clicked;
+  grid->OnTitleBtnClick = [&](TObject*, Integer acol, TColumnEh*) { clicked.push_back(acol); };
+  const TRect cell = CellRect(1, 0);
+  const Integer x = (cell.left + cell.right) / 2;
+  const Integer group = cell.top + 3;
+  const Integer leaf = cell.bottom - 3;
+  struct Case {
+    Integer pressY, releaseY;
+    size_t clicks;
+  } cases[] = {{group, group, 0}, {leaf, group, 0}, {leaf, leaf, 1}};
+  for (const Case& c : cases) {
+    clicked.clear();
+    Advance(1000);  // no double-click
+    Press(grid, x, c.pressY);
+    Release(grid, x, c.releaseY);
+    EXPECT_EQ(clicked.size(), c.clicks) << c.pressY << " -> " << c.releaseY;
+  }
+  EXPECT_EQ(Col(0)->GetTitle()->GetSortMarker(), smDownEh);
+}
+
 // With column moving the right button drags a title as the left one does, and its release
 // is reported as a left-button release.
 TEST_F(DBGridMouseTest, ARightButtonTitleDragMovesTheColumn) {

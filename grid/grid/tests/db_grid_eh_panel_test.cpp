@@ -420,6 +420,30 @@ TEST_F(GridPanelTest, RowPanelModeDrawsEveryColumnInItsPlace) {
   EXPECT_EQ(editor->GetTop(), c.top);
 }
 
+// All panel columns share one grid cell: an editor that stays shown while the panel's
+// column changes holds the new column's value.
+TEST_F(GridPanelTest, AnAlwaysShownPanelEditorFollowsThePanelColumn) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  grid->SetOptions(grid->GetOptions() | dgEditing | dgAlwaysShowEditor | dgTabs);
+  grid->SetRowPanel(true);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  TInplaceEdit* editor = grid->GetInplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->GetText(), "1");
+  Key(VK_TAB);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 1);
+  EXPECT_EQ(editor->GetText(), "10");
+  const TRect cell = Cell(1, grid->TopDataRow());
+  const TRect c = grid->PanelColumnRect(2, cell);
+  ClickAt(grid, c.left + 5, c.top + 5);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 2);
+  EXPECT_EQ(editor->GetText(), "100");
+  EXPECT_EQ(data->FieldByName("A")->GetAsInteger(), 1);
+  EXPECT_EQ(data->FieldByName("B")->GetAsInteger(), 10);
+}
+
 TEST_F(GridPanelTest, DraggingAPanelTitleMovesTheColumnToTheLineUnderTheMouse) {
   TDBGridColumnsEh* columns = grid->GetColumns();
   for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
