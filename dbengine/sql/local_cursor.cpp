@@ -759,17 +759,6 @@ constexpr Cardinal kDeleteTablePauseMs = 100;
 constexpr Integer kRecordAttempts = 15;
 constexpr Integer kRecordPauseMs = 100;
 
-// Holds the table data's lock (the database's section) for a record write.
-class TTableDataLock {
- public:
-  explicit TTableDataLock(TABSTableData& table) : table_(table) { table_.Lock(); }
-  ~TTableDataLock() { table_.Unlock(); }
-  TTableDataLock(const TTableDataLock&) = delete;
-  TTableDataLock& operator=(const TTableDataLock&) = delete;
-
- private:
-  TABSTableData& table_;
-};
 }  // namespace
 
 TABSDiskTableData* TABSLocalCursor::SharedDiskTable() const {
@@ -818,7 +807,7 @@ void TABSLocalCursor::EditRecord() {
   }
   TABSDiskTableData* disk = SharedDiskTable();
   if (disk == nullptr) return;
-  TTableDataLock hold(*TableData);
+  TDatabaseLock hold(*TableData->Database);  // the table data's lock
   const Integer session = SessionId();
   const Byte type = InTransaction() ? kTransactionWriteLock : kEditLock;
   // The record the caller's buffer holds, as the post will take it: a dataset's active
@@ -851,7 +840,7 @@ void TABSLocalCursor::EditRecord() {
 
 void TABSLocalCursor::CancelRecord(bool inserting) {
   LastResult = lrOk;
-  TTableDataLock hold(*TableData);
+  TDatabaseLock hold(*TableData->Database);  // the table data's lock
   FreeBlobs(true);
   // Values written for the record and never posted go with it.
   TableData->ReleaseBlobs(this, CurrentRecord);
@@ -874,7 +863,7 @@ bool TABSLocalCursor::RereadCurrent(std::vector<Byte>& saved) {
 }
 
 void TABSLocalCursor::PostRecord(bool inserting) {
-  TTableDataLock hold(*TableData);
+  TDatabaseLock hold(*TableData->Database);  // the table data's lock
   TABSDiskTableData* disk = SharedDiskTable();
   if (disk == nullptr) return WriteRecord(inserting);
   const Integer session = SessionId();
@@ -952,7 +941,7 @@ void TABSLocalCursor::WriteRecord(bool inserting) {
 }
 
 void TABSLocalCursor::DeleteRecord() {
-  TTableDataLock hold(*TableData);
+  TDatabaseLock hold(*TableData->Database);  // the table data's lock
   TABSDiskTableData* disk = SharedDiskTable();
   if (disk == nullptr) return RemoveRecord();
   const Integer session = SessionId();
