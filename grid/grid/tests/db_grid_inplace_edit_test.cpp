@@ -53,6 +53,17 @@ class GridEditorTest : public DataGridFixture {
     Key(VK_RETURN);
     Key(VK_DOWN);
   }
+  // Makes texts the first column's recently used ones and types "Ber" into its editor.
+  TDBGridInplaceEdit* TypeAmongRecentTexts(std::initializer_list<const char*> texts) {
+    TMRUListEh* mru = Col(0)->GetMRUList();
+    for (const char* text : texts) mru->GetItems()->Add(text);
+    mru->SetActive(true);
+    TDBGridInplaceEdit* editor = Edit(0);
+    editor->SelectAll();
+    InputText(u"Ber");
+    Application->ProcessMessages();
+    return editor;
+  }
   void ClickButton(TDBGridInplaceEdit* editor) {
     TEditButtonControlEh* button = editor->BuiltInButton();
     ClickAt(button, button->GetWidth() / 2, button->GetHeight() / 2);
@@ -371,13 +382,7 @@ TEST_F(GridEditorTest, AutoDropDownOpensTheListAtTheFirstCharacter) {
 
 TEST_F(GridEditorTest, RecentlyUsedTextsDropDownWhileTyping) {
   Col(0)->GetPickList()->Clear();
-  TMRUListEh* mru = Col(0)->GetMRUList();
-  for (const char* text : {"Berlin", "Bern", "Paris"}) mru->GetItems()->Add(text);
-  mru->SetActive(true);
-  TDBGridInplaceEdit* editor = Edit(0);
-  editor->SelectAll();
-  InputText(u"Ber");
-  Application->ProcessMessages();
+  TDBGridInplaceEdit* editor = TypeAmongRecentTexts({"Berlin", "Bern", "Paris"});
   ASSERT_TRUE(editor->MRUDroppedDown());
   TMRUListboxEh* box = editor->MRUListBox();
   EXPECT_TRUE(IsWindowVisible(box->GetHandle()));
@@ -408,13 +413,8 @@ TEST_F(GridEditorTest, RecentlyUsedTextsDropDownWhileTyping) {
 TEST_F(GridEditorTest, ResizingTheRecentlyUsedTextsKeepsTheirRows) {
   Col(0)->GetPickList()->Clear();
   TMRUListEh* mru = Col(0)->GetMRUList();
-  for (const char* text : {"Berlin", "Bern", "Bergen"}) mru->GetItems()->Add(text);
   mru->Rows = 2;
-  mru->SetActive(true);
-  TDBGridInplaceEdit* editor = Edit(0);
-  editor->SelectAll();
-  InputText(u"Ber");
-  Application->ProcessMessages();
+  TDBGridInplaceEdit* editor = TypeAmongRecentTexts({"Berlin", "Bern", "Bergen"});
   ASSERT_TRUE(editor->MRUDroppedDown());
   TMRUListboxEh* list = editor->MRUListBox();
   ASSERT_EQ(list->GetVisibleRows(), 2);
@@ -429,13 +429,7 @@ TEST_F(GridEditorTest, ResizingTheRecentlyUsedTextsKeepsTheirRows) {
 }
 
 TEST_F(GridEditorTest, OpeningTheListClosesTheRecentlyUsedTexts) {
-  TMRUListEh* mru = Col(0)->GetMRUList();
-  for (const char* text : {"Berlin", "Bern"}) mru->GetItems()->Add(text);
-  mru->SetActive(true);
-  TDBGridInplaceEdit* editor = Edit(0);
-  editor->SelectAll();
-  InputText(u"Ber");
-  Application->ProcessMessages();
+  TDBGridInplaceEdit* editor = TypeAmongRecentTexts({"Berlin", "Bern"});
   ASSERT_TRUE(editor->MRUDroppedDown());
   AltKey(VK_DOWN);
   EXPECT_TRUE(editor->ListShown());
