@@ -480,8 +480,6 @@ TEST_F(GridPanelTest, DraggingAPanelTitleMovesTheColumnToTheLineUnderTheMouse) {
   EXPECT_EQ(columns->Items(2)->PanelLeft, 112);
 }
 
-// The panel's bevel reaches its container: the client area shrinks by the bevel on the
-// chosen edges, the bevel is drawn there, and the settings go into layouts and come back.
 // A column two lines high dragged down onto its own second line is dropped beside itself:
 // nothing moves.
 TEST_F(GridPanelTest, APanelColumnDroppedOnItsOwnLowerLineStays) {
@@ -595,6 +593,8 @@ TEST_F(GridPanelTest, ClicksInTheRowPanelSelectRows) {
   }
 }
 
+// The panel's bevel reaches its container: the client area shrinks by the bevel on the
+// chosen edges, the bevel is drawn there, and the settings go into layouts and come back.
 TEST_F(GridPanelTest, DetailBevelFramesTheContainerAndTravelsInLayouts) {
   SetThemesEnabled(false);
   Panel()->SetActive(true);
