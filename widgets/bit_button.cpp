@@ -123,13 +123,18 @@ void DrawGlyphCell(TCanvas* canvas, TBitmap* glyph, int numGlyphs, int cell, con
 
 // ---- TRzBitBtn ----------------------------------------------------------------------------
 
-TRzBitBtn::TRzBitBtn(TComponent* owner) : TRzButton(owner), glyph_(std::make_unique<TBitmap>()) {
+TRzBitBtn::TRzBitBtn(TComponent* owner)
+    : TRzButton(owner), glyph_(std::make_unique<TBitmap>()), imagesLink_(std::make_unique<TChangeLink>()) {
   glyph_->OnChange = [this](TObject*) { GlyphBitmapChanged(); };
+  imagesLink_->OnChange = [this](TObject* sender) { ImagesChanged(sender); };
 }
 
 TRzBitBtn::~TRzBitBtn() {
   glyph_->OnChange = nullptr;
-  if (images_ != nullptr) images_->RemoveFreeNotification(this);
+  if (images_ != nullptr) {
+    images_->UnRegisterChanges(imagesLink_.get());
+    images_->RemoveFreeNotification(this);
+  }
 }
 
 void TRzBitBtn::GlyphBitmapChanged() {
@@ -190,10 +195,23 @@ void TRzBitBtn::SetMargin(Integer v) {
 
 void TRzBitBtn::SetImages(TCustomImageList* v) {
   if (images_ == v) return;
-  if (images_ != nullptr) images_->RemoveFreeNotification(this);
+  if (images_ != nullptr) {
+    images_->UnRegisterChanges(imagesLink_.get());
+    images_->RemoveFreeNotification(this);
+  }
   images_ = v;
-  if (v != nullptr) v->FreeNotification(this);
+  if (v != nullptr) {
+    v->RegisterChanges(imagesLink_.get());
+    v->FreeNotification(this);
+  }
   Invalidate();
+}
+
+void TRzBitBtn::ImagesChanged(TObject*) {
+  // Painting only what is already invalid would leave the old picture on screen: the
+  // list's change touches no area of the button, so the button marks itself first.
+  Invalidate();
+  TControl::Update();
 }
 
 void TRzBitBtn::Notification(TComponent* component, TOperation operation) {

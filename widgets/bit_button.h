@@ -58,6 +58,8 @@ class TRzBitBtn : public TRzButton {
   void DrawCaption() override;
   virtual void PaintImageListImage(const TRect& r);
   virtual void DrawGlyph(const TRect& r);
+  // The image list changed its images: the button shows them at once.
+  virtual void ImagesChanged(TObject* sender);
 
  private:
   void GlyphBitmapChanged();
@@ -76,6 +78,7 @@ class TRzBitBtn : public TRzButton {
   Integer imageIndex_ = -1;
   Integer disabledIndex_ = -1;
   TCustomImageList* images_ = nullptr;  // not owned
+  std::unique_ptr<TChangeLink> imagesLink_;  // registered with images_
 };
 
 enum TRzControlButtonStyle { cbsNone, cbsLeft, cbsUp, cbsRight, cbsDown, cbsDropDown };

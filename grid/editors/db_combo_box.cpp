@@ -98,6 +98,30 @@ void TCustomDBComboBoxEh::ApplyText(const AnsiString& text) {
   TCustomDBEditEh::ApplyText(items_->Strings(at));
 }
 
+void TCustomDBComboBoxEh::Clear() {
+  if (KeyBased()) SetValue(Null());
+  else TCustomDBEditEh::Clear();
+}
+
+AnsiString TCustomDBComboBoxEh::TextForPainting() {
+  TField* field = Field();
+  if (!(GetControlState() & csPaintCopy) || field == nullptr) return TCustomDBEditEh::TextForPainting();
+  AnsiString text;
+  if (KeyBased()) {
+    const AnsiString key = field->GetEditText();
+    for (Integer i = 0; i < ItemsCount(); ++i)
+      if (keyItems_->Strings(i) == key) {
+        text = items_->Strings(i);
+        break;
+      }
+  } else {
+    text = field->GetDisplayText();
+  }
+  if (GetCharCase() == ecUpperCase) return AnsiUpperCase(text);
+  if (GetCharCase() == ecLowerCase) return AnsiLowerCase(text);
+  return text;
+}
+
 void TCustomDBComboBoxEh::ApplyValue(const Variant& value) {
   if (!KeyBased()) {
     TCustomDBEditEh::ApplyValue(value);
@@ -252,6 +276,7 @@ void TCustomDBComboBoxEh::OpenDropDown() {
   if (OnDropDown) OnDropDown(this);
   TPopupListboxEh* list = DropDownList();
   gripMoved_ = false;
+  list->SetColor(GetColor());
   list->SetFont(GetFont());
   TCustomImageList* images = GetImages();
   list->SetImages(images);

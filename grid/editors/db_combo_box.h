@@ -33,6 +33,8 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   Integer ItemsCount() const;
   // Moves to the previous or next usable item.
   void StepItem(bool up);
+  // Key-based: no key (Value Null, no item); otherwise the edit's clear.
+  void Clear() override;
   // Shows the list of items under the box (Alt+Down), with the current item selected.
   void OpenDropDown() override;
   // Hides the list; accepted, its selected row becomes the item.
@@ -61,6 +63,8 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void RefreshFromField() override;
   void ApplyReadOnlyState() override;
   void PostToLink() override;
+  // A grid's copy of a keyed box shows the item of the field's key, not the key.
+  AnsiString TextForPainting() override;
   void ReleaseFieldMaxLength() override;
   virtual bool LocateItemText(const AnsiString& text, bool partial);
   virtual void ExtendSearch(const AnsiString& s);

@@ -26,6 +26,7 @@ bool TEditButtonActionLinkEh::IsVisibleLinked() {
 void TEditButtonActionLinkEh::SetEnabled(bool value) { button_->SetEnabled(value); }
 void TEditButtonActionLinkEh::SetVisible(bool value) { button_->SetVisible(value); }
 void TEditButtonActionLinkEh::SetHint(const AnsiString& value) { button_->SetHint(value); }
+void TEditButtonActionLinkEh::SetShortCut(Word value) { button_->SetShortCut(value); }
 
 // ---------------------------------------------------------------------------------------
 // TEditButtonEh

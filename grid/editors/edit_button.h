@@ -34,11 +34,12 @@ class TEditButtonActionLinkEh : public TControlActionLink {
   bool IsEnabledLinked() override;
   bool IsVisibleLinked() override;
   bool IsHintLinked() override;
-  bool IsShortCutLinked();
+  bool IsShortCutLinked() override;
   void SetCaption(const AnsiString&) override {}
   void SetEnabled(bool value) override;
   void SetVisible(bool value) override;
   void SetHint(const AnsiString& value) override;
+  void SetShortCut(Word value) override;
 
  private:
   TEditButtonEh* button_;  // the client

@@ -653,4 +653,31 @@ TEST_F(ButtonsTest, BitButtonShowsItsActionsImage) {
   }
 }
 
+TEST_F(ButtonsTest, BitButtonShowsAChangedImageOfItsListAtOnce) {
+  auto* images = new TImageList(form.get());
+  images->SetWidth(10);
+  images->SetHeight(10);
+  auto cell = [](TColor colour) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(10, 10);
+    bitmap->GetCanvas()->GetBrush()->SetColor(colour);
+    bitmap->GetCanvas()->FillRect(TRect{0, 0, 10, 10});
+    return bitmap;
+  };
+  images->AddMasked(cell(clRed).get(), RGBColor(1, 2, 3));
+  auto* b = Make<TRzBitBtn>(10, 10, 75, 25);
+  b->SetImages(images);
+  b->SetImageIndex(0);
+  ShowForm();
+  b->Repaint();
+  const TRect g = b->GetGlyphRect();
+  auto shown = [&] { return PixelOf(b, (g.left + g.right) / 2, (g.top + g.bottom) / 2); };
+  ASSERT_EQ(shown(), static_cast<COLORREF>(clRed));
+  images->ReplaceMasked(0, cell(clBlue).get(), RGBColor(1, 2, 3));
+  EXPECT_EQ(shown(), static_cast<COLORREF>(clBlue)) << "no repaint asked for: the list told the button";
+  b->SetImages(nullptr);
+  images->ReplaceMasked(0, cell(clRed).get(), RGBColor(1, 2, 3));  // no longer heard
+  delete images;
+}
+
 }  // namespace

@@ -510,3 +510,62 @@ TEST_F(DBComboTest, UpAndDownStepTheItemOfAClosedKeyedBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shows what a grid's copy of the box paints.
+class PaintCopyProbe : public TDBComboBoxEh {
+ public:
+  using TDBComboBoxEh::TDBComboBoxEh;
+  AnsiString CopyText() {
+    SetControlState(GetControlState() | csPaintCopy);
+    AnsiString text = TextForPainting();
+    SetControlState(GetControlState() & ~csPaintCopy);
+    return text;
+  }
+};
+
+TEST_F(DBComboTest, ClearLeavesAKeyedBoxWithoutAKeyAndPostsNone) {
+  BindKinds();
+  Focus(combo);
+  combo->Clear();
+  EXPECT_EQ(combo->GetText(), "");
+  EXPECT_EQ(combo->GetItemIndex(), -1);
+  Focus(other);
+  EXPECT_TRUE(data->FieldByName("Kind")->IsNull()) << "the old key is not posted";
+
+  combo->SetDataSource(nullptr);
+  combo->SetDataField("");
+  combo->SetValue(Variant("1"));
+  ASSERT_EQ(combo->GetText(), "开头");
+  combo->Clear();
+  EXPECT_EQ(VarToStr(combo->GetValue()), "") << "the old key is gone";
+  EXPECT_EQ(combo->GetItemIndex(), -1);
+}
+
+TEST_F(DBComboTest, TheListTakesTheBoxsColourAndACopyPaintsTheItemOfTheKey) {
+  BindKinds();
+  combo->SetColor(clYellow);
+  Focus(combo);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(combo->ListVisible());
+  EXPECT_EQ(combo->DropDownList()->GetColor(), clYellow);
+  Key(VK_ESCAPE);
+
+  PaintCopyProbe copy(form.get());
+  copy.SetParent(form.get());
+  SetLines(copy.GetItems(), {"存在", "开头", "结尾"});
+  SetLines(copy.GetKeyItems(), {"0", "1", "2", "3"});
+  copy.SetDataSource(source.get());
+  copy.SetDataField("Kind");
+  EXPECT_EQ(copy.CopyText(), "结尾") << "the item of key 2, not the key";
+  data->Edit();
+  data->FieldByName("Kind")->SetAsInteger(3);
+  EXPECT_EQ(copy.CopyText(), "") << "key 3 has no usable item";
+  copy.GetKeyItems()->Clear();
+  copy.SetCharCase(ecLowerCase);
+  data->FieldByName("Kind")->SetAsInteger(7);
+  EXPECT_EQ(copy.CopyText(), "7") << "a free-text box paints the field's text";
+}
+
+}  // namespace

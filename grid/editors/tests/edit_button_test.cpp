@@ -145,6 +145,41 @@ TEST_F(EditButtonTest, ClickRunsTheHandlerOrTheLinkedAction) {
   EXPECT_EQ(runs, 1);
 }
 
+// Each property follows the action only while the button still holds the action's value.
+TEST_F(EditButtonTest, AnActionChangeReachesEachLinkedPropertyOnly) {
+  struct Case {
+    const char* name;
+    std::function<void(TEditButtonEh&)> unlink;  // the button sets a value of its own
+    std::function<void(TCustomAction&)> change;  // then the action changes every property
+    std::function<bool(TEditButtonEh&)> followed;
+    bool ownStays;  // a Boolean has no third value to tell a kept one from a followed one
+  };
+  const Case cases[] = {
+      {"ShortCut", [](TEditButtonEh& b) { b.SetShortCut(300); }, [](TCustomAction& a) { a.SetShortCut(200); },
+       [](TEditButtonEh& b) { return b.GetShortCut() == 200; }, true},
+      {"Hint", [](TEditButtonEh& b) { b.SetHint("own"); }, [](TCustomAction& a) { a.SetHint("new"); },
+       [](TEditButtonEh& b) { return b.GetHint() == "new"; }, true},
+      {"Enabled", [](TEditButtonEh& b) { b.SetEnabled(false); }, [](TCustomAction& a) { a.SetEnabled(false); },
+       [](TEditButtonEh& b) { return !b.GetEnabled(); }, false},
+      {"Visible", [](TEditButtonEh& b) { b.SetVisible(false); }, [](TCustomAction& a) { a.SetVisible(false); },
+       [](TEditButtonEh& b) { return !b.GetVisible(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCustomAction action(form.get());
+    action.SetShortCut(100);
+    action.SetHint("old");
+    TEditButtonEh linked(*form), own(*form);
+    linked.SetAction(&action);
+    own.SetAction(&action);
+    EXPECT_EQ(linked.GetShortCut(), 100);
+    c.unlink(own);
+    c.change(action);
+    EXPECT_TRUE(c.followed(linked)) << "a linked property follows the action";
+    if (c.ownStays) EXPECT_FALSE(c.followed(own)) << "a value the button set itself stays";
+  }
+}
+
 }  // namespace
 
 namespace {

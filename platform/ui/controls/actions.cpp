@@ -159,6 +159,15 @@ void TCustomAction::SetHint(const AnsiString& value) {
   Change();
 }
 
+void TCustomAction::SetShortCut(Word value) {
+  if (shortCut_ == value) return;
+  ForEachLink([&](TControlActionLink* link) {
+    if (link->IsShortCutLinked()) link->SetShortCut(value);
+  });
+  shortCut_ = value;
+  Change();
+}
+
 void TCustomAction::SetImageIndex(Integer value) {
   if (imageIndex_ == value) return;
   ForEachLink([&](TControlActionLink* link) { link->SetImageIndex(value); });

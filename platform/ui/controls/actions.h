@@ -107,7 +107,7 @@ class TCustomAction : public TContainedAction {
   Integer GetHelpContext() const { return helpContext_; }
   void SetHelpContext(Integer value) { helpContext_ = value; }
   Word GetShortCut() const { return shortCut_; }
-  void SetShortCut(Word value) { shortCut_ = value; }
+  void SetShortCut(Word value);
   bool GetAutoCheck() const { return autoCheck_; }
   void SetAutoCheck(bool value) { autoCheck_ = value; }
   Integer GetGroupIndex() const { return groupIndex_; }
@@ -207,10 +207,13 @@ class TControlActionLink : public TBasicActionLink {
   virtual bool IsEnabledLinked();
   virtual bool IsVisibleLinked();
   virtual bool IsHintLinked();
+  // A plain control has no shortcut of its own; clients that have one link it.
+  virtual bool IsShortCutLinked() { return false; }
   virtual void SetCaption(const AnsiString& value);
   virtual void SetEnabled(bool value);
   virtual void SetVisible(bool value);
   virtual void SetHint(const AnsiString& value);
+  virtual void SetShortCut(Word) {}
   virtual void SetChecked(bool) {}
   virtual void SetImageIndex(Integer) {}
 
