@@ -345,21 +345,52 @@ bool TABSMemoryTableData::DeleteRecord(TABSCursor* cursor) {
   const Byte* stored = Records().StoredRecord(cursor->RecordId);
   if (stored == nullptr) return false;
   std::vector<Byte> before(stored, stored + RecordManager->RecordSize);
-  IndexManager->DeleteKeys(session, before.data(), cursor->RecordId);
+  // Where the cursor stands afterwards, found while the record is still there: on the next
+  // record in the cursor's order, else on the prior one, else before the first (the table
+  // is empty then). A file's table lands alike, and a dataset that re-reads the current
+  // record after a delete shows that one.
+  const TABSRecordID id = cursor->RecordId;
+  TABSRecordID landing = id;
+  bool found = false;
+  {
+    TABSCursorPosition* position = cursor->SavePosition();
+    Byte* buffer = cursor->CurrentRecord;
+    TABSMemoryBuffer scratch(std::max(cursor->RecordBufferSize, RecordManager->RecordSize), true);
+    cursor->CurrentRecord = scratch.get();
+    try {
+      found = TABSTableData::GetRecord(cursor, gmNext) == grOk;
+      if (!found) {
+        cursor->RestorePosition(position);
+        found = TABSTableData::GetRecord(cursor, gmPrior) == grOk;
+      }
+      landing = cursor->RecordId;
+    } catch (...) {
+      cursor->CurrentRecord = buffer;
+      cursor->RestorePosition(position);
+      TABSCursor::FreePosition(position);
+      throw;
+    }
+    cursor->CurrentRecord = buffer;
+    cursor->RestorePosition(position);
+    TABSCursor::FreePosition(position);
+  }
+  IndexManager->DeleteKeys(session, before.data(), id);
   const Integer noted = RecordManager->ChangeCounter;
-  const bool deleted = RecordManager->DeleteRecord(session, cursor->RecordId);
+  const bool deleted = RecordManager->DeleteRecord(session, id);
   // The deleting cursor's bitmap loses the record's bit and stays current.
   TABSRecordBitmap* bitmap = cursor->Bitmap();
   if (deleted && bitmap && bitmap->Valid) {
-    bitmap->ClearRecordBit(cursor->RecordId);
+    bitmap->ClearRecordBit(id);
     if (bitmap->Valid && bitmap->Stamp == noted && !cursor->IsDistinct()) bitmap->Stamp = RecordManager->ChangeCounter;
   }
   TTransaction* t = TransactionOf(cursor);
   DropBlobs(before.data(), nullptr, t);
-  // The cursor keeps the deleted record's id (and its buffer the record's key), so that the
-  // next step in either order goes on from where the record was.
-  cursor->Bof = cursor->Eof = false;
-  if (t) t->Undo.push_back({TChange::Delete, cursor->RecordId, std::move(before)});
+  if (deleted) {
+    cursor->Bof = !found;
+    cursor->Eof = false;
+    if (found) cursor->RecordId = landing;
+  }
+  if (t) t->Undo.push_back({TChange::Delete, id, std::move(before)});
   ApplyPageChanges(cursor);
   return deleted;
 }
