@@ -388,6 +388,21 @@ void TABSDiskTableData::CommitChanges(Integer session, bool inTransaction) {
   if (temporaryPages_ && temporaryPages_->HasSessionChanges(session)) temporaryPages_->CommitSessionPages(session);
 }
 
+void TABSDiskTableData::RollbackChanges(Integer session, bool inTransaction) {
+  TABSTableData::RollbackChanges(session, inTransaction);
+  if (inTransaction || !RecordManager || !tableHeader_) return;
+  // The file's pages are the last commit's again, and so are the counters read next. The
+  // temporary indexes' pages are not dropped alike (see Rollback): indexes that took keys of
+  // the dropped records are built anew from the records, and the cursors' bitmaps go.
+  RefreshMetadata(session);
+  for (TABSCursor* cursor : Cursors) {
+    cursor->RecordsAhead.BitmapVersion = -1;
+    cursor->InvalidateRecordBitmap();
+  }
+  IndexManager->RefreshTemporaryIndexes(session);
+  if (temporaryPages_ && temporaryPages_->HasSessionChanges(session)) temporaryPages_->CommitSessionPages(session);
+}
+
 void TABSDiskTableData::FreeManagers() {
   parked_ = false;
   RecordManager.reset();
@@ -1090,6 +1105,10 @@ void TABSDiskTableData::Rollback(Integer session) {
   if (parked_) return Unpark();
   if (!RecordManager) return;
   RefreshMetadata(session);
+  // The temporary indexes' pages are kept and committed, not dropped first: an index holds
+  // its root and shape in memory, which dropping its pages would leave pointing at pages
+  // that are gone. The base step rebuilds every temporary index whose stamp the rollback
+  // made differ from the records' counter, over the pages it has.
   TABSTableData::Rollback(session);
   if (temporaryPages_) temporaryPages_->CommitSessionPages(session);
 }
