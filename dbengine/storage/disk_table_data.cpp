@@ -587,8 +587,12 @@ void TABSDiskTableData::OpenWithRepair(TABSCursor* cursor) {
 
 void TABSDiskTableData::AddCursor(TABSCursor* cursor) {
   TABSTableLock lock(this);
-  // With nobody else writing to the file, a table open already, or parked as it still is, is
-  // read nowhere: the file's table-directory lock guards nothing then.
+  // The table-directory lock keeps other processes from creating, dropping or renaming
+  // tables while this one is looked up and read. With nobody else writing to the file (a
+  // single-user file is open here alone) and a table open already, or parked as it still
+  // is, nothing is looked up or read: the lock would guard nothing, and taking it costs a
+  // byte-range lock and its release on the file at every open. A multi-user database takes
+  // it at every attach.
   const bool current = !OthersMayWrite() && (!Cursors.empty() || ParkedStateCurrent(cursor));
   TTablesLock tables(Disk(), !inDDL_ && !current);
   if (!Cursors.empty() && cursor->Exclusive && !exclusive_)
@@ -637,6 +641,13 @@ void TABSDiskTableData::RemoveCursor(TABSCursor* cursor) {
   }
   std::erase(Cursors, cursor);
   if (Cursors.empty()) {
+    // The last cursor parks the table rather than closing it: every statement opens a
+    // cursor on each table it names and closes it at its end, and so do datasets that are
+    // opened for one use, so closing here would make each of them open the three files,
+    // read and decompress the metadata and build the managers again. A parked table is
+    // taken as it stands only while nothing can have changed it since it was read (no
+    // commit to the file but its own writes, no rollback, no other session's changes
+    // pending: ParkedStateCurrent); otherwise it is read afresh.
     if (CanPark()) {
       parked_ = true;
     } else {
