@@ -22,9 +22,10 @@ TABSMemoryTableData::TABSMemoryTableData(TABSDatabaseData* database, Integer gro
 
 TABSMemoryTableData::~TABSMemoryTableData() {
   try {
-    for (auto& [session, transaction] : transactions_)
-      for (void* block : transaction.FreeAtCommit) FreeBlock(block);
+    for (auto& [session, transaction] : transactions_) FreeKept(transaction);
     transactions_.clear();
+    for (auto& [cursor, batch] : batches_) FreeKept(batch);
+    batches_.clear();
     if (RecordManager) EmptyTable(nullptr);
     if (IndexManager) DeleteAllIndexes(nullptr);
     pages_->CommitSessionPages(SystemSessionID);
@@ -40,8 +41,14 @@ Integer TABSMemoryTableData::SessionOf(TABSCursor* cursor) {
 }
 
 TABSMemoryTableData::TTransaction* TABSMemoryTableData::TransactionOf(TABSCursor* cursor) {
-  if (!cursor || !cursor->Session || !cursor->Session->InTransaction) return nullptr;
-  return &transactions_[cursor->Session->SessionID];
+  if (!cursor) return nullptr;
+  if (cursor->Session && cursor->Session->InTransaction) return &transactions_[cursor->Session->SessionID];
+  return cursor->BatchPending ? &batches_[cursor] : nullptr;
+}
+
+void TABSMemoryTableData::FreeKept(TTransaction& log) {
+  for (void* block : log.FreeAtCommit) FreeBlock(block);
+  log.FreeAtCommit.clear();
 }
 
 void TABSMemoryTableData::ApplyPageChanges(TABSCursor* cursor) {
@@ -113,8 +120,12 @@ void TABSMemoryTableData::EmptyTable(TABSCursor* cursor) {
   RecordManager->EmptyTable(SystemSessionID);
   // Emptying cannot be undone: the logs no longer describe the records.
   for (auto& [session, transaction] : transactions_) {
-    for (void* block : transaction.FreeAtCommit) FreeBlock(block);
+    FreeKept(transaction);
     transaction = {};
+  }
+  for (auto& [owner, batch] : batches_) {
+    FreeKept(batch);
+    batch = {};
   }
   pages_->CommitSessionPages(SystemSessionID);
 }
@@ -122,6 +133,11 @@ void TABSMemoryTableData::EmptyTable(TABSCursor* cursor) {
 void TABSMemoryTableData::AddCursor(TABSCursor* cursor) {
   TableName = cursor->TableName;
   TABSTableData::AddCursor(cursor);
+}
+
+void TABSMemoryTableData::RemoveCursor(TABSCursor* cursor) {
+  EndBatch(cursor, true);
+  TABSTableData::RemoveCursor(cursor);
 }
 
 void TABSMemoryTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {
@@ -426,7 +442,7 @@ void TABSMemoryTableData::Commit(Integer session) {
   pages_->CommitSessionPages(session);
   auto it = transactions_.find(session);
   if (it == transactions_.end()) return;
-  for (void* block : it->second.FreeAtCommit) FreeBlock(block);
+  FreeKept(it->second);
   transactions_.erase(it);
 }
 
@@ -436,29 +452,47 @@ void TABSMemoryTableData::Rollback(Integer session) {
   if (it != transactions_.end()) {
     TTransaction transaction = std::move(it->second);
     transactions_.erase(it);
-    for (auto undo = transaction.Undo.rbegin(); undo != transaction.Undo.rend(); ++undo) {
-      const Byte* stored = Records().StoredRecord(undo->Id);
-      std::vector<Byte> current = stored ? std::vector<Byte>(stored, stored + RecordManager->RecordSize)
-                                         : std::vector<Byte>();
-      switch (undo->Change) {
-        case TChange::Insert:
-          IndexManager->DeleteKeys(session, current.data(), undo->Id);
-          RecordManager->DeleteRecord(session, undo->Id);
-          DropBlobs(current.data(), nullptr, nullptr);
-          break;
-        case TChange::Update:
-          IndexManager->UpdateKeys(session, current.data(), undo->Before.data(), undo->Id, true);
-          RecordManager->UpdateRecord(session, undo->Before.data(), undo->Id);
-          IndexManager->UpdateKeys(session, current.data(), undo->Before.data(), undo->Id, false);
-          DropBlobs(current.data(), undo->Before.data(), nullptr);
-          break;
-        case TChange::Delete:
-          Records().RestoreRecord(undo->Id, undo->Before.data());
-          IndexManager->InsertKeys(session, undo->Before.data(), undo->Id);
-          break;
-      }
-    }
+    Undo(session, transaction);
   }
   pages_->CommitSessionPages(session);
   TABSTableData::Rollback(session);
+}
+
+void TABSMemoryTableData::EndBatch(TABSCursor* cursor, bool keep) {
+  TABSTableLock lock(this);
+  auto it = batches_.find(cursor);
+  if (it == batches_.end()) return;
+  TTransaction batch = std::move(it->second);
+  batches_.erase(it);
+  if (keep) return FreeKept(batch);
+  const Integer session = SessionOf(cursor);
+  Undo(session, batch);
+  pages_->CommitSessionPages(session);
+  TABSTableData::Rollback(session);
+}
+
+void TABSMemoryTableData::Undo(Integer session, TTransaction& log) {
+  for (auto undo = log.Undo.rbegin(); undo != log.Undo.rend(); ++undo) {
+    const Byte* stored = Records().StoredRecord(undo->Id);
+    std::vector<Byte> current = stored ? std::vector<Byte>(stored, stored + RecordManager->RecordSize)
+                                       : std::vector<Byte>();
+    switch (undo->Change) {
+      case TChange::Insert:
+        IndexManager->DeleteKeys(session, current.data(), undo->Id);
+        RecordManager->DeleteRecord(session, undo->Id);
+        DropBlobs(current.data(), nullptr, nullptr);
+        break;
+      case TChange::Update:
+        IndexManager->UpdateKeys(session, current.data(), undo->Before.data(), undo->Id, true);
+        RecordManager->UpdateRecord(session, undo->Before.data(), undo->Id);
+        IndexManager->UpdateKeys(session, current.data(), undo->Before.data(), undo->Id, false);
+        DropBlobs(current.data(), undo->Before.data(), nullptr);
+        break;
+      case TChange::Delete:
+        Records().RestoreRecord(undo->Id, undo->Before.data());
+        IndexManager->InsertKeys(session, undo->Before.data(), undo->Id);
+        break;
+    }
+  }
+  log.Undo.clear();
 }

@@ -30,6 +30,7 @@
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_query.h"
 #include "dbengine/sql/abs_table.h"
+#include "dbengine/sql/tests/sql_test_database.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/field.h"
 
@@ -355,18 +356,25 @@ TEST(NavigationDifferential, RandomEditsAndMovesAgreeOnBothBackEndsAndWithSQLite
   }
 }
 
-// A statement that fails part way leaves a file's table as it was, and a dataset browsing
-// it in an order of its own (a temporary index) shows the rows as they are: the index loses
-// the keys of the rows the statement had written, and takes new ones afterwards.
+// A statement that fails part way (outside a transaction) leaves the table as it was, on
+// both back ends, and a dataset browsing it in an order of its own (a temporary index)
+// shows the rows as they are: the index loses the keys of the rows the statement had
+// written, and takes new ones afterwards. (A failed UPDATE is tried again: one that left
+// its first rows written would write them twice.)
 TEST(NavigationAfterAFailedStatement, AnOrderOfTheDatasetsOwnShowsTheRowsAsTheyAre) {
   const char* kStatements[] = {
       "INSERT INTO NAV_FAILED (ID, NAME) SELECT ID, NAME FROM NAV_SOURCE",
       "UPDATE NAV_FAILED SET NAME = 'y' || NAME, ID = CASE WHEN ID = 3 THEN 10 ELSE ID + 10 END",
   };
-  for (const char* statement : kStatements) {
-    {
+  // The UPDATE's pauses between its attempts take no time.
+  InstallClock(std::make_unique<TInstantClock>());
+  struct TRealClock {
+    ~TRealClock() { InstallClock(nullptr); }
+  } restore;
+  for (const bool onFile : {false, true}) {
+    for (const char* statement : kStatements) {
       // ID is a key: the statements fail on a duplicate after many rows.
-      TBackEnd side(true, "NAV_FAILED", false, true);
+      TBackEnd side(onFile, "NAV_FAILED", false, true);
       for (int id = 0; id < 5; ++id) side.Write(true, id, std::string(1, static_cast<char>('e' - id)));
       std::string values;
       for (int i = 0; i < 300; ++i) values += "(" + std::to_string(100 + i) + ", 'c" + std::to_string(i) + "'), ";
@@ -386,9 +394,9 @@ TEST(NavigationAfterAFailedStatement, AnOrderOfTheDatasetsOwnShowsTheRowsAsTheyA
       ASSERT_EQ(names(), "a b c d e ");
       EXPECT_NE(side.Run(statement), "ok") << statement;
       side.table->Refresh();
-      EXPECT_EQ(names(), "a b c d e ") << statement;
+      EXPECT_EQ(names(), "a b c d e ") << (onFile ? "file: " : "memory: ") << statement;
       side.Write(true, 50, "bb");
-      EXPECT_EQ(names(), "a b bb c d e ") << statement;
+      EXPECT_EQ(names(), "a b bb c d e ") << (onFile ? "file: " : "memory: ") << statement;
       side.Run("DROP TABLE NAV_SOURCE");
     }
   }
