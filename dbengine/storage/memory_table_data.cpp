@@ -364,7 +364,9 @@ bool TABSMemoryTableData::DeleteRecord(TABSCursor* cursor) {
   // Where the cursor stands afterwards, found while the record is still there: on the next
   // record in the cursor's order, else on the prior one, else before the first (the table
   // is empty then). A file's table lands alike, and a dataset that re-reads the current
-  // record after a delete shows that one.
+  // record after a delete shows that one. Left before the first record, or on the deleted
+  // record's id, the cursor would make that re-read fail and the dataset step on from the
+  // first row, or from whatever key its own buffer holds.
   const TABSRecordID id = cursor->RecordId;
   TABSRecordID landing = id;
   bool found = false;
