@@ -36,7 +36,7 @@
 
 namespace {
 
-// A table T (ID integer, NAME varchar(8), an index on NAME, or ID a key instead) of the in-memory database or of
+// A table T (ID integer, NAME varchar(8), an index on NAME; or ID a key and a memo NOTE) of the in-memory database or of
 // a database file in a fresh directory, browsed by a dataset; a second dataset reads the
 // whole table in the same order.
 class TBackEnd {
@@ -57,10 +57,12 @@ class TBackEnd {
     TFieldDefs& defs = *table->FieldDefs();
     defs.Add("ID", ftInteger);
     defs.Add("NAME", ftString, 8);
-    if (keyed)
+    if (keyed) {
+      defs.Add("NOTE", ftMemo);
       table->IndexDefs()->Add("PK", "ID", ixPrimary);
-    else
+    } else {
       table->IndexDefs()->Add("BY_NAME", "NAME", 0);
+    }
     table->CreateTable();
     table->SetIndexName(indexed ? "BY_NAME" : "");
     table->Open();
@@ -111,6 +113,7 @@ class TBackEnd {
       table->Edit();
     }
     table->FieldByName("NAME")->SetAsString(name);
+    if (TField* note = table->FindField("NOTE")) note->SetAsString("the note of " + name);
     table->Post();
   }
 
@@ -364,7 +367,8 @@ TEST(NavigationDifferential, RandomEditsAndMovesAgreeOnBothBackEndsAndWithSQLite
 TEST(NavigationAfterAFailedStatement, AnOrderOfTheDatasetsOwnShowsTheRowsAsTheyAre) {
   const char* kStatements[] = {
       "INSERT INTO NAV_FAILED (ID, NAME) SELECT ID, NAME FROM NAV_SOURCE",
-      "UPDATE NAV_FAILED SET NAME = 'y' || NAME, ID = CASE WHEN ID = 3 THEN 10 ELSE ID + 10 END",
+      "UPDATE NAV_FAILED SET NAME = 'y' || NAME, NOTE = 'a note on ' || NAME, "
+      "ID = CASE WHEN ID = 3 THEN 10 ELSE ID + 10 END",
   };
   // The UPDATE's pauses between its attempts take no time.
   InstallClock(std::make_unique<TInstantClock>());
