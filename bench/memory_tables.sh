@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The in-memory table benchmark: 200,000 inserts in one transaction into a MEMORY table with
-# one index, 200,000 point lookups by that index and a filtered scan, against SQLite's
-# in-memory database doing the same in the same run.
+# one index, 200,000 point lookups by that index, a filtered scan and 1,000 positionings by
+# record number after every seventh row was deleted, against SQLite's in-memory database
+# doing the same in the same run.
 #
 #   bench/memory_tables.sh [count]
 #

@@ -1,7 +1,8 @@
 // In-memory tables against SQLite's in-memory database in the same run: 200,000 inserts in
 // one transaction into a table with one index, 200,000 point lookups by that index, and a
-// filtered scan reading every passing row. Vorlix works through the local cursor on the
-// "MEMORY" database; SQLite through prepared statements on ":memory:". Both see the same
+// filtered scan reading every passing row, then 1,000 positionings by record number in
+// physical order after every seventh row was deleted. Vorlix works through the local cursor
+// on the "MEMORY" database; SQLite through prepared statements on ":memory:". Both see the same
 // rows and check the same counts. Prints the times, "ratio WORKLOAD: R" for each (SQLite's
 // time / Vorlix's; above 1 means Vorlix is faster) and last "ratio: R" for the worst.
 //
@@ -191,6 +192,58 @@ int main(int argc, char** argv) {
     return 1;
   }
   report("scan", scanOurs, scanPeer);
+
+  // Positioning by record number in physical order after deletions: every seventh row goes
+  // (untimed), then the cursor is put on spread-out record numbers and reads the row there,
+  // and reports its record number back; SQLite steps over OFFSET rows in rowid order, the
+  // one way it has to the n-th row once rowids have gaps.
+  {
+    std::vector<TABSRecordID> doomed;
+    cursor.First();
+    for (long long n = 1; cursor.GetRecord(1) == 0; ++n)
+      if (n % 7 == 0) doomed.push_back(cursor.RecordId);
+    for (const TABSRecordID& id : doomed) {
+      cursor.RecordId = id;
+      cursor.Bof = cursor.Eof = false;
+      if (cursor.GetRecord(0) != 0) std::exit(1);
+      cursor.DeleteRecord();
+      if (cursor.LastResult != 0) std::exit(1);
+    }
+    Check(sqlite3_exec(db, "DELETE FROM t WHERE rowid % 7 = 0", nullptr, nullptr, nullptr), db, "delete");
+  }
+  const long long remaining = static_cast<long long>(count - count / 7);
+  const std::size_t positionings = std::min<std::size_t>(count, 1000);
+  std::vector<long long> targets(positionings);
+  for (std::size_t j = 0; j < positionings; ++j)
+    targets[j] = 1 + static_cast<long long>((j * 7919u + j * j) % static_cast<std::size_t>(remaining));
+  long long oursRecNoSum = 0, peerRecNoSum = 0;
+  bool recNosBack = true;
+  const double recNoOurs = bench::Seconds([&] {
+    TABSVariant v;
+    for (long long r : targets) {
+      cursor.SetRecNo(r);
+      if (cursor.GetRecord(0) != 0) continue;
+      cursor.GetFieldValue(v, 1, true);
+      oursRecNoSum += v.GetAsInteger();
+      recNosBack = recNosBack && cursor.GetRecNo() == r;
+    }
+  });
+  const double recNoPeer = bench::Seconds([&] {
+    sqlite3_stmt* query = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT V FROM t LIMIT 1 OFFSET ?", -1, &query, nullptr), db, "prepare recno");
+    for (long long r : targets) {
+      sqlite3_bind_int64(query, 1, r - 1);
+      if (sqlite3_step(query) == SQLITE_ROW) peerRecNoSum += sqlite3_column_int(query, 0);
+      sqlite3_reset(query);
+    }
+    sqlite3_finalize(query);
+  });
+  if (oursRecNoSum != peerRecNoSum || !recNosBack) {
+    std::fprintf(stderr, "recno: Vorlix sum %lld%s, SQLite sum %lld\n", oursRecNoSum,
+                 recNosBack ? "" : " (record numbers read back differ)", peerRecNoSum);
+    return 1;
+  }
+  report("recno", recNoOurs, recNoPeer);
 
   std::printf("ratio: %.2f\n", worst);
   cursor.FreeRecordBuffer(cursor.CurrentRecord);

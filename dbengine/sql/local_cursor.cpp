@@ -16,6 +16,7 @@
 #include "dbengine/storage/database_data.h"
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
+#include "dbengine/storage/memory_table_data.h"
 #include "dbengine/storage/temp_database_data.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/clock.h"
@@ -1124,10 +1125,13 @@ void TABSLocalCursor::BeginBatch() {
 
 // A disk table keeps a batch's pages in the session until the batch ends: committed, the
 // statement is in the file when it returns; rolled back, nothing of it reaches a later
-// commit. Either way the cursor leaves the batch, also when the commit fails.
+// commit. A memory table logs the batch's changes and undoes them when it is rolled back.
+// Either way the cursor leaves the batch, also when the commit fails.
 void TABSLocalCursor::CommitBatch() {
   if (Session && Session->InTransaction) return;
-  if (!std::exchange(BatchPending, false) || !dynamic_cast<TABSDiskTableData*>(TableData)) return;
+  if (!std::exchange(BatchPending, false)) return;
+  if (auto* memory = dynamic_cast<TABSMemoryTableData*>(TableData)) return memory->EndBatch(this, true);
+  if (!dynamic_cast<TABSDiskTableData*>(TableData)) return;
   try {
     TableData->CommitChanges(SessionId(), false);
   } catch (...) {
@@ -1142,6 +1146,14 @@ void TABSLocalCursor::RollbackBatch() {
 }
 
 void TABSLocalCursor::DropBatchChanges() {
+  if (auto* memory = dynamic_cast<TABSMemoryTableData*>(TableData)) {
+    try {
+      memory->EndBatch(this, false);
+    } catch (const EABSException&) {
+      // The failure that ended the batch is the one reported.
+    }
+    return;
+  }
   auto* disk = dynamic_cast<TABSDiskTableData*>(TableData);
   if (!disk) return;
   try {

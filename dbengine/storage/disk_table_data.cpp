@@ -388,6 +388,21 @@ void TABSDiskTableData::CommitChanges(Integer session, bool inTransaction) {
   if (temporaryPages_ && temporaryPages_->HasSessionChanges(session)) temporaryPages_->CommitSessionPages(session);
 }
 
+void TABSDiskTableData::RollbackChanges(Integer session, bool inTransaction) {
+  TABSTableData::RollbackChanges(session, inTransaction);
+  if (inTransaction || !RecordManager || !tableHeader_) return;
+  // The file's pages are the last commit's again, and so are the counters read next. The
+  // temporary indexes' pages are not dropped alike (see Rollback): indexes that took keys of
+  // the dropped records are built anew from the records, and the cursors' bitmaps go.
+  RefreshMetadata(session);
+  for (TABSCursor* cursor : Cursors) {
+    cursor->RecordsAhead.BitmapVersion = -1;
+    cursor->InvalidateRecordBitmap();
+  }
+  IndexManager->RefreshTemporaryIndexes(session);
+  if (temporaryPages_ && temporaryPages_->HasSessionChanges(session)) temporaryPages_->CommitSessionPages(session);
+}
+
 void TABSDiskTableData::FreeManagers() {
   parked_ = false;
   RecordManager.reset();
@@ -572,8 +587,12 @@ void TABSDiskTableData::OpenWithRepair(TABSCursor* cursor) {
 
 void TABSDiskTableData::AddCursor(TABSCursor* cursor) {
   TABSTableLock lock(this);
-  // With nobody else writing to the file, a table open already, or parked as it still is, is
-  // read nowhere: the file's table-directory lock guards nothing then.
+  // The table-directory lock keeps other processes from creating, dropping or renaming
+  // tables while this one is looked up and read. With nobody else writing to the file (a
+  // single-user file is open here alone) and a table open already, or parked as it still
+  // is, nothing is looked up or read: the lock would guard nothing, and taking it costs a
+  // byte-range lock and its release on the file at every open. A multi-user database takes
+  // it at every attach.
   const bool current = !OthersMayWrite() && (!Cursors.empty() || ParkedStateCurrent(cursor));
   TTablesLock tables(Disk(), !inDDL_ && !current);
   if (!Cursors.empty() && cursor->Exclusive && !exclusive_)
@@ -622,6 +641,13 @@ void TABSDiskTableData::RemoveCursor(TABSCursor* cursor) {
   }
   std::erase(Cursors, cursor);
   if (Cursors.empty()) {
+    // The last cursor parks the table rather than closing it: every statement opens a
+    // cursor on each table it names and closes it at its end, and so do datasets that are
+    // opened for one use, so closing here would make each of them open the three files,
+    // read and decompress the metadata and build the managers again. A parked table is
+    // taken as it stands only while nothing can have changed it since it was read (no
+    // commit to the file but its own writes, no rollback, no other session's changes
+    // pending: ParkedStateCurrent); otherwise it is read afresh.
     if (CanPark()) {
       parked_ = true;
     } else {
@@ -1090,6 +1116,10 @@ void TABSDiskTableData::Rollback(Integer session) {
   if (parked_) return Unpark();
   if (!RecordManager) return;
   RefreshMetadata(session);
+  // The temporary indexes' pages are kept and committed, not dropped first: an index holds
+  // its root and shape in memory, which dropping its pages would leave pointing at pages
+  // that are gone. The base step rebuilds every temporary index whose stamp the rollback
+  // made differ from the records' counter, over the pages it has.
   TABSTableData::Rollback(session);
   if (temporaryPages_) temporaryPages_->CommitSessionPages(session);
 }

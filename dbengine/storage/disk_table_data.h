@@ -114,6 +114,9 @@ class TABSDiskTableData : public TABSTableData {
   TABSPageManager* IndexPageManager(bool temporary) override;
   void Commit(Integer session) override;
   void Rollback(Integer session) override;
+  // Outside a transaction: the session's pages of the file go, and temporary indexes are
+  // rebuilt for the records as they are then.
+  void RollbackChanges(Integer session, bool inTransaction) override;
 
  private:
   class TReadScope;
@@ -152,8 +155,10 @@ class TABSDiskTableData : public TABSTableData {
     bool operator==(const TParkStamp&) const = default;
   };
   TParkStamp CurrentParkStamp();
-  // Outside a transaction the session's pages reach the file now.
-  void CommitChanges(Integer session, bool inTransaction);
+  // Outside a transaction the session's pages reach the file now. Pages of temporary
+  // indexes are committed in either case: they are this process's own, never in the file,
+  // and a rollback rebuilds the indexes from the records (their stamp no longer matches).
+  void CommitChanges(Integer session, bool inTransaction) override;
   // Single-user sessions of the process share the counters in memory: a session other
   // than the last one to use the table re-reads them through its own view first.
   void Synchronize(Integer session);

@@ -1,6 +1,8 @@
 #include "dbengine/storage/memory_record_manager.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -181,20 +183,44 @@ Int64 TABSMemoryRecordManager::GetApproxRecNo(Integer, const TABSRecordID& id) {
   return static_cast<Int64>(std::nearbyint(share * static_cast<double>(RecordCount - 1))) + 1;
 }
 
+namespace {
+// Entry b: the live slots (0 bits) among the eight slots of a deletion-bitmap byte b.
+constexpr std::array<Byte, 256> kLiveCount = [] {
+  std::array<Byte, 256> table{};
+  for (int b = 0; b < 256; ++b) table[b] = static_cast<Byte>(8 - std::popcount(static_cast<unsigned>(b)));
+  return table;
+}();
+}  // namespace
+
 Int64 TABSMemoryRecordManager::GetPhysicalRecNo(Integer slot) const {
   if (slot < 0 || slot >= capacity_) return -1;
   if (noDeletions_) return slot + 1;
+  // Whole bytes below the slot's byte by the table, then the slot's own byte bit by bit.
   Int64 n = 0;
-  for (Integer s = 0; s <= slot; ++s)
+  const Integer last = slot / 8;
+  for (Integer b = 0; b < last; ++b) n += kLiveCount[deleted_[b]];
+  for (Integer s = last * 8; s <= slot; ++s)
     if (!GetBufferBit(s, deleted_)) ++n;
   return n;
 }
 
 Integer TABSMemoryRecordManager::SlotOfPhysicalRecNo(Int64 n) const {
   if (noDeletions_) return static_cast<Integer>(n - 1);
+  if (n < 1 || n > RecordCount) return -1;
+  // Bytes are added up until the one that holds the n-th live slot; bits beyond the
+  // capacity lie above every live slot of the last byte, so they are never reached.
+  const Integer bytes = (capacity_ + 7) / 8;
   Int64 seen = 0;
-  for (Integer s = lowest_; s <= highest_; ++s)
-    if (!GetBufferBit(s, deleted_) && ++seen == n) return s;
+  for (Integer b = 0; b < bytes; ++b) {
+    const Int64 live = kLiveCount[deleted_[b]];
+    if (seen + live < n) {
+      seen += live;
+      continue;
+    }
+    for (Integer s = b * 8; s < capacity_; ++s)
+      if (!GetBufferBit(s, deleted_) && ++seen == n) return s;
+    break;
+  }
   return -1;
 }
 

@@ -22,9 +22,10 @@ TABSMemoryTableData::TABSMemoryTableData(TABSDatabaseData* database, Integer gro
 
 TABSMemoryTableData::~TABSMemoryTableData() {
   try {
-    for (auto& [session, transaction] : transactions_)
-      for (void* block : transaction.FreeAtCommit) FreeBlock(block);
+    for (auto& [session, transaction] : transactions_) FreeKept(transaction);
     transactions_.clear();
+    for (auto& [cursor, batch] : batches_) FreeKept(batch);
+    batches_.clear();
     if (RecordManager) EmptyTable(nullptr);
     if (IndexManager) DeleteAllIndexes(nullptr);
     pages_->CommitSessionPages(SystemSessionID);
@@ -40,8 +41,14 @@ Integer TABSMemoryTableData::SessionOf(TABSCursor* cursor) {
 }
 
 TABSMemoryTableData::TTransaction* TABSMemoryTableData::TransactionOf(TABSCursor* cursor) {
-  if (!cursor || !cursor->Session || !cursor->Session->InTransaction) return nullptr;
-  return &transactions_[cursor->Session->SessionID];
+  if (!cursor) return nullptr;
+  if (cursor->Session && cursor->Session->InTransaction) return &transactions_[cursor->Session->SessionID];
+  return cursor->BatchPending ? &batches_[cursor] : nullptr;
+}
+
+void TABSMemoryTableData::FreeKept(TTransaction& log) {
+  for (void* block : log.FreeAtCommit) FreeBlock(block);
+  log.FreeAtCommit.clear();
 }
 
 void TABSMemoryTableData::ApplyPageChanges(TABSCursor* cursor) {
@@ -113,8 +120,12 @@ void TABSMemoryTableData::EmptyTable(TABSCursor* cursor) {
   RecordManager->EmptyTable(SystemSessionID);
   // Emptying cannot be undone: the logs no longer describe the records.
   for (auto& [session, transaction] : transactions_) {
-    for (void* block : transaction.FreeAtCommit) FreeBlock(block);
+    FreeKept(transaction);
     transaction = {};
+  }
+  for (auto& [owner, batch] : batches_) {
+    FreeKept(batch);
+    batch = {};
   }
   pages_->CommitSessionPages(SystemSessionID);
 }
@@ -122,6 +133,11 @@ void TABSMemoryTableData::EmptyTable(TABSCursor* cursor) {
 void TABSMemoryTableData::AddCursor(TABSCursor* cursor) {
   TableName = cursor->TableName;
   TABSTableData::AddCursor(cursor);
+}
+
+void TABSMemoryTableData::RemoveCursor(TABSCursor* cursor) {
+  EndBatch(cursor, true);
+  TABSTableData::RemoveCursor(cursor);
 }
 
 void TABSMemoryTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {
@@ -345,21 +361,54 @@ bool TABSMemoryTableData::DeleteRecord(TABSCursor* cursor) {
   const Byte* stored = Records().StoredRecord(cursor->RecordId);
   if (stored == nullptr) return false;
   std::vector<Byte> before(stored, stored + RecordManager->RecordSize);
-  IndexManager->DeleteKeys(session, before.data(), cursor->RecordId);
+  // Where the cursor stands afterwards, found while the record is still there: on the next
+  // record in the cursor's order, else on the prior one, else before the first (the table
+  // is empty then). A file's table lands alike, and a dataset that re-reads the current
+  // record after a delete shows that one. Left before the first record, or on the deleted
+  // record's id, the cursor would make that re-read fail and the dataset step on from the
+  // first row, or from whatever key its own buffer holds.
+  const TABSRecordID id = cursor->RecordId;
+  TABSRecordID landing = id;
+  bool found = false;
+  {
+    TABSCursorPosition* position = cursor->SavePosition();
+    Byte* buffer = cursor->CurrentRecord;
+    TABSMemoryBuffer scratch(std::max(cursor->RecordBufferSize, RecordManager->RecordSize), true);
+    cursor->CurrentRecord = scratch.get();
+    try {
+      found = TABSTableData::GetRecord(cursor, gmNext) == grOk;
+      if (!found) {
+        cursor->RestorePosition(position);
+        found = TABSTableData::GetRecord(cursor, gmPrior) == grOk;
+      }
+      landing = cursor->RecordId;
+    } catch (...) {
+      cursor->CurrentRecord = buffer;
+      cursor->RestorePosition(position);
+      TABSCursor::FreePosition(position);
+      throw;
+    }
+    cursor->CurrentRecord = buffer;
+    cursor->RestorePosition(position);
+    TABSCursor::FreePosition(position);
+  }
+  IndexManager->DeleteKeys(session, before.data(), id);
   const Integer noted = RecordManager->ChangeCounter;
-  const bool deleted = RecordManager->DeleteRecord(session, cursor->RecordId);
+  const bool deleted = RecordManager->DeleteRecord(session, id);
   // The deleting cursor's bitmap loses the record's bit and stays current.
   TABSRecordBitmap* bitmap = cursor->Bitmap();
   if (deleted && bitmap && bitmap->Valid) {
-    bitmap->ClearRecordBit(cursor->RecordId);
+    bitmap->ClearRecordBit(id);
     if (bitmap->Valid && bitmap->Stamp == noted && !cursor->IsDistinct()) bitmap->Stamp = RecordManager->ChangeCounter;
   }
   TTransaction* t = TransactionOf(cursor);
   DropBlobs(before.data(), nullptr, t);
-  // The cursor keeps the deleted record's id (and its buffer the record's key), so that the
-  // next step in either order goes on from where the record was.
-  cursor->Bof = cursor->Eof = false;
-  if (t) t->Undo.push_back({TChange::Delete, cursor->RecordId, std::move(before)});
+  if (deleted) {
+    cursor->Bof = !found;
+    cursor->Eof = false;
+    if (found) cursor->RecordId = landing;
+  }
+  if (t) t->Undo.push_back({TChange::Delete, id, std::move(before)});
   ApplyPageChanges(cursor);
   return deleted;
 }
@@ -395,7 +444,7 @@ void TABSMemoryTableData::Commit(Integer session) {
   pages_->CommitSessionPages(session);
   auto it = transactions_.find(session);
   if (it == transactions_.end()) return;
-  for (void* block : it->second.FreeAtCommit) FreeBlock(block);
+  FreeKept(it->second);
   transactions_.erase(it);
 }
 
@@ -405,29 +454,47 @@ void TABSMemoryTableData::Rollback(Integer session) {
   if (it != transactions_.end()) {
     TTransaction transaction = std::move(it->second);
     transactions_.erase(it);
-    for (auto undo = transaction.Undo.rbegin(); undo != transaction.Undo.rend(); ++undo) {
-      const Byte* stored = Records().StoredRecord(undo->Id);
-      std::vector<Byte> current = stored ? std::vector<Byte>(stored, stored + RecordManager->RecordSize)
-                                         : std::vector<Byte>();
-      switch (undo->Change) {
-        case TChange::Insert:
-          IndexManager->DeleteKeys(session, current.data(), undo->Id);
-          RecordManager->DeleteRecord(session, undo->Id);
-          DropBlobs(current.data(), nullptr, nullptr);
-          break;
-        case TChange::Update:
-          IndexManager->UpdateKeys(session, current.data(), undo->Before.data(), undo->Id, true);
-          RecordManager->UpdateRecord(session, undo->Before.data(), undo->Id);
-          IndexManager->UpdateKeys(session, current.data(), undo->Before.data(), undo->Id, false);
-          DropBlobs(current.data(), undo->Before.data(), nullptr);
-          break;
-        case TChange::Delete:
-          Records().RestoreRecord(undo->Id, undo->Before.data());
-          IndexManager->InsertKeys(session, undo->Before.data(), undo->Id);
-          break;
-      }
-    }
+    Undo(session, transaction);
   }
   pages_->CommitSessionPages(session);
   TABSTableData::Rollback(session);
+}
+
+void TABSMemoryTableData::EndBatch(TABSCursor* cursor, bool keep) {
+  TABSTableLock lock(this);
+  auto it = batches_.find(cursor);
+  if (it == batches_.end()) return;
+  TTransaction batch = std::move(it->second);
+  batches_.erase(it);
+  if (keep) return FreeKept(batch);
+  const Integer session = SessionOf(cursor);
+  Undo(session, batch);
+  pages_->CommitSessionPages(session);
+  TABSTableData::Rollback(session);
+}
+
+void TABSMemoryTableData::Undo(Integer session, TTransaction& log) {
+  for (auto undo = log.Undo.rbegin(); undo != log.Undo.rend(); ++undo) {
+    const Byte* stored = Records().StoredRecord(undo->Id);
+    std::vector<Byte> current = stored ? std::vector<Byte>(stored, stored + RecordManager->RecordSize)
+                                       : std::vector<Byte>();
+    switch (undo->Change) {
+      case TChange::Insert:
+        IndexManager->DeleteKeys(session, current.data(), undo->Id);
+        RecordManager->DeleteRecord(session, undo->Id);
+        DropBlobs(current.data(), nullptr, nullptr);
+        break;
+      case TChange::Update:
+        IndexManager->UpdateKeys(session, current.data(), undo->Before.data(), undo->Id, true);
+        RecordManager->UpdateRecord(session, undo->Before.data(), undo->Id);
+        IndexManager->UpdateKeys(session, current.data(), undo->Before.data(), undo->Id, false);
+        DropBlobs(current.data(), undo->Before.data(), nullptr);
+        break;
+      case TChange::Delete:
+        Records().RestoreRecord(undo->Id, undo->Before.data());
+        IndexManager->InsertKeys(session, undo->Before.data(), undo->Id);
+        break;
+    }
+  }
+  log.Undo.clear();
 }

@@ -4,8 +4,9 @@
 //   int32  block count of the compressed BLOB stream
 //   int64  uncompressed size
 //   ...    the compressed stream's base stream: its blocks with their 20-byte headers
-// Inside a session's transaction every change is logged so that Rollback undoes it (indexes
-// included); BLOB blocks that the committed state may still need are freed only at Commit.
+// Inside a session's transaction, and in a cursor's batch, every change is logged so that a
+// rollback undoes it (indexes included); BLOB blocks that the state before may still need
+// are freed only when the transaction or batch is kept.
 #pragma once
 
 #include <deque>
@@ -32,6 +33,8 @@ class TABSMemoryTableData : public TABSTableData {
   void DeleteTable(TABSCursor* cursor, bool force) override;
   void EmptyTable(TABSCursor* cursor) override;
   void AddCursor(TABSCursor* cursor) override;
+  // A batch the cursor left open is kept.
+  void RemoveCursor(TABSCursor* cursor) override;
   void AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) override;
   void DeleteIndex(Integer indexId, TABSCursor* cursor) override;
   // 10420 "Stream block size = 0 is not allowed"; 10112 for a non-null field without block.
@@ -64,6 +67,9 @@ class TABSMemoryTableData : public TABSTableData {
   void RollbackChanges(Integer session, bool inTransaction) override;
   void Commit(Integer session) override;
   void Rollback(Integer session) override;
+  // Ends the cursor's batch (a statement's writes outside a transaction): kept, or undone
+  // as a rollback undoes a transaction's, so that a failed statement changes nothing.
+  void EndBatch(TABSCursor* cursor, bool keep);
 
   TABSMemoryRecordManager& Records() { return static_cast<TABSMemoryRecordManager&>(*RecordManager); }
 
@@ -82,8 +88,12 @@ class TABSMemoryTableData : public TABSTableData {
   };
 
   static Integer SessionOf(TABSCursor* cursor);
-  // The cursor's open transaction, or nullptr outside one.
+  // The log of the cursor's open transaction, else of its batch; nullptr outside both.
   TTransaction* TransactionOf(TABSCursor* cursor);
+  // Undoes the logged changes, last first.
+  void Undo(Integer session, TTransaction& log);
+  // Frees the blocks a log kept for its end.
+  static void FreeKept(TTransaction& log);
   // The BLOB block pointer of field fieldNo in record (nullptr for none).
   void* BlobAt(const Byte* record, Integer fieldNo) const;
   void SetBlobAt(Byte* record, Integer fieldNo, void* block) const;
@@ -97,4 +107,5 @@ class TABSMemoryTableData : public TABSTableData {
   Integer growthStep_;                               // record slots added at a time
   std::unique_ptr<TABSMemoryPageManager> pages_;     // the pages of the indexes
   std::map<Integer, TTransaction> transactions_;     // by session id
+  std::map<TABSCursor*, TTransaction> batches_;      // by the writing cursor
 };

@@ -545,8 +545,9 @@ TEST(LocalCursorModel, SearchPlansMergeAndDetach) {
   RecordTestPreparer = preparer;
 }
 
-// After deleting the current row of a filtered cursor, the next step goes on from where the
-// row was, in index and in physical order.
+// After deleting the current row of a filtered cursor, the cursor stands on the row that
+// followed it among those the filter passes, else on the one before, in index and in
+// physical order (as on a file's table); the steps go on from there.
 TEST(LocalCursorModel, FilteredCursorGoesOnAfterADelete) {
   for (const char* index : {"IX_N", ""}) {
     SCOPED_TRACE(index);
@@ -560,16 +561,21 @@ TEST(LocalCursorModel, FilteredCursorGoesOnAfterADelete) {
     ASSERT_EQ(t.Current().N, 4);
     t.cursor.DeleteRecord();
     ASSERT_EQ(t.cursor.LastResult, lrOk);
-    ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
     EXPECT_EQ(t.Current().N, 5);
     ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
     EXPECT_EQ(t.Current().N, 6);
     ASSERT_EQ(t.cursor.GetRecord(gmNext), grOk);
     EXPECT_EQ(t.Current().N, 8);
     t.cursor.DeleteRecord();
-    ASSERT_EQ(t.cursor.GetRecord(gmPrior), grOk);
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+    EXPECT_EQ(t.Current().N, 9);
+    t.cursor.DeleteRecord();
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
     EXPECT_EQ(t.Current().N, 6);
-    EXPECT_EQ(t.cursor.GetRecordCount(), 4);
+    ASSERT_EQ(t.cursor.GetRecord(gmPrior), grOk);
+    EXPECT_EQ(t.Current().N, 5);
+    EXPECT_EQ(t.cursor.GetRecordCount(), 3);
   }
 }
 
