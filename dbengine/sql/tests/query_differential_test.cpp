@@ -1137,7 +1137,8 @@ TEST(QueryDifferential, GroupingByAliasesExpressionsAndPositionsAgreesWithSQLite
 // Set operations over select lists of every shape (columns, their aliases, expressions,
 // aggregates, constants, one to three columns), with conditions on either side, chained
 // and parenthesised: UNION, UNION ALL, EXCEPT and INTERSECT, on MEMORY and a database file,
-// against SQLite. Lists of different lengths are refused by both (10338 here).
+// against SQLite. Lists of different lengths are refused by both (10338 here). Where the
+// dialects differ on purpose, SQLite runs its form of the same statement.
 TEST(QueryDifferential, SetOperationsOfEveryWidthAgreeWithSQLite) {
   TSQLDatabase memory;
   TScratchDatabaseFile file;
@@ -1200,6 +1201,14 @@ TEST(QueryDifferential, SetOperationsOfEveryWidthAgreeWithSQLite) {
         Compare(memory, file, peer, {x + " " + op1 + " (" + y + " " + op2 + " " + z + ")", rightFirst, "", ""});
         break;
     }
+  }
+  // Deliberate difference: WHERE reads a select-list alias of a plain field before a column
+  // of the same name (SQLite reads the column); SQLite's form names the aliased field.
+  for (const char* operation : operations) {
+    const std::string tail = std::string(" ") + operation + " SELECT A FROM G WHERE S IS NOT NULL AND S <> 'c'";
+    Compare(memory, file, peer,
+            {"SELECT B AS A FROM H WHERE A > 1" + tail, "SELECT B AS A FROM H WHERE B > 1" + tail, "",
+             "WHERE reads the alias"});
   }
   for (const char* sql : {"SELECT A, B FROM G UNION SELECT A FROM H UNION SELECT B FROM G",
                           "SELECT A FROM G UNION SELECT A FROM H INTERSECT SELECT A, B FROM G",
