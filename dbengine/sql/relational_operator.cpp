@@ -400,7 +400,8 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
       TABSAdvancedDataType type = item.Expression->GetDataType();
       const Integer size = item.Expression->GetDataSize();
       // Text made from a memo (UPPER, TRIM, MAX of a memo ...) has no length before it is
-      // read: a text column of a default width would cut it, so it is kept as a memo.
+      // read: a text column of a default width would cut it, so it is kept as a memo (to
+      // be ordered or grouped by, it is cast to a text of a width, as the memo itself is).
       if (IsStringAdvancedDataType(type) && size <= 0 && ReadsMemo(item.Expression->Root))
         type = IsWideStringAdvancedDataType(type) ? atWideMemo : atMemo;
       const Integer extra = item.Expression->GetColumnExtra();
