@@ -195,6 +195,8 @@ TEST_P(TBlobValues, TextFunctionsOfALongMemoKeepTheWholeValue) {
       {"SELECT RTRIM(Note) FROM L WHERE Id = 1", " " + body + "M"},
       {"SELECT Id, UPPER(Note) FROM L ORDER BY Id", "1| " + upper + "M ;2| " + upper + "M "},
       {"SELECT MAX(TRIM(Note)) FROM L", body + "M"},
+      {"SELECT CAST(UPPER(Note) AS VARCHAR(500)) AS U, Id FROM L ORDER BY U, Id DESC",
+       " " + upper + "M |2; " + upper + "M |1"},
       // (A wide memo field shows its bytes: its values are compared in the engine.)
       {"SELECT LENGTH(X) FROM (SELECT UPPER(Text) AS X FROM W) Q WHERE X = ' " + upper + "M '", "401"},
       {"SELECT LENGTH(X) FROM (SELECT TRIM(Text) AS X FROM W) Q WHERE X = '" + body + "M'", "399"},
