@@ -244,7 +244,9 @@ void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
   ResetAggregates();
   if (groupColumns_.empty()) {
     // COUNT(*) alone needs no row read: the input knows its count.
-    bool countsOnly = !(Condition && Condition->HasAggregate()), any = false;
+    // HAVING reads the group's rows, through its aggregates or the columns of the group's
+    // row beside them: then the rows are read.
+    bool countsOnly = Condition == nullptr, any = false;
     for (TABSFieldLink& c : Columns)
       if (c.Aggregate) {
         any = true;
@@ -268,6 +270,12 @@ void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
     for (; !input.Eof(); input.Next()) {
       Accumulate();
       keep();
+    }
+    // The one group of an empty input has no row: the columns read beside the aggregates
+    // are null, not those of a row read before.
+    if (last.empty()) {
+      last.resize(static_cast<std::size_t>(cursor.RecordBufferSize));
+      cursor.InitRecordBuffer(last.data(), false);
     }
     emitGroup();
     return;

@@ -1122,7 +1122,10 @@ TEST(QueryDifferential, GroupingByAliasesExpressionsAndPositionsAgreesWithSQLite
   // list has an aggregate, and refuses a list without one, which is one group here too.
   for (const char* sql : {"SELECT COUNT(*) FROM G HAVING COUNT(*) > 3", "SELECT COUNT(*) FROM G HAVING COUNT(*) > 30",
                           "SELECT SUM(A), MAX(S) FROM G WHERE B > 1 HAVING MIN(B) >= 2",
-                          "SELECT COUNT(*), 5 FROM G HAVING SUM(B) IS NOT NULL"})
+                          "SELECT COUNT(*), 5 FROM G HAVING SUM(B) IS NOT NULL",
+                          "SELECT COUNT(*) FROM G WHERE A IS NOT NULL HAVING A IS NOT NULL",
+                          "SELECT COUNT(*), MAX(S) FROM G WHERE A < -5 HAVING A IS NULL",
+                          "SELECT COUNT(*) FROM G WHERE A < -5 HAVING B > 0"})
     Compare(memory, file, peer, {sql, "", "", ""});
   for (const char* sql : {"SELECT A FROM G HAVING A > 1", "SELECT * FROM G HAVING COUNT(*) > 1"})
     Compare(memory, file, peer, {sql, "", "10342", "a column of the table is no value of the one group"});
