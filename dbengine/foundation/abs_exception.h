@@ -16,8 +16,8 @@ class EABSException : public Exception {
   // does not fit its arguments never fails here: the text becomes fmt + " Arguments are invalid!".
   EABSException(Integer nativeError, std::string_view fmt, std::initializer_list<FormatArg> args);
 
-  // The message without its code: the text to quote when another failure wraps this one,
-  // so that the wrapping message carries one code, its own.
+  // The message without its code suffix. (A failure that wraps this one quotes the whole
+  // Message, code included, and ends with its own code.)
   AnsiString TextWithoutCode() const;
 
   Integer NativeError;

@@ -112,7 +112,11 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
           found.push_back(c);
     for (Integer f : found)
       if (std::find(groupColumns_.begin(), groupColumns_.end(), f) == groupColumns_.end()) groupColumns_.push_back(f);
+    // The grouped columns' own names join the name GROUP BY wrote among the names that
+    // items may read: grouping by an alias of A lets A + 1 be shown.
     groupFieldNames_ += (i ? ";" : "") + g.FieldName;
+    for (Integer f : found)
+      if (!SameText(Column(f).FieldName, g.FieldName)) groupFieldNames_ += ";" + Column(f).FieldName;
   }
   if (groupColumns_.empty()) return;
   // A table is not walked in the grouping order: that sorts it first (an index built for
@@ -157,6 +161,18 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
 }
 
 void TABSAOGroupBy::SetProjection(TABSFields& items, bool distinct) {
+  // One group of the whole input (HAVING without GROUP BY) has no row whose columns "*"
+  // could show.
+  if (groupColumns_.empty() && ColumnCount() > 0) {
+    const TABSSelectListItem* all = nullptr;
+    for (const TABSSelectListItem& item : items)
+      if (item.AllFields && all == nullptr) all = &item;
+    if (items.empty() || all != nullptr)
+      throw EABSException(10342,
+                          "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = "
+                          "%d, Found field name = '%s'",
+                          {all ? all->TableName : AnsiString(), AnsiString("*"), 0, Column(0).ResolvedName});
+  }
   for (const TABSSelectListItem& item : items) {
     if (item.AllFields) continue;
     if (item.IsExpression) {
@@ -228,7 +244,9 @@ void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
   ResetAggregates();
   if (groupColumns_.empty()) {
     // COUNT(*) alone needs no row read: the input knows its count.
-    bool countsOnly = !(Condition && Condition->HasAggregate()), any = false;
+    // HAVING reads the group's rows, through its aggregates or the columns of the group's
+    // row beside them: then the rows are read.
+    bool countsOnly = Condition == nullptr, any = false;
     for (TABSFieldLink& c : Columns)
       if (c.Aggregate) {
         any = true;
@@ -252,6 +270,12 @@ void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
     for (; !input.Eof(); input.Next()) {
       Accumulate();
       keep();
+    }
+    // The one group of an empty input has no row: the columns read beside the aggregates
+    // are null, not those of a row read before.
+    if (last.empty()) {
+      last.resize(static_cast<std::size_t>(cursor.RecordBufferSize));
+      cursor.InitRecordBuffer(last.data(), false);
     }
     emitGroup();
     return;

@@ -35,6 +35,11 @@ TABSAOUnion::TABSAOUnion(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> r
       if (l >= 0 && r >= 0) pairs_.emplace_back(l, r);
     }
   } else {
+    // Paired by position, a column without partner would be dropped from the result
+    // without a word: select lists of different lengths are refused.
+    if (!corresponding && lefts.size() != rights.size())
+      throw EABSException(10338, "Error - different list lengths. L1 = %d, L2 = %d",
+                          {static_cast<Integer>(lefts.size()), static_cast<Integer>(rights.size())});
     for (std::size_t i = 0; i < lefts.size(); ++i) {
       const Integer r = corresponding ? findRight(OutputName(*LeftInput, lefts[i]))
                                       : (i < rights.size() ? rights[i] : -1);

@@ -12,7 +12,8 @@ enum TABSUnionKind : Byte { ukUnion = 0, ukIntersect = 1, ukExcept = 2 };
 class TABSAOUnion : public TABSAO {
  public:
   // 10336 "Invalid union type = %d"; 10337 "Empty field list, item count = %d" for an empty
-  // BY list; 10339 when no column pairs.
+  // BY list; 10338 "Error - different list lengths. L1 = %d, L2 = %d" when columns paired by
+  // position have no partner; 10339 when no column pairs.
   TABSAOUnion(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right, Byte kind, bool distinct,
               bool corresponding, const std::vector<AnsiString>* byList);
 

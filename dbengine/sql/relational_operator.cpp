@@ -16,6 +16,7 @@
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/field_manager.h"
 #include "dbengine/storage/index_manager.h"
+#include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/table_data.h"
 #include "dbengine/storage/temp_table_data.h"
 #include "platform/classes/string_list.h"
@@ -364,6 +365,20 @@ void TABSAO::MakeUniqueColumnNames() {
   }
 }
 
+namespace {
+
+// Whether a node or a node below it gives a memo's text.
+bool ReadsMemo(TABSExprNode* node) {
+  if (node == nullptr) return false;
+  const TABSAdvancedDataType t = node->GetDataType();
+  if (t == atMemo || t == atFormattedMemo || t == atWideMemo) return true;
+  for (TABSExprNode* operand : node->Operands)
+    if (ReadsMemo(operand)) return true;
+  return false;
+}
+
+}  // namespace
+
 void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   ProjectedColumns.clear();
   if (items.empty()) ProjectedColumns = OutputColumns();
@@ -382,8 +397,13 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
       AnsiString resolved = UnusedColumnName(name);
       // Bound before the column exists: the expression reads the columns beside it only.
       item.Expression->BindOperators(this, nullptr, nullptr);
-      const TABSAdvancedDataType type = item.Expression->GetDataType();
+      TABSAdvancedDataType type = item.Expression->GetDataType();
       const Integer size = item.Expression->GetDataSize();
+      // Text made from a memo (UPPER, TRIM, MAX of a memo ...) has no length before it is
+      // read: a text column of a default width would cut it, so it is kept as a memo (to
+      // be ordered or grouped by, it is cast to a text of a width, as the memo itself is).
+      if (IsStringAdvancedDataType(type) && size <= 0 && ReadsMemo(item.Expression->Root))
+        type = IsWideStringAdvancedDataType(type) ? atWideMemo : atMemo;
       const Integer extra = item.Expression->GetColumnExtra();
       TABSFieldLink& c = Columns.emplace_back();
       c.DisplayName = name;
@@ -493,6 +513,11 @@ void TABSAO::WriteRow(TABSLocalCursor& cursor) {
   TABSVariant value;
   cursor.InitRecordBuffer(cursor.CurrentRecord, false);
   for (Integer i = 0; i < ColumnCount(); ++i) {
+    // A BLOB's value is copied, not the reference its own table's record holds.
+    if (IsBlobDataType(Columns[static_cast<std::size_t>(i)].BaseType)) {
+      WriteColumn(i, cursor, i, value);
+      continue;
+    }
     GetColumnValue(i, value);
     cursor.SetFieldValue(value, i, nullptr, true);
   }
@@ -646,6 +671,21 @@ std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
       continue;
     }
     key += '\1';
+    if (f->IsBlob()) {
+      // The record holds a reference to the value, another for every row: the value's
+      // bytes, after their count, are the key.
+      TABSTableLock lock(cursor.TableData);
+      std::unique_ptr<TABSStream> stream(cursor.TableData->OpenBlob(&cursor, abmRead, i));
+      const Int64 size = stream ? stream->GetSize() : 0;
+      key.append(reinterpret_cast<const char*>(&size), sizeof size);
+      if (size > 0) {
+        const std::size_t at = key.size();
+        key.resize(at + static_cast<std::size_t>(size));
+        stream->Seek(Int64{0}, soBeginning);
+        stream->ReadBuffer(key.data() + at, static_cast<Integer>(size));
+      }
+      continue;
+    }
     const char* bytes = reinterpret_cast<const char*>(cursor.CurrentRecord + f->MemoryOffset);
     if (IsNegativeZero(f->BaseType, bytes, f->MemorySize)) {
       // -0.0 is the number 0.0, as comparisons and grouping take it: one key for both.

@@ -306,10 +306,12 @@ class TABSAO : public TObject {
   bool Materialized = false;
 
   // The bytes of the first fields of the cursor's current record (spare bytes of texts
-  // cleared first): equal rows, nulls included, give equal keys.
+  // cleared first; a BLOB field's value, not its reference): equal rows, nulls included,
+  // give equal keys.
   std::string RowKey(TABSLocalCursor& cursor, std::size_t fields) const;
   // Writes every column of the current row into the cursor's current record, as a key: a
-  // BLOB column writes its reference, and the record is never posted.
+  // BLOB column's value goes into the cursor's BLOB store (RowKey reads it there), and the
+  // record is never posted.
   void WriteRow(TABSLocalCursor& cursor);
   // Writes column i of the current row into field (physical) of the cursor's current record,
   // a BLOB column's value into the cursor's BLOB store.

@@ -511,8 +511,11 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
       try {
         table = OpenTableCursor(Query.SessionFor(reference.DatabaseName, inMemory), reference.TableName, inMemory);
       } catch (const EABSException& e) {
+        // The open's own message is quoted whole, its code too: 10303 says that a table of
+        // the statement could not be opened, the inner code which check refused it (not
+        // found, locked, damaged ...). The code of this failure stays the last one.
         throw EABSException(10303, "Error on opening table \"%s\" (InMemory = %d) in SQL query: %s",
-                            {reference.TableName, static_cast<Integer>(inMemory), e.TextWithoutCode()});
+                            {reference.TableName, static_cast<Integer>(inMemory), e.Message});
       }
       return std::make_unique<TABSAOTable>(reference.TableName, reference.Alias, std::move(table));
     }
@@ -607,7 +610,10 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
   // The operators take the list's expressions over; a later build starts from the parsed list.
   TABSFields items = selectList_;
   std::unique_ptr<TABSAO> tree = BuildFromList(allowUnapplied, outerOp, outerCursor);
-  bool grouping = !groupBy_.empty();
+  // HAVING without GROUP BY judges the whole table as one group, as in standard SQL: left
+  // unapplied it would be a filter the statement silently skips. The select list may then
+  // show aggregates and constants; a column of the table is refused as under any grouping.
+  bool grouping = !groupBy_.empty() || (having_ && !having_->IsEmpty());
   if (!selectAll_)
     for (const TABSSelectListItem& item : items)
       if (item.IsExpression && item.Expression->HasAggregate()) grouping = true;

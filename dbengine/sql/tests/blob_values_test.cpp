@@ -178,6 +178,40 @@ TEST_P(TBlobValues, SelectListExpressionsReadBlobContents) {
     for (const auto& [sql, rows] : cases) EXPECT_EQ(Select(sql, live), rows) << sql << " live " << live;
 }
 
+// Text made from a memo longer than a text column's default width keeps its whole value
+// in a result column (UPPER of 400 bytes was cut to 255 while LENGTH said 400), of a memo
+// and of a wide memo; equal values so made are one value to DISTINCT and to set operations.
+TEST_P(TBlobValues, TextFunctionsOfALongMemoKeepTheWholeValue) {
+  const std::string body(398, 'm');
+  Exec(("insert into L (Id, Note) values (1, ' " + body + "M '), (2, ' " + body + "M ')").c_str());
+  Exec("CREATE TABLE W (Id INTEGER, Text WIDEMEMO)");
+  Exec(("INSERT INTO W (Id, Text) VALUES (2, ' " + body + "M ')").c_str());
+  const std::string upper(398, 'M'), spaced = " " + body + "M ";
+  const std::pair<std::string, std::string> cases[] = {
+      {"SELECT UPPER(Note) FROM L WHERE Id = 1", " " + upper + "M "},
+      {"SELECT LOWER(Note) FROM L WHERE Id = 1", " " + body + "m "},
+      {"SELECT TRIM(Note) FROM L WHERE Id = 1", body + "M"},
+      {"SELECT LTRIM(Note) FROM L WHERE Id = 1", body + "M "},
+      {"SELECT RTRIM(Note) FROM L WHERE Id = 1", " " + body + "M"},
+      {"SELECT Id, UPPER(Note) FROM L ORDER BY Id", "1| " + upper + "M ;2| " + upper + "M "},
+      {"SELECT MAX(TRIM(Note)) FROM L", body + "M"},
+      {"SELECT CAST(UPPER(Note) AS VARCHAR(500)) AS U, Id FROM L ORDER BY U, Id DESC",
+       " " + upper + "M |2; " + upper + "M |1"},
+      // (A wide memo field shows its bytes: its values are compared in the engine.)
+      {"SELECT LENGTH(X) FROM (SELECT UPPER(Text) AS X FROM W) Q WHERE X = ' " + upper + "M '", "401"},
+      {"SELECT LENGTH(X) FROM (SELECT TRIM(Text) AS X FROM W) Q WHERE X = '" + body + "M'", "399"},
+      {"SELECT DISTINCT TRIM(Note) FROM L", body + "M"},
+      {"SELECT TRIM(Note) FROM L UNION SELECT TRIM(Note) FROM L", body + "M"},
+      {"SELECT TRIM(Note) FROM L INTERSECT SELECT TRIM(Note) FROM L WHERE Id = 2", body + "M"},
+      {"SELECT TRIM(Note) FROM L EXCEPT SELECT TRIM(Note) FROM L WHERE Id = 2", ""},
+      {"SELECT DISTINCT Note FROM L", spaced},
+      {"SELECT Note FROM L WHERE Id = 1 UNION SELECT Note FROM L", spaced},
+      {"SELECT LENGTH(X) FROM (SELECT UPPER(Note) AS X FROM L WHERE Id = 1) Q", "401"},
+  };
+  for (const auto& [sql, rows] : cases) EXPECT_EQ(Select(sql.c_str(), false), rows) << sql;
+  Exec("DROP TABLE W");
+}
+
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, TBlobValues, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
 

@@ -72,6 +72,13 @@ class TSQLite {
     sqlite3_finalize(s);
     return rows;
   }
+  // Whether SQLite refuses the statement.
+  bool Refuses(const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    const bool refused = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK;
+    sqlite3_finalize(s);
+    return refused;
+  }
   // Numbers by value: 3, 3.0 and 3.00 are one.
   static std::string Normal(const std::string& v) {
     char* end = nullptr;
@@ -954,4 +961,260 @@ TEST(QueryDifferential, IndexedRangesListsAndOrdersAgreeWithSQLiteOnAFile) {
   TFileDatabase ours;
   TSQLite peer;
   CheckIndexedQueries(*ours.processor, peer);
+}
+
+namespace {
+
+// G (A INTEGER, B INTEGER, S VARCHAR(5)) and H of the same columns, made from a fixed seed
+// with NULLs and repeated values, on the in-memory database, a database file and SQLite.
+void MakeGroupingTables(TSQLDatabase& memory, TScratchDatabaseFile& file, TSQLite& peer) {
+  std::mt19937 rng(64);
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  for (const char* table : {"G", "H"}) {
+    const std::string create = std::string("CREATE TABLE ") + table + " (A INTEGER, B INTEGER, S VARCHAR(5))";
+    std::string insert = std::string("INSERT INTO ") + table + " VALUES ";
+    for (int i = 0; i < 14; ++i) {
+      const std::string a = pick(6) == 0 ? "NULL" : std::to_string(pick(4) - 1);
+      const std::string b = pick(6) == 0 ? "NULL" : std::to_string(pick(5));
+      const std::string s = pick(6) == 0 ? "NULL" : "'" + std::string(1, static_cast<char>('a' + pick(3))) + "'";
+      insert += (i ? ", (" : "(") + a + ", " + b + ", " + s + ")";
+    }
+    ASSERT_NO_FATAL_FAILURE(RunEverywhere(memory, file, peer, {create.c_str(), insert.c_str()}));
+  }
+}
+
+// Runs sql on both of ours: each must give the rows SQLite gives for peerSql (as multisets),
+// or, where `refusal` names codes, refuse the statement with one of them; SQLite must then refuse
+// it too, or, for a deliberate difference (`why` says which), answer it.
+struct TCase {
+  std::string Sql, PeerSql, Refusal, Why;
+  bool Deliberate = false;
+};
+void Compare(TSQLDatabase& memory, TScratchDatabaseFile& file, TSQLite& peer, const TCase& c) {
+  const std::string& peerSql = c.PeerSql.empty() ? c.Sql : c.PeerSql;
+  Rows theirs;
+  if (c.Refusal.empty()) {
+    theirs = peer.Query(peerSql);
+    std::sort(theirs.begin(), theirs.end());
+  } else {
+    EXPECT_EQ(peer.Refuses(peerSql), !c.Deliberate) << "SQLite: " << peerSql << " (" << c.Why << ")";
+  }
+  for (TABSSQLProcessor* processor : {memory.processor.get(), file.processor.get()}) {
+    const char* where = processor == memory.processor.get() ? "memory: " : "file: ";
+    std::string error;
+    Rows mine = OurRows(*processor, c.Sql, error);
+    if (!c.Refusal.empty()) {
+      // Refusal lists the codes that may refuse it, '|'-separated.
+      bool refused = false;
+      for (std::size_t at = 0; at <= c.Refusal.size();) {
+        std::size_t end = c.Refusal.find('|', at);
+        if (end == std::string::npos) end = c.Refusal.size();
+        refused = refused || error.find("Native error: " + c.Refusal.substr(at, end - at)) != std::string::npos;
+        at = end + 1;
+      }
+      EXPECT_TRUE(refused) << where << c.Sql << " (" << c.Why << ")\n" << error;
+      continue;
+    }
+    EXPECT_EQ(error, "") << where << c.Sql;
+    std::sort(mine.begin(), mine.end());
+    EXPECT_EQ(mine, theirs) << where << c.Sql;
+  }
+}
+
+}  // namespace
+
+// GROUP BY over every way of naming the grouped value (a column, an alias of the column, an
+// alias of an expression, the expression itself, a position), crossed with the ways the
+// select list shows it and with the other items beside it (aggregates, expressions over the
+// grouped column, a column that is not grouped), with and without HAVING and WHERE; and HAVING
+// without GROUP BY. On MEMORY and a database file, against SQLite. The dialect differs from
+// SQLite on purpose where the table of differences below says so; there this engine's
+// refusal is checked instead.
+TEST(QueryDifferential, GroupingByAliasesExpressionsAndPositionsAgreesWithSQLite) {
+  TSQLDatabase memory;
+  TScratchDatabaseFile file;
+  TSQLite peer;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupingTables(memory, file, peer));
+  // How the select list shows the grouped value c, and the name GROUP BY may use for it.
+  struct Key {
+    const char* Item;   // "" when the list does not show it; %c stands for the column
+    const char* Alias;  // the alias GROUP BY can name, or ""
+    bool OfColumn;      // the alias names the column itself (not an expression of it)
+  };
+  const Key keys[] = {{"%c", "", false},       {"%c AS K", "K", true},       {"f(%c) AS X", "X", false},
+                      {"", "", false},         {"%c AS K, f(%c) AS X", "K", true}};
+  // How GROUP BY names the grouped value.
+  enum Naming { ByColumn, ByAlias, ByExpression, ByPosition };
+  // The items beside the key.
+  struct Other {
+    const char* Item;
+    bool ReadsColumn;  // reads the grouped column outside an aggregate
+    bool Ungrouped;    // a column that is not grouped, outside an aggregate
+  };
+  const Other others[] = {{"COUNT(*)", false, false},   {"SUM(B), MIN(S)", false, false}, {"f(%c)", true, false},
+                          {"%c AS R", true, false},     {"B", false, true},                {"7", false, false}};
+  // Deliberate differences from SQLite, each with the code this engine refuses with:
+  //  - GROUP BY lists column names and select-list aliases only (10409): an expression or a
+  //    position there is not accepted (SQLite takes both).
+  //  - A column that is not grouped cannot be shown outside an aggregate (10342 for a plain
+  //    column, 20269 for an expression over one; SQLite shows the value of one of the group's
+  //    rows). Grouping by an alias of an expression groups that expression, not its column.
+  struct Column {
+    const char* Name;
+    const char* Function;  // f(c): an expression of the column of the same type
+  };
+  for (const Column& column : {Column{"A", "(%c + 1)"}, Column{"S", "UPPER(%c)"}}) {
+    auto fill = [&](std::string text) {
+      for (std::size_t at; (at = text.find("f(%c)")) != std::string::npos;) text.replace(at, 5, column.Function);
+      for (std::size_t at; (at = text.find("%c")) != std::string::npos;) text.replace(at, 2, column.Name);
+      return text;
+    };
+    for (const Key& key : keys)
+      for (Naming naming : {ByColumn, ByAlias, ByExpression, ByPosition})
+        for (const Other& other : others)
+          for (int tail = 0; tail < 3; ++tail) {
+            if (naming == ByAlias && key.Alias[0] == '\0') continue;            // no alias to name
+            if (naming == ByPosition && key.Item[0] == '\0') continue;          // no item at position 1
+            const bool groupsExpression = naming == ByExpression || (naming == ByAlias && !key.OfColumn);
+            std::string list = key.Item[0] ? std::string(key.Item) + ", " + other.Item : other.Item;
+            std::string sql = "SELECT " + fill(list) + " FROM G";
+            if (tail == 1) sql += fill(" WHERE %c IS NOT NULL");
+            sql += " GROUP BY ";
+            sql += naming == ByColumn ? std::string(column.Name)
+                   : naming == ByAlias ? std::string(key.Alias)
+                   : naming == ByExpression ? fill("f(%c)")
+                                            : std::string("1");
+            if (tail == 2) sql += " HAVING COUNT(*) > 1";
+            // The first item the engine refuses, in the order it judges them.
+            std::string refusal, why;
+            if (naming == ByExpression || naming == ByPosition) {
+              refusal = "10409", why = "GROUP BY names columns and aliases only";
+            } else {
+              // Items in list order: the key's items, then the other's.
+              struct Judged {
+                bool Plain, Reads, Ungrouped;
+              };
+              std::vector<Judged> items;
+              if (key.Item == std::string("%c")) items.push_back({true, true, false});
+              if (key.Item == std::string("%c AS K")) items.push_back({true, true, false});
+              if (key.Item == std::string("f(%c) AS X")) items.push_back({false, true, false});
+              if (key.Item == std::string("%c AS K, f(%c) AS X")) {
+                items.push_back({true, true, false});
+                items.push_back({false, true, false});
+              }
+              const bool plainOther = other.Item == std::string("%c AS R") || other.Ungrouped;
+              items.push_back({plainOther, other.ReadsColumn, other.Ungrouped});
+              // A column's own expression X is what is grouped: X itself may be shown.
+              for (std::size_t i = 0; i < items.size() && refusal.empty(); ++i) {
+                const Judged& item = items[i];
+                const bool isGroupedX = groupsExpression && !item.Plain && item.Reads && key.Item[0] == 'f' && i == 0;
+                if (item.Ungrouped || (groupsExpression && item.Reads && !isGroupedX)) {
+                  // (An expression computed before grouping is refused as a column.)
+                  refusal = item.Plain ? "10342" : "10342|20269";
+                  why = "a column that is not grouped is shown outside an aggregate";
+                }
+              }
+            }
+            Compare(memory, file, peer, {sql, "", refusal, why, !refusal.empty()});
+          }
+  }
+  // HAVING without GROUP BY: the whole table is one group. SQLite takes it when the select
+  // list has an aggregate, and refuses a list without one, which is one group here too.
+  for (const char* sql : {"SELECT COUNT(*) FROM G HAVING COUNT(*) > 3", "SELECT COUNT(*) FROM G HAVING COUNT(*) > 30",
+                          "SELECT SUM(A), MAX(S) FROM G WHERE B > 1 HAVING MIN(B) >= 2",
+                          "SELECT COUNT(*), 5 FROM G HAVING SUM(B) IS NOT NULL",
+                          "SELECT COUNT(*) FROM G WHERE A IS NOT NULL HAVING A IS NOT NULL",
+                          "SELECT COUNT(*), MAX(S) FROM G WHERE A < -5 HAVING A IS NULL",
+                          "SELECT COUNT(*) FROM G WHERE A < -5 HAVING B > 0"})
+    Compare(memory, file, peer, {sql, "", "", ""});
+  for (const char* sql : {"SELECT A FROM G HAVING A > 1", "SELECT * FROM G HAVING COUNT(*) > 1"})
+    Compare(memory, file, peer, {sql, "", "10342", "a column of the table is no value of the one group"});
+  Compare(memory, file, peer,
+          {"SELECT A, COUNT(*) FROM G HAVING COUNT(*) > 1", "", "10342",
+           "a column that is not grouped is shown outside an aggregate", true});
+  EXPECT_TRUE(peer.Refuses("SELECT 7 FROM G HAVING COUNT(*) > 1"));
+  std::string error;
+  EXPECT_EQ(OurRows(*memory.processor, "SELECT 7 FROM G HAVING COUNT(*) > 1", error), Rows{"7"}) << error;
+}
+
+// Set operations over select lists of every shape (columns, their aliases, expressions,
+// aggregates, constants, one to three columns), with conditions on either side, chained
+// and parenthesised: UNION, UNION ALL, EXCEPT and INTERSECT, on MEMORY and a database file,
+// against SQLite. Lists of different lengths are refused by both (10338 here). Where the
+// dialects differ on purpose, SQLite runs its form of the same statement.
+TEST(QueryDifferential, SetOperationsOfEveryWidthAgreeWithSQLite) {
+  TSQLDatabase memory;
+  TScratchDatabaseFile file;
+  TSQLite peer;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupingTables(memory, file, peer));
+  // Each list with its column types ('i' integer, 's' text): only lists of one shape pair.
+  struct List {
+    const char* Items;
+    const char* Shape;
+  };
+  const List lists[] = {
+      {"A", "i"},          {"B AS Y", "i"},       {"A + B", "i"},        {"COUNT(*)", "i"},     {"S", "s"},
+      {"UPPER(S)", "s"},   {"A, S", "is"},        {"B, S", "is"},        {"A * 2 AS X, S", "is"}, {"A, B", "ii"},
+      {"B, A", "ii"},      {"7, A", "ii"},        {"A, B, S", "iis"},    {"B, A, S", "iis"},
+  };
+  std::mt19937 rng(65);
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  auto side = [&](const List& list) {
+    std::string sql = std::string("SELECT ") + list.Items + " FROM " + (pick(2) ? "G" : "H");
+    const bool aggregate = std::string(list.Items).find("COUNT") != std::string::npos;
+    switch (pick(4)) {
+      case 0: sql += " WHERE A > " + std::to_string(pick(3) - 1); break;
+      case 1: sql += aggregate ? " WHERE B IS NOT NULL" : " WHERE S IS NOT NULL AND S <> 'b'"; break;
+      default: break;
+    }
+    return sql;
+  };
+  const char* operations[] = {"UNION", "UNION ALL", "EXCEPT", "INTERSECT"};
+  for (const List& left : lists)
+    for (const List& right : lists) {
+      const std::string a(left.Shape), b(right.Shape);
+      const bool sameWidth = a.size() == b.size();
+      if (sameWidth && a != b) continue;  // integers against texts compare otherwise in SQLite
+      for (const char* operation : operations) {
+        const std::string sql = side(left) + " " + operation + " " + side(right);
+        Compare(memory, file, peer, {sql, "", sameWidth ? "" : "10338", "select lists of different lengths"});
+      }
+    }
+  // Chains and parentheses. INTERSECT binds tighter here, where SQLite takes the operators
+  // of a compound from left to right and has no parenthesised members: its form of each
+  // statement groups with a derived table.
+  for (int n = 0; n < 60; ++n) {
+    const List& first = lists[static_cast<std::size_t>(pick(14))];
+    std::vector<const List*> same;
+    for (const List& l : lists)
+      if (std::string(l.Shape) == first.Shape) same.push_back(&l);
+    auto member = [&] { return side(*same[static_cast<std::size_t>(pick(static_cast<int>(same.size())))]); };
+    const std::string x = side(first), y = member(), z = member();
+    const std::string op1 = operations[pick(4)], op2 = operations[pick(4)];
+    const std::string leftFirst = "SELECT * FROM (" + x + " " + op1 + " " + y + ") " + op2 + " " + z;
+    const std::string rightFirst = x + " " + op1 + " SELECT * FROM (" + y + " " + op2 + " " + z + ")";
+    switch (pick(3)) {
+      case 0:
+        Compare(memory, file, peer,
+                {x + " " + op1 + " " + y + " " + op2 + " " + z,
+                 op2 == "INTERSECT" && op1 != "INTERSECT" ? rightFirst : leftFirst, "", ""});
+        break;
+      case 1: Compare(memory, file, peer, {"(" + x + " " + op1 + " " + y + ") " + op2 + " " + z, leftFirst, "", ""}); break;
+      default:
+        Compare(memory, file, peer, {x + " " + op1 + " (" + y + " " + op2 + " " + z + ")", rightFirst, "", ""});
+        break;
+    }
+  }
+  // Deliberate difference: WHERE reads a select-list alias of a plain field before a column
+  // of the same name (SQLite reads the column); SQLite's form names the aliased field.
+  for (const char* operation : operations) {
+    const std::string tail = std::string(" ") + operation + " SELECT A FROM G WHERE S IS NOT NULL AND S <> 'c'";
+    Compare(memory, file, peer,
+            {"SELECT B AS A FROM H WHERE A > 1" + tail, "SELECT B AS A FROM H WHERE B > 1" + tail, "",
+             "WHERE reads the alias"});
+  }
+  for (const char* sql : {"SELECT A, B FROM G UNION SELECT A FROM H UNION SELECT B FROM G",
+                          "SELECT A FROM G UNION SELECT A FROM H INTERSECT SELECT A, B FROM G",
+                          "SELECT A, S FROM G EXCEPT SELECT A, S FROM H UNION ALL SELECT S FROM G"})
+    Compare(memory, file, peer, {sql, "", "10338", "select lists of different lengths"});
 }

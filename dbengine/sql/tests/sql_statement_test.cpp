@@ -264,17 +264,45 @@ TEST(SQLStatements, InsertedRowsThatDoNotFitChangeNothing) {
                });
 }
 
-// A failure to open a table names the table and quotes the open's own failure, whose code
-// it replaces: the message ends in one code, its own.
-TEST(SQLStatements, ATableThatCannotBeOpenedGivesOneMessageWithOneCode) {
+// A failure to open a table names the table and quotes the open's own failure whole, its
+// code included (which check refused the table); the message ends in its own code.
+TEST(SQLStatements, ATableThatCannotBeOpenedQuotesTheInnerFailureWithItsCode) {
   TSQLDatabase db;
   EXPECT_EQ(db.Run("SELECT * FROM nosuch"), "error 10303");
-  const AnsiString suffix = " - Native error: ";
-  const std::size_t at = db.lastMessage.find(suffix);
-  ASSERT_NE(at, AnsiString::npos) << db.lastMessage;
-  EXPECT_EQ(db.lastMessage.find(suffix, at + 1), AnsiString::npos) << db.lastMessage;
-  EXPECT_EQ(db.lastMessage.substr(at), suffix + "10303") << db.lastMessage;
-  EXPECT_NE(db.lastMessage.find("nosuch"), AnsiString::npos) << db.lastMessage;
+  EXPECT_EQ(db.lastMessage,
+            "Error on opening table \"nosuch\" (InMemory = 0) in SQL query: Table not found, table name = nosuch - "
+            "Native error: 10028 - Native error: 10303");
+}
+
+// GROUP BY an alias groups by the column it names, so other items may read that column;
+// HAVING without GROUP BY judges the whole table as one group (a column of the table in the
+// select list is then refused as under any grouping); set operations refuse select lists of
+// different lengths instead of dropping the columns without a partner.
+TEST(SQLStatements, GroupingByAliasesHavingAloneAndSetOperationWidths) {
+  TSQLDatabase db;
+  Fill(db);
+  RunCases(db, {
+                   {"SELECT A AS K, A + 1 AS Y FROM T GROUP BY K", "1|2;2|3;3|4;4|5"},
+                   {"SELECT A * 10 AS Y, COUNT(*), A AS K FROM T GROUP BY K", "10|1|1;20|2|2;30|1|3;40|1|4"},
+                   {"SELECT B AS K, UPPER(B), COUNT(*) FROM T WHERE B IS NOT NULL GROUP BY K", "x|X|2;y|Y|1;z|Z|1"},
+                   {"SELECT A AS K, C + 1 FROM T GROUP BY K", "error 20269"},
+                   {"SELECT COUNT(*) FROM T HAVING COUNT(*) > 4", "5"},
+                   {"SELECT COUNT(*) FROM T HAVING COUNT(*) > 5", ""},
+                   {"SELECT 7 FROM T HAVING MIN(A) = 1", "7"},
+                   {"SELECT 7 FROM T WHERE A > 1 HAVING MIN(A) = 1", ""},
+                   {"SELECT COUNT(*) FROM T HAVING A IS NOT NULL", "5"},
+                   {"SELECT COUNT(*), MAX(C) FROM T WHERE A < 0 HAVING A IS NULL", "0|null"},
+                   {"SELECT COUNT(*) FROM T WHERE A < 0 HAVING A > 0", ""},
+                   {"SELECT A FROM T HAVING A > 1", "error 10342"},
+                   {"SELECT * FROM T HAVING A > 1", "error 10342"},
+                   {"SELECT T.* FROM T HAVING COUNT(*) > 1", "error 10342"},
+                   {"SELECT A, B FROM T UNION ALL SELECT A FROM U", "error 10338"},
+                   {"SELECT A FROM T UNION SELECT A, D FROM U", "error 10338"},
+                   {"SELECT A, B FROM T EXCEPT SELECT A FROM U", "error 10338"},
+                   {"SELECT A, B FROM T INTERSECT SELECT A FROM U", "error 10338"},
+                   {"SELECT A FROM U UNION SELECT A FROM T INTERSECT SELECT A, B FROM T", "error 10338"},
+                   {"SELECT A, C FROM T UNION CORRESPONDING SELECT A FROM U ORDER BY 1", "1;2;3;4;5"},
+               });
 }
 
 TEST(SQLStatements, Definitions) {
