@@ -1,5 +1,8 @@
 #include "app/rule_editor.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -16,6 +19,7 @@
 #include "platform/data/field.h"
 #include "platform/data/navigator/db_navigator.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/numconv.h"
@@ -28,6 +32,16 @@ const char* const kCreateFilterRule =
 
 const char* const kReadOnlyMark = " (只读)";
 const char* const kReadOnlyNotice = "规则文件\"Param.Dat\"只读: 规则只能查看, 不能增加、修改或删除。";
+const char* const kHeldNotice =
+    "规则文件\"Param.Dat\"已被另一程序打开: 规则只能查看, 不能增加、修改或删除。请先关闭那个程序。";
+
+// Whether this process may write the file itself. A store it may write and still opened
+// read-only is held by another program: the engine opens it for reading only then.
+bool MayWriteFile(const AnsiString& fileName) {
+  const Integer attr = FileGetAttr(fileName);
+  return attr != -1 && (attr & faReadOnly) == 0 &&
+         faccessat(AT_FDCWD, AnsiToUtf8(fileName).c_str(), W_OK, AT_EACCESS) == 0;
+}
 
 void RegisterRuleEditorClass() {
   static const bool done = [] {
@@ -65,10 +79,11 @@ void TfmSetFR::LoadRules(TFilterRules& list, Byte filterKind, bool loadOnly) {
   }
   form->BuildRuleEditor();
   if (form->database_->ReadOnly) {
-    // The engine opened a file it may not write (read-only, immutable, another user's) for
-    // reading: the rules show, but every edit is refused, and the user is told why.
+    // The engine opened the file for reading only: this process may not write it (read-only,
+    // immutable, another user's), or another program holds it. The rules show, but every
+    // edit is refused, and the user is told why.
     form->SetCaption(form->GetCaption() + kReadOnlyMark);
-    ShowInfoBox(kReadOnlyNotice, "提示");
+    ShowInfoBox(MayWriteFile(form->database_->GetDatabaseFileName()) ? kHeldNotice : kReadOnlyNotice, "提示");
   }
   if (form->ShowModal() == mrOk) {
     form->database_->Commit(true);

@@ -313,6 +313,59 @@ TEST_F(RuleStoreTest, ALockedStoreSaysSoAndKeepsTheList) {
   for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
+// Another program holding the store (single-user, not exclusively) leaves it readable here:
+// the rules load and show, the editor says they are read-only because another program has
+// them open, edits are refused, and nothing is stored.
+TEST_F(RuleStoreTest, AStoreAnotherProgramHoldsShowsItsRulesAndSaysWhy) {
+  Seed();
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    char byte = 0;
+    TABSDatabase db(nullptr);
+    try {
+      db.SetDatabaseName("HOLDER");
+      db.SetDatabaseFileName(Store());
+      db.Open();
+      byte = 1;
+    } catch (...) {
+    }
+    if (write(ready[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 1);
+  TFilterRules list;
+  LoadRules(list, 3, true);
+  EXPECT_EQ(Listed(list), "spam/1;.ru/2");
+  EXPECT_TRUE(dialogs->Requests().empty());
+  dialogs->AnswerMessage(IDOK);
+  Then([] {
+    TfmSetFR* f = Editor();
+    EXPECT_EQ(f->GetCaption(), "设置---邮址黑名单 (只读)");
+    ClickRow(f, 1);
+    TypeText(f, u"changed");
+    Nav(f, nbEdit);
+    EXPECT_EQ(f->GetQuery()->State(), dsBrowse);
+    Click(Ok(f));
+  });
+  LoadRules(list, 3, false);
+  ASSERT_EQ(dialogs->Requests().size(), 1u);
+  EXPECT_EQ(dialogs->Requests()[0].Caption, "提示");
+  EXPECT_NE(dialogs->Requests()[0].Text.find("另一程序"), std::string::npos) << dialogs->Requests()[0].Text;
+  EXPECT_EQ(Listed(list), "spam/1;.ru/2");
+  EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru");
+  const char byte = 0;
+  EXPECT_EQ(write(release[1], &byte, 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
 // A store the user may not write (its mode, or immutable as root makes it) still loads;
 // the editor says plainly that its rules are read-only before it shows them, and OK leaves
 // the file as it was. A read-only file without the table cannot be set up: the store's

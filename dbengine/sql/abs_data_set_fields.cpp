@@ -265,8 +265,12 @@ TABSStream* TABSDataSet::OpenBlobStream(TField* field, TBlobStreamMode mode) {
   const Byte cursorMode = mode == bmWrite ? 0 : mode == bmReadWrite ? 2 : 1;
   const Integer fieldNo = field->GetFieldNo() - 1;
   Byte* record = StateBuffer();
-  if (record == nullptr)
+  if (record == nullptr) {
+    // No current record (an empty dataset): the value is empty, as every field of it is
+    // null. The cursor's own buffer holds whatever it read last, no BLOB of this dataset.
+    TCursorRecord none(cursor_, nullptr);
     return cursor_->OpenBlob(true, false, false, cursorMode, fieldNo);
+  }
   TCursorRecord use(cursor_, record);
   TSavedPosition keep(cursor_);
   std::memcpy(&cursor_->RecordId, record + DataSize(), kBookmarkBytes);

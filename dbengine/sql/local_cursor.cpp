@@ -759,6 +759,9 @@ constexpr Integer kDeleteTableAttempts = 900;
 constexpr Cardinal kDeleteTablePauseMs = 100;
 constexpr Integer kRecordAttempts = 15;
 constexpr Integer kRecordPauseMs = 100;
+constexpr TABSTableLockType kBlobReadLock = 1;
+constexpr Integer kBlobTableAttempts = 2250;
+constexpr Cardinal kBlobTablePauseMs = 40;
 
 }  // namespace
 
@@ -1055,25 +1058,54 @@ TABSLocalBLOBStream* TABSLocalCursor::StreamAt(Integer i) const {
   return stream;
 }
 
-TABSStream* TABSLocalCursor::OpenBlob(bool, bool, bool, Byte mode, Integer fieldNo) {
+TABSStream* TABSLocalCursor::OpenBlob(bool inserting, bool editing, bool browsing, Byte mode, Integer fieldNo) {
   TableData->Lock();
   TABSStream* result = nullptr;
   try {
-    if (fieldNo < 0 || fieldNo >= FieldDefs.Count())
-      throw EABSException(10110, kInvalidFieldNo, {fieldNo, FieldDefs.Count()});
-    const Integer n = FieldDefs.GetFieldDef(fieldNo)->FieldNo;
-    if (mode != abmRead)
-      for (Integer i = 0; i < BlobStreams.Count(); ++i)
-        if (StreamAt(i)->IsWriting() && StreamAt(i)->GetFieldNo() == n)
-          throw EABSException(10115, "BLOB field already opened. FieldNo = %d, FieldName = %s",
-                              {n, TableFieldDefs.GetItem(n)->Name});
-    result = TableData->OpenBlob(this, mode, n);
-    if (result) BlobStreams.Add(result);
+    TABSDiskTableData* disk = SharedDiskTable();
+    if (disk == nullptr) {
+      result = OpenBlobStream(mode, fieldNo);
+    } else if (TakeTableLock(*disk, kBlobReadLock, kBlobTableAttempts, kBlobTablePauseMs, false)) {
+      // Another process may have changed or deleted the record since it was read: the value
+      // comes from the record as stored now, and nothing when it is gone, so that the
+      // caller reads the data afresh instead of BLOB pages that may belong to another value.
+      try {
+        bool current = true;
+        if (!inserting && !editing && browsing && BlobStreams.Count() == 0) {
+          const TABSRecordID id = RecordId;
+          const bool bof = Bof, eof = Eof;
+          std::vector<Byte> saved;
+          current = RereadCurrent(saved);
+          RecordId = id;
+          Bof = bof;
+          Eof = eof;
+        }
+        if (current) result = OpenBlobStream(mode, fieldNo);
+      } catch (...) {
+        disk->UnlockTable(SessionId(), kBlobReadLock, true);
+        throw;
+      }
+      disk->UnlockTable(SessionId(), kBlobReadLock, true);
+    }
   } catch (...) {
     TableData->Unlock();
     throw;
   }
   TableData->Unlock();
+  return result;
+}
+
+TABSStream* TABSLocalCursor::OpenBlobStream(Byte mode, Integer fieldNo) {
+  if (fieldNo < 0 || fieldNo >= FieldDefs.Count())
+    throw EABSException(10110, kInvalidFieldNo, {fieldNo, FieldDefs.Count()});
+  const Integer n = FieldDefs.GetFieldDef(fieldNo)->FieldNo;
+  if (mode != abmRead)
+    for (Integer i = 0; i < BlobStreams.Count(); ++i)
+      if (StreamAt(i)->IsWriting() && StreamAt(i)->GetFieldNo() == n)
+        throw EABSException(10115, "BLOB field already opened. FieldNo = %d, FieldName = %s",
+                            {n, TableFieldDefs.GetItem(n)->Name});
+  TABSStream* result = TableData->OpenBlob(this, mode, n);
+  if (result) BlobStreams.Add(result);
   return result;
 }
 

@@ -136,6 +136,8 @@ class TABSLocalCursor : public TABSCursor {
   // The table's Locate; the found record's id goes into CurrentRecord too.
   bool LocateBy(TABSExpression& expression);
   TABSLocalBLOBStream* StreamAt(Integer i) const;
+  // OpenBlob's stream once the record is known to be there; field checks as OpenBlob's.
+  TABSStream* OpenBlobStream(Byte mode, Integer fieldNo);
   // GetRecord(gmNext) from the records read ahead: true when the next record was there and
   // became the current one; false (the batch dropped) when it must be read as usual.
   bool TakeNextAhead();

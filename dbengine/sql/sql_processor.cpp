@@ -23,11 +23,15 @@ TABSSQLProcessor::~TABSSQLProcessor() {
 }
 
 TABSLocalSession& TABSSQLProcessor::OwnSession(std::unique_ptr<TABSLocalSession>& slot, const AnsiString& databaseName,
-                                               const AnsiString& fileName) {
+                                               const AnsiString& fileName, const TABSBaseSession* modeOf) {
   if (!slot) {
     auto session = std::make_unique<TABSLocalSession>();
     session->DatabaseName = databaseName;
     session->DatabaseFileName = fileName;
+    if (modeOf != nullptr && modeOf->MultiUser) {
+      session->MultiUser = true;
+      session->SessionName = modeOf->SessionName;
+    }
     session->SetConnected(true);
     slot = std::move(session);
   }
@@ -44,7 +48,10 @@ TABSBaseSession& TABSSQLProcessor::SessionFor(const AnsiString& databaseName, bo
   for (auto& s : fileSessions_)
     if (AnsiUpperCase(s->DatabaseFileName) == AnsiUpperCase(databaseName)) return *s;
   std::unique_ptr<TABSLocalSession> slot;
-  TABSLocalSession& session = OwnSession(slot, GetUniqueName("TEMP_DB"), databaseName);
+  // The file is opened the way the query's own database is: a file this process shares
+  // with others is one database object per session name, and a single-user open beside
+  // the multi-user one would be refused.
+  TABSLocalSession& session = OwnSession(slot, GetUniqueName("TEMP_DB"), databaseName, &session_);
   fileSessions_.push_back(std::move(slot));
   return session;
 }

@@ -56,8 +56,10 @@ class TABSSQLProcessor : public TObject {
   TABSCursor* ExecuteStatements();
   // The next statement's command, parsed; nullptr after the last.
   std::unique_ptr<TABSSQLCommand> ParseNextStatement();
+  // The session of the slot, made and connected when there is none yet; a file's session
+  // takes the multi-user mode and session name of modeOf when given.
   TABSLocalSession& OwnSession(std::unique_ptr<TABSLocalSession>& slot, const AnsiString& databaseName,
-                               const AnsiString& fileName);
+                               const AnsiString& fileName, const TABSBaseSession* modeOf = nullptr);
 
   TABSBaseSession& session_;
   AnsiString sqlText_;

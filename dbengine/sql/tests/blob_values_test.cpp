@@ -212,6 +212,40 @@ TEST_P(TBlobValues, TextFunctionsOfALongMemoKeepTheWholeValue) {
   Exec("DROP TABLE W");
 }
 
+// A dataset without rows has no current record: its BLOB and memo fields read as null and
+// empty, as its other fields do, also once rows were read and a filter then leaves none.
+TEST_P(TBlobValues, AResultWithoutRowsReadsItsBlobsAsNullAndEmpty) {
+  auto blobs = [](TABSQuery& query) {
+    std::string out;
+    for (const char* name : {"Id", "Body", "Note"}) {
+      TField* f = query.FieldByName(name);
+      out += std::string(f->IsNull() ? "null" : "set") + "/" + f->GetAsString() + " ";
+      if (f->IsBlob()) out += std::to_string(query.CreateBlobStream(f, bmRead)->GetSize()) + " ";
+    }
+    return out;
+  };
+  for (bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live" : "copied");
+    auto query = Query("SELECT * FROM L", live);
+    ASSERT_NO_THROW(query->Open());
+    ASSERT_TRUE(query->IsEmpty());
+    EXPECT_EQ(blobs(*query), "null/ null/ 0 null/ 0 ");
+  }
+  Exec("insert into L (Id, Body, Note) values (1, 'body', 'note')");
+  for (bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live" : "copied");
+    auto query = Query("SELECT * FROM L", live);
+    query->Open();
+    EXPECT_EQ(blobs(*query), "set/1 set/body 4 set/note 4 ");
+    query->SetFilter("Id = 2");
+    query->SetFiltered(true);
+    ASSERT_TRUE(query->IsEmpty());
+    EXPECT_EQ(blobs(*query), "null/ null/ 0 null/ 0 ");
+    query->SetFiltered(false);
+    EXPECT_EQ(blobs(*query), "set/1 set/body 4 set/note 4 ");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, TBlobValues, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
 

@@ -43,6 +43,16 @@ void PrintTo(const TRow& r, std::ostream* os) {
   *os << "{" << r.Id << " " << r.Name << " n=" << r.N << " data " << r.Data.size() << "/" << sum << "}";
 }
 
+// Lock waits on it take no time.
+struct TInstantClock final : Clock {
+  Cardinal TickCount() override { return now; }
+  Int64 PerformanceCounter() override { return now; }
+  Int64 PerformanceFrequency() override { return 1000; }
+  void Sleep(Cardinal ms) override { now += ms; }
+  SystemTime LocalTime() override { return {}; }
+  Cardinal now = 0;
+};
+
 std::vector<Byte> Pattern(std::size_t size, unsigned seed) {
   std::vector<Byte> bytes(size);
   std::mt19937 random(seed);
@@ -490,10 +500,11 @@ TEST_F(TDiskFile, TwoProcessesWriteOneFileInMultiUserMode) {
 // A SQL session on the file, multi-user: each statement runs on a processor of its own, so
 // that its cursors are closed when it answers and the next statement opens its tables again.
 struct TSQLSession {
-  TSQLSession(const std::string& file, bool create, bool multiUser = true) {
+  TSQLSession(const std::string& file, bool create, bool multiUser = true, const char* sessionName = "") {
     session.DatabaseName = "DB";
     session.DatabaseFileName = file;
     session.MultiUser = multiUser;
+    session.SessionName = sessionName;
     session.PageSize = 1024;
     session.MaxConnections = 8;
     if (create) session.CreateDatabase();
@@ -689,6 +700,28 @@ TEST_F(TDiskFile, AStatementSeesTheTableAsOtherConnectionsLeftIt) {
   }
 }
 
+// A statement that names the file of its own connection reaches it the way the connection
+// does, single-user or shared under any session name: it reads and writes the same rows.
+TEST_F(TDiskFile, AStatementNamingItsOwnFileRunsInTheConnectionsMode) {
+  struct TCase {
+    bool multiUser;
+    const char* sessionName;
+  };
+  for (const TCase& c : {TCase{false, ""}, TCase{true, ""}, TCase{true, "S1"}}) {
+    SCOPED_TRACE(std::string(c.multiUser ? "multi-user " : "single-user ") + c.sessionName);
+    const std::string m = "\"" + name_ + "\".M";
+    {
+      TSQLSession here(name_, true, c.multiUser, c.sessionName);
+      ASSERT_EQ(here.Run("CREATE TABLE M (A INTEGER, B VARCHAR(10)); INSERT INTO M VALUES (1, 'x')"), "-");
+      EXPECT_EQ(here.Run("SELECT A FROM " + m), "1");
+      EXPECT_EQ(here.Run("INSERT INTO " + m + " VALUES (2, 'y'); UPDATE " + m + " SET B = 'z' WHERE A = 1"), "-");
+      EXPECT_EQ(here.Run("SELECT * FROM M"), "1|z;2|y");
+      EXPECT_EQ(here.Run("SELECT N.A FROM " + m + " N, M WHERE N.A = M.A AND M.B = 'y'"), "2");
+    }
+    DeleteFile(name_);
+  }
+}
+
 TEST_F(TDiskFile, SmallValuesShareAPageAndNeverTakeTheAmbiguousId) {
   TConnection c(name_);
   c.session.PageSize = 16384;  // room for more than 255 small values on one page
@@ -728,14 +761,6 @@ TEST_F(TDiskFile, LockedTablesRefuseDeleteAndOpenAndStayAsTheyWere) {
   }
   // Two sessions under different names hold the file through separate handles, as two
   // processes would; their waits run on a clock that does not sleep.
-  struct TInstantClock final : Clock {
-    Cardinal TickCount() override { return now; }
-    Int64 PerformanceCounter() override { return now; }
-    Int64 PerformanceFrequency() override { return 1000; }
-    void Sleep(Cardinal ms) override { now += ms; }
-    SystemTime LocalTime() override { return {}; }
-    Cardinal now = 0;
-  };
   InstallClock(std::make_unique<TInstantClock>());
   TConnection holder(name_, {}, true, "HOLDER");
   holder.Connect();
@@ -755,6 +780,65 @@ TEST_F(TDiskFile, LockedTablesRefuseDeleteAndOpenAndStayAsTheyWere) {
   other.cursor.TableData = nullptr;
   other.Open();
   EXPECT_EQ(other.Rows().size(), 1u);
+  InstallClock(nullptr);
+}
+
+// A BLOB of a shared file is read from its record as stored now: the value another process
+// wrote since the record was read, and nothing (no failure) when the record has gone or the
+// table is held for writing elsewhere, so that the reader reads its rows afresh.
+TEST_F(TDiskFile, ABlobOfASharedFileIsReadFromTheRecordAsStoredNow) {
+  {
+    TConnection c(name_, {}, true);
+    c.Create();
+    c.Connect();
+    c.CreateTable();
+  }
+  InstallClock(std::make_unique<TInstantClock>());
+  {
+    TConnection reader(name_, {}, true, "READER"), writer(name_, {}, true, "WRITER");
+    reader.Connect();
+    writer.Connect();
+    writer.Open();
+    reader.Open();
+    const TRow first = writer.Insert("a", 1, Pattern(3000, 1));
+    const TRow second = writer.Insert("b", 2, Pattern(200, 2));
+    auto readerOn = [&](Int64 id) {
+      reader.cursor.First();
+      while (reader.cursor.GetRecord(gmNext) == grOk) {
+        TABSVariant v;
+        reader.cursor.GetFieldValue(v, fID, true);
+        if (v.GetAsLargeInt() == id) return true;
+      }
+      return false;
+    };
+    auto blobOfReader = [&]() -> TABSStream* { return reader.cursor.OpenBlob(false, false, true, abmRead, fData); };
+    ASSERT_TRUE(readerOn(first.Id));
+    EXPECT_EQ(reader.ReadBlob(), Pattern(3000, 1));
+
+    ASSERT_TRUE(writer.Seek(first.Id));
+    writer.cursor.EditRecord();
+    ASSERT_EQ(writer.cursor.LastResult, lrOk);
+    writer.WriteBlob(Pattern(5000, 3));
+    writer.cursor.PostRecord(false);
+    ASSERT_EQ(writer.cursor.LastResult, lrOk) << writer.cursor.LastErrorText;
+    EXPECT_EQ(reader.ReadBlob(), Pattern(5000, 3));
+
+    ASSERT_TRUE(writer.Seek(first.Id));
+    writer.cursor.DeleteRecord();
+    ASSERT_EQ(writer.cursor.LastResult, lrOk) << writer.cursor.LastErrorText;
+    TABSStream* gone = nullptr;
+    EXPECT_NO_THROW(gone = blobOfReader());
+    EXPECT_EQ(gone, nullptr);
+    EXPECT_EQ(reader.cursor.BlobStreams.Count(), 0);
+
+    ASSERT_TRUE(readerOn(second.Id));
+    ASSERT_TRUE(writer.cursor.LockTable(4, 1, 0, false));
+    TABSStream* held = nullptr;
+    EXPECT_NO_THROW(held = blobOfReader());
+    EXPECT_EQ(held, nullptr);
+    ASSERT_TRUE(writer.cursor.UnlockTable(4, false));
+    EXPECT_EQ(reader.ReadBlob(), Pattern(200, 2));
+  }
   InstallClock(nullptr);
 }
 
