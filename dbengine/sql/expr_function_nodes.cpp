@@ -205,8 +205,8 @@ TABSVariant* TABSExprNodeDateFunction::GetValue() {
       const TABSVariant* v = Operand(0)->GetValue();
       Value->Clear(btString);
       if (v->IsNull()) break;
-      const AnsiString text = Formatter->DateTimeToText(v->GetAsDateTime());
-      if (!text.empty()) Value->SetAsString(text);
+      // A format that writes nothing gives an empty text, not NULL: the value was there.
+      Value->SetAsString(Formatter->DateTimeToText(v->GetAsDateTime()));
       break;
     }
     case op::Extract: {
