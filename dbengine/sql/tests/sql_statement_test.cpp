@@ -352,13 +352,20 @@ TEST(SQLStatements, ModifySetsAndDropsNotNull) {
                    {"CREATE TABLE M (c INTEGER, d INTEGER); INSERT INTO M VALUES (1, 1)", "-"},
                    {"ALTER TABLE M MODIFY (c INTEGER NOT NULL)", "-"},
                    {"INSERT INTO M (c, d) VALUES (NULL, 2)", "error 30026"},
+               });
+  // The constraint is named for the table, as CREATE TABLE names it.
+  EXPECT_NE(db.lastMessage.find("'$C_NotNull$M$c'"), AnsiString::npos) << db.lastMessage;
+  RunCases(db, {
                    {"ALTER TABLE M MODIFY (c INTEGER NULL)", "-"},
                    {"INSERT INTO M (c, d) VALUES (NULL, 2)", "-"},
                    {"ALTER TABLE M MODIFY (c INTEGER NOT NULL)", "error 30265"},
+               });
+  // The refusal says why: the NULL the copied row holds.
+  EXPECT_NE(db.lastMessage.find("30026"), AnsiString::npos) << db.lastMessage;
+  RunCases(db, {
                    {"SELECT c, d FROM M ORDER BY d", "1|1;null|2"},
                    {"INSERT INTO M (c, d) VALUES (NULL, 3)", "-"},
                });
-  EXPECT_NE(db.lastMessage.find("30026"), AnsiString::npos) << db.lastMessage;
 }
 
 // A memo goes into a text column by its text, through INSERT ... SELECT and through the
