@@ -640,15 +640,18 @@ void TABSDDLAlterTable::Restructure() {
     old->First();
     while (old->GetRecord(gmNext) == grOk) {
       fresh->InitRecordBuffer(fresh->CurrentRecord, true);
-      for (Integer i = 0; i < fresh->TableFieldDefs.Count(); ++i) {
-        AnsiString name = fresh->TableFieldDefs.GetFieldDef(i)->Name;
-        for (std::size_t k = 0; k < newNames_.size(); ++k)
-          if (SameText(name, newNames_[k])) name = oldNames_[k];
-        const TABSFieldDef* from = old->TableFieldDefs.FindByName(name);
-        if (from == nullptr) continue;
-        CopyRecordField(*old, from->FieldNo, *fresh, i, value);
-      }
-      PostCursorRecord(*fresh, true);
+      // A row refused (a value that cannot convert, a NULL under NOT NULL) is cancelled, so
+      // that the BLOB values already copied for it go with it.
+      FillAndPost(*fresh, true, [&] {
+        for (Integer i = 0; i < fresh->TableFieldDefs.Count(); ++i) {
+          AnsiString name = fresh->TableFieldDefs.GetFieldDef(i)->Name;
+          for (std::size_t k = 0; k < newNames_.size(); ++k)
+            if (SameText(name, newNames_[k])) name = oldNames_[k];
+          const TABSFieldDef* from = old->TableFieldDefs.FindByName(name);
+          if (from == nullptr) continue;
+          CopyRecordField(*old, from->FieldNo, *fresh, i, value);
+        }
+      });
     }
   } catch (...) {
     fresh->Close();

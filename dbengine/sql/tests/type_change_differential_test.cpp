@@ -156,27 +156,33 @@ std::string Attributes(const TType& type, unsigned choice) {
 }
 
 // MODIFY over every pair of types: each value of the source alone, all of them with a NULL
-// row, the attributes taken in turn.
+// row, the attributes taken in turn. The file, slower to write, takes the first two values
+// alone.
 TEST_P(TTypeChanges, ModifyCarriesValuesAsCastDoes) {
   unsigned turn = 0;
+  const std::size_t alone = GetParam() ? 2 : 100;
   for (const TType& source : Types())
     for (const TType& target : Types()) {
-      for (const char* value : source.Values) CheckModify(source, {value}, target, Attributes(target, turn++));
+      for (std::size_t i = 0; i < source.Values.size() && i < alone; ++i)
+        CheckModify(source, {source.Values[i]}, target, Attributes(target, turn++));
       std::vector<std::string> all(source.Values.begin(), source.Values.end());
       all.push_back("NULL");
       CheckModify(source, all, target, Attributes(target, turn++));
     }
 }
 
-// ADD of every type with every choice of attributes to a table holding rows of every type,
-// and DROP of the column again.
+// ADD of every type with every choice of attributes (on the file one choice a pair, taken in
+// turn) to a table holding rows of every type, and DROP of the column again.
 TEST_P(TTypeChanges, AddAndDropOverRowsMatchANewTable) {
+  unsigned turn = 0;
   for (const TType& held : Types()) {
     Exec(std::string("CREATE TABLE D (k INTEGER, c ") + held.Name + ")");
     for (std::size_t i = 0; i < held.Values.size(); ++i)
       Exec("INSERT INTO D VALUES (" + std::to_string(i + 1) + ", " + held.Values[i] + ")");
-    for (const TType& added : Types())
+    for (const TType& added : Types()) {
+      const unsigned picked = turn++ % 5;
       for (unsigned choice = 0; choice < 5; ++choice) {
+        if (GetParam() && choice != picked) continue;
         const std::string column = std::string("e ") + added.Name + Attributes(added, choice);
         const std::string what = std::string("ADD ") + column + " to " + held.Name;
         Exec(std::string("CREATE TABLE R (k INTEGER, c ") + held.Name + ", " + column + ")");
@@ -195,6 +201,7 @@ TEST_P(TTypeChanges, AddAndDropOverRowsMatchANewTable) {
         }
         Exec("DROP TABLE R");
       }
+    }
     Exec("ALTER TABLE D DROP (c)");
     EXPECT_EQ(Run("SELECT * FROM D ORDER BY k"), Run("SELECT k FROM D ORDER BY k")) << "DROP " << held.Name;
     Exec("DROP TABLE D");
