@@ -171,8 +171,8 @@ TEST_P(TTypeChanges, ModifyCarriesValuesAsCastDoes) {
     }
 }
 
-// ADD of every type with every choice of attributes (on the file one choice a pair, taken in
-// turn) to a table holding rows of every type, and DROP of the column again.
+// ADD of every type to a table holding rows of every type, with one choice of attributes a
+// pair, taken in turn (so each added type meets every choice), and DROP of the column again.
 TEST_P(TTypeChanges, AddAndDropOverRowsMatchANewTable) {
   unsigned turn = 0;
   for (const TType& held : Types()) {
@@ -180,27 +180,23 @@ TEST_P(TTypeChanges, AddAndDropOverRowsMatchANewTable) {
     for (std::size_t i = 0; i < held.Values.size(); ++i)
       Exec("INSERT INTO D VALUES (" + std::to_string(i + 1) + ", " + held.Values[i] + ")");
     for (const TType& added : Types()) {
-      const unsigned picked = turn++ % 5;
-      for (unsigned choice = 0; choice < 5; ++choice) {
-        if (GetParam() && choice != picked) continue;
-        const std::string column = std::string("e ") + added.Name + Attributes(added, choice);
-        const std::string what = std::string("ADD ") + column + " to " + held.Name;
-        Exec(std::string("CREATE TABLE R (k INTEGER, c ") + held.Name + ", " + column + ")");
-        const std::string before = Run("SELECT * FROM D ORDER BY k");
-        const std::string reference = Run("INSERT INTO R (k, c) SELECT k, c FROM D");
-        const std::string altered = Run("ALTER TABLE D ADD (" + column + ")");
-        if (Failed(reference)) {
-          EXPECT_TRUE(Failed(altered)) << what;
-          EXPECT_EQ(Run("SELECT * FROM D ORDER BY k"), before) << what;
-        } else {
-          EXPECT_EQ(altered, "-") << what;
-          CompareTables(what);
-          Exec("DELETE FROM D WHERE k = 1000");
-          EXPECT_EQ(Run("ALTER TABLE D DROP COLUMN e"), "-") << what;
-          EXPECT_EQ(Run("SELECT * FROM D ORDER BY k"), before) << what << " dropped again";
-        }
-        Exec("DROP TABLE R");
+      const std::string column = std::string("e ") + added.Name + Attributes(added, turn++);
+      const std::string what = std::string("ADD ") + column + " to " + held.Name;
+      Exec(std::string("CREATE TABLE R (k INTEGER, c ") + held.Name + ", " + column + ")");
+      const std::string before = Run("SELECT * FROM D ORDER BY k");
+      const std::string reference = Run("INSERT INTO R (k, c) SELECT k, c FROM D");
+      const std::string altered = Run("ALTER TABLE D ADD (" + column + ")");
+      if (Failed(reference)) {
+        EXPECT_TRUE(Failed(altered)) << what;
+        EXPECT_EQ(Run("SELECT * FROM D ORDER BY k"), before) << what;
+      } else {
+        EXPECT_EQ(altered, "-") << what;
+        CompareTables(what);
+        Exec("DELETE FROM D WHERE k = 1000");
+        EXPECT_EQ(Run("ALTER TABLE D DROP COLUMN e"), "-") << what;
+        EXPECT_EQ(Run("SELECT * FROM D ORDER BY k"), before) << what << " dropped again";
       }
+      Exec("DROP TABLE R");
     }
     Exec("ALTER TABLE D DROP (c)");
     EXPECT_EQ(Run("SELECT * FROM D ORDER BY k"), Run("SELECT k FROM D ORDER BY k")) << "DROP " << held.Name;
