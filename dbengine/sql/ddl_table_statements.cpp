@@ -73,19 +73,21 @@ void TABSDDLTableManipulation::ParseDefault(TSQLFieldDef& field) {
   AnsiString text = UpperCase(Token->Text);
   for (const char* word : {"NOW", "CURRENT_TIMESTAMP", "CURRENT_TIME", "CURRENT_DATE", "SYSDATE"})
     if (text == word) {
-      if (field.DefaultGiven) throw EABSException(30299, "default value for column '%s' declared twice", {field.Name});
+      // A word or a quoted text replaces an earlier default; only an expression after one
+      // is refused (below).
       field.DefaultGiven = true;
       field.Default.SetAsString(word);
       NextToken();
       return;
     }
-  if (field.DefaultGiven) throw EABSException(30299, "default value for column '%s' declared twice", {field.Name});
-  field.DefaultGiven = true;
   if (Token->TokenType == tktQuotedString) {
+    field.DefaultGiven = true;
     field.Default.SetAsWideString(AnsiToWide("\"" + Token->Text + "\""));
     NextToken();
     return;
   }
+  if (field.DefaultGiven) throw EABSException(30299, "default value for column '%s' declared twice", {field.Name});
+  field.DefaultGiven = true;
   TABSExpression e;
   e.ParseValue(&Query, &Lexer);
   const TToken at = *Token;
@@ -543,6 +545,15 @@ void TABSDDLAlterTable::Restructure() {
   for (Integer i = 0; i < old->IndexDefs.Count(); ++i)
     if (!old->IndexDefs.GetIndexDef(i)->Temporary) indexes.AddIndexDef()->Assign(*old->IndexDefs.GetIndexDef(i));
   constraints.AssignDefs(old->ConstraintDefs);
+  // Named for the table as CREATE TABLE names it, not for the new table the rows are copied
+  // into under a passing name.
+  auto addNotNull = [&](const AnsiString& field) {
+    const AnsiString name = "$C_NotNull$" + tableName_ + "$" + field;
+    const bool taken = constraints.IndexOfName(name) >= 0;
+    TABSConstraintDefNotNull* c = constraints.AddNotNull();
+    c->Target.TargetName = field;
+    if (!taken) c->Name = name;
+  };
   if (action_ == aaAdd) {
     for (const auto& owned : fields_) {
       const TSQLFieldDef& f = *owned;
@@ -553,7 +564,7 @@ void TABSDDLAlterTable::Restructure() {
       TABSFieldDef& field = *fields.AddFieldDef();
       CopyToFieldDef(f, field);
       CheckColumn(field);
-      if (f.Required) constraints.AddNotNull()->Target.TargetName = f.Name;
+      if (f.Required) addNotNull(f.Name);
       ApplyRange(f, field, constraints);
     }
   } else if (action_ == aaModify) {
@@ -563,6 +574,17 @@ void TABSDDLAlterTable::Restructure() {
       if (d == nullptr) throw EABSException(30259, "Field '%s' not found", {f.Name});
       CopyToFieldDef(f, *d);
       CheckColumn(*d);
+      if (f.NullabilityGiven) {
+        // NOT NULL and NULL replace the column's constraint as CREATE and ADD set it; rows
+        // that hold a NULL make the copy into the new table fail, so NOT NULL over them is
+        // refused and the table stays as it was.
+        for (Integer k = constraints.Count() - 1; k >= 0; --k) {
+          TABSConstraintDef* c = constraints.GetConstraint(k);
+          if (c->Kind == ckNotNull && SameText(static_cast<TABSConstraintDefNotNull*>(c)->Target.TargetName, d->Name))
+            constraints.Delete(k);
+        }
+        if (f.Required) addNotNull(d->Name);
+      }
       ApplyRange(f, *d, constraints);
     }
   } else if (action_ == aaRenameColumn) {
@@ -618,15 +640,18 @@ void TABSDDLAlterTable::Restructure() {
     old->First();
     while (old->GetRecord(gmNext) == grOk) {
       fresh->InitRecordBuffer(fresh->CurrentRecord, true);
-      for (Integer i = 0; i < fresh->TableFieldDefs.Count(); ++i) {
-        AnsiString name = fresh->TableFieldDefs.GetFieldDef(i)->Name;
-        for (std::size_t k = 0; k < newNames_.size(); ++k)
-          if (SameText(name, newNames_[k])) name = oldNames_[k];
-        const TABSFieldDef* from = old->TableFieldDefs.FindByName(name);
-        if (from == nullptr) continue;
-        CopyRecordField(*old, from->FieldNo, *fresh, i, value);
-      }
-      PostCursorRecord(*fresh, true);
+      // A row refused (a value that cannot convert, a NULL under NOT NULL) is cancelled, so
+      // that the BLOB values already copied for it go with it.
+      FillAndPost(*fresh, true, [&] {
+        for (Integer i = 0; i < fresh->TableFieldDefs.Count(); ++i) {
+          AnsiString name = fresh->TableFieldDefs.GetFieldDef(i)->Name;
+          for (std::size_t k = 0; k < newNames_.size(); ++k)
+            if (SameText(name, newNames_[k])) name = oldNames_[k];
+          const TABSFieldDef* from = old->TableFieldDefs.FindByName(name);
+          if (from == nullptr) continue;
+          CopyRecordField(*old, from->FieldNo, *fresh, i, value);
+        }
+      });
     }
   } catch (...) {
     fresh->Close();

@@ -205,6 +205,8 @@ TABSVariant* TABSExprNodeDateFunction::GetValue() {
       const TABSVariant* v = Operand(0)->GetValue();
       Value->Clear(btString);
       if (v->IsNull()) break;
+      // A format that writes nothing gives NULL: a typed value never holds an empty text
+      // (storing one leaves it null), so no value of the engine could tell '' from NULL.
       const AnsiString text = Formatter->DateTimeToText(v->GetAsDateTime());
       if (!text.empty()) Value->SetAsString(text);
       break;

@@ -179,29 +179,19 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
   if (batch) target->BeginBatch();
   try {
     TABSVariant value;
-    // Per source field: the target field, and whether a BLOB goes into a BLOB (copied in the
-    // target's store).
-    std::vector<Integer> to;
-    std::vector<char> blobToBlob;
+    // Per source field: its physical number in the result and the target field.
+    std::vector<Integer> from, to;
     for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
+      from.push_back(source.FieldDefs.GetFieldDef(i)->FieldNo);
       to.push_back(fieldFor(static_cast<std::size_t>(i)));
-      blobToBlob.push_back(source.FieldDefs.GetFieldDef(i)->IsBlob() &&
-                           target->TableFieldDefs.GetFieldDef(to.back())->IsBlob());
     }
     source.First();
     while (source.GetRecord(gmNext) == grOk) {
       target->InitRecordBuffer(target->CurrentRecord, true);
       FillAndPost(*target, true, [&] {
-        for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
-          const std::size_t k = static_cast<std::size_t>(i);
-          if (blobToBlob[k]) {
-            CopyRecordField(source, source.FieldDefs.GetFieldDef(i)->FieldNo, *target, to[k], value);
-            continue;
-          }
-          // value is this loop's own: stored as it stands, without a copy of its own.
-          source.GetFieldValue(value, i, false);
-          StoreFieldValue(*target, to[k], value);
-        }
+        // A BLOB or memo of the result goes by its content, not by the reference its record
+        // holds: into a text column a memo's text, into a BLOB its bytes.
+        for (std::size_t k = 0; k < from.size(); ++k) CopyRecordField(source, from[k], *target, to[k], value);
       });
       ++RowsAffected;
     }

@@ -3,6 +3,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/sql_union.h"
+#include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/cursor.h"
 
 TABSSQLSubqueryStatement::TABSSQLSubqueryStatement(std::unique_ptr<TABSSQLUnion> statement)
@@ -26,7 +27,12 @@ void TABSSQLSubqueryStatement::GetFirstRowValue(Integer field, TABSVariant& valu
     value.SetNull();
     return;
   }
-  result_->GetFieldValue(value, field, false);
+  if (field < 0 || field >= result_->FieldDefs.Count()) {
+    result_->GetFieldValue(value, field, false);  // refused there
+    return;
+  }
+  // A memo of the row is its text, not the reference its record holds (SET s = (SELECT m ...)).
+  ReadFieldValue(*result_, result_->FieldDefs.GetFieldDef(field)->FieldNo, value);
 }
 
 bool TABSSQLSubqueryStatement::LocateFirstColumn(const TABSVariant& probe) {

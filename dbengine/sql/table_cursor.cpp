@@ -1,6 +1,7 @@
 #include "dbengine/sql/table_cursor.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/abs_stream.h"
@@ -174,10 +175,58 @@ void StoreFieldValue(TABSLocalCursor& cursor, Integer field, TABSVariant& value)
   }
 }
 
+void ReadFieldValue(TABSCursor& cursor, Integer field, TABSVariant& value) {
+  cursor.GetFieldValue(value, field, true);
+  const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(field);
+  if (value.IsNull() || f == nullptr || !f->IsBlob()) return;
+  // The record holds only the BLOB's reference: the value is read from the table's store,
+  // as an expression over the field reads it, so that its text, not the reference's bytes,
+  // goes into another type.
+  auto* local = dynamic_cast<TABSLocalCursor*>(&cursor);
+  if (local == nullptr || local->TableData == nullptr) {
+    value.SetNull();
+    return;
+  }
+  AnsiString bytes;
+  TABSTableData& table = *local->TableData;
+  table.Lock();
+  try {
+    std::unique_ptr<TABSStream> in(table.OpenBlob(local, abmRead, field));
+    if (in) {
+      bytes.resize(static_cast<std::size_t>(in->GetSize()));
+      in->Seek(Int64{0}, soBeginning);
+      if (!bytes.empty()) in->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    }
+  } catch (...) {
+    table.Unlock();
+    throw;
+  }
+  table.Unlock();
+  if (f->BaseType == btWideMemo) {
+    WideString w(bytes.size() / 2, u'\0');
+    std::memcpy(w.data(), bytes.data(), w.size() * 2);
+    value.Clear(btWideString);
+    value.SetAsWideString(w);
+  } else {
+    value.Clear(btString);
+    value.SetAsString(bytes);
+  }
+}
+
+namespace {
+// BLOB values whose stored bytes mean the same in both fields: the same type, or ANSI text
+// and binary, which both keep plain bytes. A wide memo's bytes are UTF-16 code units, which
+// mean other characters in the others.
+bool SameBlobBytes(const TABSFieldDef& f, const TABSFieldDef& g) {
+  if (f.BaseType == g.BaseType) return true;
+  return (f.BaseType == btMemo || f.BaseType == btBlob) && (g.BaseType == btMemo || g.BaseType == btBlob);
+}
+}  // namespace
+
 void CopyRecordField(TABSCursor& source, Integer from, TABSLocalCursor& dest, Integer to, TABSVariant& value) {
   const TABSFieldDef* f = source.TableFieldDefs.GetFieldDef(from);
   const TABSFieldDef* g = dest.TableFieldDefs.GetFieldDef(to);
-  if (f != nullptr && f->IsBlob() && g != nullptr && g->IsBlob()) {
+  if (f != nullptr && f->IsBlob() && g != nullptr && g->IsBlob() && SameBlobBytes(*f, *g)) {
     // The copy names the destination's field by its visible number.
     for (Integer i = 0; i < dest.FieldDefs.Count(); ++i)
       if (dest.FieldDefs.GetFieldDef(i)->FieldNo == to) {
@@ -185,6 +234,8 @@ void CopyRecordField(TABSCursor& source, Integer from, TABSLocalCursor& dest, In
         return;
       }
   }
-  source.GetFieldValue(value, from, true);
-  dest.SetFieldValue(value, to, nullptr, true);
+  // Any other pair goes through the value, converted to the destination's type as CAST
+  // converts it; a value that cannot convert raises.
+  ReadFieldValue(source, from, value);
+  StoreFieldValue(dest, to, value);
 }

@@ -53,9 +53,15 @@ void WriteBlobField(TABSLocalCursor& cursor, Integer field, const void* data, In
 // value's bytes: a BLOB value's own, a text's characters (wide ones for a wide memo), any
 // other value's text. REQUIRES value is not null for a BLOB field.
 void StoreFieldValue(TABSLocalCursor& cursor, Integer field, TABSVariant& value);
+// Reads field (physical number) of the cursor's current record: a BLOB field's content (its
+// reference in the record means nothing elsewhere), as text (wide text for a wide memo), as
+// an expression over the field reads it; any other field's value as the record holds it.
+void ReadFieldValue(TABSCursor& cursor, Integer field, TABSVariant& value);
 // Copies field from (physical) of the source's current record into field to (physical) of
-// the destination's: a BLOB field's value is copied into the destination's BLOB store,
-// never its reference (which means nothing to another table). value is scratch.
+// the destination's: BLOB bytes that mean the same in both fields are copied into the
+// destination's BLOB store (never the reference, which means nothing to another table);
+// any other value is read (ReadFieldValue) and stored converted to the destination's type
+// (StoreFieldValue), which raises when it cannot convert. value is scratch.
 void CopyRecordField(TABSCursor& source, Integer from, TABSLocalCursor& dest, Integer to, TABSVariant& value);
 // Closes the cursor and deletes its table; failures are ignored (used on the way out).
 void DropTableQuietly(TABSLocalCursor& cursor);

@@ -320,6 +320,12 @@ TEST(SQLStatements, Definitions) {
                    {"CREATE TABLE Q (x FOO)", "error 30232"},
                    {"CREATE TABLE Q (a INTEGER) x", "error 30246"},
                    {"CREATE TABLE Q (a INTEGER DEFAULT 1 DEFAULT 2)", "error 30299"},
+                   {"CREATE TABLE Q (a INTEGER DEFAULT 'x' DEFAULT 2)", "error 30299"},
+                   // A word or a quoted text after a default replaces it.
+                   {"CREATE TABLE Q (k INTEGER, a VARCHAR(5) DEFAULT 1 DEFAULT NOW DEFAULT 'x')", "-"},
+                   {"INSERT INTO Q (k) VALUES (1)", "-"},
+                   {"SELECT a FROM Q", "x"},
+                   {"DROP TABLE Q", "-"},
                    {"DROP TABLE nosuch", "-"},
                    {"ALTER TABLE P ADD (c INTEGER)", "-"},
                    {"ALTER TABLE P ADD (IF NOT EXISTS c INTEGER)", "-"},
@@ -344,6 +350,66 @@ TEST(SQLStatements, Definitions) {
                    {"SELECT COUNT(*) FROM R", "0"},
                    {"DROP TABLE R", "-"},
                    {"SELECT * FROM R", "error 10303"},
+               });
+}
+
+// A column keeps its values through ALTER TABLE ... MODIFY into any type they convert to,
+// memos read by their text (not by the reference their record holds); a value that cannot
+// convert refuses the change and leaves the table as it was.
+TEST(SQLStatements, ModifiedColumnsKeepTheirValues) {
+  TSQLDatabase db;
+  RunCases(db, {
+                   {"CREATE TABLE A (k INTEGER, m MEMO, w WIDEMEMO, v VARCHAR(20), b BLOB)", "-"},
+                   {"INSERT INTO A VALUES (1, 'hello', 'wide', 'text', 'bytes'), (2, NULL, NULL, NULL, NULL)", "-"},
+                   {"ALTER TABLE A MODIFY (m VARCHAR(20), w WIDESTRING(10), v MEMO, b MEMO)", "-"},
+                   {"SELECT k, m, w, v, b FROM A ORDER BY k", "1|hello|wide|text|bytes;2|null|null|null|null"},
+                   {"ALTER TABLE A MODIFY (m WIDEMEMO, w MEMO, v WIDEMEMO, b BLOB)", "-"},
+                   {"SELECT k, m, w, v, b FROM A ORDER BY k", "1|hello|wide|text|bytes;2|null|null|null|null"},
+                   {"SELECT LENGTH(m), LENGTH(v) FROM A WHERE k = 1", "5|4"},
+                   {"ALTER TABLE A MODIFY (m INTEGER)", "error 30265"},
+                   {"ALTER TABLE A MODIFY (b VARCHAR(3))", "-"},
+                   {"SELECT k, m, b FROM A ORDER BY k", "1|hello|byt;2|null|null"},
+               });
+}
+
+// NOT NULL and NULL in MODIFY add and drop the column's constraint; NOT NULL over a column
+// that holds a NULL is refused and changes nothing.
+TEST(SQLStatements, ModifySetsAndDropsNotNull) {
+  TSQLDatabase db;
+  RunCases(db, {
+                   {"CREATE TABLE M (c INTEGER, d INTEGER); INSERT INTO M VALUES (1, 1)", "-"},
+                   {"ALTER TABLE M MODIFY (c INTEGER NOT NULL)", "-"},
+                   {"INSERT INTO M (c, d) VALUES (NULL, 2)", "error 30026"},
+               });
+  // The constraint is named for the table, as CREATE TABLE names it.
+  EXPECT_NE(db.lastMessage.find("'$C_NotNull$M$c'"), AnsiString::npos) << db.lastMessage;
+  RunCases(db, {
+                   {"ALTER TABLE M MODIFY (c INTEGER NULL)", "-"},
+                   {"INSERT INTO M (c, d) VALUES (NULL, 2)", "-"},
+                   {"ALTER TABLE M MODIFY (c INTEGER NOT NULL)", "error 30265"},
+               });
+  // The refusal says why: the NULL the copied row holds.
+  EXPECT_NE(db.lastMessage.find("30026"), AnsiString::npos) << db.lastMessage;
+  RunCases(db, {
+                   {"SELECT c, d FROM M ORDER BY d", "1|1;null|2"},
+                   {"INSERT INTO M (c, d) VALUES (NULL, 3)", "-"},
+               });
+}
+
+// A memo goes into a text column by its text, through INSERT ... SELECT and through the
+// subqueries of UPDATE.
+TEST(SQLStatements, MemosGoIntoTextColumnsByTheirText) {
+  TSQLDatabase db;
+  RunCases(db, {
+                   {"CREATE TABLE A (k INTEGER, m MEMO, w WIDEMEMO); INSERT INTO A VALUES (1, 'hello', 'wide')", "-"},
+                   {"CREATE TABLE B (s VARCHAR(20), ws WIDESTRING(20))", "-"},
+                   {"INSERT INTO B SELECT m, w FROM A", "-"},
+                   {"INSERT INTO B SELECT w, m FROM A", "-"},
+                   {"SELECT s, ws FROM B ORDER BY s", "hello|wide;wide|hello"},
+                   {"UPDATE B SET s = (SELECT m FROM A), ws = (SELECT w FROM A)", "-"},
+                   {"SELECT s, ws FROM B", "hello|wide;hello|wide"},
+                   {"UPDATE B SET (s, ws) = (SELECT w, m FROM A)", "-"},
+                   {"SELECT s, ws FROM B", "wide|hello;wide|hello"},
                });
 }
 

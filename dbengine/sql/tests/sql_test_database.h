@@ -10,6 +10,7 @@
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/sql_processor.h"
+#include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/cursor.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/clock.h"
@@ -73,7 +74,8 @@ class TSQLDatabase {
     while (cursor.GetRecord(gmNext) == grOk) {
       if (!out.empty()) out += ";";
       for (Integer i = 0; i < cursor.FieldDefs.Count(); ++i) {
-        cursor.GetFieldValue(v, i, false);
+        // A BLOB or memo shows its content, not the reference its record holds.
+        ReadFieldValue(cursor, cursor.FieldDefs.GetFieldDef(i)->FieldNo, v);
         if (i) out += "|";
         out += v.IsNull() ? std::string("null") : v.GetAsString();
       }
