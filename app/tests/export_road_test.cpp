@@ -4,6 +4,7 @@
 // export_test.cpp; these tests pin the windows' wiring. The main window's web pane runs on
 // the scripted browser engine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
@@ -171,6 +172,39 @@ TEST_F(ExportDialogTest, ClosingSavesTheOptionsAsTheControlsShowThem) {
   EXPECT_EQ(ini.ReadString("Export", "邮址Format", ""), "名称<邮址>");
   EXPECT_EQ(ini.ReadInteger("Export", "ValueSortKind", -1), 1);
   EXPECT_FALSE(ini.ReadBool("Export", "DelDouble", true));
+}
+
+// A settings file that cannot be written (read-only here; a full disk or a read-only
+// medium fail alike) costs one error box per save and nothing more: the dialogs close as
+// asked, the export runs (with the filter switches the file holds, which it reads again),
+// and the file keeps its old content.
+TEST_F(ExportDialogTest, ASettingsWriteThatFailsSaysSoOnceAndTheWorkGoesOn) {
+  AppSettings().WriteBool("Export", "DelDouble", true);
+  const std::string ini = dir + "/vorlix.INI";
+  const std::string old = ReadBytes(ini);
+  ASSERT_EQ(chmod(ini.c_str(), 0444), 0);
+  LoadRulesHook = [](TFilterRules& list, Byte kind, bool) { list = kind == 1 ? TFilterRules{{"spam", 0}} : TFilterRules{}; };
+  WriteBytes(Path("in.txt"), "a@x.cn,ok\r\nb@x.cn,spam\r\n");
+  RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
+                                 Click(Part<TControl>(&d, "btnFilter"));
+                                 SetCheck(&d, "chkFilter", true);
+                                 Export(&d, Path("out.txt"));
+                                 dialogs->AnswerMessage(IDOK);  // the box of the closing save
+                               },
+                               [&](TfmExpEmail&) {
+                                 TCustomForm* f = Screen->GetActiveForm();
+                                 ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
+                                 SetCheck(f, "chkNameNo", true);
+                                 dialogs->AnswerMessage(IDOK);
+                                 Click(BarButton(f, "btn1", 1));
+                               }});
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "a@x.cn,ok\r\nb@x.cn,spam\r\n");
+  EXPECT_EQ(ReadBytes(ini), old);
+  std::vector<std::string> errors;
+  for (const auto& r : dialogs->Requests())
+    if (r.What == ScriptedDialogService::Request::kMessageBox && r.Caption == "错误") errors.push_back(r.Text);
+  ASSERT_EQ(errors.size(), 2u) << "one box for the filter dialog's OK, one for the export dialog's close";
+  for (const std::string& text : errors) EXPECT_EQ(text.rfind("保存设置失败\r\nUnable to write to ", 0), 0u) << text;
 }
 
 TEST_F(ExportDialogTest, NumericEditsHoldRoundedNumbersAndRefuseOtherKeys) {
