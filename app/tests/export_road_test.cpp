@@ -672,8 +672,8 @@ class MainFormTest : public RoadTest {
 
 TEST_F(MainFormTest, StartsShortWithItsCaptionAndAnEmptyList) {
   Start();
-  // The lower pane is hidden, so the upper one fills the splitter's 373 pixels of the layout.
-  EXPECT_EQ(form->GetHeight(), 373 + 30);
+  // As tall as the upper pane of the layout's split (the bar at 321) and 30 pixels more.
+  EXPECT_EQ(form->GetHeight(), 321 + 30);
   EXPECT_EQ(form->GetCaption(), "Vorlix V0.00") << "the test's program path carries no version";
   EXPECT_FALSE(LowerPane()->GetVisible());
   EXPECT_EQ(List()->GetItems()->Count(), 0);
@@ -796,6 +796,31 @@ TEST_F(MainFormTest, TheWebPaneTakesTheLayoutsOptionsAndLoadsTheHomePageAtStart)
             OptionBit(DontUseScrollBars) | OptionBit(EnablesFormsAutoComplete) | OptionBit(EnableThemes));
   EXPECT_EQ(wb->GetDisabledPopupMenus(), OptionBit(rcmAll));
   EXPECT_EQ(engine->requested, (std::vector<WideString>{u"file:///srv/pane/top.html"}));
+}
+
+// The list keeps the distance to its pane's lower edge that the layout gave it in a pane
+// of 321 pixels, at start (the lower pane hidden, the upper one filling the splitter) and
+// once a page shows the lower pane, where the list has its designed height again: no band
+// of empty pane under it either way.
+TEST_F(MainFormTest, TheListReachesDownToItsDesignedMarginAtStartAndWithTheWebPane) {
+  AppSettings().WriteString("Vorlix", "Home", "http://example.invalid/");
+  Start();
+  auto* splitter = Part<widgets::TRzSplitter>(form.get(), "sppl1");
+  TControl* upper = splitter->Pane(1);
+  TControl* list = List();
+  auto below = [&] { return upper->GetHeight() - (list->GetTop() + list->GetHeight()); };
+  EXPECT_EQ(list->GetTop(), 26);
+  EXPECT_EQ(below(), 321 - (26 + 270));
+  EXPECT_EQ(upper->GetHeight(), splitter->GetClientHeight()) << "the upper pane fills the splitter";
+  const Integer startHeight = form->GetHeight();
+  engine->Finish(u"<p>x</p>");
+  ASSERT_TRUE(LowerPane()->GetVisible());
+  EXPECT_EQ(form->GetHeight(), startHeight + 130);
+  EXPECT_EQ(upper->GetHeight(), 321);
+  EXPECT_EQ(list->GetHeight(), 270);
+  EXPECT_EQ(below(), 321 - (26 + 270));
+  EXPECT_EQ(LowerPane()->GetTop(), 321 + 4);
+  EXPECT_EQ(LowerPane()->GetHeight(), splitter->GetClientHeight() - 325);
 }
 
 // Each completed document is tested for the marker; every match shows the lower pane and
