@@ -3,9 +3,10 @@
 //
 // Each write is a read-modify-write of the whole file (the new file renamed over the old),
 // so two instances writing at the same time would lose each other's keys. Every write here
-// first takes an exclusive lock on the file "<INI>.lock" beside it, which outlives the
-// renames, and holds it while the file is read again and the one key is written back. A
-// settings file that is a symbolic link is followed: its target is read and replaced.
+// first takes an exclusive lock on the settings file itself (on the file its name holds
+// once the lock is granted) and holds it while the file is read again and the one key is
+// written back; it needs no other file, so whoever may write the settings can. A settings
+// file that is a symbolic link is followed: its target is read and replaced.
 #pragma once
 
 #include <memory>
@@ -31,7 +32,8 @@ class TAppSettings {
   }
 
   // As TIniFile's writes, each under the lock shared with the other instances. Raises
-  // EIniFileException as they do, also when the lock file cannot be opened.
+  // EIniFileException as they do, also when the file cannot be opened (or, when missing,
+  // made) to be locked; a write that fails leaves the file as it was.
   void WriteString(const AnsiString& section, const AnsiString& key, const AnsiString& value);
   void WriteInteger(const AnsiString& section, const AnsiString& key, Integer value);
   void WriteBool(const AnsiString& section, const AnsiString& key, bool value);

@@ -248,6 +248,16 @@ TAppSettings& AppSettings() {
   return *settingsFile;
 }
 
+bool SaveAppSettings(const std::function<void()>& writes) {
+  try {
+    writes();
+    return true;
+  } catch (const EIniFileException& e) {
+    ShowErrorBox("保存设置失败\r\n" + e.Message, "错误");
+    return false;
+  }
+}
+
 // ---- The program and its directory ---------------------------------------------------------
 
 AnsiString AppProgramPath() { return programPathOverride.empty() ? ProgramPath() : programPathOverride; }

@@ -32,6 +32,11 @@ void AppUtilsShutdown();
 // replaced by ".INI"). Booleans are stored as "1" and "0"; every write reaches the file at
 // once. REQUIRES: AppUtilsStartup has run; raises EInvalidOperation otherwise.
 TAppSettings& AppSettings();
+// Runs writes, a user action's writes of AppSettings. When one fails (a full disk, a
+// read-only medium, no permission), the writes after it are skipped and one error box
+// ("错误") says so; the file keeps what the writes before had made of it. True when all
+// were written.
+bool SaveAppSettings(const std::function<void()>& writes);
 
 // ---- The program and its directory ---------------------------------------------------------
 

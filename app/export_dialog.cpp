@@ -100,7 +100,10 @@ void TfmExpEmail::LoadOptions() {
   SetOptions(o);
 }
 
-void TfmExpEmail::SaveOptions() { GetOptions().Save(AppSettings(), kindWord_); }
+void TfmExpEmail::SaveOptions() {
+  const TExportOptions options = GetOptions();
+  SaveAppSettings([&] { options.Save(AppSettings(), kindWord_); });
+}
 
 void TfmExpEmail::FormShow(TObject*) { PrepareDialog(); }
 

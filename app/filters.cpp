@@ -130,13 +130,15 @@ void TFilters::LoadSettings() {
   historySubPath_ = ini.ReadBool(kindWord_, "EnableSubPath", true);
 }
 
-void TFilters::SaveSettings() {
-  TAppSettings& ini = AppSettings();
-  const Byte indexes[4] = {0, 1, valueOK_, valueNo_};
-  for (Byte index : indexes) ini.WriteBool(kindWord_, FilterNames[index], GetEnabled(index));
-  ini.WriteString(kindWord_, "HistoryPath", historyPath_);
-  ini.WriteBool(kindWord_, "EnableHistory", GetHistoryEnabled());
-  ini.WriteBool(kindWord_, "EnableSubPath", historySubPath_);
+bool TFilters::SaveSettings() {
+  return SaveAppSettings([this] {
+    TAppSettings& ini = AppSettings();
+    const Byte indexes[4] = {0, 1, valueOK_, valueNo_};
+    for (Byte index : indexes) ini.WriteBool(kindWord_, FilterNames[index], GetEnabled(index));
+    ini.WriteString(kindWord_, "HistoryPath", historyPath_);
+    ini.WriteBool(kindWord_, "EnableHistory", GetHistoryEnabled());
+    ini.WriteBool(kindWord_, "EnableSubPath", historySubPath_);
+  });
 }
 
 bool TFilters::IsRejected(std::string_view address, std::string_view name) const {

@@ -53,8 +53,9 @@ class TFilters : public TObject {
   // from the kind word's section of AppSettings.
   void LoadSettings();
   // Writes the switches and the history options to the kind word's section (the filter
-  // dialog's OK).
-  void SaveSettings();
+  // dialog's OK). A write that fails is reported in one error box (SaveAppSettings) and
+  // answers false; the options held here stay as set.
+  bool SaveSettings();
 
   // Whether the entry is rejected: by the history (when on), then the name white and black
   // lists, then the address white and black lists (each when on). An enabled white list

@@ -57,7 +57,10 @@ T* TfrmEmailFile::Find(const char* name) {
 }
 
 void TfrmEmailFile::FormCreate(TObject*) {
-  SetHeight(Find<widgets::TRzSplitter>("sppl1")->Pane(1)->GetHeight() + 30);
+  // The lower pane starts hidden, and the upper one fills the splitter meanwhile: the window
+  // takes the upper pane's height in the split (the bar's position) and 30 pixels, which
+  // leaves no room for the lower pane until a page shows it.
+  SetHeight(Find<widgets::TRzSplitter>("sppl1")->GetPosition() + 30);
   dupCache_ = std::make_unique<TDupCache>();
   SetCaption(ProgramTitle + Format(" V%0.2f", {GetFileVersionNumber(AppProgramPath())}));
   FileList()->SetPopupMenu(Find<TPopupMenu>("pm1"));

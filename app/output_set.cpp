@@ -52,16 +52,18 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-// A fresh name beside target with the given suffix.
+// A fresh name beside target with the given suffix; without the target's name when that
+// name is too long to take the mark as well.
 std::string NameBeside(const std::string& target, const char* suffix) {
   static std::atomic<unsigned> counter{0};
-  return target + kMark + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + suffix;
+  return TempNameBeside(target, kMark + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + suffix);
 }
 
-// Whether name is a leftover "<target>.~vx<pid>-<n>.tmp|.old": its pid and target then.
+// Whether name is a leftover "[<target>].~vx<pid>-<n>.tmp|.old": its pid and target ("" when
+// the name does not tell) then.
 bool ParseLeftover(const std::string& name, pid_t& pid, std::string& target, bool& old) {
   const size_t mark = name.rfind(kMark);
-  if (mark == std::string::npos || mark == 0) return false;
+  if (mark == std::string::npos) return false;
   const char* p = name.c_str() + mark + std::strlen(kMark);
   char* end = nullptr;
   const long id = std::strtol(p, &end, 10);
@@ -139,12 +141,16 @@ void RemoveStaleOutputs(const std::string& folder) {
     if (!ParseLeftover(e->d_name, pid, target, old)) continue;
     const std::string path = folder + "/" + e->d_name;
     if (!WrittenByADeadProcess(pid, path)) continue;
-    found.push_back({path, folder + "/" + target, old});
+    found.push_back({path, target.empty() ? "" : folder + "/" + target, old});
   }
   ::closedir(dir);
   for (const Leftover& l : found) {
     struct stat st;
-    if (l.Old && ::lstat(l.Target.c_str(), &st) != 0) {
+    if (l.Old && l.Target.empty()) {
+      // Whose old file it is, the name does not say: a second link of a file still in place
+      // goes, a file that may be the only copy of one stays.
+      if (::lstat(l.Path.c_str(), &st) == 0 && st.st_nlink > 1) ::unlink(l.Path.c_str());
+    } else if (l.Old && ::lstat(l.Target.c_str(), &st) != 0) {
       std::rename(l.Path.c_str(), l.Target.c_str());
     } else {
       ::unlink(l.Path.c_str());

@@ -17,6 +17,8 @@
 // leftovers of a process that no longer runs, see RemoveStaleOutputs):
 //   T.~vx<pid>-<n>.tmp   the new content while it is written
 //   T.~vx<pid>-<n>.old   the old file while the set is put in place
+// A name T too long to take the mark within the folder's limit on names leaves T out
+// (".~vx<pid>-<n>.tmp"); such an old file is put back by Commit's own rollback only.
 #pragma once
 
 #include <functional>
@@ -75,5 +77,6 @@ std::string FollowLinks(std::string path);
 
 // Removes the leftovers of export processes that no longer run from folder (UTF-8): their
 // temporaries, and their set-aside old files (put back under the target's name when that
-// name is missing). Leftovers of running processes are left alone.
+// name is missing). A set-aside file whose name does not name its target goes only when it
+// is a second link; otherwise it is kept. Leftovers of running processes are left alone.
 void RemoveStaleOutputs(const std::string& folder);

@@ -157,16 +157,18 @@ void TGIFLoadTally::ChargePixels(std::int64_t area) {
   if (pixels > GIFMaxImagePixels) throw GIFException(gifmsg::SImageTooLarge);
 }
 
-void TGIFLoadTally::Charge(std::int64_t decodedPixels, std::int64_t fillPixels) {
+bool TGIFLoadTally::Charge(std::int64_t decodedPixels, std::int64_t fillPixels) {
+  if (fill + fillPixels > GIFMaxFillPixels + decoded + decodedPixels) return false;
   decoded += decodedPixels;
   fill += fillPixels;
-  if (fill > GIFMaxFillPixels + decoded) throw GIFException(gifmsg::SPrematureEnd);
+  return true;
 }
 
 void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* parent) {
   int b = NextBlockByte(stream);
   const Int64 size = stream.GetSize();
   TGIFLoadTally tally;
+  bool droppedAny = false;  // a frame was left out
   loading_ = &tally;
   struct Done {
     TGIFLoadTally*& loading;
@@ -179,13 +181,20 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFImage* parent) {
       return;
     }
     auto frame = std::make_unique<TGIFSubImage>(parent);
+    tally.dropped = false;
     frame->LoadFromStream(stream);
-    Add(frame.release());
+    if (tally.dropped) {
+      droppedAny = true;
+    } else {
+      Add(frame.release());
+    }
     const Int64 pos = stream.GetPosition();
     parent->Progress(parent, psRunning, static_cast<std::uint8_t>(size > 0 ? pos * 100 / size : 0), GIFRenderOnLoad,
                      gifmsg::SLoading);
     b = NextBlockByte(stream);
   }
+  // Nothing left to show: the file is refused as a whole.
+  if (droppedAny && GetCount() == 0) throw GIFException(gifmsg::SPrematureEnd);
   if (b == 0x3B) stream.Seek(Int64{-1}, soCurrent);
 }
 

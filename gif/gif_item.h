@@ -141,15 +141,18 @@ class TGIFTrailer : public TGIFItem {
 
 // What the frames read from one stream so far cost: each frame charges its pixels before
 // it takes memory for them, and the pixels its data did not reach before it fills them.
+// A frame whose fill would pass the bound is cut to the rows its data reached, or dropped,
+// with the warning "Premature end of data"; the frames before it stay.
 struct TGIFLoadTally {
   std::int64_t pixels = 0;   // frame areas read so far
   std::int64_t decoded = 0;  // pixels the data gave
   std::int64_t fill = 0;     // pixels no data reached, set to the fill value
+  bool dropped = false;      // the frame just read is to be left out
   // "Image is too large" when the areas pass GIFMaxImagePixels.
   void ChargePixels(std::int64_t area);
-  // Counts a frame's decoded pixels and its fill; "Premature end of data" when the fill
-  // passes GIFMaxFillPixels plus the pixels decoded.
-  void Charge(std::int64_t decodedPixels, std::int64_t fillPixels);
+  // Counts a frame's decoded pixels and its fill and answers true, unless the fill would
+  // pass GIFMaxFillPixels plus the pixels decoded: then false, and nothing is counted.
+  bool Charge(std::int64_t decodedPixels, std::int64_t fillPixels);
 };
 
 // The frames of an image in stream order.

@@ -358,11 +358,11 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
     Warning(gifmsg::SExceedsScreen);
   }
   if (descriptor_[9] & 0x80) colorMap_.LoadFromStream(stream, 2 << (descriptor_[9] & 7));
-  Decode(stream);
+  if (!Decode(stream)) return;
   if (GIFRenderOnLoad) GetBitmap();
 }
 
-void TGIFSubImage::Decode(TStream& stream) {
+bool TGIFSubImage::Decode(TStream& stream) {
   const int width = GetWidth(), height = GetHeight();
   const std::int64_t area = std::int64_t{width} * height;
   if (area > GIFMaxFramePixels) throw GIFException(gifmsg::SImageTooLarge);
@@ -372,21 +372,43 @@ void TGIFSubImage::Decode(TStream& stream) {
   pixels_.clear();
   if (area == 0) {
     if (StreamGetByte(stream) >= 0) SkipSubBlocks(stream);
-    return;
+    return true;
   }
   // Only what the data gives is written; the rest is filled once the data has ended, and
   // only when the image may still hold that much fill.
   pixels_.resize(static_cast<std::size_t>(area));
+  auto drop = [this] {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+  };
   try {
     TGIFDecoder decoder([this](const char* message) { Warning(message); });
     const std::int64_t decoded = decoder.Decode(stream, pixels_.data(), width, height, GetInterlaced());
-    tally->Charge(decoded, area - decoded);
-    if (decoded < area)
-      TGIFDecoder::FillRest(pixels_.data(), width, height, GetInterlaced(), decoded, transparent_ ? TransparentIndex() : 0);
+    const std::uint8_t fill = transparent_ ? TransparentIndex() : 0;
+    if (tally->Charge(decoded, area - decoded)) {
+      if (decoded < area) TGIFDecoder::FillRest(pixels_.data(), width, height, GetInterlaced(), decoded, fill);
+      return true;
+    }
+    // Too little data for the frame's size: the frame keeps the rows its data reached, and
+    // goes when even those would take too much fill (or its rows lie interlaced). The frames
+    // before it stay either way.
+    const std::int64_t rows = (decoded + width - 1) / width;
+    if (!GetInterlaced() && rows > 0 && tally->Charge(decoded, rows * width - decoded)) {
+      TGIFDecoder::FillRest(pixels_.data(), width, static_cast<int>(rows), false, decoded, fill);
+      pixels_.resize(static_cast<std::size_t>(rows * width));
+      pixels_.shrink_to_fit();
+      PutWord(descriptor_ + 7, static_cast<std::uint16_t>(rows));
+      Warning(gifmsg::SPrematureEnd);
+      return true;
+    }
+    if (tally == &own) throw GIFException(gifmsg::SPrematureEnd);
+    drop();
+    Warning(gifmsg::SPrematureEnd);
+    tally->dropped = true;
+    return false;
   } catch (...) {
     // A frame that failed holds no pixels left unwritten.
-    pixels_.clear();
-    pixels_.shrink_to_fit();
+    drop();
     throw;
   }
 }

@@ -132,7 +132,9 @@ class TGIFSubImage : public TGIFItem {
   std::unique_ptr<TBitmap> BuildPlain();
   std::unique_ptr<TBitmap> BuildDithered();
   void FinishMask(const std::vector<std::uint8_t>& mask, bool any);
-  void Decode(TStream& stream);
+  // Reads the frame's pixels; false when the frame is to be dropped from the frames being
+  // loaded (its data gives too few of its pixels, see TGIFLoadTally), which is then marked.
+  bool Decode(TStream& stream);
   void Encode(TStream& stream);
   std::uint8_t NewTransparentIndex();
 

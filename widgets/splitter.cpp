@@ -152,11 +152,13 @@ Integer TRzSplitter::GetBorderAdjust() {
   return b;
 }
 
-void TRzSplitter::UpdatePanes() {
+void TRzSplitter::UpdatePanes() { LayOutPanes(false); }
+
+void TRzSplitter::LayOutPanes(bool bothShown) {
   if (pane2_ == nullptr || (ComponentState() & csLoading)) return;
   const TRect c = GetClientRect();
   const Integer x = c.left, y = c.top, cw = c.right - c.left, ch = c.bottom - c.top;
-  const bool v1 = pane1_->GetVisible(), v2 = pane2_->GetVisible(), both = v1 && v2;
+  const bool v1 = bothShown || pane1_->GetVisible(), v2 = bothShown || pane2_->GetVisible(), both = v1 && v2;
   const Integer w = splitterWidth_, p = position_;
   DisableAlign();
   try {
@@ -693,17 +695,26 @@ void TRzSplitter::MoveNamedControls(TRzSplitterPane* pane, const std::vector<Ans
   // pair anywhere; the numbers as read decide, and a control without one keeps its place
   // behind them.
   std::vector<std::pair<Integer, TWinControl*>> tabbed;
-  for (const AnsiString& name : names) {
-    TComponent* c = Owner()->FindComponent(name);
-    auto* control = dynamic_cast<TControl*>(c);
-    if (control == nullptr) continue;
-    if (auto* window = dynamic_cast<TWinControl*>(control); window != nullptr && window->GetParent() == this) {
-      const auto read = streamed.find(window);
-      const Integer order = read != streamed.end() && read->second >= 0 ? read->second : INT_MAX / 2 + window->GetTabOrder();
-      tabbed.emplace_back(order, window);
+  // A control keeps the bounds the layout gave it and takes its anchors in the pane afresh;
+  // the pane must not first place it by the anchors it had under the splitter.
+  pane->DisableAlign();
+  try {
+    for (const AnsiString& name : names) {
+      TComponent* c = Owner()->FindComponent(name);
+      auto* control = dynamic_cast<TControl*>(c);
+      if (control == nullptr) continue;
+      if (auto* window = dynamic_cast<TWinControl*>(control); window != nullptr && window->GetParent() == this) {
+        const auto read = streamed.find(window);
+        const Integer order = read != streamed.end() && read->second >= 0 ? read->second : INT_MAX / 2 + window->GetTabOrder();
+        tabbed.emplace_back(order, window);
+      }
+      control->SetParent(pane);
     }
-    control->SetParent(pane);
+  } catch (...) {
+    pane->EnableAlign();
+    throw;
   }
+  pane->EnableAlign();
   std::stable_sort(tabbed.begin(), tabbed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < tabbed.size(); ++i) tabbed[i].second->SetTabOrder(static_cast<Integer>(i));
 }
@@ -719,13 +730,17 @@ void TRzSplitter::Loaded() {
     auto* form = dynamic_cast<TCustomForm*>(Owner());
     TWinControl* active = form != nullptr ? form->GetActiveControl() : nullptr;
     RecordChosenSize(position_);
-    UpdatePanes();
+    // The layout's controls were placed in panes split at the bar's position, both shown:
+    // they take their distances to the panes' edges (their anchors) from panes of that size,
+    // also in a pane the layout hides, whose room the other pane then takes.
+    LayOutPanes(true);
     if (Owner() != nullptr) {
       DisableAlign();
       MoveNamedControls(pane1_, names1_, streamed);
       MoveNamedControls(pane2_, names2_, streamed);
       EnableAlign();
     }
+    UpdatePanes();
     if (form != nullptr && active != nullptr) form->SetActiveControl(active);
   } catch (...) {
     --LoadingSplitters();

@@ -208,6 +208,9 @@ class TRzSplitter : public TRzCustomPanel {
   static Integer PercentOf(Integer percent, Integer span);
   void BeginDragBar();
   void EndDragBar();
+  // UpdatePanes' layout; with bothShown, the split as though both panes were visible (the
+  // split a layout's controls were placed in).
+  void LayOutPanes(bool bothShown);
   void MoveNamedControls(TRzSplitterPane* pane, const std::vector<AnsiString>& names,
                          const std::unordered_map<TWinControl*, Integer>& streamed);
   // Binds the pane's docking events to the splitter's events of that pane.

@@ -399,7 +399,7 @@ web_pane_tab_order() {
   await 20 "main window active" active "$main"
   height() { xdotool getwindowgeometry "$(window "$main")" | awk '/Geometry/ { split($2, s, "x"); print s[2] }'; }
   taller_than() { (($(height) > $1)); }
-  await 60 "web pane opened by its page" taller_than 500
+  await 60 "web pane opened by its page" taller_than 400  # 351 at start, 130 more with the pane
   sleep 1  # the page settles before keys go to it
   local opened
   opened=$(height)

@@ -176,11 +176,37 @@ TEST_F(ExportFilesTest, LeftoversOfAProcessThatNoLongerRunsAreRemovedOrPutBack) 
   Put("kept.txt", "new\r\n");
   Put("kept.txt.~vx" + dead + "-2.old", "stale copy");      // its target is in place: removed
   Put("other.txt.~vx" + alive + "-3.tmp", "a running export's");
+  // Beside names too long to carry them, leftovers do not name their target.
+  Put(".~vx" + dead + "-4.tmp", "half written");
+  Put(".~vx" + dead + "-5.old", "maybe the only copy");  // kept
+  ASSERT_EQ(link(Path("kept.txt").c_str(), Path(".~vx" + dead + "-6.old").c_str()), 0);  // a second link: removed
   Export({"in.txt"}, "out.txt");
   EXPECT_EQ(Get("out.txt"), "u1@x.com\r\nu2@x.com\r\n");
   EXPECT_EQ(Get("gone.txt"), "the only copy");
   EXPECT_EQ(Get("kept.txt"), "new\r\n");
-  EXPECT_EQ(Leftovers(), std::vector<std::string>{"other.txt.~vx" + alive + "-3.tmp"});
+  EXPECT_EQ(Leftovers(), (std::vector<std::string>{".~vx" + dead + "-5.old", "other.txt.~vx" + alive + "-3.tmp"}));
+}
+
+// Output names as long as the file system takes (255 bytes on disk), new and replaced,
+// also split into numbered files.
+TEST_F(ExportFilesTest, OutputNamesOfEveryLegalLengthAreWritten) {
+  Put("in.txt", NumberedLines(1, 3));
+  std::string chinese;
+  for (int i = 0; i < 80; ++i) chinese += "名";  // 240 bytes on disk
+  const std::string names[] = {std::string(246, 'a') + ".txt", chinese + ".txt", std::string(251, 'c') + ".txt"};
+  for (const std::string& name : names) {
+    for (int round = 0; round < 2; ++round) {
+      Export({"in.txt"}, name);
+      EXPECT_EQ(Get(AnsiToUtf8(name)), "u1@x.com\r\nu2@x.com\r\nu3@x.com\r\n") << name.size() << " bytes, round " << round;
+    }
+  }
+  options_.Divide = true;
+  options_.DivideValue = 2;
+  const std::string split(248, 'd');  // "<248 d>_0.TXT" is 254 bytes
+  Export({"in.txt"}, split + ".txt");
+  EXPECT_EQ(Get(split + "_0.TXT"), "u1@x.com\r\nu2@x.com\r\n");
+  EXPECT_EQ(Get(split + "_1.TXT"), "u3@x.com\r\n");
+  EXPECT_TRUE(Leftovers().empty());
 }
 
 // Process ids come round again: a leftover named after a running process (this one, or

@@ -4,6 +4,7 @@
 // export_test.cpp; these tests pin the windows' wiring. The main window's web pane runs on
 // the scripted browser engine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
@@ -171,6 +172,39 @@ TEST_F(ExportDialogTest, ClosingSavesTheOptionsAsTheControlsShowThem) {
   EXPECT_EQ(ini.ReadString("Export", "邮址Format", ""), "名称<邮址>");
   EXPECT_EQ(ini.ReadInteger("Export", "ValueSortKind", -1), 1);
   EXPECT_FALSE(ini.ReadBool("Export", "DelDouble", true));
+}
+
+// A settings file that cannot be written (read-only here; a full disk or a read-only
+// medium fail alike) costs one error box per save and nothing more: the dialogs close as
+// asked, the export runs (with the filter switches the file holds, which it reads again),
+// and the file keeps its old content.
+TEST_F(ExportDialogTest, ASettingsWriteThatFailsSaysSoOnceAndTheWorkGoesOn) {
+  AppSettings().WriteBool("Export", "DelDouble", true);
+  const std::string ini = dir + "/vorlix.INI";
+  const std::string old = ReadBytes(ini);
+  ASSERT_EQ(chmod(ini.c_str(), 0444), 0);
+  LoadRulesHook = [](TFilterRules& list, Byte kind, bool) { list = kind == 1 ? TFilterRules{{"spam", 0}} : TFilterRules{}; };
+  WriteBytes(Path("in.txt"), "a@x.cn,ok\r\nb@x.cn,spam\r\n");
+  RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
+                                 Click(Part<TControl>(&d, "btnFilter"));
+                                 SetCheck(&d, "chkFilter", true);
+                                 Export(&d, Path("out.txt"));
+                                 dialogs->AnswerMessage(IDOK);  // the box of the closing save
+                               },
+                               [&](TfmExpEmail&) {
+                                 TCustomForm* f = Screen->GetActiveForm();
+                                 ASSERT_NE(dynamic_cast<TfrmFilters*>(f), nullptr);
+                                 SetCheck(f, "chkNameNo", true);
+                                 dialogs->AnswerMessage(IDOK);
+                                 Click(BarButton(f, "btn1", 1));
+                               }});
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "a@x.cn,ok\r\nb@x.cn,spam\r\n");
+  EXPECT_EQ(ReadBytes(ini), old);
+  std::vector<std::string> errors;
+  for (const auto& r : dialogs->Requests())
+    if (r.What == ScriptedDialogService::Request::kMessageBox && r.Caption == "错误") errors.push_back(r.Text);
+  ASSERT_EQ(errors.size(), 2u) << "one box for the filter dialog's OK, one for the export dialog's close";
+  for (const std::string& text : errors) EXPECT_EQ(text.rfind("保存设置失败\r\nUnable to write to ", 0), 0u) << text;
 }
 
 TEST_F(ExportDialogTest, NumericEditsHoldRoundedNumbersAndRefuseOtherKeys) {
@@ -638,8 +672,8 @@ class MainFormTest : public RoadTest {
 
 TEST_F(MainFormTest, StartsShortWithItsCaptionAndAnEmptyList) {
   Start();
-  // The lower pane is hidden, so the upper one fills the splitter's 373 pixels of the layout.
-  EXPECT_EQ(form->GetHeight(), 373 + 30);
+  // As tall as the upper pane of the layout's split (the bar at 321) and 30 pixels more.
+  EXPECT_EQ(form->GetHeight(), 321 + 30);
   EXPECT_EQ(form->GetCaption(), "Vorlix V0.00") << "the test's program path carries no version";
   EXPECT_FALSE(LowerPane()->GetVisible());
   EXPECT_EQ(List()->GetItems()->Count(), 0);
@@ -762,6 +796,31 @@ TEST_F(MainFormTest, TheWebPaneTakesTheLayoutsOptionsAndLoadsTheHomePageAtStart)
             OptionBit(DontUseScrollBars) | OptionBit(EnablesFormsAutoComplete) | OptionBit(EnableThemes));
   EXPECT_EQ(wb->GetDisabledPopupMenus(), OptionBit(rcmAll));
   EXPECT_EQ(engine->requested, (std::vector<WideString>{u"file:///srv/pane/top.html"}));
+}
+
+// The list keeps the distance to its pane's lower edge that the layout gave it in a pane
+// of 321 pixels, at start (the lower pane hidden, the upper one filling the splitter) and
+// once a page shows the lower pane, where the list has its designed height again: no band
+// of empty pane under it either way.
+TEST_F(MainFormTest, TheListReachesDownToItsDesignedMarginAtStartAndWithTheWebPane) {
+  AppSettings().WriteString("Vorlix", "Home", "http://example.invalid/");
+  Start();
+  auto* splitter = Part<widgets::TRzSplitter>(form.get(), "sppl1");
+  TControl* upper = splitter->Pane(1);
+  TControl* list = List();
+  auto below = [&] { return upper->GetHeight() - (list->GetTop() + list->GetHeight()); };
+  EXPECT_EQ(list->GetTop(), 26);
+  EXPECT_EQ(below(), 321 - (26 + 270));
+  EXPECT_EQ(upper->GetHeight(), splitter->GetClientHeight()) << "the upper pane fills the splitter";
+  const Integer startHeight = form->GetHeight();
+  engine->Finish(u"<p>x</p>");
+  ASSERT_TRUE(LowerPane()->GetVisible());
+  EXPECT_EQ(form->GetHeight(), startHeight + 130);
+  EXPECT_EQ(upper->GetHeight(), 321);
+  EXPECT_EQ(list->GetHeight(), 270);
+  EXPECT_EQ(below(), 321 - (26 + 270));
+  EXPECT_EQ(LowerPane()->GetTop(), 321 + 4);
+  EXPECT_EQ(LowerPane()->GetHeight(), splitter->GetClientHeight() - 325);
 }
 
 // Each completed document is tested for the marker; every match shows the lower pane and

@@ -470,6 +470,33 @@ TEST_F(RuleStoreTest, ANavigatorButtonClosesTheDroppedKindList) {
   }
 }
 
+// Deleting a row leaves the cursor on the row that took its place, or, for the last row,
+// on the row that is last now; the grid shows the same row as current.
+TEST_F(RuleStoreTest, DeletingTheLastRuleMovesToTheNewLastRule) {
+  TFilterRules list;
+  Then([] {
+    TfmSetFR* f = Editor();
+    for (const char16_t* text : {u"a", u"b", u"c"}) {
+      Nav(f, nbInsert);
+      TypeText(f, text);
+      Nav(f, nbPost);
+    }
+    auto current = [f] { return f->GetQuery()->FieldByName("Text")->GetAsString(); };
+    auto* grid = Part<TDBGridEh>(f, "dgRules");
+    ASSERT_EQ(f->GetQuery()->GetRecordCount(), 3);
+    ClickRow(f, 3);
+    ASSERT_EQ(current(), "c");
+    Nav(f, nbDelete);
+    EXPECT_EQ(current(), "b");
+    EXPECT_EQ(grid->GetRow(), 2) << "the grid's current row (1 the first rule)";
+    ClickRow(f, 1);
+    Nav(f, nbDelete);
+    EXPECT_EQ(current(), "b") << "the row after the deleted one";
+    Click(Cancel(f));
+  });
+  LoadRules(list, 3, false);
+}
+
 // The window as its layout and the store build it.
 TEST_F(RuleStoreTest, TheEditorShowsTheKindNamesOverTheirNumbers) {
   Seed();

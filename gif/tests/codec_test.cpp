@@ -320,35 +320,74 @@ std::string WholeThenCut(int side) {
 }
 
 // Frames whose data is missing or ends early keep their fill, up to GIFMaxFillPixels plus
-// what the data gave for a whole image; past it the file is refused before the fill is
-// written.
+// what the data gave for a whole image; past it a frame is cut to the rows its data
+// reached, or left out when even those would pass the bound (or when its rows lie
+// interlaced), with a warning, before the fill is written. The frames before it stay; a
+// file left without any frame is refused.
 TEST(Damage, PixelsWithoutDataAreBounded) {
   const std::int64_t fill = GIFMaxFillPixels;
   GIFMaxFillPixels = 100 * 100 * 5;
+  // A small frame, then a large one cut at `percent` of its data.
+  auto smallThenCut = [](int percent, bool interlaced) {
+    TGIFImage image;
+    AddFrame(image, 10, 10, 16, Noise(100, 16, 3));
+    AddFrame(image, 300, 300, 16, Noise(300 * 300, 16, 4), interlaced);
+    const std::string whole = Save(image);
+    const std::string first = [&] {
+      TGIFImage one;
+      AddFrame(one, 10, 10, 16, Noise(100, 16, 3));
+      std::string bytes = Save(one);
+      bytes.pop_back();
+      return bytes;
+    }();
+    return whole.substr(0, first.size() + (whole.size() - first.size()) * percent / 100);
+  };
   const struct {
     const char* name;
     std::string bytes;
     Integer frames;  // frames in the image afterwards
     bool refused;
+    std::vector<int> heights;  // of the frames kept, when they matter; 0: cut to fewer rows
+    bool cut = true;           // a frame was cut or left out, with the warning
   } cases[] = {
-      {"frames with almost no data", gifdamage::AlmostNoData(8, 100, 100), 5, true},
-      {"frames with almost no data, within the bound", gifdamage::AlmostNoData(5, 100, 100), 5, false},
-      {"frames without data in a file cut short", gifdamage::MissingData(8, 100, 100), 5, true},
-      {"a file cut after one frame's code size", gifdamage::MissingData(0, 100, 100), 1, false},
-      {"a huge frame without data", gifdamage::MissingData(0, 1000, 1000), 0, true},
-      {"a frame cut short after a whole one", WholeThenCut(300), 2, false},
+      {"frames with almost no data: the later ones left out", gifdamage::AlmostNoData(8, 100, 100), 5, false, {}},
+      {"a frame with almost no data past the bound keeps its one row", gifdamage::AlmostNoData(1, 1000, 1100), 1, false,
+       {1}},
+      {"frames with almost no data, within the bound", gifdamage::AlmostNoData(5, 100, 100), 5, false, {}, false},
+      {"frames without data in a file cut short: the later ones left out", gifdamage::MissingData(8, 100, 100), 5, false, {}},
+      {"a file cut after one frame's code size", gifdamage::MissingData(0, 100, 100), 1, false, {}, false},
+      {"a huge frame without data, nothing to show", gifdamage::MissingData(0, 1000, 1000), 0, true, {}},
+      {"a frame cut short after a whole one", WholeThenCut(300), 2, false, {}, false},
+      {"a large frame cut at 10% after a small one: cut to its rows", smallThenCut(10, false), 2, false, {10, 0}},
+      {"an interlaced large frame cut at 10% after a small one: left out", smallThenCut(10, true), 1, false, {10}},
+      {"a large frame cut at 50% after a small one: filled", smallThenCut(50, false), 2, false, {10, 300}, false},
   };
   for (const auto& c : cases) {
     TGIFImage image;
-    image.OnNotice = [](TObject*, Integer, const AnsiString&) {};
+    std::vector<std::string> notices;
+    image.OnNotice = [&](TObject*, Integer, const AnsiString& text) { notices.push_back(text); };
     try {
       Load(image, c.bytes);
       EXPECT_FALSE(c.refused) << c.name;
+      if (c.cut) EXPECT_NE(std::find(notices.begin(), notices.end(), "Premature end of data"), notices.end()) << c.name;
     } catch (const GIFException& e) {
       EXPECT_TRUE(c.refused) << c.name << ": " << e.Message;
       EXPECT_EQ(e.Message, "Premature end of data") << c.name;
     }
     ASSERT_EQ(image.GetImages().GetCount(), c.frames) << c.name;
+    for (std::size_t f = 0; f < c.heights.size(); ++f) {
+      TGIFSubImage* frame = image.GetImages()[static_cast<Integer>(f)];
+      if (c.heights[f] > 0) {
+        EXPECT_EQ(frame->GetHeight(), c.heights[f]) << c.name << ", frame " << f;
+        continue;
+      }
+      // The rows its data reached, as they were written.
+      const int rows = frame->GetHeight();
+      EXPECT_TRUE(rows > 0 && rows < 300) << c.name << ": " << rows << " rows";
+      ASSERT_EQ(frame->DataSize(), std::size_t{300} * rows) << c.name;
+      const std::vector<std::uint8_t> written = Noise(300 * 300, 16, 4);
+      EXPECT_TRUE(std::equal(frame->Data(), frame->Data() + 300 * (rows - 1), written.begin())) << c.name;
+    }
     for (Integer f = 0; f < c.frames; ++f) {
       TGIFSubImage* frame = image.GetImages()[f];
       if (frame->GetColorMap().GetCount() > 0) continue;  // the whole frame
@@ -403,9 +442,10 @@ TEST(Damage, CutInterlacedFrameFillsTheRowsNotReached) {
   EXPECT_EQ(Pixels(image, 0), (std::vector<std::uint8_t>{3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 1, 1}));
 }
 
-// Full-sized damaged files, a few kilobytes each, are refused at the cost of what their data
-// holds: in a child whose address space may grow by no more than 128 MB, loading each ends
-// in the codec's error, not in running out of memory.
+// Full-sized damaged files, a few kilobytes each, are read (their frames cut or left out)
+// or refused at the cost of what their data holds: in a child whose address space may grow
+// by no more than 128 MB, loading, optimising and saving each ends, or ends in the codec's
+// error, never in running out of memory.
 TEST(Damage, SmallDamagedFilesCostWhatTheyHold) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space bound";
@@ -435,7 +475,7 @@ TEST(Damage, SmallDamagedFilesCostWhatTheyHold) {
         Load(image, c.bytes);
         image.OptimizeFrames(osCropFrames | osMergeUnchanged | osTidyUp | osSortColorMaps);
         Save(image);
-        code = 2;  // loaded whole
+        code = 0;
       } catch (const GIFException&) {
         code = 0;
       } catch (...) {
@@ -445,7 +485,7 @@ TEST(Damage, SmallDamagedFilesCostWhatTheyHold) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << c.name;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << (WEXITSTATUS(status) == 2 ? ": loaded" : ": ran out of memory");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ": ran out of memory";
   }
 #endif
 }

@@ -235,6 +235,27 @@ TEST_F(GraphicTest, SaveToFileWritesAllOrNothing) {
   std::filesystem::remove_all(dir);
 }
 
+// Names as long as the file system takes are saved, new and over an earlier picture: 250
+// bytes, and 80 Chinese characters with ".gif" (244 bytes on disk).
+TEST_F(GraphicTest, SaveToFileTakesNamesOfEveryLegalLength) {
+  const std::string dir = ::testing::TempDir() + "vorlix_gif_long/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directory(dir);
+  std::string chinese;
+  for (int i = 0; i < 80; ++i) chinese += "名";
+  for (const std::string& name : {std::string(246, 'a') + ".gif", chinese + ".gif"}) {
+    for (bool transparent : {false, true}) {
+      auto image = Sample(transparent);
+      image->SaveToFile(dir + name);
+      TGIFImage back;
+      back.LoadFromFile(dir + name);
+      EXPECT_EQ(Save(back), Save(*image)) << name.size() << " bytes";
+    }
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+  std::filesystem::remove_all(dir);
+}
+
 // Saving over a file keeps what the user named: a link's real file is saved, another name
 // of the file sees the new picture, the owner, group and permissions stay, a pipe stays a
 // pipe, a writable file in a folder the user may not write is saved; an image that cannot

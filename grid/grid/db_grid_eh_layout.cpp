@@ -236,7 +236,17 @@ void TCustomDBGridEh::UpdateRowCount() {
     // A zero step would divide by zero; such a font draws nothing to count rows by.
     const Integer rows = step > 0 ? (GetClientHeight() - h) / step : 1;
     dataLink_->SetBufferCount(std::max<Integer>(rows, 1));
-    SetRowCount(dataLink_->RecordCount() + topRows);
+    {
+      // Fewer records (the last one deleted) cut the rows under the current one: the current
+      // row follows the data set's active record below, and must not move the data set on
+      // the way, as a move to another row would.
+      syncing_ = true;
+      struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+      } reset{syncing_};
+      SetRowCount(dataLink_->RecordCount() + topRows);
+    }
     SetContraRowCount(std::max<Integer>(footerRowCount_, 0));
     SyncCurrentRecord();
   } else {

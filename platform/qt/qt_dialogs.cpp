@@ -18,11 +18,13 @@
 #include <QStyleFactory>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/qt/qt_application.h"
@@ -95,7 +97,16 @@ struct FrameState {
   bool finished = false;  // the dialog accepted or rejected
   int result = QDialog::Rejected;
   bool closed = false;    // our caption's close button (a cancel)
+  bool shown = false;     // the frame is on the screen
+  bool growing = false;   // the frame is being widened for long names, not by the user
+  bool userSized = false;  // the user has sized the frame: it keeps the size chosen
 };
+
+// What the file list's name column lacks to show the longest name of the folder shown, in
+// pixels (a property of the dialog that the column fitting sets and the frame takes), and
+// the frame the dialog runs in (a property too, which the fitting wakes).
+constexpr char kNameShortfall[] = "vorlixNameShortfall";
+constexpr char kFrameOfDialog[] = "vorlixFrame";
 
 FrameState* FrameStateOf(HWND frame) { return reinterpret_cast<FrameState*>(GetWindowLongPtr(frame, GWLP_USERDATA)); }
 
@@ -103,6 +114,7 @@ LRESULT FrameProc(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
   FrameState* state = FrameStateOf(frame);
   switch (msg) {
     case WM_SIZE:
+      if (state != nullptr && state->shown && !state->growing) state->userSized = true;
       // The dialog follows the client window at the backend's next placement.
       if (state != nullptr && state->client != nullptr) {
         RECT r{};
@@ -140,6 +152,26 @@ void RegisterFrameClasses() {
   client.lpfnWndProc = DefWindowProcHandle();
   client.lpszClassName = kFrameClientClass;
   RegisterClass(&client);
+}
+
+// Widens the frame by what the dialog's name column lacks for the folder's longest name,
+// up to nine tenths of the screen and keeping it on the screen, until the user sizes the
+// frame: then the frame keeps the user's size.
+void WidenForNames(HWND frame, QWidget& dialog) {
+  FrameState* state = FrameStateOf(frame);
+  const int lacking = dialog.property(kNameShortfall).toInt();
+  if (state == nullptr || lacking <= 0) return;
+  dialog.setProperty(kNameShortfall, 0);
+  if (state->userSized) return;
+  RECT r{};
+  GetWindowRect(frame, &r);
+  const LONG screen = GetSystemMetrics(SM_CXSCREEN);
+  const LONG width = std::min<LONG>(r.right - r.left + lacking, std::max<LONG>(r.right - r.left, screen * 9 / 10));
+  if (width <= r.right - r.left) return;
+  const LONG left = std::clamp<LONG>(r.left - (width - (r.right - r.left)) / 2, 0, std::max<LONG>(0, screen - width));
+  state->growing = true;
+  SetWindowPos(frame, nullptr, left, r.top, width, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  state->growing = false;
 }
 
 // Keys go to the dialog while its frame is the active window: when the frame's own native
@@ -228,6 +260,8 @@ int RunInOurFrame(QFileDialog& dialog, HWND owner) {
   SetWindowModal(frame, opener, true);
   ShowWindow(frame, SW_SHOW);
   EmbedNativeWidget(state.client, &dialog);
+  state.shown = true;
+  dialog.setProperty(kFrameOfDialog, QVariant::fromValue(reinterpret_cast<quintptr>(frame)));
   // The manager's focus arrives in Qt's event processing, between our messages.
   const QMetaObject::Connection focus = QObject::connect(
       qGuiApp, &QGuiApplication::focusWindowChanged, &dialog,
@@ -244,10 +278,12 @@ int RunInOurFrame(QFileDialog& dialog, HWND owner) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);
     KeepKeysInDialog(frame, dialog);
+    WidenForNames(frame, dialog);
   }
   QObject::disconnect(finished);
   QObject::disconnect(focus);
   qGuiApp->removeEventFilter(&keys);
+  dialog.setProperty(kFrameOfDialog, QVariant());
   ReleaseNativeWidget(state.client);
   // Hidden while still modal, as ShowModal hides its form: Qt frees the windows a modal
   // window blocked only when that window hides.
@@ -289,14 +325,9 @@ class FileListColumns final : public QIdentityProxyModel {
     return suffix.toUpper() + QString::fromUtf16(u" 文件");
   }
   static QString DateText(const QDateTime& time) { return time.toString(QStringLiteral("yyyy/M/d H:mm")); }
-  // The widest text a column shows for the files a list holds, measured with metrics.
-  static int WidestText(int column, const QFontMetrics& metrics) {
-    switch (column) {
-      case 1: return metrics.horizontalAdvance(SizeText(Q_INT64_C(99999999) * 1024));
-      case 2: return metrics.horizontalAdvance(QString::fromUtf16(u"WWWW 文件"));
-      case 3: return metrics.horizontalAdvance(DateText(QDateTime(QDate(2000, 12, 28), QTime(20, 0))));
-      default: return 0;
-    }
+  // The widest date the date column shows, measured with metrics.
+  static int WidestDate(const QFontMetrics& metrics) {
+    return metrics.horizontalAdvance(DateText(QDateTime(QDate(2000, 12, 28), QTime(20, 0))));
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
@@ -391,20 +422,64 @@ class QtDialogService final : public DialogService {
   }
 
   // The file list in the program's language and in the system's way of showing it (folders,
-  // sizes in KB, the date as numbers), each column wide enough for what it shows.
+  // sizes in KB, the date as numbers). The size and type columns are as wide as the texts
+  // the folder shown gives them (never narrower than their titles), the date column as wide
+  // as any date, and the name column takes the rest: long names want that room.
   static void ShowFilesOurWay(QFileDialog& dialog) {
-    dialog.setProxyModel(new FileListColumns(&dialog));
+    auto* columns = new FileListColumns(&dialog);
+    dialog.setProxyModel(columns);
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (view == nullptr) return;
     QHeaderView* header = view->header();
-    const QFontMetrics metrics(view->font());
-    for (int column = 1; column < FileListColumns::kColumns; ++column) {
-      const int text = FileListColumns::WidestText(column, metrics);
-      const int title = metrics.horizontalAdvance(FileListColumns::Title(column));
-      header->resizeSection(column, std::max(text, title) + kColumnPadding);
-    }
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
+    FitColumns(dialog, view);
+    // The folder's entries arrive in the background and change with the folder shown: the
+    // columns follow once the changes of one turn of the event loop are in.
+    auto pending = std::make_shared<bool>(false);
+    auto refit = [&dialog, view, pending] {
+      if (*pending) return;
+      *pending = true;
+      QTimer::singleShot(0, view, [&dialog, view, pending] {
+        *pending = false;
+        FitColumns(dialog, view);
+      });
+    };
+    QObject::connect(columns, &QAbstractItemModel::rowsInserted, view, refit);
+    QObject::connect(columns, &QAbstractItemModel::rowsRemoved, view, refit);
+    QObject::connect(columns, &QAbstractItemModel::dataChanged, view, refit);
+    QObject::connect(columns, &QAbstractItemModel::layoutChanged, view, refit);
+    QObject::connect(columns, &QAbstractItemModel::modelReset, view, refit);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, view, refit);
+  }
+
+  static void FitColumns(QFileDialog& dialog, QTreeView* view) {
+    QAbstractItemModel* model = view->model();
+    if (model == nullptr) return;
+    const QFontMetrics metrics(view->font());
+    int widest[FileListColumns::kColumns] = {};
+    for (int column = 1; column < FileListColumns::kColumns; ++column)
+      widest[column] = metrics.horizontalAdvance(FileListColumns::Title(column));
+    widest[3] = std::max(widest[3], FileListColumns::WidestDate(metrics));
+    const QModelIndex root = view->rootIndex();
+    const int rows = model->rowCount(root);
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column <= 2; ++column) {
+        const QString text = model->index(row, column, root).data().toString();
+        widest[column] = std::max(widest[column], metrics.horizontalAdvance(text));
+      }
+    }
+    QHeaderView* header = view->header();
+    for (int column = 1; column < FileListColumns::kColumns; ++column)
+      header->resizeSection(column, widest[column] + kColumnPadding);
+    // The name column also holds the entry's icon.
+    const int icon = view->iconSize().isValid() ? view->iconSize().width()
+                                                : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    const int lacking = widest[0] + icon + kColumnPadding - header->sectionSize(0);
+    if (lacking <= 0) return;
+    dialog.setProperty(kNameShortfall, lacking);
+    if (auto frame = reinterpret_cast<HWND>(dialog.property(kFrameOfDialog).value<quintptr>()); frame != nullptr && IsWindow(frame))
+      PostMessage(frame, WM_NULL, 0, 0);
   }
 
   static void Prepare(QFileDialog& dialog, const FileDialogRequest& request) {

@@ -626,6 +626,16 @@ bool CopyOver(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+std::string TempNameBeside(const std::string& target, const std::string& tag) {
+  const std::string folder = FolderOf(target);
+  const size_t slash = target.rfind('/');
+  const size_t nameLength = target.size() - (slash == std::string::npos ? 0 : slash + 1);
+  long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = NAME_MAX;
+  if (nameLength + tag.size() <= static_cast<size_t>(limit)) return target + tag;
+  return (folder == "/" ? "" : folder) + "/" + tag;
+}
+
 bool FollowSymbolicLinks(std::string& path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
@@ -681,7 +691,7 @@ int TFileReplacement::Create(const std::function<std::string(const std::string& 
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
       newFile_ = nameBeside ? nameBeside(target_)
-                            : target_ + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+                            : TempNameBeside(target_, ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp");
       // Never readable by more users than the old file, not even while it is written.
       fd = open(newFile_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, exists_ ? 0600 : 0666);
       if (fd < 0 && errno != EEXIST) {

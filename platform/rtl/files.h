@@ -148,6 +148,11 @@ bool MatchesFileMask(const AnsiString& name, const AnsiString& mask);
 // False, with path as far as it got, for a loop of links.
 bool FollowSymbolicLinks(std::string& path);
 
+// A name for a new file in target's (UTF-8) folder: target + tag, or tag alone when the
+// target's name is too long for the folder's limit on names to take tag as well.
+// REQUIRES: tag is a name of its own (no "/"), short enough for any folder.
+std::string TempNameBeside(const std::string& target, const std::string& tag);
+
 class TFileReplacement {
  public:
   // Follows path's (UTF-8) symbolic links and chooses the way; nothing is created yet.
@@ -163,11 +168,12 @@ class TFileReplacement {
   bool InPlace() const { return inPlace_; }
   // Creates the file the new content is written to and returns a descriptor open for
   // writing it; the caller writes, syncs and closes it before PutInPlace. When renaming, it
-  // is a new file beside the target named by nameBeside(target) (by default target +
-  // ".~<process>-<n>.tmp"; a name that exists is asked again), with the target's owner,
-  // group and permission bits; else a temporary file of the system's. -1 on failure, the
-  // last error telling why: a loop of links, a directory, a file the process may not write,
-  // a folder it may not write for a file that does not exist yet.
+  // is a new file beside the target named by nameBeside(target) (by default
+  // TempNameBeside(target, ".~<process>-<n>.tmp"), so that a target of any legal name can be
+  // replaced; a name that exists is asked again), with the target's owner, group and
+  // permission bits; else a temporary file of the system's. -1 on failure, the last error
+  // telling why: a loop of links, a directory, a file the process may not write, a folder it
+  // may not write for a file that does not exist yet.
   int Create(const std::function<std::string(const std::string& target)>& nameBeside = {});
   // The file Create made ("" before).
   const std::string& NewFile() const { return newFile_; }

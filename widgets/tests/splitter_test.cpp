@@ -228,6 +228,56 @@ TEST_F(SplitterTest, AControlDraggedOntoTheOtherPaneDocksThereThroughTheSplitter
   EXPECT_EQ(tool->GetParent(), spl->Pane(2));
 }
 
+// A layout's controls keep the distances to their pane's edges that the split (the bar at
+// 321) gave them, also when the layout hides the other pane, so that the pane they stay in
+// grows to the whole splitter: nothing of that growth lands between them and the edge.
+TEST_F(SplitterTest, ControlsKeepTheirDesignedMarginsWhenTheLayoutHidesTheOtherPane) {
+  const char layout[] = R"(object frmSplit: TfrmSplit
+  ClientWidth = 546
+  ClientHeight = 373
+  object spl: TRzSplitter
+    Width = 546
+    Height = 373
+    Orientation = orVertical
+    Position = 321
+    LowerRight.Visible = False
+    Align = alClient
+    UpperLeftControls = (grown)
+    LowerRightControls = (lower)
+    object grown: TRzButton
+      Left = 8
+      Top = 26
+      Width = 430
+      Height = 270
+      Anchors = [akLeft, akTop, akRight, akBottom]
+    end
+    object lower: TRzButton
+      Left = 8
+      Top = 8
+      Width = 75
+      Height = 25
+    end
+  end
+end
+)";
+  auto split = std::make_unique<TfrmSplit>(nullptr);
+  TReader reader(layout, "split");
+  reader.ReadRootComponent(split.get());
+  auto* spl = dynamic_cast<TRzSplitter*>(split->FindComponent("spl"));
+  ASSERT_NE(spl, nullptr);
+  auto* grown = dynamic_cast<TControl*>(split->FindComponent("grown"));
+  TControl* upper = spl->Pane(1);
+  auto below = [&] { return upper->GetHeight() - (grown->GetTop() + grown->GetHeight()); };
+  EXPECT_EQ(upper->GetHeight(), 373) << "the upper pane fills the splitter";
+  EXPECT_EQ(below(), 25);
+  EXPECT_EQ(grown->GetWidth(), 430);
+  spl->GetLowerRight()->SetVisible(true);
+  EXPECT_EQ(upper->GetHeight(), 321);
+  EXPECT_EQ(grown->GetHeight(), 270);
+  split->SetClientHeight(300);
+  EXPECT_EQ(below(), 25);
+}
+
 TEST_F(SplitterTest, PaneDataIsAssignedSettingBySetting) {
   auto* a = MakeSplitter(orHorizontal, 300, 100);
   auto* b = MakeSplitter(orHorizontal, 300, 100);

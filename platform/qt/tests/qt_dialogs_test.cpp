@@ -292,7 +292,16 @@ TEST_F(QtDialogs, TheFileListSpeaksOurLanguageInColumnsWideEnoughForTheirText) {
     QFileDialog* dialog = ShownFileDialog();
     auto* view = dialog != nullptr ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
     const QAbstractItemModel* model = view != nullptr ? view->model() : nullptr;
-    if (model == nullptr || model->rowCount(view->rootIndex()) < 3) {
+    // The columns fit what the folder gives them once its entries are read.
+    auto fitted = [&] {
+      const QFontMetrics metrics(view->font());
+      for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+        for (int c = 1; c < 4; ++c)
+          if (metrics.horizontalAdvance(model->index(r, c, view->rootIndex()).data().toString()) + 8 > view->header()->sectionSize(c))
+            return false;
+      return true;
+    };
+    if (model == nullptr || model->rowCount(view->rootIndex()) < 3 || !fitted()) {
       if (++tries < 200) {
         QTimer::singleShot(50, look);  // the list is read in the background
       } else if (dialog != nullptr) {
@@ -338,6 +347,63 @@ TEST_F(QtDialogs, TheFileListSpeaksOurLanguageInColumnsWideEnoughForTheirText) {
     EXPECT_EQ(f.pixelSize(), ours.pixelSize());
     EXPECT_EQ(f.hintingPreference(), ours.hintingPreference());
   }
+  QDir(folder).removeRecursively();
+  DestroyWindow(owner);
+}
+
+// A long name gets the room it needs: the size and type columns are as wide as what the
+// folder gives them (and their titles), and the frame widens until the name column shows
+// the folder's longest name whole, once the folder has been read.
+TEST_F(QtDialogs, TheNameColumnGetsTheRoomOfTheLongestName) {
+  auto service = CreateQtDialogService();
+  HWND owner = MakeOwner();
+  SetActiveWindow(owner);
+  const QString folder = QDir::temp().absoluteFilePath(QStringLiteral("vorlix_long_names_test"));
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString longName = QString(48, QLatin1Char('n')) + QStringLiteral(".txt");
+  for (const QString& name : {longName, QStringLiteral("a.txt")}) {
+    QFile file(folder + QLatin1Char('/') + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a@b.c\n");
+  }
+  int nameRoom = 0, nameText = 0, sizeColumn = 0, sizeText = 0, frameWidth = 0, startWidth = 0;
+  int tries = 0;
+  std::function<void()> look = [&] {
+    QFileDialog* dialog = ShownFileDialog();
+    auto* view = dialog != nullptr ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+    const QAbstractItemModel* model = view != nullptr ? view->model() : nullptr;
+    HWND frame = FrameOf(dialog);
+    RECT r{};
+    if (frame != nullptr) GetWindowRect(frame, &r);
+    if (startWidth == 0) startWidth = r.right - r.left;
+    const QFontMetrics metrics(view != nullptr ? view->font() : QFont());
+    nameText = metrics.horizontalAdvance(longName);
+    const bool loaded = model != nullptr && model->rowCount(view->rootIndex()) == 2;
+    if (!loaded || view->header()->sectionSize(0) < nameText) {
+      if (++tries < 200) {
+        QTimer::singleShot(50, look);  // the list is read in the background
+        return;
+      }
+    }
+    if (view != nullptr) {
+      nameRoom = view->header()->sectionSize(0);
+      sizeColumn = view->header()->sectionSize(1);
+      sizeText = std::max(metrics.horizontalAdvance(QStringLiteral("1 KB")), metrics.horizontalAdvance(QString::fromUtf16(u"大小")));
+    }
+    frameWidth = r.right - r.left;
+    if (dialog != nullptr) dialog->reject();
+  };
+  QTimer::singleShot(0, look);
+  FileDialogRequest request;
+  request.Owner = owner;
+  request.InitialDir = folder.toStdString();
+  std::vector<AnsiString> files;
+  service->OpenFileDialog(request, files);
+  EXPECT_GE(nameRoom, nameText) << "the longest name shows whole";
+  EXPECT_GT(frameWidth, startWidth) << "the frame widened for it";
+  EXPECT_LE(frameWidth, GetSystemMetrics(SM_CXSCREEN) * 9 / 10);
+  EXPECT_EQ(sizeColumn, sizeText + 24) << "the size column takes no more than its texts need";
   QDir(folder).removeRecursively();
   DestroyWindow(owner);
 }

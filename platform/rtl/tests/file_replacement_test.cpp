@@ -264,4 +264,24 @@ TEST_F(FileReplacementTest, UsersWithoutRightsToTheFolderOrTheFile) {
   EXPECT_TRUE(Entries(temp_).empty());
 }
 
+// Names as long as the file system allows, new or replaced: the new content's own name
+// beside them must fit the folder's limit too.
+TEST_F(FileReplacementTest, NamesOfEveryLegalLengthAreReplaced) {
+  std::string chinese;
+  for (int i = 0; i < 80; ++i) chinese += "\xE5\x90\x8D";  // 80 characters of 3 bytes in UTF-8
+  const std::string names[] = {std::string(250, 'a'), std::string(255, 'b'), chinese + ".gif", "short"};
+  for (const std::string& name : names) {
+    const std::string path = dir_ + "/" + name;
+    for (const char* content : {"new", "newer"}) {
+      EXPECT_TRUE(Replace(path, content)) << name.size() << " bytes";
+      EXPECT_EQ(Read(path), content) << name.size() << " bytes";
+    }
+  }
+  std::vector<std::string> expected(std::begin(names), std::end(names));
+  expected.push_back("tmp");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(dir_), expected);
+  EXPECT_TRUE(Entries(temp_).empty());
+}
+
 }  // namespace
