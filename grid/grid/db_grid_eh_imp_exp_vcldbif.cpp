@@ -60,16 +60,16 @@ void TDBGridEhExportAsVCLDBIF::BeginExport() {
 
 void TDBGridEhExportAsVCLDBIF::EndExport() { PutTag(Stream, kTagEnd); }
 
-void TDBGridEhExportAsVCLDBIF::PutDataCell(TColumnEh* column, TColCellParamsEh&) {
+void TDBGridEhExportAsVCLDBIF::PutValue(TStream* stream, TColumnEh* column) {
   TField* field = column->GetField();
-  if (field == nullptr) return PutTag(Stream, kTagUnassigned);
+  if (field == nullptr) return PutTag(stream, kTagUnassigned);
   if (field->GetFieldKind() == fkLookup) {
     TStringList keys;
     for (TField* key : field->GetDataSet()->GetFieldList(field->KeyFields)) keys.Add(key->GetAsString());
     const WideString text = AnsiToWide(keys.GetCommaText());
-    return PutCounted(Stream, kTagWide, text.data(), text.size() * 2);
+    return PutCounted(stream, kTagWide, text.data(), text.size() * 2);
   }
-  if (field->IsNull()) return PutTag(Stream, kTagNull);
+  if (field->IsNull()) return PutTag(stream, kTagNull);
   switch (field->GetDataType()) {
     case ftString:
     case ftBoolean:
@@ -79,14 +79,14 @@ void TDBGridEhExportAsVCLDBIF::PutDataCell(TColumnEh* column, TColCellParamsEh&)
     case ftOraClob:
     case ftGuid: {
       const AnsiString text = field->GetAsString();
-      return PutCounted(Stream, kTagString, text.data(), text.size());
+      return PutCounted(stream, kTagString, text.data(), text.size());
     }
     case ftSmallint:
     case ftInteger:
     case ftWord:
     case ftAutoInc:
-      PutTag(Stream, kTagInteger);
-      return PutInt32(Stream, field->GetAsInteger());
+      PutTag(stream, kTagInteger);
+      return PutInt32(stream, field->GetAsInteger());
     case ftFloat:
     case ftCurrency:
     case ftBCD:
@@ -98,8 +98,8 @@ void TDBGridEhExportAsVCLDBIF::PutDataCell(TColumnEh* column, TColCellParamsEh&)
       const double value = field->GetAsFloat();
       BYTE bytes[8];
       std::memcpy(bytes, &value, 8);  // the platform is little-endian, as the format
-      PutTag(Stream, kTagFloat);
-      return WriteRawBytes(Stream, bytes, 8);
+      PutTag(stream, kTagFloat);
+      return WriteRawBytes(stream, bytes, 8);
     }
     case ftBytes:
     case ftVarBytes:
@@ -111,14 +111,29 @@ void TDBGridEhExportAsVCLDBIF::PutDataCell(TColumnEh* column, TColCellParamsEh&)
     case ftTypedBinary:
     case ftOraBlob: {
       const AnsiString bytes = field->GetAsString();
-      return PutCounted(Stream, kTagBinary, bytes.data(), bytes.size());
+      return PutCounted(stream, kTagBinary, bytes.data(), bytes.size());
     }
     case ftWideString: {
       const WideString text = field->GetAsWideString();
-      return PutCounted(Stream, kTagWide, text.data(), text.size() * 2);
+      return PutCounted(stream, kTagWide, text.data(), text.size() * 2);
     }
     default:
-      return PutTag(Stream, kTagUnassigned);
+      return PutTag(stream, kTagUnassigned);
+  }
+}
+
+void TDBGridEhExportAsVCLDBIF::PutDataCell(TColumnEh* column, TColCellParamsEh&) {
+  if (Snapshot != nullptr) return;  // the snapshot's values go whole (PutSnapshotRows)
+  PutValue(Stream, column);
+}
+
+void TDBGridEhExportAsVCLDBIF::PutSnapshotRows() {
+  // The values of every cell, in the order they are written.
+  const std::string& values = Snapshot->Values;
+  for (size_t done = 0; done < values.size();) {
+    const size_t n = std::min<size_t>(values.size() - done, size_t{1} << 30);
+    WriteRawBytes(Stream, values.data() + done, static_cast<Integer>(n));
+    done += n;
   }
 }
 
