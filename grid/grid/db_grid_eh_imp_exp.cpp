@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <cstdint>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "grid/editors/grid_platform.h"
 #include "grid/grid/column_eh.h"
@@ -574,6 +578,16 @@ const std::vector<CopyStep>& CopySteps() {
   return steps;
 }
 
+// Maps the pages of a block about to be filled in one go: page by page, the first write to
+// each would cost a fault of its own (tens of megabytes for a large copy).
+template <class T>
+void Prefault(T* from, size_t count) {
+  const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + pageSize - 1) / pageSize * pageSize;
+  const auto end = reinterpret_cast<std::uintptr_t>(from + count) / pageSize * pageSize;
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint only
+}
+
 // A stream written straight into a clipboard block, which doubles as it fills (a large
 // block grows without being copied) and is cut to the bytes written when taken. Its bytes
 // can be read and moved in place like any memory stream's.
@@ -595,6 +609,13 @@ class BlockWriter : public TCustomMemoryStream {
     position_ += count;
     if (at + n > size) SetPointer(bytes_, static_cast<Int64>(at + n));
     return count;
+  }
+  // Makes room for bytes more and maps their pages at once, when their number is known
+  // beforehand.
+  void Reserve(std::size_t bytes) {
+    const auto size = static_cast<std::size_t>(GetSize());
+    if (size + bytes > capacity_) Grow(size + bytes);
+    Prefault(bytes_ + size, capacity_ - size);
   }
   // The block holding the bytes written, for the caller to own. REQUIRES: nothing is
   // written afterwards.
@@ -624,6 +645,13 @@ class BlockWriter : public TCustomMemoryStream {
 // The step's bytes for the selection (or the snapshot's cells) in a new block.
 HGLOBAL ExportBlock(TCustomDBGridEh* grid, bool all, const TDBGridEhCopySnapshot* snapshot, const CopyStep& step) {
   BlockWriter stream;
+  // The text formats and VCLDBIF are about as large as what the snapshot holds for them.
+  if (snapshot != nullptr) {
+    constexpr std::size_t kTitlesAndFooters = 1 << 16;
+    if (step.Format == CF_TEXT) stream.Reserve(snapshot->Lines.size() + kTitlesAndFooters);
+    if (step.Format == CF_UNICODETEXT) stream.Reserve(2 * (snapshot->Lines.size() + kTitlesAndFooters));
+    if (step.Format == ClipboardFormatVCLDBIF()) stream.Reserve(snapshot->Values.size() + kTitlesAndFooters);
+  }
   std::unique_ptr<TDBGridEhExport> exporter = step.Class();
   exporter->Grid = grid;
   exporter->Snapshot = snapshot;
@@ -653,7 +681,9 @@ class AppendingStream : public TStream {
 // footer cells. One walk thus serves all five formats.
 class SnapshotTaker : public TDBGridEhExport {
  public:
-  explicit SnapshotTaker(TDBGridEhCopySnapshot& out) : out_(out), values_(out.Values) {}
+  // expectedRows: how many rows the walk will meet, as far as known beforehand (0: not known).
+  SnapshotTaker(TDBGridEhCopySnapshot& out, Integer expectedRows)
+      : out_(out), values_(out.Values), expectedRows_(expectedRows) {}
 
  protected:
   bool UsesCellLooks() const override { return false; }
@@ -663,6 +693,17 @@ class SnapshotTaker : public TDBGridEhExport {
   }
   void PutTitleRow(TColumnsEhList&) override { out_.Titles = true; }
   void PutDataRow(TColumnsEhList& columns) override {
+    // Once the first rows tell how large a row is, the rest is made room for at once: a
+    // store doubling as it fills would touch (and copy) twice the memory.
+    if (out_.RowCount == kSampleRows && expectedRows_ > kSampleRows) {
+      const auto grow = [&](auto& store) {
+        store.reserve(store.size() / kSampleRows * static_cast<size_t>(expectedRows_) * 9 / 8 + 4096);
+        Prefault(store.data() + store.size(), store.capacity() - store.size());
+      };
+      grow(out_.Lines);
+      grow(out_.Values);
+      grow(out_.CellStarts);
+    }
     if (out_.RowCount++ > 0) out_.Lines.append("\r\n", 2);
     firstCell_ = true;
     TDBGridEhExport::PutDataRow(columns);
@@ -685,8 +726,10 @@ class SnapshotTaker : public TDBGridEhExport {
   }
 
  private:
+  static constexpr Integer kSampleRows = 64;
   TDBGridEhCopySnapshot& out_;
   AppendingStream values_;  // into out_.Values
+  Integer expectedRows_;
   bool firstCell_ = true;
 };
 
@@ -779,7 +822,19 @@ void CopyGridSelection(TCustomDBGridEh* grid, bool all) {
   if (later) {
     auto promise = std::make_unique<TDBGridEhCopyPromise>();
     {
-      SnapshotTaker taker(promise->Snapshot);
+      Integer expectedRows = 0;
+      switch (all ? gstAll : grid->Selection()->GetSelectionType()) {
+        case gstAll:
+        case gstColumns:
+          expectedRows = dataSet->GetRecordCount();
+          break;
+        case gstRecordBookmarks:
+          expectedRows = grid->Selection()->Rows()->Count();
+          break;
+        default:
+          break;
+      }
+      SnapshotTaker taker(promise->Snapshot, expectedRows);
       taker.Grid = grid;
       taker.WriteToStream(nullptr, all);
     }
