@@ -661,21 +661,6 @@ HGLOBAL ExportBlock(TCustomDBGridEh* grid, bool all, const TDBGridEhCopySnapshot
   return stream.Take();
 }
 
-// Appends what is written to a string.
-class AppendingStream : public TStream {
- public:
-  explicit AppendingStream(std::string& out) : out_(out) {}
-  Integer Read(void*, Integer) override { return 0; }
-  Integer Write(const void* buffer, Integer count) override {
-    if (count > 0) out_.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
-    return count;
-  }
-  Int64 Seek(Int64, TSeekOrigin) override { return static_cast<Int64>(out_.size()); }
-
- private:
-  std::string& out_;
-};
-
 // Walks the selection as an export does and keeps what every format needs of the data: the
 // cells' texts as the text export writes them, their values as VCLDBIF writes them, and the
 // footer cells. One walk thus serves all five formats.
@@ -683,7 +668,7 @@ class SnapshotTaker : public TDBGridEhExport {
  public:
   // expectedRows: how many rows the walk will meet, as far as known beforehand (0: not known).
   SnapshotTaker(TDBGridEhCopySnapshot& out, Integer expectedRows)
-      : out_(out), values_(out.Values), expectedRows_(expectedRows) {}
+      : out_(out), expectedRows_(expectedRows) {}
 
  protected:
   bool UsesCellLooks() const override { return false; }
@@ -713,7 +698,7 @@ class SnapshotTaker : public TDBGridEhExport {
     firstCell_ = false;
     out_.CellStarts.push_back(out_.Lines.size());
     out_.Lines += params.Text;
-    TDBGridEhExportAsVCLDBIF::PutValue(&values_, column);
+    TDBGridEhExportAsVCLDBIF::AppendValue(out_.Values, column);
   }
   void PutFooterCell(Integer, Integer, const AnsiString& text, TAlignment alignment, TColor background, TFont* font,
                      TColumnEh*) override {
@@ -728,7 +713,6 @@ class SnapshotTaker : public TDBGridEhExport {
  private:
   static constexpr Integer kSampleRows = 64;
   TDBGridEhCopySnapshot& out_;
-  AppendingStream values_;  // into out_.Values
   Integer expectedRows_;
   bool firstCell_ = true;
 };

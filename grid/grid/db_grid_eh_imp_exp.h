@@ -198,6 +198,7 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
  protected:
   void EndExport() override;
   void PutTitleRow(TColumnsEhList& columns) override;
+  void PutSnapshotRows() override;
   void PutDataRow(TColumnsEhList& columns) override;
   void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
   void PutFooterRow(TColumnsEhList& columns, Integer footerRow) override;
@@ -217,6 +218,10 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
   void PutSingleTitleRow(TColumnsEhList& columns);
   void PutMultiTitleRows(TColumnsEhList& columns);
   AnsiString Spacing() const;
+  // The document's opening line and its colour and font tables as they stand.
+  AnsiString DocumentHeader();
+
+  bool firstRowOnly_ = false;  // a snapshot's tables are being found: one data row is written
 
   std::unique_ptr<TMemoryStreamEh> BodyStream;  // the body, written before the tables
   std::unique_ptr<TStringList> ColorTable;      // colour keys; index = RTF colour number
@@ -253,8 +258,8 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
 // footer rows write nothing.
 class TDBGridEhExportAsVCLDBIF : public TDBGridEhExport {
  public:
-  // Writes the value of column's field in the current record as a tagged value.
-  static void PutValue(TStream* stream, TColumnEh* column);
+  // Appends the value of column's field in the current record as a tagged value.
+  static void AppendValue(std::string& out, TColumnEh* column);
 
  protected:
   void PutSnapshotRows() override;
@@ -262,6 +267,9 @@ class TDBGridEhExportAsVCLDBIF : public TDBGridEhExport {
   void EndExport() override;
   void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
   bool UsesCellLooks() const override { return false; }
+
+ private:
+  std::string value_;  // the cell being written; its storage is reused from cell to cell
 };
 
 // ---- importers ----
