@@ -835,8 +835,8 @@ void CopyGridSelection(TCustomDBGridEh* grid, bool all) {
 }
 
 void CutGridSelection(TCustomDBGridEh* grid, bool all) {
+  // What the copy promised is kept in its snapshot: the deletion leaves it alone.
   CopyGridSelection(grid, all);
-  grid->KeepClipboardPromises();
   DeleteGridSelectionNow(grid, all);
 }
 

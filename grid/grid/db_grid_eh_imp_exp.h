@@ -405,7 +405,7 @@ void ImportGridFromFile(TDBGridEhImportClass importClass, TCustomDBGridEh* grid,
 // being edited or with its controls disabled, cell or footer hooks, calculated or lookup
 // fields, fields with OnGetText, and footers showing the current record's value.
 void CopyGridSelection(TCustomDBGridEh* grid, bool all);
-// Copies, keeps every promise of the copy, then deletes.
+// Copies, then deletes.
 void CutGridSelection(TCustomDBGridEh* grid, bool all);
 // Imports the first of VCLDBIF, CF_UNICODETEXT, CF_TEXT the clipboard holds.
 void PasteIntoGrid(TCustomDBGridEh* grid, bool all);
