@@ -6,11 +6,13 @@
 # in the same run on Qt's offscreen platform; then a grid over a live query of 100,000 rows x
 # 8 columns of a database file with footers, a frozen column and the filter row — a title
 # click, a filter typed and cleared, select all and copy, the find dialog reaching the last
-# row — against a QTableView behind a QSortFilterProxyModel doing the same with Qt's own
+# row, and a copy of every row followed by Ctrl+End to the last (copy_move) — against a
+# QTableView behind a QSortFilterProxyModel doing the same with Qt's own
 # tools (bench/data_grid_query.cpp); then a grid over 100,000 rows x 8 columns of mixed
 # types (floats, a date, GBK text, a memo, a graphic field) copied whole and pasted by
 # another program (xclip -o through the X server) as text and as rich text, against a
-# QTableView's copy of the same cells read back the same way (bench/data_grid_paste.cpp;
+# QTableView's copy of the same cells read back the same way, and the rich text against our
+# own text of the same cells ("ratio paste_rtf_vs_text") (bench/data_grid_paste.cpp;
 # on an Xvfb display of its own, skipped with a note without Xvfb or xclip). Prints each
 # workload's times, "ratio WORKLOAD: R", "note" lines, and last "ratio: R" for the worst
 # workload (QTableView time / our time; above 1 means Vorlix is faster).
@@ -52,5 +54,6 @@ out="$(mktemp)"
 trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true; rm -f "$out"' EXIT
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$driver" "$@" 2>/dev/null | grep -v '^ratio: ' | tee "$out"
 [ "${1:-}" = "--query" ] || [ "${1:-}" = "--ours" ] || run_paste | grep -v '^ratio: ' | tee -a "$out"
-[ "${1:-}" = "--ours" ] || awk '/^ratio [^:]*:/ { r = $3 + 0; if (!seen || r < worst) worst = r; seen = 1 }
+# The worst of the comparisons with a peer ("_vs_" lines compare two roads of our own).
+[ "${1:-}" = "--ours" ] || awk '/^ratio [^:]*:/ && !/_vs_/ { r = $3 + 0; if (!seen || r < worst) worst = r; seen = 1 }
   END { printf "ratio: %.2f\n", seen ? worst : 0 }' "$out"

@@ -5,8 +5,9 @@
 // program serves the request from its event loop. The copy only promises its formats, so
 // the cost of writing them is paid here.
 // - paste_text: the text, as UTF8_STRING;
-// - paste_rtf: the rich text, as text/rtf (no peer; a note gives its time against ours of
-//   the text, which it should stay within three times of).
+// - paste_rtf: the rich text, as text/rtf, against our own paste of the text of the same
+//   cells ("ratio paste_rtf_vs_text": the text's time over the rich text's; a note splits
+//   both roads into writing the format in this program and the bridge with the X transfer).
 // The peer is a QTableView over a QStandardItemModel holding the same cell texts: every cell
 // selected, the selection joined into tab-separated lines and put on the clipboard as text,
 // read back by xclip the same way.
@@ -291,8 +292,13 @@ double RunPasteWorkloads() {
               textRight ? "" : "   (vorlix pasted the wrong text)");
   const double ratio = oursText > 0 ? peerText / oursText : 0;
   std::printf("ratio paste_text: %.2f\n", ratio);
-  std::printf("note paste_rtf: vorlix %.3f ms, %.2f times its text's time (at most 3 wanted)%s\n", oursRtf * 1000,
-              oursText > 0 ? oursRtf / oursText : 0, rtfRight ? "" : " (vorlix pasted the wrong rich text)");
+  // The rich text road against the text road of the same cells: the copy, writing the
+  // format, the bridge to Qt and the X transfer (in increments) of each.
+  std::printf("note paste_rtf: vorlix %.3f ms, of which the copy and writing it in this program %.3f ms, the bridge and the X transfer %.3f ms; "
+              "the text: %.3f ms, %.3f ms and %.3f ms%s\n",
+              oursRtf * 1000, renderRtf * 1000, (oursRtf - renderRtf) * 1000, oursText * 1000, renderText * 1000,
+              (oursText - renderText) * 1000, rtfRight ? "" : " (vorlix pasted the wrong rich text)");
+  std::printf("ratio paste_rtf_vs_text: %.2f\n", oursRtf > 0 ? oursText / oursRtf : 0);
   if (!peerRight) std::printf("note paste_text: the peer's text came back wrong\n");
 
   Clipboard()->Clear();  // nothing is left for the grid to write as it goes

@@ -8,6 +8,8 @@
 // - filter_row: "LIKE 王%" typed into the Name filter cell, Enter;
 // - filter_clear: a click on that cell, Delete, Enter;
 // - copy_all: Ctrl+A, Ctrl+C (every format the grid puts on the clipboard, until idle);
+// - copy_move: Ctrl+A, Ctrl+C, then Ctrl+End to the last row and its repaint (what the copy
+//   leaves to do must not land on the next key);
 // - copy_paste_text: Ctrl+A, Ctrl+C, then the text read back from the system clipboard as
 //   another program pastes it (the cost of writing the text, which copy_all may defer);
 // - find_last: Ctrl+F, the last row's number typed, Enter in the find dialog (a search
@@ -22,6 +24,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
@@ -46,6 +49,7 @@
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_center.h"
 #include "grid/grid/db_grid_eh_find_dlg.h"
+#include "grid/grid/db_grid_eh_imp_exp.h"
 #include "grid/grid/st_filter_eh.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -363,6 +367,27 @@ double RunQueryWorkloads(const std::string& only) {
          peerIdle();
        },
        [&] { return grid->Selection()->GetSelectionType() == gstAll; }},
+      {"copy_move",
+       [&] {
+         unselect();
+         query.First();
+         idle();
+         view.setCurrentIndex(proxy.index(0, 0));
+         peerIdle();
+       },
+       [&] {
+         ctrlKey('A');
+         ctrlKey('C');
+         ctrlKey(VK_END);
+         idle();
+       },
+       [&] {
+         peerCopy();
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+         QApplication::sendEvent(&view, &press);
+         peerIdle();
+       },
+       [&] { return query.GetRecNo() == kRows && grid->CopyPromise() != nullptr; }},
       {"copy_paste_text", [&] { unselect(); },
        [&] {
          ctrlKey('A');
@@ -428,8 +453,9 @@ double RunQueryWorkloads(const std::string& only) {
        }},
   };
   // Workloads that undo each other run in turn: ours, then the peer's, best of kRuns.
-  const std::vector<std::vector<const Workload*>> groups = {
-      {&workloads[0]}, {&workloads[1]}, {&workloads[2]}, {&workloads[3], &workloads[4]}, {&workloads[5]}};
+  const std::vector<std::vector<const Workload*>> groups = {{&workloads[0]}, {&workloads[1]}, {&workloads[2]},
+                                                            {&workloads[3]}, {&workloads[4], &workloads[5]},
+                                                            {&workloads[6]}};
   double worst = 1e9;
   for (const auto& group : groups) {
     std::vector<double> ours(group.size(), 1e18), peer(group.size(), 1e18), reopened(group.size(), 0);

@@ -342,10 +342,12 @@ void TCustomDBComboBoxEh::CMExit(TMessage& m) {
 
 void TCustomDBComboBoxEh::HandleKeyDown(Word& key, TShiftState shift) {
   if (listVisible_) {
-    // Only keys by virtual key reach the list; typed characters stay with the edit.
+    // Only keys by virtual key reach the list; typed characters stay with the edit. Home
+    // and End move the caret of a text that can be typed freely; a key-based box's text only
+    // shows an item, and there they go to the list as in any list.
     const bool ctrl = (shift & ssCtrl) != 0;
     if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
-        ((key == VK_HOME || key == VK_END) && ctrl)) {
+        ((key == VK_HOME || key == VK_END) && (ctrl || KeyBased()))) {
       SendMessage(list_->GetHandle(), WM_KEYDOWN, key, 0);
       key = 0;
       return;

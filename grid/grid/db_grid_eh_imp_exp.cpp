@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <cstdint>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "grid/editors/grid_platform.h"
 #include "grid/grid/column_eh.h"
@@ -116,12 +120,22 @@ TDBGridEhExport::~TDBGridEhExport() = default;
 
 void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
   Stream = stream;
+  if (Snapshot != nullptr) {
+    // The snapshot stands for the data set, which is not read.
+    TColumnsEhList columns = Snapshot->Columns;
+    ExportedColumns = &columns;
+    BeginExport();
+    if (Snapshot->Titles) PutTitleRow(columns);
+    PutSnapshotRows();
+    PutFooterRows();
+    EndExport();
+    ExportedColumns = nullptr;
+    return;
+  }
   TDataSet* dataSet = GridDataSet(Grid);
   if (dataSet == nullptr || !dataSet->GetActive()) return;
-  const TDBGridEhSelectionType kind =
-      Recorded != nullptr ? Recorded->Kind : exportAll ? gstAll : Grid->Selection()->GetSelectionType();
+  const TDBGridEhSelectionType kind = exportAll ? gstAll : Grid->Selection()->GetSelectionType();
   TColumnsEhList ownList;
-  if (Recorded != nullptr) ownList = Recorded->Columns;
   {
     WalkGuard guard(Grid, dataSet, true);
     switch (kind) {
@@ -134,34 +148,28 @@ void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
         break;
       }
       case gstRecordBookmarks: {
-        ExportedColumns = Recorded != nullptr ? &ownList : &Grid->VisibleColumns();
+        ExportedColumns = &Grid->VisibleColumns();
         SizeTotals();
         BeginExport();
         if (Grid->GetOptions() & dgTitles) PutTitleRow(*ExportedColumns);
-        const auto putRow = [&](const TBookmarkStr& row) {
-          dataSet->SetBookmarkStr(row);
+        TBookmarkListEh* rows = Grid->Selection()->Rows();
+        for (Integer i = 0; i < rows->Count(); ++i) {
+          dataSet->SetBookmarkStr(rows->Bookmarks(i));
           AddToTotals();
           PutDataRow(*ExportedColumns);
-        };
-        if (Recorded != nullptr) {
-          for (const TBookmarkStr& row : Recorded->Rows) putRow(row);
-        } else {
-          TBookmarkListEh* rows = Grid->Selection()->Rows();
-          for (Integer i = 0; i < rows->Count(); ++i) putRow(rows->Bookmarks(i));
         }
         PutFooterRows();
         break;
       }
       case gstRectangle: {
         TDBGridEhSelectionRect* rect = Grid->Selection()->Rect();
-        if (Recorded == nullptr)
-          VisibleColumnsInRange(Grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), ownList);
+        VisibleColumnsInRange(Grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), ownList);
         ExportedColumns = &ownList;
         SizeTotals();
         BeginExport();
         if (Grid->GetOptions() & dgTitles) PutTitleRow(ownList);
-        const TBookmarkStr bottom = Recorded != nullptr ? Recorded->BottomRow : rect->GetBottomRow();
-        dataSet->SetBookmarkStr(Recorded != nullptr ? Recorded->UpperRow : rect->GetUpperRow());
+        const TBookmarkStr bottom = rect->GetBottomRow();
+        dataSet->SetBookmarkStr(rect->GetUpperRow());
         while (!dataSet->Eof()) {
           PutDataRow(ownList);
           AddToTotals();
@@ -173,9 +181,8 @@ void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
       }
       case gstColumns:
       case gstAll: {
-        ExportedColumns = Recorded != nullptr    ? &ownList
-                          : kind == gstColumns ? static_cast<TColumnsEhList*>(Grid->Selection()->Columns())
-                                               : &Grid->VisibleColumns();
+        ExportedColumns = kind == gstColumns ? static_cast<TColumnsEhList*>(Grid->Selection()->Columns())
+                                             : &Grid->VisibleColumns();
         SizeTotals();
         BeginExport();
         if (Grid->GetOptions() & dgTitles) PutTitleRow(*ExportedColumns);
@@ -194,6 +201,11 @@ void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
   if (ExportedColumns == &ownList) ExportedColumns = nullptr;
 }
 
+void TDBGridEhExport::PutSnapshotRows() {
+  for (SnapshotRow = 0; SnapshotRow < Snapshot->RowCount; ++SnapshotRow) PutDataRow(*ExportedColumns);
+  SnapshotRow = -1;
+}
+
 void TDBGridEhExport::WriteToFile(const AnsiString& fileName, bool exportAll) {
   TFileStream file(fileName, fmCreate);
   BufferedWriter buffered(file);
@@ -202,6 +214,24 @@ void TDBGridEhExport::WriteToFile(const AnsiString& fileName, bool exportAll) {
 }
 
 void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
+  if (Snapshot != nullptr) {
+    // The snapshot was taken only of cells no hook changes: their looks are their column's.
+    for (Integer c = 0; c < columns.Count(); ++c) {
+      TColumnEh* column = columns.ColumnAt(c);
+      CellParams.Col = -1;
+      CellParams.Row = -1;
+      CellParams.State = 0;
+      CellParams.Text.assign(Snapshot->CellText(SnapshotRow, c));
+      if (UsesCellLooks()) {
+        CellParams.Font = column->GetFont();
+        CellParams.Background = column->GetColor();
+        CellParams.Alignment = column->GetAlignment();
+      }
+      PutDataCell(column, CellParams);
+      CellParams.Font = nullptr;
+    }
+    return;
+  }
   for (TColumnEh* column : columns.Items()) {
     const bool hooked = Grid->OnGetCellParams || column->GetOnGetCellParams();
     CellParams.Col = -1;
@@ -268,7 +298,8 @@ void TDBGridEhExport::AddToTotals() {
 }
 
 void TDBGridEhExport::PutFooterRows() {
-  for (Integer row = 0; row < Grid->GetFooterRowCount(); ++row) PutFooterRow(*ExportedColumns, row);
+  const Integer rows = Snapshot != nullptr ? Snapshot->FooterRows : Grid->GetFooterRowCount();
+  for (Integer row = 0; row < rows; ++row) PutFooterRow(*ExportedColumns, row);
 }
 
 AnsiString TDBGridEhExport::TotalText(TColumnEh* column, Integer footerRow, Integer dataCol) {
@@ -308,8 +339,17 @@ AnsiString TDBGridEhExport::TotalText(TColumnEh* column, Integer footerRow, Inte
 
 TDBGridEhExport::FooterCell TDBGridEhExport::ComputeFooterCell(TColumnEh* column, Integer dataCol, Integer footerRow,
                                                                TFont* font) {
-  TColumnFooterEh* footer = column->FooterOfRow(footerRow);
   FooterCell cell;
+  if (Snapshot != nullptr) {
+    const TDBGridEhCopySnapshot::FooterCell& kept =
+        Snapshot->Footers[static_cast<size_t>(footerRow * Snapshot->Columns.Count() + dataCol)];
+    font->Assign(kept.Font.get());
+    cell.Text = kept.Text;
+    cell.Alignment = kept.Alignment;
+    cell.Background = kept.Background;
+    return cell;
+  }
+  TColumnFooterEh* footer = column->FooterOfRow(footerRow);
   font->Assign(footer->GetFont());
   cell.Background = footer->GetColor();
   cell.Alignment = footer->GetAlignment();
@@ -538,6 +578,16 @@ const std::vector<CopyStep>& CopySteps() {
   return steps;
 }
 
+// Maps the pages of a block about to be filled in one go: page by page, the first write to
+// each would cost a fault of its own (tens of megabytes for a large copy).
+template <class T>
+void Prefault(T* from, size_t count) {
+  const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + pageSize - 1) / pageSize * pageSize;
+  const auto end = reinterpret_cast<std::uintptr_t>(from + count) / pageSize * pageSize;
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint only
+}
+
 // A stream written straight into a clipboard block, which doubles as it fills (a large
 // block grows without being copied) and is cut to the bytes written when taken. Its bytes
 // can be read and moved in place like any memory stream's.
@@ -559,6 +609,13 @@ class BlockWriter : public TCustomMemoryStream {
     position_ += count;
     if (at + n > size) SetPointer(bytes_, static_cast<Int64>(at + n));
     return count;
+  }
+  // Makes room for bytes more and maps their pages at once, when their number is known
+  // beforehand.
+  void Reserve(std::size_t bytes) {
+    const auto size = static_cast<std::size_t>(GetSize());
+    if (size + bytes > capacity_) Grow(size + bytes);
+    Prefault(bytes_ + size, capacity_ - size);
   }
   // The block holding the bytes written, for the caller to own. REQUIRES: nothing is
   // written afterwards.
@@ -585,51 +642,82 @@ class BlockWriter : public TCustomMemoryStream {
   std::size_t capacity_ = 0;
 };
 
-// The step's bytes for the selection (recorded, or the grid's own) in a new block.
-HGLOBAL ExportBlock(TCustomDBGridEh* grid, bool all, const TDBGridEhExportSelection* recorded, const CopyStep& step) {
+// The step's bytes for the selection (or the snapshot's cells) in a new block.
+HGLOBAL ExportBlock(TCustomDBGridEh* grid, bool all, const TDBGridEhCopySnapshot* snapshot, const CopyStep& step) {
   BlockWriter stream;
+  // The text formats and VCLDBIF are about as large as what the snapshot holds for them.
+  if (snapshot != nullptr) {
+    constexpr std::size_t kTitlesAndFooters = 1 << 16;
+    if (step.Format == CF_TEXT) stream.Reserve(snapshot->Lines.size() + kTitlesAndFooters);
+    if (step.Format == CF_UNICODETEXT) stream.Reserve(2 * (snapshot->Lines.size() + kTitlesAndFooters));
+    if (step.Format == ClipboardFormatVCLDBIF()) stream.Reserve(snapshot->Values.size() + kTitlesAndFooters);
+  }
   std::unique_ptr<TDBGridEhExport> exporter = step.Class();
   exporter->Grid = grid;
-  exporter->Recorded = recorded;
+  exporter->Snapshot = snapshot;
   exporter->WriteToStream(&stream, all);
   const char zeros[2] = {0, 0};
   if (step.Terminator > 0) stream.WriteBuffer(zeros, step.Terminator);
   return stream.Take();
 }
 
-// Records what an export of the selection (everything with all) reads of the grid's own
-// state; false for the current cell alone.
-bool RecordSelection(TCustomDBGridEh* grid, bool all, TDBGridEhExportSelection& out) {
-  TDBGridEhSelection* selection = grid->Selection();
-  out.Kind = all ? gstAll : selection->GetSelectionType();
-  switch (out.Kind) {
-    case gstNon:
-      return false;
-    case gstRecordBookmarks: {
-      TBookmarkListEh* rows = selection->Rows();
-      out.Rows.reserve(static_cast<size_t>(rows->Count()));
-      for (Integer i = 0; i < rows->Count(); ++i) out.Rows.push_back(rows->Bookmarks(i));
-      out.Columns = grid->VisibleColumns();
-      break;
-    }
-    case gstRectangle: {
-      TDBGridEhSelectionRect* rect = selection->Rect();
-      VisibleColumnsInRange(grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), out.Columns);
-      out.UpperRow = rect->GetUpperRow();
-      out.BottomRow = rect->GetBottomRow();
-      break;
-    }
-    case gstColumns:
-      out.Columns = *selection->Columns();
-      break;
-    case gstAll:
-      out.Columns = grid->VisibleColumns();
-      break;
-  }
-  return true;
-}
+// Walks the selection as an export does and keeps what every format needs of the data: the
+// cells' texts as the text export writes them, their values as VCLDBIF writes them, and the
+// footer cells. One walk thus serves all five formats.
+class SnapshotTaker : public TDBGridEhExport {
+ public:
+  // expectedRows: how many rows the walk will meet, as far as known beforehand (0: not known).
+  SnapshotTaker(TDBGridEhCopySnapshot& out, Integer expectedRows)
+      : out_(out), expectedRows_(expectedRows) {}
 
-// Whether an export could read something that changes with no word to the grid beforehand:
+ protected:
+  bool UsesCellLooks() const override { return false; }
+  void BeginExport() override {
+    out_.Columns = *ExportedColumns;
+    out_.FooterRows = Grid->GetFooterRowCount();
+  }
+  void PutTitleRow(TColumnsEhList&) override { out_.Titles = true; }
+  void PutDataRow(TColumnsEhList& columns) override {
+    // Once the first rows tell how large a row is, the rest is made room for at once: a
+    // store doubling as it fills would touch (and copy) twice the memory.
+    if (out_.RowCount == kSampleRows && expectedRows_ > kSampleRows) {
+      const auto grow = [&](auto& store) {
+        store.reserve(store.size() / kSampleRows * static_cast<size_t>(expectedRows_) * 9 / 8 + 4096);
+        Prefault(store.data() + store.size(), store.capacity() - store.size());
+      };
+      grow(out_.Lines);
+      grow(out_.Values);
+      grow(out_.CellStarts);
+    }
+    if (out_.RowCount++ > 0) out_.Lines.append("\r\n", 2);
+    firstCell_ = true;
+    TDBGridEhExport::PutDataRow(columns);
+  }
+  void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override {
+    if (!firstCell_) out_.Lines += '\t';
+    firstCell_ = false;
+    out_.CellStarts.push_back(out_.Lines.size());
+    out_.Lines += params.Text;
+    TDBGridEhExportAsVCLDBIF::AppendValue(out_.Values, column);
+  }
+  void PutFooterCell(Integer, Integer, const AnsiString& text, TAlignment alignment, TColor background, TFont* font,
+                     TColumnEh*) override {
+    TDBGridEhCopySnapshot::FooterCell& cell = out_.Footers.emplace_back();
+    cell.Text = text;
+    cell.Alignment = alignment;
+    cell.Background = background;
+    cell.Font = std::make_unique<TFont>();
+    cell.Font->Assign(font);
+  }
+
+ private:
+  static constexpr Integer kSampleRows = 64;
+  TDBGridEhCopySnapshot& out_;
+  Integer expectedRows_;
+  bool firstCell_ = true;
+};
+
+// Whether an export could read something a snapshot of texts and values does not hold:
 // code run per cell or footer, values computed from elsewhere, the current record.
 bool ReadsWhatMayChangeUnseen(TCustomDBGridEh* grid, const TColumnsEhList& columns) {
   if (grid->OnGetCellParams || grid->OnGetFooterParams) return true;
@@ -639,6 +727,27 @@ bool ReadsWhatMayChangeUnseen(TCustomDBGridEh* grid, const TColumnsEhList& colum
       if (field->GetFieldKind() != fkData || field->OnGetText) return true;
     for (Integer row = 0; row < grid->GetFooterRowCount(); ++row)
       if (column->FooterOfRow(row)->GetValueType() == fvtFieldValue) return true;
+  }
+  return false;
+}
+
+// The columns an export of the selection (everything with all) writes; false for the
+// current cell alone.
+bool ExportedColumnsOf(TCustomDBGridEh* grid, bool all, TColumnsEhList& out) {
+  TDBGridEhSelection* selection = grid->Selection();
+  switch (all ? gstAll : selection->GetSelectionType()) {
+    case gstNon:
+      return false;
+    case gstRectangle:
+      VisibleColumnsInRange(grid, selection->Rect()->GetLeftmostCol(), selection->Rect()->GetRightmostCol(), out);
+      return true;
+    case gstColumns:
+      out = *selection->Columns();
+      return true;
+    case gstRecordBookmarks:
+    case gstAll:
+      out = grid->VisibleColumns();
+      return true;
   }
   return false;
 }
@@ -673,19 +782,48 @@ bool Promise(TCustomDBGridEh* grid, std::unique_ptr<TDBGridEhCopyPromise> promis
 
 }  // namespace
 
+std::string_view TDBGridEhCopySnapshot::CellText(Integer row, Integer column) const {
+  const Integer columns = Columns.Count();
+  const size_t i = static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
+  const size_t start = CellStarts[i];
+  // A tab follows every cell but a row's last, CR LF every row but the last.
+  size_t end = Lines.size();
+  if (i + 1 < CellStarts.size()) end = CellStarts[i + 1] - (column + 1 < columns ? 1 : 2);
+  return std::string_view(Lines).substr(start, end - start);
+}
+
 void CopyGridSelection(TCustomDBGridEh* grid, bool all) {
   TDataSet* dataSet = GridDataSet(grid);
   if (dataSet == nullptr || !dataSet->GetActive()) return;
   if (!all && grid->Selection()->GetSelectionType() == gstNon && IsDetailOfEmptyMaster(dataSet)) return;
   // What the previous copy still owes is owed no more.
   grid->SetCopyPromise(nullptr);
-  auto promise = std::make_unique<TDBGridEhCopyPromise>();
   // A record being edited is posted by the walk of an export: that happens now, as a copy
   // always did; controls already disabled would hide the changes from the grid.
+  TColumnsEhList columns;
   const bool later = grid->HandleAllocated() && dataSet->State() == dsBrowse && !dataSet->ControlsDisabled() &&
-                     RecordSelection(grid, all, promise->Selection) &&
-                     !ReadsWhatMayChangeUnseen(grid, promise->Selection.Columns);
-  if (later && Promise(grid, std::move(promise))) return;
+                     ExportedColumnsOf(grid, all, columns) && !ReadsWhatMayChangeUnseen(grid, columns);
+  if (later) {
+    auto promise = std::make_unique<TDBGridEhCopyPromise>();
+    {
+      Integer expectedRows = 0;
+      switch (all ? gstAll : grid->Selection()->GetSelectionType()) {
+        case gstAll:
+        case gstColumns:
+          expectedRows = dataSet->GetRecordCount();
+          break;
+        case gstRecordBookmarks:
+          expectedRows = grid->Selection()->Rows()->Count();
+          break;
+        default:
+          break;
+      }
+      SnapshotTaker taker(promise->Snapshot, expectedRows);
+      taker.Grid = grid;
+      taker.WriteToStream(nullptr, all);
+    }
+    if (Promise(grid, std::move(promise))) return;
+  }
   dataSet->DisableControls();
   try {
     CopyNow(grid, all);
@@ -697,8 +835,8 @@ void CopyGridSelection(TCustomDBGridEh* grid, bool all) {
 }
 
 void CutGridSelection(TCustomDBGridEh* grid, bool all) {
+  // What the copy promised is kept in its snapshot: the deletion leaves it alone.
   CopyGridSelection(grid, all);
-  grid->KeepClipboardPromises();
   DeleteGridSelectionNow(grid, all);
 }
 
@@ -713,14 +851,12 @@ void TDBGridEhCopyPromise::Render(TCustomDBGridEh* grid, UINT format) {
   const auto owed = std::find(Owed.begin(), Owed.end(), format);
   if (owed == Owed.end() || Rendering) return;
   Owed.erase(owed);
-  TDataSet* dataSet = GridDataSet(grid);
-  if (dataSet == nullptr || !dataSet->GetActive()) return;
   for (const CopyStep& step : CopySteps()) {
     if (step.Format != format) continue;
     Rendering = true;
     HGLOBAL block = nullptr;
     try {
-      block = ExportBlock(grid, true, &Selection, step);
+      block = ExportBlock(grid, true, &Snapshot, step);
     } catch (...) {
       Rendering = false;
       throw;

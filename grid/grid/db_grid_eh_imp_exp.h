@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,14 +37,30 @@ class TStringList;
 
 // ---- exporters ----
 
-// A selection as an export reads it, recorded apart from the grid's own so that it can be
-// written later as it was (the grid's selection may have moved on since).
-struct TDBGridEhExportSelection {
-  TDBGridEhSelectionType Kind = gstAll;   // never gstNon: the current cell is not recorded
-  std::vector<TBookmarkStr> Rows;         // gstRecordBookmarks: the records in order
-  TBookmarkStr UpperRow;                  // gstRectangle: its first and last record
-  TBookmarkStr BottomRow;
-  TColumnsEhList Columns;                 // the exported columns, left to right
+// A copy's cells as they were when copied, from which the copy's formats are written later
+// without reading the data set again: the data lines as the text export writes them (cells
+// separated by a tab, lines by CR LF, no line end after the last), where each cell's text
+// starts among them, every cell's value as VCLDBIF writes it, and the footer cells. Titles
+// and the columns' looks are read from the grid when a format is written (the grid writes
+// every format before those change).
+struct TDBGridEhCopySnapshot {
+  TColumnsEhList Columns;          // the exported columns, left to right
+  bool Titles = false;             // the copy has a title row
+  Integer RowCount = 0;            // the data rows
+  AnsiString Lines;                // the data lines
+  std::vector<size_t> CellStarts;  // [row * column count + column]: where the cell's text starts in Lines
+  std::string Values;              // the data cells' VCLDBIF values, row by row
+  struct FooterCell {
+    AnsiString Text;
+    TAlignment Alignment = taLeftJustify;
+    TColor Background = clWindow;
+    std::unique_ptr<TFont> Font;
+  };
+  Integer FooterRows = 0;
+  std::vector<FooterCell> Footers;  // [footer row * column count + column]
+
+  // The text of a data cell. REQUIRES: row < RowCount, column < Columns.Count().
+  std::string_view CellText(Integer row, Integer column) const;
 };
 
 class TDBGridEhExport {
@@ -65,15 +82,18 @@ class TDBGridEhExport {
   TCustomDBGridEh* Grid = nullptr;      // not owned
   TColumnsEhList* ExportedColumns = nullptr;  // the columns being written; not owned
   TStream* Stream = nullptr;            // the target; not owned
-  // When set, written in place of the grid's selection (and of exportAll); not owned.
-  // REQUIRES: its columns and bookmarks are the grid's and its data set's still.
-  const TDBGridEhExportSelection* Recorded = nullptr;
+  // When set, its rows are written in place of the grid's selection (and of exportAll),
+  // without the data set; not owned. REQUIRES: its columns are the grid's still.
+  const TDBGridEhCopySnapshot* Snapshot = nullptr;
   std::vector<Currency> FooterTotals;   // [footer row * column count + column]
 
  protected:
   virtual void BeginExport() {}
   virtual void EndExport() {}
   virtual void PutTitleRow(TColumnsEhList& /*columns*/) {}
+  // Writes the snapshot's data rows (PutDataRow for each, by default).
+  virtual void PutSnapshotRows();
+  Integer SnapshotRow = -1;  // the snapshot's row PutDataRow writes
   // Fills CellParams per column as the grid paints it and calls PutDataCell.
   virtual void PutDataRow(TColumnsEhList& columns);
   virtual void PutDataCell(TColumnEh* /*column*/, TColCellParamsEh& /*params*/) {}
@@ -117,6 +137,7 @@ class TDBGridEhExportAsText : public TDBGridEhExport {
   // A tab before every cell but the first of a line.
   virtual void BeginCell();
   void PutTitleRow(TColumnsEhList& columns) override;
+  void PutSnapshotRows() override;
   void PutDataRow(TColumnsEhList& columns) override;
   void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
   void PutFooterRow(TColumnsEhList& columns, Integer footerRow) override;
@@ -130,6 +151,7 @@ class TDBGridEhExportAsText : public TDBGridEhExport {
 
 class TDBGridEhExportAsUnicodeText : public TDBGridEhExportAsText {
  protected:
+  void PutSnapshotRows() override;
   void BeginLine() override;
   void BeginCell() override;
   void PutTitleRow(TColumnsEhList& columns) override;
@@ -152,6 +174,8 @@ class TDBGridEhExportAsCSV : public TDBGridEhExportAsText {
   char Separator;  // copied from CsvSeparator
 
  protected:
+  // Cell by cell: every cell is quoted.
+  void PutSnapshotRows() override { TDBGridEhExport::PutSnapshotRows(); }
   void BeginCell() override;
   void PutTitleRow(TColumnsEhList& columns) override;
   void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
@@ -174,6 +198,7 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
  protected:
   void EndExport() override;
   void PutTitleRow(TColumnsEhList& columns) override;
+  void PutSnapshotRows() override;
   void PutDataRow(TColumnsEhList& columns) override;
   void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
   void PutFooterRow(TColumnsEhList& columns, Integer footerRow) override;
@@ -193,6 +218,10 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
   void PutSingleTitleRow(TColumnsEhList& columns);
   void PutMultiTitleRows(TColumnsEhList& columns);
   AnsiString Spacing() const;
+  // The document's opening line and its colour and font tables as they stand.
+  AnsiString DocumentHeader();
+
+  bool firstRowOnly_ = false;  // a snapshot's tables are being found: one data row is written
 
   std::unique_ptr<TMemoryStreamEh> BodyStream;  // the body, written before the tables
   std::unique_ptr<TStringList> ColorTable;      // colour keys; index = RTF colour number
@@ -228,11 +257,19 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
 // The grid's binary format of typed values (byte layout in exchange_formats.cpp); title and
 // footer rows write nothing.
 class TDBGridEhExportAsVCLDBIF : public TDBGridEhExport {
+ public:
+  // Appends the value of column's field in the current record as a tagged value.
+  static void AppendValue(std::string& out, TColumnEh* column);
+
  protected:
+  void PutSnapshotRows() override;
   void BeginExport() override;
   void EndExport() override;
   void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
   bool UsesCellLooks() const override { return false; }
+
+ private:
+  std::string value_;  // the cell being written; its storage is reused from cell to cell
 };
 
 // ---- importers ----
@@ -362,13 +399,13 @@ void ImportGridFromFile(TDBGridEhImportClass importClass, TCustomDBGridEh* grid,
 // it once. A grid without an open data set, or a detail grid of an empty master with
 // nothing selected, leaves the clipboard alone.
 //
-// The formats are promised rather than written (see TDBGridEhCopyPromise): each is written
-// when first read, and all of them before anything the exporters read changes. They are
-// written at once when that cannot be told beforehand: the current cell alone, a data set
+// The formats are promised rather than written (see TDBGridEhCopyPromise): the copy takes a
+// snapshot of the selected cells, and each format is written from it when first read. They
+// are written at once when a snapshot cannot hold them: the current cell alone, a data set
 // being edited or with its controls disabled, cell or footer hooks, calculated or lookup
 // fields, fields with OnGetText, and footers showing the current record's value.
 void CopyGridSelection(TCustomDBGridEh* grid, bool all);
-// Copies, keeps every promise of the copy, then deletes.
+// Copies, then deletes.
 void CutGridSelection(TCustomDBGridEh* grid, bool all);
 // Imports the first of VCLDBIF, CF_UNICODETEXT, CF_TEXT the clipboard holds.
 void PasteIntoGrid(TCustomDBGridEh* grid, bool all);
@@ -377,15 +414,15 @@ void PasteIntoGrid(TCustomDBGridEh* grid, bool all);
 // "清除选择的单元？"; columns are cleared without a question).
 void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all);
 
-// What a copy promised on the clipboard: the selection as it was at the copy and the formats
-// still owed. The grid owns it and answers WM_RENDERFORMAT and WM_RENDERALLFORMATS from it;
-// the grid keeps every promise (KeepClipboardPromises) before its data set is edited,
-// posted, deleted from, refreshed, filtered, closed, disabled for a walk or let go by its
-// source, before the grid's columns, options, footer rows or data source change, and as it
-// is destroyed. Another copy replaces it.
+// What a copy promised on the clipboard: the snapshot of the copied cells and the formats
+// still owed. The grid owns it and answers WM_RENDERFORMAT and WM_RENDERALLFORMATS from it.
+// The data set may change and move freely meanwhile; the grid keeps every promise
+// (KeepClipboardPromises) before what the formats read of the grid itself changes (its
+// columns, options, footer rows or data source) and as it is destroyed. Another copy
+// replaces it.
 class TDBGridEhCopyPromise {
  public:
-  TDBGridEhExportSelection Selection;   // what is exported
+  TDBGridEhCopySnapshot Snapshot;       // what is exported
   std::vector<UINT> Owed;               // the formats promised and not yet rendered
   DWORD Sequence = 0;                   // the clipboard's contents the promises belong to
   bool Rendering = false;               // an export of this promise is running

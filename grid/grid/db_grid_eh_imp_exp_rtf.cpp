@@ -144,6 +144,29 @@ void TDBGridEhExportAsRTF::PutRtfText(TFont* font, const AnsiString& text, TColo
 
 AnsiString TDBGridEhExportAsRTF::Spacing() const { return Grid->GetFlat() ? "12" : "24"; }
 
+AnsiString TDBGridEhExportAsRTF::DocumentHeader() {
+  AnsiString header = "{\\rtf0\\ansi\\ansicpg936\r\n{\\colortbl";
+  for (Integer i = 0; i < ColorTable->Count(); ++i) {
+    const AnsiString key = ColorTable->Strings(i);
+    header += "\\red" + IntToStr(std::atoi(key.substr(0, 3).c_str())) + "\\green" +
+              IntToStr(std::atoi(key.substr(3, 3).c_str())) + "\\blue" + IntToStr(std::atoi(key.substr(6, 3).c_str())) +
+              ";";
+  }
+  header += "}\r\n{\\fonttbl";
+  for (Integer i = 0; i < FontTable->Count(); ++i)
+    header += "\\f" + IntToStr(i) + "\\fnil\\fcharset134 " + EscapeRtf(FontTable->Strings(i)) + ";";
+  header += "}\r\n";
+  return header;
+}
+
+void TDBGridEhExportAsRTF::PutSnapshotRows() {
+  if (!firstRowOnly_) return TDBGridEhExport::PutSnapshotRows();
+  if (Snapshot->RowCount == 0) return;
+  SnapshotRow = 0;
+  PutDataRow(*ExportedColumns);
+  SnapshotRow = -1;
+}
+
 void TDBGridEhExportAsRTF::WriteToStream(TStream* stream, bool exportAll) {
   ColorTable = std::make_unique<TStringList>();
   FontTable = std::make_unique<TStringList>();
@@ -164,6 +187,24 @@ void TDBGridEhExportAsRTF::WriteToStream(TStream* stream, bool exportAll) {
   RtfColorIndex(clBlack);
   RtfColorIndex(clWhite);
   RtfColorIndex(clBtnFace);
+  if (Snapshot != nullptr) {
+    // Every data row of a snapshot has its columns' looks: the title rows, one data row and
+    // the footer rows name every colour and font the document uses. With the tables known
+    // first, the body goes straight after them.
+    class Discard : public TStream {
+     public:
+      Integer Read(void*, Integer) override { return 0; }
+      Integer Write(const void*, Integer count) override { return count; }
+      Int64 Seek(Int64, TSeekOrigin) override { return 0; }
+    } discard;
+    firstRowOnly_ = true;
+    TDBGridEhExport::WriteToStream(&discard, exportAll);
+    firstRowOnly_ = false;
+    Stream = stream;
+    WriteAnsiBytes(stream, DocumentHeader());
+    TDBGridEhExport::WriteToStream(stream, exportAll);
+    return;
+  }
   // A memory stream written at its end takes the body at once, and the tables go in before
   // it afterwards: the body (150 MB for 100,000 rows) is then neither held twice nor copied
   // from one fresh block into another. Any other stream gets it from a body stream.
@@ -176,17 +217,7 @@ void TDBGridEhExportAsRTF::WriteToStream(TStream* stream, bool exportAll) {
   }
   TDBGridEhExport::WriteToStream(memory != nullptr ? stream : BodyStream.get(), exportAll);
   Stream = stream;
-  AnsiString header = "{\\rtf0\\ansi\\ansicpg936\r\n{\\colortbl";
-  for (Integer i = 0; i < ColorTable->Count(); ++i) {
-    const AnsiString key = ColorTable->Strings(i);
-    header += "\\red" + IntToStr(std::atoi(key.substr(0, 3).c_str())) + "\\green" +
-              IntToStr(std::atoi(key.substr(3, 3).c_str())) + "\\blue" + IntToStr(std::atoi(key.substr(6, 3).c_str())) +
-              ";";
-  }
-  header += "}\r\n{\\fonttbl";
-  for (Integer i = 0; i < FontTable->Count(); ++i)
-    header += "\\f" + IntToStr(i) + "\\fnil\\fcharset134 " + EscapeRtf(FontTable->Strings(i)) + ";";
-  header += "}\r\n";
+  const AnsiString header = DocumentHeader();
   if (memory != nullptr) {
     const Int64 bodySize = stream->GetPosition() - start;
     stream->WriteBuffer(header.data(), static_cast<Integer>(header.size()));  // room for the tables

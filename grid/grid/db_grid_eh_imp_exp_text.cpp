@@ -76,6 +76,18 @@ void TDBGridEhExportAsText::PutTitleRow(TColumnsEhList& columns) {
   }
 }
 
+void TDBGridEhExportAsText::PutSnapshotRows() {
+  // The snapshot holds the data lines as they are written here.
+  if (Snapshot->RowCount == 0) return;
+  BeginLine();
+  const AnsiString& lines = Snapshot->Lines;
+  for (size_t done = 0; done < lines.size();) {
+    const size_t n = std::min<size_t>(lines.size() - done, size_t{1} << 30);
+    WriteRawBytes(Stream, lines.data() + done, static_cast<Integer>(n));
+    done += n;
+  }
+}
+
 void TDBGridEhExportAsText::PutDataRow(TColumnsEhList& columns) {
   BeginLine();
   AtFirstCell = true;
@@ -100,6 +112,27 @@ void TDBGridEhExportAsText::PutFooterCell(Integer, Integer, const AnsiString& te
 }
 
 // ---- Unicode text ----
+
+void TDBGridEhExportAsUnicodeText::PutSnapshotRows() {
+  // The snapshot's data lines converted a piece at a time; a piece ends after a line end,
+  // so that no character is cut in two.
+  if (Snapshot->RowCount == 0) return;
+  BeginLine();
+  const std::string_view lines(Snapshot->Lines);
+  constexpr size_t kPiece = 1 << 20;
+  for (size_t done = 0; done < lines.size();) {
+    size_t end = lines.size();
+    if (end - done > kPiece) {
+      const size_t lf = lines.find('\n', done + kPiece);
+      if (lf != std::string_view::npos) end = lf + 1;
+    }
+    const std::string_view piece = lines.substr(done, end - done);
+    cell_.resize(piece.size());
+    cell_.resize(AnsiToWideInto(piece, cell_.data(), piece.size()));
+    WriteWideBytes(Stream, cell_);
+    done = end;
+  }
+}
 
 void TDBGridEhExportAsUnicodeText::BeginLine() {
   if (AtFirstRecord)

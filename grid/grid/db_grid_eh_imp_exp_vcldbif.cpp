@@ -26,18 +26,20 @@ constexpr BYTE kTagEnd = 0, kTagUnassigned = 1, kTagNull = 2, kTagInteger = 3, k
   throw Exception(AnsiString("TDBGridEhImportAsVCLDBIF.ReadPrefix: ") + "错误的 VCLDBIF 格式");
 }
 
-void PutInt32(TStream* stream, Integer value) {
-  const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                         static_cast<BYTE>(static_cast<std::uint32_t>(value) >> 24)};
-  WriteRawBytes(stream, bytes, 4);
+// The writers append to a string: a value is a few bytes, which a stream would take one
+// virtual call each.
+void PutInt32(std::string& out, Integer value) {
+  const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+                         static_cast<char>(static_cast<std::uint32_t>(value) >> 24)};
+  out.append(bytes, 4);
 }
 
-void PutTag(TStream* stream, BYTE tag) { WriteRawBytes(stream, &tag, 1); }
+void PutTag(std::string& out, BYTE tag) { out += static_cast<char>(tag); }
 
-void PutCounted(TStream* stream, BYTE tag, const void* bytes, size_t size) {
-  PutTag(stream, tag);
-  PutInt32(stream, static_cast<Integer>(size));
-  WriteRawBytes(stream, bytes, static_cast<Integer>(size));
+void PutCounted(std::string& out, BYTE tag, const void* bytes, size_t size) {
+  PutTag(out, tag);
+  PutInt32(out, static_cast<Integer>(size));
+  out.append(static_cast<const char*>(bytes), size);
 }
 
 }  // namespace
@@ -58,18 +60,18 @@ void TDBGridEhExportAsVCLDBIF::BeginExport() {
   }
 }
 
-void TDBGridEhExportAsVCLDBIF::EndExport() { PutTag(Stream, kTagEnd); }
+void TDBGridEhExportAsVCLDBIF::EndExport() { WriteRawBytes(Stream, &kTagEnd, 1); }
 
-void TDBGridEhExportAsVCLDBIF::PutDataCell(TColumnEh* column, TColCellParamsEh&) {
+void TDBGridEhExportAsVCLDBIF::AppendValue(std::string& out, TColumnEh* column) {
   TField* field = column->GetField();
-  if (field == nullptr) return PutTag(Stream, kTagUnassigned);
+  if (field == nullptr) return PutTag(out, kTagUnassigned);
   if (field->GetFieldKind() == fkLookup) {
     TStringList keys;
     for (TField* key : field->GetDataSet()->GetFieldList(field->KeyFields)) keys.Add(key->GetAsString());
     const WideString text = AnsiToWide(keys.GetCommaText());
-    return PutCounted(Stream, kTagWide, text.data(), text.size() * 2);
+    return PutCounted(out, kTagWide, text.data(), text.size() * 2);
   }
-  if (field->IsNull()) return PutTag(Stream, kTagNull);
+  if (field->IsNull()) return PutTag(out, kTagNull);
   switch (field->GetDataType()) {
     case ftString:
     case ftBoolean:
@@ -79,14 +81,14 @@ void TDBGridEhExportAsVCLDBIF::PutDataCell(TColumnEh* column, TColCellParamsEh&)
     case ftOraClob:
     case ftGuid: {
       const AnsiString text = field->GetAsString();
-      return PutCounted(Stream, kTagString, text.data(), text.size());
+      return PutCounted(out, kTagString, text.data(), text.size());
     }
     case ftSmallint:
     case ftInteger:
     case ftWord:
     case ftAutoInc:
-      PutTag(Stream, kTagInteger);
-      return PutInt32(Stream, field->GetAsInteger());
+      PutTag(out, kTagInteger);
+      return PutInt32(out, field->GetAsInteger());
     case ftFloat:
     case ftCurrency:
     case ftBCD:
@@ -98,8 +100,9 @@ void TDBGridEhExportAsVCLDBIF::PutDataCell(TColumnEh* column, TColCellParamsEh&)
       const double value = field->GetAsFloat();
       BYTE bytes[8];
       std::memcpy(bytes, &value, 8);  // the platform is little-endian, as the format
-      PutTag(Stream, kTagFloat);
-      return WriteRawBytes(Stream, bytes, 8);
+      PutTag(out, kTagFloat);
+      out.append(reinterpret_cast<const char*>(bytes), 8);
+      return;
     }
     case ftBytes:
     case ftVarBytes:
@@ -111,14 +114,31 @@ void TDBGridEhExportAsVCLDBIF::PutDataCell(TColumnEh* column, TColCellParamsEh&)
     case ftTypedBinary:
     case ftOraBlob: {
       const AnsiString bytes = field->GetAsString();
-      return PutCounted(Stream, kTagBinary, bytes.data(), bytes.size());
+      return PutCounted(out, kTagBinary, bytes.data(), bytes.size());
     }
     case ftWideString: {
       const WideString text = field->GetAsWideString();
-      return PutCounted(Stream, kTagWide, text.data(), text.size() * 2);
+      return PutCounted(out, kTagWide, text.data(), text.size() * 2);
     }
     default:
-      return PutTag(Stream, kTagUnassigned);
+      return PutTag(out, kTagUnassigned);
+  }
+}
+
+void TDBGridEhExportAsVCLDBIF::PutDataCell(TColumnEh* column, TColCellParamsEh&) {
+  if (Snapshot != nullptr) return;  // the snapshot's values go whole (PutSnapshotRows)
+  value_.clear();
+  AppendValue(value_, column);
+  WriteRawBytes(Stream, value_.data(), static_cast<Integer>(value_.size()));
+}
+
+void TDBGridEhExportAsVCLDBIF::PutSnapshotRows() {
+  // The values of every cell, in the order they are written.
+  const std::string& values = Snapshot->Values;
+  for (size_t done = 0; done < values.size();) {
+    const size_t n = std::min<size_t>(values.size() - done, size_t{1} << 30);
+    WriteRawBytes(Stream, values.data() + done, static_cast<Integer>(n));
+    done += n;
   }
 }
 

@@ -87,10 +87,10 @@ void TGridDataLinkEh::RememberBookmark() {
 }
 
 void TGridDataLinkEh::DataEvent(TDataEvent event, std::intptr_t info) {
-  // These come before the data set changes (an edit, insert, post, cancel, delete, refresh
-  // or filter; a close; a walk the grid will not hear of): a copy's promises are kept now.
-  if (event == deCheckBrowseMode || event == deDataSetClosing || (event == deDisabledStateChange && info == 0))
-    grid_->KeepClipboardPromises();
+  // A copy's promises hold a snapshot of the copied cells, which the data set's moves and
+  // changes leave alone; its titles and column widths may come from fields that a close
+  // takes away, so they are kept before that.
+  if (event == deDataSetClosing) grid_->KeepClipboardPromises();
   TDataLink::DataEvent(event, info);
   if (event == deDisabledStateChange) grid_->GetColumns()->DropFieldCaches();
 }

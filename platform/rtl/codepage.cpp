@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 
 #include <cstring>
+#include <memory>
 
 #include "platform/rtl/exceptions.h"
 
@@ -52,6 +53,30 @@ bool IsAsciiWide(std::u16string_view w) {
   return true;
 }
 
+// The UTF-16 unit of every double-byte GBK character that converts to one unit of its own
+// (0 where the converter is to decide: a pair it substitutes or that is no character),
+// [(lead - 0x81) * 256 + trail]. Made once from the converter itself, so that a text of such
+// characters converts as the converter would convert it, without its per-call cost.
+const char16_t* DoubleByteTable() {
+  static const std::unique_ptr<char16_t[]> table = [] {
+    auto t = std::make_unique<char16_t[]>(0x7E * 256);
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        UChar out[4];
+        UErrorCode err = U_ZERO_ERROR;
+        UConverter* cnv = Gbk();
+        ucnv_reset(cnv);
+        const int32_t n = ucnv_toUChars(cnv, out, 4, pair, 2, &err);
+        if (U_SUCCESS(err) && n == 1 && out[0] != 0xFFFD && out[0] != 0x1A && out[0] >= 0x80)
+          t[(lead - 0x81) * 256 + trail] = static_cast<char16_t>(out[0]);
+      }
+    return t;
+  }();
+  return table.get();
+}
+
 }  // namespace
 
 bool IsAscii(std::string_view s) {
@@ -73,6 +98,29 @@ size_t AnsiToWideInto(std::string_view s, char16_t* dest, size_t capacity) {
     for (size_t i = 0; i < s.size(); ++i) dest[i] = static_cast<char16_t>(s[i]);
     return s.size();
   }
+  // ASCII and whole double-byte characters by the table; anything else (a stray lead byte,
+  // a single byte above 0x7F, a pair the table leaves open) by the converter, for the whole
+  // text.
+  const char16_t* table = DoubleByteTable();
+  size_t out = 0;
+  bool whole = true;
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      dest[out++] = b;
+      ++i;
+      continue;
+    }
+    char16_t c = 0;
+    if (b >= 0x81 && b <= 0xFE && i + 1 < s.size()) c = table[(b - 0x81) * 256 + static_cast<unsigned char>(s[i + 1])];
+    if (c == 0) {
+      whole = false;
+      break;
+    }
+    dest[out++] = c;
+    i += 2;
+  }
+  if (whole) return out;
   UErrorCode err = U_ZERO_ERROR;
   const int32_t n = ucnv_toUChars(Gbk(), AsUChar(dest), static_cast<int32_t>(capacity), s.data(),
                                   static_cast<int32_t>(s.size()), &err);

@@ -856,7 +856,9 @@ bool TryFloatToCurr(Extended value, Currency& result) {
   const Extended scaled = value * Currency::Scale;
   // Both bounds are exact in Extended; NaN fails both comparisons.
   if (!(scaled >= -9223372036854775808.0L && scaled < 9223372036854775808.0L)) return false;
-  const Extended rounded = std::nearbyint(scaled);
+  // rint rounds as nearbyint in the rounding mode every conversion runs in, without saving
+  // and restoring the floating-point state (a footer total calls this for every record).
+  const Extended rounded = std::rint(scaled);
   if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L)) return false;
   result = Currency{static_cast<Int64>(rounded)};
   return true;

@@ -294,6 +294,33 @@ TEST_F(GridFindTest, FindThroughTheDialogGoesOnDownwardsAndStopsAtTheEnd) {
   EXPECT_EQ(CurrentField(), "Note");
 }
 
+TEST_F(GridFindTest, EndAndHomeWithReturnInTheOpenColumnListPickTheLastAndFirstItem) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghDialogFind);
+  StartAt(2, "Name");
+  CtrlKey('F');
+  ASSERT_NE(DBGridEhFindDlg(), nullptr);
+  Key(VK_TAB);
+  TDBComboBoxEh* findIn = Box("cbFindIn");
+  ASSERT_TRUE(findIn->Focused());
+  ASSERT_EQ(findIn->GetText(), "姓名");
+  struct Case {
+    UINT key;
+    const char* picked;
+    Integer columns;  // searched
+  };
+  for (const Case& c : {Case{VK_END, "<全部>", 5}, Case{VK_HOME, "编号", 1}}) {
+    SCOPED_TRACE(c.picked);
+    Key(VK_DOWN, MOD_ALT_KEY);
+    ASSERT_TRUE(findIn->ListVisible());
+    Key(c.key);
+    Key(VK_RETURN);
+    EXPECT_FALSE(findIn->ListVisible());
+    EXPECT_EQ(findIn->GetText(), c.picked);
+    EXPECT_EQ(DBGridEhFindDlg()->FindColumns().Count(), c.columns);
+    EXPECT_EQ(Id(), 2) << "Return picked the item and did not search";
+  }
+}
+
 TEST_F(GridFindTest, TheModalDialogClosesWithCancelOnEscape) {
   // Escape is pressed once the dialog runs modally (the loop's waits run the script).
   int waits = 0;

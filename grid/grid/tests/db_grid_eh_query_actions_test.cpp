@@ -402,6 +402,30 @@ TEST_F(QueryCopyTest, EachFormatIsWrittenWhenFirstReadAndAnotherCopyReplacesTheP
   EXPECT_EQ(std::count(picked[0].begin(), picked[0].end(), '\n'), 3) << "titles, two rows and the footer";
 }
 
+TEST_F(QueryCopyTest, MovingAndEditingAfterACopyWriteNothingAndAPasteBringsTheCopiedValuesBack) {
+  grid->SetEditActions(grid->GetEditActions() | geaPasteEh);
+  const std::vector<std::string> copied = SelectAllAfresh();
+  const Integer firstQty = people.front().qty;
+  CtrlKey('C');
+  ASSERT_NE(grid->CopyPromise(), nullptr);
+  CtrlKey(VK_END);
+  ASSERT_EQ(data->GetRecNo(), kRows);
+  ASSERT_NE(grid->CopyPromise(), nullptr) << "the move kept the promises";
+  EXPECT_EQ(grid->CopyPromise()->Owed.size(), 5u) << "the move wrote formats";
+  data->First();
+  data->Edit();
+  data->FieldByName("Qty")->SetAsInteger(firstQty + 1000);
+  data->Post();
+  ASSERT_NE(grid->CopyPromise(), nullptr) << "the edit kept the promises";
+  EXPECT_EQ(grid->CopyPromise()->Owed.size(), 5u) << "the edit wrote formats";
+  ExpectClipboardHolds(copied);
+  // Pasted over every row, the copy puts the old value back.
+  CtrlKey('A');
+  CtrlKey('V');
+  data->First();
+  EXPECT_EQ(data->FieldByName("Qty")->GetAsInteger(), firstQty);
+}
+
 TEST_F(QueryCopyTest, WhatCannotBeWatchedIsCopiedAtOnce) {
   struct Case {
     const char* what;

@@ -31,6 +31,17 @@ TEST(CodepageTest, GbkToWideTable) {
   }
 }
 
+TEST(CodepageTest, EveryDoubleByteCharacterConvertsAsInAMixedText) {
+  // A text of ASCII and whole double-byte characters goes a quicker way than one holding
+  // a byte of its own above 0x7F (here 0xFF, U+F8F5): both must give the same characters.
+  for (int lead = 0x81; lead <= 0xFE; ++lead)
+    for (int trail = 0x30; trail <= 0xFF; ++trail) {
+      const std::string pair = {'a', static_cast<char>(lead), static_cast<char>(trail), 'b'};
+      const std::u16string mixed = AnsiToWide(pair + "\xFF");
+      ASSERT_EQ(AnsiToWide(pair), mixed.substr(0, mixed.size() - 1)) << std::hex << lead << " " << trail;
+    }
+}
+
 TEST(CodepageTest, WideToGbkReplacesWhatGbkCannotHold) {
   EXPECT_EQ(WideToAnsi(u"张三 abc"), "张三 abc");
   EXPECT_EQ(WideToAnsi(u"€"), "\x80");
