@@ -216,6 +216,8 @@ void TABSCompressedBLOBStream::WriteBlock(TABSCompressedStreamBlockEntry& entry,
 Integer TABSCompressedBLOBStream::Read(void* buffer, Integer count) {
   const Int64 start = descriptor_.StartPosition;
   if (!Compressed()) {
+    // The bytes before the start belong to whatever the base stream holds there.
+    if (position_ < 0) return 0;
     base_.SetPosition(start + position_);
     const Integer n = base_.GetPosition() == start + position_ ? base_.Read(buffer, count) : 0;
     position_ = base_.GetPosition() - start;
@@ -246,6 +248,8 @@ Integer TABSCompressedBLOBStream::Read(void* buffer, Integer count) {
 Integer TABSCompressedBLOBStream::Write(const void* buffer, Integer count) {
   const Int64 start = descriptor_.StartPosition;
   if (!Compressed()) {
+    // A write before the start would overwrite what the base stream holds there.
+    if (position_ < 0) return 0;
     base_.SetPosition(start + position_);
     const Integer n = base_.GetPosition() == start + position_ ? base_.Write(buffer, count) : 0;
     size_ = std::max<Int64>(base_.GetSize() - start, 0);

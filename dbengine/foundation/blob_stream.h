@@ -65,6 +65,8 @@ class TABSCompressedBLOBStream : public TABSStream {
   // beyond it first fills the gap with zeros. Appending to a partial last block rewrites it.
   Integer Write(const void* buffer, Integer count) override;
   // Compressed: a position below 0 becomes 0; one past the end is kept for a later write.
+  // Plain: the base stream's answer is kept, also below 0, where reads and writes then do
+  // nothing rather than reach the bytes before the value's start.
   Int64 Seek(Int64 offset, TSeekOrigin origin) override;
   Int64 GetSize() override { return size_; }
   // Growing a compressed value writes zero bytes at its end (the position ends there);

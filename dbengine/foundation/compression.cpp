@@ -133,6 +133,9 @@ bool PPMCompressBuffer(Byte mode, const Byte* in, Integer inSize, void*& out, In
   return n > 0 && n <= capacity && buf.Release(n, out, outSize);
 }
 
+// A stream that inflates past a known expected size is refused instead of followed: its
+// block is wrong whatever it holds, and a few damaged bytes must not make the engine
+// allocate without bound before the caller gets to compare sizes.
 // The output may grow up to limit + 1 bytes, one more than allowed: a stream that ends
 // exactly at the limit is then told apart from one that runs past it.
 Int64 NextSize(Int64 current, Int64 step, Int64 limit) { return std::min(current + step, limit + 1); }

@@ -105,8 +105,12 @@ void CopyFieldValue(TField* source, TField* dest) {
   if (dest->GetDataType() == ftLargeint) {
     // A null source has no integer value to give: the destination becomes null with it
     // rather than 0.
+    // Read as a 64-bit value wherever the source has one (text, numbers): through a 32-bit
+    // value, a text or float beyond 2^31 that the destination holds would fail the copy.
+    // A boolean field gives only its 32-bit 0 or 1.
     if (source->IsNull()) dest->Clear();
-    else dest->SetAsLargeInt(source->GetAsInteger());
+    else if (source->GetDataType() == ftBoolean) dest->SetAsLargeInt(source->GetAsInteger());
+    else dest->SetAsLargeInt(source->GetAsLargeInt());
     return;
   }
   dest->Assign(source);

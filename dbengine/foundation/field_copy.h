@@ -11,7 +11,8 @@ class TField;
 //  - BLOB to BLOB: the bytes, less a leading 8-byte length header {uint16 1, uint16 256,
 //    int32 n} whose n is the size of the rest (the header old binary values carry);
 //  - wide text to a binary BLOB and back: the text as UTF-16 code units, no terminator;
-//  - any other value to a 64-bit integer field: the source's 32-bit integer value;
+//  - any other value to a 64-bit integer field: the source's value as a 64-bit integer
+//    (a boolean as 0 or 1), a null source making dest null;
 //  - otherwise the platform's field assignment.
 // REQUIRES: both fields bound to open datasets, dest's dataset in edit or insert mode.
 void CopyFieldValue(TField* source, TField* dest);

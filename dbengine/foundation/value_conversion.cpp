@@ -223,9 +223,18 @@ bool ConvertText(const void* p, Integer size, TABSBaseDataType s, TABSBaseDataTy
     case btString: out.Text(ansi()); return true;
     case btWideChar:
     case btWideString: out.Wide(wide()); return true;
-    case btShortInt: case btSmallInt: case btInteger: case btByte: case btWord: case btCardinal:
+    case btShortInt: case btSmallInt: case btInteger: case btByte: case btWord:
       out.Integer_(StrToInt(ansi()), t);
       return true;
+    case btCardinal: {
+      // The upper half of CARDINAL lies beyond the 32-bit parser, and the type's own text of
+      // 4294967295 must convert back; text outside both ranges still fails as it did.
+      const AnsiString a = ansi();
+      Int64 v = StrToInt64(a);
+      if (v < std::numeric_limits<Integer>::min() || v > std::numeric_limits<Cardinal>::max()) v = StrToInt(a);
+      out.Integer_(v, t);
+      return true;
+    }
     case btLargeInt:
       out.Integer_(s == btMemo || s == btWideMemo ? Int64{StrToInt(ansi())} : StrToInt64(ansi()), t);
       return true;

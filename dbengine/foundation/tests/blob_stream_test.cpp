@@ -335,6 +335,32 @@ TEST(CompressedBLOBStream, APlainValueLiesInTheBaseStreamFromItsStart) {
   EXPECT_EQ(CodeOf([&] { TABSCompressedBLOBStream t(base, d, false); }), 10081);
 }
 
+// The bytes before a plain value's start belong to someone else: a position before the
+// value reads and writes nothing there.
+TEST(CompressedBLOBStream, APlainValueNeverReachesBeforeItsStart) {
+  struct Case {
+    Int64 offset;
+    TSeekOrigin origin;
+  } cases[] = {{-5, soBeginning}, {-65, soEnd}, {-1, soCurrent}};
+  const Bytes lead(40, 0xEE);
+  const Bytes value = Pattern(60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.offset) + " from origin " + std::to_string(int{c.origin}));
+    TABSMemoryStream base;
+    base.WriteBuffer(lead.data(), 40);
+    TABSCompressedBLOBStream s(base, Descriptor(caNone, 0, 0, 40), true);
+    s.WriteBuffer(value.data(), 60);
+    s.SetPosition(0);
+    s.Seek(c.offset, c.origin);
+    EXPECT_EQ(s.Write("x", 1), 0);
+    Byte b = 0;
+    EXPECT_EQ(s.Read(&b, 1), 0);
+    EXPECT_EQ(ReadAll(base, 0, 40), lead);
+    EXPECT_EQ(ReadAll(base, 40, 60), value);
+    EXPECT_EQ(s.GetSize(), 60);
+  }
+}
+
 // A new value may start past the end of its base stream: the start is reached, and the
 // first write fills the gap.
 TEST(CompressedBLOBStream, ANewValueStartsBeyondAnEmptyBase) {

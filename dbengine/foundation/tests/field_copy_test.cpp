@@ -23,6 +23,8 @@ std::unique_ptr<TMemoryDataSet> MakeInserting() {
   d->FieldDefs()->Add("S", ftString, 20);
   d->FieldDefs()->Add("VB", ftVarBytes, 8);
   d->FieldDefs()->Add("BY", ftBytes, 3);
+  d->FieldDefs()->Add("F", ftFloat);
+  d->FieldDefs()->Add("BO", ftBoolean);
   d->Open();
   d->Insert();
   return d;
@@ -79,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"WideIntoMemoAsText", "W", [](TField* f) { f->SetAsWideString(u"ab"); }, "M", "ab"},
         CopyCase{"MemoIntoWideAsText", "M", [](TField* f) { f->SetAsString("ab"); }, "W", "ab"},
         CopyCase{"IntegerIntoLargeInt", "I", [](TField* f) { f->SetAsInteger(-7); }, "L", "-7"},
+        CopyCase{"TextBeyond32BitsIntoLargeInt", "S", [](TField* f) { f->SetAsString("5000000000"); }, "L",
+                 "5000000000"},
+        CopyCase{"FloatBeyond32BitsIntoLargeInt", "F", [](TField* f) { f->SetAsFloat(-5e9); }, "L", "-5000000000"},
+        CopyCase{"BooleanIntoLargeInt", "BO", [](TField* f) { f->SetAsBoolean(true); }, "L", "1"},
         CopyCase{"NullIntegerIntoLargeIntStaysNull", "I", [](TField* f) { f->Clear(); }, "L", "<null>"},
         CopyCase{"LargeIntWhole", "L", [](TField* f) { f->SetAsLargeInt(1099511627776); }, "L", "1099511627776"},
         CopyCase{"LargeIntIntoText", "L", [](TField* f) { f->SetAsLargeInt(1099511627776); }, "S", "1099511627776"},

@@ -109,6 +109,10 @@ TEST_F(ValueConversion, TextSources) {
       {Str("abc"), Fail(btInteger), 30051},
       {Str("70000"), I16(4464)},  // parsed in 32 bits, then truncated
       {Str("-1"), U8(255)},
+      {Str("4294967295"), U32(4294967295u)},  // CARDINAL's own text of its largest value
+      {WStr(u"3000000000"), U32(3000000000u)},
+      {Str("-1"), U32(4294967295u)},
+      {Str("4294967296"), Fail(btCardinal), 30051},
       {Str("9000000000"), I64(9000000000)},
       {Memo("9000000000"), Fail(btLargeInt), 30051},  // a MEMO is parsed in 32 bits
       {Memo("-7"), I64(-7)},
