@@ -216,7 +216,12 @@ HPALETTE CreateOptimizedPalette(TBitmap* bitmap, int colors, int colorBits, bool
     std::copy(system.begin() + 10, system.end(), entries.begin() + 246);
   }
   const std::vector<PALETTEENTRY> table = quantizer.ColorTable();
-  for (std::size_t i = 0; i < table.size() && static_cast<int>(i) < colors; ++i) entries[start + i] = table[i];
+  const std::size_t used = std::min(table.size(), static_cast<std::size_t>(colors));
+  for (std::size_t i = 0; i < used; ++i) entries[start + i] = table[i];
+  // The octree may fold to fewer colours than asked for. Spare entries repeat its last colour
+  // rather than stay black: a lookup takes the lower of equal entries, so no pixel lands on a
+  // spare one, where black would darken pixels far from it.
+  for (std::size_t i = used; used > 0 && i < static_cast<std::size_t>(colors); ++i) entries[start + i] = table[used - 1];
   return MakePalette(entries);
 }
 

@@ -69,8 +69,9 @@ const TGIFExtensionClass* IdentifyApplication(const TGIFExtensionClass*, TStream
       if (it->Id == id) return it->Class;
     return &TGIFUnknownAppExtension::Class;
   }
-  // Other sizes have no registered reader: the block is kept as unknown data so that it is
-  // neither lost nor read by a class without a reader of its own.
+  // Other sizes have no registered reader: the block is kept as unknown data rather than read
+  // by a class without a reader of its own. Its sub-blocks come back whole; an identifier
+  // longer than 11 bytes is cut to the 11 the block's written form holds.
   stream.SetPosition(start);
   return &TGIFUnknownAppExtension::Class;
 }

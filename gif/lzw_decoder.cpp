@@ -182,6 +182,12 @@ int TGIFDecoder::ReadPixel() {
       return End();
     }
     firstCode_ = oldCode_ = code;
+    // With code size 1 the first free code (4) is already past 2 bits: the coder assigns it
+    // with this first code and widens before the next one, while this table stays empty.
+    if (next_ >= limit_) {
+      limit_ *= 2;
+      ++codeSize_;
+    }
     return code & 0xFF;
   }
   if (code == end_) return End();

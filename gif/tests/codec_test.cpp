@@ -579,7 +579,7 @@ namespace {
 // A width x 1 image over 4 global colours whose data are the given codes, packed least
 // significant bit first at the given widths into one sub-block (code size 2: clear 4, end 5;
 // codes widen to 4 bits once the table reaches entry 8).
-std::string HandMade(const std::vector<std::pair<int, int>>& codes, int width = 4) {
+std::string HandMade(const std::vector<std::pair<int, int>>& codes, int width = 4, int codeSize = 2) {
   std::string data;
   std::uint32_t bucket = 0;
   int bits = 0;
@@ -594,6 +594,7 @@ std::string HandMade(const std::vector<std::pair<int, int>>& codes, int width = 
   gif += std::string("\x00\x00\x00\x40\x40\x40\x80\x80\x80\xFF\xFF\xFF", 12);
   gif += std::string("\x2C\x00\x00\x00\x00\x04\x00\x01\x00\x00\x02", 11);
   gif[13 + 12 + 5] = static_cast<char>(width);
+  gif.back() = static_cast<char>(codeSize);
   gif += static_cast<char>(data.size());
   gif += data;
   return gif + std::string("\0;", 2);
@@ -615,6 +616,28 @@ TEST(Decoding, HandMadeData) {
     TGIFImage image;
     std::vector<std::string> notices;
     Load(image, HandMade(c.codes), &notices);
+    ASSERT_EQ(image.GetImages().GetCount(), 1) << c.name;
+    EXPECT_EQ(Pixels(image, 0), c.pixels) << c.name;
+    EXPECT_TRUE(notices.empty()) << c.name << ": " << notices.front();
+  }
+}
+
+// With code size 1 the first free code (4) already needs 3 bits, so a coder widens its codes
+// right after the first one that follows a clear, before the decoder has added any entry.
+TEST(Decoding, OneBitCodeSizeWidensAfterTheFirstCode) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> codes;
+    std::vector<std::uint8_t> pixels;
+  } cases[] = {
+      {"a repeated pixel", {{2, 2}, {1, 2}, {4, 3}, {0, 3}, {3, 3}}, {1, 1, 1, 0}},
+      {"alternating pixels", {{2, 2}, {0, 2}, {1, 3}, {4, 3}, {4, 3}, {3, 3}}, {0, 1, 0, 1, 0, 1}},
+      {"a clear code later on", {{2, 2}, {1, 2}, {0, 3}, {2, 3}, {0, 2}, {0, 3}, {3, 3}}, {1, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    TGIFImage image;
+    std::vector<std::string> notices;
+    Load(image, HandMade(c.codes, static_cast<int>(c.pixels.size()), 1), &notices);
     ASSERT_EQ(image.GetImages().GetCount(), 1) << c.name;
     EXPECT_EQ(Pixels(image, 0), c.pixels) << c.name;
     EXPECT_TRUE(notices.empty()) << c.name << ": " << notices.front();

@@ -107,6 +107,29 @@ TEST(Reduction, Methods) {
 
 }
 
+// The octree may fold to fewer colours than the palette holds: every pixel still takes one
+// of the colours the octree made, never a spare entry of the palette.
+TEST(Reduction, QuantizedPixelsTakeTheOctreesColours) {
+  const struct {
+    const char* name;
+    int depth;
+    std::vector<TColor> expected;  // per pixel of the red, green, blue image
+  } cases[] = {
+      {"folded to one colour", 1, {0x555555, 0x555555, 0x555555}},
+      {"room for every colour", 4, {0x0000FF, 0x00FF00, 0xFF0000}},
+  };
+  auto three = Filled(3, 1, {0x0000FF, 0x00FF00, 0xFF0000});
+  for (const auto& c : cases) {
+    auto reduced = ReduceBitmapColors(three.get(), grQuantize, dkNearest, c.depth, nullptr);
+    const auto entries = Entries(*reduced);
+    const auto* row = static_cast<const std::uint8_t*>(reduced->GetScanLine(0));
+    for (int x = 0; x < 3; ++x) {
+      const PALETTEENTRY& e = entries[row[x]];
+      EXPECT_EQ(static_cast<TColor>(e.peRed | e.peGreen << 8 | e.peBlue << 16), c.expected[x]) << c.name << " pixel " << x;
+    }
+  }
+}
+
 // Nothing to reduce to, or no way to choose pixels: the result is an empty bitmap.
 TEST(Reduction, WithoutAPaletteOrKnownStepsTheResultIsEmpty) {
   auto three = Filled(6, 2, {0x0000FF, 0x00FF00, 0xFF0000});
