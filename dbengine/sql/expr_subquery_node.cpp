@@ -186,7 +186,13 @@ const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeptAnswer(char u
   if (!correlated_ || variesByItself_ || enclosing_ != nullptr || outerCursor_ == nullptr ||
       outerBuffer_ == nullptr || answers.Depth == 0 || !answers.Allowed || text_.empty())
     return nullptr;
-  TKeptSubquery& kept = answers.Subqueries[use + text_];
+  // The entry is looked up by the subquery's text once per query and use.
+  if (keptEpoch_ != answers.Epoch || keptUse_ != use || kept_ == nullptr) {
+    kept_ = &answers.Subqueries[use + text_];
+    keptEpoch_ = answers.Epoch;
+    keptUse_ = use;
+  }
+  TKeptSubquery& kept = *static_cast<TKeptSubquery*>(kept_);
   if (!kept.Usable) return nullptr;
   const Integer recordSize = outerCursor_->RecordBufferSize;
   // The answer's key: the bytes of the fields read, or only their null marks.

@@ -126,4 +126,7 @@ class TABSExprNodeSubquery : public TABSExprNode {
   std::string text_;                 // the subquery's tokens, naming its kept answers
   std::unique_ptr<TKeptAnswer> lastAnswer_;  // an answer not kept
   TABSSubqueryStatement* ran_ = nullptr;     // run by KeptAnswer, answer not taken
+  void* kept_ = nullptr;                     // the kept answers of the query keptEpoch_
+  Cardinal keptEpoch_ = 0;
+  char keptUse_ = 0;
 };
