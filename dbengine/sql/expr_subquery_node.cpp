@@ -55,6 +55,7 @@ struct TAnswerStore {
   Cardinal Epoch = 0;  // of the outermost scope
   std::size_t Values = 0;
   std::unordered_map<std::string, TKeptSubquery> Subqueries;
+  std::unordered_map<std::string, bool> Correlated;  // by the subquery's text
 };
 thread_local TAnswerStore answers;
 
@@ -88,6 +89,7 @@ TABSSubqueryAnswerScope::TABSSubqueryAnswerScope(bool allowed) {
 TABSSubqueryAnswerScope::~TABSSubqueryAnswerScope() {
   if (--answers.Depth > 0) return;
   answers.Subqueries.clear();
+  answers.Correlated.clear();
   answers.Values = 0;
   answers.Allowed = false;
 }
@@ -126,7 +128,19 @@ TABSExprNodeSubquery::TABSExprNodeSubquery(bool oneField, TABSLexer* lexer, TObj
   } else {
     variesByItself_ = true;
   }
+  // A subquery made again while a query's rows are made (every run of a correlated one
+  // parses the subqueries inside it anew) has the tables it had the first time: whether it
+  // depends on an outer row is asked once, not by building its plan at every run.
+  const bool remembered = answers.Depth > 0 && answers.Allowed && !text_.empty();
+  if (remembered) {
+    const auto known = answers.Correlated.find(text_);
+    if (known != answers.Correlated.end()) {
+      correlated_ = known->second;
+      return;
+    }
+  }
   correlated_ = !CanEvaluateAt(nullptr, nullptr, false, nullptr);
+  if (remembered) answers.Correlated.emplace(text_, correlated_);
 }
 
 TABSExprNodeSubquery::~TABSExprNodeSubquery() = default;
