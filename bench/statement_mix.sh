@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Many short statements, each prepared and run once, against SQLite in the same run, on the
 # MEMORY database and on a database file: BETWEEN and IN lists on indexed columns, ORDER BY
-# an indexed column, 10,000 distinct short SELECTs over 10-row tables, and joins of 3 to 8
-# tables of 10 rows.
+# an indexed column, 10,000 distinct short SELECTs over 10-row tables, joins of 3 to 8
+# tables of 10 rows, and a cross join of 2,000 x 1,000 rows filtered by three nested
+# correlated IN / NOT IN subqueries.
 #
 #   bench/statement_mix.sh [rows] [runs] [workload]   (default: 10000 3, all; the best run counts)
 #

@@ -8,6 +8,8 @@
 //                     GROUP BY) over ten tables of 10 rows
 //   join_small        joins of 3 to 8 of 64 tables of 10 rows, linked by equalities in WHERE
 //                     (some written as JOIN ... ON), one statement each
+//   correlated_in     one statement: a cross join of 2,000 x 1,000 rows filtered by three
+//                     nested correlated IN / NOT IN subqueries over indexed tables
 // Vorlix runs each text through its statement processor and reads the whole result; SQLite
 // prepares, steps to the end and finalizes. Both must give the same total row count. Each
 // workload runs `runs` times, the two sides alternating, and the best time of each counts
@@ -21,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -62,8 +65,36 @@ void LoadTables(bench::Xorshift& random, TABSLocalSession& session, TABSSQLProce
             "CREATE TABLE T" + n + " (A" + n + " INTEGER, B" + n + " INTEGER, X" + n + " VARCHAR(40)); CREATE INDEX T" +
                 n + "_A ON T" + n + " (A" + n + ")");
   }
+  RunBoth(processor, db,
+          "CREATE TABLE OA (ID INTEGER, G INTEGER, V INTEGER); CREATE TABLE OB (ID INTEGER, W INTEGER); "
+          "CREATE TABLE IC (G INTEGER, V INTEGER, K INTEGER); CREATE INDEX IC_G ON IC (G); "
+          "CREATE TABLE ND (K INTEGER, M INTEGER); CREATE INDEX ND_M ON ND (M); "
+          "CREATE TABLE NE (M INTEGER, K INTEGER); CREATE INDEX NE_M ON NE (M)");
   if (inSession) session.StartTransaction();
   Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  // The correlated workload's tables: OA x OB is the cross join (2,000 x 1,000 rows; a
+  // tenth of that in a smoke run); IC, ND and NE are read by the nested subqueries.
+  const int scale = bench::Sized(1, 10);
+  auto fill = [&](const std::string& table, int count, std::initializer_list<unsigned> ranges) {
+    for (int from = 0; from < count; from += 500) {
+      std::string insert = "INSERT INTO " + table + " VALUES ";
+      for (int i = from; i < std::min(count, from + 500); ++i) {
+        insert += i > from ? ", (" : "(";
+        bool first = true;
+        for (unsigned range : ranges) {
+          insert += (first ? "" : ", ") + Str(range == 0 ? i : random.Next(range));
+          first = false;
+        }
+        insert += ")";
+      }
+      RunBoth(processor, db, insert);
+    }
+  };
+  fill("OA", 2000 / scale, {0, 200, 50});
+  fill("OB", 1000 / scale, {0, 1000});
+  fill("IC", 2000, {200, 50, 20});
+  fill("ND", 200, {20, 50});
+  fill("NE", 100, {50, 20});
   const int keys = std::max(1, rows / 10);
   for (int from = 0; from < rows; from += 500) {
     std::string insert = "INSERT INTO R VALUES ";
@@ -206,6 +237,14 @@ std::vector<std::string> JoinStatements(bench::Xorshift& random, int count) {
   return out;
 }
 
+// The cross join of OA and OB where an OA row's V is among the V of the IC rows of its group
+// whose K is not among the K of the ND rows linked to that IC row that have a partner in NE.
+std::vector<std::string> CorrelatedStatements() {
+  return {"SELECT OA.ID, OB.ID FROM OA, OB WHERE OA.V IN (SELECT IC.V FROM IC WHERE IC.G = OA.G AND IC.K NOT IN "
+          "(SELECT ND.K FROM ND WHERE ND.M = IC.V AND ND.K IN (SELECT NE.K FROM NE WHERE NE.M = ND.M + 1))) "
+          "AND OB.W < 107"};
+}
+
 // Runs every statement of the workload on both sides `runs` times, alternating, prints the
 // best time of each and "ratio NAME: R", and answers R. Ends the program when the two sides
 // give different row counts.
@@ -255,6 +294,7 @@ double RunBackEnd(TABSLocalSession& session, sqlite3* db, bool onFile, int rows,
       {"orderby_index", OrderByStatements(random, rows, 1000 / scale)},
       {"small_statements", SmallStatements(random, 10000 / scale)},
       {"join_small", JoinStatements(random, 1000 / scale)},
+      {"correlated_in", CorrelatedStatements()},
   };
   double worst = 1e300;
   for (const Workload& w : workloads) {
@@ -287,6 +327,7 @@ int main(int argc, char** argv) {
     std::string drop = "DROP TABLE R";
     for (int t = 0; t < 10; ++t) drop += "; DROP TABLE S" + Str(t);
     for (int t = 1; t <= 64; ++t) drop += "; DROP TABLE T" + Str(t);
+    for (const char* t : {"OA", "OB", "IC", "ND", "NE"}) drop += std::string("; DROP TABLE ") + t;
     bench::RunOurs(processor, drop);
     sqlite3_close(db);
   }

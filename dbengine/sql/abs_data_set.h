@@ -223,6 +223,7 @@ class TABSDataSet : public TDataSet {
     Integer Offset = 0;
     Integer Size = 0;
     Integer NullBit = 0;
+    Byte Text = 0;  // 1: a narrow text, 2: a wide one (an empty text is written as null)
   };
   // The entry of field, a data field of number fieldNo (from 0), found now (the entry there
   // was for no field or another one).

@@ -152,6 +152,8 @@ const TABSDataSet::TPlainField& TABSDataSet::PlainField(TField* field, Integer f
   entry.Offset = slot.Stored->MemoryOffset;
   entry.Size = slot.Stored->MemorySize;
   entry.NullBit = slot.NullBit;
+  const TABSBaseDataType base = slot.Stored->BaseType;
+  entry.Text = base == btChar || base == btString ? 1 : base == btWideChar || base == btWideString ? 2 : 0;
   return entry;
 }
 
@@ -198,6 +200,26 @@ void TABSDataSet::SetFieldData(TField* field, const void* buffer) {
   }
   CheckFieldWrite(field, buffer);
   const Integer fieldNo = field->GetFieldNo() - 1;
+  // A field whose plain place is known (every field of an append loop after its first
+  // write) is written there as below, without looking for it again.
+  if (buffer && fieldNo >= 0) {
+    const auto at = static_cast<std::size_t>(fieldNo);
+    const TPlainField& plain =
+        at < plainFields_.size() && plainFields_[at].Field == field ? plainFields_[at] : PlainField(field, fieldNo);
+    if (plain.Plain) {
+      const auto* src = static_cast<const Byte*>(buffer);
+      Byte& bits = record[plain.NullBit / 8];
+      const auto bit = static_cast<Byte>(1u << (plain.NullBit % 8));
+      if ((plain.Text == 1 && src[0] == 0) || (plain.Text == 2 && src[0] == 0 && src[1] == 0)) {
+        bits = static_cast<Byte>(bits | bit);
+      } else {
+        bits = static_cast<Byte>(bits & ~bit);
+        SmallCopy(record + plain.Offset, src, static_cast<std::size_t>(plain.Size));
+      }
+      FieldWritten(field);
+      return;
+    }
+  }
   if (buffer && !IsDateTimeField(field->GetDataType())) {
     // A field that keeps the value's own bytes: as TABSCursor::WriteRecordField writes it, an
     // empty text being null.

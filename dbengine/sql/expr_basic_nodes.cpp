@@ -159,6 +159,7 @@ void TABSExprNodeField::TakeCursorField(TABSCursor& cursor, Integer fieldNo) {
   Value->Clear(BaseType);
   RecordBuffer = nullptr;
   RecordBuffer = cursor.CurrentRecord;
+  NoteCursorFieldBound(cursor, fieldNo, DataOffset, MemorySize);
 }
 
 void TABSExprNodeField::BindToCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* outerCursor) {

@@ -1,9 +1,103 @@
 #include "dbengine/sql/expr_subquery_node.h"
 
+#include <algorithm>
+#include <tuple>
+#include <utility>
+#include <unordered_map>
+
+#include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/storage/cursor.h"
 
 TABSSubqueryStatementFactory SubqueryStatementFactory = nullptr;
+
+struct TABSExprNodeSubquery::TKeptAnswer {
+  Int64 RecordCount = 0;
+  Integer FieldCount = 0;
+  // IN and the quantified comparisons: the first column of every row; scalar and row
+  // values: the first row; EXISTS: nothing.
+  std::deque<TABSVariant> Values;
+};
+
+namespace {
+
+// Rows of one answer and values of all answers that are kept at most: beyond them the
+// query runs again, as it always did.
+constexpr std::size_t kKeptRows = 512;
+constexpr std::size_t kKeptValues = std::size_t{1} << 20;
+// Answers with too many rows to keep after which a subquery stops trying.
+constexpr Integer kTooLargeAnswers = 16;
+
+struct TOuterField {
+  Integer FieldNo, Offset, Size;
+  bool operator<(const TOuterField& o) const {
+    return std::tie(FieldNo, Offset, Size) < std::tie(o.FieldNo, o.Offset, o.Size);
+  }
+  bool operator==(const TOuterField& o) const {
+    return FieldNo == o.FieldNo && Offset == o.Offset && Size == o.Size;
+  }
+};
+
+// The kept answers of one subquery (one place in one statement, used one way).
+struct TKeptSubquery {
+  bool FieldsKnown = false;  // after the first run
+  bool Usable = true;
+  Integer TooLarge = 0;
+  AnsiString OuterTable;
+  Integer OuterRecordSize = 0;
+  std::vector<TOuterField> Fields;  // of the outer row, that the query reads
+  std::unordered_map<std::string, TABSExprNodeSubquery::TKeptAnswer> Answers;  // by their bytes
+};
+
+struct TAnswerStore {
+  Integer Depth = 0;
+  bool Allowed = false;
+  Cardinal Epoch = 0;  // of the outermost scope
+  std::size_t Values = 0;
+  std::unordered_map<std::string, TKeptSubquery> Subqueries;
+  std::unordered_map<std::string, bool> Correlated;  // by the subquery's text
+};
+thread_local TAnswerStore answers;
+
+// The fields of one cursor that field nodes are bound to while a subquery runs.
+struct TFieldCollector {
+  const TABSCursor* Cursor;
+  std::vector<TOuterField> Fields;
+};
+thread_local std::vector<TFieldCollector*> collectors;
+
+bool Holds(Byte opCode, TABSCompareResult c) {
+  return opCode == op::Equal          ? c == crEqual
+         : opCode == op::NotEqual     ? c != crEqual
+         : opCode == op::Greater      ? c == crGreater
+         : opCode == op::Less         ? c == crLess
+         : opCode == op::GreaterEqual ? c != crLess
+                                      : c != crGreater;
+}
+
+}  // namespace
+
+TABSSubqueryAnswerScope::TABSSubqueryAnswerScope(bool allowed) {
+  if (answers.Depth++ == 0) {
+    answers.Allowed = allowed;
+    ++answers.Epoch;
+  } else if (!allowed) {
+    answers.Allowed = false;
+  }
+}
+
+TABSSubqueryAnswerScope::~TABSSubqueryAnswerScope() {
+  if (--answers.Depth > 0) return;
+  answers.Subqueries.clear();
+  answers.Correlated.clear();
+  answers.Values = 0;
+  answers.Allowed = false;
+}
+
+void NoteCursorFieldBound(const TABSCursor& cursor, Integer fieldNo, Integer offset, Integer size) {
+  for (TFieldCollector* c : collectors)
+    if (c->Cursor == &cursor) c->Fields.push_back({fieldNo, offset, size});
+}
 
 TABSExprNodeSubquery::TABSExprNodeSubquery(bool oneField, TABSLexer* lexer, TObject* query, bool oneRow)
     : TABSExprNode(0), oneField_(oneField), oneRow_(oneRow), lexer_(lexer), query_(query),
@@ -14,7 +108,39 @@ TABSExprNodeSubquery::TABSExprNodeSubquery(bool oneField, TABSLexer* lexer, TObj
     throw EABSException(30510, "Subquery is not supported here at line %d, column %d", {t.LineNum, t.ColumnNum});
   // Parsing now surfaces syntax errors; the statement is made again when it is run.
   SubqueryStatementFactory(*lexer, query);
+  // The tokens name the subquery's kept answers (with the lexer and the place, as a
+  // parameter's value is not among them); a query that reads the clock or draws random
+  // numbers answers anew each time.
+  if (lexer->GetCurrentCommandNo() == commandNo_) {
+    text_.assign(reinterpret_cast<const char*>(&lexer_), sizeof lexer_);
+    text_.append(reinterpret_cast<const char*>(&commandNo_), sizeof commandNo_);
+    text_.append(reinterpret_cast<const char*>(&tokenNo_), sizeof tokenNo_);
+    for (Integer at = tokenNo_ - lexer->GetPosition(); at < 0; ++at) {
+      const TToken* token = lexer->TokenAt(at);
+      if (token == nullptr) break;
+      if (token->TokenType == tktReservedWord)
+        for (SmallInt id : {kw::RAND, kw::NOW, kw::SYSDATE, kw::CURRENT_DATE, kw::CURRENT_TIME, kw::CURRENT_TIMESTAMP})
+          if (token->ReservedWordId == id) variesByItself_ = true;
+      text_ += static_cast<char>(token->TokenType);
+      text_ += token->Text;
+      text_ += '\0';
+    }
+  } else {
+    variesByItself_ = true;
+  }
+  // A subquery made again while a query's rows are made (every run of a correlated one
+  // parses the subqueries inside it anew) has the tables it had the first time: whether it
+  // depends on an outer row is asked once, not by building its plan at every run.
+  const bool remembered = answers.Depth > 0 && answers.Allowed && !text_.empty();
+  if (remembered) {
+    const auto known = answers.Correlated.find(text_);
+    if (known != answers.Correlated.end()) {
+      correlated_ = known->second;
+      return;
+    }
+  }
   correlated_ = !CanEvaluateAt(nullptr, nullptr, false, nullptr);
+  if (remembered) answers.Correlated.emplace(text_, correlated_);
 }
 
 TABSExprNodeSubquery::~TABSExprNodeSubquery() = default;
@@ -40,6 +166,12 @@ bool TABSExprNodeSubquery::CanEvaluateAt(TABSAO* op, TABSAO*, bool, TABSCursor*)
   return MakeStatement()->ConditionsTakenOver(op);
 }
 
+TABSSubqueryStatement& TABSExprNodeSubquery::RunOnce() {
+  // The query that KeptAnswer ran without keeping its answer is not run again.
+  if (ran_ != nullptr) return *std::exchange(ran_, nullptr);
+  return Run();
+}
+
 TABSSubqueryStatement& TABSExprNodeSubquery::Run() {
   if (statement_ != nullptr && !correlated_) return *statement_;
   std::unique_ptr<TABSSubqueryStatement> s = MakeStatement();
@@ -62,15 +194,111 @@ TABSSubqueryStatement& TABSExprNodeSubquery::Run() {
   return *statement_;
 }
 
+const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeptAnswer(char use) {
+  // Only a subquery in a table's filter reads nothing of its outer row but the fields of
+  // that row (an enclosing operator's row is read through columns, which may be computed).
+  if (!correlated_ || variesByItself_ || enclosing_ != nullptr || outerCursor_ == nullptr ||
+      outerBuffer_ == nullptr || answers.Depth == 0 || !answers.Allowed || text_.empty())
+    return nullptr;
+  // The entry is looked up by the subquery's text once per query and use.
+  if (keptEpoch_ != answers.Epoch || keptUse_ != use || kept_ == nullptr) {
+    kept_ = &answers.Subqueries[use + text_];
+    keptEpoch_ = answers.Epoch;
+    keptUse_ = use;
+  }
+  TKeptSubquery& kept = *static_cast<TKeptSubquery*>(kept_);
+  if (!kept.Usable) return nullptr;
+  const Integer recordSize = outerCursor_->RecordBufferSize;
+  // The answer's key: the bytes of the fields read, or only their null marks.
+  std::string key;
+  auto makeKey = [&] {
+    for (const TOuterField& f : kept.Fields) {
+      if (GetBufferBit(f.FieldNo, outerBuffer_)) {
+        key += '\0';
+        continue;
+      }
+      key += '\1';
+      key.append(reinterpret_cast<const char*>(outerBuffer_) + f.Offset, static_cast<std::size_t>(f.Size));
+    }
+  };
+  if (kept.FieldsKnown) {
+    if (kept.OuterRecordSize != recordSize || kept.OuterTable != outerCursor_->TableName) return nullptr;
+    makeKey();
+    auto found = kept.Answers.find(key);
+    if (found != kept.Answers.end()) return &found->second;
+  }
+  // The query runs; the fields of the outer row bound meanwhile are the ones it reads.
+  TFieldCollector collector{outerCursor_, {}};
+  collectors.push_back(&collector);
+  TABSSubqueryStatement* s = nullptr;
+  try {
+    s = &Run();
+  } catch (...) {
+    collectors.pop_back();
+    throw;
+  }
+  collectors.pop_back();
+  std::sort(collector.Fields.begin(), collector.Fields.end());
+  collector.Fields.erase(std::unique(collector.Fields.begin(), collector.Fields.end()), collector.Fields.end());
+  for (const TOuterField& f : collector.Fields)
+    if (f.FieldNo < 0 || f.Offset < 0 || f.Size < 0 || f.Offset + f.Size > recordSize) kept.Usable = false;
+  if (!kept.FieldsKnown && kept.Usable) {
+    kept.FieldsKnown = true;
+    kept.Fields = collector.Fields;
+    kept.OuterTable = outerCursor_->TableName;
+    kept.OuterRecordSize = recordSize;
+    makeKey();
+  } else if (kept.Fields != collector.Fields) {
+    // Not the same reading of the outer row as before: nothing kept is trusted.
+    kept.Usable = false;
+  }
+  auto answer = std::make_unique<TKeptAnswer>();
+  answer->RecordCount = s->GetRecordCount();
+  answer->FieldCount = s->GetFieldCount();
+  if (use == 'I') {
+    if (answer->RecordCount > static_cast<Int64>(kKeptRows) || !s->ReadFirstColumn(kKeptRows, answer->Values)) {
+      if (++kept.TooLarge >= kTooLargeAnswers) kept.Usable = false;
+      answer.reset();
+    }
+  } else if (use == 'V' && answer->RecordCount > 0) {
+    for (Integer i = 0; i < answer->FieldCount; ++i) s->GetFirstRowValue(i, answer->Values.emplace_back());
+  }
+  if (answer == nullptr) {
+    ran_ = s;
+    return nullptr;
+  }
+  if (!kept.Usable) kept.Answers.clear();
+  if (!kept.Usable || answers.Values + answer->Values.size() + 1 > kKeptValues) {
+    lastAnswer_ = std::move(answer);
+    return lastAnswer_.get();
+  }
+  answers.Values += answer->Values.size() + 1;
+  return &(kept.Answers[key] = std::move(*answer));
+}
+
 TABSVariant* TABSExprNodeSubquery::GetValue() {
-  TABSSubqueryStatement& s = Run();
+  if (const TKeptAnswer* kept = KeptAnswer('V')) {
+    if (kept->RecordCount == 0) Value->SetNull();
+    else Value->Assign(kept->Values[0]);
+    return Value.get();
+  }
+  TABSSubqueryStatement& s = RunOnce();
   if (s.GetRecordCount() == 0) Value->SetNull();
   else s.GetFirstRowValue(0, *Value);
   return Value.get();
 }
 
 void TABSExprNodeSubquery::EvaluateRow() {
-  TABSSubqueryStatement& s = Run();
+  if (const TKeptAnswer* kept = KeptAnswer('V')) {
+    rowValues_.resize(static_cast<std::size_t>(kept->FieldCount));
+    for (std::size_t i = 0; i < rowValues_.size(); ++i) {
+      if (!rowValues_[i]) rowValues_[i] = std::make_unique<TABSVariant>();
+      if (kept->RecordCount == 0) rowValues_[i]->SetNull();
+      else rowValues_[i]->Assign(kept->Values[i]);
+    }
+    return;
+  }
+  TABSSubqueryStatement& s = RunOnce();
   rowValues_.resize(static_cast<std::size_t>(s.GetFieldCount()));
   for (std::size_t i = 0; i < rowValues_.size(); ++i) {
     if (!rowValues_[i]) rowValues_[i] = std::make_unique<TABSVariant>();
@@ -105,11 +333,24 @@ Integer TABSExprNodeSubquery::GetDataSize() {
   return s->GetFirstColumnSize();
 }
 
-bool TABSExprNodeSubquery::Exists() { return Run().GetRecordCount() > 0; }
+bool TABSExprNodeSubquery::Exists() {
+  if (const TKeptAnswer* kept = KeptAnswer('E')) return kept->RecordCount > 0;
+  return RunOnce().GetRecordCount() > 0;
+}
 
 bool TABSExprNodeSubquery::Contains(const TABSVariant& probe) {
   if (!correlated_ && cacheValid_ && probe.Compare(cachedProbe_) == crEqual) return cachedIn_;
-  const bool found = Run().LocateFirstColumn(probe);
+  bool found = false;
+  if (const TKeptAnswer* kept = KeptAnswer('I')) {
+    // As the result is searched: a row whose first column equals the probe.
+    for (const TABSVariant& value : kept->Values)
+      if (value.Compare(probe) == crEqual) {
+        found = true;
+        break;
+      }
+  } else {
+    found = RunOnce().LocateFirstColumn(probe);
+  }
   cachedProbe_.Assign(probe);
   cachedIn_ = found;
   cacheValid_ = true;
@@ -117,14 +358,24 @@ bool TABSExprNodeSubquery::Contains(const TABSVariant& probe) {
 }
 
 bool TABSExprNodeSubquery::CompareQuantified(Byte opCode, Byte quantifier, const TABSVariant& probe) {
-  TABSSubqueryStatement& s = Run();
+  const TKeptAnswer* kept = KeptAnswer('I');
+  TABSSubqueryStatement* s = kept == nullptr ? &RunOnce() : nullptr;
   // Over no rows every comparison holds for all of them and for none of them.
-  if (s.GetRecordCount() == 0) return quantifier == 1;
+  if ((kept != nullptr ? kept->RecordCount : s->GetRecordCount()) == 0) return quantifier == 1;
   // The column goes to the left: "probe > column" is "column < probe".
   static const Byte turned[] = {0, op::Equal, op::NotEqual, op::Less, op::Greater, op::LessEqual, op::GreaterEqual};
   static const Byte negated[] = {0, op::NotEqual, op::Equal, op::LessEqual, op::GreaterEqual, op::Less, op::Greater};
   Byte o = turned[opCode];
   if (quantifier == 1) o = negated[o];
-  const bool found = s.FindFirstColumn(o, probe);
+  bool found = false;
+  if (kept != nullptr) {
+    for (const TABSVariant& value : kept->Values)
+      if (Holds(o, value.Compare(probe))) {
+        found = true;
+        break;
+      }
+  } else {
+    found = s->FindFirstColumn(o, probe);
+  }
   return quantifier == 1 ? !found : found;
 }

@@ -3,7 +3,10 @@
 // statement layer through TABSSubqueryStatement.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dbengine/sql/expr_node.h"
@@ -29,7 +32,31 @@ class TABSSubqueryStatement {
   virtual bool ConditionsTakenOver(TABSAO* outer) = 0;
   virtual TABSAdvancedDataType GetFirstColumnType() = 0;
   virtual Integer GetFirstColumnSize() = 0;
+  // Appends the first column of every row to values when the result has at most limit
+  // rows; false when it has more (values then hold some of them) or cannot be read so.
+  virtual bool ReadFirstColumn(std::size_t limit, std::deque<TABSVariant>& values) {
+    (void)limit;
+    (void)values;
+    return false;
+  }
 };
+
+// While one lives (outermost first), the query being materialised reads tables that nothing
+// changes: a correlated subquery evaluated in a table's filter may then keep its answers
+// for the outer values it reads and answer again from them when the same values come back
+// (the same query, run again, gives the same rows). allowed false (a query that writes into
+// a table as it goes) keeps nothing. Answers are dropped when the outermost one ends.
+class TABSSubqueryAnswerScope {
+ public:
+  explicit TABSSubqueryAnswerScope(bool allowed);
+  ~TABSSubqueryAnswerScope();
+  TABSSubqueryAnswerScope(const TABSSubqueryAnswerScope&) = delete;
+  TABSSubqueryAnswerScope& operator=(const TABSSubqueryAnswerScope&) = delete;
+};
+
+// A field node bound to a cursor's field tells it here, so that a running subquery learns
+// which fields of its outer row its query reads.
+void NoteCursorFieldBound(const TABSCursor& cursor, Integer fieldNo, Integer offset, Integer size);
 
 // Makes the statement of a subquery from the lexer positioned at its SELECT, parsing it and
 // leaving the lexer after it. The statement layer installs it; without one a subquery
@@ -66,8 +93,19 @@ class TABSExprNodeSubquery : public TABSExprNode {
  private:
   // Runs the query (again when correlated) and checks the result's shape.
   TABSSubqueryStatement& Run();
+  // Run(), or the statement KeptAnswer has just run for this use.
+  TABSSubqueryStatement& RunOnce();
   // A new statement parsed from the subquery's start; the lexer's position is restored.
   std::unique_ptr<TABSSubqueryStatement> MakeStatement();
+
+ public:
+  // What a correlated subquery keeps of a run for its outer values (TABSSubqueryAnswerScope).
+  struct TKeptAnswer;
+
+ private:
+  // The kept answer for the current outer values, after running the query when there is
+  // none yet; nullptr when answers cannot be kept here (then Run() answers).
+  const TKeptAnswer* KeptAnswer(char use);
 
   bool oneField_;                    // the result must have one column
   bool oneRow_;                      // the result must have one row
@@ -84,4 +122,11 @@ class TABSExprNodeSubquery : public TABSExprNode {
   TABSVariant cachedProbe_;
   bool cachedIn_ = false;
   bool correlated_ = true;
+  bool variesByItself_ = false;      // reads the clock or random numbers: never kept
+  std::string text_;                 // the subquery's tokens, naming its kept answers
+  std::unique_ptr<TKeptAnswer> lastAnswer_;  // an answer not kept
+  TABSSubqueryStatement* ran_ = nullptr;     // run by KeptAnswer, answer not taken
+  void* kept_ = nullptr;                     // the kept answers of the query keptEpoch_
+  Cardinal keptEpoch_ = 0;
+  char keptUse_ = 0;
 };

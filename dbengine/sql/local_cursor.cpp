@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -737,7 +738,10 @@ namespace {
 // they take new records, but no one edits or deletes theirs, and their rows were checked
 // where they came from.
 bool InTemporaryDatabase(const TABSTableData* table) {
-  return table != nullptr && dynamic_cast<const TABSTemporaryDatabaseData*>(table->Database) != nullptr;
+  // Asked at every post: the class is compared as it is (no class derives from the
+  // temporary database's), where a cast would search the other databases' classes first.
+  return table != nullptr && table->Database != nullptr &&
+         typeid(*table->Database) == typeid(TABSTemporaryDatabaseData);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_table.h"
+#include "dbengine/sql/expr_subquery_node.h"
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/sql/table_locks.h"
@@ -128,6 +129,9 @@ void TABSSQLCursorCommand::Build(bool allowUnapplied, TABSAO* outerOp, TABSCurso
 void TABSSQLCursorCommand::Execute(bool openResult, TABSAO* outerOp, TABSCursor* outerCursor, bool& readOnly,
                                    bool requestLive) {
   RowsAffected = 0;
+  // While the rows are made, the tables they come from do not change (an INTO table is
+  // written as they are made): correlated subqueries may keep their answers meanwhile.
+  TABSSubqueryAnswerScope answers(IntoTableName.empty());
   tree_.reset();
   tree_ = BuildOperatorTree(requestLive, outerOp != nullptr || outerCursor != nullptr, outerOp, outerCursor);
   const bool bare = tree_->IsTableOperand();

@@ -45,6 +45,19 @@ bool TABSSQLSubqueryStatement::LocateFirstColumn(const TABSVariant& probe) {
   return false;
 }
 
+bool TABSSQLSubqueryStatement::ReadFirstColumn(std::size_t limit, std::deque<TABSVariant>& values) {
+  if (result_->GetRecordCount() > static_cast<Int64>(limit)) return false;
+  TABSVariant value;
+  std::size_t rows = 0;
+  result_->First();
+  while (result_->GetRecord(gmNext) == grOk) {
+    if (rows++ == limit) return false;
+    result_->GetFieldValue(value, 0, false);
+    values.emplace_back().Assign(value);
+  }
+  return true;
+}
+
 bool TABSSQLSubqueryStatement::FindFirstColumn(Byte opCode, const TABSVariant& probe) {
   TABSVariant value;
   result_->First();

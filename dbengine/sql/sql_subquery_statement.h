@@ -23,6 +23,7 @@ class TABSSQLSubqueryStatement : public TABSSubqueryStatement {
   bool ConditionsTakenOver(TABSAO* outer) override;
   TABSAdvancedDataType GetFirstColumnType() override;
   Integer GetFirstColumnSize() override;
+  bool ReadFirstColumn(std::size_t limit, std::deque<TABSVariant>& values) override;
 
  private:
   // The first output column of the built tree.
