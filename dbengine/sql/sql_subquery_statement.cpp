@@ -35,11 +35,16 @@ void TABSSQLSubqueryStatement::GetFirstRowValue(Integer field, TABSVariant& valu
   ReadFieldValue(*result_, result_->FieldDefs.GetFieldDef(field)->FieldNo, value);
 }
 
+void TABSSQLSubqueryStatement::ReadFirstColumnValue(TABSVariant& value) {
+  // A memo is searched by its text, not by the reference its record holds.
+  ReadFieldValue(*result_, result_->FieldDefs.GetFieldDef(0)->FieldNo, value);
+}
+
 bool TABSSQLSubqueryStatement::LocateFirstColumn(const TABSVariant& probe) {
   TABSVariant value;
   result_->First();
   while (result_->GetRecord(gmNext) == grOk) {
-    result_->GetFieldValue(value, 0, false);
+    ReadFirstColumnValue(value);
     if (value.Compare(probe) == crEqual) return true;
   }
   return false;
@@ -52,7 +57,7 @@ bool TABSSQLSubqueryStatement::ReadFirstColumn(std::size_t limit, std::deque<TAB
   result_->First();
   while (result_->GetRecord(gmNext) == grOk) {
     if (rows++ == limit) return false;
-    result_->GetFieldValue(value, 0, false);
+    ReadFirstColumnValue(value);
     values.emplace_back().Assign(value);
   }
   return true;
@@ -62,7 +67,7 @@ bool TABSSQLSubqueryStatement::FindFirstColumn(Byte opCode, const TABSVariant& p
   TABSVariant value;
   result_->First();
   while (result_->GetRecord(gmNext) == grOk) {
-    result_->GetFieldValue(value, 0, false);
+    ReadFirstColumnValue(value);
     const TABSCompareResult c = value.Compare(probe);
     const bool holds = opCode == op::Equal          ? c == crEqual
                        : opCode == op::NotEqual     ? c != crEqual

@@ -28,6 +28,8 @@ class TABSSQLSubqueryStatement : public TABSSubqueryStatement {
  private:
   // The first output column of the built tree.
   const TABSFieldLink& FirstColumn();
+  // The current row's first column as a value (a memo as its text).
+  void ReadFirstColumnValue(TABSVariant& value);
 
   std::unique_ptr<TABSSQLUnion> statement_;
   TABSCursor* result_ = nullptr;  // after Execute; owned by the statement

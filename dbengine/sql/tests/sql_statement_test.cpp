@@ -410,6 +410,12 @@ TEST(SQLStatements, MemosGoIntoTextColumnsByTheirText) {
                    {"SELECT s, ws FROM B", "hello|wide;hello|wide"},
                    {"UPDATE B SET (s, ws) = (SELECT w, m FROM A)", "-"},
                    {"SELECT s, ws FROM B", "wide|hello;wide|hello"},
+                   // A memo of a subquery is searched by its text, not the reference its row holds.
+                   {"SELECT k FROM A WHERE 'hello' IN (SELECT m FROM A)", "1"},
+                   {"SELECT k FROM A WHERE 'bye' NOT IN (SELECT m FROM A)", "1"},
+                   {"SELECT k FROM A WHERE 'hello' = ANY (SELECT m FROM A)", "1"},
+                   {"SELECT k FROM A WHERE 'zzz' > ALL (SELECT m FROM A)", "1"},
+                   {"SELECT s FROM B WHERE s IN (SELECT w FROM A)", "wide;wide"},
                });
 }
 
