@@ -281,6 +281,7 @@ void TABSCursor::SetProjection(const std::vector<AnsiString>& fieldNames, const 
     SetProjection(std::vector<Integer>(fieldNames.size()), displayNames);
     return;
   }
+  // Every name is found before the visible fields change: an unknown one leaves them as they were.
   std::vector<Integer> tableFields;
   tableFields.reserve(fieldNames.size());
   for (const AnsiString& field : fieldNames) {

@@ -209,11 +209,19 @@ Int64 TABSBaseFieldManager::GetNextAutoincValue(Integer fieldNo) {
     throw EABSException(30403, "Field #%d not found", {fieldNo});
   const TABSFieldDef* f = FieldDefs.GetFieldDef(fieldNo);
   Int64& counter = AutoincValues[static_cast<std::size_t>(fieldNo)];
-  counter += f->AutoincIncrement != 0 ? f->AutoincIncrement : 1;
-  if (f->AutoincMaxValue != 0 && f->AutoincMaxValue < counter) {
-    if (!f->AutoincCycled) throw EABSException(20160, "Autoinc max value exceeded for field '%s'", {f->Name});
+  Int64 next;
+  // A counter at the end of the int64 range (an explicit value there) has no next value: it
+  // is past every maximum rather than a value of the other sign, and it stays where it is.
+  const bool beyondRange = __builtin_add_overflow(counter, f->AutoincIncrement != 0 ? f->AutoincIncrement : 1, &next);
+  if (beyondRange || (f->AutoincMaxValue != 0 && f->AutoincMaxValue < next)) {
+    if (!f->AutoincCycled) {
+      if (!beyondRange) counter = next;
+      throw EABSException(20160, "Autoinc max value exceeded for field '%s'", {f->Name});
+    }
     counter = f->AutoincMinValue;
+    return counter;
   }
+  counter = next;
   return counter;
 }
 

@@ -25,8 +25,10 @@ void CheckPageType(Integer found, Integer expected, Integer errorCode) {
 }
 
 Integer NextPageChangeCounter(Integer current) {
-  const Integer next = current + 1;
-  return next >= PageCounterWrap ? 0 : next;
+  // An image can carry a reserved value: a cached page that another process freed takes the
+  // freed marker from the file. Its next write starts again at 0 like a wrap, rather than
+  // adding one past the largest int32 into a negative counter.
+  return current >= PageCounterWrap - 1 ? 0 : current + 1;
 }
 
 TABSPage::~TABSPage() { FreeBuffer(); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,33 @@ TEST(TABSBaseFieldManager, AutoincCountersStepWithinTheirBounds) {
   EXPECT_FALSE(fields.HasBlobFields());
   AddField(fields.FieldDefs, "DATA", atBlob)->BlobBlockSize = 0;
   EXPECT_EQ(CodeOf([&] { fields.HasBlobFields(); }), 10421);
+}
+
+// A counter at the end of the int64 range (an explicit value there, or a descending count at
+// its start) has no next value: it is past every maximum, never a value of the other sign.
+TEST(TABSBaseFieldManager, AutoincCountersAtTheEndOfTheRangeRaiseOrCycle) {
+  constexpr Int64 kMax = std::numeric_limits<Int64>::max(), kMin = std::numeric_limits<Int64>::min();
+  struct Case {
+    Int64 counter, increment, maxValue;
+    bool cycled;
+    Int64 expected;  // the next value, or -20160 for that error
+  };
+  for (const Case& c : {Case{kMax, 1, kMax, false, -20160}, Case{kMax, 1, 0, false, -20160},
+                        Case{kMax, 1, kMax, true, 7}, Case{kMax - 1, 5, 0, false, -20160},
+                        Case{kMin, -1, kMax, false, -20160}, Case{kMax - 1, 1, kMax, false, kMax}}) {
+    TABSBaseFieldManager fields(nullptr);
+    TABSFieldDef* id = AddField(fields.FieldDefs, "ID", atAutoIncLargeInt);
+    id->AutoincInitialValue = c.counter;
+    id->AutoincIncrement = c.increment;
+    id->AutoincMaxValue = c.maxValue;
+    id->AutoincCycled = c.cycled;
+    id->AutoincMinValue = 7;
+    fields.RecalculateLayout();
+    fields.ResetAutoincCounters();
+    for (int call = 0; call < 2 && c.expected == -20160; ++call)  // and again: the counter stays at the end
+      EXPECT_EQ(CodeOf([&] { fields.GetNextAutoincValue(0); }), 20160) << c.counter << " " << c.increment;
+    if (c.expected != -20160) EXPECT_EQ(fields.GetNextAutoincValue(0), c.expected) << c.counter << " " << c.increment;
+  }
 }
 
 struct ExplicitAutoincCase {

@@ -27,9 +27,10 @@ TEST(TABSPage, FreshHeaderIsByteExact) {
 }
 
 TEST(TABSPage, ChangeCounterWrapsBeforeTheReservedValues) {
-  EXPECT_EQ(NextPageChangeCounter(0x7FFFFFFC), 0);
-  EXPECT_EQ(NextPageChangeCounter(0x7FFFFFFB), 0x7FFFFFFC);
-  EXPECT_EQ(NextPageChangeCounter(0), 1);
+  // The reserved values (0x7FFFFFFF: a freed page's marker) start again at 0 too.
+  const std::pair<Integer, Integer> cases[] = {{0x7FFFFFFC, 0}, {0x7FFFFFFB, 0x7FFFFFFC}, {0, 1},
+                                               {0x7FFFFFFD, 0}, {0x7FFFFFFE, 0}, {0x7FFFFFFF, 0}};
+  for (const auto& [current, next] : cases) EXPECT_EQ(NextPageChangeCounter(current), next) << current;
 }
 
 TEST(TABSPage, SessionStampsGrowToTheSession) {
