@@ -288,6 +288,12 @@ void TDBSumListProducer::HandleAfterScroll(TDataSet* d) {
   if (d->GetFiltered() != filtered_ || (d->GetFiltered() && d->GetFilter() != filter_)) RecalculateAll();
 }
 
+void TDBSumListProducer::RecalculateIfFilterChanged() {
+  if (!active_ || changing_ || dataSet_ == nullptr) return;
+  if (dataSet_->GetFiltered() != filtered_ || (dataSet_->GetFiltered() && dataSet_->GetFilter() != filter_))
+    RecalculateAll();
+}
+
 void TDBSumListProducer::HandleMasterAfterScroll(TDataSet* d) {
   if (saved_.masterAfterScroll) saved_.masterAfterScroll(d);
   if (active_ && !changing_) RecalculateAll();

@@ -107,6 +107,9 @@ class TDBSumListProducer : public TPersistent {
   virtual Integer TotalRecordCount();
   virtual void ResetTotals();
   virtual void RecalculateAll();
+  // Recalculates when the data set's filter is not the one the totals were made under: a
+  // filter switched off refreshes the data set without moving it, and no scroll tells of it.
+  void RecalculateIfFilterChanged();
   void Assign(TPersistent* source) override;
 
   TNotifyEvent OnAfterRecalcAll;

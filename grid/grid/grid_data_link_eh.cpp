@@ -102,6 +102,7 @@ void TGridDataLinkEh::ActiveChanged() {
 }
 
 void TGridDataLinkEh::DataSetChanged() {
+  grid_->GetSumList()->RecalculateIfFilterChanged();
   grid_->ReactToDataChange();
   modified_ = false;
   RememberBookmark();

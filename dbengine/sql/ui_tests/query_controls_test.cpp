@@ -133,4 +133,25 @@ TEST_F(QueryControlsTest, AResultWithoutRowsShowsEmptyBlobsAndFooters) {
   EXPECT_TRUE(dialogs->Requests().empty());
 }
 
+// Footers follow the rows the grid shows: a filter set and taken away again, by its text or
+// by turning it off, brings the totals of every row back.
+TEST_F(QueryControlsTest, FootersCountTheRowsAgainWhenAFilterGoes) {
+  Exec("insert into Sales2 (ID, Qty, Note) values (1, 5, 'first'), (2, 7, 'second'), (3, 11, 'third')");
+  query->GetSQL()->SetText("select * from Sales2");
+  ASSERT_NO_THROW(query->Open());
+  ASSERT_NO_THROW(BuildForm());
+  EXPECT_EQ(Shown(), "3|23|first");
+  query->SetFilter("Qty > 100");
+  ASSERT_NO_THROW(query->SetFiltered(true));
+  EXPECT_EQ(Shown(), "0|0|");
+  ASSERT_NO_THROW(query->SetFiltered(false));
+  EXPECT_EQ(Shown(), "3|23|first");
+  query->SetFilter("Qty > 6");
+  ASSERT_NO_THROW(query->SetFiltered(true));
+  EXPECT_EQ(Shown(), "2|18|second");
+  ASSERT_NO_THROW(query->SetFiltered(false));
+  EXPECT_EQ(Shown(), "3|23|second");
+  EXPECT_TRUE(dialogs->Requests().empty());
+}
+
 }  // namespace
