@@ -117,7 +117,13 @@ await 20 "virtual display" test -s "$out/display"
 export DISPLAY=":$(head -1 "$out/display")"
 "$wm" > "$out/wm.log" 2>&1 &
 manager=$!
-await 20 "window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+# The manager is up once its check window names itself, as the root window names it.
+manager_ready() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | awk '/window id/ { print $NF }')
+  [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "$check"
+}
+await 60 "window manager" manager_ready
 
 awk 'BEGIN { for (i = 0; i < 200000; ++i) printf "user%07d@example%d.com\n", i, i % 97 }' > "$out/short.txt"
 awk 'BEGIN { for (i = 0; i < 2000000; ++i) printf "long%07d@example%d.org\n", i, i % 89 }' > "$out/long.txt"

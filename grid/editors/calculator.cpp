@@ -1,6 +1,10 @@
 #include "grid/editors/calculator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
+#include <vector>
 
 #include "grid/editors/edit_button_control.h"
 #include "platform/classes/class_registry.h"
@@ -27,6 +31,17 @@ bool IsOperatorKey(char key) {
   return key == 13 || key == '%' || key == '*' || key == '+' || key == '-' || key == '/' || key == '=';
 }
 
+// Widens control by extra, and with it the children that reach its right side (the display's
+// text, which is right-justified).
+void Widen(TControl* control, Integer extra) {
+  const Integer width = control->GetWidth();
+  control->SetWidth(width + extra);
+  if (auto* parent = dynamic_cast<TWinControl*>(control))
+    for (Integer i = 0; i < parent->ControlCount(); ++i)
+      if (TControl* child = parent->Controls(i); width - (child->GetLeft() + child->GetWidth()) <= 8)
+        child->SetWidth(child->GetWidth() + extra);
+}
+
 TLabel* TextBoxOf(const TCalculatorEh* c) { return dynamic_cast<TLabel*>(c->FindComponent("TextBox")); }
 
 }  // namespace
@@ -44,6 +59,7 @@ TCalculatorEh::TCalculatorEh(TComponent* owner) : TCustomControl(owner) {
     }
   }
   ScaleToFont();
+  FitKeys();
 }
 
 void TCalculatorEh::ScaleToFont() {
@@ -63,6 +79,55 @@ void TCalculatorEh::ScaleToFont() {
   SetClientWidth(MulDiv(clientWidth, current, TextHeight));
   SetClientHeight(MulDiv(clientHeight, current, TextHeight));
   TextHeight = current;
+}
+
+void TCalculatorEh::FitKeys() {
+  std::vector<TSpeedButtonEh*> keys;
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (auto* key = dynamic_cast<TSpeedButtonEh*>(Controls(i)); key != nullptr && key->GetVisible()) keys.push_back(key);
+  // A key spanning two rows gives way to a key laid over its lower part.
+  for (TSpeedButtonEh* upper : keys)
+    for (TSpeedButtonEh* lower : keys)
+      if (lower != upper && lower->GetLeft() == upper->GetLeft() && lower->GetTop() > upper->GetTop() &&
+          lower->GetTop() < upper->GetTop() + upper->GetHeight())
+        upper->SetHeight(lower->GetTop() - upper->GetTop() - 1);
+  // The caption needs its width plus room for the key's edges on both sides.
+  constexpr Integer kCaptionRoom = 6;
+  HDC dc = CreateCompatibleDC(nullptr);
+  std::map<Integer, Integer> growth;  // a column's left edge -> the width its keys lack
+  for (TSpeedButtonEh* key : keys) {
+    const AnsiString caption = key->GetCaption();
+    HGDIOBJ old = SelectObject(dc, key->GetFont()->GetHandle());
+    SIZE size{};
+    GetTextExtentPoint32(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc, old);
+    const Integer lack = size.cx + kCaptionRoom - key->GetWidth();
+    if (lack > 0) growth[key->GetLeft()] = std::max(growth[key->GetLeft()], lack);
+  }
+  DeleteDC(dc);
+  // From the right, so that the columns still to widen keep their places meanwhile.
+  for (auto it = growth.rbegin(); it != growth.rend(); ++it) {
+    const Integer left = it->first, lack = it->second;
+    for (Integer i = 0; i < ControlCount(); ++i) {
+      TControl* c = Controls(i);
+      if (c->GetLeft() > left)
+        c->SetLeft(c->GetLeft() + lack);
+      else if (c->GetLeft() == left || c->GetLeft() + c->GetWidth() > left)
+        Widen(c, lack);  // the column's keys, and the display over it
+    }
+  }
+  Integer minLeft = std::numeric_limits<Integer>::max(), minTop = minLeft, maxRight = 0, maxBottom = 0;
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!c->GetVisible()) continue;
+    minLeft = std::min(minLeft, c->GetLeft());
+    minTop = std::min(minTop, c->GetTop());
+    maxRight = std::max(maxRight, c->GetLeft() + c->GetWidth());
+    maxBottom = std::max(maxBottom, c->GetTop() + c->GetHeight());
+  }
+  if (maxRight == 0) return;
+  SetClientWidth(maxRight + minLeft);
+  SetClientHeight(maxBottom + minTop);
 }
 
 void TCalculatorEh::SetPixelsPerInch(Integer value) {

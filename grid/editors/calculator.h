@@ -42,6 +42,12 @@ class TCalculatorEh : public TCustomControl {
   // keys, the display and the client size grow or shrink by the ratio (TextHeight then
   // holds the current height).
   void ScaleToFont();
+  // Makes every key whole in the current font and the client area hold them: a key that
+  // runs into the key below it in its column ends above that one, a column whose captions
+  // do not fit its keys grows (what lies right of it moves over), and the client area
+  // takes the extent of the children with the layout's left and top margins repeated on the
+  // right and at the bottom.
+  void FitKeys();
 
   // The published handler of every key: the key's tag picks its character.
   void SpeedButtonClick(TObject* sender);

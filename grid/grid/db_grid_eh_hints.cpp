@@ -29,6 +29,11 @@ bool TextExceedsRect(TCanvas* canvas, TFont* font, const AnsiString& text, const
   return textWidth > width || textHeight > rect.bottom - rect.top - rowSpacing + 1;
 }
 
+// A cell tooltip stands in for the cut text under the pointer, so it stays while the pointer
+// rests on the cell: it goes when the pointer leaves the cell or a key or a click comes, unless
+// a data-hint handler gave it a pause of its own.
+constexpr Integer kToolTipStays = -1;
+
 // The left edge of a tooltip over rect for the alignment; cellRight is the usable right edge.
 Integer HintLeft(TAlignment alignment, const TRect& rect, Integer cellRight, Integer textWidth) {
   switch (alignment) {
@@ -230,6 +235,7 @@ void TCustomDBGridEh::HintShow(TMessage& m) {
     if (!processed && column->GetToolTips()) {
       params.HintPos = info->CursorPos;
       DefaultDataHint(cell, params, column);
+      if (!params.HintStr.empty() && params.HideTimeout == info->HideTimeout) params.HideTimeout = kToolTipStays;
     }
     info->CursorRect = params.CursorRect;
     info->HintPos = ClientToScreen(params.HintPos);
@@ -256,6 +262,7 @@ void TCustomDBGridEh::HintShow(TMessage& m) {
   if (exceeds || (alignment == taRightJustify && rect.right < cellRight - 2)) {
     info->HintStr = text;
     info->CursorRect = rect;
+    info->HideTimeout = kToolTipStays;
     const Integer gap = GetFlat() ? 2 : 1;
     Integer left = HintLeft(alignment, rect, cellRight, textWidth);
     if (UseRightToLeftAlignment()) left = GetClientWidth() - left;

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_windows.h"
 
 #include <QApplication>
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -108,23 +110,38 @@ std::vector<uint32_t> XProperty32(xcb_connection_t* c, xcb_window_t window, xcb_
 }
 #endif
 
-// Whether a window manager runs that keeps the maximised state of windows: an EWMH manager
-// names a check window on the root window and on that window itself, and lists the
-// states it supports. Asked at each use, so a manager started or ended later is noticed;
-// without X (Qt's offscreen platform) there is none.
-bool ManagerKeepsWindowStates() {
 #if defined(VORLIX_WITH_XCB)
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+// The X connection, when Qt runs on X (not on its offscreen platform).
+xcb_connection_t* XConnection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
-  if (c == nullptr) return false;
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_window_t XRoot(xcb_connection_t* c) {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  if (screen == nullptr) return false;
+  return screen != nullptr ? screen->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+// Whether an EWMH manager runs: it names a check window on the root window and on that
+// window itself.
+bool ManagerRuns(xcb_connection_t* c) {
   const xcb_atom_t check = XAtom(c, "_NET_SUPPORTING_WM_CHECK");
-  const std::vector<uint32_t> root = XProperty32(c, screen->root, check, XCB_ATOM_WINDOW);
+  const std::vector<uint32_t> root = XProperty32(c, XRoot(c), check, XCB_ATOM_WINDOW);
   if (root.empty() || root[0] == 0) return false;
   const std::vector<uint32_t> self = XProperty32(c, root[0], check, XCB_ATOM_WINDOW);
-  if (self.empty() || self[0] != root[0]) return false;  // a stale check window
+  return !self.empty() && self[0] == root[0];  // else a stale check window
+}
+#endif
+
+// Whether a window manager runs that keeps the maximised state of windows: an EWMH manager
+// that lists the states it supports. Asked at each use, so a manager started or ended later
+// is noticed; without X (Qt's offscreen platform) there is none.
+bool ManagerKeepsWindowStates() {
+#if defined(VORLIX_WITH_XCB)
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr || !ManagerRuns(c)) return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_atom_t maximized = XAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
   const std::vector<uint32_t> supported = XProperty32(c, screen->root, XAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
   return maximized != XCB_ATOM_NONE && std::find(supported.begin(), supported.end(), maximized) != supported.end();
@@ -346,10 +363,51 @@ class WakeTarget final : public QObject {
   }
 };
 
+#if defined(VORLIX_WITH_XCB)
+// Calls back on every property change of the root window (a manager starting announces
+// itself there, and keeps changing root properties as it goes on).
+class RootPropertyWatch final : public QAbstractNativeEventFilter {
+ public:
+  RootPropertyWatch(xcb_connection_t* c, std::function<void()> changed) : root_(XRoot(c)), changed_(std::move(changed)) {
+    // Added to the events this program already takes on the root window, Qt's included.
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root_), nullptr);
+    const uint32_t mask = (a != nullptr ? a->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    std::free(a);
+    xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+  }
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+        reinterpret_cast<const xcb_property_notify_event_t*>(e)->window == root_)
+      changed_();
+    return false;
+  }
+
+ private:
+  xcb_window_t root_;              // the screen's root window
+  std::function<void()> changed_;  // what runs on a change
+};
+#endif
+
 class QtBackend final : public Backend {
  public:
-  QtBackend() : wake_(std::make_unique<WakeTarget>()) {}
-  ~QtBackend() override { windows_.clear(); }
+  QtBackend() : wake_(std::make_unique<WakeTarget>()) {
+#if defined(VORLIX_WITH_XCB)
+    if (xcb_connection_t* c = XConnection()) {
+      rootWatch_ = std::make_unique<RootPropertyWatch>(c, [this] { ScheduleMapCheck(); });
+      QCoreApplication::instance()->installNativeEventFilter(rootWatch_.get());
+    }
+#endif
+  }
+  ~QtBackend() override {
+#if defined(VORLIX_WITH_XCB)
+    if (rootWatch_ != nullptr) QCoreApplication::instance()->removeNativeEventFilter(rootWatch_.get());
+#endif
+    windows_.clear();
+  }
 
   void CreateNativeWindow(HWND hwnd, const NativeWindowInfo& info, const RECT& r) override {
     auto w = std::make_unique<HostWindow>(hwnd, info);
@@ -480,6 +538,53 @@ class QtBackend final : public Backend {
   }
 
  private:
+#if defined(VORLIX_WITH_XCB)
+  // A window shown while a window manager starts can have its map request lost: the
+  // manager took the request over from the server but never acted on it, and the window
+  // stays unmapped for good while the program takes it for shown. Once a manager runs,
+  // every window of ours that is shown, not minimised, not mapped and not managed (no
+  // WM_STATE) asks to be mapped again; a manager that already has the request pending
+  // takes the second one for the same window. A manager still starting may lose the new
+  // request too, and may change no root property after it: while a window stays lost it
+  // asks again every second, for a minute at most.
+  void ScheduleMapCheck(int delayMs = 0) {
+    if (mapCheckPending_) return;
+    mapCheckPending_ = true;
+    QTimer::singleShot(delayMs, wake_.get(), [this] {
+      mapCheckPending_ = false;
+      if (MapLostWindows()) {
+        if (++mapRetries_ <= 60) ScheduleMapCheck(1000);
+      } else {
+        mapRetries_ = 0;
+      }
+    });
+  }
+  // Whether a window was lost (and asked to be mapped again).
+  bool MapLostWindows() {
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr || !ManagerRuns(c)) return false;
+    const xcb_atom_t wmState = XAtom(c, "WM_STATE");
+    bool mapped = false;
+    for (auto& [h, w] : windows_) {
+      if (!w->isVisible() || (w->flags() & Qt::WindowType_Mask) == Qt::ToolTip ||
+          (w->windowStates() & Qt::WindowMinimized))
+        continue;
+      const auto id = static_cast<xcb_window_t>(w->winId());
+      xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+      const bool unmapped = a != nullptr && !a->override_redirect && a->map_state == XCB_MAP_STATE_UNMAPPED;
+      std::free(a);
+      if (!unmapped || !XProperty32(c, id, wmState, wmState).empty()) continue;
+      xcb_map_window(c, id);
+      mapped = true;
+    }
+    if (mapped) xcb_flush(c);
+    return mapped;
+  }
+
+  std::unique_ptr<RootPropertyWatch> rootWatch_;  // calls ScheduleMapCheck; null off X
+  bool mapCheckPending_ = false;                  // a check is queued
+  int mapRetries_ = 0;                            // checks in a row that found a lost window
+#endif
   HostWindow* Find(HWND hwnd) {
     auto it = windows_.find(hwnd);
     return it == windows_.end() ? nullptr : it->second.get();

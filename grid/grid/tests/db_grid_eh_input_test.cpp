@@ -583,6 +583,56 @@ TEST_F(DBGridInputTest, ATooltipUnderTheRestingPointerStaysWithoutAskingAgain) {
   Application->OnShowHint = nullptr;
 }
 
+// A cell tooltip stays while the pointer rests, past the hint hide pause, and goes when the
+// pointer leaves the cell or a key comes; a title's own hint is an ordinary hint and goes
+// after the pause.
+TEST_F(DBGridInputTest, ACellTooltipStaysUntilThePointerLeavesOrAKeyComes) {
+  grid->SetShowHint(true);
+  grid->SetFooterRowCount(1);
+  Col(0)->SetWidth(30);
+  Col(0)->SetToolTips(true);
+  Col(0)->GetTitle()->SetCaption("A very long caption");
+  Col(0)->GetTitle()->SetToolTips(true);
+  Col(0)->GetFooter()->SetValueType(fvtStaticText);
+  Col(0)->GetFooter()->SetValue("a long footer text");
+  Col(0)->GetFooter()->SetToolTips(true);
+  Col(2)->GetTitle()->Hint = "Where|The city the person lives in";
+  data->First();
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("Annabelle Smithson");
+  data->Post();
+  Application->ProcessMessages();
+  const TRect fits = CellRect(2, 1);
+  const TPoint elsewhere{(fits.left + fits.right) / 2, (fits.top + fits.bottom) / 2};
+  struct Case {
+    TRect cell;
+    const char* shown;
+    bool staysPastThePause;
+  } cases[] = {
+      {CellRect(1, 0), "A very long caption", true},
+      {CellRect(1, 1), "Annabelle Smithson", true},
+      {CellRect(1, grid->GetRowCount()), "a long footer text", true},
+      {CellRect(3, 0), "Where", false},
+  };
+  const Integer rest = std::max<Integer>(3000, Application->GetHintHidePause() + 500);
+  for (const Case& c : cases) {
+    const TPoint middle{(c.cell.left + c.cell.right) / 2, (c.cell.top + c.cell.bottom) / 2};
+    ASSERT_EQ(RestAt(middle.x, middle.y).second, c.shown);
+    Advance(rest);
+    EXPECT_EQ(HintShown(), c.staysPastThePause) << c.shown << ", " << rest << " ms later";
+    if (!c.staysPastThePause) continue;
+    InputMouseMove(At(grid, middle.x + 1, middle.y));
+    Advance(Application->GetHintPause() / 10);
+    EXPECT_TRUE(HintShown()) << c.shown << ": a move inside the cell keeps it";
+    InputMouseMove(At(grid, elsewhere.x, elsewhere.y));
+    Application->ProcessMessages();
+    EXPECT_FALSE(HintShown()) << c.shown << ": the pointer left the cell";
+    ASSERT_EQ(RestAt(middle.x, middle.y).second, c.shown);
+    Key(VK_SHIFT);
+    EXPECT_FALSE(HintShown()) << c.shown << ": a key came";
+  }
+}
+
 TEST_F(DBGridInputTest, ACheckBoxCellShowsThePickEntryOfItsState) {
   grid->SetShowHint(true);
   TColumnEh* flag = Col(3);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "grid/editors/calculator.h"
 #include "grid/editors/db_combo_box.h"
@@ -35,6 +36,8 @@
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/controls/hint_window.h"
+#include "platform/ui/gdi/region.h"
+#include "platform/ui/window/paint.h"
 #include "platform/ui/controls/standard_classes.h"
 #include "platform/ui/native/monthcal.h"
 #include "platform/ui/window/backend.h"
@@ -267,6 +270,42 @@ TEST_F(PopupsQtTest, ClicksOnTheCalculatorsKeysComputeAndAccept) {
   EXPECT_EQ(grid->GetCurrentColumnIndex(), 2);
   PostAndFirst();
   EXPECT_EQ(people->FieldByName("Amount")->GetAsFloat(), 9.0);
+}
+
+// Every key of the calculator lies whole inside the pop-up: within its client area, clear of
+// the other keys, and wide enough for its caption in the font it is drawn with.
+TEST_F(PopupsQtTest, TheCalculatorsKeysLieWholeInsideItsPopup) {
+  OpenList(2);
+  TPopupCalculatorEh* calculator = Editor()->Calculator();
+  ASSERT_NE(calculator, nullptr);
+  const TRect client = calculator->GetClientRect();
+  RECT window{};
+  GetWindowRect(calculator->GetHandle(), &window);
+  EXPECT_EQ(window.right - window.left, client.right + 2 * calculator->BorderWidth()) << "the frame lies outside";
+  std::vector<TSpeedButtonEh*> keys;
+  for (Integer i = 0; i < calculator->ControlCount(); ++i)
+    if (auto* key = dynamic_cast<TSpeedButtonEh*>(calculator->Controls(i)); key != nullptr && key->GetVisible())
+      keys.push_back(key);
+  ASSERT_EQ(keys.size(), 23u);
+  HDC dc = GetDC(calculator->GetHandle());
+  for (TSpeedButtonEh* key : keys) {
+    const TRect r = key->GetBoundsRect();
+    const AnsiString caption = key->GetCaption();
+    EXPECT_TRUE(r.left >= client.left && r.top >= client.top && r.right <= client.right && r.bottom <= client.bottom)
+        << caption << " reaches " << r.right << "," << r.bottom << " in " << client.right << "x" << client.bottom;
+    for (TSpeedButtonEh* other : keys) {
+      TRect both{};
+      const TRect o = other->GetBoundsRect();
+      EXPECT_TRUE(other == key || !IntersectRect(&both, &r, &o)) << caption << " lies under " << other->GetCaption();
+    }
+    HGDIOBJ old = SelectObject(dc, key->GetFont()->GetHandle());
+    SIZE text{};
+    GetTextExtentPoint32(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+    SelectObject(dc, old);
+    EXPECT_LE(text.cx + 4, r.right - r.left) << caption << " is cut by its key";
+  }
+  ReleaseDC(calculator->GetHandle(), dc);
+  Key(VK_ESCAPE);
 }
 
 // The lookup column's drop-down grid follows the hovering mouse and takes the row clicked.
