@@ -6,7 +6,7 @@
 # in the same run on Qt's offscreen platform; then a grid over a live query of 100,000 rows x
 # 8 columns of a database file with footers, a frozen column and the filter row — a title
 # click, a filter typed and cleared, select all and copy, the find dialog reaching the last
-# row, and a copy of every row followed by Ctrl+End to the last (copy_move) — against a
+# row in one column (find_last) and in all of them (find_all), and a copy of every row followed by Ctrl+End to the last (copy_move) — against a
 # QTableView behind a QSortFilterProxyModel doing the same with Qt's own
 # tools (bench/data_grid_query.cpp); then a grid over 100,000 rows x 8 columns of mixed
 # types (floats, a date, GBK text, a memo, a graphic field) copied whole and pasted by

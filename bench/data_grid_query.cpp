@@ -13,12 +13,15 @@
 // - copy_paste_text: Ctrl+A, Ctrl+C, then the text read back from the system clipboard as
 //   another program pastes it (the cost of writing the text, which copy_all may defer);
 // - find_last: Ctrl+F, the last row's number typed, Enter in the find dialog (a search
-//   from the first row through the Name column reaching the last row), Escape.
+//   from the first row through the Name column reaching the last row), Escape;
+// - find_all: the same search with "<全部>" picked in the dialog's column list by keyboard
+//   (Tab, Alt+Down, End, Return, Shift+Tab back to the text): every column of every row
+//   up to the last row's Name.
 // The peer is a QTableView over a QStandardItemModel of the same typed values behind a
 // QSortFilterProxyModel: a click on the header section, the proxy's regular expression
 // filter set and cleared, the selection copied as tab-separated text (and read back for
-// copy_paste_text), and QAbstractItemModel::match for the find, each followed by the repaint
-// it causes.
+// copy_paste_text), and QAbstractItemModel::match for the find (for find_all in every column,
+// the first hit by row, then column), each followed by the repaint it causes.
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
@@ -330,6 +333,7 @@ double RunQueryWorkloads(const std::string& only) {
   // The current row's name, in UTF-8.
   auto name = [&] { return AnsiToUtf8(query.FieldByName("Name")->GetAsString()); };
   bool ascending = false;
+  bool allColumnsFound = false;  // find_all searched every column
   const Workload workloads[] = {
       {"find_last",
        [&] {
@@ -356,6 +360,45 @@ double RunQueryWorkloads(const std::string& only) {
          peerIdle();
        },
        [&] { return query.GetRecNo() == kRows && name().find(lastNumber) != std::string::npos; }},
+      {"find_all",
+       [&] {
+         unselect();
+         query.First();
+         grid->SetCurrentColumnIndex(kNameField);
+         idle();
+         view.setCurrentIndex(proxy.index(0, kNameField));
+         peerIdle();
+       },
+       [&] {
+         ctrlKey('F');
+         idle();
+         for (const auto& [vk, modifiers] : {std::pair<UINT, UINT>{VK_TAB, 0}, {VK_DOWN, MOD_ALT_KEY}, {VK_END, 0},
+                                             {VK_RETURN, 0}, {VK_TAB, MOD_SHIFT_KEY}}) {
+           key(vk, modifiers);
+           idle();
+         }
+         InputText(std::u16string(lastNumber.begin(), lastNumber.end()));
+         key(VK_RETURN);
+         idle();
+         allColumnsFound = DBGridEhFindDlg()->FindColumns().Count() == 8;
+         key(VK_ESCAPE);
+         idle();
+       },
+       [&] {
+         // Every column searched to its first hit; the first of those by row, then column.
+         QModelIndex first;
+         for (int k = 0; k < 8; ++k) {
+           const QModelIndexList hit = proxy.match(proxy.index(0, k), Qt::DisplayRole,
+                                                   QString::fromStdString(lastNumber), 1, Qt::MatchContains);
+           if (!hit.isEmpty() && (!first.isValid() || hit.first().row() < first.row())) first = hit.first();
+         }
+         if (first.isValid()) view.setCurrentIndex(first);
+         peerIdle();
+       },
+       [&] {
+         return allColumnsFound && query.GetRecNo() == kRows && name().find(lastNumber) != std::string::npos &&
+                grid->GetCurrentColumn() == grid->GetColumns()->Items(kNameField);
+       }},
       {"copy_all", [&] { unselect(); },
        [&] {
          ctrlKey('A');
@@ -454,8 +497,8 @@ double RunQueryWorkloads(const std::string& only) {
   };
   // Workloads that undo each other run in turn: ours, then the peer's, best of kRuns.
   const std::vector<std::vector<const Workload*>> groups = {{&workloads[0]}, {&workloads[1]}, {&workloads[2]},
-                                                            {&workloads[3]}, {&workloads[4], &workloads[5]},
-                                                            {&workloads[6]}};
+                                                            {&workloads[3]}, {&workloads[4]},
+                                                            {&workloads[5], &workloads[6]}, {&workloads[7]}};
   double worst = 1e9;
   for (const auto& group : groups) {
     std::vector<double> ours(group.size(), 1e18), peer(group.size(), 1e18), reopened(group.size(), 0);

@@ -8,7 +8,9 @@ TABSBLOBStream::TABSBLOBStream(TField* field, TBlobStreamMode mode) {
   auto* dataSet = dynamic_cast<TABSDataSet*>(field->GetDataSet());
   if (dataSet == nullptr) throw EABSException(10105, "Nil pointer occured");
   if (mode != bmRead && dataSet->GetReadOnly()) throw EABSException(10106, "Dataset is in read only mode");
-  TField* own = dataSet->FieldByName(field->GetFieldName());
+  // The data set's field of that name: the field itself when it is one of the data set's
+  // (names are unique there), which spares a look-up by name for every value read.
+  TField* own = dataSet->Fields()->IndexOf(field) >= 0 ? field : dataSet->FieldByName(field->GetFieldName());
   engine_ = dataSet->OpenBlobStream(own, mode);
   if (engine_ == nullptr) return;
   BlockSize = engine_->BlockSize;
