@@ -1049,30 +1049,7 @@ bool TABSDiskTableData::DeleteRecord(TABSCursor* cursor) {
     if (read.Result != nrRead) return false;
     // Where the cursor stands afterwards: on the next record, else the prior one.
     TABSRecordID next;
-    bool found = false;
-    {
-      TABSCursorPosition* position = cursor->SavePosition();
-      Byte* buffer = cursor->CurrentRecord;
-      TABSMemoryBuffer scratch(std::max(cursor->RecordBufferSize, 1), true);
-      cursor->CurrentRecord = scratch.get();
-      try {
-        if (TABSTableData::GetRecord(cursor, gmNext) == grOk) {
-          found = true;
-        } else {
-          cursor->RestorePosition(position);
-          found = TABSTableData::GetRecord(cursor, gmPrior) == grOk;
-        }
-        next = cursor->RecordId;
-      } catch (...) {
-        cursor->CurrentRecord = buffer;
-        cursor->RestorePosition(position);
-        TABSCursor::FreePosition(position);
-        throw;
-      }
-      cursor->CurrentRecord = buffer;
-      cursor->RestorePosition(position);
-      TABSCursor::FreePosition(position);
-    }
+    const bool found = FindDeleteLanding(cursor, std::max(cursor->RecordBufferSize, 1), next);
     blobs_->DeleteRecordBlobs(session, old.get());
     IndexManager->DeleteKeys(session, old.get(), id);
     const Integer noted = RecordManager->ChangeCounter;

@@ -369,29 +369,7 @@ bool TABSMemoryTableData::DeleteRecord(TABSCursor* cursor) {
   // first row, or from whatever key its own buffer holds.
   const TABSRecordID id = cursor->RecordId;
   TABSRecordID landing = id;
-  bool found = false;
-  {
-    TABSCursorPosition* position = cursor->SavePosition();
-    Byte* buffer = cursor->CurrentRecord;
-    TABSMemoryBuffer scratch(std::max(cursor->RecordBufferSize, RecordManager->RecordSize), true);
-    cursor->CurrentRecord = scratch.get();
-    try {
-      found = TABSTableData::GetRecord(cursor, gmNext) == grOk;
-      if (!found) {
-        cursor->RestorePosition(position);
-        found = TABSTableData::GetRecord(cursor, gmPrior) == grOk;
-      }
-      landing = cursor->RecordId;
-    } catch (...) {
-      cursor->CurrentRecord = buffer;
-      cursor->RestorePosition(position);
-      TABSCursor::FreePosition(position);
-      throw;
-    }
-    cursor->CurrentRecord = buffer;
-    cursor->RestorePosition(position);
-    TABSCursor::FreePosition(position);
-  }
+  const bool found = FindDeleteLanding(cursor, std::max(cursor->RecordBufferSize, RecordManager->RecordSize), landing);
   IndexManager->DeleteKeys(session, before.data(), id);
   const Integer noted = RecordManager->ChangeCounter;
   const bool deleted = RecordManager->DeleteRecord(session, id);

@@ -407,6 +407,31 @@ bool TABSTableData::StepThroughRecordsAhead(TABSCursor* cursor) {
   return true;
 }
 
+bool TABSTableData::FindDeleteLanding(TABSCursor* cursor, Integer bufferSize, TABSRecordID& landing) {
+  TABSCursorPosition* position = cursor->SavePosition();
+  Byte* buffer = cursor->CurrentRecord;
+  TABSMemoryBuffer scratch(bufferSize, true);
+  cursor->CurrentRecord = scratch.get();
+  bool found = false;
+  try {
+    found = TABSTableData::GetRecord(cursor, gmNext) == grOk;
+    if (!found) {
+      cursor->RestorePosition(position);
+      found = TABSTableData::GetRecord(cursor, gmPrior) == grOk;
+    }
+    landing = cursor->RecordId;
+  } catch (...) {
+    cursor->CurrentRecord = buffer;
+    cursor->RestorePosition(position);
+    TABSCursor::FreePosition(position);
+    throw;
+  }
+  cursor->CurrentRecord = buffer;
+  cursor->RestorePosition(position);
+  TABSCursor::FreePosition(position);
+  return found;
+}
+
 Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   TABSTableLock lock(this);
   CheckManagers();

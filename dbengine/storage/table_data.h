@@ -201,6 +201,11 @@ class TABSTableData : public TObject {
   Byte PageOption = 0;
 
  protected:
+  // Where the cursor goes when its current record is deleted, found while the record is
+  // still there: the next record in the cursor's order, else the prior one (false: none,
+  // the table is about to be empty). The cursor's position and buffer are left as they
+  // were; bufferSize is the scratch record's size.
+  bool FindDeleteLanding(TABSCursor* cursor, Integer bufferSize, TABSRecordID& landing);
   // The record search of restricted navigation, bitmap rebuilds, Locate and FindKey: from
   // the cursor's position (or from an end), forwards or backwards, the first record in the
   // cursor's order that passes the cursor's range, filters and distinct step, extra (when
