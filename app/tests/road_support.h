@@ -125,10 +125,10 @@ class RoadTest : public ::testing::Test {
     InstallDialogService(nullptr);
     backend->script.clear();
     ReleaseCapture();
+    for (UINT vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) InputKey(vk, false);  // drained below
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
-    for (UINT vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) InputKey(vk, false);
     InstallBackend(nullptr);
     InstallClock(nullptr);
     std::filesystem::remove_all(dir);

@@ -124,12 +124,14 @@ class UiTest : public ::testing::Test {
       return TRUE;
     });
     for (HWND h : tops) DestroyWindow(h);
+    // The modifiers' releases are queued for whatever has the focus when they are taken:
+    // they are drained here with the rest, not left for the next test's windows.
+    for (UINT vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) InputKey(vk, false);
     MSG m;
     backend->script.clear();
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
     for (UINT_PTR id : threadTimers) KillTimer(nullptr, id);
-    for (UINT vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) InputKey(vk, false);
     InstallBackend(nullptr);
     InstallClock(nullptr);
     current_ = nullptr;

@@ -44,9 +44,11 @@ InputState& I() {
   return state;
 }
 
-void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool toFocus = false, bool sysKey = false) {
   auto& s = Ui();
   QueuedInput in;
+  in.toFocus = toFocus;
+  in.sysKey = sysKey;
   in.msg.hwnd = hwnd;
   in.msg.message = message;
   in.msg.wParam = wParam;
@@ -129,6 +131,15 @@ UINT ButtonVk(MouseButton b) {
   return b == MouseButton::Left ? VK_LBUTTON : b == MouseButton::Right ? VK_RBUTTON : VK_MBUTTON;
 }
 
+// Queues input for the window that will have the focus when it is taken.
+void PostToFocus(UINT message, WPARAM wParam, LPARAM lParam, bool sysKey = false) {
+  Post(nullptr, message, wParam, lParam, true, sysKey);
+}
+
+}  // namespace
+
+namespace ui_detail {
+
 // Keys go to the focus window, else to the active window; never into a disabled chain
 // (the owner of a modal window).
 HWND KeyTarget(bool* noFocus) {
@@ -141,6 +152,10 @@ HWND KeyTarget(bool* noFocus) {
   }
   return h != nullptr && ChainEnabled(h) ? h : nullptr;
 }
+
+}  // namespace ui_detail
+
+namespace {
 
 // A top-level window other than self that can take the activation.
 bool Activatable(HWND h, HWND self) {
@@ -349,10 +364,7 @@ void InputMouseWheel(int delta, POINT screen, UINT modifiers) {
   auto& s = Ui();
   s.cursorPos = screen;
   ApplyModifiers(modifiers);
-  bool noFocus = false;
-  HWND h = KeyTarget(&noFocus);
-  if (h == nullptr) return;
-  Post(h, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(MouseKeys()), static_cast<WORD>(delta)), Pack(screen));
+  PostToFocus(WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(MouseKeys()), static_cast<WORD>(delta)), Pack(screen));
 }
 
 void InputKey(UINT vk, bool down, UINT modifiers, bool autoRepeat, bool extended) {
@@ -367,24 +379,16 @@ void InputKey(UINT vk, bool down, UINT modifiers, bool autoRepeat, bool extended
   if (vk == VK_LMENU || vk == VK_RMENU) SetDown(s.asyncKeys, VK_MENU, down);
   const bool alt = (s.asyncKeys[VK_MENU] & 0x80) != 0;
   const bool ctrl = (s.asyncKeys[VK_CONTROL] & 0x80) != 0;
-  bool noFocus = false;
-  HWND h = KeyTarget(&noFocus);
-  if (h == nullptr) return;
-  const bool sys = (alt && !ctrl) || vk == VK_F10 || noFocus;
   LPARAM lp = 1;
   if (extended) lp |= KF_EXTENDED_BIT;
   if (alt) lp |= KF_ALTDOWN_BIT;
   if (down ? (wasDown || autoRepeat) : true) lp |= KF_REPEAT_BIT;
   if (!down) lp |= KF_UP_BIT;
-  const UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  Post(h, msg, vk, lp);
+  PostToFocus(down ? WM_KEYDOWN : WM_KEYUP, vk, lp, (alt && !ctrl) || vk == VK_F10);
 }
 
 void InputText(std::u16string_view text) {
   NoteGuiThread();
-  bool noFocus = false;
-  HWND h = KeyTarget(&noFocus);
-  if (h == nullptr) return;
   for (size_t i = 0; i < text.size(); ++i) {
     std::u16string_view one = text.substr(i, 1);
     // A surrogate pair is one character (which GBK cannot hold: it becomes "?").
@@ -393,15 +397,13 @@ void InputText(std::u16string_view text) {
       ++i;
     }
     const AnsiString bytes = WideToAnsi(one);
-    for (char b : bytes) Post(h, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(b)), 1);
+    for (char b : bytes) PostToFocus(WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(b)), 1);
   }
 }
 
 void InputComposition(bool starting) {
   NoteGuiThread();
-  bool noFocus = false;
-  HWND h = KeyTarget(&noFocus);
-  if (h != nullptr) Post(h, starting ? WM_IME_STARTCOMPOSITION : WM_IME_ENDCOMPOSITION, 0, 0);
+  PostToFocus(starting ? WM_IME_STARTCOMPOSITION : WM_IME_ENDCOMPOSITION, 0, 0);
 }
 
 void InputCloseRequest(HWND topLevel) {

@@ -46,10 +46,32 @@ bool TakeFrom(std::deque<MSG>& queue, MSG* out, HWND filter, UINT lo, UINT hi, b
   return false;
 }
 
+// Input for the focus takes its window now; with no window that takes keys (a modal
+// window's disabled owner has the focus, or nothing has it) it goes nowhere.
+bool Resolve(QueuedInput& in) {
+  if (!in.toFocus) return true;
+  bool noFocus = false;
+  in.msg.hwnd = KeyTarget(&noFocus);
+  if (in.msg.hwnd == nullptr) return false;
+  if (in.sysKey || noFocus) {
+    if (in.msg.message == WM_KEYDOWN) in.msg.message = WM_SYSKEYDOWN;
+    if (in.msg.message == WM_KEYUP) in.msg.message = WM_SYSKEYUP;
+  }
+  return true;
+}
+
 bool TakeInput(std::deque<QueuedInput>& queue, QueuedInput* out, HWND filter, UINT lo, UINT hi, bool remove) {
-  for (auto it = queue.begin(); it != queue.end(); ++it) {
-    if (!Matches(it->msg, filter, lo, hi)) continue;
-    *out = *it;
+  for (auto it = queue.begin(); it != queue.end();) {
+    QueuedInput in = *it;
+    if (!Resolve(in)) {
+      it = remove ? queue.erase(it) : it + 1;
+      continue;
+    }
+    if (!Matches(in.msg, filter, lo, hi)) {
+      ++it;
+      continue;
+    }
+    *out = in;
     if (remove) queue.erase(it);
     return true;
   }

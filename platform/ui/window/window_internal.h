@@ -89,6 +89,11 @@ namespace ui_detail {
 struct QueuedInput {
   MSG msg;
   WORD keys = 0;
+  // Keys, typed text and the wheel go to the window that has the focus when they are taken
+  // from the queue, not when they arrived: a click or a dialog queued before them may
+  // still move the focus, and typing ahead must follow it.
+  bool toFocus = false;
+  bool sysKey = false;  // Alt without Ctrl, or F10: a WM_SYSKEY… message wherever it goes
 };
 constexpr WORD KS_SHIFT = 0x01;
 constexpr WORD KS_CONTROL = 0x02;
@@ -211,6 +216,9 @@ void OnWindowHidden(HWND hwnd);
 void NoteRetrievedInput(const QueuedInput& in);  // updates the synchronous key state
 // The KS_* snapshot of the asynchronous key state.
 WORD KeySnapshot();
+// The window that keys go to now: the focus, else the active window (noFocus is then
+// set); nullptr when that window's chain is disabled or there is none.
+HWND KeyTarget(bool* noFocus);
 
 // ---- Caret (caret.cpp) ----
 void CaretHideForPaint(HWND hwnd);

@@ -265,6 +265,43 @@ TEST_F(MessagesTest, TypedTextArrivesAsGbkBytePairsLeadByteFirst) {
   EXPECT_EQ(typed, (std::vector<std::pair<int, int>>{{'a', 1}, {youCode, 2}, {'?', 1}}));
 }
 
+// Keys typed ahead go where the focus is when they are taken from the queue: a click or a
+// message queued before them that moves the focus takes them along.
+TEST_F(MessagesTest, KeysTypedAheadFollowTheFocusThatEarlierMessagesMove) {
+  HWND w = Top("w", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  HWND a = Child("a", w, 0, 0, 50, 50);
+  HWND b = Child("b", w, 50, 0, 50, 50);
+  Strings typed;
+  handler = [&](HWND h, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+    if ((m == WM_LBUTTONDOWN && h == b) || m == WM_USER) SetFocus(b);
+    if (m == WM_CHAR || m == WM_KEYDOWN) typed.push_back(log.NameOf(h) + ":" + static_cast<char>(wp));
+    return false;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // queued before the keys
+  };
+  const Case cases[] = {
+      {"a click on b", [&] {
+         InputMouseButton(MouseButton::Left, true, Pt(60, 10));
+         InputMouseButton(MouseButton::Left, false, Pt(60, 10));
+       }},
+      {"a posted message that focuses b", [&] { PostMessage(w, WM_USER, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFocus(a);
+    Pump();
+    typed.clear();
+    c.before();
+    InputKey('X', true);
+    InputText(u"x");
+    InputKey('X', false);
+    Pump();
+    EXPECT_EQ(typed, (Strings{"b:X", "b:x", "b:x"}));  // the key's own character, then the text
+  }
+}
+
 TEST_F(MessagesTest, QueueStatusReportsWaitingKinds) {
   HWND w = Top("w", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
   Pump();
