@@ -453,6 +453,14 @@ TEST(SQLStatements, ColumnDefinitionsAreCheckedAndBounded) {
                    {"ALTER TABLE Q ADD (T VARCHAR(0))", "error 30265"},
                    {"ALTER TABLE Q MODIFY (M VARBYTES(0))", "error 30265"},
                    {"SELECT N FROM Q ORDER BY N", "null;0;1;5;60"},
+                   // A GUID column is written without a length and holds its whole text form.
+                   {"CREATE TABLE G (K GUID, N INTEGER)", "-"},
+                   {"INSERT INTO G VALUES ('{12345678-9ABC-DEF0-1234-56789ABCDEF0}', 1)", "-"},
+                   {"ALTER TABLE G ADD (H GUID)", "-"},
+                   {"ALTER TABLE G MODIFY (N GUID)", "-"},
+                   {"UPDATE G SET H = K", "-"},
+                   {"SELECT H FROM G WHERE K = '{12345678-9ABC-DEF0-1234-56789ABCDEF0}'",
+                    "{12345678-9ABC-DEF0-1234-56789ABCDEF0}"},
                });
 }
 
