@@ -419,6 +419,28 @@ TEST(SQLStatements, MemosGoIntoTextColumnsByTheirText) {
                });
 }
 
+// CAST to a memo type gives the whole text of any value, narrow or wide, which a memo
+// column then keeps and a concatenation reads whole.
+TEST(SQLStatements, CastToAMemoGivesTheWholeText) {
+  TSQLDatabase db;
+  const std::string longText(5000, 'q');
+  RunCases(db, {
+                   {"CREATE TABLE C (k INTEGER, s VARCHAR(20), m MEMO, w WIDEMEMO); "
+                    "INSERT INTO C VALUES (12, 'abc', 'memo', 'wide'), (NULL, NULL, NULL, NULL)",
+                    "-"},
+                   {"SELECT CAST(k AS MEMO), CAST(s AS MEMO), CAST(w AS MEMO), CAST(s AS WIDEMEMO), "
+                    "CAST(m AS FORMATTEDMEMO) FROM C",
+                    "12|abc|wide|abc|memo;null|null|null|null|null"},
+                   {"SELECT CAST(s AS MEMO) || 'x', 'y' + CAST(m AS WIDEMEMO) FROM C", "abcx|ymemo;x|y"},
+                   {"SELECT COALESCE(CAST(s AS MEMO), 'none') FROM C", "abc;none"},
+                   {"INSERT INTO C (k, m) SELECT 13, CAST(k AS MEMO) FROM C WHERE k = 12", "-"},
+                   {"UPDATE C SET m = CAST(s AS MEMO) || 'z' WHERE k = 12", "-"},
+                   {"SELECT k, m FROM C WHERE k > 0 ORDER BY k", "12|abcz;13|12"},
+                   {("UPDATE C SET m = '" + longText + "' WHERE k = 13").c_str(), "-"},
+                   {"SELECT LENGTH(CAST(m AS MEMO) || '.') FROM C WHERE k = 13", "5001"},
+               });
+}
+
 // A column definition is refused as the table component refuses it (a text column of size 0
 // kept no text), and MINVALUE/MAXVALUE bound the column's values, also after ALTER TABLE.
 TEST(SQLStatements, ColumnDefinitionsAreCheckedAndBounded) {
