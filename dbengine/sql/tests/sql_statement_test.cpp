@@ -1,6 +1,9 @@
 // Statements end to end over the in-memory database: each case a text and its rows or error.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -262,6 +265,35 @@ TEST(SQLStatements, InsertedRowsThatDoNotFitChangeNothing) {
                    {"INSERT INTO U (D, A) SELECT B, A + 20 FROM T WHERE A = 2", "-"},
                    {"SELECT * FROM U WHERE A > 5 ORDER BY A", "10|null;11|null;22|y;22|z"},
                });
+}
+
+// The rows of one VALUES list go in together or not at all, in memory and in a file: a row
+// that breaks a constraint takes the rows before it back out.
+TEST(SQLStatements, RowsOfOneValuesListGoInTogetherOrNotAtAll) {
+  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  dir += "/vorlix-values-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  {
+    TABSLocalSession maker;
+    maker.DatabaseName = "VALUESMAKER";
+    maker.DatabaseFileName = dir + "/v.abs";
+    maker.CreateDatabase();
+  }
+  TSQLDatabase memory;
+  TSQLFileConnection file(dir + "/v.abs", "VALUESFILE");
+  const std::function<std::string(const char*)> runs[] = {[&](const char* sql) { return memory.Run(sql); },
+                                                          [&](const char* sql) { return file.Run(sql); }};
+  for (const auto& run : runs) {
+    EXPECT_EQ(run("CREATE TABLE N (A INTEGER NOT NULL, B VARCHAR(5), PRIMARY KEY (A))"), "-");
+    EXPECT_EQ(run("INSERT INTO N VALUES (1, 'a'), (2, 'b'), (NULL, 'c')"), "error 30026");
+    EXPECT_EQ(run("INSERT INTO N VALUES (1, 'a'), (2, 'b'), (1, 'c')"), "error 30319");
+    EXPECT_EQ(run("SELECT COUNT(*) FROM N"), "0");
+    EXPECT_EQ(run("INSERT INTO N VALUES (1, 'a'), (2, 'b')"), "-");
+    EXPECT_EQ(run("INSERT INTO N VALUES (3, 'c'), (4, 'd'), (2, 'x')"), "error 30319");
+    EXPECT_EQ(run("INSERT INTO N VALUES (3, 'c'), (4, 'd')"), "-");
+    EXPECT_EQ(run("SELECT * FROM N ORDER BY A"), "1|a;2|b;3|c;4|d");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // A failure to open a table names the table and quotes the open's own failure whole, its
