@@ -578,7 +578,14 @@ TEST(SQLStatements, Errors) {
                    {"SELECT T.A FROM T JOIN U ON T.A = W.A", "error 20270"},
                    {"SELECT A FROM T WHERE Z = 1", "error 30144"},
                    {"SELECT A FROM nosuch", "error 10303"},
+                   // An aggregate of an aggregate is refused, not read as NULL.
+                   {"SELECT A, SUM(SUM(C)) FROM T GROUP BY A", "error 30511"},
+                   {"SELECT MAX(COUNT(*) + 1) FROM T", "error 30511"},
+                   {"SELECT SUM(A) FROM T HAVING AVG(MIN(C)) > 1", "error 30511"},
+                   {"SELECT SUM((SELECT MAX(A) FROM U)) FROM T", "25"},
                });
+  EXPECT_EQ(db.lastMessage,
+            "Aggregate function 'AVG' cannot take an aggregate argument at line 1, column 33 - Native error: 30511");
 }
 
 TEST(SQLStatements, QueryShapes) {
