@@ -307,7 +307,11 @@ TABSBaseSession& TABSDDLTableManipulation::TableSession() {
 
 void TABSDDLTableManipulation::CopyToFieldDef(const TSQLFieldDef& s, TABSFieldDef& d) {
   d.Name = s.Name;
-  if (s.TypeGiven || s.SizeGiven) d.SetDataType(s.TypeGiven ? s.DataType : d.AdvancedType, s.SizeGiven ? s.Size : d.Size);
+  if (s.TypeGiven || s.SizeGiven) {
+    const TABSAdvancedDataType type = s.TypeGiven ? s.DataType : d.AdvancedType;
+    // A GUID is written without a length and always holds its 38-character text form.
+    d.SetDataType(type, type == atGuid ? 38 : s.SizeGiven ? s.Size : d.Size);
+  }
   if (s.IncrementGiven) d.AutoincIncrement = s.Increment;
   if (s.InitialGiven) d.AutoincInitialValue = s.InitialValue;
   if (s.MinimumGiven) d.AutoincMinValue = s.Minimum;

@@ -38,7 +38,10 @@ TABSAdvancedDataType TextResultType(TABSAdvancedDataType t) {
 void CastOperandsTo(TABSExprNode& node, const std::vector<Integer>& positions, TABSAdvancedDataType type) {
   for (Integer i : positions) {
     TABSExprNode* n = node.Operand(i);
-    if (n->GetDataType() == type || dynamic_cast<TABSExprNodeCast*>(n) != nullptr) continue;
+    // A cast to a memo has no width of its own: it is brought to the type like any operand.
+    if (n->GetDataType() == type ||
+        (dynamic_cast<TABSExprNodeCast*>(n) != nullptr && !IsBlobAdvancedDataType(n->GetDataType())))
+      continue;
     node.Operands[static_cast<std::size_t>(i)] = new TABSExprNodeCast(n, type);
   }
 }
@@ -284,6 +287,12 @@ TABSAdvancedDataType TABSExprNodeSystem::GetDataType() {
 TABSVariant* TABSExprNodeCast::GetValue() {
   Value->Assign(*Operand(0)->GetValue());
   const TABSBaseDataType base = AdvancedToBaseDataType(Target);
+  if (IsBlobAdvancedDataType(Target)) {
+    // Values have no memo form: a memo is carried as its whole text (as a memo field
+    // delivers it), narrow or wide as the memo is, and the result column stores it.
+    Value->CastTo(Target == atWideMemo ? btWideString : btString);
+    return Value.get();
+  }
   if (!IsStringAdvancedDataType(Target)) {
     Value->CastTo(base);
     return Value.get();

@@ -978,8 +978,14 @@ TABSExprNodePtr TABSExpression::ParseAggregate() {
       Expect(Token->TokenType == tktRightParenthesis, 30073, ")");
       return std::make_unique<TABSExprNodeAggregated>(op::AggCountAll, nullptr, false);
     }
+    const TToken at = *Token;
     NodePtr arg = ParseValueExpression();
     if (!arg) ArgumentError(30102, a.Name);
+    // A group gives an aggregate one value, so an aggregate of an aggregate has nothing to
+    // gather: it was read as a NULL that said nothing of the mistake.
+    if (arg->HasAggregate())
+      throw EABSException(30511, "Aggregate function '%s' cannot take an aggregate argument at line %d, column %d",
+                          {AnsiString(a.Name), at.LineNum, at.ColumnNum});
     Expect(Token->TokenType == tktRightParenthesis, 30075, ")");
     return std::make_unique<TABSExprNodeAggregated>(a.Code, arg.release(), distinct);
   }

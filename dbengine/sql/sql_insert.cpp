@@ -151,22 +151,40 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
     // Every row is checked before the first is posted: a statement that cannot fit is
     // refused whole. (Rows of a column list were checked while parsing.)
     for (const auto& row : rows_) CheckValueCount(*target, row.size());
-    for (auto& row : rows_) {
-      target->InitRecordBuffer(target->CurrentRecord, true);
-      FillAndPost(*target, true, [&] {
-        for (std::size_t j = 0; j < row.size(); ++j) {
-          const TABSVariant* value = row[j]->Evaluate(true);
-          if (value == nullptr) {
-            const Integer field = fieldFor(j);
-            throw EABSException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')",
-                                {target->TableFieldDefs.GetFieldDef(field)->Name,
-                                 GetAdvancedDataTypeName(target->TableFieldDefs.GetFieldDef(field)->AdvancedType)});
-          }
-          AssignValueToField(value, *target, fieldFor(j));
-        }
-      });
-      ++RowsAffected;
+    // Several rows go in as one batch under the write lock, as the rows of a SELECT do: a
+    // row that fails takes the rows before it back out, and other sessions see all or none.
+    // (A single row is one post, all or nothing already.)
+    const bool batch = rows_.size() > 1 && !session.InTransaction;
+    std::unique_ptr<TABSWriteLock> lock;
+    if (batch) {
+      lock = std::make_unique<TABSWriteLock>(*target, 20224);
+      target->BeginBatch();
     }
+    try {
+      for (auto& row : rows_) {
+        target->InitRecordBuffer(target->CurrentRecord, true);
+        FillAndPost(*target, true, [&] {
+          for (std::size_t j = 0; j < row.size(); ++j) {
+            const TABSVariant* value = row[j]->Evaluate(true);
+            if (value == nullptr) {
+              const Integer field = fieldFor(j);
+              throw EABSException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')",
+                                  {target->TableFieldDefs.GetFieldDef(field)->Name,
+                                   GetAdvancedDataTypeName(target->TableFieldDefs.GetFieldDef(field)->AdvancedType)});
+            }
+            AssignValueToField(value, *target, fieldFor(j));
+          }
+        });
+        ++RowsAffected;
+      }
+    } catch (...) {
+      if (batch) {
+        target->RollbackBatch();
+        RowsAffected = 0;
+      }
+      throw;
+    }
+    if (batch) target->CommitBatch();
     return;
   }
   // The SELECT's result is a table of its own, so rows inserted into a table it reads are

@@ -1,6 +1,9 @@
 // Statements end to end over the in-memory database: each case a text and its rows or error.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -264,6 +267,35 @@ TEST(SQLStatements, InsertedRowsThatDoNotFitChangeNothing) {
                });
 }
 
+// The rows of one VALUES list go in together or not at all, in memory and in a file: a row
+// that breaks a constraint takes the rows before it back out.
+TEST(SQLStatements, RowsOfOneValuesListGoInTogetherOrNotAtAll) {
+  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  dir += "/vorlix-values-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  {
+    TABSLocalSession maker;
+    maker.DatabaseName = "VALUESMAKER";
+    maker.DatabaseFileName = dir + "/v.abs";
+    maker.CreateDatabase();
+  }
+  TSQLDatabase memory;
+  TSQLFileConnection file(dir + "/v.abs", "VALUESFILE");
+  const std::function<std::string(const char*)> runs[] = {[&](const char* sql) { return memory.Run(sql); },
+                                                          [&](const char* sql) { return file.Run(sql); }};
+  for (const auto& run : runs) {
+    EXPECT_EQ(run("CREATE TABLE N (A INTEGER NOT NULL, B VARCHAR(5), PRIMARY KEY (A))"), "-");
+    EXPECT_EQ(run("INSERT INTO N VALUES (1, 'a'), (2, 'b'), (NULL, 'c')"), "error 30026");
+    EXPECT_EQ(run("INSERT INTO N VALUES (1, 'a'), (2, 'b'), (1, 'c')"), "error 30319");
+    EXPECT_EQ(run("SELECT COUNT(*) FROM N"), "0");
+    EXPECT_EQ(run("INSERT INTO N VALUES (1, 'a'), (2, 'b')"), "-");
+    EXPECT_EQ(run("INSERT INTO N VALUES (3, 'c'), (4, 'd'), (2, 'x')"), "error 30319");
+    EXPECT_EQ(run("INSERT INTO N VALUES (3, 'c'), (4, 'd')"), "-");
+    EXPECT_EQ(run("SELECT * FROM N ORDER BY A"), "1|a;2|b;3|c;4|d");
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A failure to open a table names the table and quotes the open's own failure whole, its
 // code included (which check refused the table); the message ends in its own code.
 TEST(SQLStatements, ATableThatCannotBeOpenedQuotesTheInnerFailureWithItsCode) {
@@ -419,6 +451,28 @@ TEST(SQLStatements, MemosGoIntoTextColumnsByTheirText) {
                });
 }
 
+// CAST to a memo type gives the whole text of any value, narrow or wide, which a memo
+// column then keeps and a concatenation reads whole.
+TEST(SQLStatements, CastToAMemoGivesTheWholeText) {
+  TSQLDatabase db;
+  const std::string longText(5000, 'q');
+  RunCases(db, {
+                   {"CREATE TABLE C (k INTEGER, s VARCHAR(20), m MEMO, w WIDEMEMO); "
+                    "INSERT INTO C VALUES (12, 'abc', 'memo', 'wide'), (NULL, NULL, NULL, NULL)",
+                    "-"},
+                   {"SELECT CAST(k AS MEMO), CAST(s AS MEMO), CAST(w AS MEMO), CAST(s AS WIDEMEMO), "
+                    "CAST(m AS FORMATTEDMEMO) FROM C",
+                    "12|abc|wide|abc|memo;null|null|null|null|null"},
+                   {"SELECT CAST(s AS MEMO) || 'x', 'y' + CAST(m AS WIDEMEMO) FROM C", "abcx|ymemo;x|y"},
+                   {"SELECT COALESCE(CAST(s AS MEMO), 'none') FROM C", "abc;none"},
+                   {"INSERT INTO C (k, m) SELECT 13, CAST(k AS MEMO) FROM C WHERE k = 12", "-"},
+                   {"UPDATE C SET m = CAST(s AS MEMO) || 'z' WHERE k = 12", "-"},
+                   {"SELECT k, m FROM C WHERE k > 0 ORDER BY k", "12|abcz;13|12"},
+                   {("UPDATE C SET m = '" + longText + "' WHERE k = 13").c_str(), "-"},
+                   {"SELECT LENGTH(CAST(m AS MEMO) || '.') FROM C WHERE k = 13", "5001"},
+               });
+}
+
 // A column definition is refused as the table component refuses it (a text column of size 0
 // kept no text), and MINVALUE/MAXVALUE bound the column's values, also after ALTER TABLE.
 TEST(SQLStatements, ColumnDefinitionsAreCheckedAndBounded) {
@@ -453,6 +507,14 @@ TEST(SQLStatements, ColumnDefinitionsAreCheckedAndBounded) {
                    {"ALTER TABLE Q ADD (T VARCHAR(0))", "error 30265"},
                    {"ALTER TABLE Q MODIFY (M VARBYTES(0))", "error 30265"},
                    {"SELECT N FROM Q ORDER BY N", "null;0;1;5;60"},
+                   // A GUID column is written without a length and holds its whole text form.
+                   {"CREATE TABLE G (K GUID, N INTEGER)", "-"},
+                   {"INSERT INTO G VALUES ('{12345678-9ABC-DEF0-1234-56789ABCDEF0}', 1)", "-"},
+                   {"ALTER TABLE G ADD (H GUID)", "-"},
+                   {"ALTER TABLE G MODIFY (N GUID)", "-"},
+                   {"UPDATE G SET H = K", "-"},
+                   {"SELECT H FROM G WHERE K = '{12345678-9ABC-DEF0-1234-56789ABCDEF0}'",
+                    "{12345678-9ABC-DEF0-1234-56789ABCDEF0}"},
                });
 }
 
@@ -516,7 +578,14 @@ TEST(SQLStatements, Errors) {
                    {"SELECT T.A FROM T JOIN U ON T.A = W.A", "error 20270"},
                    {"SELECT A FROM T WHERE Z = 1", "error 30144"},
                    {"SELECT A FROM nosuch", "error 10303"},
+                   // An aggregate of an aggregate is refused, not read as NULL.
+                   {"SELECT A, SUM(SUM(C)) FROM T GROUP BY A", "error 30511"},
+                   {"SELECT MAX(COUNT(*) + 1) FROM T", "error 30511"},
+                   {"SELECT SUM(A) FROM T HAVING AVG(MIN(C)) > 1", "error 30511"},
+                   {"SELECT SUM((SELECT MAX(A) FROM U)) FROM T", "25"},
                });
+  EXPECT_EQ(db.lastMessage,
+            "Aggregate function 'AVG' cannot take an aggregate argument at line 1, column 33 - Native error: 30511");
 }
 
 TEST(SQLStatements, QueryShapes) {
