@@ -259,6 +259,8 @@ void TCalculatorEh::HandleKeyChar(char key) {
       else Error();
     }
   }
+  // Any other key changes nothing, the Cancel key ("A") included: the drop-down is left
+  // through Escape or a click outside it, which the owner handles.
   UpdateEqualCaption();
 }
 
