@@ -275,6 +275,14 @@ void TRzCalculator::MouseUp(TMouseButton button, TShiftState shift, Integer x, I
   Invalidate();
 }
 
+void TRzCalculator::Dispatch(TMessage& m) {
+  if (m.Msg == WM_GETDLGCODE) {
+    m.Result = DLGC_WANTARROWS;
+    return;
+  }
+  TRzCustomPanel::Dispatch(m);
+}
+
 void TRzCalculator::KeyDown(Word& key, TShiftState shift) {
   TRzCustomPanel::KeyDown(key, shift);
   if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return Digit(key - VK_NUMPAD0);

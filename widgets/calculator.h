@@ -61,6 +61,8 @@ class TRzCalculator : public TRzCustomPanel {
 
  protected:
   void Paint() override;
+  // Asks for the arrow keys, which would otherwise move the focus to the next control.
+  void Dispatch(TMessage& m) override;
   void KeyDown(Word& key, TShiftState shift) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;

@@ -87,6 +87,14 @@ void TfrmWait::FormHide(TObject*) {
 
 void TfrmWait::FormClose(TObject*, TCloseAction& action) { action = caFree; }
 
+bool TfrmWait::CloseQuery() {
+  if (!finished_) {
+    aborted_ = true;
+    return false;
+  }
+  return TForm::CloseQuery();
+}
+
 void TfrmWait::btnCancelClick(TObject*) { aborted_ = true; }
 
 void TfrmWait::btnBgModeClick(TObject*) {

@@ -32,6 +32,9 @@ class TfrmWait : public TForm {
   // In Background Mode: when the main form is no longer minimised, runs the restore step.
   void CheckRestored();
   TProgressBar* GetProgressBar();
+  // Only StopWaiting closes the window: it frees itself on closing, under the operation
+  // that still drives it. A close request from the desktop meanwhile presses Abort.
+  bool CloseQuery() override;
 
   // ---- Handlers named by the layout ----
   void FormShow(TObject* sender);

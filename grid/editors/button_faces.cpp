@@ -449,8 +449,10 @@ void DrawDottedLine(TCanvas* canvas, TPoint from, Integer length, bool parity, b
     points.push_back(horizontal ? POINT{p.x + 1, p.y} : POINT{p.x, p.y + 1});
     counts.push_back(2);
   }
-  if (!counts.empty())
-    PolyPolyline(canvas->GetHandle(), points.data(), counts.data(), static_cast<DWORD>(counts.size()));
+  if (counts.empty()) return;
+  // The canvas's current pen: a pen changed since its last drawing is not selected yet.
+  canvas->RequiredState(csHandleValid | csPenValid);
+  PolyPolyline(canvas->GetHandle(), points.data(), counts.data(), static_cast<DWORD>(counts.size()));
 }
 
 void DrawTreeElement(TCanvas* canvas, const TRect& r, Integer kind, bool shiftLeft, double scaleY, double scaleX,

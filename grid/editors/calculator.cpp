@@ -130,6 +130,27 @@ void TCalculatorEh::FitKeys() {
   SetClientHeight(maxBottom + minTop);
 }
 
+void TCalculatorEh::SetBorderStyle(TFormBorderStyle value) {
+  if (value != bsNone) value = bsSingle;
+  if (value == borderStyle_) return;
+  const Integer clientWidth = GetWidth() - FrameHeight(), clientHeight = GetHeight() - FrameHeight();
+  borderStyle_ = value;
+  RecreateWnd();
+  SetBounds(GetLeft(), GetTop(), clientWidth + FrameHeight(), clientHeight + FrameHeight());
+}
+
+Integer TCalculatorEh::FrameHeight() {
+  if (borderStyle_ == bsNone) return 0;
+  return 2 * GetSystemMetrics(GetCtl3D() ? SM_CYEDGE : SM_CYBORDER);
+}
+
+void TCalculatorEh::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  if (borderStyle_ != bsSingle) return;
+  if (GetCtl3D()) params.ExStyle |= WS_EX_CLIENTEDGE;
+  else params.Style |= WS_BORDER;
+}
+
 void TCalculatorEh::SetPixelsPerInch(Integer value) {
   if (value == 0 || value > 35) pixelsPerInch_ = value;
 }
@@ -259,6 +280,8 @@ void TCalculatorEh::HandleKeyChar(char key) {
       else Error();
     }
   }
+  // Any other key changes nothing, the Cancel key ("A") included: the drop-down is left
+  // through Escape or a click outside it, which the owner handles.
   UpdateEqualCaption();
 }
 

@@ -8,6 +8,7 @@
 #include "grid/editors/drop_down.h"
 #include "platform/rtl/variant.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/forms.h"
 
 class TLabel;
 class TPanel;
@@ -30,6 +31,10 @@ class TCalculatorEh : public TCustomControl {
  public:
   explicit TCalculatorEh(TComponent* owner);
 
+  // bsNone or bsSingle (any other style counts as single). A change recreates the window,
+  // which keeps its client area: the frame grows the window by FrameHeight.
+  TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle value);
   // Accepted and ignored (kept for layouts).
   bool OldCreateOrder = false;
   // Only 0 or values above 35.
@@ -52,6 +57,8 @@ class TCalculatorEh : public TCustomControl {
   // The published handler of every key: the key's tag picks its character.
   void SpeedButtonClick(TObject* sender);
   virtual void HandleKeyChar(char key);
+  // The frame the border takes across the window, the same in both directions.
+  virtual Integer FrameHeight();
 
   TCalculatorEntryState EntryState() const { return entryState_; }
   AnsiString DisplayText() const;
@@ -68,6 +75,8 @@ class TCalculatorEh : public TCustomControl {
   static char KeyCharOfTag(Integer tag);
 
  protected:
+  // A single border: WS_BORDER, or the client edge with the three-dimensional look.
+  void CreateParams(TCreateParams& params) override;
   void KeyPress(char& key) override;
   void KeyDown(Word& key, TShiftState shift) override;
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
@@ -84,6 +93,7 @@ class TCalculatorEh : public TCustomControl {
   Extended leftOperand_ = 0;
   char pendingOperator_ = '=';
   Integer pixelsPerInch_ = 96;
+  TFormBorderStyle borderStyle_ = bsNone;
 };
 
 class TPopupCalculatorEh : public TCalculatorEh, public IPopupValueEditorEh {
@@ -96,6 +106,8 @@ class TPopupCalculatorEh : public TCalculatorEh, public IPopupValueEditorEh {
   Variant GetValue() override;
   void SetFlat(bool value) override;
   void SetValue(const Variant& value) override;
+  // Its own frame of BorderWidth on every side, whatever the border style.
+  Integer FrameHeight() override { return 2 * BorderWidth(); }
 
  protected:
   void CreateParams(TCreateParams& params) override;

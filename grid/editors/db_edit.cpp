@@ -50,7 +50,8 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
   dataLink_->Control = this;
   dataLink_->OnDataChange = [this](TObject*) { RefreshFromField(); };
   dataLink_->OnEditingChange = [this](TObject*) { ApplyReadOnlyState(); };
-  dataLink_->OnUpdateData = [this](TObject*) { StoreDataLinkText(); };
+  // Text left modified posts as Text does: mask check, OnUpdateData, the recent texts.
+  dataLink_->OnUpdateData = [this](TObject*) { PostToLink(); };
   dataLink_->OnActiveChange = [this](TObject*) { ReleaseFieldMaxLength(); };
   mruList_->OnSetDropDown = [this](TObject*) { MRUDropDown(); };
   mruList_->OnSetCloseUp = [this](TObject*, bool accept) { MRUCloseUp(accept); };

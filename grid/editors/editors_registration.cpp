@@ -58,7 +58,8 @@ void RegisterGridEditorsClasses() {
   RegisterClass<TPopupListboxEh>("TPopupListboxEh");
   RegisterClass<TPopupMonthCalendarEh>("TPopupMonthCalendarEh");
   auto calc = RegisterClass<TCalculatorEh>("TCalculatorEh");
-  calc.Property("ClientHeight", &TCalculatorEh::GetClientHeight, &TCalculatorEh::SetClientHeight)
+  calc.Enum("BorderStyle", &TCalculatorEh::GetBorderStyle, &TCalculatorEh::SetBorderStyle, ControlBorderNames(), bsNone)
+      .Property("ClientHeight", &TCalculatorEh::GetClientHeight, &TCalculatorEh::SetClientHeight)
       .Property("ClientWidth", &TCalculatorEh::GetClientWidth, &TCalculatorEh::SetClientWidth)
       .Field("OldCreateOrder", &TCalculatorEh::OldCreateOrder, false)
       .Property("PixelsPerInch", &TCalculatorEh::GetPixelsPerInch, &TCalculatorEh::SetPixelsPerInch)

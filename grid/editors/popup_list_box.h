@@ -17,6 +17,8 @@ class TSizeGripEh : public TCustomControl {
   // 0 top left, 1 top right, 2 bottom right, 3 bottom left.
   Byte GetCorner() const { return corner_; }
   void SetCorner(Byte value);
+  // The window system has no window regions: the grip stays a square window that paints
+  // the triangle, so a press on its empty half still starts a resize.
   bool GetTriangleShape() const { return triangleShape_; }
   void SetTriangleShape(bool value);
   // Puts the grip into its corner of the parent's client area.

@@ -87,6 +87,20 @@ TEST_F(CalculatorTest, KeysButtonsAndSet) {
   EXPECT_EQ(ShellSupportStartup(), ShellIdListFormat());
 }
 
+// The calculator asks for the arrow keys, so they do not move the focus to the next control.
+TEST_F(CalculatorTest, ArrowKeysStayWithTheCalculator) {
+  auto* next = new TRzCalculator(form.get());
+  next->SetParent(form.get());
+  next->SetLeft(calc->GetWidth() + 10);
+  ShowForm();
+  for (UINT vk : {UINT(VK_DOWN), UINT(VK_RIGHT), UINT(VK_UP), UINT(VK_LEFT)}) {
+    calc->SetFocus();
+    Application->ProcessMessages();
+    Key(vk);
+    EXPECT_TRUE(calc->Focused()) << vk;
+  }
+}
+
 // A held button looks pressed only while the pointer is over it, and a release over it acts
 // once; a release elsewhere does nothing.
 TEST_F(CalculatorTest, AHeldButtonRisesWhileThePointerIsOffIt) {

@@ -111,6 +111,27 @@ TEST_F(EngineWindowFormsTest, EnterEscapeAndAClickPressAbort) {
   }
 }
 
+// Closing the window from the desktop (its manager's close request) while the operation
+// runs asks to abort; the window stays until the operation stops.
+TEST_F(EngineWindowFormsTest, ACloseRequestAbortsAndTheWindowStaysUntilTheOperationStops) {
+  auto wait = EngineWindows().CreateWaitWindow();
+  wait->StartWaiting("Repair...");
+  wait->SetProgress(0);
+  Pass(500);
+  TfrmWait* form = WaitForm();
+  ASSERT_TRUE(form != nullptr && form->GetVisible());
+  InputCloseRequest(form->GetHandle());
+  Application->ProcessMessages();
+  ASSERT_EQ(WaitForm(), form) << "freed under the running operation";
+  EXPECT_TRUE(form->GetVisible());
+  wait->SetProgress(1);
+  EXPECT_TRUE(wait->GetAborted());
+  wait->StopWaiting();
+  Application->ProcessMessages();
+  EXPECT_EQ(WaitForm(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(main->GetHandle()));
+}
+
 TEST_F(EngineWindowFormsTest, BackgroundModeMinimisesAndARestoreBringsTheWindowBack) {
   Application->CreateForm<TForm>();  // makes a main form if the program has none yet
   TCustomForm* appMain = Application->GetMainForm();

@@ -125,4 +125,17 @@ TEST_F(ButtonFacesTest, VerticalGradientRunsFromTopToBottomColour) {
   EXPECT_EQ(flat->GetCanvas()->GetPixel(1, 0), clRed);
 }
 
+// A 19 x 19 expander (kind 0: box, lines up, right and down) leaves dots every other pixel
+// in the shadow colour, the canvas's pen just set, on each of its three branch lines.
+TEST_F(ButtonFacesTest, TreeBranchLinesAreDottedInTheShadowColour) {
+  auto b = Canvas(19, 19);
+  DrawTreeElement(b->GetCanvas(), TRect{0, 0, 19, 19}, 0, false, 1.0, 1.0, false);
+  EXPECT_EQ(Row(b.get(), 9, clBtnShadow, 14, 19), ".x.x.");
+  std::string up, down;
+  for (Integer y = 0; y < 5; ++y) up += b->GetCanvas()->GetPixel(9, y) == static_cast<TColor>(ColorToRGB(clBtnShadow)) ? 'x' : '.';
+  for (Integer y = 14; y < 19; ++y) down += b->GetCanvas()->GetPixel(9, y) == static_cast<TColor>(ColorToRGB(clBtnShadow)) ? 'x' : '.';
+  EXPECT_EQ(up, ".x.x.");
+  EXPECT_EQ(down, ".x.x.");
+}
+
 }  // namespace

@@ -88,6 +88,33 @@ TEST_F(CalculatorTest, KeysClickedWithTheMouseTypeTheirCharacters) {
   EXPECT_EQ(calc->DisplayText(), "0");
 }
 
+// A single border frames the window around the same client area: a plain border without
+// the three-dimensional look, a client edge with it.
+TEST_F(CalculatorTest, ASingleBorderFramesTheSameClientArea) {
+  const Integer clientWidth = calc->GetClientWidth(), clientHeight = calc->GetClientHeight();
+  struct Case {
+    bool ctl3D;
+    DWORD style, exStyle;
+    Integer frame;
+  };
+  const Case cases[] = {{false, WS_BORDER, 0, 2 * GetSystemMetrics(SM_CYBORDER)},
+                        {true, 0, WS_EX_CLIENTEDGE, 2 * GetSystemMetrics(SM_CYEDGE)}};
+  for (const Case& c : cases) {
+    calc->SetCtl3D(c.ctl3D);
+    calc->SetBorderStyle(bsSingle);
+    Application->ProcessMessages();
+    const HWND h = calc->GetHandle();
+    EXPECT_EQ(GetWindowLong(h, GWL_STYLE) & WS_BORDER, c.style) << c.ctl3D;
+    EXPECT_EQ(GetWindowLong(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, c.exStyle) << c.ctl3D;
+    EXPECT_EQ(calc->GetWidth(), clientWidth + c.frame) << c.ctl3D;
+    EXPECT_EQ(calc->GetClientWidth(), clientWidth) << c.ctl3D;
+    EXPECT_EQ(calc->GetClientHeight(), clientHeight) << c.ctl3D;
+    calc->SetBorderStyle(bsNone);
+    EXPECT_EQ(GetWindowLong(calc->GetHandle(), GWL_STYLE) & WS_BORDER, 0u);
+    EXPECT_EQ(calc->GetWidth(), clientWidth);
+  }
+}
+
 class Owner : public TComponent, public IDropDownOwnerEh {
  public:
   using TComponent::TComponent;

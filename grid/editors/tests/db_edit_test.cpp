@@ -43,6 +43,33 @@ TEST_F(DBEditTest, TypedTextPostsWhenTheEditIsLeft) {
   EXPECT_EQ(S(), "abcde");
 }
 
+// Text typed and left posts as Text does: through OnUpdateData (which may take it over)
+// and into an active recent-texts list.
+TEST_F(DBEditTest, LeavingPostsThroughOnUpdateDataAndTheRecentTexts) {
+  Bind();
+  std::vector<AnsiString> seen;
+  bool handled = false;
+  edit->OnUpdateData = [&](TObject*, bool& h) {
+    seen.push_back(edit->GetText());
+    h = handled;
+  };
+  edit->MRUList()->SetActive(true);
+  for (bool handlerTakesIt : {false, true}) {
+    handled = handlerTakesIt;
+    const AnsiString before = S();
+    Focus(edit);
+    Key(VK_END);
+    Type(u"x");
+    Focus(other);
+    EXPECT_EQ(seen.size(), handlerTakesIt ? 2u : 1u);
+    EXPECT_EQ(seen.back(), before + "x");
+    EXPECT_EQ(S(), handlerTakesIt ? before : before + "x");
+    TStrings* recent = edit->MRUList()->GetItems();
+    ASSERT_GT(recent->Count(), 0);
+    EXPECT_EQ(recent->Strings(recent->Count() - 1), before + "x");
+  }
+}
+
 // Entering selects the whole text when AutoSelect is on and the left button is not down,
 // whichever key brought the focus (Tab from the control before, Shift+Tab from the one
 // after), so typing replaces it; a click places the caret instead.
