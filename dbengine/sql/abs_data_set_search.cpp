@@ -101,7 +101,10 @@ void TABSDataSet::SetOnFilterRecord(const TFilterRecordEvent& value) {
   CheckBrowseMode();
   const bool had = static_cast<bool>(GetOnFilterRecord());
   TDataSet::SetOnFilterRecord(value);
-  if (had != static_cast<bool>(value)) GetFiltered() ? ActivateFilters() : DeactivateFilters();
+  if (had != static_cast<bool>(value))
+    GetFiltered() ? ActivateFilters() : DeactivateFilters();
+  else if (value && GetFiltered())
+    cursor_->InvalidateRecordBitmap();  // the cursor remembers the old handler's answers
   if (GetFiltered()) First();
 }
 

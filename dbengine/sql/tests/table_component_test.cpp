@@ -461,6 +461,19 @@ TEST(TableComponentTest, FiltersByTextAndHandlerAndKeepTheLastGoodFilter) {
   EXPECT_FALSE(t->GetFiltered());
 }
 
+// The cursor remembers what the handler answered; a handler replaced by another one while
+// filtered must be asked afresh, not answered from the old one's results.
+TEST(TableComponentTest, AReplacedFilterHandlerJudgesTheRecordsAnew) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  t->SetFiltered(true);
+  t->SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName("NAME")->GetAsString() == "Carl"; });
+  EXPECT_EQ(Names(*t), (Strings{"Carl"}));
+  t->SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName("NAME")->GetAsString() != "Carl"; });
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "Ann");
+  EXPECT_EQ(Names(*t), (Strings{"Ann", "bob", "Dora", "Eve"}));
+}
+
 TEST(TableComponentTest, FilterHandlerFailuresAreReportedAndTheRecordKept) {
   auto t = MakePeople();
   TDropTable drop(t.get());
