@@ -587,6 +587,77 @@ TEST(TableComponentTest, BlobsAreWrittenAndReadThroughStreams) {
   EXPECT_TRUE(t->FieldByName("NOTE")->IsNull());
 }
 
+// Two components on one table, in memory and in a database file: the first still shows a
+// record whose BLOB the second replaced, or the record the second deleted. What it reads is
+// the value as stored now (nothing for a deleted record, never the value that took the
+// freed place), and cancelling an edit or closing frees nothing that it does not own.
+TEST(TableComponentTest, ABufferReadBeforeAnotherComponentChangedItsBlobReadsTheStoredValue) {
+  char tmpl[] = "/tmp/vorlix-stale-blob-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  for (const bool inFile : {false, true}) {
+    SCOPED_TRACE(inFile ? "file" : "memory");
+    std::unique_ptr<TABSDatabase> db;
+    if (inFile) {
+      db = std::make_unique<TABSDatabase>(nullptr);
+      db->SetDatabaseFileName(dir + "/stale.abs");
+      db->SetDatabaseName("STALE_BLOBS");
+      db->CreateDatabase();
+      db->Open();
+    }
+    const char* database = inFile ? "STALE_BLOBS" : "MEMORY";
+    auto open = [&](TABSTable& t) {
+      t.SetDatabaseName(database);
+      t.SetTableName("STALE");
+    };
+    TABSTable a(nullptr), b(nullptr);
+    open(a);
+    a.FieldDefs()->Add("ID", ftAutoInc);
+    a.FieldDefs()->Add("NOTE", ftMemo);
+    a.CreateTable();
+    a.Open();
+    for (const char c : {'x', 'w', 'v'}) {
+      a.Append();
+      a.FieldByName("NOTE")->SetAsString(std::string(5000, c));
+      a.Post();
+    }
+    a.First();
+    ASSERT_EQ(a.FieldByName("NOTE")->GetAsString(), std::string(5000, 'x'));
+    open(b);
+    b.Open();
+    b.First();
+    b.Edit();
+    b.FieldByName("NOTE")->SetAsString(std::string(5000, 'y'));
+    b.Post();
+    b.Next();
+    b.Edit();
+    b.FieldByName("NOTE")->SetAsString(std::string(5000, 'z'));  // may take the freed place
+    b.Post();
+    a.Edit();
+    a.Cancel();
+    EXPECT_EQ(a.FieldByName("NOTE")->GetAsString(), std::string(5000, 'y'));
+    b.First();
+    b.Delete();
+    b.Edit();
+    b.FieldByName("NOTE")->SetAsString(std::string(5000, 'q'));
+    b.Post();
+    const std::string left = a.FieldByName("NOTE")->GetAsString();
+    EXPECT_TRUE(left.empty() || left == std::string(5000, 'z')) << left.substr(0, 10);
+    EXPECT_NO_THROW(a.Close());
+    b.Close();
+    TABSTable check(nullptr);
+    open(check);
+    check.Open();
+    EXPECT_EQ(check.FieldByName("NOTE")->GetAsString(), std::string(5000, 'q'));
+    check.Next();
+    EXPECT_EQ(check.FieldByName("NOTE")->GetAsString(), std::string(5000, 'v'));
+    check.Close();
+    check.DeleteTable();
+  }
+  DeleteFile(dir + "/stale.abs-journal");
+  DeleteFile(dir + "/stale.abs");
+  RemoveDir(dir);
+}
+
 TEST(TableComponentTest, DataSourcesAndFieldLinksWorkOnTheTable) {
   auto t = MakePeople();
   TDropTable drop(t.get());
