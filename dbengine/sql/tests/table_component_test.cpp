@@ -23,6 +23,7 @@
 #include "platform/data/field.h"
 #include "platform/data/field_classes.h"
 #include "platform/data/field_data_link.h"
+#include "platform/data/params.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
@@ -1010,6 +1011,19 @@ TEST(TableComponentTest, BadUseRaisesTheComponentTexts) {
 
 // The order a provider is told: the current index, else the primary one, else the first
 // unique one; and the indexes of the kinds asked for.
+// A provider's statement runs on the table's database and reports the rows it changed.
+TEST(TableComponentTest, AProviderStatementRunsOnTheTablesDatabase) {
+  auto t = MakePeople("PROVIDED");
+  TDropTable drop(t.get());
+  TParams params(nullptr);
+  params.CreateParam(ftInteger, "least", ptInput)->SetAsInteger(30);
+  EXPECT_EQ(t->PSExecuteStatement("update PROVIDED set AGE = 1 where AGE > :least", &params), 3);
+  t->Refresh();
+  Integer ones = 0;
+  for (t->First(); !t->Eof(); t->Next()) ones += t->FieldByName("AGE")->GetAsInteger() == 1;
+  EXPECT_EQ(ones, 3);
+}
+
 TEST(TableComponentTest, AProviderLearnsTheDefaultOrderAndTheIndexesOfAKind) {
   auto people = MakePeople("ORDERED");
   TDropTable drop(people.get());
