@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -595,6 +596,10 @@ TEST(TableComponentTest, BlobsAreWrittenAndReadThroughStreams) {
 TEST(TableComponentTest, ABufferReadBeforeAnotherComponentChangedItsBlobReadsTheStoredValue) {
   char tmpl[] = "/tmp/vorlix-stale-blob-XXXXXX";
   const std::string dir = mkdtemp(tmpl);
+  struct TRemove {
+    ~TRemove() { std::filesystem::remove_all(dir); }
+    const std::string& dir;
+  } remove{dir};
   for (const bool inFile : {false, true}) {
     SCOPED_TRACE(inFile ? "file" : "memory");
     std::unique_ptr<TABSDatabase> db;
@@ -654,9 +659,6 @@ TEST(TableComponentTest, ABufferReadBeforeAnotherComponentChangedItsBlobReadsThe
     check.Close();
     check.DeleteTable();
   }
-  DeleteFile(dir + "/stale.abs-journal");
-  DeleteFile(dir + "/stale.abs");
-  RemoveDir(dir);
 }
 
 TEST(TableComponentTest, DataSourcesAndFieldLinksWorkOnTheTable) {
