@@ -127,6 +127,9 @@ class TABSDataSet : public TDataSet {
   void PSStartTransaction() override;
   void PSEndTransaction(bool commit) override;
   bool PSInTransaction() override;
+  // Runs the statement through a query of its own on this dataset's database; the rows it
+  // changed. The result-set argument is not used.
+  Integer PSExecuteStatement(const AnsiString& sql, TParams* params, TDataSet** resultSet = nullptr) override;
   bool PSIsSQLBased() override { return true; }
   bool PSIsSQLSupported() override { return true; }
   AnsiString PSGetQuoteChar() override { return "`"; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/abs_query.h"
 #include "dbengine/sql/data_set_internals.h"
 #include "dbengine/sql/definition_conversions.h"
 #include "platform/classes/string_list.h"
@@ -101,7 +102,10 @@ void TABSDataSet::SetOnFilterRecord(const TFilterRecordEvent& value) {
   CheckBrowseMode();
   const bool had = static_cast<bool>(GetOnFilterRecord());
   TDataSet::SetOnFilterRecord(value);
-  if (had != static_cast<bool>(value)) GetFiltered() ? ActivateFilters() : DeactivateFilters();
+  if (had != static_cast<bool>(value))
+    GetFiltered() ? ActivateFilters() : DeactivateFilters();
+  else if (value && GetFiltered())
+    cursor_->InvalidateRecordBitmap();  // the cursor remembers the old handler's answers
   if (GetFiltered()) First();
 }
 
@@ -237,6 +241,27 @@ void TABSDataSet::PSEndTransaction(bool commit) {
     throw;
   }
   SetDBFlag(dbfProvider, false);
+}
+
+Integer TABSDataSet::PSExecuteStatement(const AnsiString& sql, TParams* params, TDataSet**) {
+  const bool held = (dbFlags_ & (1u << dbfProvider)) != 0;
+  SetDBFlag(dbfProvider, true);
+  Integer rows = 0;
+  try {
+    TABSQuery query(nullptr);
+    query.SetDatabaseName(GetDatabaseName());
+    query.SetSessionNameDirect(GetSessionName());
+    query.SetInMemory(GetInMemory());
+    query.GetSQL()->SetText(sql);
+    if (params != nullptr) query.GetParams()->Assign(params);
+    query.ExecSQL();
+    rows = static_cast<Integer>(query.RowsAffected());
+  } catch (...) {
+    if (!held) SetDBFlag(dbfProvider, false);
+    throw;
+  }
+  if (!held) SetDBFlag(dbfProvider, false);
+  return rows;
 }
 
 bool TABSDataSet::PSInTransaction() { return cursor_ && cursor_->Session && cursor_->Session->InTransaction; }

@@ -1,6 +1,7 @@
 #include "dbengine/sql/abs_database.h"
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "dbengine/sql/engine_globals.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/session_list.h"
+#include "dbengine/storage/rollback_journal.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/db_consts.h"
 #include "platform/data/db_error.h"
@@ -324,9 +326,21 @@ void TABSDatabase::TruncateDatabaseFile() {
   Close();
 }
 
+namespace {
+// The repaired copy is "<name>.tmp" beside the original, and its commits are journalled
+// beside it in turn; where the folder's limit on names leaves no room for both suffixes,
+// the copy takes a short name of its own in the same folder.
+AnsiString RepairCopyName(const AnsiString& fileName) {
+  const std::string target = AnsiToUtf8(fileName);
+  const std::string journalled = AnsiToUtf8(TABSRollbackJournal::JournalName(".tmp"));
+  if (TempNameBeside(target, journalled) == target + journalled) return fileName + ".tmp";
+  return Utf8ToAnsi(TempNameBeside(target, ".~" + std::to_string(::getpid()) + "-repair.tmp"));
+}
+}  // namespace
+
 bool TABSDatabase::RepairDatabase(AnsiString& log) {
   log.clear();
-  const AnsiString tempName = databaseFileName_ + ".tmp";
+  const AnsiString tempName = RepairCopyName(databaseFileName_);
   CheckDatabaseNameGiven();
   BindSession(true);
   CheckInactive();

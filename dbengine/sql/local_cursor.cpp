@@ -1068,7 +1068,20 @@ TABSStream* TABSLocalCursor::OpenBlob(bool inserting, bool editing, bool browsin
   try {
     TABSDiskTableData* disk = SharedDiskTable();
     if (disk == nullptr) {
-      result = OpenBlobStream(mode, fieldNo);
+      // Another cursor of this process may have changed or deleted the record since this
+      // one read it, and the BLOB pages its reference names may hold another value by now.
+      bool current = true;
+      if (!inserting && !editing && browsing && BlobStreams.Count() == 0 && TableData->Cursors.size() > 1 &&
+          dynamic_cast<TABSDiskTableData*>(TableData) != nullptr) {
+        const TABSRecordID id = RecordId;
+        const bool bof = Bof, eof = Eof;
+        std::vector<Byte> saved;
+        current = RereadCurrent(saved);
+        RecordId = id;
+        Bof = bof;
+        Eof = eof;
+      }
+      if (current) result = OpenBlobStream(mode, fieldNo);
     } else if (TakeTableLock(*disk, kBlobReadLock, kBlobTableAttempts, kBlobTablePauseMs, false)) {
       // Another process may have changed or deleted the record since it was read: the value
       // comes from the record as stored now, and nothing when it is gone, so that the

@@ -11,6 +11,7 @@
 #include "dbengine/storage/file_faults.h"
 #include "dbengine/storage/rollback_journal.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/oserror.h"
@@ -102,20 +103,32 @@ void TABSDatabaseFile::Create(const AnsiString& fileName, bool mustBeNew) {
   unflushed_ = true;
 }
 
+namespace {
+// The name a file being created takes until it is whole: beside its final name, or, when
+// that name leaves no room for the suffix in the folder's limit on names, the suffix alone
+// in the same folder.
+AnsiString BuildingName(const AnsiString& fileName, Integer number) {
+  const std::string tag = "." + std::to_string(getpid()) + "-" + std::to_string(number) + kBuildingSuffix;
+  return Utf8ToAnsi(TempNameBeside(AnsiToUtf8(fileName), tag));
+}
+}  // namespace
+
 void TABSDatabaseFile::RemoveStaleTemporaries(const AnsiString& fileName) {
   const AnsiString dir = ExtractFilePath(fileName);
-  TSearchRec rec;
-  if (FindFirst(fileName + ".*-*" + kBuildingSuffix, 0, rec) != 0) return;
-  do {
-    // Its creator holds a temporary open, exclusively, from its creation to its rename:
-    // one that opens exclusively belongs to nobody.
-    const AnsiString name = dir + rec.Name;
-    const THandle h = FileOpen(name, fmOpenReadWrite | fmShareExclusive);
-    if (h == INVALID_HANDLE_VALUE) continue;
-    if (FileCallAllowed(TABSFileOperation::Remove, name)) DeleteFile(name);
-    FileClose(h);
-  } while (FindNext(rec) == 0);
-  FindClose(rec);
+  for (const AnsiString& mask : {fileName + ".*-*" + kBuildingSuffix, dir + ".*-*" + kBuildingSuffix}) {
+    TSearchRec rec;
+    if (FindFirst(mask, faHidden, rec) != 0) continue;
+    do {
+      // Its creator holds a temporary open, exclusively, from its creation to its rename:
+      // one that opens exclusively belongs to nobody.
+      const AnsiString name = dir + rec.Name;
+      const THandle h = FileOpen(name, fmOpenReadWrite | fmShareExclusive);
+      if (h == INVALID_HANDLE_VALUE) continue;
+      if (FileCallAllowed(TABSFileOperation::Remove, name)) DeleteFile(name);
+      FileClose(h);
+    } while (FindNext(rec) == 0);
+    FindClose(rec);
+  }
 }
 
 void TABSDatabaseFile::CreateUnpublished(const AnsiString& fileName) {
@@ -126,7 +139,7 @@ void TABSDatabaseFile::CreateUnpublished(const AnsiString& fileName) {
   if (FileExists(fileName))
     RaiseSystemError(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s", ERROR_FILE_EXISTS);
   static std::atomic<Integer> made{0};
-  Create(fileName + "." + IntToStr(static_cast<Integer>(getpid())) + "-" + IntToStr(++made) + kBuildingSuffix, true);
+  Create(BuildingName(fileName, ++made), true);
   publishedName_ = fileName;
 }
 

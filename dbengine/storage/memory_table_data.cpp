@@ -11,7 +11,6 @@
 namespace {
 constexpr Integer kBlobHeaderSize = 12;  // int32 block count, int64 uncompressed size
 
-void FreeBlock(void* block) { MemoryManager.FreeAndNillMem(block); }
 }  // namespace
 
 TABSMemoryTableData::TABSMemoryTableData(TABSDatabaseData* database, Integer growthStep)
@@ -32,6 +31,7 @@ TABSMemoryTableData::~TABSMemoryTableData() {
   } catch (...) {
     // A table going away keeps going: its memory is released below whatever failed.
   }
+  while (!unposted_.empty()) FreeBlock(const_cast<void*>(unposted_.begin()->first));
   IndexManager.reset();
   RecordManager.reset();
 }
@@ -173,10 +173,14 @@ TABSStream* TABSMemoryTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Int
   descriptor.BlockSize = f->BlobBlockSize;
   descriptor.Algorithm = f->BlobCompressionAlgorithm;
   descriptor.Mode = f->BlobCompressionMode;
+  const Byte* block = nullptr;
   bool isNew = openMode == abmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
   if (!isNew) {
-    const auto* block = static_cast<const Byte*>(BlobAt(cursor->CurrentRecord, fieldNo));
-    if (block == nullptr) throw EABSException(10112, kNilPointer);
+    if (BlobAt(cursor->CurrentRecord, fieldNo) == nullptr) throw EABSException(10112, kNilPointer);
+    block = static_cast<const Byte*>(BlobOfBuffer(cursor, cursor->CurrentRecord, fieldNo));
+    isNew = block == nullptr;  // the record is gone: nothing to read
+  }
+  if (!isNew) {
     Integer blockCount;
     std::memcpy(&blockCount, block, 4);
     std::memcpy(&descriptor.UncompressedSize, block + 4, 8);
@@ -213,24 +217,59 @@ void TABSMemoryTableData::CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStr
                         {0, size, size, read});
   }
   SetBlobAt(cursor->CurrentRecord, fieldNo, block);
+  KeepUnposted(cursor, block);
 }
 
 void TABSMemoryTableData::DropUnpostedBlob(TABSCursor* cursor, Byte* record, Integer fieldNo) {
   // A value written into the buffer and never posted goes; the stored record's own value
-  // stays until the record is updated, so that a cancelled edit loses nothing.
+  // stays until the record is updated, so that a cancelled edit loses nothing. Any other
+  // block the buffer names belongs to a stored record, or did once and is gone already.
   void* old = BlobAt(record, fieldNo);
-  const Byte* stored = cursor ? Records().StoredRecord(cursor->RecordId) : nullptr;
-  if (old && !(stored && BlobAt(stored, fieldNo) == old)) FreeBlock(old);
+  if (old && IsUnpostedOf(cursor, old)) FreeBlock(old);
 }
 
-void TABSMemoryTableData::GetBlobData(TABSCursor*, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
+bool TABSMemoryTableData::IsUnpostedOf(const TABSCursor* cursor, const void* block) const {
+  auto it = unposted_.find(block);
+  return it != unposted_.end() && it->second == cursor;
+}
+
+void TABSMemoryTableData::NoteStored(const Byte* record) {
+  if (unposted_.empty()) return;
+  for (Integer i = 0; i < FieldManager->FieldDefs.Count(); ++i)
+    if (FieldManager->FieldDefs.GetFieldDef(i)->IsBlob())
+      if (void* block = BlobAt(record, i)) unposted_.erase(block);
+}
+
+void* TABSMemoryTableData::BlobOfBuffer(const TABSCursor* cursor, const Byte* record, Integer fieldNo) {
+  void* block = BlobAt(record, fieldNo);
+  if (block == nullptr || IsUnpostedOf(cursor, block)) return block;
+  // A buffer of the record the cursor stands on takes the value the record holds now, or
+  // none when the record is gone. Another buffer (a scan's) may keep a block still alive;
+  // one freed since is never read.
+  TABSRecordID inBuffer;
+  std::memcpy(&inBuffer, record + cursor->RecordIdOffset, sizeof inBuffer);
+  if (inBuffer.PageNo == cursor->RecordId.PageNo && inBuffer.RecordNo == cursor->RecordId.RecordNo) {
+    const Byte* stored = Records().StoredRecord(cursor->RecordId);
+    return stored ? BlobAt(stored, fieldNo) : nullptr;
+  }
+  return live_.contains(block) ? block : nullptr;
+}
+
+void TABSMemoryTableData::FreeBlock(void* block) {
+  live_.erase(block);
+  unposted_.erase(block);
+  MemoryManager.FreeAndNillMem(block);
+}
+
+void TABSMemoryTableData::GetBlobData(TABSCursor* cursor, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
                                       const Byte* record) {
   TABSTableLock lock(this);
   data = nullptr;
   header = {};
   if (GetBufferBit(fieldNo, record)) return;
-  const auto* block = static_cast<const Byte*>(BlobAt(record, fieldNo));
-  if (block == nullptr) throw EABSException(10511, kNilPointer);
+  if (BlobAt(record, fieldNo) == nullptr) throw EABSException(10511, kNilPointer);
+  const auto* block = static_cast<const Byte*>(cursor ? BlobOfBuffer(cursor, record, fieldNo) : BlobAt(record, fieldNo));
+  if (block == nullptr) return;  // the record is gone
   std::memcpy(&header.BlockCount, block, 4);
   std::memcpy(&header.UncompressedSize, block + 4, 8);
   header.DataLength = MemoryManager.GetMemSize(block) - kBlobHeaderSize;
@@ -252,6 +291,7 @@ void TABSMemoryTableData::SetBlobData(TABSCursor* cursor, Integer fieldNo, const
   std::memcpy(block + 4, &header.UncompressedSize, 8);
   std::memcpy(block + kBlobHeaderSize, data, static_cast<std::size_t>(header.DataLength));
   SetBlobAt(record, fieldNo, block);
+  KeepUnposted(cursor, block);
 }
 
 void TABSMemoryTableData::FreeBlob(Byte* record, Integer fieldNo) {
@@ -264,12 +304,12 @@ void TABSMemoryTableData::FreeBlob(Byte* record, Integer fieldNo) {
 
 void TABSMemoryTableData::ReleaseBlobs(TABSCursor* cursor, Byte* record) {
   if (record == nullptr) return;
-  // The blocks of record that its stored version does not hold were never posted.
+  // The blocks the cursor wrote into record were never posted; the record takes the
+  // stored version's values back.
   const Byte* stored = Records().StoredRecord(cursor->RecordId);
   for (Integer i = 0; i < FieldManager->FieldDefs.Count(); ++i) {
     if (!FieldManager->FieldDefs.GetFieldDef(i)->IsBlob()) continue;
-    void* block = BlobAt(record, i);
-    if (block && !(stored && BlobAt(stored, i) == block)) FreeBlock(block);
+    DropUnpostedBlob(cursor, record, i);
     if (stored)
       std::memcpy(record + FieldManager->FieldDefs.GetFieldDef(i)->MemoryOffset,
                   stored + FieldManager->FieldDefs.GetFieldDef(i)->MemoryOffset, sizeof(void*));
@@ -304,6 +344,7 @@ bool TABSMemoryTableData::InsertRecord(TABSCursor* cursor) {
     ApplyPageChanges(cursor);
     throw;
   }
+  NoteStored(cursor->CurrentRecord);
   cursor->RecordId = id;
   std::memcpy(cursor->CurrentRecord + cursor->RecordIdOffset, &id, sizeof id);
   cursor->Bof = cursor->Eof = false;
@@ -321,6 +362,12 @@ bool TABSMemoryTableData::UpdateRecord(TABSCursor* cursor) {
   const Byte* stored = Records().StoredRecord(cursor->RecordId);
   if (stored == nullptr) return false;
   std::vector<Byte> before(stored, stored + RecordManager->RecordSize);
+  // A value the cursor did not write is the stored one, whatever block its buffer still names.
+  for (Integer i = 0; i < FieldManager->FieldDefs.Count(); ++i)
+    if (FieldManager->FieldDefs.GetFieldDef(i)->IsBlob()) {
+      void* block = BlobAt(cursor->CurrentRecord, i);
+      if (block && !IsUnpostedOf(cursor, block)) SetBlobAt(cursor->CurrentRecord, i, BlobAt(stored, i));
+    }
   IndexManager->UpdateKeys(session, before.data(), cursor->CurrentRecord, cursor->RecordId, true);
   const Integer noted = RecordManager->ChangeCounter;
   try {
@@ -346,6 +393,7 @@ bool TABSMemoryTableData::UpdateRecord(TABSCursor* cursor) {
     ApplyPageChanges(cursor);
     throw;
   }
+  NoteStored(cursor->CurrentRecord);
   TTransaction* t = TransactionOf(cursor);
   DropBlobs(before.data(), cursor->CurrentRecord, t);
   if (t) t->Undo.push_back({TChange::Update, cursor->RecordId, std::move(before)});

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "dbengine/storage/memory_page_manager.h"
@@ -93,12 +94,26 @@ class TABSMemoryTableData : public TABSTableData {
   // Undoes the logged changes, last first.
   void Undo(Integer session, TTransaction& log);
   // Frees the blocks a log kept for its end.
-  static void FreeKept(TTransaction& log);
+  void FreeKept(TTransaction& log);
   // The BLOB block pointer of field fieldNo in record (nullptr for none).
   void* BlobAt(const Byte* record, Integer fieldNo) const;
   void SetBlobAt(Byte* record, Integer fieldNo, void* block) const;
-  // Frees the field's block in record unless the cursor's stored record holds it.
+  // Frees the field's block in record when it is one the cursor wrote and never posted.
   void DropUnpostedBlob(TABSCursor* cursor, Byte* record, Integer fieldNo);
+  // A block written for a record buffer and not stored yet, kept for the cursor that wrote it.
+  void KeepUnposted(const TABSCursor* cursor, void* block) {
+    unposted_[block] = cursor;
+    live_.insert(block);
+  }
+  // Frees a BLOB block of this table.
+  void FreeBlock(void* block);
+  bool IsUnpostedOf(const TABSCursor* cursor, const void* block) const;
+  // The blocks of a record just stored belong to the stored record now.
+  void NoteStored(const Byte* record);
+  // The block the field of the cursor's record buffer stands for. A buffer read earlier may
+  // hold the block of a value that another cursor has since replaced or deleted, and so
+  // freed: the stored record's block is the value then (nullptr when the record is gone).
+  void* BlobOfBuffer(const TABSCursor* cursor, const Byte* record, Integer fieldNo);
   // Frees the blocks of before that after no longer holds (at once, or at commit inside a
   // transaction).
   void DropBlobs(const Byte* before, const Byte* after, TTransaction* transaction);
@@ -108,4 +123,6 @@ class TABSMemoryTableData : public TABSTableData {
   std::unique_ptr<TABSMemoryPageManager> pages_;     // the pages of the indexes
   std::map<Integer, TTransaction> transactions_;     // by session id
   std::map<TABSCursor*, TTransaction> batches_;      // by the writing cursor
+  std::map<const void*, const TABSCursor*> unposted_;  // BLOB blocks not stored yet, by writer
+  std::set<const void*> live_;                        // every BLOB block of the table not freed
 };

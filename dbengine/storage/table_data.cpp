@@ -635,6 +635,8 @@ void TABSTableData::SetRecNo(TABSCursor* cursor, Int64 recNo) {
   TABSTableLock lock(this);
   const Int64 count = GetRecordCount(cursor);
   if (count == 0) return;
+  // A number below 1 is taken as 1, as one above the count is taken as the count: an index
+  // or a bitmap has no ordinal 0 to go to, and every back end then lands on a record alike.
   recNo = std::clamp<Int64>(recNo, 1, count);
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   if (cursor->IsRestricted()) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "dbengine/sql/local_session.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 
@@ -198,6 +200,46 @@ TEST_F(DatabaseFileTest, RepairCopiesEveryTableAndReplacesTheFile) {
   EXPECT_FALSE(FileExists(path + ".tmp"));
   database.Open();
   EXPECT_EQ(Count("REPAIRED"), 3);
+}
+
+// A file whose name comes near the folder's limit on names is made under a name of its own
+// until it is whole, and so is a repaired copy of it; only the file's own journal ("<name>"
+// plus ".undo") bounds the name of a file that takes commits.
+TEST_F(DatabaseFileTest, FilesWithNamesNearTheFoldersLimitAreCreatedAndRepaired) {
+  const AnsiString dir = GetTempPath() + "vorlix_long_names_" + std::to_string(::getpid());
+  ASSERT_TRUE(CreateDir(dir));
+  struct TRemove {
+    ~TRemove() { std::filesystem::remove_all(AnsiToUtf8(dir)); }
+    const AnsiString& dir;
+  } remove{dir};
+  for (const std::size_t length : {std::size_t{236}, std::size_t{246}, std::size_t{250}}) {
+    SCOPED_TRACE(length);
+    const AnsiString name = dir + "/" + AnsiString(length - 4, 'n') + ".dat";
+    {
+      TABSDatabase database(nullptr);
+      database.SetDatabaseName("LONG_NAME");
+      database.SetDatabaseFileName(name);
+      ASSERT_NO_THROW(database.CreateDatabase());
+      database.Open();
+      Fill("LONG_NAME");
+      database.Close();
+    }
+    TABSDatabase database(nullptr);
+    database.SetDatabaseName("LONG_NAME");
+    database.SetDatabaseFileName(name);
+    database.SilentMode = true;
+    AnsiString log;
+    bool repaired = false;
+    EXPECT_NO_THROW(repaired = database.RepairDatabase(log));
+    EXPECT_TRUE(repaired) << log;
+    database.Open();
+    EXPECT_EQ(Count("LONG_NAME"), 3);
+    database.Close();
+    DeleteFile(name);
+    TSearchRec rec;
+    EXPECT_NE(FindFirst(dir + "/*", faHidden | faSysFile, rec), 0) << "left behind: " << rec.Name;
+    FindClose(rec);
+  }
 }
 
 Integer CountOf(const char* databaseName, const char* name) {

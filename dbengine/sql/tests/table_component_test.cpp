@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -23,6 +24,7 @@
 #include "platform/data/field.h"
 #include "platform/data/field_classes.h"
 #include "platform/data/field_data_link.h"
+#include "platform/data/params.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
@@ -461,6 +463,19 @@ TEST(TableComponentTest, FiltersByTextAndHandlerAndKeepTheLastGoodFilter) {
   EXPECT_FALSE(t->GetFiltered());
 }
 
+// The cursor remembers what the handler answered; a handler replaced by another one while
+// filtered must be asked afresh, not answered from the old one's results.
+TEST(TableComponentTest, AReplacedFilterHandlerJudgesTheRecordsAnew) {
+  auto t = MakePeople();
+  TDropTable drop(t.get());
+  t->SetFiltered(true);
+  t->SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName("NAME")->GetAsString() == "Carl"; });
+  EXPECT_EQ(Names(*t), (Strings{"Carl"}));
+  t->SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName("NAME")->GetAsString() != "Carl"; });
+  EXPECT_EQ(t->FieldByName("NAME")->GetAsString(), "Ann");
+  EXPECT_EQ(Names(*t), (Strings{"Ann", "bob", "Dora", "Eve"}));
+}
+
 TEST(TableComponentTest, FilterHandlerFailuresAreReportedAndTheRecordKept) {
   auto t = MakePeople();
   TDropTable drop(t.get());
@@ -572,6 +587,78 @@ TEST(TableComponentTest, BlobsAreWrittenAndReadThroughStreams) {
   EXPECT_TRUE(t->GetModified());
   t->Post();
   EXPECT_TRUE(t->FieldByName("NOTE")->IsNull());
+}
+
+// Two components on one table, in memory and in a database file: the first still shows a
+// record whose BLOB the second replaced, or the record the second deleted. What it reads is
+// the value as stored now (nothing for a deleted record, never the value that took the
+// freed place), and cancelling an edit or closing frees nothing that it does not own.
+TEST(TableComponentTest, ABufferReadBeforeAnotherComponentChangedItsBlobReadsTheStoredValue) {
+  char tmpl[] = "/tmp/vorlix-stale-blob-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  struct TRemove {
+    ~TRemove() { std::filesystem::remove_all(dir); }
+    const std::string& dir;
+  } remove{dir};
+  for (const bool inFile : {false, true}) {
+    SCOPED_TRACE(inFile ? "file" : "memory");
+    std::unique_ptr<TABSDatabase> db;
+    if (inFile) {
+      db = std::make_unique<TABSDatabase>(nullptr);
+      db->SetDatabaseFileName(dir + "/stale.abs");
+      db->SetDatabaseName("STALE_BLOBS");
+      db->CreateDatabase();
+      db->Open();
+    }
+    const char* database = inFile ? "STALE_BLOBS" : "MEMORY";
+    auto open = [&](TABSTable& t) {
+      t.SetDatabaseName(database);
+      t.SetTableName("STALE");
+    };
+    TABSTable a(nullptr), b(nullptr);
+    open(a);
+    a.FieldDefs()->Add("ID", ftAutoInc);
+    a.FieldDefs()->Add("NOTE", ftMemo);
+    a.CreateTable();
+    a.Open();
+    for (const char c : {'x', 'w', 'v'}) {
+      a.Append();
+      a.FieldByName("NOTE")->SetAsString(std::string(5000, c));
+      a.Post();
+    }
+    a.First();
+    ASSERT_EQ(a.FieldByName("NOTE")->GetAsString(), std::string(5000, 'x'));
+    open(b);
+    b.Open();
+    b.First();
+    b.Edit();
+    b.FieldByName("NOTE")->SetAsString(std::string(5000, 'y'));
+    b.Post();
+    b.Next();
+    b.Edit();
+    b.FieldByName("NOTE")->SetAsString(std::string(5000, 'z'));  // may take the freed place
+    b.Post();
+    a.Edit();
+    a.Cancel();
+    EXPECT_EQ(a.FieldByName("NOTE")->GetAsString(), std::string(5000, 'y'));
+    b.First();
+    b.Delete();
+    b.Edit();
+    b.FieldByName("NOTE")->SetAsString(std::string(5000, 'q'));
+    b.Post();
+    const std::string left = a.FieldByName("NOTE")->GetAsString();
+    EXPECT_TRUE(left.empty() || left == std::string(5000, 'z')) << left.substr(0, 10);
+    EXPECT_NO_THROW(a.Close());
+    b.Close();
+    TABSTable check(nullptr);
+    open(check);
+    check.Open();
+    EXPECT_EQ(check.FieldByName("NOTE")->GetAsString(), std::string(5000, 'q'));
+    check.Next();
+    EXPECT_EQ(check.FieldByName("NOTE")->GetAsString(), std::string(5000, 'v'));
+    check.Close();
+    check.DeleteTable();
+  }
 }
 
 TEST(TableComponentTest, DataSourcesAndFieldLinksWorkOnTheTable) {
@@ -926,6 +1013,19 @@ TEST(TableComponentTest, BadUseRaisesTheComponentTexts) {
 
 // The order a provider is told: the current index, else the primary one, else the first
 // unique one; and the indexes of the kinds asked for.
+// A provider's statement runs on the table's database and reports the rows it changed.
+TEST(TableComponentTest, AProviderStatementRunsOnTheTablesDatabase) {
+  auto t = MakePeople("PROVIDED");
+  TDropTable drop(t.get());
+  TParams params(nullptr);
+  params.CreateParam(ftInteger, "least", ptInput)->SetAsInteger(30);
+  EXPECT_EQ(t->PSExecuteStatement("update PROVIDED set AGE = 1 where AGE > :least", &params), 3);
+  t->Refresh();
+  Integer ones = 0;
+  for (t->First(); !t->Eof(); t->Next()) ones += t->FieldByName("AGE")->GetAsInteger() == 1;
+  EXPECT_EQ(ones, 3);
+}
+
 TEST(TableComponentTest, AProviderLearnsTheDefaultOrderAndTheIndexesOfAKind) {
   auto people = MakePeople("ORDERED");
   TDropTable drop(people.get());
