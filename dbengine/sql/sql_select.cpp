@@ -660,6 +660,9 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
     if (!where_->IsEmpty() && !allowUnapplied) throw EABSException(30144, "Search condition is not applicable");
   }
   if (copyLater) {
+    // The list names the table's columns as it would in a live result: a qualifier that is
+    // neither the table nor its alias is refused alike.
+    static_cast<TABSAOTable*>(tree.get())->CheckQualifiers(items);
     tree = std::make_unique<TABSAOTableExpr>(std::move(tree));
     tree->SetProjection(items, distinct_);
   }

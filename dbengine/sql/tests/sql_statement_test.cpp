@@ -552,11 +552,28 @@ TEST(SQLStatements, QueryShapes) {
                    {"SELECT * INTO T2 FROM T WHERE A = 1; SELECT * FROM T2", "1|x|10"},
                    {"SELECT A, B FROM T UNION CORRESPONDING SELECT D, A FROM U ORDER BY 1", "1;2;3;4;5"},
                    {"SELECT A FROM T UNION CORRESPONDING BY (A) SELECT A, D FROM U ORDER BY A", "1;2;3;4;5"},
-                   {"SELECT X.* FROM T", "error 10305"},
+                   {"SELECT X.* FROM T", "error 30327"},
                    {"SELECT T.*, D FROM T, U WHERE T.A = U.A AND U.A = 1", "1|x|10|one"},
                    {"SELECT DISTINCT B FROM T WHERE B IS NOT NULL ORDER BY B DESC", "z;y;x"},
                    {"SELECT A, COUNT(*) INTO MEMORY T3 FROM T GROUP BY A; SELECT * FROM T3", "1|1;2|2;3|1;4|1"},
                });
+}
+
+// A qualifier in the select list of one table names the table or its alias; any other is
+// refused with the same error whether the result is live or a copy (a copy said "Cannot
+// find field").
+TEST(SQLStatements, QualifiersNameTheTableOrItsAlias) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE T (A INTEGER, B VARCHAR(10)); INSERT INTO T VALUES (1, 'x')"), "-");
+  for (bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live" : "copy");
+    db.processor->RequestLive = live;
+    EXPECT_EQ(db.Run("SELECT Q.A FROM T"), "error 30327");
+    EXPECT_EQ(db.Run("SELECT Q.* FROM T"), "error 30327");
+    EXPECT_EQ(db.Run("SELECT Q.A, T.B FROM T"), "error 30327");
+    EXPECT_EQ(db.Run("SELECT Q.A, Q.B FROM T Q"), "1|x");
+    EXPECT_EQ(db.Run("SELECT T.B, A FROM T"), "x|1");
+  }
 }
 
 // IN lists of numbers scanned on indexed INTEGER and LARGEINT columns: values of either
