@@ -130,12 +130,14 @@ void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSF
   }
 }
 
-// Every column the operator outputs is the first one found under the name it is shown by.
+// Every column the operator outputs is the one column found under the name it is shown by.
+// (A join finds a name in both its inputs, also where its select list shows one of them:
+// read as it stands, the derived table would show that name twice.)
 bool ShowsItsOwnNames(TABSAO& op) {
   for (Integer o : op.OutputColumns()) {
     const TABSFieldLink& c = op.Column(o);
     const TABSColumnList found = op.FindColumns("", c.DisplayName.empty() ? c.FieldName : c.DisplayName, false);
-    if (found.empty() || found[0] != o) return false;
+    if (found.size() != 1 || found[0] != o) return false;
   }
   return true;
 }

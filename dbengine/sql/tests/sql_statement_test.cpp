@@ -716,6 +716,33 @@ TEST(SQLStatements, AliasesNamedLikeColumns) {
   EXPECT_EQ(db.Run("SELECT A AS B, B FROM V"), "1|2;1|3;2|2;-1|5");
 }
 
+
+// A derived table over a join shows only the columns of its select list: a name that both
+// tables of that join have is one column of it, in an ON or WHERE of the statement around
+// it (it was taken as ambiguous, 10405, or left unapplied, 30144).
+TEST(SQLStatements, DerivedTablesOverJoinsShowOnlyTheirSelectList) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE A (K INTEGER, S VARCHAR(5)); CREATE TABLE B (K INTEGER, J INTEGER, S VARCHAR(5)); "
+                   "CREATE TABLE C (K INTEGER, T VARCHAR(5)); "
+                   "INSERT INTO A VALUES (1, 'a'), (2, 'b'), (3, 'c'); "
+                   "INSERT INTO B VALUES (1, 2, 'x'), (2, 1, 'y'), (4, 1, 'z'); "
+                   "INSERT INTO C VALUES (1, 'c1'), (2, 'c2'), (2, 'c3')"),
+            "-");
+  RunCases(db, {
+                   {"SELECT A.S, Q.T FROM A JOIN (SELECT B.K, C.T FROM B JOIN C ON B.K = C.K) Q ON A.K = Q.K "
+                    "ORDER BY 1, 2",
+                    "a|c1;b|c2;b|c3"},
+                   {"SELECT A.S, Q.T FROM A LEFT JOIN (SELECT B.K, C.T FROM B JOIN C ON B.K = C.K) Q ON A.K = Q.K "
+                    "ORDER BY 1, 2",
+                    "a|c1;b|c2;b|c3;c|null"},
+                   {"SELECT A.S, Q.S FROM A, (SELECT B.K, B.S FROM B JOIN C ON B.J = C.K) Q WHERE A.K = Q.K "
+                    "ORDER BY 1, 2",
+                    "a|x;a|x;b|y"},
+                   {"SELECT Q.K, Q.T FROM (SELECT B.K, C.T FROM B JOIN C ON B.K = C.K) Q WHERE Q.K = 2 ORDER BY 2",
+                    "2|c2;2|c3"},
+                   {"SELECT COUNT(*) FROM (SELECT A.K FROM A JOIN B ON A.K = B.K) Q WHERE K > 1", "1"},
+               });
+}
 }  // namespace
 
 namespace {
