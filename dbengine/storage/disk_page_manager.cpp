@@ -274,6 +274,9 @@ void TABSDiskPageManager::OpenDatabaseFile(const AnsiString& fileName, const TAB
     }
     double version = 0;
     std::memcpy(&version, &header_[18], sizeof version);
+    // Every commit is whole (the journal puts a broken one back), so a process that ended
+    // without closing leaves the file at rest: only a commit cut off in its middle, or an old
+    // format, asks for a repair.
     needsRepair = header_[42] != kStateAtRest || !(version >= kOldVersion);
   } catch (...) {
     UnlockHeader();
