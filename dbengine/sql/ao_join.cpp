@@ -545,10 +545,10 @@ bool TABSAOJoin::SideKey(bool left, std::string& key) {
   TABSVariant value;
   const std::vector<Integer>& columns = left ? leftKeys_ : rightKeys_;
   for (std::size_t k = 0; k < columns.size(); ++k) {
-    GetColumnValue(columns[k], value);
+    GetColumnContent(columns[k], value);
     if (value.IsNull()) return false;
     // Both sides hash in the left key's type, so that equal values of two types meet.
-    if (!left) value.CastTo(Column(leftKeys_[k]).BaseType);
+    if (!left) value.CastTo(ContentType(Column(leftKeys_[k]).BaseType));
     if (value.IsNull()) return false;
     AppendKey(value, key);
   }
@@ -652,8 +652,8 @@ void TABSAOJoin::ProduceRows(const TABSRowEmitter& emit) {
           bool equal = true;
           TABSVariant a, b;
           for (std::size_t k = 0; equal && k < leftKeys_.size(); ++k) {
-            GetColumnValue(leftKeys_[k], a);
-            GetColumnValue(rightKeys_[k], b);
+            GetColumnContent(leftKeys_[k], a);
+            GetColumnContent(rightKeys_[k], b);
             equal = a.Compare(b, true) == crEqual;
           }
           if (equal) go = visit(r, any);
@@ -1027,7 +1027,7 @@ bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& 
     std::vector<std::size_t> others;  // keys that did not become integers: probed as they come
     for (std::size_t r = 0; r < rows.size(); ++r) {
       inner.CurrentRecord = rows[r];
-      GetColumnValue(rightKeys_[0], value);
+      GetColumnContent(rightKeys_[0], value);
       if (value.IsNull()) continue;
       value.CastTo(field.BaseType);
       if (value.IsNull()) continue;
@@ -1062,7 +1062,7 @@ bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& 
       }
       previousFirst = matches.size();
       inner.CurrentRecord = rows[r];
-      GetColumnValue(rightKeys_[0], value);
+      GetColumnContent(rightKeys_[0], value);
       value.CastTo(field.BaseType);
       const bool integer = p < byKey.size();
       Byte got = grEof;
@@ -1134,8 +1134,8 @@ bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& 
       table.CurrentRecord = records[m.copy].data();
       inner.CurrentRecord = rows[m.row];
       // The keys must compare equal in their own types, as the hash join asks.
-      GetColumnValue(leftKeys_[0], a);
-      GetColumnValue(rightKeys_[0], b);
+      GetColumnContent(leftKeys_[0], a);
+      GetColumnContent(rightKeys_[0], b);
       if (a.Compare(b, true) != crEqual) continue;
       if (!emit()) break;
     }

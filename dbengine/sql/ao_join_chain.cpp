@@ -219,7 +219,7 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         if (!resolve(link, link->leftKeys_[k], key.a, columnA) || !resolve(link, link->rightKeys_[k], key.b, columnB))
           throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d",
                               {link->Column(link->leftKeys_[k]).TableName, link->leftKeys_[k]});
-        const TABSBaseDataType leftType = link->Column(link->leftKeys_[k]).BaseType;
+        const TABSBaseDataType leftType = ContentType(link->Column(link->leftKeys_[k]).BaseType);
         key.exact = IsIntegerType(leftType) && IsIntegerType(link->Column(link->rightKeys_[k]).BaseType);
         for (const bool sideA : {true, false}) {
           const std::size_t input = sideA ? key.a : key.b;
@@ -231,7 +231,7 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
           std::vector<char> present(count, 0);
           for (std::size_t r = 0; r < count; ++r) {
             cursors[input]->CurrentRecord = rows[input].Row(r);
-            chainInputs_[input]->GetColumnValue(column, value);
+            chainInputs_[input]->GetColumnContent(column, value);
             if (values) values[r].Assign(value, true);
             if (value.IsNull()) continue;
             // As the join of the link keys its rows: the right side in the left key's type.

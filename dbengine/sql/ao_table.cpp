@@ -43,14 +43,17 @@ TABSAOTable::~TABSAOTable() {
   }
 }
 
-void TABSAOTable::SetProjection(TABSFields& items, bool distinct) {
-  bool all = items.empty();
-  for (const TABSSelectListItem& item : items) {
+void TABSAOTable::CheckQualifiers(const TABSFields& items) const {
+  for (const TABSSelectListItem& item : items)
     if (!item.TableName.empty() && !SameText(item.TableName, tableName_) && !SameText(item.TableName, alias_))
       throw EABSException(30327, "Invalid table name in reference. Table name = %s, table alias = %s, tname = %s",
                           {UpperCase(tableName_), UpperCase(alias_), UpperCase(item.TableName)});
-    all = all || item.AllFields;
-  }
+}
+
+void TABSAOTable::SetProjection(TABSFields& items, bool distinct) {
+  CheckQualifiers(items);
+  bool all = items.empty();
+  for (const TABSSelectListItem& item : items) all = all || item.AllFields;
   TABSAO::SetProjection(items, distinct);
   if (all) return;
   std::vector<AnsiString> names, displayNames;

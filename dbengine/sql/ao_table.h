@@ -23,6 +23,9 @@ class TABSAOTable : public TABSAO {
   // Table name = %s, table alias = %s, tname = %s". The cursor shows the selected fields
   // under their aliases.
   void SetProjection(TABSFields& items, bool distinct) override;
+  // The qualifier test of SetProjection alone (30327), for a select list that a table
+  // expression above this table applies.
+  void CheckQualifiers(const TABSFields& items) const;
   // The alias of a derived table that is this table: qualifiers may name it from then on.
   void SetQualifier(const AnsiString& alias) override;
   // Installs the condition (as the cursor's filter unless it reads an enclosing query's

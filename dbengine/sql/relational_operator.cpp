@@ -228,6 +228,22 @@ void TABSAO::GetColumnValue(Integer i, TABSVariant& value) {
   throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d", {c.TableName, i});
 }
 
+void TABSAO::GetColumnContent(Integer i, TABSVariant& value) {
+  TABSCursor* cursor = nullptr;
+  Integer field = -1;
+  if (i >= 0 && i < ColumnCount() && IsBlobDataType(Columns[static_cast<std::size_t>(i)].BaseType) &&
+      ColumnSource(i, cursor, field)) {
+    ReadFieldValue(*cursor, field, value);
+    return;
+  }
+  GetColumnValue(i, value);
+}
+
+TABSBaseDataType TABSAO::ContentType(TABSBaseDataType t) {
+  if (t == btWideMemo) return btWideString;
+  return IsBlobDataType(t) ? btString : t;
+}
+
 bool TABSAO::ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) {
   const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
   if (c.Computed) return false;

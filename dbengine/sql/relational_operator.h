@@ -188,6 +188,12 @@ class TABSAO : public TObject {
   // columns; false for a computed column or a side of the row that is missing. A BLOB value
   // is copied from there: its stored reference means nothing to another table.
   virtual bool ColumnSource(Integer i, TABSCursor*& cursor, Integer& field);
+  // Column i of the current row as a condition reads it: a BLOB or memo column's content,
+  // as text (wide text for a wide memo), not the reference its record holds, which differs
+  // for every row; any other column as GetColumnValue reads it.
+  void GetColumnContent(Integer i, TABSVariant& value);
+  // The type a value of a column of type t takes in GetColumnContent.
+  static TABSBaseDataType ContentType(TABSBaseDataType t);
   virtual TABSAO* GetLeft() { return LeftInput.get(); }
   virtual TABSAO* GetRight() { return RightInput.get(); }
   // A left, right or full outer join: nothing is pushed below it.

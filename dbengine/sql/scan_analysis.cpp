@@ -190,6 +190,9 @@ bool TABSExprNodeComparison::IsEquiJoin(TABSAO* first, TABSAO* second) {
     return inFirst == 1 ? 1 : inSecond == 1 ? 2 : 0;
   };
   const int pa = place(a, 10404), pb = place(b, 10405);
+  // An equality of two columns of one input (ON A.X = A.Y, or a table joined to itself on its
+  // own column) is no key pair: it stays a condition on the rows, which filters them as SQL
+  // reads it, instead of refusing the join.
   return pa != 0 && pb != 0 && pa != pb;
 }
 

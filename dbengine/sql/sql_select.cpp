@@ -130,12 +130,14 @@ void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSF
   }
 }
 
-// Every column the operator outputs is the first one found under the name it is shown by.
+// Every column the operator outputs is the one column found under the name it is shown by.
+// (A join finds a name in both its inputs, also where its select list shows one of them:
+// read as it stands, the derived table would show that name twice.)
 bool ShowsItsOwnNames(TABSAO& op) {
   for (Integer o : op.OutputColumns()) {
     const TABSFieldLink& c = op.Column(o);
     const TABSColumnList found = op.FindColumns("", c.DisplayName.empty() ? c.FieldName : c.DisplayName, false);
-    if (found.empty() || found[0] != o) return false;
+    if (found.size() != 1 || found[0] != o) return false;
   }
   return true;
 }
@@ -660,6 +662,9 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
     if (!where_->IsEmpty() && !allowUnapplied) throw EABSException(30144, "Search condition is not applicable");
   }
   if (copyLater) {
+    // The list names the table's columns as it would in a live result: a qualifier that is
+    // neither the table nor its alias is refused alike.
+    static_cast<TABSAOTable*>(tree.get())->CheckQualifiers(items);
     tree = std::make_unique<TABSAOTableExpr>(std::move(tree));
     tree->SetProjection(items, distinct_);
   }

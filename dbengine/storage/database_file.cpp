@@ -177,6 +177,9 @@ void TABSDatabaseFile::OpenFile(const AnsiString& fileName, Byte accessMode, Byt
   accessMode_ = accessMode;
   shareMode_ = shareMode;
   const THandle h = FileOpen(fileName, OpenMode());
+  // Another process kept the open gate past the wait: the lock-timeout error of an open.
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_LOCK_VIOLATION)
+    throw EABSException(20230, "Database is locked");
   if (h == INVALID_HANDLE_VALUE)
     RaiseSystemError(30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s", GetLastError());
   handle_ = h;

@@ -8,6 +8,7 @@
 #include "dbengine/storage/page.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/oserror.h"
 #include "platform/rtl/random.h"
 
 namespace {
@@ -225,6 +226,10 @@ bool TABSDiskPageManager::IsFileReadOnly(const AnsiString& fileName, bool& multi
     return true;
   }
   const THandle h = FileOpen(fileName, fmOpenReadWrite | (multiUser ? fmShareDenyNone : fmShareDenyRead));
+  // Another process kept the file's open gate past the wait (it is stopped in the middle of
+  // an open): the file is as locked as a header nobody gives back.
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_LOCK_VIOLATION)
+    throw EABSException(20230, "Database is locked");
   if (h == INVALID_HANDLE_VALUE) return true;
   Byte b = 0;
   bool readOnly = false;
@@ -274,6 +279,9 @@ void TABSDiskPageManager::OpenDatabaseFile(const AnsiString& fileName, const TAB
     }
     double version = 0;
     std::memcpy(&version, &header_[18], sizeof version);
+    // Every commit is whole (the journal puts a broken one back), so a process that ended
+    // without closing leaves the file at rest: only a commit cut off in its middle, or an old
+    // format, asks for a repair.
     needsRepair = header_[42] != kStateAtRest || !(version >= kOldVersion);
   } catch (...) {
     UnlockHeader();

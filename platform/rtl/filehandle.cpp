@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/rtl/clock.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/oserror.h"
@@ -80,7 +81,7 @@ int OfdLock(int fd, int cmd, short type, Int64 start, Int64 length) {
   fl.l_len = length;
   int r;
   do r = fcntl(fd, cmd, &fl);
-  while (r != 0 && errno == EINTR && cmd == F_OFD_SETLKW);
+  while (r != 0 && errno == EINTR);
   return r;
 }
 
@@ -115,13 +116,40 @@ Claims ClaimsOf(Cardinal mode) {
   return c;
 }
 
-// Registers fd under the share rules, or closes it and fails with ERROR_SHARING_VIOLATION.
+// How long an open waits for the gate: as long as the storage engine waits for a lock of a
+// database file (4500 pauses of 20 ms).
+constexpr int kGateAttempts = 4500;
+constexpr Cardinal kGatePauseMs = 20;
+
+enum class Gate { Taken, Unsupported, Busy };
+
+// Takes the gate with a bounded wait. Another open holds it for a moment; a process stopped
+// in the middle of one (a debugger, a terminal's Ctrl+Z) holds it while it stays stopped,
+// and an unbounded wait would hold this open, and this process's file handling, as long.
+Gate TakeGate(int fd) {
+  for (int attempt = 0; attempt < kGateAttempts; ++attempt) {
+    if (OfdLock(fd, F_OFD_SETLK, F_WRLCK, kGate, 1) == 0) return Gate::Taken;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return Gate::Unsupported;
+    Sleep(kGatePauseMs);
+  }
+  return Gate::Busy;
+}
+
+// Registers fd under the share rules, or closes it and fails with ERROR_SHARING_VIOLATION
+// (ERROR_LOCK_VIOLATION when another open kept the gate past the wait).
 // REQUIRES: fd is a fresh descriptor of a regular file.
 bool Register(int fd, const struct stat& st, const Claims& claims, bool fdWritable, bool fdReadable) {
   const FileKey key{st.st_dev, st.st_ino};
+  // The gate needs an exclusive lock, which a descriptor can take only when writable. It is
+  // waited for before the registry is taken, so that other threads' file calls go on.
+  const Gate gate = fdWritable ? TakeGate(fd) : Gate::Unsupported;
+  if (gate == Gate::Busy) {
+    close(fd);
+    SetLastError(ERROR_LOCK_VIOLATION);
+    return false;
+  }
+  const bool gated = gate == Gate::Taken;
   std::lock_guard<std::mutex> guard(registryMutex);
-  // The gate needs an exclusive lock, which a descriptor can take only when writable.
-  const bool gated = fdWritable && OfdLock(fd, F_OFD_SETLKW, F_WRLCK, kGate, 1) == 0;
   bool refused = false;
   auto it = files.find(key);
   if (it != files.end())

@@ -212,6 +212,32 @@ TEST_P(TBlobValues, TextFunctionsOfALongMemoKeepTheWholeValue) {
   Exec("DROP TABLE W");
 }
 
+// A join on BLOB or memo columns pairs rows whose values are equal, as a condition compares
+// them (it paired none: the references the records hold were taken for the values), also
+// against a text column on either side, in outer joins and in a chain of joined tables.
+TEST_P(TBlobValues, JoinsOnBlobAndMemoColumnsPairEqualValues) {
+  Exec("insert into L (Id, Body, Note) values (1, 'b1', 'm1'), (2, 'b2', 'm2'), (3, null, null), (5, 'b1', 'm1')");
+  Exec("CREATE TABLE R (Id INTEGER, Body BLOB, Note MEMO, Text VARCHAR(10), Wide WIDEMEMO)");
+  Exec("insert into R (Id, Body, Note, Text, Wide) values (2, 'b1', 'm1', 'm1', 'm1'), (6, 'b2', 'm2', 'm2', 'm2'), "
+       "(4, 'b1', 'm1', 'm1', 'm1'), (7, null, null, null, null)");
+  const char* pairs = "1|2;1|4;2|6;5|2;5|4";
+  const std::pair<const char*, const char*> cases[] = {
+      {"SELECT L.Id, R.Id FROM L JOIN R ON L.Note = R.Note ORDER BY 1, 2", pairs},
+      {"SELECT L.Id, R.Id FROM L, R WHERE L.Note = R.Note ORDER BY 1, 2", pairs},
+      {"SELECT L.Id, R.Id FROM L JOIN R ON L.Body = R.Body ORDER BY 1, 2", pairs},
+      {"SELECT L.Id, R.Id FROM L JOIN R ON L.Note = R.Text ORDER BY 1, 2", pairs},
+      {"SELECT L.Id, R.Id FROM L JOIN R ON R.Text = L.Note ORDER BY 1, 2", pairs},
+      {"SELECT L.Id, R.Id FROM R JOIN L ON R.Text = L.Note ORDER BY 1, 2", pairs},
+      {"SELECT A.Id, B.Id FROM R A JOIN R B ON A.Wide = B.Wide WHERE A.Id < B.Id", "2|4"},
+      {"SELECT L.Id, R.Id FROM L LEFT JOIN R ON L.Note = R.Note ORDER BY 1, 2", "1|2;1|4;2|6;3|null;5|2;5|4"},
+      {"SELECT L.Id, R.Id FROM L FULL JOIN R ON L.Note = R.Note ORDER BY 1, 2", "null|7;1|2;1|4;2|6;3|null;5|2;5|4"},
+      {"SELECT COUNT(*) FROM L, R, L L2 WHERE L.Note = R.Note AND R.Note = L2.Note", "9"},
+  };
+  for (bool live : {false, true})
+    for (const auto& [sql, rows] : cases) EXPECT_EQ(Select(sql, live), rows) << sql << " live " << live;
+  Exec("DROP TABLE R");
+}
+
 // A dataset without rows has no current record: its BLOB and memo fields read as null and
 // empty, as its other fields do, also once rows were read and a filter then leaves none.
 TEST_P(TBlobValues, AResultWithoutRowsReadsItsBlobsAsNullAndEmpty) {

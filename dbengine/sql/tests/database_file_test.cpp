@@ -1,6 +1,7 @@
 // Database files through the components: create, fill, reopen, password roads and copies.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "dbengine/sql/abs_table.h"
 #include "dbengine/sql/engine_dialogs.h"
 #include "dbengine/sql/local_session.h"
+#include "dbengine/sql/tests/sql_test_database.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/rtl/codepage.h"
@@ -514,6 +516,78 @@ TEST_F(DatabaseFileTest, ACancelledRepairFailsAndKeepsTheOriginal) {
   database.Close();
   EXPECT_TRUE(database.DeleteDatabase());
   EXPECT_FALSE(database.DeleteDatabase());  // nothing left to delete
+}
+
+// Opening the file while another process is stopped in the middle of its own open (a
+// debugger, a terminal's Ctrl+Z) gives up after the engine's bounded wait with 20230
+// "Database is locked", as a header lock nobody gives back does; it waited without end.
+TEST_F(DatabaseFileTest, AnOpenGivesUpWithTheLockErrorWhileAnotherProcessIsStoppedInItsOpen) {
+  {
+    TABSDatabase database(nullptr);
+    Create(database, "STOPPED");
+  }
+  const pid_t opener = fork();
+  ASSERT_GE(opener, 0);
+  if (opener == 0) {
+    for (;;) {
+      try {
+        TABSDatabase database(nullptr);
+        database.SetDatabaseName("OTHER");
+        database.SetDatabaseFileName(path);
+        database.MultiUser = true;
+        database.SilentMode = true;
+        database.Open();
+      } catch (...) {
+        // Refused while a probe below held the file: the next round tries again.
+      }
+    }
+  }
+  // The other process is stopped at moments of its opens, and an open here meets it each
+  // time; each open here runs in a process of its own with pauses that take no time, ended
+  // after a few seconds when it waits without end. Whatever the stopped process holds (the
+  // file's open gate, the header, the sessions file), an open here ends with an engine
+  // error, ten times with the lock error.
+  struct TEnd {
+    pid_t pid;
+    ~TEnd() {
+      kill(pid, SIGKILL);
+      kill(pid, SIGCONT);
+      waitpid(pid, nullptr, 0);
+    }
+  } end{opener};
+  int locked = 0, round = 0;
+  for (; round < 400 && locked < 10; ++round) {
+    usleep(50 + (round * 37) % 400);
+    kill(opener, SIGSTOP);
+    siginfo_t info{};
+    waitid(P_PID, opener, &info, WSTOPPED);
+    const pid_t prober = fork();
+    if (prober == 0) {
+      alarm(5);
+      InstallClock(std::make_unique<TInstantClock>());
+      int code = 0;
+      try {
+        TABSDatabase database(nullptr);
+        database.SetDatabaseName("PROBE");
+        database.SetDatabaseFileName(path);
+        database.MultiUser = true;
+        database.SilentMode = true;
+        database.Open();
+      } catch (const EABSException& e) {
+        code = e.NativeError == 20230 ? 1 : 2;
+      } catch (...) {
+        code = 3;
+      }
+      _exit(code);
+    }
+    int status = 0;
+    waitpid(prober, &status, 0);
+    kill(opener, SIGCONT);
+    ASSERT_TRUE(WIFEXITED(status)) << "an open waited for a stopped process without end (round " << round << ")";
+    ASSERT_NE(WEXITSTATUS(status), 3);
+    locked += WEXITSTATUS(status) == 1;
+  }
+  EXPECT_EQ(locked, 10) << "in " << round << " rounds";
 }
 
 }  // namespace

@@ -621,11 +621,28 @@ TEST(SQLStatements, QueryShapes) {
                    {"SELECT * INTO T2 FROM T WHERE A = 1; SELECT * FROM T2", "1|x|10"},
                    {"SELECT A, B FROM T UNION CORRESPONDING SELECT D, A FROM U ORDER BY 1", "1;2;3;4;5"},
                    {"SELECT A FROM T UNION CORRESPONDING BY (A) SELECT A, D FROM U ORDER BY A", "1;2;3;4;5"},
-                   {"SELECT X.* FROM T", "error 10305"},
+                   {"SELECT X.* FROM T", "error 30327"},
                    {"SELECT T.*, D FROM T, U WHERE T.A = U.A AND U.A = 1", "1|x|10|one"},
                    {"SELECT DISTINCT B FROM T WHERE B IS NOT NULL ORDER BY B DESC", "z;y;x"},
                    {"SELECT A, COUNT(*) INTO MEMORY T3 FROM T GROUP BY A; SELECT * FROM T3", "1|1;2|2;3|1;4|1"},
                });
+}
+
+// A qualifier in the select list of one table names the table or its alias; any other is
+// refused with the same error whether the result is live or a copy (a copy said "Cannot
+// find field").
+TEST(SQLStatements, QualifiersNameTheTableOrItsAlias) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE T (A INTEGER, B VARCHAR(10)); INSERT INTO T VALUES (1, 'x')"), "-");
+  for (bool live : {false, true}) {
+    SCOPED_TRACE(live ? "live" : "copy");
+    db.processor->RequestLive = live;
+    EXPECT_EQ(db.Run("SELECT Q.A FROM T"), "error 30327");
+    EXPECT_EQ(db.Run("SELECT Q.* FROM T"), "error 30327");
+    EXPECT_EQ(db.Run("SELECT Q.A, T.B FROM T"), "error 30327");
+    EXPECT_EQ(db.Run("SELECT Q.A, Q.B FROM T Q"), "1|x");
+    EXPECT_EQ(db.Run("SELECT T.B, A FROM T"), "x|1");
+  }
 }
 
 // IN lists of numbers scanned on indexed INTEGER and LARGEINT columns: values of either
@@ -768,6 +785,33 @@ TEST(SQLStatements, AliasesNamedLikeColumns) {
   EXPECT_EQ(db.Run("SELECT A AS B, B FROM V"), "1|2;1|3;2|2;-1|5");
 }
 
+
+// A derived table over a join shows only the columns of its select list: a name that both
+// tables of that join have is one column of it, in an ON or WHERE of the statement around
+// it (it was taken as ambiguous, 10405, or left unapplied, 30144).
+TEST(SQLStatements, DerivedTablesOverJoinsShowOnlyTheirSelectList) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE A (K INTEGER, S VARCHAR(5)); CREATE TABLE B (K INTEGER, J INTEGER, S VARCHAR(5)); "
+                   "CREATE TABLE C (K INTEGER, T VARCHAR(5)); "
+                   "INSERT INTO A VALUES (1, 'a'), (2, 'b'), (3, 'c'); "
+                   "INSERT INTO B VALUES (1, 2, 'x'), (2, 1, 'y'), (4, 1, 'z'); "
+                   "INSERT INTO C VALUES (1, 'c1'), (2, 'c2'), (2, 'c3')"),
+            "-");
+  RunCases(db, {
+                   {"SELECT A.S, Q.T FROM A JOIN (SELECT B.K, C.T FROM B JOIN C ON B.K = C.K) Q ON A.K = Q.K "
+                    "ORDER BY 1, 2",
+                    "a|c1;b|c2;b|c3"},
+                   {"SELECT A.S, Q.T FROM A LEFT JOIN (SELECT B.K, C.T FROM B JOIN C ON B.K = C.K) Q ON A.K = Q.K "
+                    "ORDER BY 1, 2",
+                    "a|c1;b|c2;b|c3;c|null"},
+                   {"SELECT A.S, Q.S FROM A, (SELECT B.K, B.S FROM B JOIN C ON B.J = C.K) Q WHERE A.K = Q.K "
+                    "ORDER BY 1, 2",
+                    "a|x;a|x;b|y"},
+                   {"SELECT Q.K, Q.T FROM (SELECT B.K, C.T FROM B JOIN C ON B.K = C.K) Q WHERE Q.K = 2 ORDER BY 2",
+                    "2|c2;2|c3"},
+                   {"SELECT COUNT(*) FROM (SELECT A.K FROM A JOIN B ON A.K = B.K) Q WHERE K > 1", "1"},
+               });
+}
 }  // namespace
 
 namespace {

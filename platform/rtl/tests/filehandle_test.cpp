@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/rtl/clock.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/oserror.h"
@@ -336,4 +338,76 @@ TEST(FileLocks, ConflictsAcrossProcesses) {
   // A lock that reaches the end of the positions does not touch the share claims.
   EXPECT_TRUE(LockFile(a, 0, INT64_MAX));
   EXPECT_EQ(InChild("open " + std::to_string(fmOpenRead | fmShareDenyNone) + file), 0);
+}
+
+namespace {
+
+// A clock whose pauses take no time.
+class TInstantClock final : public Clock {
+ public:
+  Cardinal TickCount() override { return static_cast<Cardinal>(now); }
+  Int64 PerformanceCounter() override { return now; }
+  Int64 PerformanceFrequency() override { return 1000; }
+  void Sleep(Cardinal ms) override { now += ms; }
+  SystemTime LocalTime() override { return {}; }
+  Int64 now = 0;
+};
+
+}  // namespace
+
+// A process stopped in the middle of an open (a debugger, a terminal's Ctrl+Z) holds up the
+// opens of the file in other processes only as long as any lock of the file may: they give
+// up with ERROR_LOCK_VIOLATION after a bounded wait (they waited for as long as it stayed
+// stopped), and open again once it goes on.
+TEST(FileHandle, AnOpenGivesUpWhileAnotherProcessIsStoppedInTheMiddleOfOne) {
+  ScratchDir dir;
+  const AnsiString name = dir / "f";
+  Touch(name, "data");
+  const pid_t opener = fork();
+  if (opener == 0) {
+    for (;;) FileClose(FileOpen(name, fmOpenReadWrite | fmShareDenyNone));
+  }
+  // The other process is stopped at moments of its opens until an open here meets it in
+  // the middle of one; each open here runs in a process of its own, which an open that
+  // never returns would hold up: it is ended after a few seconds.
+  struct TEnd {
+    pid_t pid;
+    ~TEnd() {
+      kill(pid, SIGKILL);
+      kill(pid, SIGCONT);
+      waitpid(pid, nullptr, 0);
+    }
+  } end{opener};
+  std::unique_ptr<Clock> real = InstallClock(std::make_unique<TInstantClock>());
+  bool met = false, hung = false, failed = false;
+  int tries = 0;
+  for (; tries < 20000 && !met && !hung && !failed; ++tries) {
+    usleep(50 + (tries * 37) % 400);
+    kill(opener, SIGSTOP);
+    siginfo_t info{};
+    waitid(P_PID, opener, &info, WSTOPPED);
+    const pid_t prober = fork();
+    if (prober == 0) {
+      alarm(5);
+      const THandle h = FileOpen(name, fmOpenReadWrite | fmShareDenyNone);
+      const Cardinal error = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+      _exit(h != INVALID_HANDLE_VALUE ? 0 : error == ERROR_LOCK_VIOLATION ? 1 : 2);
+    }
+    int status = 0;
+    waitpid(prober, &status, 0);
+    kill(opener, SIGCONT);
+    hung = !WIFEXITED(status);
+    failed = !hung && WEXITSTATUS(status) == 2;
+    met = !hung && WEXITSTATUS(status) == 1;
+  }
+  InstallClock(std::move(real));
+  ASSERT_FALSE(hung) << "an open waited for a stopped process without end";
+  ASSERT_FALSE(failed) << "an open failed otherwise";
+  {
+    // Going on, the other process lets the file be opened again (waiting, with pauses that
+    // take their time, for its opens to let go of the gate).
+    Handle again(FileOpen(name, fmOpenReadWrite | fmShareDenyNone));
+    EXPECT_TRUE(again.Valid());
+  }
+  EXPECT_TRUE(met) << "no open met the other process in the middle of one in " << tries << " tries";
 }
