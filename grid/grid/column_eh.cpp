@@ -768,7 +768,15 @@ AnsiString TColumnEh::GetDisplayName() {
 }
 
 void TColumnEh::SetColumnIndex(Integer value) {
-  // The data set's field list has no reordering here, so generated columns move alone.
+  // Generated columns are made again in field order by every layout, so the field moves
+  // to where the field now shown at the target stands; else the move would be undone.
+  TCustomDBGridEh* grid = OwnerGrid();
+  if (IsDefaultColumn() && grid != nullptr && grid->GetDataLink()->Active()) {
+    TField* own = GetField();
+    TField* there = grid->GetDataLink()->FieldAt(value);
+    if (own != nullptr && there != nullptr && there->GetDataSet() == own->GetDataSet())
+      own->SetIndex(there->GetIndex());
+  }
   SetIndex(value);
 }
 

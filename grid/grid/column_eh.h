@@ -236,7 +236,7 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   void SyncDefaultFont();
   void Assign(TPersistent* source) override;
   AnsiString GetDisplayName() override;
-  // Generated columns reorder the data set's fields to follow.
+  // Moves the column as the user does; generated columns reorder the data set's fields to follow.
   void SetColumnIndex(Integer value);
   // Moves the column within its collection (as TCollectionItem::SetIndex); column classes
   // that keep settings by position override it to carry them along.

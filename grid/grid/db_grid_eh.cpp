@@ -218,10 +218,11 @@ void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions value) {
   if (value == optionsEh_) return;
   KeepClipboardPromises();
   if (!(value & dghMultiSortMarking) && (optionsEh_ & dghMultiSortMarking)) {
-    // Keep the first marked column's marker; unmark the rest from the last.
-    optionsEh_ = value;
+    // Keep the first marked column's marker; unmark the rest from the last, while multiple
+    // marking still holds (a single-marking unmark empties the whole list at its first step).
     while (sortMarkedColumns_.Count() > 1)
       sortMarkedColumns_.ColumnAt(sortMarkedColumns_.Count() - 1)->GetTitle()->SetSortMarker(smNoneEh);
+    optionsEh_ = value;
   }
   TDBGridOptions options = options_;
   if (!(ComponentState() & csLoading)) ReconcileColumnResize(options, value);

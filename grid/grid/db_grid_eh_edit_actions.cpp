@@ -83,23 +83,49 @@ void TCustomDBGridEh::CopyValueFromAbove() {
   if (!dataLink_->Active()) return;
   const Integer above = dataLink_->GetActiveRecord() - 1;
   TColumnEh* column = GetCurrentColumn();
-  if (above < 0 || column == nullptr || column->GetField() == nullptr) return;
-  if (!column->CanModifyData(true)) return;
+  if (column == nullptr || column->GetField() == nullptr) return;
   TField* field = column->GetField();
   Variant value;
   AnsiString text;
-  SetActiveBufferRecord(above);
-  try {
+  const auto read = [&] {
     if (field->GetFieldKind() == fkLookup && !field->KeyFields.empty())
       value = field->GetDataSet()->GetFieldValues(field->KeyFields);
     else
       value = field->GetAsVariant();
     text = field->GetAsString();
-  } catch (...) {
+  };
+  if (above >= 0) {
+    if (!column->CanModifyData(true)) return;
+    SetActiveBufferRecord(above);
+    try {
+      read();
+    } catch (...) {
+      RestoreActiveBufferRecord();
+      throw;
+    }
     RestoreActiveBufferRecord();
-    throw;
+  } else {
+    // The record above is off the screen (the current row is the top one): step to it and
+    // back. Only an unchanged record steps, as a step would post pending changes.
+    TDataSet* dataSet = dataLink_->GetDataSet();
+    if (dataSet->State() != dsBrowse || !column->CanModifyData(false)) return;
+    const TBookmarkStr here = dataSet->GetBookmarkStr();
+    bool found = false;
+    dataSet->DisableControls();
+    try {
+      if (dataSet->MoveBy(-1) != 0) {
+        read();
+        found = true;
+      }
+      dataSet->SetBookmarkStr(here);
+    } catch (...) {
+      dataSet->SetBookmarkStr(here);
+      dataSet->EnableControls();
+      throw;
+    }
+    dataSet->EnableControls();
+    if (!found || !column->CanModifyData(true)) return;
   }
-  RestoreActiveBufferRecord();
   ClearSelection();
   column->StoreValue(text, value, false);
   SetEditorMode(true);

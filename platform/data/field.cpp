@@ -71,6 +71,11 @@ void TField::SetFieldKind(TFieldKind value) {
 
 Integer TField::GetIndex() const { return dataSet_ ? dataSet_->Fields()->IndexOf(this) : -1; }
 
+void TField::SetIndex(Integer value) {
+  if (!dataSet_ || !dataSet_->Fields()->Move(this, value)) return;
+  dataSet_->DataEvent(deFieldListChange, 0);
+}
+
 void TField::SetSize(Integer value) {
   if (dataSet_) dataSet_->CheckInactive();
   if (!CheckTypeSize(value)) DatabaseError(dbtext::InvalidFieldSize, const_cast<TField*>(this));

@@ -57,6 +57,9 @@ class TField : public TComponent {
   bool IsCalculated() const { return fieldKind_ == fkCalculated || fieldKind_ == fkLookup; }
   // Position in the dataset's field list; -1 without a dataset.
   Integer GetIndex() const;
+  // Moves the field to that position of its dataset's field list (clamped to the list);
+  // values stay where they are, as they are read by field number.
+  void SetIndex(Integer value);
 
   // Size: characters of string types, bytes of byte types, decimals of BCD; 0 elsewhere.
   Integer GetSize() const { return size_; }

@@ -36,6 +36,16 @@ void TFields::Add(TField* field) {
 
 void TFields::Remove(TField* field) { std::erase(list_, field); }
 
+bool TFields::Move(TField* field, Integer index) {
+  const Integer from = IndexOf(field);
+  if (from < 0 || list_.empty()) return false;
+  const Integer to = std::clamp<Integer>(index, 0, Count() - 1);
+  if (to == from) return false;
+  list_.erase(list_.begin() + from);
+  list_.insert(list_.begin() + to, field);
+  return true;
+}
+
 void TFields::Clear() {
   while (!list_.empty()) {
     TField* field = list_.back();

@@ -27,6 +27,8 @@ class TFields {
   // "Field name missing" for an empty one (unless the field is being read from a layout).
   void Add(TField* field);
   void Remove(TField* field);  // without freeing; unknown fields are ignored
+  // Moves a field of the list to index (clamped to the list); false when nothing moved.
+  bool Move(TField* field, Integer index);
   // Frees every field, last first.
   void Clear();
 

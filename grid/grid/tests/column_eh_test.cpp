@@ -212,6 +212,26 @@ TEST_F(ColumnTest, MultiSortMarkingKeepsIndexesCompact) {
   EXPECT_EQ(b->GetTitle()->GetSortMarker(), smNoneEh);
 }
 
+// Three marked columns: dropping multi-sort marking leaves the first one marked, alone in
+// the sort list, with index 1.
+TEST_F(ColumnTest, DroppingMultiSortMarkingKeepsOnlyTheFirstMarkedColumn) {
+  Bind();
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghMultiSortMarking);
+  TColumnEh* a = Column("S");
+  TColumnEh* b = Column("N");
+  TColumnEh* c = Column("B");
+  c->GetTitle()->SetSortMarker(smUpEh);
+  b->GetTitle()->SetSortMarker(smDownEh);
+  a->GetTitle()->SetSortMarker(smDownEh);
+  grid->SetOptionsEh(grid->GetOptionsEh() & ~dghMultiSortMarking);
+  EXPECT_EQ(c->GetTitle()->GetSortMarker(), smUpEh);
+  EXPECT_EQ(b->GetTitle()->GetSortMarker(), smNoneEh);
+  EXPECT_EQ(a->GetTitle()->GetSortMarker(), smNoneEh);
+  ASSERT_EQ(grid->SortMarkedColumns().Count(), 1);
+  EXPECT_EQ(grid->SortMarkedColumns().ColumnAt(0), c);
+  EXPECT_EQ(c->GetTitle()->GetSortIndex(), 1);
+}
+
 TEST_F(ColumnTest, SortMarkerWidthShrinksWithTheColumn) {
   TColumnEh* a = Column("S");
   a->GetTitle()->SetSortMarker(smDownEh);

@@ -361,4 +361,22 @@ TEST_F(DBGridEditActionsTest, CopyFromAboveFollowsTheSharedShortcut) {
   Key(VK_ESCAPE);
 }
 
+// The record above may be scrolled off the screen: the current row is then the top one.
+TEST_F(DBGridEditActionsTest, CopyFromAboveReachesARecordAboveTheScreen) {
+  data->Last();
+  Application->ProcessMessages();
+  Key(VK_PRIOR);
+  const Integer recNo = data->GetRecNo();
+  ASSERT_GT(recNo, 1);
+  ASSERT_EQ(grid->GetRow(), grid->GetTopRow()) << "the current record is the top row";
+  Key(222, MOD_CONTROL_KEY);
+  EXPECT_EQ(data->GetRecNo(), recNo);
+  EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "n" + IntToStr(recNo - 1));
+  EXPECT_EQ(grid->GetInplaceEditor() != nullptr ? grid->GetInplaceEditor()->GetText() : AnsiString(),
+            "n" + IntToStr(recNo - 1));
+  data->Post();
+  EXPECT_EQ(data->GetRecNo(), recNo);
+  Key(VK_ESCAPE);
+}
+
 }  // namespace

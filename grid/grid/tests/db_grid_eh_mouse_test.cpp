@@ -275,6 +275,35 @@ TEST_F(DBGridMouseTest, ARightButtonTitleDragMovesTheColumn) {
   EXPECT_EQ(ups, (std::vector<TMouseButton>{mbLeft, mbRight}));
 }
 
+// Columns made from the fields stay where a title drag drops them, through the layouts that
+// follow: the data set's fields take the new order, and each cell still shows its own field.
+TEST_F(DBGridMouseTest, AGeneratedColumnStaysWhereItsTitleIsDropped) {
+  data->Edit();
+  data->FieldByName("B")->SetAsInteger(20);
+  data->Post();
+  std::vector<std::pair<Integer, Integer>> moves;
+  grid->OnColumnMoved = [&](TObject*, Integer from, Integer to) { moves.emplace_back(from, to); };
+  const TPoint from = CellCenter(2, 0);
+  const TPoint to = CellCenter(4, 0);
+  Press(grid, from.x, from.y);
+  InputMouseMove(At(grid, from.x + 10, from.y));
+  InputMouseMove(At(grid, to.x, to.y));
+  Application->ProcessMessages();
+  Release(grid, to.x, to.y);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  ASSERT_EQ(moves, (std::vector<std::pair<Integer, Integer>>{{1, 3}}));
+  std::string columns, fields;
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) columns += Col(i)->GetFieldName();
+  for (TField* f : *data->Fields()) fields += f->GetFieldName();
+  EXPECT_EQ(columns, "ACDBEFFlag");
+  EXPECT_EQ(fields, "ACDBEFFlag");
+  EXPECT_EQ(Col(3)->GetDisplayText(), "20") << "B's value moved with its column";
+  EXPECT_EQ(Col(1)->GetDisplayText(), "1");
+  EXPECT_EQ(Col(3)->GetWidth(), 40);
+  EXPECT_FALSE(grid->GetColumns()->IsPersistent());
+}
+
 TEST_F(DBGridMouseTest, CheckBoxCellsToggleOnClick) {
   TColumnEh* flag = Col(6);
   grid->SetLeftCol(5);
