@@ -193,7 +193,11 @@ void TfmSetFR::BuildRuleEditor() {
     kindBox->GetKeyItems()->Add(IntToStr(kind));
   }
   grid->SetDataSource(source_);
-  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  // A new rule is filled in through the edit and the box beside the grid, so leaving the
+  // grid for them must not cancel the row just inserted: the typing would then land in the
+  // rule that was current before and overwrite it. An untouched new row is still dropped
+  // when the user moves to another row or closes the window.
+  grid->SetOptions((grid->GetOptions() | dgRowSelect) & ~dgCancelOnExit);
 }
 
 bool TfmSetFR::CloseQuery() {
