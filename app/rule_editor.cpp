@@ -172,6 +172,10 @@ void TfmSetFR::BuildRuleEditor() {
   auto* kindBox = Find<TDBComboBoxEh>("cbbKind");
   kindBox->SetDataSource(source_);
   kindBox->SetDataField("RuleKind");
+  // A rule without a kind could never be read again: every later load of its filter would
+  // fail on it. Required, the kind is not cleared by Delete in the box, and a post without
+  // one is refused.
+  query_->FieldByName("RuleKind")->SetRequired(true);
   auto* textEdit = Find<TDBEditEh>("edtText");
   textEdit->SetDataSource(source_);
   textEdit->SetDataField("Text");

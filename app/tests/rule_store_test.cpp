@@ -297,6 +297,36 @@ TEST_F(RuleStoreTest, ARefusedPostKeepsTheEditorOpenWithTheEnginesMessage) {
   EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru");
 }
 
+// Deleting the text of the rule kind box, or typing one that names no kind, keeps the row's
+// kind: a rule without a kind could never be read again, and every later load of its filter
+// would fail.
+TEST_F(RuleStoreTest, TheKindBoxKeepsTheKindWhenItsTextIsDeletedOrTypedOver) {
+  Seed();
+  TFilterRules list;
+  Then([] {
+    TfmSetFR* f = Editor();
+    auto* box = Part<TDBComboBoxEh>(f, "cbbKind");
+    const auto typeOver = [f, box] {
+      TypeInto(box, box->GetHandle(), u"xyz");
+      EXPECT_FALSE(f->GetQuery()->FieldByName("RuleKind")->IsNull());
+      Nav(f, nbPost);
+      EXPECT_EQ(f->GetQuery()->State(), dsBrowse);
+    };
+    ClickRow(f, 1);  // "spam", kind 1
+    Nav(f, nbEdit);
+    typeOver();
+    EXPECT_EQ(box->GetText(), "开头");
+    Nav(f, nbInsert);
+    TypeText(f, u"new");
+    typeOver();
+    EXPECT_EQ(box->GetText(), "存在") << "the column's default kind";
+    Click(Ok(f));
+  });
+  LoadRules(list, 3, false);
+  EXPECT_EQ(Listed(list), "spam/1;.ru/2;new/0");
+  EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru;3|0|new");
+}
+
 // A file that is not a database, or one another process holds exclusively: the box, no
 // editor, and the list as it was.
 TEST_F(RuleStoreTest, AStoreThatCannotBeOpenedSaysSoAndKeepsTheList) {
