@@ -6,6 +6,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/gbk.h"
+#include "platform/rtl/strings.h"
 
 const char* const KindWords[3] = {"邮址", "传真", "手机"};
 
@@ -166,6 +167,11 @@ void TFilters::LoadHistory(bool showMessages) {
 
 void TFilters::CountHistoryFiles() {
   historyFiles_->Clear();
+  historyBlockTotal_ = 0;
+  // An empty path names no directory. Taken as one, it would be the root of the disk: every
+  // text file of the machine would be read into the history, after a walk of the whole disk
+  // that runs before the progress window (and its Cancel) exists.
+  if (Trim(historyPath_).empty()) return;
   bool abort = false;
   EnumerateFiles(
       abort, historyPath_, "*.txt",

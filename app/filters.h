@@ -68,6 +68,7 @@ class TFilters : public TObject {
   void LoadHistory(bool showMessages);
   // Lists the "*.txt" files of the history directory (and its sub-directories when on) in
   // HistoryFiles and sums their sizes in 128-byte blocks, rounded up, into the block total.
+  // An empty (or blank) history path lists nothing.
   void CountHistoryFiles();
   // Processes the pending messages, then adds the line's first field to the history when
   // it is longer than 5 bytes (an address already held, letter case ignored, is not added

@@ -172,6 +172,10 @@ void TfmSetFR::BuildRuleEditor() {
   auto* kindBox = Find<TDBComboBoxEh>("cbbKind");
   kindBox->SetDataSource(source_);
   kindBox->SetDataField("RuleKind");
+  // A rule without a kind could never be read again: every later load of its filter would
+  // fail on it. Required, the kind is not cleared by Delete in the box, and a post without
+  // one is refused.
+  query_->FieldByName("RuleKind")->SetRequired(true);
   auto* textEdit = Find<TDBEditEh>("edtText");
   textEdit->SetDataSource(source_);
   textEdit->SetDataField("Text");
@@ -193,7 +197,11 @@ void TfmSetFR::BuildRuleEditor() {
     kindBox->GetKeyItems()->Add(IntToStr(kind));
   }
   grid->SetDataSource(source_);
-  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  // A new rule is filled in through the edit and the box beside the grid, so leaving the
+  // grid for them must not cancel the row just inserted: the typing would then land in the
+  // rule that was current before and overwrite it. An untouched new row is still dropped
+  // when the user moves to another row or closes the window.
+  grid->SetOptions((grid->GetOptions() | dgRowSelect) & ~dgCancelOnExit);
 }
 
 bool TfmSetFR::CloseQuery() {

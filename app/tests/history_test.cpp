@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/filters.h"
 #include "app/tests/task_fixture.h"
@@ -63,6 +64,23 @@ TEST_F(HistoryTest, NoHistoryFilesSaysSoAndLeavesItEmpty) {
   boxes_.clear();
   filters_.LoadHistory(false);
   EXPECT_TRUE(boxes_.empty());
+}
+
+// A history path left empty names no directory: nothing is read (rather than every text
+// file from the root of the disk down, counted before the Cancel button exists).
+TEST_F(HistoryTest, AnEmptyHistoryPathReadsNoFile) {
+  // Should the disk be walked after all, the first pump ends it.
+  ProcessMessagesHook = [] { throw std::runtime_error("the disk is being walked"); };
+  for (const char* path : {"", "  "}) {
+    boxes_.clear();
+    filters_.SetHistoryPath(path);
+    filters_.History().Add("stale@x.com");
+    filters_.LoadHistory(true);
+    EXPECT_EQ(filters_.HistoryFiles().Count(), 0);
+    EXPECT_EQ(filters_.History().Count(), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"提示: 没有找到有效的历史邮址文件!"});
+  }
+  ProcessMessagesHook = nullptr;
 }
 
 TEST_F(HistoryTest, ASecondLoadWhileOneRunsIsIgnored) {

@@ -175,6 +175,46 @@ TEST_F(RuleStoreTest, OkKeepsInsertsEditsAndDeletesOfTheEditedFilter) {
   EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
 }
 
+// A rule begun with Insert while a row of the grid is current is filled in through the text
+// edit and the kind box beside the grid: moving there keeps the new row, and the rule that
+// was current stays as it was.
+TEST_F(RuleStoreTest, ARuleInsertedFromTheGridIsFilledInThroughTheEditAndTheBox) {
+  Seed();
+  const std::function<void(TfmSetFR*)> fills[] = {
+      [](TfmSetFR* f) { TypeText(f, u"new"); },
+      [](TfmSetFR* f) {
+        auto* box = Part<TDBComboBoxEh>(f, "cbbKind");
+        Click(box);
+        EXPECT_EQ(f->GetQuery()->State(), dsInsert);
+        TypeText(f, u"new");
+      },
+  };
+  for (const auto& fill : fills) {
+    TFilterRules list;
+    Then([&fill] {
+      TfmSetFR* f = Editor();
+      ClickRow(f, 2);
+      Nav(f, nbInsert);
+      fill(f);
+      Nav(f, nbPost);
+      EXPECT_EQ(f->GetQuery()->GetRecordCount(), 3);
+      Click(Cancel(f));
+    });
+    LoadRules(list, 3, false);
+  }
+  TFilterRules list;
+  Then([] {
+    TfmSetFR* f = Editor();
+    ClickRow(f, 1);
+    Nav(f, nbInsert);
+    TypeText(f, u"new");
+    StepKind(f, 2);
+    Click(Ok(f));
+  });
+  LoadRules(list, 3, false);
+  EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru;3|2|new");
+}
+
 // Cancel and the title bar's close roll back whatever was changed.
 TEST_F(RuleStoreTest, EveryOtherWayOutDiscardsTheChanges) {
   const std::function<void(TfmSetFR*)> closes[] = {
@@ -255,6 +295,36 @@ TEST_F(RuleStoreTest, ARefusedPostKeepsTheEditorOpenWithTheEnginesMessage) {
   LoadRules(list, 3, false);
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru");
+}
+
+// Deleting the text of the rule kind box, or typing one that names no kind, keeps the row's
+// kind: a rule without a kind could never be read again, and every later load of its filter
+// would fail.
+TEST_F(RuleStoreTest, TheKindBoxKeepsTheKindWhenItsTextIsDeletedOrTypedOver) {
+  Seed();
+  TFilterRules list;
+  Then([] {
+    TfmSetFR* f = Editor();
+    auto* box = Part<TDBComboBoxEh>(f, "cbbKind");
+    const auto typeOver = [f, box] {
+      TypeInto(box, box->GetHandle(), u"xyz");
+      EXPECT_FALSE(f->GetQuery()->FieldByName("RuleKind")->IsNull());
+      Nav(f, nbPost);
+      EXPECT_EQ(f->GetQuery()->State(), dsBrowse);
+    };
+    ClickRow(f, 1);  // "spam", kind 1
+    Nav(f, nbEdit);
+    typeOver();
+    EXPECT_EQ(box->GetText(), "开头");
+    Nav(f, nbInsert);
+    TypeText(f, u"new");
+    typeOver();
+    EXPECT_EQ(box->GetText(), "存在") << "the column's default kind";
+    Click(Ok(f));
+  });
+  LoadRules(list, 3, false);
+  EXPECT_EQ(Listed(list), "spam/1;.ru/2;new/0");
+  EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru;3|0|new");
 }
 
 // A file that is not a database, or one another process holds exclusively: the box, no

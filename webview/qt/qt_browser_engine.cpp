@@ -655,6 +655,9 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
     switch (info.status()) {
       case QWebEngineLoadingInfo::LoadStartedStatus: return;
       case QWebEngineLoadingInfo::LoadSucceededStatus: {
+        // Only the top document's loads are reported: the engine tells nothing of its frames'
+        // loads, so a page with frames completes once. A report per frame would only repeat
+        // the host's test of the same top document.
         // The document is read before the event, so a handler that reads it does not wait.
         const QPointer<QtBrowserEngine> self(this);
         page_->runJavaScript(QString::fromLatin1(kRootInnerHtml), QWebEngineScript::ApplicationWorld,
