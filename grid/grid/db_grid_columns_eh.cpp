@@ -43,6 +43,13 @@ void TDBGridColumnsEh::Assign(TPersistent* source) {
   grid_->UnlockLayout();
 }
 
+void TDBGridColumnsEh::Notify(TCollectionItem* item, TCollectionNotification action) {
+  // Delete and Clear take the column out of the collection before freeing it, so its own
+  // destructor no longer finds the grid to keep the promises with.
+  if (action != cnAdded && grid_ != nullptr) grid_->KeepClipboardPromises();
+  TCollection::Notify(item, action);
+}
+
 void TDBGridColumnsEh::ColumnChanged(TColumnEh* column) {
   const Integer gridCol = grid_->GridColumnOf(column->GetIndex());
   if (gridCol < grid_->GetColCount()) grid_->InvalidateColumn(gridCol);

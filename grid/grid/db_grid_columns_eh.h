@@ -33,6 +33,9 @@ class TDBGridColumnsEh : public TCollection {
 
  protected:
   void Update(TCollectionItem* item) override;
+  // A column leaving the collection may be listed by a copy that still owes formats: they
+  // are written while the column is whole.
+  void Notify(TCollectionItem* item, TCollectionNotification action) override;
 
  private:
   void ColumnChanged(TColumnEh* column);

@@ -745,11 +745,11 @@ void TDBGridInplaceEdit::Paste() {
       CompleteFromPickList(column, candidate, true);
     return;
   }
+  // Without a text there is nothing to paste. (Handing the paste back to the edit would
+  // send WM_PASTE, which comes straight back here.)
   if (!Clipboard()->HasFormat(CF_TEXT) && !Clipboard()->HasFormat(CF_OEMTEXT) &&
-      !Clipboard()->HasFormat(CF_UNICODETEXT)) {
-    PasteFromClipboard();
+      !Clipboard()->HasFormat(CF_UNICODETEXT))
     return;
-  }
   // Characters the column cannot take are left out rather than refusing the whole paste.
   const AnsiString pasted = column->FilterText(Clipboard()->GetAsText());
   if (!grid->CanEditModify()) return;

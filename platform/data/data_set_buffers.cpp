@@ -37,7 +37,8 @@ void TDataSet::SetBufferCount(Integer value) {
   SetBufListSize(value);
   GetNextRecords();
   if (recordCount_ < bufferCount_) {
-    activeRecord_ += GetPriorRecords();
+    // Each record fetched in front moves the active one down by itself.
+    GetPriorRecords();
     CursorPosChanged();
   }
 }

@@ -570,6 +570,23 @@ TEST_F(DBGridExchangeTest, PasteIgnoresCsvAndRtf) {
   EXPECT_EQ(Rows().front().substr(0, 2), "x|");
 }
 
+// Rows pasted past the last record are appended and the grid still shows a full window of
+// records ending with the new one.
+TEST_F(DBGridExchangeTest, APasteAppendingAtTheEndKeepsTheGridsRows) {
+  for (int i = 0; i < 30; ++i) data->AppendRecord({Variant("r"), Variant(i), Null(), Null(), Null()});
+  data->Last();
+  Application->ProcessMessages();
+  const Integer window = grid->GetDataLink()->RecordCount();
+  ASSERT_GT(window, 2);
+  PutOnClipboard(CF_TEXT, std::string("x\r\ny\r\n\0", 7));
+  PasteGridFromClipboard(grid, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(data->GetRecordCount(), 33);
+  EXPECT_EQ(grid->GetDataLink()->RecordCount(), window);
+  EXPECT_EQ(grid->GetRowCount(), grid->TopDataRow() + window);
+  EXPECT_EQ(grid->GetRow(), grid->TopDataRow() + grid->GetDataLink()->GetActiveRecord());
+}
+
 TEST_F(DBGridExchangeTest, CopyOnADetailGrid) {
   TMemoryDataSet master(nullptr);
   master.FieldDefs()->Add("ID", ftInteger, 0);

@@ -333,6 +333,19 @@ TEST_F(QueryCopyTest, ACopyReadLaterHoldsWhatWasCopiedWhateverChangedInBetween) 
       {"a footer changes", [this] { grid->GetColumns()->Items(0)->GetFooter()->SetValueType(fvtNon); }},
       {"the title row goes", [this] { grid->SetOptions(grid->GetOptions() & ~dgTitles); }},
       {"a column is deleted", [this] { delete grid->GetColumns()->Items(2); }},
+      {"a column is deleted through the collection", [this] { grid->GetColumns()->Delete(2); }},
+      {"the columns are cleared and two are added back",
+       [this] {
+         grid->GetColumns()->Clear();
+         for (const char* name : {"ID", "Qty"}) {
+           TColumnEh* column = grid->GetColumns()->Add();
+           column->SetFieldName(name);
+           column->SetWidth(150);
+           column->GetTitle()->SetTitleButton(true);
+           column->GetSTFilter()->SetVisible(true);
+         }
+         grid->GetColumns()->Items(1)->GetFooter()->SetValueType(fvtSum);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -498,6 +498,22 @@ TEST_F(GridEditorTest, PastingKeepsTheCharactersTheColumnTakes) {
   EXPECT_EQ(editor->GetText(), "four") << "a key-pick-list column completes the pasted text";
 }
 
+// A clipboard without text (emptied, or holding only a picture) pastes nothing: Shift+Insert
+// and Ctrl+V leave the cell's text and the field as they were.
+TEST_F(GridEditorTest, PastingWithoutTextOnTheClipboardChangesNothing) {
+  TDBGridInplaceEdit* editor = Edit(0);
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  CloseClipboard();
+  Key(VK_INSERT, MOD_SHIFT_KEY);
+  Key('V', MOD_CONTROL_KEY);
+  EXPECT_EQ(editor->GetText(), "Apple");
+  EXPECT_FALSE(data->GetModified());
+  Post();
+  data->First();
+  EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Apple");
+}
+
 TEST_F(GridEditorTest, APressReleasedOffTheButtonLetsTheNextClickClose) {
   TDBGridInplaceEdit* editor = Edit(0);
   TEditButtonControlEh* button = editor->BuiltInButton();

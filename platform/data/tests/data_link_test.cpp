@@ -161,6 +161,22 @@ TEST(DataLinkTest, TwoLinksKeepTheirOwnWindowsWhileScrolling) {
   EXPECT_EQ(d->BufferCount(), 1);
 }
 
+// A window widened at the end of the data set takes the records before the current one,
+// which stays current at the bottom.
+TEST(DataLinkTest, AWindowWidenedAtTheEndFillsUpwards) {
+  auto d = MakePeople(10);
+  TDataSource source(nullptr);
+  source.SetDataSet(d.get());
+  RowsLink grid(1);
+  grid.SetDataSource(&source);
+  d->Last();
+  EXPECT_EQ(grid.Rows(), "*10");
+  grid.SetBufferCount(4);
+  EXPECT_EQ(d->ActiveRecord(), 3);
+  EXPECT_EQ(grid.Rows(), "7 8 9 *10");
+  grid.SetDataSource(nullptr);
+}
+
 // Records every data event it hears.
 class EventLink : public TDataLink {
  public:
