@@ -70,8 +70,8 @@ const std::array<TSQLFieldType, 62> SQLFieldTypes = {{
     {"MEMO", atMemo, btMemo, ftMemo},
     {"CLOB", atMemo, btMemo, ftMemo},
     {"FORMATTEDMEMO", atFormattedMemo, btMemo, ftFmtMemo},
-    {"WIDEMEMO", atWideMemo, btWideMemo, ftBlob},
-    {"WIDECLOB", atWideMemo, btWideMemo, ftBlob},
+    {"WIDEMEMO", atWideMemo, btWideMemo, ftWideMemo},
+    {"WIDECLOB", atWideMemo, btWideMemo, ftWideMemo},
     {"GUID", atGuid, btChar, ftGuid},
 }};
 

@@ -48,6 +48,13 @@ bool IsBinaryBlob(const TField* field) {
   return field->IsBlob() && field->GetDataType() != ftMemo && field->GetDataType() != ftFmtMemo;
 }
 
+// A wide memo holds UTF-16 code units and a text memo the text's own bytes: between the two
+// the text has to move, not the bytes.
+bool IsWideMemo(const TField* field) { return field->GetDataType() == ftWideMemo; }
+bool IsTextMemo(const TField* field) {
+  return field->GetDataType() == ftMemo || field->GetDataType() == ftFmtMemo || field->GetDataType() == ftOraClob;
+}
+
 bool SameValue(const Variant& a, const Variant& b) {
   if (VarIsNull(a) || VarIsNull(b)) return VarIsNull(a) && VarIsNull(b);
   try {
@@ -82,6 +89,11 @@ void CopyFieldValue(TField* source, TField* dest) {
     if (source->IsNull()) dest->Clear();
     else if (dest->GetDataType() == ftLargeint) dest->SetAsLargeInt(source->GetAsLargeInt());
     else dest->Assign(source);
+    return;
+  }
+  if ((IsWideMemo(source) && IsTextMemo(dest)) || (IsTextMemo(source) && IsWideMemo(dest))) {
+    if (source->IsNull()) dest->Clear();
+    else dest->SetAsWideString(source->GetAsWideString());
     return;
   }
   if (source->IsBlob() && dest->IsBlob()) {

@@ -567,7 +567,7 @@ void TCustomDBEditEh::RefreshFromField() {
   if (!dataLink_->DataIndependent() && field != nullptr) {
     MaskByField(field);
     if (!(ComponentState() & csDesigning) && IsStringField(field) && GetMaxLength() == 0) SetMaxLength(field->GetSize());
-    const bool memo = field->GetDataType() == ftMemo;
+    const bool memo = field->GetDataType() == ftMemo || field->GetDataType() == ftWideMemo;
     if (focused_ && dataLink_->CanModify()) ApplyText(memo ? field->GetAsString() : field->GetEditText());
     else SetEditText(memo ? field->GetAsString() : field->GetDisplayText());
   } else {

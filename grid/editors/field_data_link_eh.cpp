@@ -83,7 +83,7 @@ void TFieldDataLinkEh::SetText(const AnsiString& text) {
     OwnValue = Variant(text);
     RecordChanged(nullptr);
   } else if (TField* field = Field()) {
-    if (field->GetDataType() == ftMemo) field->SetAsString(text);
+    if (field->GetDataType() == ftMemo || field->GetDataType() == ftWideMemo) field->SetAsString(text);
     else field->SetEditText(text);
   }
 }

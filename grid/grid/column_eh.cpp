@@ -261,6 +261,7 @@ bool TColumnEh::DefaultWordWrap() {
     case ftFmtMemo:
     case ftWideString:
     case ftOraClob:
+    case ftWideMemo:
       return true;
     default:
       return false;

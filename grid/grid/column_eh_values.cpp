@@ -28,7 +28,7 @@ Integer ExactIndexOf(TStrings* list, const AnsiString& text) {
   return -1;
 }
 
-bool IsMemoType(TFieldType type) { return type == ftMemo || type == ftOraClob; }
+bool IsMemoType(TFieldType type) { return type == ftMemo || type == ftOraClob || type == ftWideMemo; }
 
 bool IsNumericCheckType(TFieldType type) {
   switch (type) {

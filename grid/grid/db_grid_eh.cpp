@@ -563,7 +563,8 @@ void TCustomDBGridEh::FieldChanged(TField* field) {
   TField* current = column != nullptr ? column->GetField() : nullptr;
   if (current == nullptr || (field != nullptr && field != current)) return;
   AnsiString text;
-  if (drawMemoText_ && (current->GetDataType() == ftMemo || current->GetDataType() == ftOraClob))
+  if (drawMemoText_ && (current->GetDataType() == ftMemo || current->GetDataType() == ftOraClob ||
+                        current->GetDataType() == ftWideMemo))
     text = AdjustLineBreaks(current->GetAsString());
   else if (column->GetValueKind() == cvkKeyPickList)
     text = column->GetDisplayText();

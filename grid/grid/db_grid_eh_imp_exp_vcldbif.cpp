@@ -116,7 +116,8 @@ void TDBGridEhExportAsVCLDBIF::AppendValue(std::string& out, TColumnEh* column) 
       const AnsiString bytes = field->GetAsString();
       return PutCounted(out, kTagBinary, bytes.data(), bytes.size());
     }
-    case ftWideString: {
+    case ftWideString:
+    case ftWideMemo: {
       const WideString text = field->GetAsWideString();
       return PutCounted(out, kTagWide, text.data(), text.size() * 2);
     }

@@ -47,7 +47,8 @@ bool TCustomDBGridEh::CanEditModify() {
     return false;
   TField* field = column->GetField();
   if (field == nullptr || !FieldCanModify(field)) return false;
-  const bool memo = drawMemoText_ && (field->GetDataType() == ftMemo || field->GetDataType() == ftOraClob);
+  const bool memo = drawMemoText_ && (field->GetDataType() == ftMemo || field->GetDataType() == ftOraClob ||
+                                      field->GetDataType() == ftWideMemo);
   if (field->IsBlob() && !field->OnSetText && !memo) return false;
   if (!column->CanModifyData(false)) return false;
   const bool editing = dataLink_->Edit();

@@ -51,6 +51,7 @@ Byte FilterValueKindOf(Integer fieldType) {
     case ftFmtMemo:
     case ftFixedChar:
     case ftWideString:
+    case ftWideMemo:
     case ftGuid:
       return 1;
     case ftSmallint:

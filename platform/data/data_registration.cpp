@@ -27,7 +27,7 @@ const TEnumInfo& FieldTypeNames() {
        "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic",
        "ftFmtMemo", "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor", "ftFixedChar", "ftWideString",
        "ftLargeint", "ftADT", "ftArray", "ftReference", "ftDataSet", "ftOraBlob", "ftOraClob", "ftVariant",
-       "ftInterface", "ftIDispatch", "ftGuid", "ftTimeStamp", "ftFMTBcd"});
+       "ftInterface", "ftIDispatch", "ftGuid", "ftTimeStamp", "ftFMTBcd", "ftWideMemo"});
   return info;
 }
 
@@ -156,5 +156,6 @@ void RegisterDataClasses() {
   RegisterFieldClass<TBlobField>("TBlobField");
   RegisterFieldClass<TMemoField>("TMemoField");
   RegisterFieldClass<TFmtMemoField>("TFmtMemoField");
+  RegisterFieldClass<TWideMemoField>("TWideMemoField");
   RegisterFieldClass<TGraphicField>("TGraphicField");
 }

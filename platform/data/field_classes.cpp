@@ -76,6 +76,7 @@ TField* CreateFieldOfType(TFieldType type, TComponent* owner) {
       return field;
     }
     case ftFmtMemo: return new TFmtMemoField(owner);
+    case ftWideMemo: return new TWideMemoField(owner);
     case ftGraphic: return new TGraphicField(owner);
     default: return nullptr;
   }
@@ -678,7 +679,10 @@ Integer TBlobField::GetBlobSize() const {
   return static_cast<Integer>(stream->GetSize());
 }
 
-AnsiString TBlobField::ReadAsString() const {
+AnsiString TBlobField::ReadAsString() const { return ReadBytes(); }
+void TBlobField::WriteAsString(const AnsiString& value) { WriteBytes(value); }
+
+AnsiString TBlobField::ReadBytes() const {
   if (!GetDataSet()) DatabaseErrorFmt(dbtext::DataSetMissing, {GetDisplayName()});
   std::unique_ptr<TStream> stream = GetDataSet()->CreateBlobStream(const_cast<TBlobField*>(this), bmRead);
   AnsiString text(static_cast<size_t>(stream->GetSize()), '\0');
@@ -687,21 +691,21 @@ AnsiString TBlobField::ReadAsString() const {
   return text;
 }
 
-void TBlobField::WriteAsString(const AnsiString& value) {
+void TBlobField::WriteBytes(const AnsiString& bytes) {
   if (!GetDataSet()) DatabaseErrorFmt(dbtext::DataSetMissing, {GetDisplayName()});
   std::unique_ptr<TStream> stream = GetDataSet()->CreateBlobStream(this, bmWrite);
-  if (!value.empty()) stream->WriteBuffer(value.data(), static_cast<Integer>(value.size()));
+  if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
 }
 
 void TBlobField::LoadFromStream(TStream& source) {
   AnsiString bytes(static_cast<size_t>(source.GetSize()), '\0');
   source.SetPosition(0);
   if (!bytes.empty()) source.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-  WriteAsString(bytes);
+  WriteBytes(bytes);
 }
 
 void TBlobField::SaveToStream(TStream& dest) const {
-  AnsiString bytes = ReadAsString();
+  AnsiString bytes = ReadBytes();
   if (!bytes.empty()) dest.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
 }
 
@@ -713,3 +717,20 @@ void TBlobField::GetText(AnsiString& text, bool) const {
 TMemoField::TMemoField(TComponent* owner) : TBlobField(owner) { SetDataType(ftMemo); }
 TFmtMemoField::TFmtMemoField(TComponent* owner) : TMemoField(owner) { SetDataType(ftFmtMemo); }
 TGraphicField::TGraphicField(TComponent* owner) : TBlobField(owner) { SetDataType(ftGraphic); }
+
+TWideMemoField::TWideMemoField(TComponent* owner) : TMemoField(owner) { SetDataType(ftWideMemo); }
+
+WideString TWideMemoField::ReadAsWideString() const {
+  const AnsiString bytes = ReadBytes();
+  // A stray odd byte is no code unit: it is left out rather than read past.
+  WideString text(bytes.size() / sizeof(char16_t), u'\0');
+  if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
+  return text;
+}
+
+void TWideMemoField::WriteAsWideString(const WideString& value) {
+  WriteBytes(AnsiString(reinterpret_cast<const char*>(value.data()), value.size() * sizeof(char16_t)));
+}
+
+AnsiString TWideMemoField::ReadAsString() const { return WideToAnsi(ReadAsWideString()); }
+void TWideMemoField::WriteAsString(const AnsiString& value) { WriteAsWideString(AnsiToWide(value)); }

@@ -15,8 +15,9 @@
 //   TSQLTimeStampField ftTimeStamp TSQLTimeStamp
 //   TBytesField       ftBytes      Size bytes     TVarBytesField ftVarBytes uint16 length + Size bytes
 //   TBlobField        ftBlob, TMemoField ftMemo, TGraphicField ftGraphic, TFmtMemoField
-//                     ftFmtMemo: no record bytes; the value is read and written through the
-//                     dataset's blob streams.
+//                     ftFmtMemo, TWideMemoField ftWideMemo: no record bytes; the value is read
+//                     and written through the dataset's blob streams (a wide memo's bytes are
+//                     its UTF-16 code units).
 // The C++ form (GetData with nativeFormat false) is a TDateTime for the three date and
 // time types and a WideString object for ftWideString; the native layout elsewhere.
 #pragma once
@@ -359,6 +360,9 @@ class TBlobField : public TField {
   // "(MEMO)" for a value, "(Memo)" for null: grids show the kind, not the content.
   void GetText(AnsiString& text, bool displayText) const override;
   bool CheckTypeSize(Integer value) const override { return value >= 0; }
+  // The stored bytes as they are, whatever the field makes of them as text.
+  AnsiString ReadBytes() const;
+  void WriteBytes(const AnsiString& bytes);
   // The kind's name in the text ("Blob", "Memo", ...).
   virtual const char* KindName() const { return "Blob"; }
 };
@@ -377,6 +381,23 @@ class TFmtMemoField : public TMemoField {
 
  protected:
   const char* KindName() const override { return "FmtMemo"; }
+};
+
+// A memo whose stored bytes are UTF-16 code units. Its text accessors speak the program's
+// text (and wide text) and convert; the blob streams, LoadFromStream and SaveToStream keep
+// the stored bytes as they are.
+class TWideMemoField : public TMemoField {
+ public:
+  explicit TWideMemoField(TComponent* owner);
+
+ protected:
+  AnsiString ReadAsString() const override;
+  void WriteAsString(const AnsiString& value) override;
+  WideString ReadAsWideString() const override;
+  void WriteAsWideString(const WideString& value) override;
+  Variant ReadAsVariant() const override { return Variant(ReadAsWideString()); }
+  void WriteAsVariant(const Variant& value) override { WriteAsWideString(value.AsWideString()); }
+  const char* KindName() const override { return "WideMemo"; }
 };
 
 class TGraphicField : public TBlobField {

@@ -42,8 +42,8 @@ const TSQLFieldType kExpectedRows[62] = {
     {"BLOB", 31, 18, ftDBaseOle},         {"BLOB", 31, 18, ftOraBlob},
     {"BLOB", 31, 18, ftOraClob},          {"GRAPHIC", 32, 18, ftGraphic},
     {"MEMO", 33, 19, ftMemo},             {"CLOB", 33, 19, ftMemo},
-    {"FORMATTEDMEMO", 34, 19, ftFmtMemo}, {"WIDEMEMO", 35, 20, ftBlob},
-    {"WIDECLOB", 35, 20, ftBlob},         {"GUID", 36, 1, ftGuid},
+    {"FORMATTEDMEMO", 34, 19, ftFmtMemo}, {"WIDEMEMO", 35, 20, ftWideMemo},
+    {"WIDECLOB", 35, 20, ftWideMemo},         {"GUID", 36, 1, ftGuid},
 };
 
 TEST(SQLFieldTypes, RowsInOrder) {
@@ -79,7 +79,10 @@ TEST(SQLFieldTypes, LookupsTakeTheFirstMatchingRow) {
   EXPECT_EQ(AdvancedToBaseDataType(0), btUnknown);
   EXPECT_EQ(AdvancedToBaseDataType(37), btUnknown);
   EXPECT_EQ(AdvancedDataTypeToFieldType(atFloat), ftFloat);
-  EXPECT_EQ(AdvancedDataTypeToFieldType(atWideMemo), ftBlob);
+  // A wide memo is text to the fields, not bytes: it has a field type of its own, which
+  // leads back to it.
+  EXPECT_EQ(AdvancedDataTypeToFieldType(atWideMemo), ftWideMemo);
+  EXPECT_EQ(FieldTypeToAdvancedDataType(ftWideMemo), atWideMemo);
   EXPECT_EQ(AdvancedDataTypeToFieldType(atAutoIncLargeInt), ftLargeint);
   EXPECT_EQ(AdvancedDataTypeToFieldType(99), ftUnknown);
 }

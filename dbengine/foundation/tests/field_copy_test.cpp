@@ -17,6 +17,7 @@ std::unique_ptr<TMemoryDataSet> MakeInserting() {
   d->FieldDefs()->Add("B", ftBlob);
   d->FieldDefs()->Add("B2", ftBlob);
   d->FieldDefs()->Add("M", ftMemo);
+  d->FieldDefs()->Add("WM", ftWideMemo);
   d->FieldDefs()->Add("W", ftWideString, 10);
   d->FieldDefs()->Add("I", ftInteger);
   d->FieldDefs()->Add("L", ftLargeint);
@@ -93,7 +94,17 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"VarBytesIntoBlob", "VB", [](TField* f) { f->SetAsString("xyz"); }, "B", "xyz"},
         CopyCase{"BytesIntoBlob", "BY", [](TField* f) { f->SetAsString("xyz"); }, "B", "xyz"},
         CopyCase{"BlobIntoVarBytes", "B", [](TField* f) { f->SetAsString("xyz"); }, "VB", "xyz"},
-        CopyCase{"TextAssigned", "S", [](TField* f) { f->SetAsString("abc"); }, "M", "abc"}),
+        CopyCase{"TextAssigned", "S", [](TField* f) { f->SetAsString("abc"); }, "M", "abc"},
+        // A wide memo holds UTF-16 code units, a memo the text's own bytes: between the two
+        // the text moves, not the bytes; other copies of a wide memo keep its code units.
+        CopyCase{"WideMemoIntoMemoAsText", "WM", [](TField* f) { f->SetAsString("ab"); }, "M", "ab"},
+        CopyCase{"MemoIntoWideMemoAsText", "M", [](TField* f) { f->SetAsString("ab"); }, "WM", "ab"},
+        CopyCase{"NullWideMemoIntoMemo", "WM", [](TField* f) { f->Clear(); }, "M", "<null>"},
+        CopyCase{"WideMemoWhole", "WM", [](TField* f) { f->SetAsString("ab"); }, "WM", "ab"},
+        CopyCase{"WideMemoIntoBlobAsCodeUnits", "WM", [](TField* f) { f->SetAsString("ab"); }, "B",
+                 Bytes({'a', 0, 'b', 0})},
+        CopyCase{"WideMemoIntoText", "WM", [](TField* f) { f->SetAsString("ab"); }, "S", "ab"},
+        CopyCase{"WideMemoIntoWide", "WM", [](TField* f) { f->SetAsString("ab"); }, "W", "ab"}),
     [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "dbengine/sql/abs_query.h"
 #include "dbengine/sql/abs_table.h"
 #include "platform/data/field.h"
+#include "platform/rtl/codepage.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_P(TBlobValues, TextFunctionsOfALongMemoKeepTheWholeValue) {
       {"SELECT MAX(TRIM(Note)) FROM L", body + "M"},
       {"SELECT CAST(UPPER(Note) AS VARCHAR(500)) AS U, Id FROM L ORDER BY U, Id DESC",
        " " + upper + "M |2; " + upper + "M |1"},
-      // (A wide memo field shows its bytes: its values are compared in the engine.)
+      // (The wide memo's values are compared in the engine.)
       {"SELECT LENGTH(X) FROM (SELECT UPPER(Text) AS X FROM W) Q WHERE X = ' " + upper + "M '", "401"},
       {"SELECT LENGTH(X) FROM (SELECT TRIM(Text) AS X FROM W) Q WHERE X = '" + body + "M'", "399"},
       {"SELECT DISTINCT TRIM(Note) FROM L", body + "M"},
@@ -236,6 +237,68 @@ TEST_P(TBlobValues, JoinsOnBlobAndMemoColumnsPairEqualValues) {
   for (bool live : {false, true})
     for (const auto& [sql, rows] : cases) EXPECT_EQ(Select(sql, live), rows) << sql << " live " << live;
   Exec("DROP TABLE R");
+}
+
+// A wide memo field speaks text: what a program writes into it as text (ANSI, Chinese,
+// longer than a short string) reads back as that text through the field and through SQL,
+// which converts it into a memo; what SQL writes into it reads back through the field. The
+// stored bytes stay UTF-16, which SQL reads. A NULL and an empty text stay what they are,
+// as in a memo written alongside (it showed "h\0e\0l\0l\0o\0" and stored ANSI bytes).
+TEST_P(TBlobValues, WideMemoFieldsReadAndWriteText) {
+  Exec("CREATE TABLE W (Id INTEGER, Text WIDEMEMO, Note MEMO, Back WIDEMEMO, Copy MEMO)");
+  const WideString chinese = u"\u4E2D\u6587\u6D4B\u8BD5";  // four Chinese characters
+  std::string longText;
+  for (int i = 0; i < 40; ++i) longText += "line " + std::to_string(i) + WideToAnsi(chinese) + "\r\n";
+  struct Case {
+    bool null;
+    std::string text;  // the program's (GBK) text
+  };
+  const Case cases[] = {{false, "hello"}, {false, WideToAnsi(chinese)}, {false, longText}, {false, ""}, {true, ""}};
+  ASSERT_GT(longText.size(), 255u);
+  {
+    TABSTable table(nullptr);
+    table.SetDatabaseName(DatabaseName());
+    table.SetTableName("W");
+    table.Open();
+    EXPECT_EQ(table.FieldByName("Text")->GetDataType(), ftWideMemo);
+    for (Integer id = 0; id < static_cast<Integer>(std::size(cases)); ++id) {
+      table.Append();
+      table.FieldByName("Id")->SetAsInteger(id);
+      if (!cases[id].null) {
+        table.FieldByName("Text")->SetAsString(cases[id].text);
+        table.FieldByName("Note")->SetAsString(cases[id].text);
+      }
+      table.Post();
+    }
+  }
+  // SQL reads the stored text, and writes text of its own into the wide memo.
+  Exec("UPDATE W SET Copy = Text, Back = Note");
+  EXPECT_EQ(Select("SELECT Id FROM W WHERE Text = 'hello'", false), "0");
+  for (bool live : {false, true}) {
+    auto query = Query("SELECT * FROM W ORDER BY Id", live);
+    query->Open();
+    for (const Case& c : cases) {
+      SCOPED_TRACE("live " + std::to_string(live) + " id " + query->FieldByName("Id")->GetAsString());
+      TField* text = query->FieldByName("Text");
+      TField* note = query->FieldByName("Note");
+      TField* back = query->FieldByName("Back");
+      EXPECT_EQ(text->GetAsString(), c.text);
+      EXPECT_EQ(text->GetAsWideString(), AnsiToWide(c.text));
+      EXPECT_EQ(VarIsNull(text->GetAsVariant()) ? std::string() : text->GetAsVariant().AsString(), c.text);
+      EXPECT_EQ(back->GetAsString(), c.text);
+      EXPECT_EQ(query->FieldByName("Copy")->GetAsString(), c.text);
+      EXPECT_EQ(text->IsNull(), note->IsNull());
+      EXPECT_EQ(back->IsNull(), note->IsNull());
+      EXPECT_EQ(text->IsNull(), c.null || c.text.empty());  // the engine keeps no empty BLOB
+      EXPECT_EQ(text->GetDisplayText(), note->IsNull() ? "(WideMemo)" : "(WIDEMEMO)");
+      // The stored bytes are the text's UTF-16 code units.
+      const WideString wide = AnsiToWide(c.text);
+      EXPECT_EQ(query->CreateBlobStream(text, bmRead)->GetSize(), static_cast<Int64>(wide.size() * 2));
+      query->Next();
+    }
+    EXPECT_TRUE(query->Eof());
+  }
+  Exec("DROP TABLE W");
 }
 
 // A dataset without rows has no current record: its BLOB and memo fields read as null and

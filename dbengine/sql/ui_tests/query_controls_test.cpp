@@ -14,8 +14,10 @@
 #include "grid/grid/grid_registration.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/rtl/codepage.h"
 #include "platform/ui/controls/dialogs.h"
 #include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/input.h"
 #include "platform/ui/window/dialog_service.h"
 
 namespace {
@@ -151,6 +153,47 @@ TEST_F(QueryControlsTest, FootersCountTheRowsAgainWhenAFilterGoes) {
   EXPECT_EQ(Shown(), "2|18|second");
   ASSERT_NO_THROW(query->SetFiltered(false));
   EXPECT_EQ(Shown(), "3|23|second");
+  EXPECT_TRUE(dialogs->Requests().empty());
+}
+
+// A wide memo column of the grid shows its text (with the memo texts on), and so does a
+// data-aware edit bound to it; text typed into the edit is stored as text that SQL finds.
+// The grid showed the field's UTF-16 bytes and the edit stored ANSI bytes.
+TEST_F(QueryControlsTest, AWideMemoColumnShowsAndTakesItsText) {
+  const AnsiString chinese = WideToAnsi(u"\u4E2D\u6587");
+  Exec("CREATE TABLE W (ID integer, Text widememo)");
+  Exec("insert into W (ID, Text) values (1, '" + chinese + "')");
+  query->GetSQL()->SetText("select * from W");
+  ASSERT_NO_THROW(query->Open());
+  grid = new TDBGridEh(form.get());
+  grid->SetParent(form.get());
+  grid->SetBounds(0, 0, 380, 200);
+  grid->SetDrawMemoText(true);
+  grid->GetColumns()->Add()->SetFieldName("Text");
+  grid->SetDataSource(source.get());
+  note = new TDBEditEh(form.get());
+  note->SetParent(form.get());
+  note->SetBounds(10, 210, 200, 21);
+  note->SetDataSource(source.get());
+  note->SetDataField("Text");
+  ShowForm();
+  EXPECT_EQ(grid->GetColumns()->Items(0)->GetDisplayText(), chinese);
+  EXPECT_EQ(note->GetText(), chinese);
+  note->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_END);
+  InputText(u"\u6587!");
+  Application->ProcessMessages();
+  grid->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_NO_THROW(query->Post());
+  const AnsiString typed = chinese + WideToAnsi(u"\u6587!");
+  EXPECT_EQ(grid->GetColumns()->Items(0)->GetDisplayText(), typed);
+  TABSQuery found(nullptr);
+  found.SetDatabaseName("SALES");
+  found.GetSQL()->SetText("select ID from W where Text = '" + typed + "'");
+  found.Open();
+  EXPECT_EQ(found.GetRecordCount(), 1);
   EXPECT_TRUE(dialogs->Requests().empty());
 }
 
