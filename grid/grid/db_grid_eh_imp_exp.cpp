@@ -30,6 +30,17 @@
 
 namespace {
 
+// Moves to a record of the grid's selected rows. A record deleted since it was selected (by
+// code, another view of the data or another program) is passed over: the copy, paste or
+// delete goes on with the rows that are still there.
+bool GoToSelectedRow(TDataSet* dataSet, const TBookmarkStr& bookmark) {
+  if (bookmark.size() != static_cast<size_t>(dataSet->GetBookmarkSize()) ||
+      !dataSet->BookmarkValid(const_cast<char*>(bookmark.data())))
+    return false;
+  dataSet->SetBookmarkStr(bookmark);
+  return true;
+}
+
 TDataSet* GridDataSet(TCustomDBGridEh* grid) {
   TDataSource* source = grid != nullptr ? grid->GetDataSource() : nullptr;
   return source != nullptr ? source->GetDataSet() : nullptr;
@@ -154,7 +165,7 @@ void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
         if (Grid->GetOptions() & dgTitles) PutTitleRow(*ExportedColumns);
         TBookmarkListEh* rows = Grid->Selection()->Rows();
         for (Integer i = 0; i < rows->Count(); ++i) {
-          dataSet->SetBookmarkStr(rows->Bookmarks(i));
+          if (!GoToSelectedRow(dataSet, rows->Bookmarks(i))) continue;
           AddToTotals();
           PutDataRow(*ExportedColumns);
         }
@@ -419,7 +430,7 @@ void TDBGridEhImport::ReadFromStream(TStream* stream, bool importAll) {
         } else {
           TBookmarkListEh* rows = Grid->Selection()->Rows();
           for (Integer i = 0; i < rows->Count(); ++i) {
-            dataSet->SetBookmarkStr(rows->Bookmarks(i));
+            if (!GoToSelectedRow(dataSet, rows->Bookmarks(i))) continue;
             ReadRecord(*ImportedColumns);
           }
         }
@@ -949,7 +960,7 @@ void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all) {
       guard.KeepPosition();
       TBookmarkListEh* rows = grid->Selection()->Rows();
       for (Integer i = 0; i < rows->Count(); ++i) {
-        dataSet->SetBookmarkStr(rows->Bookmarks(i));
+        if (!GoToSelectedRow(dataSet, rows->Bookmarks(i))) continue;
         dataSet->Delete();
       }
       grid->ClearSelection();

@@ -667,6 +667,47 @@ TEST_F(DBGridExchangeTest, SelectAllAndDeleteKeysAskFirst) {
   EXPECT_EQ(dialogs->Requests()[1].Dialog.Text, "Delete all selected records?");
 }
 
+// A selected record deleted by code since is passed over by the copy, the paste into the
+// selection and the deletion of the selection: they go on with the rows still there.
+TEST_F(DBGridExchangeTest, ASelectedRecordDeletedSinceIsPassedOver) {
+  grid->SetEditActions(geaCopyEh | geaPasteEh | geaDeleteEh);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"copy", [&] {
+         Key('C', MOD_CONTROL_KEY);
+         EXPECT_EQ(ClipboardBytes(CF_TEXT).substr(0, 4), "Name");
+         EXPECT_NE(ClipboardBytes(CF_TEXT).find("\xC0\xEE\xCB\xC4\t\t-2.25"), std::string::npos);
+         EXPECT_EQ(ClipboardBytes(CF_TEXT).find("\xD5\xC5\xC8\xFD"), std::string::npos);
+       }, {"李四|~|-2.25|2024-12-31|~"}},
+      {"paste", [&] {
+         PutOnClipboard(CF_TEXT, std::string("x\t7\0", 4));
+         Key('V', MOD_CONTROL_KEY);
+       }, {"x|7|-2.25|2024-12-31|~"}},
+      {"delete", [&] {
+         Dialogs()->AnswerMessage(mrOk);
+         Key(VK_DELETE, MOD_CONTROL_KEY);
+       }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data->EmptyDataSet();
+    AppendTheTwoRecords();
+    data->First();
+    grid->SelectedRows()->SelectCurrentRow(true);
+    data->Next();
+    grid->SelectedRows()->SelectCurrentRow(true);
+    data->First();
+    data->Delete();  // by code: the grid's selection still lists it
+    ASSERT_EQ(grid->SelectedRows()->Count(), 2);
+    c.act();
+    EXPECT_EQ(Rows(), c.rows);
+    grid->ClearSelection();
+  }
+}
+
 TEST_F(DBGridExchangeTest, FooterTotalsCountOnlyExportedRows) {
   grid->SetFooterRowCount(1);
   grid->GetColumns()->Items(1)->GetFooter()->SetValueType(fvtSum);    // Qty
