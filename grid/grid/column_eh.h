@@ -224,6 +224,9 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   // else the field's lookup data set. nil without either.
   TDataSet* LookupListDataSet();
   bool LookupKeyExists();
+  // Whether the current record's lookup keys show as the drop-down's special row (its value,
+  // or, when it stands for keys not in the list, a key that is missing).
+  bool ShowsSpecRow();
   bool LookupValueAssigned();
   Integer NeededRowHeight();
   bool HeightExceedsLine(Integer height);

@@ -138,8 +138,7 @@ AnsiString TColumnEh::GetEditorText() {
   }
   if (field->GetFieldKind() == fkLookup && !field->KeyFields.empty() && field->GetDataSet() != nullptr) {
     const Variant keys = field->GetDataSet()->GetFieldValues(field->KeyFields);
-    if (specRow_->GetVisible() &&
-        (VariantsEqual(keys, specRow_->GetValue()) || (specRow_->GetShowIfNotInKeyList() && !LookupKeyExists()))) {
+    if (ShowsSpecRow()) {
       grid->SetEditorKeyValue(specRow_->GetValue());
       text = specRow_->CellAt(0);
     } else {
@@ -499,6 +498,15 @@ bool TColumnEh::LookupKeyExists() {
   if (lookup == nullptr || !lookup->GetActive()) return false;
   return lookup->Locate(field->LookupKeyFields, field->GetDataSet()->GetFieldValues(field->KeyFields),
                       loCaseInsensitive);
+}
+
+bool TColumnEh::ShowsSpecRow() {
+  TField* field = GetField();
+  if (!specRow_->GetVisible() || field == nullptr || field->GetFieldKind() != fkLookup || field->KeyFields.empty() ||
+      field->GetDataSet() == nullptr)
+    return false;
+  return VariantsEqual(field->GetDataSet()->GetFieldValues(field->KeyFields), specRow_->GetValue()) ||
+         (specRow_->GetShowIfNotInKeyList() && !LookupKeyExists());
 }
 
 bool TColumnEh::LookupValueAssigned() {

@@ -398,8 +398,11 @@ void TCustomGridEh::MoveRow(Integer from, Integer to) {
   RefreshEditor();
 }
 
+// The removed cell goes to the end of the regular band, which the count change then drops:
+// moved past the contra cells, it would hand its extent to the last contra cell and the
+// first contra cell's extent would be the one dropped.
 void TCustomGridEh::RemoveColumn(Integer index) {
-  MoveColumn(index, GetFullColCount() - 1);
+  MoveColumn(index, colCount_ - 1);
   SetColCount(colCount_ - 1);
 }
 
@@ -407,7 +410,7 @@ void TCustomGridEh::RemoveRow(Integer index) {
   BeginPaintLock();
   try {
     if (index == currentCell_.Y && currentCell_.Y > 0) MoveCurrentCell(currentCell_.X, currentCell_.Y - 1, true, false);
-    MoveRow(index, GetFullRowCount() - 1);
+    MoveRow(index, rowCount_ - 1);
     SetRowCount(rowCount_ - 1);
   } catch (...) {
     EndPaintLock();

@@ -568,6 +568,8 @@ void TCustomDBGridEh::FieldChanged(TField* field) {
     text = AdjustLineBreaks(current->GetAsString());
   else if (column->GetValueKind() == cvkKeyPickList)
     text = column->GetDisplayText();
+  else if (column->ShowsSpecRow())
+    text = column->GetDropDownSpecRow()->CellAt(0);  // what the editor shows for those keys
   else
     text = current->GetText();
   if (text != editorText_) {

@@ -34,25 +34,34 @@
 #include "grid/grid/head_tree_node.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/collation.h"
+#include "platform/rtl/gbk.h"
 #include "platform/rtl/numconv.h"
 #include "platform/ui/gdi/colors.h"
 #include "platform/ui/gdi/gdi.h"
 
 namespace {
 
-// Appends text escaped to out.
+// Appends text escaped to out. Backslashes and braces would otherwise end the cell's text or
+// break the document's groups, and 8-bit bytes go as hexadecimal escapes. Both bytes of a
+// double-byte character are escaped: its trail byte may be an ASCII letter, a backslash or a
+// brace, and a reader joins only adjacent escapes into one character.
 void AppendEscapedRtf(AnsiString& out, const AnsiString& text) {
   static const char kHex[] = "0123456789abcdef";
   out.reserve(out.size() + text.size() + 8);
-  for (char ch : text) {
+  auto hex = [&](unsigned char b) {
+    out += "\\'";
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const auto b = static_cast<unsigned char>(ch);
     if (ch == '\\' || ch == '{' || ch == '}') {
       out += '\\';
       out += ch;
     } else if (b >= 0x80) {
-      out += "\\'";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
+      hex(b);
+      if (CharSizeAt(text, i) == 2) hex(static_cast<unsigned char>(text[++i]));
     } else {
       out += ch;
     }

@@ -751,7 +751,17 @@ void TDBGridInplaceEdit::Paste() {
       !Clipboard()->HasFormat(CF_UNICODETEXT))
     return;
   // Characters the column cannot take are left out rather than refusing the whole paste.
-  const AnsiString pasted = column->FilterText(Clipboard()->GetAsText());
+  AnsiString pasted = column->FilterText(Clipboard()->GetAsText());
+  // As much as fits the editor's limit, in whole characters, as the edit control takes a
+  // paste: a longer text would show more than the field keeps when it is posted.
+  const Integer limit = GetMaxLength();
+  if (limit > 0) {
+    const size_t kept = before.size() + after.size();
+    const size_t room = kept < static_cast<size_t>(limit) ? static_cast<size_t>(limit) - kept : 0;
+    size_t end = 0;
+    while (end < pasted.size() && end + CharSizeAt(pasted, end) <= room) end += CharSizeAt(pasted, end);
+    pasted.resize(end);
+  }
   if (!grid->CanEditModify()) return;
   SetText(before + pasted + after);
   SetSelStart(static_cast<Integer>(before.size() + pasted.size()));

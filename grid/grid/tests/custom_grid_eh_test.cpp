@@ -14,6 +14,8 @@ namespace {
 class TestGrid : public TCustomGridEh {
  public:
   using TCustomGridEh::AdjustCellCount;
+  using TCustomGridEh::RemoveColumn;
+  using TCustomGridEh::RemoveRow;
   using TCustomGridEh::TCustomGridEh;
   std::vector<TGridCoord> drawn;  // cells painted inside the clip since last cleared
 
@@ -144,6 +146,27 @@ TEST_F(CustomGridTest, MovedColumnTakesItsWidthAndTheCurrentCellAlong) {
   grid->MoveColumn(4, 1);
   EXPECT_EQ(grid->GetCol(), 1);
   EXPECT_EQ(grid->GetColWidth(1), 22);
+}
+
+TEST_F(CustomGridTest, RemovedCellsTakeTheirExtentAlongAndContraCellsKeepTheirs) {
+  grid->SetColCount(5);
+  grid->SetRowCount(5);
+  grid->SetContraColCount(1);
+  grid->SetContraRowCount(1);
+  grid->SetColWidth(2, 20);
+  grid->SetColWidth(5, 99);  // the contra column
+  grid->SetRowHeight(2, 21);
+  grid->SetRowHeight(5, 98);  // the contra row
+  grid->RemoveColumn(2);
+  grid->RemoveRow(2);
+  EXPECT_EQ(grid->GetColCount(), 4);
+  EXPECT_EQ(grid->GetRowCount(), 4);
+  for (Integer i = 0; i < 4; ++i) {
+    EXPECT_EQ(grid->GetColWidth(i), 64) << i;
+    EXPECT_EQ(grid->GetRowHeight(i), 24) << i;
+  }
+  EXPECT_EQ(grid->GetColWidth(4), 99);
+  EXPECT_EQ(grid->GetRowHeight(4), 98);
 }
 
 TEST_F(CustomGridTest, HitTestMissesBothAxesWhenEitherMisses) {

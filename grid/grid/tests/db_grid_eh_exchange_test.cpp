@@ -482,6 +482,15 @@ TEST_F(DBGridExchangeTest, RtfEdgesAndMultiLevelTitles) {
   EXPECT_NE(rtf.find("\\cellx3000\r\n\\clbrdrl"), std::string::npos);
   EXPECT_NE(rtf.find("\\cellx4500\r\n{\\trrh0"), std::string::npos) << "each width truncated, not the sum";
 
+  // A Chinese character whose trail byte is an ASCII letter, a backslash or a brace is one
+  // escape pair, so that a reader joins its two bytes.
+  data->First();
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("說盶乗亄亇");
+  data->Post();
+  rtf = Export(MakeExporter<TDBGridEhExportAsRTF>);
+  EXPECT_NE(rtf.find(" \\'d5\\'66\\'b1\\'5c\\'81\\'5c\\'81\\'7b\\'81\\'7d\\cell}"), std::string::npos);
+
   // Two columns under one group: the group's cell spans both, no border between them.
   grid->GetColumns()->Items(0)->GetTitle()->SetCaption("组|A");
   grid->GetColumns()->Items(1)->GetTitle()->SetCaption("组|B");
@@ -819,6 +828,10 @@ TEST_F(DBGridExchangeTest, TrickyCellsInCsvAndThroughATextFile) {
 // text unchanged (Chinese, the escaped "{\}"). Skipped where LibreOffice is not installed.
 TEST_F(DBGridExchangeTest, LibreOfficeReadsTheRtfCellTexts) {
   if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+  data->Last();
+  data->Edit();
+  data->FieldByName("Note")->SetAsString("說盶乗亄亇");  // trail bytes f, backslash, backslash, { and }
+  data->Post();
   const std::string dir = ::testing::TempDir() + "vorlix_rtf_" + std::to_string(::getpid());
   ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
   {
@@ -850,7 +863,7 @@ TEST_F(DBGridExchangeTest, LibreOfficeReadsTheRtfCellTexts) {
     start = end + 1;
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"Name", "Qty", "Price", "Day", "Note", "张三", "5", "1.5", "2024-01-02",
-                                             "{\\}", "李四", "-2.25", "2024-12-31"}));
+                                             "{\\}", "李四", "-2.25", "2024-12-31", "說盶乗亄亇"}));
 }
 
 // What of a text with a lone CR is imported before the fault: the data up to the end of the

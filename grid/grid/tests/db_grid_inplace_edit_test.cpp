@@ -514,6 +514,39 @@ TEST_F(GridEditorTest, PastingWithoutTextOnTheClipboardChangesNothing) {
   EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Apple");
 }
 
+// A paste keeps to the field's size as typing does, cutting before a character that would
+// not fit whole; what is shown is what the field keeps.
+TEST_F(GridEditorTest, APasteStopsAtTheEditorsLimitInWholeCharacters) {
+  Col(0)->GetPickList()->Clear();
+  struct Case {
+    Integer selStart, selLength;  // of "Apple"
+    const char* pasted;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0, 5, "qqqqqqqqqqqqqqqqqqqqqqqqq", "qqqqqqqqqqqqqqqqqqqq"},
+      {0, 5, "a张三张三张三张三张三张", "a张三张三张三张三张"},
+      {1, 2, "0123456789abcdefghij", "A0123456789abcdefgle"},
+      {5, 0, "1234567890123456", "Apple123456789012345"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    TDBGridInplaceEdit* editor = Edit(0);
+    ASSERT_EQ(editor->GetText(), "Apple");
+    Clipboard()->SetAsText(c.pasted);
+    editor->SetSelStart(c.selStart);
+    editor->SetSelLength(c.selLength);
+    SendMessage(editor->GetHandle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(editor->GetText(), c.shown);
+    Post();
+    data->First();
+    EXPECT_EQ(data->FieldByName("Name")->GetAsString(), c.shown);
+    data->Edit();
+    data->FieldByName("Name")->SetAsString("Apple");
+    data->Post();
+  }
+}
+
 TEST_F(GridEditorTest, APressReleasedOffTheButtonLetsTheNextClickClose) {
   TDBGridInplaceEdit* editor = Edit(0);
   TEditButtonControlEh* button = editor->BuiltInButton();

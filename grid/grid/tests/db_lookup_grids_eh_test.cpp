@@ -445,6 +445,42 @@ TEST_F(LookupColumnTest, TypingMovesTheOpenListAndTheBoxReachesTheColumnsGrid) {
   EXPECT_EQ(second->GetDropDownBox()->GetOptions(), dlgRowLinesEh);
 }
 
+// A record whose keys show as the special row takes a typed choice like any other: entering
+// edit mode at the first key does not reload the editor over the user's selection.
+TEST_F(LookupColumnTest, TypingOverTheSpecialRowsTextPicksFromTheList) {
+  TSpecRowEh* specRow = grid->GetColumns()->Items(0)->GetDropDownSpecRow();
+  specRow->SetCellsText("(none)");
+  specRow->SetValue(Variant(0));
+  specRow->SetVisible(true);
+  struct Case {
+    const char* what;
+    Integer fruitId;
+    bool showIfNotInKeyList;
+  };
+  const Case cases[] = {{"the special row's value", 0, false}, {"a key not in the list", 77, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    specRow->SetShowIfNotInKeyList(c.showIfNotInKeyList);
+    data->First();
+    data->Edit();
+    data->FieldByName("FruitID")->SetAsInteger(c.fruitId);
+    data->Post();
+    grid->SetCurrentColumnIndex(0);
+    Key(VK_F2);
+    TDBGridInplaceEdit* editor = Editor();
+    ASSERT_EQ(editor->GetText(), "(none)");
+    ASSERT_EQ(data->State(), dsBrowse);
+    editor->SelectAll();
+    InputText(u"ch");
+    Application->ProcessMessages();
+    EXPECT_EQ(editor->GetText(), "Cherry");
+    Key(VK_RETURN);
+    Key(VK_DOWN);
+    data->First();
+    EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), 5);
+  }
+}
+
 TEST_F(LookupColumnTest, ADragFromTheButtonIntoTheListPicksWhereItIsReleased) {
   Key(VK_F2);
   TDBGridInplaceEdit* editor = Editor();
