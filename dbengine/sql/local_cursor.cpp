@@ -1065,39 +1065,32 @@ TABSLocalBLOBStream* TABSLocalCursor::StreamAt(Integer i) const {
 TABSStream* TABSLocalCursor::OpenBlob(bool inserting, bool editing, bool browsing, Byte mode, Integer fieldNo) {
   TableData->Lock();
   TABSStream* result = nullptr;
+  // Whether the record read last is still stored, read again with the position kept.
+  auto stillStored = [this] {
+    const TABSRecordID id = RecordId;
+    const bool bof = Bof, eof = Eof;
+    std::vector<Byte> saved;
+    const bool current = RereadCurrent(saved);
+    RecordId = id;
+    Bof = bof;
+    Eof = eof;
+    return current;
+  };
+  const bool reading = !inserting && !editing && browsing && BlobStreams.Count() == 0;
   try {
     TABSDiskTableData* disk = SharedDiskTable();
     if (disk == nullptr) {
       // Another cursor of this process may have changed or deleted the record since this
       // one read it, and the BLOB pages its reference names may hold another value by now.
-      bool current = true;
-      if (!inserting && !editing && browsing && BlobStreams.Count() == 0 && TableData->Cursors.size() > 1 &&
-          dynamic_cast<TABSDiskTableData*>(TableData) != nullptr) {
-        const TABSRecordID id = RecordId;
-        const bool bof = Bof, eof = Eof;
-        std::vector<Byte> saved;
-        current = RereadCurrent(saved);
-        RecordId = id;
-        Bof = bof;
-        Eof = eof;
-      }
+      const bool current = !reading || TableData->Cursors.size() <= 1 ||
+                           dynamic_cast<TABSDiskTableData*>(TableData) == nullptr || stillStored();
       if (current) result = OpenBlobStream(mode, fieldNo);
     } else if (TakeTableLock(*disk, kBlobReadLock, kBlobTableAttempts, kBlobTablePauseMs, false)) {
       // Another process may have changed or deleted the record since it was read: the value
       // comes from the record as stored now, and nothing when it is gone, so that the
       // caller reads the data afresh instead of BLOB pages that may belong to another value.
       try {
-        bool current = true;
-        if (!inserting && !editing && browsing && BlobStreams.Count() == 0) {
-          const TABSRecordID id = RecordId;
-          const bool bof = Bof, eof = Eof;
-          std::vector<Byte> saved;
-          current = RereadCurrent(saved);
-          RecordId = id;
-          Bof = bof;
-          Eof = eof;
-        }
-        if (current) result = OpenBlobStream(mode, fieldNo);
+        if (!reading || stillStored()) result = OpenBlobStream(mode, fieldNo);
       } catch (...) {
         disk->UnlockTable(SessionId(), kBlobReadLock, true);
         throw;
