@@ -100,6 +100,9 @@ program_windows() { xdotool search --onlyvisible --pid "$app" 2> /dev/null | wc 
 more_windows_than() { (($(program_windows) > $1)); }
 windows_back_to() { (($(program_windows) == $1)); }
 # The export dialog asks for the file; Return on its default button 导出 opens the save dialog.
+# The output names start with a letter no other file of the folder starts with: the save
+# dialog's name completer, lagging on a loaded machine, could still offer an existing name
+# that the typed one began with (long.txt for long-out.txt) when Return comes.
 save_as() {
   await 20 "export dialog active" active '^导出邮址$'
   xdotool key Return
@@ -250,12 +253,12 @@ await 20 "filter settings active again" active "$filters"
 await 30 "filter settings closed" press_until_gone Escape "$filters"
 
 # 4. An export of 200,000 lines to its end.
-save_as "$out/short-out.txt"
+save_as "$out/x-short.txt"
 await 120 "completion box of the 200,000-line export" shown '^提示$'
 await 20 "completion box active" active '^提示$'
 xdotool key Return
 await 20 "completion box closed" gone '^提示$'
-[ "$(lines "$out/short-out.txt")" -eq 200000 ] || fail "the export wrote $(lines "$out/short-out.txt") lines, not 200000"
+[ "$(lines "$out/x-short.txt")" -eq 200000 ] || fail "the export wrote $(lines "$out/x-short.txt") lines, not 200000"
 
 # 5. Cancel answered both ways, on a longer list.
 click_in "$dialog" 274 259  # 返回
@@ -305,16 +308,16 @@ cancel() {  # the key that answers the question
   xdotool key $1
   await 20 "cancel question answered" gone '^确认$'
 }
-save_and_hold "$out/long-out.txt"
+save_and_hold "$out/x-long.txt"
 cancel "Right Return"  # 否
 await 180 "completion box after Cancel answered No" shown '^提示$'
 await 20 "completion box active" active '^提示$'
 xdotool key Return
 await 20 "completion box closed" gone '^提示$'
 # The short list's addresses went out before: the duplicate cache holds them back.
-[ "$(lines "$out/long-out.txt")" -eq 2000000 ] || fail "the export wrote $(lines "$out/long-out.txt") lines, not 2000000"
+[ "$(lines "$out/x-long.txt")" -eq 2000000 ] || fail "the export wrote $(lines "$out/x-long.txt") lines, not 2000000"
 
-save_and_hold "$out/stopped-out.txt"
+save_and_hold "$out/x-stopped.txt"
 cancel "Return"  # 是
 await 60 "progress window gone after Cancel answered Yes" gone '^(正在|准备|保存)'
 sleep 1
