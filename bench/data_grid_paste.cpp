@@ -88,7 +88,10 @@ Pasted PasteAsAnotherProgram(const std::string& target, const std::string& patte
   Pasted out;
   std::atomic<bool> done{false};
   std::thread reader([&] {
-    const std::string command = "xclip -o -selection clipboard -t " + target + " 2>/dev/null";
+    // Bounded: a transfer in increments that the serving side gives up (its own timeout
+    // passed on a starved machine) leaves xclip waiting for the next increment for ever;
+    // the short paste that results is reported as a wrong paste.
+    const std::string command = "timeout 600 xclip -o -selection clipboard -t " + target + " 2>/dev/null";
     if (FILE* p = popen(command.c_str(), "r")) {
       std::vector<char> buffer(1 << 20);
       // The last bytes of what came before, too few to hold the pattern, then the chunk: a
