@@ -851,3 +851,34 @@ TEST_F(SplitterTest, ListViewRowSelectEditsOnlyFromTheLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SplitterTest, ListViewLastColumnTakesTheGapLeftByAWiderOrNarrowerColumn) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  auto* first = static_cast<TListColumn*>(list->GetColumns()->Add());
+  first->SetWidth(100);
+  auto* last = static_cast<TListColumn*>(list->GetColumns()->Add());
+  list->GetItems()->Add()->SetCaption("x");
+  ShowForm();
+  const int client = list->GetClientWidth();
+  auto shown = [&] { return static_cast<int>(SendMessage(list->GetHandle(), LVM_GETCOLUMNWIDTH, 1, 0)); };
+  // Each step starts from columns wider than the view (a horizontal scroll bar), so the one
+  // that narrows them hides the bar and resizes the view while the columns are rebuilt.
+  struct Case {
+    int gap, last;
+  } cases[] = {{1, 5}, {3, 5}, {4, 5}, {5, 5}, {10, 10}, {-40, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    first->SetWidth(client + 40);
+    last->SetWidth(50);
+    first->SetWidth(client - c.gap);
+    EXPECT_EQ(shown(), c.last);
+    EXPECT_EQ(last->GetWidth(), c.last);
+  }
+}
+
+}  // namespace
