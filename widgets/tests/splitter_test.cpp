@@ -882,3 +882,41 @@ TEST_F(SplitterTest, ListViewLastColumnTakesTheGapLeftByAWiderOrNarrowerColumn) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SplitterTest, ListViewCheckEventsLeaveSelectionAndFocusAlone) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  list->SetCheckboxes(true);
+  static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
+  for (const char* s : {"one", "two"}) list->GetItems()->Add()->SetCaption(s);
+  list->GetItems()->Item(1)->SetChecked(true);
+  ShowForm();
+  int asked = 0, changed = 0;
+  list->OnCheckStateChanging = [&](TObject*, TListItem*, bool, bool& allow) {
+    ++asked;
+    allow = false;
+  };
+  list->OnCheckStateChange = [&](TObject*, TListItem*) { ++changed; };
+  // Clicking the labels of an unchecked and a checked item selects them; the boxes are not asked.
+  for (Integer i : {0, 1}) {
+    SCOPED_TRACE(i);
+    clock->now += 1000;
+    const TRect r = list->GetItems()->Item(i)->DisplayRect(drLabel);
+    ClickAt(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_TRUE(list->GetItems()->Item(i)->GetSelected());
+    EXPECT_EQ(list->GetItemFocused(), list->GetItems()->Item(i));
+    EXPECT_EQ(list->GetItems()->Item(i)->GetChecked(), i == 1);
+  }
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(changed, 0);
+  Key(VK_SPACE);  // the box itself still asks, and stays when refused
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(list->GetItems()->Item(1)->GetChecked());
+  EXPECT_EQ(changed, 0);
+}
+
+}  // namespace
