@@ -594,6 +594,9 @@ void TRzListView::CNNotify(TMessage& m) {
   const auto* nm = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
   const UINT state = nm->uNewState & LVIS_STATEIMAGEMASK;
   if (!(nm->uChanged & LVIF_STATE) || (state != kCheckedState && state != kUncheckedState)) return;
+  // The states are whole: a selection or focus change carries the unchanged box along and is
+  // no change of the box (a refusing handler would otherwise keep items from being selected).
+  if ((nm->uOldState & LVIS_STATEIMAGEMASK) == state) return;
   if (nm->iItem < 0 || nm->iItem >= GetItems()->Count()) return;
   TListItem* item = GetItems()->Item(nm->iItem);
   if (hdr->code == LVN_ITEMCHANGING) {

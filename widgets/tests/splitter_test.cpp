@@ -851,3 +851,72 @@ TEST_F(SplitterTest, ListViewRowSelectEditsOnlyFromTheLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SplitterTest, ListViewLastColumnTakesTheGapLeftByAWiderOrNarrowerColumn) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  auto* first = static_cast<TListColumn*>(list->GetColumns()->Add());
+  first->SetWidth(100);
+  auto* last = static_cast<TListColumn*>(list->GetColumns()->Add());
+  list->GetItems()->Add()->SetCaption("x");
+  ShowForm();
+  const int client = list->GetClientWidth();
+  auto shown = [&] { return static_cast<int>(SendMessage(list->GetHandle(), LVM_GETCOLUMNWIDTH, 1, 0)); };
+  // Each step starts from columns wider than the view (a horizontal scroll bar), so the one
+  // that narrows them hides the bar and resizes the view while the columns are rebuilt.
+  struct Case {
+    int gap, last;
+  } cases[] = {{1, 5}, {3, 5}, {4, 5}, {5, 5}, {10, 10}, {-40, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    first->SetWidth(client + 40);
+    last->SetWidth(50);
+    first->SetWidth(client - c.gap);
+    EXPECT_EQ(shown(), c.last);
+    EXPECT_EQ(last->GetWidth(), c.last);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SplitterTest, ListViewCheckEventsLeaveSelectionAndFocusAlone) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 300, 200);
+  list->SetViewStyle(vsReport);
+  list->SetCheckboxes(true);
+  static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
+  for (const char* s : {"one", "two"}) list->GetItems()->Add()->SetCaption(s);
+  list->GetItems()->Item(1)->SetChecked(true);
+  ShowForm();
+  int asked = 0, changed = 0;
+  list->OnCheckStateChanging = [&](TObject*, TListItem*, bool, bool& allow) {
+    ++asked;
+    allow = false;
+  };
+  list->OnCheckStateChange = [&](TObject*, TListItem*) { ++changed; };
+  // Clicking the labels of an unchecked and a checked item selects them; the boxes are not asked.
+  for (Integer i : {0, 1}) {
+    SCOPED_TRACE(i);
+    clock->now += 1000;
+    const TRect r = list->GetItems()->Item(i)->DisplayRect(drLabel);
+    ClickAt(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_TRUE(list->GetItems()->Item(i)->GetSelected());
+    EXPECT_EQ(list->GetItemFocused(), list->GetItems()->Item(i));
+    EXPECT_EQ(list->GetItems()->Item(i)->GetChecked(), i == 1);
+  }
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(changed, 0);
+  Key(VK_SPACE);  // the box itself still asks, and stays when refused
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(list->GetItems()->Item(1)->GetChecked());
+  EXPECT_EQ(changed, 0);
+}
+
+}  // namespace

@@ -414,6 +414,13 @@ void TCustomListView::UpdateColumns() {
     SendMessage(h, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&lc));
   }
   updatingColumns_ = false;
+  // A width set while the columns were being inserted (a view that fits its columns to a
+  // size change the insertion caused) reached only the column, not the window.
+  for (Integer i = 0; i < columns_->Count(); ++i) {
+    TListColumn* c = columns_->Items(i);
+    if (SendMessage(h, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0) != c->width_)
+      SendMessage(h, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(static_cast<WORD>(c->width_), 0));
+  }
   for (auto& it : items_->items_) it->SubItemsChanged(nullptr);
   ColumnsUpdated();
 }
