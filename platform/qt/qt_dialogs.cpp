@@ -196,7 +196,11 @@ void KeepKeysInDialog(HWND frame, QWidget& dialog) {
 
 // Keys that reach a native window of our layer while the dialog runs go to the dialog:
 // typed as soon as the manager activated the frame, they arrive at the frame's own native
-// window, or at the disabled opener's while Qt has yet to learn of the new focus.
+// window, or at the disabled opener's while Qt has yet to learn of the new focus. A key
+// for the dialog makes it Qt's active window first: the file dialog reads a typed path as
+// typed only while its name field has the focus. Without it, each folder the path passes
+// through stays selected in the list, and Enter opens that folder instead of choosing the
+// file (as happened on a loaded machine, where the focus comes well after the first keys).
 class KeysToDialog final : public QObject {
  public:
   explicit KeysToDialog(QWidget& dialog) : dialog_(dialog) {}
@@ -204,9 +208,11 @@ class KeysToDialog final : public QObject {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     auto* window = qobject_cast<QWindow*>(watched);
     QWindow* inner = dialog_.windowHandle();
-    if (window == nullptr || inner == nullptr || window == inner || !dialog_.isVisible() ||
-        window->property(kHwndProperty).value<quintptr>() == 0)
-      return false;
+    if (window == nullptr || inner == nullptr || !dialog_.isVisible()) return false;
+    const bool forDialog = window == inner || window->property(kHwndProperty).value<quintptr>() != 0;
+    if (!forDialog) return false;
+    if (QApplication::activeWindow() != &dialog_) QApplication::setActiveWindow(&dialog_);
+    if (window == inner) return false;
     QCoreApplication::sendEvent(inner, event);
     return true;
   }

@@ -190,7 +190,7 @@ TEST_F(QtDialogs, FileDialogsBelongToTheirOwner) {
 // The open dialog sits in our own frame, titled with the dialog's title, over the frame's
 // client area, with the keyboard in its file name: a typed name and Enter choose that file
 // (also when typed before the focus has passed from the frame's native window on to the
-// dialog's); Esc, or our caption's close button, choose nothing. The owner takes no input meanwhile.
+// dialog's, and a whole path typed before Qt has made the dialog its active window); Esc, or our caption's close button, choose nothing. The owner takes no input meanwhile.
 TEST_F(QtDialogs, OpenDialogRunsInOurFrameWithTheKeyboardInside) {
   auto service = CreateQtDialogService();
   HWND owner = MakeOwner();
@@ -202,14 +202,16 @@ TEST_F(QtDialogs, OpenDialogRunsInOurFrameWithTheKeyboardInside) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
 
-  enum class Answer { Typed, TypedIntoFrame, Escape, CloseButton };
-  for (Answer answer : {Answer::Typed, Answer::TypedIntoFrame, Answer::Escape, Answer::CloseButton}) {
+  enum class Answer { Typed, TypedIntoFrame, PathTypedBeforeActivation, Escape, CloseButton };
+  for (Answer answer :
+       {Answer::Typed, Answer::TypedIntoFrame, Answer::PathTypedBeforeActivation, Answer::Escape, Answer::CloseButton}) {
     FileDialogRequest request;
     request.Owner = owner;
     request.InitialDir = folder.toStdString();
     request.Filter = "Text|*.txt|All|*";
     std::string caption, title;
-    bool ownerEnabled = true, filled = false;
+    bool ownerEnabled = true, filled = false, stayedOpen = false;
+    std::string openedInstead;
     QTimer::singleShot(0, [&] {
       QFileDialog* dialog = ShownFileDialog();
       HWND frame = FrameOf(dialog);
@@ -241,6 +243,18 @@ TEST_F(QtDialogs, OpenDialogRunsInOurFrameWithTheKeyboardInside) {
             Type(QStringLiteral("chosen.txt"), NativeWindowOf(frame));
             Key(Qt::Key_Return, NativeWindowOf(frame));
             break;
+          case Answer::PathTypedBeforeActivation:
+            // The manager has activated the frame; Qt has yet to make the dialog active.
+            QApplication::setActiveWindow(nullptr);
+            Type(folder + QStringLiteral("/chosen.txt"), NativeWindowOf(frame));
+            Key(Qt::Key_Return, NativeWindowOf(frame));
+            // Enter that opened a folder instead leaves the dialog up: close it, not hang.
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen) {
+              openedInstead = dialog->directory().absolutePath().toStdString();
+              dialog->reject();
+            }
+            break;
           case Answer::Escape: Key(Qt::Key_Escape); break;
           case Answer::CloseButton: PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0); break;
         }
@@ -253,7 +267,8 @@ TEST_F(QtDialogs, OpenDialogRunsInOurFrameWithTheKeyboardInside) {
     EXPECT_FALSE(ownerEnabled);
     EXPECT_TRUE(filled);
     EXPECT_TRUE(IsWindowEnabled(owner));
-    if (answer == Answer::Typed || answer == Answer::TypedIntoFrame) {
+    EXPECT_FALSE(stayedOpen) << "Enter opened " << openedInstead;
+    if (answer == Answer::Typed || answer == Answer::TypedIntoFrame || answer == Answer::PathTypedBeforeActivation) {
       EXPECT_TRUE(chosen);
       ASSERT_EQ(files.size(), 1u);
       EXPECT_EQ(files[0], (folder + QStringLiteral("/chosen.txt")).toStdString());
