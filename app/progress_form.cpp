@@ -51,6 +51,7 @@ void TfmPlayProgress::FormCreate(TObject*) { cancelled_ = false; }
 
 void TfmPlayProgress::Start(const AnsiString& caption, std::function<void()> timerTick) {
   onTick_ = std::move(timerTick);
+  running_ = true;
   Find<TTimer>("tmr1")->SetEnabled(true);
   SetTotalParts(0);
   SetCaption(caption);
@@ -77,8 +78,15 @@ void TfmPlayProgress::SetTimeText(const AnsiString& text) { Find<TLabel>("lblTim
 void TfmPlayProgress::StopTimer() { Find<TTimer>("tmr1")->SetEnabled(false); }
 
 void TfmPlayProgress::Close() {
+  running_ = false;
   StopTimer();
   Hide();
+}
+
+bool TfmPlayProgress::CloseQuery() {
+  if (!running_) return TForm::CloseQuery();
+  if (!cancelled_) bnCancelClick(this);
+  return false;
 }
 
 void TfmPlayProgress::tmr1Timer(TObject*) {

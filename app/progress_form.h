@@ -5,7 +5,9 @@
 // Cancel asks "确实要取消%s吗?" (with the window's caption) under "确认"; Yes sets the cancel
 // flag, which the task reads between units of work; No lets the time run on where it
 // stopped. The button is handled only while the window processes messages: in StepTo and
-// whenever the caller's loop pumps.
+// whenever the caller's loop pumps. Closing the window (Alt+F4, the manager's close) while
+// the task runs is the same request: the window stays until the task closes it, since a
+// hidden one could no longer be cancelled.
 #pragma once
 
 #include "app/play_progress.h"
@@ -28,6 +30,7 @@ class TfmPlayProgress : public TForm, public TPlayProgressWindow {
   bool Cancelled() const override { return cancelled_; }
   void StopTimer() override;
   void Close() override;
+  bool CloseQuery() override;
 
   // ---- Handlers named by the layout ----
   void FormCreate(TObject* sender);
@@ -39,6 +42,7 @@ class TfmPlayProgress : public TForm, public TPlayProgressWindow {
   T* Find(const char* name);
 
   bool cancelled_ = false;          // the user confirmed the cancel question
+  bool running_ = false;            // started and not yet closed by the task
   std::function<void()> onTick_;    // the task's elapsed-time counter
 };
 

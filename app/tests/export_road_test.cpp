@@ -432,18 +432,33 @@ class ClickingWindow : public TPlayProgressWindow {
     form_->StepTo(position, status);
   }
   void PostClick() {
+    if (closeRequest_) {  // as the window manager's close button (or Alt+F4) asks it
+      PostMessage(form_->GetHandle(), WM_CLOSE, 0, 0);
+      return;
+    }
     const POINT p = Centre(target_);
     InputMouseMove(p);
     InputMouseButton(MouseButton::Left, true, p);
     InputMouseButton(MouseButton::Left, false, p);
   }
+  // A close request to the window instead of the click; whether the window was still shown
+  // when the task closed it goes to *shownAtClose.
+  void RequestCloseInstead(bool* shownAtClose) {
+    closeRequest_ = true;
+    shownAtClose_ = shownAtClose;
+  }
   void SetTimeText(const AnsiString& text) override { form_->SetTimeText(text); }
   bool Cancelled() const override { return form_->Cancelled(); }
   void StopTimer() override { form_->StopTimer(); }
-  void Close() override { form_->Close(); }
+  void Close() override {
+    if (shownAtClose_ != nullptr) *shownAtClose_ = form_->GetVisible();
+    form_->Close();
+  }
 
  private:
   std::unique_ptr<TfmPlayProgress> form_;
+  bool closeRequest_ = false;
+  bool* shownAtClose_ = nullptr;
   int n_;
   TControl* target_;
   AnsiString caption_;
@@ -495,6 +510,34 @@ TEST_F(ExportDialogTest, CancelInTheMiddleWritesWhatWasAcceptedAndShowsNoComplet
     if (r.What == ScriptedDialogService::Request::kMessageBox) texts.push_back(r.Text + "|" + r.Caption);
   }
   EXPECT_EQ(texts, (std::vector<AnsiString>{"确实要取消正在读取文件(1/1)<in.txt>吗?|确认"}));
+}
+
+// Closing the progress window of a running export is a cancel request, not a way to lose
+// the window: answered No, the export runs to its end with its window shown; answered Yes,
+// it stops as Cancel stops it.
+TEST_F(ExportDialogTest, ClosingTheProgressWindowAsksToCancel) {
+  WriteBytes(Path("in.txt"), Addresses(0, 300));
+  for (const int answer : {IDNO, IDYES}) {
+    bool shownAtClose = false;
+    PlayProgressWindowFactory = [&shownAtClose] {
+      auto window = std::make_unique<ClickingWindow>(NewForm<TfmPlayProgress>(), 101);
+      window->RequestCloseInstead(&shownAtClose);
+      return window;
+    };
+    cache.Clear();  // the first round's addresses are no duplicates of the second's
+    const std::string out = Path(answer == IDNO ? "no.txt" : "yes.txt");
+    dialogs->AnswerMessage(answer);
+    RunDialog({Path("in.txt")}, {[&](TfmExpEmail& d) {
+                 SetTemplate(&d, u"邮址");
+                 ChooseOrder(&d, 1);
+                 Export(&d, out, answer == IDNO);
+               }});
+    EXPECT_TRUE(shownAtClose) << answer;
+    EXPECT_EQ(ReadBytes(out), Addresses(0, answer == IDNO ? 300 : 100)) << answer;
+    int questions = 0;
+    for (const auto& r : dialogs->Requests()) questions += r.Text == "确实要取消正在读取文件(1/1)<in.txt>吗?";
+    EXPECT_EQ(questions, answer == IDNO ? 1 : 2) << answer;  // the requests of both rounds
+  }
 }
 
 // The filter dialog opened during an export runs inside one of its steps; a history load
