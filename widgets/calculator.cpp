@@ -1,7 +1,9 @@
 #include "widgets/calculator.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <iterator>
 
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
@@ -12,24 +14,24 @@
 
 namespace widgets {
 
+void TRzCalculatorColors::SetColor(int index, TColor value) {
+  if (index < 0 || index >= kCount) return;
+  colors_[index] = value;
+  if (owner_ != nullptr) owner_->Invalidate();
+}
+
 void TRzCalculatorColors::Assign(TPersistent* source) {
   auto* other = dynamic_cast<TRzCalculatorColors*>(source);
   if (other == nullptr) {
     TPersistent::Assign(source);
     return;
   }
-  NumberFont = other->NumberFont;
-  NumberBtns = other->NumberBtns;
-  OperatorFont = other->OperatorFont;
-  OperatorBtns = other->OperatorBtns;
-  CommandFont = other->CommandFont;
-  CommandBtns = other->CommandBtns;
-  DisplayFont = other->DisplayFont;
-  Display = other->Display;
+  std::copy(std::begin(other->colors_), std::end(other->colors_), std::begin(colors_));
+  if (owner_ != nullptr) owner_->Invalidate();
 }
 
 TRzCalculator::TRzCalculator(TComponent* owner)
-    : TRzCustomPanel(owner), colors_(std::make_unique<TRzCalculatorColors>()) {
+    : TRzCustomPanel(owner), colors_(std::make_unique<TRzCalculatorColors>(this)) {
   SetBorderOuter(fsLowered);
   SetColor(clWindow);
   SetFlatColorAdjustment(0);
@@ -317,9 +319,9 @@ void TRzCalculator::DrawDisplay(const TRect& r, TColor lineColor) {
   TRect in = PaintBoxOutline(canvas, r, lineColor);
   if (Focused()) in = PaintBoxOutline(canvas, in, LightenColor(lineColor, 40));
   canvas->GetBrush()->SetStyle(bsSolid);
-  canvas->GetBrush()->SetColor(colors_->Display);
+  canvas->GetBrush()->SetColor(colors_->GetColor(TRzCalculatorColors::kDisplay));
   canvas->FillRect(in);
-  canvas->GetFont()->SetColor(colors_->DisplayFont);
+  canvas->GetFont()->SetColor(colors_->GetColor(TRzCalculatorColors::kDisplayFont));
   canvas->RequiredState(csHandleValid | csFontValid | csBrushValid);
   const UINT old = SetTextAlign(canvas->GetHandle(), TA_RIGHT);
   canvas->TextRect(in, in.right - 2, in.top + (in.bottom - in.top - digitHeight_) / 2, DisplayText());
@@ -331,8 +333,10 @@ void TRzCalculator::DrawButton(TRect r, int index) {
   const bool themed = themeAware_ && ThemeServices()->ThemesEnabled();
   const bool flat = GetBorderOuter() == fsFlat || GetBorderOuter() == fsFlatBold || GetBorderOuter() == fsFlatRounded;
   const bool pressed = index == pressed_ && index == hot_;
-  const TColor face = index <= 10 ? colors_->NumberBtns : index <= 14 ? colors_->OperatorBtns : colors_->CommandBtns;
-  const TColor ink = index <= 10 ? colors_->NumberFont : index <= 14 ? colors_->OperatorFont : colors_->CommandFont;
+  using K = TRzCalculatorColors;
+  const int group = index <= 10 ? K::kNumberFont : index <= 14 ? K::kOperatorFont : K::kCommandFont;
+  const TColor ink = colors_->GetColor(group);
+  const TColor face = colors_->GetColor(group + 1);
   if (themed) {
     InflateRect(&r, 1, 1);
     ThemeServices()->DrawElement(canvas->GetHandle(),

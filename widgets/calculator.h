@@ -9,19 +9,29 @@
 
 namespace widgets {
 
-// The fonts and faces of the button groups and the display.
+// The fonts and faces of the button groups and the display, addressed by index. A change
+// repaints the calculator that owns the set (none for a stand-alone set).
 class TRzCalculatorColors : public TPersistent {
  public:
-  TColor NumberFont = clWindowText;
-  TColor NumberBtns = clBtnFace;
-  TColor OperatorFont = clWindowText;
-  TColor OperatorBtns = clBtnFace;
-  TColor CommandFont = clWindowText;
-  TColor CommandBtns = clBtnFace;
-  TColor DisplayFont = clWindowText;
-  TColor Display = clWindow;
+  enum TIndex { kNumberFont, kNumberBtns, kOperatorFont, kOperatorBtns, kCommandFont, kCommandBtns, kDisplayFont, kDisplay };
+  static constexpr int kCount = 8;
+
+  explicit TRzCalculatorColors(TControl* owner = nullptr) : owner_(owner) {}
+
+  // clNone for an index out of 0..7.
+  TColor GetColor(int index) const { return index >= 0 && index < kCount ? colors_[index] : clNone; }
+  // Stores the colour (indexes out of 0..7 are ignored) and repaints the owner.
+  void SetColor(int index, TColor value);
+  template <int I>
+  TColor Get() const { return GetColor(I); }
+  template <int I>
+  void Set(TColor value) { SetColor(I, value); }
 
   void Assign(TPersistent* source) override;
+
+ private:
+  TControl* owner_;
+  TColor colors_[kCount] = {clWindowText, clBtnFace, clWindowText, clBtnFace, clWindowText, clBtnFace, clWindowText, clWindow};
 };
 
 class TRzCalculator : public TRzCustomPanel {

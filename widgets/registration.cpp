@@ -773,17 +773,18 @@ void RegisterSplitterAndList() {
 void RegisterCalculator() {
   using K = TRzCalculatorColors;
   auto colors = RegisterClass<TRzCalculatorColors>("TRzCalculatorColors");
-  for (const auto& [name, field, color] : {std::tuple{"NumberFont", &K::NumberFont, clWindowText},
-                                          {"NumberBtns", &K::NumberBtns, clBtnFace},
-                                          {"OperatorFont", &K::OperatorFont, clWindowText},
-                                          {"OperatorBtns", &K::OperatorBtns, clBtnFace},
-                                          {"CommandFont", &K::CommandFont, clWindowText},
-                                          {"CommandBtns", &K::CommandBtns, clBtnFace},
-                                          {"DisplayFont", &K::DisplayFont, clWindowText},
-                                          {"Display", &K::Display, clWindow}}) {
-    colors.Field(name, field, color);
+  const auto color = [&](const char* name, auto get, auto set, TColor defaultValue) {
+    colors.Property(name, get, set, defaultValue);
     colors.Info().Properties.back().Enum = &ColorIdentInfo();
-  }
+  };
+  color("NumberFont", &K::Get<K::kNumberFont>, &K::Set<K::kNumberFont>, clWindowText);
+  color("NumberBtns", &K::Get<K::kNumberBtns>, &K::Set<K::kNumberBtns>, clBtnFace);
+  color("OperatorFont", &K::Get<K::kOperatorFont>, &K::Set<K::kOperatorFont>, clWindowText);
+  color("OperatorBtns", &K::Get<K::kOperatorBtns>, &K::Set<K::kOperatorBtns>, clBtnFace);
+  color("CommandFont", &K::Get<K::kCommandFont>, &K::Set<K::kCommandFont>, clWindowText);
+  color("CommandBtns", &K::Get<K::kCommandBtns>, &K::Set<K::kCommandBtns>, clBtnFace);
+  color("DisplayFont", &K::Get<K::kDisplayFont>, &K::Set<K::kDisplayFont>, clWindowText);
+  color("Display", &K::Get<K::kDisplay>, &K::Set<K::kDisplay>, clWindow);
   using C = TRzCalculator;
   auto calc = RegisterClass<TRzCalculator>("TRzCalculator");
   PanelProperties(calc, fsStatus, fsNone);

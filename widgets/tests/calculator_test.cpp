@@ -103,6 +103,27 @@ TEST_F(CalculatorTest, ArrowKeysStayWithTheCalculator) {
 
 // A held button looks pressed only while the pointer is over it, and a release over it acts
 // once; a release elsewhere does nothing.
+// A colour set through the calculator's colour set repaints the calculator that shows it;
+// indexes outside the eight read clNone and store nothing.
+TEST_F(CalculatorTest, AChangedColourRepaintsTheCalculator) {
+  using K = TRzCalculatorColors;
+  SetThemesEnabled(false);
+  ShowForm();
+  const TRect shown = calc->ButtonRect(TRzCalculator::kNoButton), seven = calc->ButtonRect(7);
+  auto pixels = [&] {
+    UpdateWindow(calc->GetHandle());
+    return std::pair{PixelOf(calc, shown.left + 3, shown.bottom - 3), PixelOf(calc, seven.left + 3, seven.top + 3)};
+  };
+  EXPECT_EQ(pixels(), std::pair(ColorToRGB(clWindow), ColorToRGB(clBtnFace)));
+  calc->GetCalculatorColors()->SetColor(K::kDisplay, clYellow);
+  calc->GetCalculatorColors()->Set<K::kNumberBtns>(clLime);
+  EXPECT_EQ(pixels(), std::pair(ColorToRGB(clYellow), ColorToRGB(clLime)));
+  for (int index : {-1, K::kCount}) {
+    calc->GetCalculatorColors()->SetColor(index, clRed);
+    EXPECT_EQ(calc->GetCalculatorColors()->GetColor(index), clNone);
+  }
+}
+
 TEST_F(CalculatorTest, AHeldButtonRisesWhileThePointerIsOffIt) {
   SetThemesEnabled(false);
   ShowForm();
