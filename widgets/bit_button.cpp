@@ -163,7 +163,9 @@ TBitBtnKind TRzBitBtn::GetKind() {
 }
 
 void TRzBitBtn::SetKind(TBitBtnKind v) {
-  if (v == kind_) return;
+  // Compared with the Kind as read: a preset whose values were changed since is custom, and
+  // asking for it again applies it afresh.
+  if (v == GetKind()) return;
   if (v == bkCustom) {
     kind_ = v;
     Invalidate();
@@ -216,7 +218,10 @@ void TRzBitBtn::ImagesChanged(TObject*) {
 
 void TRzBitBtn::Notification(TComponent* component, TOperation operation) {
   TRzButton::Notification(component, operation);
-  if (operation == opRemove && component == images_) images_ = nullptr;
+  if (operation == opRemove && component == images_) {
+    images_ = nullptr;
+    Invalidate();  // the list's picture must not stay on the button
+  }
 }
 
 void TRzBitBtn::ChangeScale(Integer m, Integer d) {
