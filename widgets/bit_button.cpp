@@ -138,6 +138,8 @@ TRzBitBtn::~TRzBitBtn() {
 }
 
 void TRzBitBtn::GlyphBitmapChanged() {
+  // A glyph changed in place counts as edited too: under a Kind it would not be stored, and
+  // a saved layout would lose it.
   if (!presetting_) glyphEdited_ = true;
   const Integer w = glyph_->GetWidth(), h = glyph_->GetHeight();
   if (h != 0 && w % h == 0) {
@@ -382,6 +384,8 @@ void TRzControlButton::DrawFace(TRect& r) {
     return;
   }
   const bool designing = ComponentState() & csDesigning;
+  // Every version takes the push-button element: the scroll thumb of older versions, drawn
+  // larger, leaves the same face once its edges are clipped.
   TThemedButton state = tbPushButtonNormal;
   bool fillOnly = false;
   if (flat_) {
