@@ -138,6 +138,8 @@ TRzBitBtn::~TRzBitBtn() {
 }
 
 void TRzBitBtn::GlyphBitmapChanged() {
+  // A glyph changed in place counts as edited too: under a Kind it would not be stored, and
+  // a saved layout would lose it.
   if (!presetting_) glyphEdited_ = true;
   const Integer w = glyph_->GetWidth(), h = glyph_->GetHeight();
   if (h != 0 && w % h == 0) {
@@ -163,7 +165,9 @@ TBitBtnKind TRzBitBtn::GetKind() {
 }
 
 void TRzBitBtn::SetKind(TBitBtnKind v) {
-  if (v == kind_) return;
+  // Compared with the Kind as read: a preset whose values were changed since is custom, and
+  // asking for it again applies it afresh.
+  if (v == GetKind()) return;
   if (v == bkCustom) {
     kind_ = v;
     Invalidate();
@@ -216,7 +220,10 @@ void TRzBitBtn::ImagesChanged(TObject*) {
 
 void TRzBitBtn::Notification(TComponent* component, TOperation operation) {
   TRzButton::Notification(component, operation);
-  if (operation == opRemove && component == images_) images_ = nullptr;
+  if (operation == opRemove && component == images_) {
+    images_ = nullptr;
+    Invalidate();  // the list's picture must not stay on the button
+  }
 }
 
 void TRzBitBtn::ChangeScale(Integer m, Integer d) {
@@ -377,6 +384,8 @@ void TRzControlButton::DrawFace(TRect& r) {
     return;
   }
   const bool designing = ComponentState() & csDesigning;
+  // Every version takes the push-button element: the scroll thumb of older versions, drawn
+  // larger, leaves the same face once its edges are clipped.
   TThemedButton state = tbPushButtonNormal;
   bool fillOnly = false;
   if (flat_) {

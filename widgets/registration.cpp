@@ -691,6 +691,8 @@ void RegisterSplitterAndList() {
   static const TEnumInfo styles = TEnumInfo::Sequential({"ssStandard", "ssGroove", "ssBump", "ssGroupBar"});
   static const TEnumInfo directions = TEnumInfo::Sequential({"hsdMin", "hsdMax", "hsdBoth"});
   static const TEnumInfo paths = TEnumInfo::Sequential({"gpTopToBottom", "gpBottomToTop"});
+  splitter.Property("ParentColor", &TControl::GetParentColor, &S::SetParentColor, false)
+      .Property("Transparent", &TRzCustomPanel::GetTransparent, &S::SetTransparent, false);
   splitter.Enum("Orientation", &S::GetOrientation, &S::SetOrientation, OrientationNames(), orHorizontal)
       .Property("Position", &S::GetPosition, &S::SetPosition);
   splitter.Info().Properties.back().HasDefault = false;

@@ -288,9 +288,10 @@ void TRzSplitter::SetOrientation(TOrientation v) {
     SetPosition(PercentOf(percent_, Size() - splitterWidth_ / 2));
     SetPercentMin(percentMin_);
     SetPercentMax(percentMax_);
-  } else {
-    UpdatePanes();
   }
+  // Also when the position stays (a square splitter, or OnChanging refusing it): the panes
+  // still lie along the old axis.
+  UpdatePanes();
   Invalidate();
 }
 
@@ -316,6 +317,18 @@ void TRzSplitter::SetHotSpotSizePercent(Integer v) {
   hotSpotSizePercent_ = v;
   UpdateHotSpotBounds();
   Invalidate();
+}
+
+void TRzSplitter::SetParentColor(bool v) {
+  TRzCustomPanel::SetParentColor(v);
+  pane1_->SetParentColor(v);
+  pane2_->SetParentColor(v);
+}
+
+void TRzSplitter::SetTransparent(bool v) {
+  TRzCustomPanel::SetTransparent(v);
+  pane1_->SetTransparent(v);
+  pane2_->SetTransparent(v);
 }
 
 void TRzSplitter::SetBorderInner(TFrameStyleEx v) {

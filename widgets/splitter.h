@@ -140,6 +140,10 @@ class TRzSplitter : public TRzCustomPanel {
   void SetGradientColorAdjustment(Integer v) { Update(gradientColorAdjustment_, v); }
   TRzGroupBarGradientPath GetGradientPath() const { return gradientPath_; }
   void SetGradientPath(TRzGroupBarGradientPath v) { Update(gradientPath_, v); }
+  // Both reach the panes too, which would otherwise keep their own opaque face over the
+  // splitter's client area.
+  void SetParentColor(bool v);
+  void SetTransparent(bool v);
   void SetBorderInner(TFrameStyleEx v) override;
   void SetBorderOuter(TFrameStyleEx v) override;
   void SetBorderSides(TSides v) override;

@@ -681,3 +681,42 @@ TEST_F(ButtonsTest, BitButtonShowsAChangedImageOfItsListAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kind is compared as read: a preset whose modal result was changed reads custom, and
+// setting the Kind again applies it afresh.
+TEST_F(ButtonsTest, BitButtonKindSetAgainRestoresAChangedPreset) {
+  auto* b = Make<TRzBitBtn>(10, 10, 75, 25);
+  b->SetKind(bkOK);
+  b->SetModalResult(mrNone);
+  b->SetDefault(false);
+  b->SetKind(bkOK);
+  EXPECT_EQ(b->GetModalResult(), mrOk);
+  EXPECT_TRUE(b->GetDefault());
+  EXPECT_EQ(b->GetKind(), bkOK);
+}
+
+TEST_F(ButtonsTest, BitButtonDropsThePictureOfADestroyedImageList) {
+  auto* images = new TImageList(form.get());
+  images->SetWidth(10);
+  images->SetHeight(10);
+  auto red = std::make_unique<TBitmap>();
+  red->SetSize(10, 10);
+  red->GetCanvas()->GetBrush()->SetColor(clRed);
+  red->GetCanvas()->FillRect(TRect{0, 0, 10, 10});
+  images->AddMasked(red.get(), RGBColor(1, 2, 3));
+  auto* b = Make<TRzBitBtn>(10, 10, 75, 25);
+  b->SetImages(images);
+  b->SetImageIndex(0);
+  ShowForm();
+  const TRect g = b->GetGlyphRect();
+  auto shown = [&] { return PixelOf(b, (g.left + g.right) / 2, (g.top + g.bottom) / 2); };
+  ASSERT_EQ(shown(), static_cast<COLORREF>(clRed));
+  delete images;
+  Application->ProcessMessages();
+  EXPECT_EQ(b->GetImages(), nullptr);
+  EXPECT_NE(shown(), static_cast<COLORREF>(clRed));
+}
+
+}  // namespace

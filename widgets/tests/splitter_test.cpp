@@ -501,6 +501,66 @@ TEST_F(SplitterTest, DoubleBufferedPaintShowsTheSameBar) {
       << "the bar shows its grip";
 }
 
+// With UsePercent the bar keeps its place on turning a square splitter, yet the panes turn.
+TEST_F(SplitterTest, TurningASquarePercentSplitterLaysThePanesAlongTheNewAxis) {
+  auto* s = MakeSplitter(orHorizontal, 204, 204);
+  s->SetPercent(40);
+  ASSERT_EQ(s->GetPosition(), 81);
+  s->SetOrientation(orVertical);
+  EXPECT_EQ(s->Pane(1)->GetBoundsRect(), (TRect{0, 0, 204, 81}));
+  EXPECT_EQ(s->BarBounds(), (TRect{0, 81, 204, 85}));
+  EXPECT_EQ(s->Pane(2)->GetBoundsRect(), (TRect{0, 85, 204, 204}));
+}
+
+// The inverted bar is drawn through the parent's DC over the splitter and its panes, and a
+// second drawing at the same place erases it.
+TEST_F(SplitterTest, TheDraggedBarShowsOverThePanes) {
+  auto* s = MakeSplitter(orHorizontal, 300, 100);
+  s->SetPosition(100);
+  ShowForm();
+  auto at151 = [&] { return PixelOf(s->Pane(2), 151 - 104, 50); };
+  const COLORREF face = at151();
+  Press(s, 101, 50);
+  InputMouseMove(At(s, 151, 50));
+  Application->ProcessMessages();
+  EXPECT_NE(at151(), face);
+  InputMouseMove(At(s, 171, 50));
+  Application->ProcessMessages();
+  EXPECT_EQ(at151(), face);
+  Key(VK_ESCAPE);
+  Release(s, 171, 50);
+  EXPECT_EQ(s->GetPosition(), 100);
+  for (int x = 120; x < 200; ++x) EXPECT_EQ(PixelOf(s->Pane(2), x - 104, 50), face) << x;
+}
+
+TEST_F(SplitterTest, PanesFollowTheSplittersParentColorAndTransparent) {
+  const char layout[] = R"(object frmSplit: TfrmSplit
+  ClientWidth = 300
+  ClientHeight = 200
+  Color = clYellow
+  object spl: TRzSplitter
+    Width = 300
+    Height = 200
+    ParentColor = True
+    Transparent = True
+  end
+end
+)";
+  auto split = std::make_unique<TfrmSplit>(nullptr);
+  TReader reader(layout, "split");
+  reader.ReadRootComponent(split.get());
+  auto* spl = dynamic_cast<TRzSplitter*>(split->FindComponent("spl"));
+  ASSERT_NE(spl, nullptr);
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(spl->Pane(i)->GetColor(), clYellow) << i;
+    EXPECT_TRUE(spl->Pane(i)->GetTransparent()) << i;
+  }
+  spl->SetParentColor(false);
+  spl->SetTransparent(false);
+  EXPECT_FALSE(spl->Pane(2)->GetParentColor());
+  EXPECT_FALSE(spl->Pane(2)->GetTransparent());
+}
+
 TEST_F(SplitterTest, ListViewStretchesAndVetoesChecks) {
   auto* list = new TRzListView(form.get());
   list->SetParent(form.get());

@@ -380,8 +380,11 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   if (hwnd == nullptr) return GetDC(nullptr);
   WindowObject* w = Live(hwnd);
   if (w == nullptr) return nullptr;
-  const bool clipChildren = ClipsChildren(w) || (flags & DCX_CLIPCHILDREN);
-  const bool clipSiblings = ClipsSiblings(w) || (flags & DCX_CLIPSIBLINGS);
+  // A cache DC clips only as its flags say: drag feedback is drawn through it over the
+  // window's children, which its style would otherwise cut out.
+  const bool styled = (flags & DCX_CACHE) == 0;
+  const bool clipChildren = (styled && ClipsChildren(w)) || (flags & DCX_CLIPCHILDREN);
+  const bool clipSiblings = (styled && ClipsSiblings(w)) || (flags & DCX_CLIPSIBLINGS);
   Region* extra = nullptr;
   if ((flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN)) && clip != reinterpret_cast<HRGN>(1)) extra = RegionOf(clip);
   const bool hasExtra = (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN)) && extra != nullptr;

@@ -45,7 +45,8 @@ constexpr DWORD DCX_LOCKWINDOWUPDATE = 0x00000400;
 constexpr DWORD DCX_VALIDATE = 0x00200000;
 // GetDC with options: DCX_WINDOW for the whole window, DCX_INTERSECTRGN/DCX_EXCLUDERGN
 // with clip (in window coordinates for DCX_WINDOW, else client; 1 cast to HRGN = none),
-// DCX_CLIPCHILDREN/DCX_CLIPSIBLINGS in addition to the styles.
+// DCX_CLIPCHILDREN/DCX_CLIPSIBLINGS in addition to the styles (with DCX_CACHE in place of
+// them: a cache DC clips only as its flags say).
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags);
 int ReleaseDC(HWND hwnd, HDC dc);
 
