@@ -270,11 +270,14 @@ void TileBlit(HDC dc, int x, int y, DWORD rop, int stripHeight, int stripWidth, 
 
 void MirrorBlit(HDC dc, int x, int y, DWORD rop, int height, int width) {
   const int hw = width / 2, hh = height / 2;
-  const int k = (hw & 1) ? 1 : 0;
-  // The copy keeps the quadrant's width: our blits mirror without the classic off-by-one
-  // that a one-pixel wider destination made up for.
-  StretchBlt(dc, x, y + height - 1, hw, -hh, dc, x, y, hw, hh, rop);
-  StretchBlt(dc, x + width - 1, y, -(hw + k), height, dc, x, y, hw - k, height, rop);
+  // Both copies keep their size: our blits mirror without the classic off-by-one that
+  // destinations one or two pixels wider than their sources made up for, and a stretch
+  // here would leave the right half a column off its mirror image. An odd width's
+  // quadrant holds the centre column too, which the copy to the right leaves in place,
+  // so the copy down takes it along.
+  const int qw = hw + (width & 1);
+  StretchBlt(dc, x, y + height - 1, qw, -hh, dc, x, y, qw, hh, rop);
+  StretchBlt(dc, x + width - 1, y, -hw, height, dc, x, y, hw, height, rop);
 }
 
 void FillGradient(TCanvas* canvas, const TRect& rect, TGradientDirection direction, int colourSteps,
