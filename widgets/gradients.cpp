@@ -193,6 +193,8 @@ void FillBoxGradient(HDC dc, int width, int height, int colourSteps, TColor stop
   auto px = [](std::int64_t v) { return static_cast<int>(v >= 0 ? v >> 16 : -((-v) >> 16) - 1); };
   FillSolid(dc, RECT{px(x), px(y), halfW + 1, halfH + 1}, c.Drawn());
   for (;;) {
+    // A side with no room inside its inset would not shrink at all and the loop would
+    // never end; it moves a whole pixel per step instead.
     const std::int64_t nx = x - dx - (dx == 0 ? 65536 : 0), ny = y - dy - (dy == 0 ? 65536 : 0);
     c.Add(step);
     if (nx < 0 && ny < 0) break;
@@ -205,7 +207,7 @@ void FillBoxGradient(HDC dc, int width, int height, int colourSteps, TColor stop
 
 void FillDiagonalGradient(HDC dc, int signedWidth, int height, int colourSteps, TColor stopColor,
                           TColor startColor) {
-  (void)colourSteps;
+  (void)colourSteps;  // every step is its own band here: one polygon per step
   const bool up = signedWidth > 0;
   const int W = std::abs(signedWidth), H = height;
   const int D = static_cast<int>(std::sqrt(double(W) * W + double(H) * H)) + 1;
