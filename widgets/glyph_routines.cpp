@@ -41,8 +41,10 @@ TColor ThemedArrowColor(const TThemedElementDetails& details, int w, int h, int 
 
 TColor ArrowColor(TCanvas* canvas, TArrowLook look, bool enabled, bool dropDown) {
   if (!enabled) return clBtnShadow;
+  // The XP look (of both arrows) takes the themed drop-down button's glyph colour; with
+  // themes off there is no button to read, so the classic colours apply.
   const bool themed = ThemeServices()->ThemesEnabled();
-  if (dropDown && look == arWinXP && themed)
+  if (look == arWinXP && themed)
     return ThemedArrowColor(ThemeServices()->GetElementDetails(tcDropDownButtonNormal), 16, 20, 8, 10);
   if (!dropDown && look == arVista && themed)
     return ThemedArrowColor(ThemeServices()->GetElementDetails(tsDownNormal), 12, 9, 6, 4);

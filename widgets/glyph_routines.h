@@ -61,6 +61,7 @@ TRect CenteredRect(const TRect& rect, int width, int height);
 void InvalidateFrameArea(HWND window, const TRect& rect);
 // Invalidates every child of container that publishes a true "Transparent".
 void InvalidateTransparentChildren(TWinControl* container);
+// There is no form designer in this program, so no routine tells one that a form changed.
 
 // The platform version the version tests read: this platform answers the modern NT line.
 struct TWindowsVersion {

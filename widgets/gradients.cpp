@@ -193,6 +193,8 @@ void FillBoxGradient(HDC dc, int width, int height, int colourSteps, TColor stop
   auto px = [](std::int64_t v) { return static_cast<int>(v >= 0 ? v >> 16 : -((-v) >> 16) - 1); };
   FillSolid(dc, RECT{px(x), px(y), halfW + 1, halfH + 1}, c.Drawn());
   for (;;) {
+    // A side with no room inside its inset would not shrink at all and the loop would
+    // never end; it moves a whole pixel per step instead.
     const std::int64_t nx = x - dx - (dx == 0 ? 65536 : 0), ny = y - dy - (dy == 0 ? 65536 : 0);
     c.Add(step);
     if (nx < 0 && ny < 0) break;
@@ -205,7 +207,7 @@ void FillBoxGradient(HDC dc, int width, int height, int colourSteps, TColor stop
 
 void FillDiagonalGradient(HDC dc, int signedWidth, int height, int colourSteps, TColor stopColor,
                           TColor startColor) {
-  (void)colourSteps;
+  (void)colourSteps;  // every step is its own band here: one polygon per step
   const bool up = signedWidth > 0;
   const int W = std::abs(signedWidth), H = height;
   const int D = static_cast<int>(std::sqrt(double(W) * W + double(H) * H)) + 1;
@@ -270,11 +272,14 @@ void TileBlit(HDC dc, int x, int y, DWORD rop, int stripHeight, int stripWidth, 
 
 void MirrorBlit(HDC dc, int x, int y, DWORD rop, int height, int width) {
   const int hw = width / 2, hh = height / 2;
-  const int k = (hw & 1) ? 1 : 0;
-  // The copy keeps the quadrant's width: our blits mirror without the classic off-by-one
-  // that a one-pixel wider destination made up for.
-  StretchBlt(dc, x, y + height - 1, hw, -hh, dc, x, y, hw, hh, rop);
-  StretchBlt(dc, x + width - 1, y, -(hw + k), height, dc, x, y, hw - k, height, rop);
+  // Both copies keep their size: our blits mirror without the classic off-by-one that
+  // destinations one or two pixels wider than their sources made up for, and a stretch
+  // here would leave the right half a column off its mirror image. An odd width's
+  // quadrant holds the centre column too, which the copy to the right leaves in place,
+  // so the copy down takes it along.
+  const int qw = hw + (width & 1);
+  StretchBlt(dc, x, y + height - 1, qw, -hh, dc, x, y, qw, hh, rop);
+  StretchBlt(dc, x + width - 1, y, -hw, height, dc, x, y, hw, height, rop);
 }
 
 void FillGradient(TCanvas* canvas, const TRect& rect, TGradientDirection direction, int colourSteps,

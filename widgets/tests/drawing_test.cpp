@@ -7,6 +7,7 @@
 
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/bitmap.h"
+#include "platform/ui/window/themes.h"
 #include "widgets/color_routines.h"
 #include "widgets/frame_routines.h"
 #include "widgets/glyph_routines.h"
@@ -294,6 +295,23 @@ TEST(Gradients, BoxCentreAndEmptyRectangles) {
     for (int x = 0; x < 5; ++x) EXPECT_EQ(At(e.get(), x, y), clWhite);
 }
 
+// The box patterns are one quadrant mirrored into the other three: whatever the width and
+// height (odd or even, odd or even halves), the result is its own mirror image both ways
+// and shows the stop colour in the middle.
+TEST(Gradients, BoxPatternsAreSymmetric) {
+  for (TGradientDirection dir : {gdHorizontalBox, gdVerticalBox, gdSquareBox, gdBigSquareBox})
+    for (auto [w, h] : {std::pair{41, 41}, {40, 40}, {30, 41}, {41, 30}, {10, 10}, {7, 12}}) {
+      auto b = Canvas(w, h, clWhite);
+      FillGradient(b->GetCanvas(), TRect{0, 0, w, h}, dir, 1, clBlue, clRed);
+      EXPECT_EQ(At(b.get(), w / 2, h / 2), clBlue) << dir << " " << w << "x" << h;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          ASSERT_EQ(At(b.get(), x, y), At(b.get(), w - 1 - x, y)) << dir << " " << w << "x" << h << " at " << x << "," << y;
+          ASSERT_EQ(At(b.get(), x, y), At(b.get(), x, h - 1 - y)) << dir << " " << w << "x" << h << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(Gradients, DiagonalCornersAndEqualColours) {
   auto b = Canvas(30, 20, clWhite);
   FillGradient(b->GetCanvas(), TRect{0, 0, 30, 20}, gdDiagonalUp, 1, clBlue, clRed);
@@ -378,6 +396,30 @@ TEST(Glyphs, DropDownArrowIsTheSmallTriangleFromVistaOn) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) ASSERT_EQ(At(a.get(), x, y), At(b.get(), x, y)) << x << "," << y;
   EXPECT_EQ(At(a.get(), 7, 7), clBlack);
+}
+
+// The XP look of the direction arrows takes its colour from the themed drop-down button,
+// as the drop-down arrow's does (which is not black).
+TEST(Glyphs, XPDirectionArrowTakesTheThemedButtonColour) {
+  SetWindowsVersion({2, 5, 1});
+  auto themed = Canvas(17, 21, clWhite);
+  ThemeServices()->DrawElement(themed->GetCanvas()->GetHandle(),
+                               ThemeServices()->GetElementDetails(tcDropDownButtonNormal), RECT{0, 0, 16, 20});
+  const TColor expected = At(themed.get(), 8, 10);
+  ASSERT_NE(expected, clBlack);  // else the fixture shows nothing
+  for (TArrowDirection dir : {adUp, adDown, adLeft, adRight}) {
+    auto a = Canvas(15, 15, clWhite);
+    PaintDirectionArrow(a->GetCanvas(), TRect{0, 0, 15, 15}, arWinXP, true, dir);
+    int painted = 0;
+    for (int y = 0; y < 15; ++y)
+      for (int x = 0; x < 15; ++x) {
+        if (At(a.get(), x, y) == clWhite) continue;
+        ++painted;
+        EXPECT_EQ(At(a.get(), x, y), expected) << dir << " at " << x << "," << y;
+      }
+    EXPECT_GT(painted, 0) << dir;
+  }
+  SetWindowsVersion({});
 }
 
 TEST(Glyphs, CheckGlyphMarksAndFills) {
