@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "platform/classes/class_registry.h"
+#include "platform/rtl/gbk.h"
 #include "platform/ui/graphics/bitmap.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/themes.h"
-#include "platform/ui/window/paint.h"
 #include "platform/ui/window/window.h"
 #include "widgets/color_routines.h"
 #include "widgets/frame_routines.h"
@@ -193,6 +193,10 @@ AnsiString StripAccelerators(const AnsiString& text) {
   result += text.back();
   return result;
 }
+
+bool IsLeadByteChar(char ch) { return IsLeadByte(ch); }
+
+bool CharInCharSet(char ch, std::string_view charSet) { return charSet.find(ch) != std::string_view::npos; }
 
 char FirstNonBlankChar(const AnsiString& text) {
   for (char c : text) {

@@ -2,6 +2,8 @@
 // and the system tests that the controls of the set share.
 #pragma once
 
+#include <string_view>
+
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/graphics/graphics.h"
@@ -49,6 +51,10 @@ int MinimumFontHeight(TFont* font);
 // Drops the accelerator marks: "&&" becomes "&", a lone "&" before a character goes; the
 // last character always stays.
 AnsiString StripAccelerators(const AnsiString& text);
+// Whether ch begins a two-byte character of the system's code page.
+bool IsLeadByteChar(char ch);
+// Whether ch is one of the characters of charSet.
+bool CharInCharSet(char ch, std::string_view charSet);
 // The first character after leading blanks and control characters, or #0.
 char FirstNonBlankChar(const AnsiString& text);
 int PaintTextFormatted(TCanvas* canvas, const AnsiString& text, const TRect& rect, UINT format);

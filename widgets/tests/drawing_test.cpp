@@ -350,6 +350,13 @@ TEST(Glyphs, StripAccelerators) {
   for (const Case& c : cases) EXPECT_EQ(StripAccelerators(c.in), c.out) << c.in;
   EXPECT_EQ(FirstNonBlankChar("  \t x"), 'x');
   EXPECT_EQ(FirstNonBlankChar("   "), '\0');
+  // "中" is D6 D0 in the system's code page; bytes below 0x81 begin no two-byte character.
+  EXPECT_TRUE(IsLeadByteChar('\xD6'));
+  EXPECT_FALSE(IsLeadByteChar('A'));
+  EXPECT_FALSE(IsLeadByteChar('\x80'));
+  EXPECT_TRUE(CharInCharSet('-', "+-"));
+  EXPECT_FALSE(CharInCharSet('*', "+-"));
+  EXPECT_FALSE(CharInCharSet('\0', ""));
 }
 
 TEST(Glyphs, CentredRectAndVersions) {
