@@ -424,7 +424,8 @@ TCanvas::~TCanvas() {
 }
 
 HDC TCanvas::GetHandle() {
-  RequiredState(csHandleValid);
+  // Whoever asks for the DC draws on it directly: with the canvas's pen, brush and font.
+  RequiredState(csHandleValid | csFontValid | csPenValid | csBrushValid);
   return handle_;
 }
 

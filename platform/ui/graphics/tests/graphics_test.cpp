@@ -81,6 +81,22 @@ TEST(Canvas, RectangleOutlinesWithPenAndFillsWithBrush) {
   EXPECT_EQ(At(*b, 4, 4), clLime);  // A clear brush leaves the inside.
 }
 
+// The DC handed out draws with the canvas's pen, brush and font, also when nothing has
+// been drawn through the canvas since they were set.
+TEST(Canvas, TheHandleDrawsWithTheCanvasesObjects) {
+  auto b = MakeBitmap(12, 12);
+  TCanvas* c = b->GetCanvas();
+  c->GetPen()->SetColor(clRed);
+  c->GetBrush()->SetColor(clLime);
+  const HDC dc = c->GetHandle();
+  ::Rectangle(dc, 2, 2, 8, 8);
+  EXPECT_EQ(At(*b, 2, 2), clRed);
+  EXPECT_EQ(At(*b, 4, 4), clLime);
+  c->GetFont()->SetColor(clBlue);
+  c->GetHandle();
+  EXPECT_EQ(GetTextColor(dc), ColorToRGB(clBlue));
+}
+
 TEST(Canvas, LineToExcludesEndPointAndMovesPenPos) {
   auto b = MakeBitmap(10, 3);
   TCanvas* c = b->GetCanvas();
