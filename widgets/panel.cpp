@@ -556,8 +556,8 @@ void TRzCustomGroupBox::Paint() {
         StatusBarGradientColors(GetGradientColorStyle(), bottom, top, outline);
       }
       canvas->GetPen()->SetColor(outline);
-      line(c.left, c.top + 1, c.left, c.bottom - 1);
-      canvas->GetPen()->SetColor(outline);
+      canvas->MoveTo(c.left, c.top + 1);
+      canvas->LineTo(c.left, c.bottom - 1);
       canvas->MoveTo(c.left + 1, c.top);
       canvas->LineTo(c.right - 1, c.top);
       canvas->MoveTo(c.right - 1, c.top + 1);

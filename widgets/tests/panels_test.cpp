@@ -209,6 +209,27 @@ TEST_F(PanelsTest, GroupBoxFrameAndCaptionFont) {
   EXPECT_EQ(g->GetCaptionFont()->GetSize(), 9);
 }
 
+// A banner in the system colours is outlined all round in the status bar's divider colour,
+// whatever the flat colour, with the corner pixels left out.
+TEST_F(PanelsTest, GroupBoxBannerOutlineTakesTheDividerColour) {
+  SetThemesEnabled(false);
+  auto* g = Make<TRzGroupBox>(10, 10, 150, 80);
+  g->SetGroupStyle(gsBanner);
+  g->SetBannerHeight(20);
+  g->SetCaption("Banner");
+  g->SetFlatColor(clRed);
+  g->SetFlatColorAdjustment(0);
+  ShowForm();
+  TColor start, stop, divider;
+  StatusBarGradientColors(gcsSystem, start, stop, divider);
+  const struct {
+    const char* side;
+    POINT at;
+  } outline[] = {{"left", {0, 10}}, {"right", {149, 10}}, {"top", {75, 0}}, {"bottom", {75, 19}}};
+  for (const auto& o : outline) EXPECT_EQ(PixelOf(g, o.at.x, o.at.y), ColorToRGB(divider)) << o.side;
+  EXPECT_NE(PixelOf(g, 0, 0), ColorToRGB(divider)) << "corner";
+}
+
 TEST_F(PanelsTest, StatusBarGripFollowsTheFormsBorder) {
   SetThemesEnabled(false);
   auto* bar = Make<TRzStatusBar>(0, 0, 300, 19);
