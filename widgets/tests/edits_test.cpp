@@ -385,6 +385,35 @@ TEST_F(EditsTest, ComboFlatButtonIdleHotAndReadOnly) {
   SetThemesEnabled(true);
 }
 
+// The state colour fills the edit part of a combo, not only the list style's field.
+TEST_F(EditsTest, ComboEditPartShowsTheStateColour) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetFocusColor(clYellow);
+  combo->SetReadOnlyColor(clAqua);
+  auto* other = Make<TRzEdit>(10, 40, 120, 21);
+  ShowForm();
+  auto field = [&] {
+    RedrawWindow(combo->GetEditHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = GetDC(combo->GetEditHandle());
+    const COLORREF p = GetPixel(dc, 40, 5);
+    ReleaseDC(combo->GetEditHandle(), dc);
+    return p;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    TColor color;
+  } steps[] = {
+      {"focused", [&] { combo->SetFocus(); Application->ProcessMessages(); }, clYellow},
+      {"left", [&] { other->SetFocus(); Application->ProcessMessages(); }, clWindow},
+      {"read-only", [&] { combo->SetReadOnly(true); }, clAqua},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(field(), ColorToRGB(s.color)) << s.what;
+  }
+}
+
 TEST_F(EditsTest, ComboDeleteItemReportsTheItemsData) {
   auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
   TObject one, two;
