@@ -310,6 +310,12 @@ void TRzCustomPanel::Dispatch(TMessage& m) {
     SetXPColorScheme(DetectXPColorScheme());
     return;
   }
+  // A transparent child asks for the panel's picture behind it (the erase alone would give
+  // at best the plain colour, and nothing where the paint covers the client area).
+  if (m.Msg == WM_PRINTCLIENT && HandleAllocated() && m.WParam != 0) {
+    PaintHandler(m);
+    return;
+  }
   TCustomPanel::Dispatch(m);
 }
 

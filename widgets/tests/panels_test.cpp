@@ -116,6 +116,36 @@ TEST_F(PanelsTest, PaintsFillGradientAndTransparency) {
   EXPECT_EQ(PixelOf(raised, 59, 20), ColorToRGB(cl3DDkShadow));
 }
 
+// A transparent panel on another panel shows that panel's picture behind it: its plain fill
+// (which the panel paints without erasing first) or its gradient, also after the gradient
+// changes.
+TEST_F(PanelsTest, ATransparentChildShowsThePanelBehindIt) {
+  SetThemesEnabled(false);
+  auto* solid = Make<TRzPanel>(10, 10, 120, 80);
+  solid->SetBorderOuter(fsNone);
+  solid->SetColor(clLime);
+  auto* gradient = Make<TRzPanel>(150, 10, 120, 80);
+  gradient->SetBorderOuter(fsNone);
+  gradient->SetVisualStyle(vsGradient);
+  gradient->SetGradientColorStyle(gcsCustom);
+  gradient->SetGradientColorStart(clBlue);
+  gradient->SetGradientColorStop(clBlue);
+  std::vector<TRzPanel*> clear;
+  for (TRzPanel* parent : {solid, gradient}) {
+    auto* c = Make<TRzPanel>(30, 20, 60, 40, parent);
+    c->SetBorderOuter(fsNone);
+    c->SetTransparent(true);
+    clear.push_back(c);
+  }
+  ShowForm();
+  EXPECT_EQ(PixelOf(clear[0], 30, 20), static_cast<COLORREF>(clLime));
+  EXPECT_EQ(PixelOf(clear[1], 30, 20), static_cast<COLORREF>(clBlue));
+  gradient->SetGradientColorStart(clRed);
+  gradient->SetGradientColorStop(clRed);
+  Application->ProcessMessages();
+  EXPECT_EQ(PixelOf(clear[1], 30, 20), static_cast<COLORREF>(clRed));
+}
+
 // A repaint leaves the same pixels whatever the window held before, for panels whose paint
 // covers their client area (the erase is skipped) and for those it does not (the erase
 // fills first): borders in system colours, a flat colour, a bevel, a border width, a rounded
