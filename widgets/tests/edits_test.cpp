@@ -1033,6 +1033,33 @@ TEST_F(EditsTest, MemoMovesTheCaretToALineOrColumn) {
   }
 }
 
+// The memo's own frame, around its client area, is painted again as its colour changes and
+// as the focus comes and goes.
+TEST_F(EditsTest, MemoFrameFollowsItsColourAndTheFocus) {
+  SetThemesEnabled(false);
+  auto* memo = Make<TRzMemo>(10, 10, 150, 60);
+  memo->SetFrameHotTrack(true);
+  memo->SetFrameColor(clRed);
+  memo->SetFrameHotColor(clBlue);
+  auto* other = Make<TRzEdit>(10, 100, 100, 21);
+  ShowForm();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    TColor frame;
+  } steps[] = {
+      {"unfocused", [&] { other->SetFocus(); }, clRed},
+      {"new colour", [&] { memo->SetFrameColor(clLime); }, clLime},
+      {"focused", [&] { memo->SetFocus(); }, clBlue},
+      {"left", [&] { other->SetFocus(); }, clLime},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    Application->ProcessMessages();
+    EXPECT_EQ(WindowPixel(memo, 0, 30), static_cast<COLORREF>(s.frame)) << s.what;
+  }
+}
+
 TEST_F(EditsTest, MemoWheelScrollsItsLinesPerNotch) {
   auto* memo = Make<TRzMemo>(10, 10, 200, 60);
   ShowForm();
