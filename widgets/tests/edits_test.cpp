@@ -414,6 +414,38 @@ TEST_F(EditsTest, ComboEditPartShowsTheStateColour) {
   }
 }
 
+// A hot-tracked combo is hot while the mouse is anywhere over it: over its edit part as over
+// its button.
+TEST_F(EditsTest, ComboIsHotOverItsEditPart) {
+  SetThemesEnabled(false);
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetFrameHotTrack(true);
+  combo->SetFrameColor(clRed);
+  combo->SetFrameHotColor(clBlue);
+  auto* other = Make<TRzEdit>(10, 100, 100, 21);
+  ShowForm();
+  other->SetFocus();
+  Application->ProcessMessages();
+  struct Step {
+    const char* what;
+    POINT at;
+    TColor frame;
+  } steps[] = {
+      {"away", {900, 700}, clRed},
+      {"over the edit part", At(combo, 20, 10), clBlue},
+      {"over the button", At(combo, 140, 10), clBlue},
+      {"away again", {900, 700}, clRed},
+  };
+  for (const Step& s : steps) {
+    InputMouseMove(s.at);
+    Application->ProcessMessages();
+    Application->IdleStep();
+    Application->ProcessMessages();
+    EXPECT_EQ(combo->OverControl(), s.frame == clBlue) << s.what;
+    EXPECT_EQ(WindowPixel(combo, 0, 10), static_cast<COLORREF>(s.frame)) << s.what;
+  }
+}
+
 TEST_F(EditsTest, ComboDeleteItemReportsTheItemsData) {
   auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
   TObject one, two;
