@@ -533,6 +533,9 @@ void TRzCustomComboBox::Dispatch(TMessage& m) {
   if (m.Msg == WM_KILLFOCUS) search_.clear();
   if (readOnly_ && (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK)) return;
   if (m.Msg == WM_PAINT) {
+    // No ring in Color inside a themed edge: the window layer's combo draws a classic sunken
+    // edge also under themes and fills everything inside it in Color already, so a ring would
+    // only eat the edge's inner line on coloured combos and not on white ones.
     TRzFramed<TCustomComboBox>::Dispatch(m);
     PaintButton();
     PaintFrame();

@@ -114,7 +114,15 @@ class TRzFramed : public Base {
     ApplyStateColor();
   }
   void InvalidateFrame() {
-    if (this->HandleAllocated()) InvalidateFrameArea(this->GetHandle(), this->GetClientRect());
+    if (!this->HandleAllocated()) return;
+    // The whole window measured from the client origin: the client rectangle alone would
+    // not reach the frame, which lies around it.
+    HWND h = this->GetHandle();
+    RECT w;
+    POINT origin{0, 0};
+    GetWindowRect(h, &w);
+    ClientToScreen(h, &origin);
+    InvalidateFrameArea(h, TRect{w.left - origin.x, w.top - origin.y, w.right - origin.x, w.bottom - origin.y});
   }
   bool InControl() const { return inControl_; }
   bool OverControl() const { return overControl_; }

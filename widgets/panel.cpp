@@ -310,6 +310,12 @@ void TRzCustomPanel::Dispatch(TMessage& m) {
     SetXPColorScheme(DetectXPColorScheme());
     return;
   }
+  // A transparent child asks for the panel's picture behind it (the erase alone would give
+  // at best the plain colour, and nothing where the paint covers the client area).
+  if (m.Msg == WM_PRINTCLIENT && HandleAllocated() && m.WParam != 0) {
+    PaintHandler(m);
+    return;
+  }
   TCustomPanel::Dispatch(m);
 }
 
@@ -556,8 +562,8 @@ void TRzCustomGroupBox::Paint() {
         StatusBarGradientColors(GetGradientColorStyle(), bottom, top, outline);
       }
       canvas->GetPen()->SetColor(outline);
-      line(c.left, c.top + 1, c.left, c.bottom - 1);
-      canvas->GetPen()->SetColor(outline);
+      canvas->MoveTo(c.left, c.top + 1);
+      canvas->LineTo(c.left, c.bottom - 1);
       canvas->MoveTo(c.left + 1, c.top);
       canvas->LineTo(c.right - 1, c.top);
       canvas->MoveTo(c.right - 1, c.top + 1);

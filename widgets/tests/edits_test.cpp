@@ -385,6 +385,67 @@ TEST_F(EditsTest, ComboFlatButtonIdleHotAndReadOnly) {
   SetThemesEnabled(true);
 }
 
+// The state colour fills the edit part of a combo, not only the list style's field.
+TEST_F(EditsTest, ComboEditPartShowsTheStateColour) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetFocusColor(clYellow);
+  combo->SetReadOnlyColor(clAqua);
+  auto* other = Make<TRzEdit>(10, 40, 120, 21);
+  ShowForm();
+  auto field = [&] {
+    RedrawWindow(combo->GetEditHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = GetDC(combo->GetEditHandle());
+    const COLORREF p = GetPixel(dc, 40, 5);
+    ReleaseDC(combo->GetEditHandle(), dc);
+    return p;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    TColor color;
+  } steps[] = {
+      {"focused", [&] { combo->SetFocus(); Application->ProcessMessages(); }, clYellow},
+      {"left", [&] { other->SetFocus(); Application->ProcessMessages(); }, clWindow},
+      {"read-only", [&] { combo->SetReadOnly(true); }, clAqua},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(field(), ColorToRGB(s.color)) << s.what;
+  }
+}
+
+// A hot-tracked combo is hot while the mouse is anywhere over it: over its edit part as over
+// its button.
+TEST_F(EditsTest, ComboIsHotOverItsEditPart) {
+  SetThemesEnabled(false);
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetFrameHotTrack(true);
+  combo->SetFrameColor(clRed);
+  combo->SetFrameHotColor(clBlue);
+  auto* other = Make<TRzEdit>(10, 100, 100, 21);
+  ShowForm();
+  other->SetFocus();
+  Application->ProcessMessages();
+  struct Step {
+    const char* what;
+    POINT at;
+    TColor frame;
+  } steps[] = {
+      {"away", {900, 700}, clRed},
+      {"over the edit part", At(combo, 20, 10), clBlue},
+      {"over the button", At(combo, 140, 10), clBlue},
+      {"away again", {900, 700}, clRed},
+  };
+  for (const Step& s : steps) {
+    InputMouseMove(s.at);
+    Application->ProcessMessages();
+    Application->IdleStep();
+    Application->ProcessMessages();
+    EXPECT_EQ(combo->OverControl(), s.frame == clBlue) << s.what;
+    EXPECT_EQ(WindowPixel(combo, 0, 10), static_cast<COLORREF>(s.frame)) << s.what;
+  }
+}
+
 TEST_F(EditsTest, ComboDeleteItemReportsTheItemsData) {
   auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
   TObject one, two;
@@ -1001,6 +1062,33 @@ TEST_F(EditsTest, MemoMovesTheCaretToALineOrColumn) {
     EXPECT_EQ(memo->CaretColumn(), c.column) << c.value;
     EXPECT_EQ(first(), c.firstVisible) << c.value;
     EXPECT_EQ(!log.events.empty(), c.reported) << c.value;
+  }
+}
+
+// The memo's own frame, around its client area, is painted again as its colour changes and
+// as the focus comes and goes.
+TEST_F(EditsTest, MemoFrameFollowsItsColourAndTheFocus) {
+  SetThemesEnabled(false);
+  auto* memo = Make<TRzMemo>(10, 10, 150, 60);
+  memo->SetFrameHotTrack(true);
+  memo->SetFrameColor(clRed);
+  memo->SetFrameHotColor(clBlue);
+  auto* other = Make<TRzEdit>(10, 100, 100, 21);
+  ShowForm();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    TColor frame;
+  } steps[] = {
+      {"unfocused", [&] { other->SetFocus(); }, clRed},
+      {"new colour", [&] { memo->SetFrameColor(clLime); }, clLime},
+      {"focused", [&] { memo->SetFocus(); }, clBlue},
+      {"left", [&] { other->SetFocus(); }, clLime},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    Application->ProcessMessages();
+    EXPECT_EQ(WindowPixel(memo, 0, 30), static_cast<COLORREF>(s.frame)) << s.what;
   }
 }
 

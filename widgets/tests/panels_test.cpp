@@ -116,6 +116,36 @@ TEST_F(PanelsTest, PaintsFillGradientAndTransparency) {
   EXPECT_EQ(PixelOf(raised, 59, 20), ColorToRGB(cl3DDkShadow));
 }
 
+// A transparent panel on another panel shows that panel's picture behind it: its plain fill
+// (which the panel paints without erasing first) or its gradient, also after the gradient
+// changes.
+TEST_F(PanelsTest, ATransparentChildShowsThePanelBehindIt) {
+  SetThemesEnabled(false);
+  auto* solid = Make<TRzPanel>(10, 10, 120, 80);
+  solid->SetBorderOuter(fsNone);
+  solid->SetColor(clLime);
+  auto* gradient = Make<TRzPanel>(150, 10, 120, 80);
+  gradient->SetBorderOuter(fsNone);
+  gradient->SetVisualStyle(vsGradient);
+  gradient->SetGradientColorStyle(gcsCustom);
+  gradient->SetGradientColorStart(clBlue);
+  gradient->SetGradientColorStop(clBlue);
+  std::vector<TRzPanel*> clear;
+  for (TRzPanel* parent : {solid, gradient}) {
+    auto* c = Make<TRzPanel>(30, 20, 60, 40, parent);
+    c->SetBorderOuter(fsNone);
+    c->SetTransparent(true);
+    clear.push_back(c);
+  }
+  ShowForm();
+  EXPECT_EQ(PixelOf(clear[0], 30, 20), static_cast<COLORREF>(clLime));
+  EXPECT_EQ(PixelOf(clear[1], 30, 20), static_cast<COLORREF>(clBlue));
+  gradient->SetGradientColorStart(clRed);
+  gradient->SetGradientColorStop(clRed);
+  Application->ProcessMessages();
+  EXPECT_EQ(PixelOf(clear[1], 30, 20), static_cast<COLORREF>(clRed));
+}
+
 // A repaint leaves the same pixels whatever the window held before, for panels whose paint
 // covers their client area (the erase is skipped) and for those it does not (the erase
 // fills first): borders in system colours, a flat colour, a bevel, a border width, a rounded
@@ -207,6 +237,27 @@ TEST_F(PanelsTest, GroupBoxFrameAndCaptionFont) {
   g->GetCaptionFont()->SetSize(9);
   g->GetFont()->SetSize(14);
   EXPECT_EQ(g->GetCaptionFont()->GetSize(), 9);
+}
+
+// A banner in the system colours is outlined all round in the status bar's divider colour,
+// whatever the flat colour, with the corner pixels left out.
+TEST_F(PanelsTest, GroupBoxBannerOutlineTakesTheDividerColour) {
+  SetThemesEnabled(false);
+  auto* g = Make<TRzGroupBox>(10, 10, 150, 80);
+  g->SetGroupStyle(gsBanner);
+  g->SetBannerHeight(20);
+  g->SetCaption("Banner");
+  g->SetFlatColor(clRed);
+  g->SetFlatColorAdjustment(0);
+  ShowForm();
+  TColor start, stop, divider;
+  StatusBarGradientColors(gcsSystem, start, stop, divider);
+  const struct {
+    const char* side;
+    POINT at;
+  } outline[] = {{"left", {0, 10}}, {"right", {149, 10}}, {"top", {75, 0}}, {"bottom", {75, 19}}};
+  for (const auto& o : outline) EXPECT_EQ(PixelOf(g, o.at.x, o.at.y), ColorToRGB(divider)) << o.side;
+  EXPECT_NE(PixelOf(g, 0, 0), ColorToRGB(divider)) << "corner";
 }
 
 TEST_F(PanelsTest, StatusBarGripFollowsTheFormsBorder) {

@@ -778,6 +778,12 @@ TWinControl* FindControl(HWND handle) {
 TControl* FindDragTarget(TPoint screenPos, bool allowDisabled) {
   HWND window = WindowFromPoint(screenPos);
   TWinControl* control = FindControl(window);
+  // A window that is no control of ours (the edit part of a combo box) stands for the
+  // control that holds it.
+  while (control == nullptr && window != nullptr && (GetWindowLong(window, GWL_STYLE) & WS_CHILD)) {
+    window = GetParent(window);
+    control = FindControl(window);
+  }
   if (control == nullptr) return nullptr;
   TControl* inner = control->ControlAtPos(control->ScreenToClient(screenPos), allowDisabled);
   return inner != nullptr ? inner : control;

@@ -562,6 +562,15 @@ void TCustomComboBox::Loaded() {
 }
 
 void TCustomComboBox::Dispatch(TMessage& m) {
+  // The edit part asks the combo, its parent, for its colours: it takes the combo's own, as
+  // the list of the combo does.
+  if (m.Msg >= WM_CTLCOLORMSGBOX && m.Msg <= WM_CTLCOLORSTATIC && editHandle_ != nullptr &&
+      reinterpret_cast<HWND>(m.LParam) == editHandle_) {
+    TMessage own{CN_BASE + m.Msg, m.WParam, m.LParam, 0};
+    TWinControl::Dispatch(own);
+    m.Result = own.Result;
+    return;
+  }
   switch (m.Msg) {
     case CN_COMMAND: CNCommand(m); return;
     case CN_DRAWITEM: CNDrawItem(m); return;
