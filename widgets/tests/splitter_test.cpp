@@ -29,6 +29,14 @@ class TfrmSplit : public TForm {
   using TForm::TForm;
 };
 
+// A form read from a layout whose splitter is named "spl".
+std::unique_ptr<TfrmSplit> ReadSplitForm(const char* layout) {
+  auto form = std::make_unique<TfrmSplit>(nullptr);
+  TReader reader(layout, "split");
+  reader.ReadRootComponent(form.get());
+  return form;
+}
+
 const char kLayout[] = R"(object frmSplit: TfrmSplit
   Left = 0
   Top = 0
@@ -260,9 +268,7 @@ TEST_F(SplitterTest, ControlsKeepTheirDesignedMarginsWhenTheLayoutHidesTheOtherP
   end
 end
 )";
-  auto split = std::make_unique<TfrmSplit>(nullptr);
-  TReader reader(layout, "split");
-  reader.ReadRootComponent(split.get());
+  auto split = ReadSplitForm(layout);
   auto* spl = dynamic_cast<TRzSplitter*>(split->FindComponent("spl"));
   ASSERT_NE(spl, nullptr);
   auto* grown = dynamic_cast<TControl*>(split->FindComponent("grown"));
@@ -546,9 +552,7 @@ TEST_F(SplitterTest, PanesFollowTheSplittersParentColorAndTransparent) {
   end
 end
 )";
-  auto split = std::make_unique<TfrmSplit>(nullptr);
-  TReader reader(layout, "split");
-  reader.ReadRootComponent(split.get());
+  auto split = ReadSplitForm(layout);
   auto* spl = dynamic_cast<TRzSplitter*>(split->FindComponent("spl"));
   ASSERT_NE(spl, nullptr);
   for (int i = 1; i <= 2; ++i) {
