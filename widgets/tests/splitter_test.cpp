@@ -91,6 +91,14 @@ class SplitterTest : public uitest::StdControlTest {
     RegisterWidgetClasses();
     if (ClassInfoOfType(typeid(TfrmSplit)) == nullptr) RegisterClass<TfrmSplit>("TfrmSplit");
   }
+  // A list view 300 pixels wide in the report style, at the form's top left.
+  TRzListView* MakeReportList(int height) {
+    auto* list = new TRzListView(form.get());
+    list->SetParent(form.get());
+    list->SetBounds(0, 0, 300, height);
+    list->SetViewStyle(vsReport);
+    return list;
+  }
   TRzSplitter* MakeSplitter(TOrientation o, int w, int h) {
     auto* s = new TRzSplitter(form.get());
     s->SetParent(form.get());
@@ -566,10 +574,7 @@ end
 }
 
 TEST_F(SplitterTest, ListViewStretchesAndVetoesChecks) {
-  auto* list = new TRzListView(form.get());
-  list->SetParent(form.get());
-  list->SetBounds(0, 0, 300, 200);
-  list->SetViewStyle(vsReport);
+  auto* list = MakeReportList(200);
   list->SetCheckboxes(true);
   auto* column = static_cast<TListColumn*>(list->GetColumns()->Add());
   column->SetWidth(100);
@@ -605,10 +610,7 @@ TEST_F(SplitterTest, ListViewWheelScrollsByImageHeights) {
   // One wheel line is one small image high; 16 pixels without small images.
   for (const int imageHeight : {0, 24}) {
     SCOPED_TRACE(imageHeight);
-    auto* list = new TRzListView(form.get());
-    list->SetParent(form.get());
-    list->SetBounds(0, 0, 300, 120);
-    list->SetViewStyle(vsReport);
+    auto* list = MakeReportList(120);
     static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
     TImageList* images = nullptr;
     if (imageHeight > 0) {
@@ -645,10 +647,7 @@ TEST_F(SplitterTest, ListViewWheelScrollsByImageHeights) {
 }
 
 TEST_F(SplitterTest, ColumnSortShowsItsArrow) {
-  auto* list = new TRzListView(form.get());
-  list->SetParent(form.get());
-  list->SetBounds(0, 0, 300, 200);
-  list->SetViewStyle(vsReport);
+  auto* list = MakeReportList(200);
   list->SetAlphaSortAll(true);
   for (const char* c : {"Name", "Mail"}) {
     auto* column = static_cast<TListColumn*>(list->GetColumns()->Add());
@@ -710,10 +709,7 @@ TEST_F(SplitterTest, ColumnSortShowsItsArrow) {
 }
 
 TEST_F(SplitterTest, ListViewHeaderIsDrawnByTheViewWithItsHotSection) {
-  auto* list = new TRzListView(form.get());
-  list->SetParent(form.get());
-  list->SetBounds(0, 0, 300, 200);
-  list->SetViewStyle(vsReport);
+  auto* list = MakeReportList(200);
   for (const char* c : {"Name", "Mail"}) {
     auto* column = static_cast<TListColumn*>(list->GetColumns()->Add());
     column->SetCaption(c);
@@ -759,10 +755,7 @@ TEST_F(SplitterTest, ListViewHeaderIsDrawnByTheViewWithItsHotSection) {
 }
 
 TEST_F(SplitterTest, ListViewColumnImagesComeFromTheSmallImages) {
-  auto* list = new TRzListView(form.get());
-  list->SetParent(form.get());
-  list->SetBounds(0, 0, 300, 200);
-  list->SetViewStyle(vsReport);
+  auto* list = MakeReportList(200);
   for (const char* c : {"Name", "Mail"}) {
     auto* column = static_cast<TListColumn*>(list->GetColumns()->Add());
     column->SetCaption(c);
@@ -814,10 +807,7 @@ TEST_F(SplitterTest, ListViewColumnImagesComeFromTheSmallImages) {
 }
 
 TEST_F(SplitterTest, ListViewInfoTipFollowsTheItemUnderTheMouse) {
-  auto* list = new TRzListView(form.get());
-  list->SetParent(form.get());
-  list->SetBounds(0, 0, 300, 200);
-  list->SetViewStyle(vsReport);
+  auto* list = MakeReportList(200);
   static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
   for (const char* s : {"first", "second"}) list->GetItems()->Add()->SetCaption(s);
   list->OnInfoTip = [](TObject*, TListItem*, AnsiString& tip) { tip = "tip " + tip; };
@@ -840,10 +830,7 @@ TEST_F(SplitterTest, ListViewInfoTipFollowsTheItemUnderTheMouse) {
 }
 
 TEST_F(SplitterTest, ListViewItemContextMenuShowsOnce) {
-  auto* list = new TRzListView(form.get());
-  list->SetParent(form.get());
-  list->SetBounds(0, 0, 300, 200);
-  list->SetViewStyle(vsReport);
+  auto* list = MakeReportList(200);
   static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
   for (const char* s : {"first", "second"}) list->GetItems()->Add()->SetCaption(s);
   auto* menu = new TPopupMenu(form.get());
@@ -881,10 +868,7 @@ TEST_F(SplitterTest, ListViewItemContextMenuShowsOnce) {
 namespace {
 
 TEST_F(SplitterTest, ListViewRowSelectEditsOnlyFromTheLabel) {
-  auto* list = new TRzListView(form.get());
-  list->SetParent(form.get());
-  list->SetBounds(0, 0, 300, 200);
-  list->SetViewStyle(vsReport);
+  auto* list = MakeReportList(200);
   list->SetRowSelect(true);
   for (int i = 0; i < 2; ++i) static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
   TListItem* item = list->GetItems()->Add();
@@ -919,10 +903,7 @@ TEST_F(SplitterTest, ListViewRowSelectEditsOnlyFromTheLabel) {
 namespace {
 
 TEST_F(SplitterTest, ListViewLastColumnTakesTheGapLeftByAWiderOrNarrowerColumn) {
-  auto* list = new TRzListView(form.get());
-  list->SetParent(form.get());
-  list->SetBounds(0, 0, 300, 200);
-  list->SetViewStyle(vsReport);
+  auto* list = MakeReportList(200);
   auto* first = static_cast<TListColumn*>(list->GetColumns()->Add());
   first->SetWidth(100);
   auto* last = static_cast<TListColumn*>(list->GetColumns()->Add());
@@ -950,10 +931,7 @@ TEST_F(SplitterTest, ListViewLastColumnTakesTheGapLeftByAWiderOrNarrowerColumn) 
 namespace {
 
 TEST_F(SplitterTest, ListViewCheckEventsLeaveSelectionAndFocusAlone) {
-  auto* list = new TRzListView(form.get());
-  list->SetParent(form.get());
-  list->SetBounds(0, 0, 300, 200);
-  list->SetViewStyle(vsReport);
+  auto* list = MakeReportList(200);
   list->SetCheckboxes(true);
   static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
   for (const char* s : {"one", "two"}) list->GetItems()->Add()->SetCaption(s);
