@@ -23,6 +23,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/tests/child_process.h"
 
 namespace {
 
@@ -547,14 +548,7 @@ TEST_F(DatabaseFileTest, AnOpenGivesUpWithTheLockErrorWhileAnotherProcessIsStopp
   // after a few seconds when it waits without end. Whatever the stopped process holds (the
   // file's open gate, the header, the sessions file), an open here ends with an engine
   // error, ten times with the lock error.
-  struct TEnd {
-    pid_t pid;
-    ~TEnd() {
-      kill(pid, SIGKILL);
-      kill(pid, SIGCONT);
-      waitpid(pid, nullptr, 0);
-    }
-  } end{opener};
+  TChildEnd end{opener};
   int locked = 0, round = 0;
   for (; round < 400 && locked < 10; ++round) {
     usleep(50 + (round * 37) % 400);

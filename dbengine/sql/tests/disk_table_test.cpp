@@ -43,16 +43,6 @@ void PrintTo(const TRow& r, std::ostream* os) {
   *os << "{" << r.Id << " " << r.Name << " n=" << r.N << " data " << r.Data.size() << "/" << sum << "}";
 }
 
-// Lock waits on it take no time.
-struct TInstantClock final : Clock {
-  Cardinal TickCount() override { return now; }
-  Int64 PerformanceCounter() override { return now; }
-  Int64 PerformanceFrequency() override { return 1000; }
-  void Sleep(Cardinal ms) override { now += ms; }
-  SystemTime LocalTime() override { return {}; }
-  Cardinal now = 0;
-};
-
 std::vector<Byte> Pattern(std::size_t size, unsigned seed) {
   std::vector<Byte> bytes(size);
   std::mt19937 random(seed);

@@ -14,17 +14,7 @@
 #include "dbengine/storage/cursor.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/clock.h"
-
-// A clock whose pauses take no time: lock waits and the retries of a failing UPDATE.
-class TInstantClock final : public Clock {
- public:
-  Cardinal TickCount() override { return static_cast<Cardinal>(now); }
-  Int64 PerformanceCounter() override { return now; }
-  Int64 PerformanceFrequency() override { return 1000; }
-  void Sleep(Cardinal ms) override { now += ms; }
-  SystemTime LocalTime() override { return {}; }
-  Int64 now = 0;  // milliseconds slept
-};
+#include "platform/rtl/tests/instant_clock.h"
 
 class TSQLDatabase {
  public:

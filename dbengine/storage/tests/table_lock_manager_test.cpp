@@ -11,23 +11,14 @@
 #include "dbengine/storage/tests/storage_test_support.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/tests/instant_clock.h"
 
 namespace {
-
-class InstantClock final : public Clock {
- public:
-  Cardinal TickCount() override { return now; }
-  Int64 PerformanceCounter() override { return now; }
-  Int64 PerformanceFrequency() override { return 1000; }
-  void Sleep(Cardinal ms) override { now += ms; }
-  SystemTime LocalTime() override { return {}; }
-  Cardinal now = 0;
-};
 
 class TableLocks : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallClock(std::make_unique<InstantClock>());
+    InstallClock(std::make_unique<TInstantClock>());
     char tmpl[] = "/tmp/vorlix-tlm-XXXXXX";
     dir_ = mkdtemp(tmpl);
     name_ = dir_ + "/a.dat";

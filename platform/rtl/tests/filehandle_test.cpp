@@ -15,6 +15,8 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/oserror.h"
+#include "platform/rtl/tests/child_process.h"
+#include "platform/rtl/tests/instant_clock.h"
 #include "platform/rtl/tests/scratch_dir.h"
 
 namespace {
@@ -340,21 +342,6 @@ TEST(FileLocks, ConflictsAcrossProcesses) {
   EXPECT_EQ(InChild("open " + std::to_string(fmOpenRead | fmShareDenyNone) + file), 0);
 }
 
-namespace {
-
-// A clock whose pauses take no time.
-class TInstantClock final : public Clock {
- public:
-  Cardinal TickCount() override { return static_cast<Cardinal>(now); }
-  Int64 PerformanceCounter() override { return now; }
-  Int64 PerformanceFrequency() override { return 1000; }
-  void Sleep(Cardinal ms) override { now += ms; }
-  SystemTime LocalTime() override { return {}; }
-  Int64 now = 0;
-};
-
-}  // namespace
-
 // A process stopped in the middle of an open (a debugger, a terminal's Ctrl+Z) holds up the
 // opens of the file in other processes only as long as any lock of the file may: they give
 // up with ERROR_LOCK_VIOLATION after a bounded wait (they waited for as long as it stayed
@@ -370,14 +357,7 @@ TEST(FileHandle, AnOpenGivesUpWhileAnotherProcessIsStoppedInTheMiddleOfOne) {
   // The other process is stopped at moments of its opens until an open here meets it in
   // the middle of one; each open here runs in a process of its own, which an open that
   // never returns would hold up: it is ended after a few seconds.
-  struct TEnd {
-    pid_t pid;
-    ~TEnd() {
-      kill(pid, SIGKILL);
-      kill(pid, SIGCONT);
-      waitpid(pid, nullptr, 0);
-    }
-  } end{opener};
+  TChildEnd end{opener};
   std::unique_ptr<Clock> real = InstallClock(std::make_unique<TInstantClock>());
   bool met = false, hung = false, failed = false;
   int tries = 0;
