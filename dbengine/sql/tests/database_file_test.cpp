@@ -552,10 +552,7 @@ TEST_F(DatabaseFileTest, AnOpenGivesUpWithTheLockErrorWhileAnotherProcessIsStopp
   int locked = 0, round = 0;
   for (; round < 400 && locked < 10; ++round) {
     usleep(50 + (round * 37) % 400);
-    kill(opener, SIGSTOP);
-    siginfo_t info{};
-    waitid(P_PID, opener, &info, WSTOPPED);
-    const pid_t prober = fork();
+    const pid_t prober = ForkWhileStopped(opener);
     if (prober == 0) {
       alarm(5);
       InstallClock(std::make_unique<TInstantClock>());

@@ -5,6 +5,16 @@
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+// Stops child and waits until it has stopped, then forks: 0 in the new process, which
+// meets the child frozen wherever it was.
+inline pid_t ForkWhileStopped(pid_t child) {
+  kill(child, SIGSTOP);
+  siginfo_t info{};
+  waitid(P_PID, child, &info, WSTOPPED);
+  return fork();
+}
 
 struct TChildEnd {
   pid_t pid;

@@ -363,10 +363,7 @@ TEST(FileHandle, AnOpenGivesUpWhileAnotherProcessIsStoppedInTheMiddleOfOne) {
   int tries = 0;
   for (; tries < 20000 && !met && !hung && !failed; ++tries) {
     usleep(50 + (tries * 37) % 400);
-    kill(opener, SIGSTOP);
-    siginfo_t info{};
-    waitid(P_PID, opener, &info, WSTOPPED);
-    const pid_t prober = fork();
+    const pid_t prober = ForkWhileStopped(opener);
     if (prober == 0) {
       alarm(5);
       const THandle h = FileOpen(name, fmOpenReadWrite | fmShareDenyNone);
