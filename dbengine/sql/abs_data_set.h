@@ -106,6 +106,8 @@ class TABSDataSet : public TDataSet {
   // gives way to the terminator); everything else converts as the dataset layer does.
   void DataConvert(TField* field, const void* source, void* dest, bool toNative) override;
   std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
+  // Browsing, the cursor reads the value straight into the result where it can.
+  AnsiString ReadBlobBytes(TField* field) override;
   void CloseBlob(TField* field) override;
   // The cursor's stream for field in the current record (10108 without a cursor, 10111
   // for writing outside edit or insert).

@@ -280,6 +280,19 @@ std::unique_ptr<TStream> TABSDataSet::CreateBlobStream(TField* field, TBlobStrea
   return stream;
 }
 
+AnsiString TABSDataSet::ReadBlobBytes(TField* field) {
+  // A value read for every record of a walk (a copy, an export) would otherwise pay for a
+  // stream, a saved position and a temporary copy of its bytes each time.
+  Byte* record = StateBuffer();
+  if (cursor_ != nullptr && record != nullptr && State() == dsBrowse && field->GetDataSet() == this &&
+      Fields()->IndexOf(field) >= 0) {
+    AnsiString bytes;
+    TCursorRecord use(cursor_, record);
+    if (cursor_->ReadBlobValue(field->GetFieldNo() - 1, bytes)) return bytes;
+  }
+  return TDataSet::ReadBlobBytes(field);
+}
+
 TABSStream* TABSDataSet::OpenBlobStream(TField* field, TBlobStreamMode mode) {
   if (cursor_ == nullptr) throw EABSException(10108, kNilPointer);
   if (mode != bmRead && State() != dsEdit && State() != dsInsert)

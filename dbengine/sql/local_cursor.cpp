@@ -1105,6 +1105,13 @@ TABSStream* TABSLocalCursor::OpenBlob(bool inserting, bool editing, bool browsin
   return result;
 }
 
+bool TABSLocalCursor::ReadBlobValue(Integer fieldNo, AnsiString& value) {
+  if (fieldNo < 0 || fieldNo >= FieldDefs.Count()) return false;
+  TABSTableLock lock(TableData);
+  if (BlobStreams.Count() != 0 || TableData->Cursors.size() > 1 || SharedDiskTable() != nullptr) return false;
+  return TableData->ReadPlainBlob(this, FieldDefs.GetFieldDef(fieldNo)->FieldNo, value);
+}
+
 TABSStream* TABSLocalCursor::OpenBlobStream(Byte mode, Integer fieldNo) {
   if (fieldNo < 0 || fieldNo >= FieldDefs.Count())
     throw EABSException(10110, kInvalidFieldNo, {fieldNo, FieldDefs.Count()});

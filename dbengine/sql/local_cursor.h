@@ -72,6 +72,9 @@ class TABSLocalCursor : public TABSCursor {
   // = %s" for a second writing stream on one field.
   TABSStream* OpenBlob(bool inserting, bool editing, bool browsing, Byte mode, Integer fieldNo) override;
   void CloseBlob(Integer fieldNo) override;
+  // Only where OpenBlob would read without checking the record again: a table of this
+  // process alone, with no other cursor that might have changed the record, no stream open.
+  bool ReadBlobValue(Integer fieldNo, AnsiString& value) override;
   void FreeBlobs(bool selective) override;
   Int64 GetLastAutoincValue(Integer fieldNo) override;
   void BeginBatch() override;

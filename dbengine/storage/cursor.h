@@ -141,6 +141,10 @@ class TABSCursor : public TObject {
   // The engine BLOB stream of a visible field (10110, 10115), or nullptr.
   virtual TABSStream* OpenBlob(bool inserting, bool editing, bool browsing, Byte mode, Integer fieldNo) = 0;
   virtual void CloseBlob(Integer fieldNo) = 0;
+  // The value of visible BLOB field fieldNo in CurrentRecord as a browsing reader gets it
+  // from OpenBlob, read whole without a stream where that is safe: true when it was read;
+  // false, with nothing read, where OpenBlob must be used.
+  virtual bool ReadBlobValue(Integer /*fieldNo*/, AnsiString& /*value*/) { return false; }
   virtual void FreeBlobs(bool selective) = 0;
   virtual Int64 GetLastAutoincValue(Integer fieldNo) = 0;
   virtual void BeginBatch() = 0;

@@ -1,6 +1,7 @@
 #include "dbengine/storage/disk_blob_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -159,19 +160,44 @@ bool TABSDiskBlobManager::FitsSmallPage(Int64 size) const { return size + 24 < p
 
 // ---- stored values ----
 
+namespace {
+
+// Where small BLOB id's entry lies on its page (-1: nowhere) and its stored size; 20162 for a
+// size that runs past the page.
+Integer LocateSmall(const Byte* data, Integer dataSize, Word id, Int64& size) {
+  const Integer at = TSmallBlobPage(const_cast<Byte*>(data), dataSize).Find(id);
+  size = 0;
+  if (at < 0) return at;
+  size = Get<Int64>(data + at + 6);
+  if (size < 0 || at + kHeaderSize + size > dataSize) throw EABSException(20162, "Cannot read BLOB field value");
+  return at;
+}
+
+}  // namespace
+
 void TABSDiskBlobManager::ReadSmall(Integer session, const TABSBlobRef& ref, TEntry& entry) {
   TPageUse page(pageManager_, pageManager_->GetPage(session, ref.PageNo, true, ptTableBlob));
-  TSmallBlobPage view(page.Data(), page->GetDataSize());
-  const Integer at = view.Find(ref.BlobId);
+  Int64 size = 0;
+  const Integer at = LocateSmall(page.Data(), page->GetDataSize(), ref.BlobId, size);
   entry = {};
   if (at < 0) return;
   const Byte* p = page.Data() + at;
-  const Int64 size = Get<Int64>(p + 6);
-  if (size < 0 || at + kHeaderSize + size > page->GetDataSize())
-    throw EABSException(20162, "Cannot read BLOB field value");
   entry.BlockCount = Get<Integer>(p + 2);
   entry.UncompressedSize = Get<Int64>(p + 14);
   entry.Data.assign(p + kHeaderSize, p + kHeaderSize + size);
+}
+
+bool TABSDiskBlobManager::ReadSmallPlain(Integer session, const TABSBlobRef& ref, AnsiString& value) {
+  TPageUse page(pageManager_, pageManager_->GetPage(session, ref.PageNo, true, ptTableBlob));
+  Int64 size = 0;
+  const Integer at = LocateSmall(page.Data(), page->GetDataSize(), ref.BlobId, size);
+  value.clear();
+  if (at < 0) return true;  // read as an empty value, as the stream does
+  const Byte* p = page.Data() + at;
+  const Int64 uncompressed = Get<Int64>(p + 14);
+  if (uncompressed < 0 || uncompressed > size) return false;
+  value.assign(reinterpret_cast<const char*>(p + kHeaderSize), static_cast<std::size_t>(uncompressed));
+  return true;
 }
 
 void TABSDiskBlobManager::ReadPageList(Integer session, Integer firstPage, std::vector<Integer>& dataPages,
@@ -450,6 +476,25 @@ void TABSDiskBlobManager::ReadBlobToStream(Integer session, const Byte* record, 
   if (!entry->Data.empty()) stream.WriteBuffer(entry->Data.data(), static_cast<Integer>(entry->Data.size()));
   descriptor.BlockCount = entry->BlockCount;
   descriptor.UncompressedSize = entry->UncompressedSize;
+}
+
+bool TABSDiskBlobManager::ReadPlainValue(Integer session, const Byte* record, Integer fieldNo, AnsiString& value) {
+  value.clear();
+  if (GetBufferBit(fieldNo, record)) return true;
+  TEntry loaded;
+  const TEntry* entry = Attached(record, fieldNo);
+  if (entry == nullptr) {
+    const TABSBlobRef ref = GetBlobRef(record, fieldNo);
+    if (!ref.IsStored()) throw EABSException(20162, "Cannot read BLOB field value");
+    // Most values are small: their bytes go from the page to value at once.
+    if (ref.BlobId != kLargeId && ref.BlobId != kAmbiguousId) return ReadSmallPlain(session, ref, value);
+    ReadBlob(session, ref, loaded);
+    entry = &loaded;
+  }
+  if (entry->UncompressedSize < 0 || static_cast<std::uint64_t>(entry->UncompressedSize) > entry->Data.size())
+    return false;
+  value.assign(reinterpret_cast<const char*>(entry->Data.data()), static_cast<std::size_t>(entry->UncompressedSize));
+  return true;
 }
 
 void TABSDiskBlobManager::CacheBlobFromStream(Byte* record, Integer fieldNo, TABSLocalBLOBStream& stream) {

@@ -59,6 +59,9 @@ class TABSDiskBlobManager : public TObject {
   // The field's value into stream (compressed blocks) and its block count and size.
   void ReadBlobToStream(Integer session, const Byte* record, TStream& stream, TABSBLOBDescriptor& descriptor,
                         Integer fieldNo);
+  // An uncompressed value's bytes into value (empty for a null field); false, with nothing
+  // read, when the stored sizes disagree, which the stream road reports.
+  bool ReadPlainValue(Integer session, const Byte* record, Integer fieldNo, AnsiString& value);
   // A written stream's value waits in an entry attached to the field of record.
   void CacheBlobFromStream(Byte* record, Integer fieldNo, TABSLocalBLOBStream& stream);
   // The stored form: data (a memory-manager block the caller frees; nullptr when empty).
@@ -88,6 +91,8 @@ class TABSDiskBlobManager : public TObject {
   bool FitsSmallPage(Int64 size) const;
   bool LooksLikeLargeBlob(Integer session, Integer pageNo);
   void ReadSmall(Integer session, const TABSBlobRef& ref, TEntry& entry);
+  // ReadPlainValue's read of a small value.
+  bool ReadSmallPlain(Integer session, const TABSBlobRef& ref, AnsiString& value);
   void ReadLarge(Integer session, Integer pageNo, TEntry& entry);
   TABSBlobRef WriteSmall(Integer session, const TEntry& entry);
   TABSBlobRef WriteLarge(Integer session, const TEntry& entry);

@@ -936,6 +936,15 @@ TABSStream* TABSDiskTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Integ
   return new TABSLocalBLOBStream(std::move(base), std::move(compressed), cursor, openMode, fieldNo);
 }
 
+bool TABSDiskTableData::ReadPlainBlob(TABSCursor* cursor, Integer fieldNo, AnsiString& value) {
+  TABSTableLock lock(this);
+  const TABSFieldDef* f = FieldManager->FieldDefs.GetFieldDef(fieldNo);
+  if (f->BlobCompressionAlgorithm != 0 || f->BlobBlockSize == 0 || cursor->CurrentRecord == nullptr) return false;
+  TReadScope scope(*this, SessionOf(cursor));
+  if (!scope.Granted()) throw EABSException(20214, kTableLocked);
+  return blobs_->ReadPlainValue(SessionOf(cursor), cursor->CurrentRecord, fieldNo, value);
+}
+
 void TABSDiskTableData::CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) {
   TABSTableLock lock(this);
   blobs_->CacheBlobFromStream(cursor->CurrentRecord, fieldNo, *static_cast<TABSLocalBLOBStream*>(stream));

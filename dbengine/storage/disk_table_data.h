@@ -90,6 +90,8 @@ class TABSDiskTableData : public TABSTableData {
                      const std::function<bool(std::size_t, const TABSRecordID&)>& found) override;
   // 20149 "Stream block size = 0 is not allowed"; 20248 for a negative stored size.
   TABSStream* OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) override;
+  // An uncompressed value with a current record; compressed ones take the stream.
+  bool ReadPlainBlob(TABSCursor* cursor, Integer fieldNo, AnsiString& value) override;
   void CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) override;
   void GetBlobData(TABSCursor* cursor, Integer fieldNo, Byte*& data, TABSBlobDataHeader& header,
                    const Byte* record) override;

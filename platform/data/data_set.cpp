@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/classes/stream.h"
 #include "platform/data/data_source.h"
 #include "platform/data/db_consts.h"
 #include "platform/data/db_error.h"
@@ -352,6 +353,14 @@ void TDataSet::DataConvert(TField* field, const void* source, void* dest, bool t
 
 std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode) {
   DatabaseErrorFmt(dbtext::FieldAccessError, {field->GetDisplayName(), "Blob"}, this);
+}
+
+AnsiString TDataSet::ReadBlobBytes(TField* field) {
+  std::unique_ptr<TStream> stream = CreateBlobStream(field, bmRead);
+  AnsiString bytes(static_cast<size_t>(stream->GetSize()), '\0');
+  stream->SetPosition(0);
+  if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  return bytes;
 }
 
 // --- editing ---

@@ -182,6 +182,9 @@ class TDataSet : public TComponent {
   virtual void DataConvert(TField* field, const void* source, void* dest, bool toNative);
   // A stream over a BLOB field's value in the current record; the caller owns it.
   virtual std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
+  // A BLOB field's whole value in the current record: read through CreateBlobStream here;
+  // a dataset that can hand the bytes over without a stream object does so.
+  virtual AnsiString ReadBlobBytes(TField* field);
   virtual void CloseBlob(TField*) {}
   // Reads the current record into buffer; false when there is none.
   virtual bool GetCurrentRecord(TRecordBuffer) { return false; }

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -684,11 +685,7 @@ void TBlobField::WriteAsString(const AnsiString& value) { WriteBytes(value); }
 
 AnsiString TBlobField::ReadBytes() const {
   if (!GetDataSet()) DatabaseErrorFmt(dbtext::DataSetMissing, {GetDisplayName()});
-  std::unique_ptr<TStream> stream = GetDataSet()->CreateBlobStream(const_cast<TBlobField*>(this), bmRead);
-  AnsiString text(static_cast<size_t>(stream->GetSize()), '\0');
-  stream->SetPosition(0);
-  if (!text.empty()) stream->ReadBuffer(text.data(), static_cast<Integer>(text.size()));
-  return text;
+  return GetDataSet()->ReadBlobBytes(const_cast<TBlobField*>(this));
 }
 
 void TBlobField::WriteBytes(const AnsiString& bytes) {
@@ -710,8 +707,11 @@ void TBlobField::SaveToStream(TStream& dest) const {
 }
 
 void TBlobField::GetText(AnsiString& text, bool) const {
-  AnsiString kind = KindName();
-  text = "(" + (IsNull() ? kind : UpperCase(kind)) + ")";
+  // Written in place: every cell of a BLOB column shows one of two texts.
+  const bool null = IsNull();
+  text.assign(1, '(');
+  for (const char* c = KindName(); *c != '\0'; ++c) text += null ? *c : static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  text += ')';
 }
 
 TMemoField::TMemoField(TComponent* owner) : TBlobField(owner) { SetDataType(ftMemo); }

@@ -112,9 +112,12 @@ class StoreMimeData final : public QMimeData {
       // string in between, and to a string for a reader in this program without UTF-8.
       QStringView wide;
       if (e.Format == CF_UNICODETEXT) {
-        wide = QStringView(reinterpret_cast<const char16_t*>(held.Bytes.constData()), held.Bytes.size() / 2);
-        if (const auto zero = wide.indexOf(QChar(0)); zero >= 0) wide = wide.first(zero);
-        if (type.id() == QMetaType::QString) return wide.toString();
+        if (held.Bytes.isNull()) {  // held as UTF-8 alone, which is the same text
+          if (type.id() == QMetaType::QString) return QString::fromUtf8(held.Utf8);
+        } else {
+          wide = TextUpToZero(held.Bytes.constData(), static_cast<std::size_t>(held.Bytes.size()));
+          if (type.id() == QMetaType::QString) return wide.toString();
+        }
       }
       if (held.Utf8.isNull()) {
         if (e.Format == CF_UNICODETEXT) {
@@ -154,16 +157,32 @@ class StoreMimeData final : public QMimeData {
   // Qt then shares rather than copies.
   struct Held {
     bool Made = false;
-    QByteArray Bytes;       // the entry's bytes without the zeros that end them
+    QByteArray Bytes;       // the entry's bytes without the zeros that end them; null for
+                            // UTF-16 text held as UTF-8 alone
     std::size_t Zeros = 0;  // zeros cut from the end
     QByteArray Utf8;        // text entries: the text in UTF-8, once asked for
   };
+  // UTF-16 text held in bytes, up to its first zero unit.
+  static QStringView TextUpToZero(const char* bytes, std::size_t size) {
+    QStringView wide(reinterpret_cast<const char16_t*>(bytes), static_cast<qsizetype>(size / 2));
+    if (const auto zero = wide.indexOf(QChar(0)); zero >= 0) wide = wide.first(zero);
+    return wide;
+  }
   // Makes held from e, rendering e first when promised; false when the promise is not kept.
   bool Hold(ClipboardEntry& e, Held& held) const {
     if (held.Made) return true;
     // UTF-16 text ends in zero units: a character's zero high byte stays.
     const std::size_t unit = e.Format == CF_UNICODETEXT ? 2 : 1;
     auto take = [&](const BYTE* bytes, std::size_t size) {
+      if (e.Format == CF_UNICODETEXT) {
+        // A text entry serves only text: UTF-16 that UTF-8 holds without loss (no lone
+        // surrogate) is kept as UTF-8 alone, sparing a copy of twice its size.
+        const QStringView wide = TextUpToZero(reinterpret_cast<const char*>(bytes), size);
+        if (wide.isValidUtf16()) {
+          held.Utf8 = wide.toUtf8();
+          return;
+        }
+      }
       std::size_t n = size - size % unit;
       while (n >= unit && std::all_of(bytes + n - unit, bytes + n, [](BYTE b) { return b == 0; })) n -= unit;
       held.Bytes = QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n));

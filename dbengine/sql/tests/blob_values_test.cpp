@@ -339,3 +339,42 @@ INSTANTIATE_TEST_SUITE_P(FileAndMemory, TBlobValues, ::testing::Values(true, fal
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
 
 }  // namespace
+
+// A value read whole while browsing is the value its stream reads: null, empty, small, one
+// larger than a page, in a plain and a compressed field.
+TEST_P(TBlobValues, WholeValuesAreWhatTheirStreamsRead) {
+  Exec("CREATE TABLE Z (Id INTEGER, Plain BLOB, Packed BLOB BLOBCOMPRESSIONALGORITHM ZLIB BLOBCOMPRESSIONMODE 5)");
+  const std::string large(300000, 'x');
+  TABSTable table(nullptr);
+  table.SetDatabaseName(DatabaseName());
+  table.SetTableName("Z");
+  table.Open();
+  const std::string values[] = {"", "a", "small value", large + "end"};
+  for (int i = 0; i <= 4; ++i) {
+    table.Append();
+    table.FieldByName("Id")->SetAsInteger(i);
+    if (i < 4) {  // the last row's fields stay null
+      table.FieldByName("Plain")->SetAsString(values[i]);
+      table.FieldByName("Packed")->SetAsString(values[i]);
+    }
+    table.Post();
+  }
+  auto streamed = [&](TField* f) {
+    std::unique_ptr<TStream> stream = table.CreateBlobStream(f, bmRead);
+    std::string bytes(static_cast<size_t>(stream->GetSize()), '\0');
+    if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    return bytes;
+  };
+  for (table.First(); !table.Eof(); table.Next()) {
+    const Integer id = table.FieldByName("Id")->GetAsInteger();
+    for (const char* name : {"Plain", "Packed"}) {
+      SCOPED_TRACE(std::string(name) + " of row " + std::to_string(id));
+      TField* f = table.FieldByName(name);
+      const std::string whole = f->GetAsString();
+      EXPECT_EQ(whole, id < 4 ? values[id] : "");
+      EXPECT_EQ(whole, streamed(f));
+    }
+  }
+  table.Close();
+  Exec("DROP TABLE Z");
+}
