@@ -119,7 +119,7 @@ void TDBGridEhExportAsUnicodeText::PutSnapshotRows() {
   if (Snapshot->RowCount == 0) return;
   BeginLine();
   const std::string_view lines(Snapshot->Lines);
-  constexpr size_t kPiece = 1 << 20;
+  constexpr size_t kPiece = 1 << 15;
   for (size_t done = 0; done < lines.size();) {
     size_t end = lines.size();
     if (end - done > kPiece) {

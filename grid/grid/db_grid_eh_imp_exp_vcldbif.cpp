@@ -71,6 +71,25 @@ void TDBGridEhExportAsVCLDBIF::AppendValue(std::string& out, TColumnEh* column) 
     const WideString text = AnsiToWide(keys.GetCommaText());
     return PutCounted(out, kTagWide, text.data(), text.size() * 2);
   }
+  // The commonest numbers are read once, their null flag with them.
+  switch (field->GetDataType()) {
+    case ftInteger:
+    case ftAutoInc: {
+      std::int32_t value = 0;
+      if (!field->GetData(&value)) return PutTag(out, kTagNull);
+      PutTag(out, kTagInteger);
+      return PutInt32(out, value);
+    }
+    case ftFloat: {
+      double value = 0;
+      if (!field->GetData(&value)) return PutTag(out, kTagNull);
+      PutTag(out, kTagFloat);
+      out.append(reinterpret_cast<const char*>(&value), 8);  // little-endian, as the format
+      return;
+    }
+    default:
+      break;
+  }
   if (field->IsNull()) return PutTag(out, kTagNull);
   switch (field->GetDataType()) {
     case ftString:
