@@ -52,6 +52,9 @@ namespace {
 
 constexpr int kWidth = 1200, kHeight = 800;
 const int kRows = bench::Sized(100000, 400), kRuns = bench::Sized(3, 1);
+// The text roads, ours and the peer's in turn, take the best of more runs: each is short, and
+// a machine whose speed wanders would otherwise decide the ratio.
+const int kTextRuns = bench::Sized(9, 1);
 const char* const kFieldNames[] = {"ID", "Price", "Amount", "Day", "Name", "Flag", "Note", "Pic"};
 
 // A 2 x 2 24-bit bitmap file: the graphic every row holds.
@@ -250,7 +253,7 @@ double RunPasteWorkloads() {
   };
   double oursText = 1e18, peerText = 1e18, oursRtf = 1e18;
   bool textRight = true, rtfRight = true, peerRight = true;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < kTextRuns; ++run) {
     unselect();
     double t0 = bench::Now();
     oursCopy();
@@ -260,13 +263,6 @@ double RunPasteWorkloads() {
     textRight = textRight && pasted.Matches == static_cast<size_t>(kRows) && pasted.Tail.find(lastName) != std::string::npos;
 
     unselect();
-    t0 = bench::Now();
-    oursCopy();
-    pasted = PasteAsAnotherProgram("text/rtf", "\\row}");
-    oursRtf = std::min(oursRtf, bench::Now() - t0);
-    rtfRight = rtfRight && pasted.Head.rfind("{\\rtf", 0) == 0 && pasted.Matches == static_cast<size_t>(kRows) + 1;
-
-    unselect();
     view.clearSelection();
     QApplication::processEvents();
     t0 = bench::Now();
@@ -274,6 +270,14 @@ double RunPasteWorkloads() {
     pasted = PasteAsAnotherProgram("UTF8_STRING", "\n");
     peerText = std::min(peerText, bench::Now() - t0);
     peerRight = peerRight && pasted.Matches == static_cast<size_t>(kRows) && pasted.Tail.find(lastName) != std::string::npos;
+
+    if (run >= kRuns) continue;
+    unselect();
+    t0 = bench::Now();
+    oursCopy();
+    pasted = PasteAsAnotherProgram("text/rtf", "\\row}");
+    oursRtf = std::min(oursRtf, bench::Now() - t0);
+    rtfRight = rtfRight && pasted.Head.rfind("{\\rtf", 0) == 0 && pasted.Matches == static_cast<size_t>(kRows) + 1;
   }
 
   // Where the time goes: the same copies read back by this program itself, which writes
