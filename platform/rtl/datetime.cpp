@@ -297,6 +297,16 @@ char* WriteNumber(char* p, unsigned n, int digits) {
   return end;
 }
 
+// "00" to "99", two characters each.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // WriteNumber for n below 10000 and digits up to 4, without a branch on the length: the
 // days and months of a column of dates take one or two digits at random, a branch the
 // processor would mispredict half the time. Writes four bytes at p whatever the length
@@ -304,8 +314,10 @@ char* WriteNumber(char* p, unsigned n, int digits) {
 char* WriteShortNumber(char* p, unsigned n, int digits) {
   if constexpr (std::endian::native != std::endian::little) return WriteNumber(p, n, digits);
   const int count = std::max(1 + (n >= 10) + (n >= 100) + (n >= 1000), digits);
-  const std::uint32_t text = (n / 1000 + '0') | (n / 100 % 10 + '0') << 8 | (n / 10 % 10 + '0') << 16 |
-                             static_cast<std::uint32_t>(n % 10 + '0') << 24;
+  std::uint16_t high, low;  // the first two and the last two of four digits
+  std::memcpy(&high, &kDigitPairs[2 * (n / 100)], 2);
+  std::memcpy(&low, &kDigitPairs[2 * (n % 100)], 2);
+  const std::uint32_t text = high | static_cast<std::uint32_t>(low) << 16;
   const std::uint32_t shown = text >> (8 * (4 - count));  // the last count digits, first in memory
   std::memcpy(p, &shown, 4);
   return p + count;
@@ -517,7 +529,7 @@ class DateTimeFormatter {
   // Appends n in decimal, zero-padded to at least digits digits.
   void Number(unsigned n, int digits) {
     char text[16];
-    out_.append(text, WriteNumber(text, n, digits));
+    out_.append(text, static_cast<std::size_t>(WriteNumber(text, n, digits) - text));
   }
 
   void DecodeDateOnce() {
@@ -770,7 +782,9 @@ bool FormatPrepared(AnsiString& result, std::string_view format, TDateTime value
     *p++ = ' ';
     p = WritePrepared(p, *prepared, stamp);
   }
-  result.assign(text, p);
+  // Appending to the emptied string copies with less ceremony than assigning.
+  result.clear();
+  result.append(text, static_cast<std::size_t>(p - text));
   return true;
 }
 

@@ -382,8 +382,9 @@ bool FewDecimalDigits(double x, Integer precision, char* digits, Integer& count,
   for (Integer k = 0; k < static_cast<Integer>(std::size(kDoublePowersOf10)); ++k) {
     const double scaled = x * kDoublePowersOf10[k];
     if (!(scaled < kExactIntegers)) return false;
-    auto n = static_cast<Int64>(scaled);  // signed: one instruction, and scaled fits
-    if (scaled - static_cast<double>(n) >= 0.5) ++n;
+    // The nearest integer, without a branch that the varied digits would mispredict (a
+    // half that rounds the wrong way only makes the test below fail).
+    const auto n = static_cast<Int64>(scaled + 0.5);
     // When x is the double of n / 10^k, scaled lies within two units in its last place of
     // n; most k fail here, before the division that decides.
     if (std::fabs(scaled - static_cast<double>(n)) > scaled * 0x1p-50) continue;
@@ -433,19 +434,15 @@ void RoundedDigits(double x, Integer precision, char* digits, Integer& count, In
   while (digits[count - 1] == '0') --count;
 }
 
-// The general format of a value that a double holds exactly (every float field's value)
-// into out, laid out on the stack from the digits above: the decimal route's text, byte for
-// byte, at a small part of its cost. false for any other value (an Extended beyond a
-// double, NaN, infinities), which takes that route.
-bool DoubleGeneralText(Extended value, Integer precision, Integer expDigits, AnsiString& out) {
-  const double narrow = static_cast<double>(value);
-  if (!(static_cast<Extended>(narrow) == value) || !std::isfinite(narrow)) return false;
-  if (narrow == 0) {  // -0 as well: a zero has no sign
+// The general format of a finite double into out, laid out on the stack from the digits
+// above: the decimal route's text, byte for byte, at a small part of its cost.
+void DoubleGeneralText(double value, Integer precision, Integer expDigits, AnsiString& out) {
+  if (value == 0) {  // -0 as well: a zero has no sign
     out.assign(1, '0');
-    return true;
+    return;
   }
   precision = std::clamp<Integer>(precision, 1, kExtendedDigits);
-  const double magnitude = std::fabs(narrow);
+  const double magnitude = std::fabs(value);
   char digits[kExtendedDigits];
   Integer count = 0;
   Integer exponent = 0;
@@ -454,8 +451,17 @@ bool DoubleGeneralText(Extended value, Integer precision, Integer expDigits, Ans
       !FewDecimalDigits(magnitude, precision, digits, count, exponent))
     RoundedDigits(magnitude, precision, digits, count, exponent);
   char text[kExtendedDigits + kExtendedDigits + kGeneralRoom];
-  out.assign(text, WriteGeneral(text, narrow < 0, digits, count, exponent, precision, std::clamp<Integer>(expDigits, 0, 4)));
-  return true;
+  const char* const end = WriteGeneral(text, value < 0, digits, count, exponent, precision, std::clamp<Integer>(expDigits, 0, 4));
+  // Appending to the emptied string copies with less ceremony than assigning.
+  out.clear();
+  out.append(text, static_cast<std::size_t>(end - text));
+}
+
+// Whether value is a finite double (every float field's value is), which DoubleGeneralText
+// can show; an Extended beyond a double, NaN and infinities take the decimal route.
+bool FiniteDouble(Extended value, double& narrow) {
+  narrow = static_cast<double>(value);
+  return static_cast<Extended>(narrow) == value && std::isfinite(narrow);
 }
 
 // ---- Picture formats ----
@@ -847,14 +853,27 @@ TFloatRec CurrToDecimal(Currency value, Integer precision, Integer decimals) {
 
 AnsiString FloatToStr(Extended value) {
   AnsiString text;
-  if (DoubleGeneralText(value, 15, 0, text)) return text;
+  if (double narrow; FiniteDouble(value, narrow)) {
+    DoubleGeneralText(narrow, 15, 0, text);
+    return text;
+  }
   return FloatText(FromFloat(value), ffGeneral, 15, 0);
 }
 
 AnsiString FloatToStrF(Extended value, TFloatFormat format, Integer precision, Integer digits) {
   AnsiString text;
-  if (format == ffGeneral && DoubleGeneralText(value, precision, digits, text)) return text;
+  if (double narrow; format == ffGeneral && FiniteDouble(value, narrow)) {
+    DoubleGeneralText(narrow, precision, digits, text);
+    return text;
+  }
   return FloatText(FromFloat(value), format, precision, digits);
+}
+
+void FloatToStrF(AnsiString& text, double value, TFloatFormat format, Integer precision, Integer digits) {
+  if (format == ffGeneral && std::isfinite(value))
+    DoubleGeneralText(value, precision, digits, text);
+  else
+    text = FloatText(FromFloat(value), format, precision, digits);
 }
 
 AnsiString FloatToStrFByDecimals(Extended value, TFloatFormat format, Integer precision, Integer digits) {
