@@ -797,6 +797,13 @@ void DateTimeToString(AnsiString& result, const AnsiString& format, TDateTime va
   formatter.Append(format.empty() ? std::string_view("C") : std::string_view(format));
 }
 
+AnsiString FormatDateTimeUnprepared(const AnsiString& format, TDateTime value) {
+  AnsiString result;
+  DateTimeFormatter formatter(value, result);
+  formatter.Append(format.empty() ? std::string_view("C") : std::string_view(format));
+  return result;
+}
+
 AnsiString FormatDateTime(const AnsiString& format, TDateTime value) {
   AnsiString result;
   DateTimeToString(result, format, value);

@@ -365,17 +365,17 @@ AnsiString FloatText(const Source& v, TFloatFormat format, Integer precision, In
 constexpr double kDoublePowersOf10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// The digits of x, a positive normal double, when x is the double of n / 10^k for an
-// integer n below 2^53 and k up to 15 (an amount, a price, an integer: the usual field
-// value) and n has at most precision significant digits, REQUIRES precision <= 15: n's
-// digits without trailing zeros into digits (room for 16), their count, and the decimal
-// exponent of 0.digits; false otherwise.
+// The digits of x, a positive double, when x is the double of n / 10^k for an integer n
+// below 2^53 and k up to 15 (an amount, a price, an integer: the usual field value) and n
+// has at most precision significant digits: n's digits without trailing zeros into digits
+// (room for 16), their count, and the decimal exponent of 0.digits; false otherwise.
+// REQUIRES precision <= 15.
 // These are the digits the decimal route shows: it rounds x's first 18 digits to the
 // precision. x lies within a unit in the last place of n / 10^k (half a unit when rounding
 // to nearest), at most 2.3e-16 of its size; with the error of the 18 digits that stays
 // below half a unit of n's 15th significant digit (at least 5e-16 of its size), so the
-// rounding comes back to n's digits. Reading the digits of n this way needs no conversion
-// routine.
+// rounding comes back to n's digits. Those come from an integer conversion, far cheaper
+// than a floating-point one.
 bool FewDecimalDigits(double x, Integer precision, char* digits, Integer& count, Integer& exponent) {
   constexpr double kExactIntegers = 0x1p53;  // integers below this are exact, and so is n
   if (!(x < kExactIntegers)) return false;  // also keeps the products below from overflowing
@@ -446,9 +446,7 @@ void DoubleGeneralText(double value, Integer precision, Integer expDigits, AnsiS
   char digits[kExtendedDigits];
   Integer count = 0;
   Integer exponent = 0;
-  // A subnormal double is coarser than the argument of FewDecimalDigits allows.
-  if (precision > 15 || magnitude < std::numeric_limits<double>::min() ||
-      !FewDecimalDigits(magnitude, precision, digits, count, exponent))
+  if (precision > 15 || !FewDecimalDigits(magnitude, precision, digits, count, exponent))
     RoundedDigits(magnitude, precision, digits, count, exponent);
   char text[kExtendedDigits + kExtendedDigits + kGeneralRoom];
   const char* const end = WriteGeneral(text, value < 0, digits, count, exponent, precision, std::clamp<Integer>(expDigits, 0, 4));
