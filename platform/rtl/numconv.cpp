@@ -233,8 +233,8 @@ char* WriteExponentDigits(char* p, Integer exp, Integer minDigits) {
   return std::copy(static_cast<const char*>(digits), end, p);
 }
 
-// Room WriteGeneral needs beyond the digits and the precision: sign, "0.", three leading
-// zeros of a small value, separator, "E-" and an exponent of up to 10 digits.
+// Room WriteGeneral needs beyond the digits and the precision: for the sign, the separator,
+// "E-" and an exponent of up to 10 digits, or for "0." and the zeros before a small value.
 constexpr Integer kGeneralRoom = 18;
 
 // Writes the general format of (negative ? -1 : 1) × 0.digits × 10^exponent at p and
