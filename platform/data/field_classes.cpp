@@ -294,7 +294,7 @@ void TIntegerField::GetText(AnsiString& text, bool displayText) const {
     text.clear();
     return;
   }
-  AnsiString format = FormatFor(displayText);
+  const AnsiString& format = FormatFor(displayText);
   text = format.empty() ? IntToStr(value) : FormatFloat(format, static_cast<Extended>(value));
 }
 
@@ -411,13 +411,13 @@ void TFloatField::GetText(AnsiString& text, bool displayText) const {
     text.clear();
     return;
   }
-  AnsiString format = FormatFor(displayText);
+  const AnsiString& format = FormatFor(displayText);
   if (!format.empty()) {
     text = FormatFloat(format, value);
   } else if (currency_) {
-    text = FloatToStrF(value, displayText ? ffCurrency : ffFixed, Precision, CurrencyDecimals);
+    FloatToStrF(text, value, displayText ? ffCurrency : ffFixed, Precision, CurrencyDecimals);
   } else {
-    text = FloatToStrF(value, ffGeneral, Precision, 0);
+    FloatToStrF(text, value, ffGeneral, Precision, 0);
   }
 }
 
@@ -484,7 +484,7 @@ void TBCDField::GetText(AnsiString& text, bool displayText) const {
     text.clear();
     return;
   }
-  AnsiString format = FormatFor(displayText);
+  const AnsiString& format = FormatFor(displayText);
   if (!format.empty()) text = FormatCurr(format, value);
   else if (currency_) text = CurrToStrF(value, displayText ? ffCurrency : ffFixed, CurrencyDecimals);
   else text = CurrToStr(value);
@@ -544,9 +544,11 @@ void TDateTimeField::SetDisplayFormat(const AnsiString& value) {
   if (GetDataSet()) GetDataSet()->DataEvent(deLayoutChange, 0);
 }
 
+bool TDateTimeField::ReadDateTime(TDateTime& value) const { return GetData(&value, false); }
+
 TDateTime TDateTimeField::ReadAsDateTime() const {
   TDateTime value = 0;
-  return GetData(&value, false) ? value : 0;
+  return ReadDateTime(value) ? value : 0;
 }
 
 void TDateTimeField::WriteAsDateTime(TDateTime value) { SetData(&value, false); }
@@ -568,15 +570,18 @@ void TDateTimeField::WriteAsString(const AnsiString& value) {
 }
 
 void TDateTimeField::GetText(AnsiString& text, bool displayText) const {
-  if (IsNull()) {
+  // One read tells both whether the field is null and its value.
+  TDateTime value = 0;
+  if (!ReadDateTime(value)) {
     text.clear();
     return;
   }
-  AnsiString format;
-  if (displayText && !displayFormat_.empty()) format = displayFormat_;
-  else if (GetDataType() == ftDate) format = ShortDateFormat;
-  else if (GetDataType() == ftTime) format = LongTimeFormat;
-  DateTimeToString(text, format, ReadAsDateTime());
+  static const AnsiString kDateAndTime;  // the empty format: date, and time when there is one
+  const AnsiString& format = displayText && !displayFormat_.empty() ? displayFormat_
+                             : GetDataType() == ftDate             ? ShortDateFormat
+                             : GetDataType() == ftTime             ? LongTimeFormat
+                                                                   : kDateAndTime;
+  DateTimeToString(text, format, value);
 }
 
 TDateField::TDateField(TComponent* owner) : TDateTimeField(owner) { SetDataType(ftDate); }
@@ -584,14 +589,13 @@ TTimeField::TTimeField(TComponent* owner) : TDateTimeField(owner) { SetDataType(
 
 TSQLTimeStampField::TSQLTimeStampField(TComponent* owner) : TDateTimeField(owner) { SetDataType(ftTimeStamp); }
 
-TDateTime TSQLTimeStampField::ReadAsDateTime() const {
+bool TSQLTimeStampField::ReadDateTime(TDateTime& value) const {
   TSQLTimeStamp stamp;
-  if (!GetData(&stamp)) return 0;
-  TDateTime value = 0;
+  if (!GetData(&stamp)) return false;
   if (!TryEncodeDateTime(static_cast<Word>(stamp.Year), stamp.Month, stamp.Day, stamp.Hour, stamp.Minute, stamp.Second,
                          static_cast<Word>(stamp.Fractions), value))
     DatabaseErrorFmt(dbtext::FieldValueError, {GetDisplayName()});
-  return value;
+  return true;
 }
 
 void TSQLTimeStampField::WriteAsDateTime(TDateTime value) {

@@ -90,7 +90,7 @@ class TNumericField : public TField {
 
  protected:
   // The format for display or editing; empty when none applies.
-  AnsiString FormatFor(bool displayText) const {
+  const AnsiString& FormatFor(bool displayText) const {
     return displayText || editFormat_.empty() ? displayFormat_ : editFormat_;
   }
 
@@ -282,6 +282,8 @@ class TDateTimeField : public TField {
   void WriteAsFloat(double value) override { WriteAsDateTime(value); }
   TDateTime ReadAsDateTime() const override;
   void WriteAsDateTime(TDateTime value) override;
+  // The value as a TDateTime; false when the field is null.
+  virtual bool ReadDateTime(TDateTime& value) const;
   Variant ReadAsVariant() const override { return VarFromDateTime(ReadAsDateTime()); }
   void WriteAsVariant(const Variant& value) override { WriteAsDateTime(value.AsDateTime()); }
   void GetText(AnsiString& text, bool displayText) const override;
@@ -309,7 +311,7 @@ class TSQLTimeStampField : public TDateTimeField {
   Integer GetDataSize() const override { return sizeof(TSQLTimeStamp); }
 
  protected:
-  TDateTime ReadAsDateTime() const override;
+  bool ReadDateTime(TDateTime& value) const override;
   void WriteAsDateTime(TDateTime value) override;
 };
 

@@ -1,13 +1,19 @@
 #include "platform/rtl/datetime.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/rtl/consts.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/gbk.h"
 #include "platform/rtl/settings.h"
+#include "platform/rtl/small_copy.h"
 
 namespace {
 
@@ -104,18 +110,16 @@ TDateTime EncodeDateTime(Word year, Word month, Word day, Word hour, Word min, W
   return value;
 }
 
+namespace {
+
 // The whole days and the time of day are rounded separately, so that a value just below a
 // midnight rounds up to that midnight in both conventions: a value of -1.9999999999 is
 // 1899-12-29 at 23:59:59.99999..., which rounds to 1899-12-30 00:00, not to 1899-12-28.
-TTimeStamp DateTimeToTimeStamp(TDateTime value) {
-  // The day, after the carry below, must fit the stamp's 32-bit Date.
+// false for values whose day, after the carry, does not fit the stamp's 32-bit Date.
+bool TryDateTimeToTimeStamp(TDateTime value, TTimeStamp& stamp) {
   constexpr double kMaxDays = 2147483647.0 - DateDelta - 1;
   constexpr double kMinDays = -2147483648.0 - DateDelta;
-  if (!std::isfinite(value) || value > kMaxDays || value <= kMinDays) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    throw EConvertError(WithText(rtlmsg::SInvalidDateTime, text));
-  }
+  if (!std::isfinite(value) || value > kMaxDays || value <= kMinDays) return false;
   const double days = std::trunc(value);
   auto ms = static_cast<Integer>(std::nearbyint(std::fabs(value - days) * MSecsPerDay));
   Int64 date = DateDelta + static_cast<Int64>(days);
@@ -123,7 +127,60 @@ TTimeStamp DateTimeToTimeStamp(TDateTime value) {
     ms -= MSecsPerDay;
     ++date;
   }
-  return TTimeStamp{ms, static_cast<Integer>(date)};
+  stamp = TTimeStamp{ms, static_cast<Integer>(date)};
+  return true;
+}
+
+// The date of a time stamp's day t (day 1 = 0001-01-01) and its day of the week
+// (1 = Sunday); all zeros outside 0001-01-01 .. 9999-12-31. Returns whether the year is a
+// leap year.
+// The days are counted in years that begin on 1 March, so that the leap day ends a year;
+// the century, the year and the day in it, then the month and the day follow by
+// multiplications and shifts (the Euclidean affine functions of Neri and Schneider),
+// without a branch: a column of dates would make any branch on the year or month go
+// either way at random.
+bool DecodeStampDate(Integer t, Word& year, Word& month, Word& day, Word& dow) {
+  if (t <= 0 || t > kMaxDate) {
+    year = month = day = dow = 0;
+    return false;
+  }
+  dow = static_cast<Word>(t % 7 + 1);
+  const std::uint32_t days = static_cast<std::uint32_t>(t) + 305;  // since 1 March of year 0
+  const std::uint32_t n1 = 4 * days + 3;
+  const std::uint32_t century = n1 / 146097;
+  const std::uint32_t n2 = n1 % 146097 | 3;  // 4 × the day of the century + 3
+  const std::uint64_t p2 = std::uint64_t{2939745} * n2;
+  const auto yearOfCentury = static_cast<std::uint32_t>(p2 >> 32);
+  const std::uint32_t dayOfYear = static_cast<std::uint32_t>(p2) / 2939745 / 4;  // 0 = 1 March
+  const std::uint32_t n3 = 2141 * dayOfYear + 197913;
+  const bool janOrFeb = dayOfYear >= 306;  // January and February belong to the next calendar year
+  const std::uint32_t y = 100 * century + yearOfCentury + janOrFeb;
+  year = static_cast<Word>(y);
+  month = static_cast<Word>((n3 >> 16) - (janOrFeb ? 12 : 0));
+  day = static_cast<Word>((n3 & 0xFFFF) / 2141 + 1);
+  return ((y & 3) == 0) & ((y % 100 != 0) | (y % 400 == 0));  // IsLeapYear, without its branches
+}
+
+// The time of day of a time stamp's milliseconds since midnight.
+void DecodeStampTime(Integer ms, Word& hour, Word& min, Word& sec, Word& msec) {
+  hour = static_cast<Word>(ms / 3600000);
+  ms %= 3600000;
+  min = static_cast<Word>(ms / 60000);
+  ms %= 60000;
+  sec = static_cast<Word>(ms / 1000);
+  msec = static_cast<Word>(ms % 1000);
+}
+
+}  // namespace
+
+TTimeStamp DateTimeToTimeStamp(TDateTime value) {
+  TTimeStamp stamp;
+  if (!TryDateTimeToTimeStamp(value, stamp)) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    throw EConvertError(WithText(rtlmsg::SInvalidDateTime, text));
+  }
+  return stamp;
 }
 
 TDateTime TimeStampToDateTime(const TTimeStamp& stamp) {
@@ -148,38 +205,7 @@ Int64 TimeStampToMSecs(const TTimeStamp& stamp) {
 }
 
 bool DecodeDateFully(TDateTime value, Word& year, Word& month, Word& day, Word& dow) {
-  constexpr Integer D1 = 365, D4 = D1 * 4 + 1, D100 = D4 * 25 - 1, D400 = D100 * 4 + 1;
-  Integer t = DateTimeToTimeStamp(value).Date;
-  if (t <= 0 || t > kMaxDate) {
-    year = month = day = dow = 0;
-    return false;
-  }
-  dow = static_cast<Word>(t % 7 + 1);
-  --t;
-  Integer y = 1 + t / D400 * 400;
-  t %= D400;
-  Integer i = t / D100, d = t % D100;
-  if (i == 4) {  // the last day of a 400-year cycle
-    --i;
-    d += D100;
-  }
-  y += i * 100;
-  y += d / D4 * 4;
-  d %= D4;
-  i = d / D1;
-  d %= D1;
-  if (i == 4) {  // the last day of a leap cycle
-    --i;
-    d += D1;
-  }
-  y += i;
-  const bool leap = IsLeapYear(static_cast<Word>(y));
-  Word m = 1;
-  while (d >= kMonthDays[leap][m - 1]) d -= kMonthDays[leap][m++ - 1];
-  year = static_cast<Word>(y);
-  month = m;
-  day = static_cast<Word>(d + 1);
-  return leap;
+  return DecodeStampDate(DateTimeToTimeStamp(value).Date, year, month, day, dow);
 }
 
 void DecodeDate(TDateTime value, Word& year, Word& month, Word& day) {
@@ -188,13 +214,7 @@ void DecodeDate(TDateTime value, Word& year, Word& month, Word& day) {
 }
 
 void DecodeTime(TDateTime value, Word& hour, Word& min, Word& sec, Word& msec) {
-  Integer ms = DateTimeToTimeStamp(value).Time;
-  hour = static_cast<Word>(ms / 3600000);
-  ms %= 3600000;
-  min = static_cast<Word>(ms / 60000);
-  ms %= 60000;
-  sec = static_cast<Word>(ms / 1000);
-  msec = static_cast<Word>(ms % 1000);
+  DecodeStampTime(DateTimeToTimeStamp(value).Time, hour, min, sec, msec);
 }
 
 void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec,
@@ -268,11 +288,46 @@ TDateTime Time() {
 
 namespace {
 
+// Writes n in decimal at p, zero-padded to at least digits digits; returns the end.
+char* WriteNumber(char* p, unsigned n, int digits) {
+  int count = 1;
+  for (unsigned rest = n; rest >= 10; rest /= 10) ++count;
+  char* const end = p + std::max(count, digits);
+  for (char* q = end; q != p; n /= 10) *--q = static_cast<char>('0' + n % 10);  // 0s pad it
+  return end;
+}
+
+// "00" to "99", two characters each.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// WriteNumber for n below 10000 and digits up to 4, without a branch on the length: the
+// days and months of a column of dates take one or two digits at random, a branch the
+// processor would mispredict half the time. Writes four bytes at p whatever the length
+// (REQUIRES room for them).
+char* WriteShortNumber(char* p, unsigned n, int digits) {
+  if constexpr (std::endian::native != std::endian::little) return WriteNumber(p, n, digits);
+  const int count = std::max(1 + (n >= 10) + (n >= 100) + (n >= 1000), digits);
+  std::uint16_t high, low;  // the first two and the last two of four digits
+  std::memcpy(&high, &kDigitPairs[2 * (n / 100)], 2);
+  std::memcpy(&low, &kDigitPairs[2 * (n % 100)], 2);
+  const std::uint32_t text = high | static_cast<std::uint32_t>(low) << 16;
+  const std::uint32_t shown = text >> (8 * (4 - count));  // the last count digits, first in memory
+  std::memcpy(p, &shown, 4);
+  return p + count;
+}
+
 class DateTimeFormatter {
  public:
   DateTimeFormatter(TDateTime value, AnsiString& out) : value_(value), out_(out) {}
 
-  void Append(const AnsiString& format) {
+  void Append(std::string_view format) {
     // Nested formats (ddddd, c, t inside a settings format) go one level deep, so a
     // settings format that names itself cannot recurse without end.
     if (level_ >= 2) return;
@@ -473,9 +528,8 @@ class DateTimeFormatter {
 
   // Appends n in decimal, zero-padded to at least digits digits.
   void Number(unsigned n, int digits) {
-    const std::string text = std::to_string(n);
-    if (digits > static_cast<int>(text.size())) out_.append(static_cast<size_t>(digits) - text.size(), '0');
-    out_ += text;
+    char text[16];
+    out_.append(text, static_cast<std::size_t>(WriteNumber(text, n, digits) - text));
   }
 
   void DecodeDateOnce() {
@@ -500,12 +554,254 @@ class DateTimeFormatter {
   Word hour_ = 0, min_ = 0, sec_ = 0, msec_ = 0;      // decoded time
 };
 
+// A format of numbers, separators and literal text, read once into the pieces it writes.
+// A grid or an export formats every date of a column with the same format (usually
+// ShortDateFormat), and reading the format again for each one cost more than the date.
+// It reads a format exactly as DateTimeFormatter::Append does, and declines every format
+// whose text depends on more than the value's numbers and the separators: month and day
+// names, the settings' formats it would nest (c, ddddd, t...) and am/pm specifiers.
+class PreparedDateFormat {
+ public:
+  static constexpr int kMaxText = 64;  // the longest text Write produces
+
+  // Reads format; false when it is not such a format, or its text might not fit kMaxText.
+  bool Prepare(std::string_view format) {
+    count_ = 0;
+    textSize_ = 0;
+    needsDate_ = needsTime_ = false;
+    int length = 0;  // the most Write may produce
+    // An am/pm anywhere ahead of an hour makes it a 12-hour clock (as AmPmFollows finds it,
+    // quotes read its own way): no a or A at all keeps the clock at 24 hours.
+    if (format.find_first_of("aA") != std::string_view::npos) return false;
+    const char* p = format.data();
+    const char* const end = p + format.size();
+    char lastToken = ' ';
+    while (p < end) {
+      const char starter = *p;
+      if (IsLeadByte(starter)) {
+        const std::size_t n = (p + 1 < end) ? 2 : 1;
+        if (!AddText(p, n, length)) return false;
+        p += n;
+        lastToken = ' ';
+        continue;
+      }
+      ++p;
+      char token = UpAscii(starter);
+      if (token >= 'A' && token <= 'Z') {
+        if (token == 'M' && lastToken == 'H') token = 'N';
+        lastToken = token;
+      }
+      bool added = true;
+      switch (token) {
+        case 'Y': {
+          const int count = Count(p, end, starter);
+          added = count <= 2 ? AddNumber(kYearOfCentury, 2, length) : AddNumber(kYear, 4, length);
+          break;
+        }
+        case 'G':
+          Count(p, end, starter);
+          break;
+        case 'E':
+          added = AddNumber(kYear, Count(p, end, starter) >= 2 ? 2 : 1, length);
+          break;
+        case 'M':
+        case 'D': {
+          const int count = Count(p, end, starter);
+          added = count <= 2 && AddNumber(token == 'M' ? kMonth : kDay, count, length);
+          break;
+        }
+        case 'H':
+        case 'N':
+        case 'S': {
+          const int count = Count(p, end, starter);
+          added = AddNumber(token == 'H' ? kHour : token == 'N' ? kMinute : kSecond, count > 2 ? 2 : count, length);
+          break;
+        }
+        case 'Z': {
+          const int count = Count(p, end, starter);
+          added = AddNumber(kMillisecond, count > 3 ? 3 : count, length);
+          break;
+        }
+        case 'T':
+        case 'C':
+          return false;
+        case '/':
+        case ':':
+          added = Add({starter == '/' ? Piece::DateSeparator : Piece::TimeSeparator, 0, 0}, 1, length);
+          break;
+        case '\'':
+        case '"': {
+          const char* const from = p;
+          while (p < end && *p != starter) p += (IsLeadByte(*p) && p + 1 < end) ? 2 : 1;
+          added = AddText(from, static_cast<std::size_t>(p - from), length);
+          if (p < end) ++p;
+          break;
+        }
+        default:
+          added = AddText(p - 1, 1, length);
+      }
+      if (!added) return false;
+    }
+    return true;
+  }
+
+  bool NeedsDate() const { return needsDate_; }
+  bool NeedsTime() const { return needsTime_; }
+
+  // The numbers a format shows, by the index its pieces name them with.
+  enum Part : unsigned char { kYear, kYearOfCentury, kMonth, kDay, kHour, kMinute, kSecond, kMillisecond, kParts };
+
+  // Writes the text of a value with these parts (those NeedsDate and NeedsTime ask for)
+  // at p and returns the end. REQUIRES room for kMaxText characters.
+  char* Write(char* p, const std::array<Word, kParts>& parts) const {
+    for (int i = 0; i < count_; ++i) {
+      const Piece& piece = pieces_[static_cast<std::size_t>(i)];
+      switch (piece.kind) {
+        case Piece::Text:
+          SmallCopy(p, text_ + piece.a, piece.b);
+          p += piece.b;
+          break;
+        case Piece::DateSeparator:
+          if (DateSeparator != '\0') *p++ = DateSeparator;
+          break;
+        case Piece::TimeSeparator:
+          if (TimeSeparator != '\0') *p++ = TimeSeparator;
+          break;
+        case Piece::Number:
+          p = parts[piece.a] < 10000 ? WriteShortNumber(p, parts[piece.a], piece.b) : WriteNumber(p, parts[piece.a], piece.b);
+          break;
+      }
+    }
+    return p;
+  }
+
+ private:
+  struct Piece {
+    enum Kind : unsigned char { Text, DateSeparator, TimeSeparator, Number };
+    Kind kind;
+    unsigned char a;  // Text: offset in text_; Number: the Part
+    unsigned char b;  // Text: length; Number: the least digits
+  };
+
+  static int Count(const char*& p, const char* end, char starter) {
+    int count = 1;
+    while (p < end && *p == starter) {
+      ++p;
+      ++count;
+    }
+    return count;
+  }
+
+  bool Add(Piece piece, int most, int& length) {
+    length += most;
+    if (count_ == static_cast<int>(pieces_.size()) || length > kMaxText) return false;
+    pieces_[static_cast<std::size_t>(count_++)] = piece;
+    return true;
+  }
+
+  bool AddNumber(Part part, int digits, int& length) {
+    if (part >= kHour) needsTime_ = true;
+    else needsDate_ = true;
+    // Parts are Words (five digits at most), and no piece asks for more than four.
+    return Add({Piece::Number, part, static_cast<unsigned char>(digits)}, 5, length);
+  }
+
+  bool AddText(const char* text, std::size_t n, int& length) {
+    if (n == 0) return true;
+    if (n > static_cast<std::size_t>(kMaxText - textSize_)) return false;
+    if (!Add({Piece::Text, static_cast<unsigned char>(textSize_), static_cast<unsigned char>(n)}, static_cast<int>(n), length))
+      return false;
+    std::copy_n(text, n, text_ + textSize_);
+    textSize_ += static_cast<int>(n);
+    return true;
+  }
+
+  std::array<Piece, 32> pieces_{};  // what Write writes, in order
+  int count_ = 0;                   // pieces in use
+  char text_[kMaxText] = {};        // the literal text the Text pieces point into
+  int textSize_ = 0;                // bytes of text_ in use
+  bool needsDate_ = false;          // a piece shows a part of the date
+  bool needsTime_ = false;          // a piece shows a part of the time
+};
+
+// The prepared form of format, or nullptr when it has none. The last few formats are kept
+// per thread, by their text: settings may change at any time, and a changed format is a
+// different text (the separators are read as each value is written).
+const PreparedDateFormat* Prepared(std::string_view format) {
+  struct Entry {
+    char format[PreparedDateFormat::kMaxText];  // the format's text
+    std::size_t size;                           // its length; 0: the entry is unused
+    bool usable;                                // the format has a prepared form
+    PreparedDateFormat prepared;
+  };
+  // Plain data, set up without code: a thread reaches it with no guard to pass.
+  thread_local std::array<Entry, 4> entries{};
+  thread_local std::size_t next = 0;  // the entry to reuse next
+  // An empty format is the general "c"; a long one is read each time.
+  if (format.empty() || format.size() > sizeof entries[0].format) return nullptr;
+  for (const Entry& e : entries)
+    if (e.size == format.size() && std::memcmp(e.format, format.data(), format.size()) == 0)
+      return e.usable ? &e.prepared : nullptr;
+  Entry& e = entries[next];
+  next = (next + 1) % entries.size();
+  std::memcpy(e.format, format.data(), format.size());
+  e.size = format.size();
+  e.usable = e.prepared.Prepare(format);
+  return e.usable ? &e.prepared : nullptr;
+}
+
+// Writes value's parts that prepared shows at p; returns the end.
+char* WritePrepared(char* p, const PreparedDateFormat& prepared, const TTimeStamp& stamp) {
+  std::array<Word, PreparedDateFormat::kParts> parts{};
+  if (prepared.NeedsDate()) {
+    Word dow;
+    DecodeStampDate(stamp.Date, parts[PreparedDateFormat::kYear], parts[PreparedDateFormat::kMonth],
+                    parts[PreparedDateFormat::kDay], dow);
+    parts[PreparedDateFormat::kYearOfCentury] = static_cast<Word>(parts[PreparedDateFormat::kYear] % 100);
+  }
+  if (prepared.NeedsTime())
+    DecodeStampTime(stamp.Time, parts[PreparedDateFormat::kHour], parts[PreparedDateFormat::kMinute],
+                    parts[PreparedDateFormat::kSecond], parts[PreparedDateFormat::kMillisecond]);
+  return prepared.Write(p, parts);
+}
+
+// DateTimeToString through prepared formats: format itself, or for "" and "c" the short
+// date and the long time format. false, with result untouched, when a format has no
+// prepared form or value no time stamp; DateTimeFormatter then writes the text.
+bool FormatPrepared(AnsiString& result, std::string_view format, TDateTime value) {
+  const bool dateAndTime = format.empty() || format == "c" || format == "C";
+  const PreparedDateFormat* prepared = Prepared(dateAndTime ? std::string_view(ShortDateFormat) : format);
+  TTimeStamp stamp;
+  if (!prepared || !TryDateTimeToTimeStamp(value, stamp)) return false;
+  char text[2 * PreparedDateFormat::kMaxText + 1];
+  char* p = WritePrepared(text, *prepared, stamp);
+  // "c" adds the time unless it is 00:00:00 (its milliseconds do not count).
+  if (dateAndTime && stamp.Time >= 1000) {
+    prepared = Prepared(LongTimeFormat);  // may reuse the entry of the date's format: done with it
+    if (!prepared) return false;
+    *p++ = ' ';
+    p = WritePrepared(p, *prepared, stamp);
+  }
+  // Appending to the emptied string copies with less ceremony than assigning.
+  result.clear();
+  result.append(text, static_cast<std::size_t>(p - text));
+  return true;
+}
+
 }  // namespace
 
 void DateTimeToString(AnsiString& result, const AnsiString& format, TDateTime value) {
+  if (FormatPrepared(result, format, value)) return;
   result.clear();
   DateTimeFormatter formatter(value, result);
-  formatter.Append(format.empty() ? AnsiString("C") : format);
+  formatter.Append(format.empty() ? std::string_view("C") : std::string_view(format));
+}
+
+AnsiString FormatDateTimeUnprepared(const AnsiString& format, TDateTime value) {
+  AnsiString result;
+  DateTimeFormatter formatter(value, result);
+  formatter.Append(format.empty() ? std::string_view("C") : std::string_view(format));
+  return result;
 }
 
 AnsiString FormatDateTime(const AnsiString& format, TDateTime value) {

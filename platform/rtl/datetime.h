@@ -111,8 +111,13 @@ TDateTime Time();
 //   am/pm a/p  as written in the format (case kept); ampm TimeAMString / TimePMString
 //   /  :       DateSeparator / TimeSeparator;  '...' "..."  literal text
 // Any other character, and any double-byte character, is copied.
+// Formats of numbers, separators and literal text only (ShortDateFormat as it stands, say)
+// are read once and kept per thread, keyed by their text.
 AnsiString FormatDateTime(const AnsiString& format, TDateTime value);
 void DateTimeToString(AnsiString& result, const AnsiString& format, TDateTime value);
+// FormatDateTime reading the format afresh, whatever it is. The same text, more slowly;
+// tests hold the two together.
+AnsiString FormatDateTimeUnprepared(const AnsiString& format, TDateTime value);
 
 // ShortDateFormat; LongTimeFormat; both, the time omitted when it is 00:00:00.
 AnsiString DateToStr(TDateTime value);

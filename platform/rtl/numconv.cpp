@@ -1,7 +1,6 @@
 #include "platform/rtl/numconv.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -223,43 +222,66 @@ AnsiString SpecialText(const TFloatRec& r) {
   return r.Negative ? "-INF" : "INF";
 }
 
+// Writes the exponent's magnitude at p with at least minDigits digits (zero-padded) and
+// returns the end; up to 10 digits are written.
+char* WriteExponentDigits(char* p, Integer exp, Integer minDigits) {
+  char digits[12];
+  const auto magnitude = static_cast<UInt64>(exp < 0 ? -static_cast<Int64>(exp) : exp);
+  const char* const end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  const auto count = static_cast<Integer>(end - digits);
+  if (count < minDigits) p = std::fill_n(p, minDigits - count, '0');
+  return std::copy(static_cast<const char*>(digits), end, p);
+}
+
+// Room WriteGeneral needs beyond the digits and the precision: for the sign, the separator,
+// "E-" and an exponent of up to 10 digits, or for "0." and the zeros before a small value.
+constexpr Integer kGeneralRoom = 18;
+
+// Writes the general format of (negative ? -1 : 1) × 0.digits × 10^exponent at p and
+// returns the end: plain notation when the value has at most precision integer digits and
+// is at least 0.0001, scientific otherwise (expDigits the least exponent digits).
+// REQUIRES: count >= 1, digits[0] != '0', no trailing zeros in the digits, and room at p
+// for count + precision + kGeneralRoom characters.
+char* WriteGeneral(char* p, bool negative, const char* digits, Integer count, Integer exponent, Integer precision,
+                   Integer expDigits) {
+  if (negative) *p++ = '-';
+  if (exponent > precision || exponent < -3) {
+    *p++ = digits[0];
+    if (count > 1) {
+      *p++ = DecimalSeparator;
+      p = std::copy(digits + 1, digits + count, p);
+    }
+    *p++ = 'E';
+    if (exponent - 1 < 0) *p++ = '-';
+    return WriteExponentDigits(p, exponent - 1, expDigits);
+  }
+  if (exponent > 0) {
+    const Integer whole = std::min(exponent, count);
+    p = std::copy(digits, digits + whole, p);
+    p = std::fill_n(p, exponent - whole, '0');
+  } else {
+    *p++ = '0';
+  }
+  if (count > exponent) {
+    *p++ = DecimalSeparator;
+    if (exponent < 0) p = std::fill_n(p, -exponent, '0');
+    p = std::copy(digits + std::max<Integer>(exponent, 0), digits + count, p);
+  }
+  return p;
+}
+
 AnsiString GeneralText(const TFloatRec& r, Integer precision, Integer expDigits) {
   if (r.Digits.empty()) return "0";
-  AnsiString s = r.Negative ? "-" : "";
   const auto count = static_cast<Integer>(r.Digits.size());
-  if (r.Exponent > precision || r.Exponent < -3) {
-    s.push_back(r.Digits[0]);
-    if (count > 1) {
-      s.push_back(DecimalSeparator);
-      s.append(r.Digits, 1);
-    }
-    s.push_back('E');
-    if (r.Exponent - 1 < 0) s.push_back('-');
-    s += ExponentDigits(r.Exponent - 1, expDigits);
-    return s;
-  }
-  // Plain notation, the usual case, is laid out in one buffer.
+  const Integer room = count + precision + kGeneralRoom;
+  // Every caller rounds r to the precision (at most 19 digits), so the stack holds the text.
   char buffer[64];
-  if (std::max<Integer>(r.Exponent, 1) + std::max<Integer>(count - r.Exponent, 0) + 8 <= static_cast<Integer>(sizeof buffer)) {
-    char* p = buffer;
-    if (r.Negative) *p++ = '-';
-    if (r.Exponent > 0) {
-      for (Integer k = 0; k < r.Exponent; ++k) *p++ = DigitAt(r, k);
-    } else {
-      *p++ = '0';
-    }
-    if (count > r.Exponent) {
-      *p++ = DecimalSeparator;
-      for (Integer k = r.Exponent; k < count; ++k) *p++ = DigitAt(r, k);
-    }
-    return AnsiString(buffer, static_cast<size_t>(p - buffer));
-  }
-  s += r.Exponent > 0 ? IntegerDigits(r) : AnsiString("0");
-  if (count > r.Exponent) {
-    s.push_back(DecimalSeparator);
-    for (Integer k = r.Exponent; k < count; ++k) s.push_back(DigitAt(r, k));
-  }
-  return s;
+  if (room <= static_cast<Integer>(sizeof buffer))
+    return AnsiString(buffer, WriteGeneral(buffer, r.Negative, r.Digits.data(), count, r.Exponent, precision, expDigits));
+  AnsiString text(static_cast<size_t>(room), '\0');
+  const char* end = WriteGeneral(text.data(), r.Negative, r.Digits.data(), count, r.Exponent, precision, expDigits);
+  text.resize(static_cast<size_t>(end - text.data()));
+  return text;
 }
 
 AnsiString ExponentText(const TFloatRec& r, Integer precision, Integer expDigits) {
@@ -339,74 +361,105 @@ AnsiString FloatText(const Source& v, TFloatFormat format, Integer precision, In
   return AnsiString();
 }
 
-// The general format of a value that a double holds exactly, from the double's shortest
-// digits, when there are no more of them than the precision and the precision is at most
-// 15; false otherwise. The general route rounds the value's first 18 digits to the
-// precision; the shortest digits of a normal double lie within 1.2e-16 of it, less than
-// half a unit of the 15th digit, so that rounding ends on the same digits.
-bool ShortGeneralText(Extended value, Integer precision, Integer expDigits, AnsiString& out) {
-  precision = std::clamp<Integer>(precision, 1, kExtendedDigits);
-  if (precision > 15) return false;
-  const double narrow = static_cast<double>(value);
-  if (!(static_cast<Extended>(narrow) == value) || narrow == 0 || !std::isfinite(narrow)) return false;
-  TFloatRec r;
-  r.Negative = narrow < 0;
-  // A value with a few decimals (an amount, a quarter) is an integer over a power of ten
-  // exactly: its digits are that integer's. No rounding is involved at all then.
-  {
-    int binaryExp = 0;
-    const double fraction = std::frexp(std::fabs(narrow), &binaryExp);  // in [0.5, 1)
-    UInt64 mantissa = static_cast<UInt64>(std::ldexp(fraction, 53));  // |narrow| = mantissa·2^e
-    Integer e = binaryExp - 53;
-    const int zeros = std::countr_zero(mantissa);
-    mantissa >>= zeros;
-    e += zeros;
-    static constexpr UInt64 kPowersOf5[] = {1,           5,            25,           125,           625,
-                                            3125,        15625,        78125,        390625,        1953125,
-                                            9765625,     48828125,     244140625,    1220703125,    6103515625,
-                                            30517578125, 152587890625, 762939453125, 3814697265625, 19073486328125};
-    UInt64 whole = 0;   // |narrow| = whole / 10^scale
-    Integer scale = -1;
-    if (e >= 0 && e <= 10) {
-      whole = mantissa << e;
-      scale = 0;
-    } else if (e < 0 && -e < static_cast<Integer>(std::size(kPowersOf5)) &&
-               mantissa <= std::numeric_limits<UInt64>::max() / kPowersOf5[-e]) {
-      whole = mantissa * kPowersOf5[-e];
-      scale = -e;
-    }
-    if (scale >= 0) {
-      char digits[24];
-      const auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-      const auto length = static_cast<Integer>(end - digits);
-      const char* last = end;
-      while (last > digits && last[-1] == '0') --last;
-      if (last - digits <= precision) {
-        r.Digits.assign(digits, static_cast<size_t>(last - digits));
-        r.Exponent = length - scale;
-        out = GeneralText(r, precision, std::clamp<Integer>(expDigits, 0, 4));
-        return true;
+// Exact powers of ten as doubles (each up to 10^22 is one).
+constexpr double kDoublePowersOf10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The digits of x, a positive double, when x is the double of n / 10^k for an integer n
+// below 2^53 and k up to 15 (an amount, a price, an integer: the usual field value) and n
+// has at most precision significant digits: n's digits without trailing zeros into digits
+// (room for 16), their count, and the decimal exponent of 0.digits; false otherwise.
+// REQUIRES precision <= 15.
+// These are the digits the decimal route shows: it rounds x's first 18 digits to the
+// precision. x lies within a unit in the last place of n / 10^k (half a unit when rounding
+// to nearest), at most 2.3e-16 of its size; with the error of the 18 digits that stays
+// below half a unit of n's 15th significant digit (at least 5e-16 of its size), so the
+// rounding comes back to n's digits. Those come from an integer conversion, far cheaper
+// than a floating-point one.
+bool FewDecimalDigits(double x, Integer precision, char* digits, Integer& count, Integer& exponent) {
+  constexpr double kExactIntegers = 0x1p53;  // integers below this are exact, and so is n
+  if (!(x < kExactIntegers)) return false;  // also keeps the products below from overflowing
+  for (Integer k = 0; k < static_cast<Integer>(std::size(kDoublePowersOf10)); ++k) {
+    const double scaled = x * kDoublePowersOf10[k];
+    if (!(scaled < kExactIntegers)) return false;
+    // The nearest integer, without a branch that the varied digits would mispredict (a
+    // half that rounds the wrong way only makes the test below fail).
+    const auto n = static_cast<Int64>(scaled + 0.5);
+    // When x is the double of n / 10^k, scaled lies within two units in its last place of
+    // n; most k fail here, before the division that decides.
+    if (std::fabs(scaled - static_cast<double>(n)) > scaled * 0x1p-50) continue;
+    if (static_cast<double>(n) / kDoublePowersOf10[k] != x) continue;
+    const char* const end = std::to_chars(digits, digits + 16, n).ptr;
+    const char* last = end;
+    while (last > digits && last[-1] == '0') --last;  // n >= 1: the first digit stays
+    if (last - digits > precision) return false;
+    count = static_cast<Integer>(last - digits);
+    exponent = static_cast<Integer>(end - digits) - k;
+    return true;
+  }
+  return false;
+}
+
+// The digits the decimal route shows for x, a positive double: its first 18 significant
+// digits, correctly rounded, then rounded half away from zero to precision (1..18) digits,
+// without trailing zeros, into digits (room for 18); with their count and the decimal
+// exponent of 0.digits.
+void RoundedDigits(double x, Integer precision, char* digits, Integer& count, Integer& exponent) {
+  char text[32];  // "d.ddddddddddddddddde+ddd"
+  const char* const end =
+      std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, kExtendedDigits - 1).ptr;
+  digits[0] = text[0];
+  std::copy(text + 2, text + kExtendedDigits + 1, digits + 1);
+  const char* p = text + kExtendedDigits + 2;  // the exponent's sign, after the "e"
+  const bool negativeExponent = *p++ == '-';
+  Integer e = 0;
+  for (; p < end; ++p) e = e * 10 + (*p - '0');
+  exponent = (negativeExponent ? -e : e) + 1;
+  count = kExtendedDigits;
+  if (precision < count) {
+    const bool up = digits[precision] >= '5';
+    count = precision;
+    if (up) {
+      Integer i = count - 1;
+      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+      if (i < 0) {  // all nines: the next power of ten
+        digits[0] = '1';
+        count = 1;
+        ++exponent;
+      } else {
+        ++digits[i];
       }
     }
   }
-  // A subnormal double is coarser than 53 bits: its shortest digits may lie far from it.
-  if (std::fabs(narrow) < std::numeric_limits<double>::min()) return false;
-  char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific);
-  if (res.ec != std::errc()) return false;
-  const char* p = buf;
-  if (*p == '-') ++p;
-  for (; p < res.ptr && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') r.Digits.push_back(*p);
-  while (!r.Digits.empty() && r.Digits.back() == '0') r.Digits.pop_back();
-  if (r.Digits.empty() || static_cast<Integer>(r.Digits.size()) > precision || p == res.ptr) return false;
-  ++p;
-  if (p < res.ptr && *p == '+') ++p;
-  Integer exp10 = 0;
-  if (std::from_chars(p, res.ptr, exp10).ec != std::errc()) return false;
-  r.Exponent = exp10 + 1;
-  out = GeneralText(r, precision, std::clamp<Integer>(expDigits, 0, 4));
-  return true;
+  while (digits[count - 1] == '0') --count;
+}
+
+// The general format of a finite double into out, laid out on the stack from the digits
+// above: the decimal route's text, byte for byte, at a small part of its cost.
+void DoubleGeneralText(double value, Integer precision, Integer expDigits, AnsiString& out) {
+  if (value == 0) {  // -0 as well: a zero has no sign
+    out.assign(1, '0');
+    return;
+  }
+  precision = std::clamp<Integer>(precision, 1, kExtendedDigits);
+  const double magnitude = std::fabs(value);
+  char digits[kExtendedDigits];
+  Integer count = 0;
+  Integer exponent = 0;
+  if (precision > 15 || !FewDecimalDigits(magnitude, precision, digits, count, exponent))
+    RoundedDigits(magnitude, precision, digits, count, exponent);
+  char text[kExtendedDigits + kExtendedDigits + kGeneralRoom];
+  const char* const end = WriteGeneral(text, value < 0, digits, count, exponent, precision, std::clamp<Integer>(expDigits, 0, 4));
+  // Appending to the emptied string copies with less ceremony than assigning.
+  out.clear();
+  out.append(text, static_cast<std::size_t>(end - text));
+}
+
+// Whether value is a finite double (every float field's value is), which DoubleGeneralText
+// can show; an Extended beyond a double, NaN and infinities take the decimal route.
+bool FiniteDouble(Extended value, double& narrow) {
+  narrow = static_cast<double>(value);
+  return static_cast<Extended>(narrow) == value && std::isfinite(narrow);
 }
 
 // ---- Picture formats ----
@@ -798,13 +851,30 @@ TFloatRec CurrToDecimal(Currency value, Integer precision, Integer decimals) {
 
 AnsiString FloatToStr(Extended value) {
   AnsiString text;
-  if (ShortGeneralText(value, 15, 0, text)) return text;
+  if (double narrow; FiniteDouble(value, narrow)) {
+    DoubleGeneralText(narrow, 15, 0, text);
+    return text;
+  }
   return FloatText(FromFloat(value), ffGeneral, 15, 0);
 }
 
 AnsiString FloatToStrF(Extended value, TFloatFormat format, Integer precision, Integer digits) {
   AnsiString text;
-  if (format == ffGeneral && ShortGeneralText(value, precision, digits, text)) return text;
+  if (double narrow; format == ffGeneral && FiniteDouble(value, narrow)) {
+    DoubleGeneralText(narrow, precision, digits, text);
+    return text;
+  }
+  return FloatText(FromFloat(value), format, precision, digits);
+}
+
+void FloatToStrF(AnsiString& text, double value, TFloatFormat format, Integer precision, Integer digits) {
+  if (format == ffGeneral && std::isfinite(value))
+    DoubleGeneralText(value, precision, digits, text);
+  else
+    text = FloatText(FromFloat(value), format, precision, digits);
+}
+
+AnsiString FloatToStrFByDecimals(Extended value, TFloatFormat format, Integer precision, Integer digits) {
   return FloatText(FromFloat(value), format, precision, digits);
 }
 

@@ -86,6 +86,12 @@ AnsiString FloatToStr(Extended value);
 // - ffCurrency: as ffNumber placed in the CurrencyFormat / NegCurrFormat pattern with
 //   CurrencyString; digits is the number of decimals.
 AnsiString FloatToStrF(Extended value, TFloatFormat format, Integer precision, Integer digits);
+// FloatToStrF of a double into text, whose storage is reused: a grid or an export shows
+// millions of float fields this way.
+void FloatToStrF(AnsiString& text, double value, TFloatFormat format, Integer precision, Integer digits);
+// FloatToStrF without the short cuts it takes for values a double holds: every value goes
+// through its 18 decimal digits. The same text, more slowly; tests hold the two together.
+AnsiString FloatToStrFByDecimals(Extended value, TFloatFormat format, Integer precision, Integer digits);
 
 // value in the picture format: up to three sections separated by ";" for positive,
 // negative and zero values. A missing or empty negative section uses the first with a

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/settings.h"
@@ -243,6 +246,69 @@ TEST_F(DateTimeTest, FormatDateTimeEdges) {
   EXPECT_EQ(DateToStr(At(2024, 3, 5, 14)), "2024.3.5");
   EXPECT_EQ(FormatDateTime("yyyy-m", At(2024, 3, 5)), "2024-3");
   EXPECT_EQ(TimeToStr(At(2024, 3, 5, 14)), "14.00.00");
+}
+
+// The text of a format, or the message of the error it raises.
+template <typename F>
+std::string TextOrError(F&& format) {
+  try {
+    return format();
+  } catch (const EConvertError& e) {
+    return "EConvertError: " + e.Message;
+  }
+}
+
+// Formats of numbers, separators and text are read once and kept; reading the format
+// afresh each time is the reference they must match byte for byte, under changed
+// separators and settings formats, for every kind of value. Formats that name months or
+// days, nest settings formats or have am/pm go the reading way and are in the table too.
+TEST_F(DateTimeTest, PreparedFormatsMatchReadingTheFormat) {
+  const char* formats[] = {
+      "yyyy-mm-dd", "m/d/yy", "dd.mm.yyyy", "yyyy'年'm'月'd'日'", "yyyy-M-d", "yyyy/m/d h:nn:ss.zzz",
+      "hh:mm", "h.m.s", "mm hh", "hh'h'mm", "e ee g gg", "y yyy yyyyy", "z zz zzzz", "d-M-y \"quoted\" 'unterminated",
+      "\x81y\x81m", "yyyy年m月d日", "HH:NN:SS", "DD/MM/YYYY", "x#,Q;%", "c", "C", "", "t", "tt", "ddddd", "dddddd",
+      "ddd d", "mmm mmmm", "h:mm am/pm", "hh a/p", "ampm h", "c 'x'", "cc",
+      "yyyy-mm-dd yyyy-mm-dd yyyy-mm-dd yyyy-mm-dd yyyy-mm-dd yyyy-mm-dd yyyy-mm-dd",
+  };
+  struct Settings {
+    char date, time;
+    const char* shortDate;
+    const char* longTime;
+  } settings[] = {
+      {'-', ':', "yyyy-M-d", "H:mm:ss"},
+      {'/', '.', "m/d/yy", "hh:nn:ss.zzz"},
+      {'.', ':', "dd.mm.yyyy", "h:mm:ss AM/PM"},  // a time format that is read each time
+      {'\0', '\0', "yyyy/mm/dd", "hh:mm"},
+  };
+  std::vector<TDateTime> values = {0, -1.25, -0.5, MinDateTime, MaxDateTime, 2958465.5, -693593.999999999,
+                                   45000.99999999999, -1.9999999999, 36525.5, -693594.0, -700000.25, 2958466.0,
+                                   3e6, 1e10, -1e10, std::nan(""), HUGE_VAL,
+                                   45000 + 5.0 / MSecsPerDay, -2 - 999.0 / MSecsPerDay};  // less than a second
+  std::mt19937 random(43);
+  std::uniform_real_distribution<double> anyDay(MinDateTime - 1000, MaxDateTime + 1000);
+  for (int i = 0; i < 100; ++i) {
+    values.push_back(std::trunc(anyDay(random)));
+    values.push_back(anyDay(random));
+  }
+  for (const Settings& set : settings) {
+    DateSeparator = set.date;
+    TimeSeparator = set.time;
+    ShortDateFormat = set.shortDate;
+    LongTimeFormat = set.longTime;
+    for (const char* format : formats) {
+      for (TDateTime value : values) {
+        const std::string expected = TextOrError([&] { return FormatDateTimeUnprepared(format, value); });
+        ASSERT_EQ(TextOrError([&] { return FormatDateTime(format, value); }), expected)
+            << "format \"" << format << "\" value " << value << " short date \"" << set.shortDate << "\"";
+        AnsiString reused = "a text of some length already there";
+        ASSERT_EQ(TextOrError([&] {
+                    DateTimeToString(reused, format, value);
+                    return reused;
+                  }),
+                  expected);
+      }
+    }
+  }
 }
 
 TEST_F(DateTimeTest, ParsesDates) {

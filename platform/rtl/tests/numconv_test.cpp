@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -179,6 +180,71 @@ TEST_F(NumConvTest, GeneralFormatOfDoublesShowsTheRoundedDigits) {
   EXPECT_EQ(FloatToStrF(2.675, ffGeneral, 3, 0), "2.67") << "the double below 2.675";
   EXPECT_EQ(FloatToStrF(0.125, ffGeneral, 2, 0), "0.13");
   EXPECT_EQ(FloatToStrF(-1e-5, ffGeneral, 15, 3), "-1E-005");
+}
+
+// The general format of a double is laid out from digits found on the stack; the decimal
+// route (18 digits rounded to the precision) is the reference it must match byte for byte,
+// for every kind of double, every precision, exponent width and decimal separator.
+TEST_F(NumConvTest, GeneralFormatOfDoublesMatchesTheDecimalRoute) {
+  std::mt19937_64 random(42);
+  auto any = [&] {  // a double of any magnitude
+    for (;;) {
+      const UInt64 bits = random();
+      double v;
+      std::memcpy(&v, &bits, sizeof v);
+      if (std::isfinite(v)) return v;
+    }
+  };
+  // Halves at the 15th digit (and the doubles beside them), where rounding twice would err.
+  auto half = [&] {
+    std::string text = std::to_string(random() % 900000000000000ULL + 100000000000000ULL) + "5e" +
+                       std::to_string(static_cast<int>(random() % 40) - 20);
+    const double v = std::strtod(text.c_str(), nullptr);
+    const int side = static_cast<int>(random() % 3) - 1;
+    return side == 0 ? v : std::nextafter(v, side * HUGE_VAL);
+  };
+  auto amount = [&] {  // an integer over 10^(0..4): prices, quantities
+    static const double scale[] = {1, 10, 100, 1000, 10000};
+    return static_cast<double>(random() % 10000000000ULL) / scale[random() % 5];
+  };
+  auto subnormal = [&] { return std::ldexp(static_cast<double>(random() % (UInt64{1} << 52)), -1074); };
+  const struct {
+    const char* kind;
+    std::vector<double> fixed;
+    std::function<double()> more;
+  } groups[] = {
+      {"zeros and specials", {0.0, -0.0, HUGE_VAL, -HUGE_VAL, std::nan("")}, nullptr},
+      {"any magnitude", {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 1.0 / 3, -2.0 / 3}, any},
+      {"amounts", {123.45, 98765.43, -0.05, 0.1, 0.2 + 0.1, 4.35, 2.675, 1.005, 99999.995}, amount},
+      {"integers", {1, -1, 42, 100000, 123456789012345.0, -9007199254740992.0, 9007199254740993.0}, [&] {
+         return static_cast<double>(static_cast<Int64>(random() % 2000000000000000ULL) - 1000000000000000LL);
+       }},
+      {"halves of the 15th digit", {0.5, 1.5, 2.5, 0.000123456789012345, 1234567890.123455}, half},
+      {"powers of ten", {1e14, 1e15, 1e16, 1e17, 999999999999999.0, 9999999999999998.0, 1e15 + 1, 1e16 - 2, 0.0001,
+                         std::nextafter(0.0001, 0.0), 0.00009999999999999999, 1e-5, 1e22, 1e23, 1e-300, 1e300}, nullptr},
+      {"subnormals", {5e-324, -5e-324, 2.5e-320, std::numeric_limits<double>::min(),
+                      std::nextafter(std::numeric_limits<double>::min(), 0.0)}, subnormal},
+  };
+  for (char separator : {'.', ','}) {
+    DecimalSeparator = separator;
+    for (const auto& group : groups) {
+      std::vector<double> values = group.fixed;
+      for (int i = 0; group.more && i < 300; ++i) values.push_back(group.more());
+      for (size_t i = 0; i < values.size(); ++i) {
+        const double v = i % 2 == 0 ? values[i] : -values[i];
+        for (Integer precision = 0; precision <= 19; ++precision) {
+          const Integer digits = precision % 6;  // 0..4 and one beyond
+          const AnsiString expected = FloatToStrFByDecimals(v, ffGeneral, precision, digits);
+          ASSERT_EQ(FloatToStrF(v, ffGeneral, precision, digits), expected)
+              << group.kind << ": " << std::hexfloat << v << " precision " << precision << " digits " << digits;
+          AnsiString reused = "a text of some length already there";
+          FloatToStrF(reused, v, ffGeneral, precision, digits);
+          ASSERT_EQ(reused, expected) << group.kind;
+        }
+        ASSERT_EQ(FloatToStr(v), FloatToStrFByDecimals(v, ffGeneral, 15, 0)) << group.kind;
+      }
+    }
+  }
 }
 
 // Short decimal texts are read to the Extended nearest to them, as strtold reads them.
