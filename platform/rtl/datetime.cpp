@@ -39,6 +39,42 @@ AnsiString WithText(const char* pattern, const AnsiString& text) {
 
 char UpAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+// Reads the next element of a format at p and moves past it: a double-byte character (token
+// 0, leadBytes its byte count) or a single byte, as its upper case; an m straight after an
+// hour is minutes (N). lastToken carries the letter read before.
+char ReadFormatToken(const char*& p, const char* end, char& lastToken, std::size_t& leadBytes) {
+  if (IsLeadByte(*p)) {
+    leadBytes = (p + 1 < end) ? 2 : 1;
+    p += leadBytes;
+    lastToken = ' ';
+    return 0;
+  }
+  leadBytes = 0;
+  char token = UpAscii(*p++);
+  if (token >= 'A' && token <= 'Z') {
+    if (token == 'M' && lastToken == 'H') token = 'N';
+    lastToken = token;
+  }
+  return token;
+}
+
+// Consumes the repeats of starter (same byte, same case) after the one just read and
+// returns the length of the run.
+int Count(const char*& p, const char* end, char starter) {
+  int count = 1;
+  while (p < end && *p == starter) {
+    ++p;
+    ++count;
+  }
+  return count;
+}
+
+// Moves p to the quote that closes a quoted text opened by quote (or to the end), double-byte
+// characters whole.
+void SkipQuoted(const char*& p, const char* end, char quote) {
+  while (p < end && *p != quote) p += (IsLeadByte(*p) && p + 1 < end) ? 2 : 1;
+}
+
 // Whether the text at p starts with word, ASCII letters compared without case; the trail
 // byte of a double-byte character is compared as it is.
 bool StartsWithNoCase(const char* p, const char* end, const char* word) {
@@ -337,18 +373,11 @@ class DateTimeFormatter {
     char lastToken = ' ';
     while (p < end) {
       const char starter = *p;
-      if (IsLeadByte(starter)) {
-        const std::size_t n = (p + 1 < end) ? 2 : 1;
-        out_.append(p, n);
-        p += n;
-        lastToken = ' ';
+      std::size_t leadBytes = 0;
+      const char token = ReadFormatToken(p, end, lastToken, leadBytes);
+      if (leadBytes > 0) {
+        out_.append(p - leadBytes, leadBytes);
         continue;
-      }
-      ++p;
-      char token = UpAscii(starter);
-      if (token >= 'A' && token <= 'Z') {
-        if (token == 'M' && lastToken == 'H') token = 'N';
-        lastToken = token;
       }
       switch (token) {
         case 'Y': {
@@ -447,7 +476,7 @@ class DateTimeFormatter {
         case '\'':
         case '"': {
           const char* const from = p;
-          while (p < end && *p != starter) p += (IsLeadByte(*p) && p + 1 < end) ? 2 : 1;
+          SkipQuoted(p, end, starter);
           out_.append(from, static_cast<std::size_t>(p - from));
           if (p < end) ++p;
           break;
@@ -460,16 +489,6 @@ class DateTimeFormatter {
   }
 
  private:
-  // Consumes the repeats of starter (same byte, same case) after the one just read and
-  // returns the length of the run.
-  static int Count(const char*& p, const char* end, char starter) {
-    int count = 1;
-    while (p < end && *p == starter) {
-      ++p;
-      ++count;
-    }
-    return count;
-  }
 
   // Whether an am/pm, a/p or ampm specifier, outside quotes, comes before the next hour
   // specifier in the rest of the format.
@@ -578,18 +597,11 @@ class PreparedDateFormat {
     char lastToken = ' ';
     while (p < end) {
       const char starter = *p;
-      if (IsLeadByte(starter)) {
-        const std::size_t n = (p + 1 < end) ? 2 : 1;
-        if (!AddText(p, n, length)) return false;
-        p += n;
-        lastToken = ' ';
+      std::size_t leadBytes = 0;
+      const char token = ReadFormatToken(p, end, lastToken, leadBytes);
+      if (leadBytes > 0) {
+        if (!AddText(p - leadBytes, leadBytes, length)) return false;
         continue;
-      }
-      ++p;
-      char token = UpAscii(starter);
-      if (token >= 'A' && token <= 'Z') {
-        if (token == 'M' && lastToken == 'H') token = 'N';
-        lastToken = token;
       }
       bool added = true;
       switch (token) {
@@ -632,7 +644,7 @@ class PreparedDateFormat {
         case '\'':
         case '"': {
           const char* const from = p;
-          while (p < end && *p != starter) p += (IsLeadByte(*p) && p + 1 < end) ? 2 : 1;
+          SkipQuoted(p, end, starter);
           added = AddText(from, static_cast<std::size_t>(p - from), length);
           if (p < end) ++p;
           break;
@@ -682,15 +694,6 @@ class PreparedDateFormat {
     unsigned char a;  // Text: offset in text_; Number: the Part
     unsigned char b;  // Text: length; Number: the least digits
   };
-
-  static int Count(const char*& p, const char* end, char starter) {
-    int count = 1;
-    while (p < end && *p == starter) {
-      ++p;
-      ++count;
-    }
-    return count;
-  }
 
   bool Add(Piece piece, int most, int& length) {
     length += most;
