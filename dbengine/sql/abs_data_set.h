@@ -108,6 +108,7 @@ class TABSDataSet : public TDataSet {
   std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
   // Browsing, the cursor reads the value straight into the result where it can.
   AnsiString ReadBlobBytes(TField* field) override;
+  void AppendBlobBytes(TField* field, AnsiString& out) override;
   void CloseBlob(TField* field) override;
   // The cursor's stream for field in the current record (10108 without a cursor, 10111
   // for writing outside edit or insert).

@@ -281,16 +281,21 @@ std::unique_ptr<TStream> TABSDataSet::CreateBlobStream(TField* field, TBlobStrea
 }
 
 AnsiString TABSDataSet::ReadBlobBytes(TField* field) {
+  AnsiString bytes;
+  AppendBlobBytes(field, bytes);
+  return bytes;
+}
+
+void TABSDataSet::AppendBlobBytes(TField* field, AnsiString& out) {
   // A value read for every record of a walk (a copy, an export) would otherwise pay for a
   // stream, a saved position and a temporary copy of its bytes each time.
   Byte* record = StateBuffer();
   if (cursor_ != nullptr && record != nullptr && State() == dsBrowse && field->GetDataSet() == this &&
       Fields()->IndexOf(field) >= 0) {
-    AnsiString bytes;
     TCursorRecord use(cursor_, record);
-    if (cursor_->ReadBlobValue(field->GetFieldNo() - 1, bytes)) return bytes;
+    if (cursor_->ReadBlobValue(field->GetFieldNo() - 1, out)) return;
   }
-  return TDataSet::ReadBlobBytes(field);
+  out += TDataSet::ReadBlobBytes(field);
 }
 
 TABSStream* TABSDataSet::OpenBlobStream(TField* field, TBlobStreamMode mode) {

@@ -142,8 +142,8 @@ class TABSCursor : public TObject {
   virtual TABSStream* OpenBlob(bool inserting, bool editing, bool browsing, Byte mode, Integer fieldNo) = 0;
   virtual void CloseBlob(Integer fieldNo) = 0;
   // The value of visible BLOB field fieldNo in CurrentRecord as a browsing reader gets it
-  // from OpenBlob, read whole without a stream where that is safe: true when it was read;
-  // false, with nothing read, where OpenBlob must be used.
+  // from OpenBlob, read whole and appended to value without a stream where that is safe:
+  // true when it was read; false, with nothing appended, where OpenBlob must be used.
   virtual bool ReadBlobValue(Integer /*fieldNo*/, AnsiString& /*value*/) { return false; }
   virtual void FreeBlobs(bool selective) = 0;
   virtual Int64 GetLastAutoincValue(Integer fieldNo) = 0;

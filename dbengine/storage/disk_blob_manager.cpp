@@ -191,12 +191,11 @@ bool TABSDiskBlobManager::ReadSmallPlain(Integer session, const TABSBlobRef& ref
   TPageUse page(pageManager_, pageManager_->GetPage(session, ref.PageNo, true, ptTableBlob));
   Int64 size = 0;
   const Integer at = LocateSmall(page.Data(), page->GetDataSize(), ref.BlobId, size);
-  value.clear();
   if (at < 0) return true;  // read as an empty value, as the stream does
   const Byte* p = page.Data() + at;
   const Int64 uncompressed = Get<Int64>(p + 14);
   if (uncompressed < 0 || uncompressed > size) return false;
-  value.assign(reinterpret_cast<const char*>(p + kHeaderSize), static_cast<std::size_t>(uncompressed));
+  value.append(reinterpret_cast<const char*>(p + kHeaderSize), static_cast<std::size_t>(uncompressed));
   return true;
 }
 
@@ -479,7 +478,6 @@ void TABSDiskBlobManager::ReadBlobToStream(Integer session, const Byte* record, 
 }
 
 bool TABSDiskBlobManager::ReadPlainValue(Integer session, const Byte* record, Integer fieldNo, AnsiString& value) {
-  value.clear();
   if (GetBufferBit(fieldNo, record)) return true;
   TEntry loaded;
   const TEntry* entry = Attached(record, fieldNo);
@@ -493,7 +491,7 @@ bool TABSDiskBlobManager::ReadPlainValue(Integer session, const Byte* record, In
   }
   if (entry->UncompressedSize < 0 || static_cast<std::uint64_t>(entry->UncompressedSize) > entry->Data.size())
     return false;
-  value.assign(reinterpret_cast<const char*>(entry->Data.data()), static_cast<std::size_t>(entry->UncompressedSize));
+  value.append(reinterpret_cast<const char*>(entry->Data.data()), static_cast<std::size_t>(entry->UncompressedSize));
   return true;
 }
 

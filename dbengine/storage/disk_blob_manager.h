@@ -59,8 +59,8 @@ class TABSDiskBlobManager : public TObject {
   // The field's value into stream (compressed blocks) and its block count and size.
   void ReadBlobToStream(Integer session, const Byte* record, TStream& stream, TABSBLOBDescriptor& descriptor,
                         Integer fieldNo);
-  // An uncompressed value's bytes into value (empty for a null field); false, with nothing
-  // read, when the stored sizes disagree, which the stream road reports.
+  // An uncompressed value's bytes appended to value (nothing for a null field); false, with
+  // nothing appended, when the stored sizes disagree, which the stream road reports.
   bool ReadPlainValue(Integer session, const Byte* record, Integer fieldNo, AnsiString& value);
   // A written stream's value waits in an entry attached to the field of record.
   void CacheBlobFromStream(Byte* record, Integer fieldNo, TABSLocalBLOBStream& stream);

@@ -157,9 +157,9 @@ class TABSTableData : public TObject {
                              const std::function<const Byte*(std::size_t)>& key,
                              const std::function<bool(std::size_t, const TABSRecordID&)>& found);
   virtual TABSStream* OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) = 0;
-  // The cursor's current value of BLOB field fieldNo, read whole into value without a
-  // stream, where the table can: true when it did (empty for a null field); false, with
-  // nothing read, where the value must be read through OpenBlob.
+  // The cursor's current value of BLOB field fieldNo, read whole and appended to value
+  // without a stream, where the table can: true when it did (nothing for a null field);
+  // false, with nothing appended, where the value must be read through OpenBlob.
   virtual bool ReadPlainBlob(TABSCursor* /*cursor*/, Integer /*fieldNo*/, AnsiString& /*value*/) { return false; }
   // A BLOB's stored form: its data (a new memory-manager block, nullptr for a null field)
   // and header; set from them (data length 0: null); the data block released.

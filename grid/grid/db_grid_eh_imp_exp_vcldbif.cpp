@@ -42,6 +42,26 @@ void PutCounted(std::string& out, BYTE tag, const void* bytes, size_t size) {
   out.append(static_cast<const char*>(bytes), size);
 }
 
+// A BLOB field's stored bytes, which are its string as well (a wide memo's are not): read
+// straight behind their count, which is filled in afterwards.
+bool PutBlobBytes(std::string& out, BYTE tag, TField* field) {
+  // Only the BLOB field class answers IsBlob: cheaper to ask than a cast for every value.
+  if (!field->IsBlob() || field->GetDataType() == ftWideMemo) return false;
+  auto* blob = static_cast<TBlobField*>(field);
+  PutTag(out, tag);
+  const size_t at = out.size();
+  PutInt32(out, 0);
+  try {
+    blob->AppendBytes(out);
+  } catch (...) {
+    out.resize(at - 1);
+    throw;
+  }
+  const auto count = static_cast<std::uint32_t>(out.size() - at - 4);
+  for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<char>(count >> (8 * i));
+  return true;
+}
+
 }  // namespace
 
 // ---- writing ----
@@ -99,6 +119,7 @@ void TDBGridEhExportAsVCLDBIF::AppendValue(std::string& out, TColumnEh* column) 
     case ftLargeint:
     case ftOraClob:
     case ftGuid: {
+      if (PutBlobBytes(out, kTagString, field)) return;
       const AnsiString text = field->GetAsString();
       return PutCounted(out, kTagString, text.data(), text.size());
     }
@@ -132,6 +153,7 @@ void TDBGridEhExportAsVCLDBIF::AppendValue(std::string& out, TColumnEh* column) 
     case ftDBaseOle:
     case ftTypedBinary:
     case ftOraBlob: {
+      if (PutBlobBytes(out, kTagBinary, field)) return;
       const AnsiString bytes = field->GetAsString();
       return PutCounted(out, kTagBinary, bytes.data(), bytes.size());
     }

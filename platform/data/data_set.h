@@ -185,6 +185,8 @@ class TDataSet : public TComponent {
   // A BLOB field's whole value in the current record: read through CreateBlobStream here;
   // a dataset that can hand the bytes over without a stream object does so.
   virtual AnsiString ReadBlobBytes(TField* field);
+  // The same bytes appended to out, which a reader of many values reuses.
+  virtual void AppendBlobBytes(TField* field, AnsiString& out) { out += ReadBlobBytes(field); }
   virtual void CloseBlob(TField*) {}
   // Reads the current record into buffer; false when there is none.
   virtual bool GetCurrentRecord(TRecordBuffer) { return false; }

@@ -692,6 +692,11 @@ AnsiString TBlobField::ReadBytes() const {
   return GetDataSet()->ReadBlobBytes(const_cast<TBlobField*>(this));
 }
 
+void TBlobField::AppendBytes(AnsiString& out) const {
+  if (!GetDataSet()) DatabaseErrorFmt(dbtext::DataSetMissing, {GetDisplayName()});
+  GetDataSet()->AppendBlobBytes(const_cast<TBlobField*>(this), out);
+}
+
 void TBlobField::WriteBytes(const AnsiString& bytes) {
   if (!GetDataSet()) DatabaseErrorFmt(dbtext::DataSetMissing, {GetDisplayName()});
   std::unique_ptr<TStream> stream = GetDataSet()->CreateBlobStream(this, bmWrite);

@@ -353,6 +353,8 @@ class TBlobField : public TField {
   Integer GetBlobSize() const;
   void LoadFromStream(TStream& stream);
   void SaveToStream(TStream& stream) const;
+  // The stored bytes appended to out: a writer of many values spares a string per value.
+  void AppendBytes(AnsiString& out) const;
 
  protected:
   AnsiString ReadAsString() const override;

@@ -7,12 +7,15 @@
 
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_query.h"
+#include "dbengine/sql/abs_table.h"
 #include "grid/editors/db_edit.h"
 #include "grid/editors/editors_registration.h"
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_imp_exp.h"
 #include "grid/grid/grid_registration.h"
 #include "platform/data/data_source.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/data/field.h"
 #include "platform/rtl/codepage.h"
 #include "platform/ui/controls/dialogs.h"
@@ -195,6 +198,48 @@ TEST_F(QueryControlsTest, AWideMemoColumnShowsAndTakesItsText) {
   found.Open();
   EXPECT_EQ(found.GetRecordCount(), 1);
   EXPECT_TRUE(dialogs->Requests().empty());
+}
+
+// The grid's own copy format holds a memo's and a graphic's bytes as stored, each behind
+// its length: text with a tab, bytes with zeros, a value larger than a page, and nulls.
+TEST_F(QueryControlsTest, TheGridsCopyFormatHoldsBlobBytesAsStored) {
+  const std::string notes[] = {"a\tb", "", std::string(6000, 'n') + "end"};
+  const std::string pics[] = {std::string("\0\x01\0", 3), "", std::string(5000, '\0') + "p"};
+  {
+    TABSTable table(nullptr);
+    table.SetDatabaseName("SALES");
+    table.SetTableName("Sales2");
+    table.Open();
+    for (int i = 0; i < 3; ++i) {
+      table.Append();
+      table.FieldByName("ID")->SetAsInteger(i + 1);
+      if (!notes[i].empty()) table.FieldByName("Note")->SetAsString(notes[i]);
+      if (!pics[i].empty()) table.FieldByName("Pic")->SetAsString(pics[i]);
+      table.Post();
+    }
+  }
+  query->GetSQL()->SetText("select * from Sales2 order by ID");
+  query->Open();
+  grid = new TDBGridEh(form.get());
+  grid->SetParent(form.get());
+  grid->SetBounds(0, 0, 380, 200);
+  for (const char* name : {"Note", "Pic"}) grid->GetColumns()->Add()->SetFieldName(name);
+  grid->SetDataSource(source.get());
+  ShowForm();
+  auto counted = [](char tag, const std::string& bytes) {
+    std::string out(1, tag);
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(bytes.size() >> (8 * i));
+    return out + bytes;
+  };
+  std::string expected("VCLDBIF\x01\x02\0\0\0\x01\0\x01\0", 16);
+  for (int i = 0; i < 3; ++i) {
+    expected += notes[i].empty() ? std::string(1, '\x02') : counted('\x05', notes[i]);
+    expected += pics[i].empty() ? std::string(1, '\x02') : counted('\x06', pics[i]);
+  }
+  expected += '\0';
+  TMemoryStream stream;
+  ExportGridToStream(MakeExporter<TDBGridEhExportAsVCLDBIF>, grid, &stream, true);
+  EXPECT_EQ(std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize())), expected);
 }
 
 }  // namespace
