@@ -33,6 +33,15 @@ class EditsTest : public uitest::StdControlTest {
     c->SetBounds(x, y, w, h);
     return c;
   }
+  // A control whose frame is red, and blue while it is hot.
+  template <class T>
+  T* MakeHotFramed(int x, int y, int w, int h) {
+    auto* c = Make<T>(x, y, w, h);
+    c->SetFrameHotTrack(true);
+    c->SetFrameColor(clRed);
+    c->SetFrameHotColor(clBlue);
+    return c;
+  }
   void Type(const char* text) {
     for (const char* p = text; *p != '\0'; ++p) {
       const char c = *p;
@@ -418,10 +427,7 @@ TEST_F(EditsTest, ComboEditPartShowsTheStateColour) {
 // its button.
 TEST_F(EditsTest, ComboIsHotOverItsEditPart) {
   SetThemesEnabled(false);
-  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
-  combo->SetFrameHotTrack(true);
-  combo->SetFrameColor(clRed);
-  combo->SetFrameHotColor(clBlue);
+  auto* combo = MakeHotFramed<TRzComboBox>(10, 10, 150, 21);
   auto* other = Make<TRzEdit>(10, 100, 100, 21);
   ShowForm();
   other->SetFocus();
@@ -1069,10 +1075,7 @@ TEST_F(EditsTest, MemoMovesTheCaretToALineOrColumn) {
 // as the focus comes and goes.
 TEST_F(EditsTest, MemoFrameFollowsItsColourAndTheFocus) {
   SetThemesEnabled(false);
-  auto* memo = Make<TRzMemo>(10, 10, 150, 60);
-  memo->SetFrameHotTrack(true);
-  memo->SetFrameColor(clRed);
-  memo->SetFrameHotColor(clBlue);
+  auto* memo = MakeHotFramed<TRzMemo>(10, 10, 150, 60);
   auto* other = Make<TRzEdit>(10, 100, 100, 21);
   ShowForm();
   struct Step {

@@ -29,6 +29,21 @@ class PanelsTest : public uitest::StdControlTest {
     c->SetBounds(x, y, w, h);
     return c;
   }
+  // A panel without a border: its client area is all fill.
+  TRzPanel* Flat(int x, int y, int w, int h, TWinControl* parent = nullptr) {
+    auto* p = Make<TRzPanel>(x, y, w, h, parent);
+    p->SetBorderOuter(fsNone);
+    return p;
+  }
+  // A borderless panel filled with a gradient of its own colours.
+  TRzPanel* Gradient(int x, int y, int w, int h, TColor start, TColor stop) {
+    auto* p = Flat(x, y, w, h);
+    p->SetVisualStyle(vsGradient);
+    p->SetGradientColorStyle(gcsCustom);
+    p->SetGradientColorStart(start);
+    p->SetGradientColorStop(stop);
+    return p;
+  }
 };
 
 TEST_F(PanelsTest, ClientRectanglePerBorderCombination) {
@@ -93,17 +108,10 @@ TEST_F(PanelsTest, AlignedPanelsKeepTheirDockedEdge) {
 
 TEST_F(PanelsTest, PaintsFillGradientAndTransparency) {
   form->SetColor(clRed);
-  auto* solid = Make<TRzPanel>(10, 10, 60, 40);
-  solid->SetBorderOuter(fsNone);
+  auto* solid = Flat(10, 10, 60, 40);
   solid->SetColor(clLime);
-  auto* gradient = Make<TRzPanel>(80, 10, 60, 40);
-  gradient->SetBorderOuter(fsNone);
-  gradient->SetVisualStyle(vsGradient);
-  gradient->SetGradientColorStyle(gcsCustom);
-  gradient->SetGradientColorStart(clWhite);
-  gradient->SetGradientColorStop(clBlue);
-  auto* clear = Make<TRzPanel>(150, 10, 60, 40);
-  clear->SetBorderOuter(fsNone);
+  auto* gradient = Gradient(80, 10, 60, 40, clWhite, clBlue);
+  auto* clear = Flat(150, 10, 60, 40);
   clear->SetVisualStyle(vsGradient);
   clear->SetTransparent(true);
   auto* raised = Make<TRzPanel>(220, 10, 60, 40);
@@ -121,19 +129,12 @@ TEST_F(PanelsTest, PaintsFillGradientAndTransparency) {
 // changes.
 TEST_F(PanelsTest, ATransparentChildShowsThePanelBehindIt) {
   SetThemesEnabled(false);
-  auto* solid = Make<TRzPanel>(10, 10, 120, 80);
-  solid->SetBorderOuter(fsNone);
+  auto* solid = Flat(10, 10, 120, 80);
   solid->SetColor(clLime);
-  auto* gradient = Make<TRzPanel>(150, 10, 120, 80);
-  gradient->SetBorderOuter(fsNone);
-  gradient->SetVisualStyle(vsGradient);
-  gradient->SetGradientColorStyle(gcsCustom);
-  gradient->SetGradientColorStart(clBlue);
-  gradient->SetGradientColorStop(clBlue);
+  auto* gradient = Gradient(150, 10, 120, 80, clBlue, clBlue);
   std::vector<TRzPanel*> clear;
   for (TRzPanel* parent : {solid, gradient}) {
-    auto* c = Make<TRzPanel>(30, 20, 60, 40, parent);
-    c->SetBorderOuter(fsNone);
+    auto* c = Flat(30, 20, 60, 40, parent);
     c->SetTransparent(true);
     clear.push_back(c);
   }
@@ -198,8 +199,7 @@ TEST_F(PanelsTest, RepaintDoesNotDependOnThePixelsBefore) {
 }
 
 TEST_F(PanelsTest, CaptionAlignsVertically) {
-  auto* p = Make<TRzPanel>(0, 0, 120, 60);
-  p->SetBorderOuter(fsNone);
+  auto* p = Flat(0, 0, 120, 60);
   p->SetCaption("ABC");
   p->SetColor(clWhite);
   p->SetAlignmentVertical(avTop);

@@ -30,12 +30,15 @@ class TfrmSplit : public TForm {
 };
 
 // A form read from a layout whose splitter is named "spl".
-std::unique_ptr<TfrmSplit> ReadSplitForm(const char* layout) {
+std::unique_ptr<TfrmSplit> ReadSplitForm(const char* layout, const char* name = "split") {
   auto form = std::make_unique<TfrmSplit>(nullptr);
-  TReader reader(layout, "split");
+  TReader reader(layout, name);
   reader.ReadRootComponent(form.get());
   return form;
 }
+
+// That form's splitter, or nullptr.
+TRzSplitter* SplitterOf(TComponent* form) { return dynamic_cast<TRzSplitter*>(form->FindComponent("spl")); }
 
 const char kLayout[] = R"(object frmSplit: TfrmSplit
   Left = 0
@@ -116,10 +119,8 @@ class SplitterTest : public uitest::StdControlTest {
 };
 
 TEST_F(SplitterTest, LayoutPutsControlsInTheirPanes) {
-  auto split = std::make_unique<TfrmSplit>(nullptr);
-  TReader reader(kLayout, "split");
-  reader.ReadRootComponent(split.get());
-  auto* spl = dynamic_cast<TRzSplitter*>(split->FindComponent("spl"));
+  auto split = ReadSplitForm(kLayout);
+  auto* spl = SplitterOf(split.get());
   ASSERT_NE(spl, nullptr);
   auto* a = dynamic_cast<TControl*>(split->FindComponent("btnA"));
   auto* b = dynamic_cast<TControl*>(split->FindComponent("btnB"));
@@ -142,10 +143,8 @@ TEST_F(SplitterTest, LayoutPutsControlsInTheirPanes) {
     if (c != ' ' && c != '\n') packed += c;
   EXPECT_NE(packed.find("UpperLeftControls=(lblbtnA)"), AnsiString::npos) << text;
   EXPECT_NE(packed.find("LowerRightControls=(btnB)"), AnsiString::npos) << text;
-  auto copy = std::make_unique<TfrmSplit>(nullptr);
-  TReader again(text, "written");
-  again.ReadRootComponent(copy.get());
-  auto* spl2 = dynamic_cast<TRzSplitter*>(copy->FindComponent("spl"));
+  auto copy = ReadSplitForm(text.c_str(), "written");
+  auto* spl2 = SplitterOf(copy.get());
   EXPECT_EQ(dynamic_cast<TControl*>(copy->FindComponent("btnB"))->GetParent(), spl2->Pane(2));
   EXPECT_EQ(spl2->Pane(1)->Controls(0)->GetName(), "lbl");
   // The fixed upper pane keeps its height as the window grows, and comes back after shrinking.
@@ -185,10 +184,8 @@ end
 )";
 
 TEST_F(SplitterTest, AControlDraggedOntoTheOtherPaneDocksThereThroughTheSplittersEvents) {
-  auto root = std::make_unique<TfrmSplit>(nullptr);
-  TReader reader(kDockLayout, "dock");
-  reader.ReadRootComponent(root.get());
-  auto* spl = dynamic_cast<TRzSplitter*>(root->FindComponent("spl"));
+  auto root = ReadSplitForm(kDockLayout, "dock");
+  auto* spl = SplitterOf(root.get());
   auto* tool = dynamic_cast<TControl*>(root->FindComponent("tool"));
   ASSERT_NE(tool, nullptr);
   ASSERT_EQ(tool->GetParent(), spl->Pane(1));
@@ -277,7 +274,7 @@ TEST_F(SplitterTest, ControlsKeepTheirDesignedMarginsWhenTheLayoutHidesTheOtherP
 end
 )";
   auto split = ReadSplitForm(layout);
-  auto* spl = dynamic_cast<TRzSplitter*>(split->FindComponent("spl"));
+  auto* spl = SplitterOf(split.get());
   ASSERT_NE(spl, nullptr);
   auto* grown = dynamic_cast<TControl*>(split->FindComponent("grown"));
   TControl* upper = spl->Pane(1);
@@ -561,7 +558,7 @@ TEST_F(SplitterTest, PanesFollowTheSplittersParentColorAndTransparent) {
 end
 )";
   auto split = ReadSplitForm(layout);
-  auto* spl = dynamic_cast<TRzSplitter*>(split->FindComponent("spl"));
+  auto* spl = SplitterOf(split.get());
   ASSERT_NE(spl, nullptr);
   for (int i = 1; i <= 2; ++i) {
     EXPECT_EQ(spl->Pane(i)->GetColor(), clYellow) << i;
