@@ -2,7 +2,6 @@
 
 #include <typeinfo>
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -719,7 +718,8 @@ void TBlobField::GetText(AnsiString& text, bool) const {
   // Written in place: every cell of a BLOB column shows one of two texts.
   const bool null = IsNull();
   text.assign(1, '(');
-  for (const char* c = KindName(); *c != '\0'; ++c) text += null ? *c : static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  // The kind names are ASCII: no locale's case rules apply.
+  for (const char* c = KindName(); *c != '\0'; ++c) text += null || *c < 'a' || *c > 'z' ? *c : static_cast<char>(*c - 'a' + 'A');
   text += ')';
 }
 

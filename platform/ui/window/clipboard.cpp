@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/rtl/bulk_memory.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/gbk.h"
 #include "platform/rtl/strings.h"
@@ -13,16 +14,16 @@
 #include "platform/ui/window/message_loop.h"
 
 struct GlobalBlock {
-  BYTE* bytes = nullptr;  // from calloc: blocks of a few pages and up come from the system
-  std::size_t size = 0;   // already zeroed, so zeroing a block costs nothing where it counts
-  ~GlobalBlock() { std::free(bytes); }
+  BYTE* bytes = nullptr;  // from bulk::Allocate with size: zeroed when new, so zeroing a
+  std::size_t size = 0;   // block costs nothing where it counts
+  ~GlobalBlock() { bulk::Free(bytes, size); }
 };
 
 HGLOBAL GlobalAlloc(UINT, std::size_t size) {
   auto block = std::unique_ptr<GlobalBlock>(new (std::nothrow) GlobalBlock);
   if (block == nullptr) return nullptr;
   if (size > 0) {
-    block->bytes = static_cast<BYTE*>(std::calloc(size, 1));
+    block->bytes = static_cast<BYTE*>(bulk::Allocate(size, true));
     if (block->bytes == nullptr) return nullptr;
   }
   block->size = size;
@@ -32,13 +33,14 @@ HGLOBAL GlobalAlloc(UINT, std::size_t size) {
 HGLOBAL GlobalReAlloc(HGLOBAL block, std::size_t size, UINT flags) {
   if (block == nullptr) return nullptr;
   if (size == 0) {
-    std::free(block->bytes);
+    bulk::Free(block->bytes, block->size);
     block->bytes = nullptr;
     block->size = 0;
     return block;
   }
   // Large blocks are moved by the system's page tables rather than copied.
-  auto* grown = static_cast<BYTE*>(std::realloc(block->bytes, size));
+  auto* grown = static_cast<BYTE*>(block->bytes != nullptr ? bulk::Reallocate(block->bytes, block->size, size)
+                                                           : bulk::Allocate(size, true));
   if (grown == nullptr) return nullptr;
   if ((flags & GMEM_ZEROINIT) && size > block->size) std::memset(grown + block->size, 0, size - block->size);
   block->bytes = grown;
