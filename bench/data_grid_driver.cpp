@@ -5,7 +5,9 @@
 // the first 2,000 records; pages down through all 100,000; an incremental search typed
 // character by character that ends on the last record, each character searching the typed
 // text from the first record on both sides. Every step is followed by the
-// repaint it causes. Prints each workload's times, "ratio WORKLOAD: R" (the peer's time /
+// repaint it causes. Each workload starts from the first record; ours and the peer's run in
+// turn, best of five for the short ones (one run of either can stray by a fifth on a busy
+// machine). Prints each workload's times, "ratio WORKLOAD: R" (the peer's time /
 // ours; above 1 means we are faster) and last "ratio: R" for the worst workload.
 // Then the workloads over a live query of a database file (bench/data_grid_query.cpp).
 // "data_grid_driver --ours WORKLOAD" runs only our side of one workload (for profiling);
@@ -44,7 +46,8 @@ double RunPasteWorkloads();
 namespace {
 
 constexpr int kFields = 10, kWidth = 1200, kHeight = 800;
-const int kRows = bench::Sized(100000, 500), kRepaints = bench::Sized(50, 2), kRowSteps = bench::Sized(2000, 100);
+const int kRows = bench::Sized(100000, 500), kRepaints = bench::Sized(50, 2), kRowSteps = bench::Sized(2000, 100),
+          kRuns = bench::Sized(5, 1);
 // Typed into the first column: only the last record's key starts with all of it.
 const char* const kSearch = bench::Smoke() ? "k000499" : "k099999";
 
@@ -122,6 +125,14 @@ int main(int argc, char** argv) {
     std::function<void()> ours, peer;
     std::function<bool()> check;  // ours ended where it should
   };
+  // Untimed, before every run of either side: both at the first record, shown.
+  auto toTop = [&] {
+    data.First();
+    UpdateWindow(h);
+    view.setCurrentIndex(model.index(0, 0));
+    view.verticalScrollBar()->setValue(0);
+    view.viewport()->repaint();
+  };
   const Workload workloads[] = {
       {"repaint",
        [&] {
@@ -194,12 +205,26 @@ int main(int argc, char** argv) {
   bool allReached = true;
   for (const Workload& w : workloads) {
     if (!only.empty()) {
-      if (only == w.name) std::printf("%s: vorlix %.3f ms\n", w.name, Ms(w.ours));
+      if (only == w.name) {
+        toTop();
+        std::printf("%s: vorlix %.3f ms\n", w.name, Ms(w.ours));
+      }
       continue;
     }
-    const double ours = Ms(w.ours);
-    const double peer = Ms(w.peer);
-    const bool reached = w.check();
+    double ours = 1e18, peer = 1e18;
+    bool reached = true;
+    // Runs of many seconds vary little: they are not repeated.
+    double spent = 0;
+    for (int run = 0; run < kRuns && spent < 2000; ++run) {
+      toTop();
+      const double o = Ms(w.ours);
+      reached = reached && w.check();
+      toTop();
+      const double q = Ms(w.peer);
+      ours = std::min(ours, o);
+      peer = std::min(peer, q);
+      spent += o + q;
+    }
     allReached = allReached && reached;
     std::printf("%-11s vorlix %9.3f ms   qtableview %9.3f ms%s\n", w.name, ours, peer,
                 reached ? "" : "   (vorlix did not get there)");
