@@ -527,6 +527,21 @@ void DrawRun(const Edit& e, HDC dc, int line, int from, int to, COLORREF text, C
   RECT r{left + xs[static_cast<size_t>(from - l.start)], y, left + xs[static_cast<size_t>(to - l.start)], y + e.lineHeight};
   RECT clip{std::max(r.left, e.format.left), r.top, std::min(r.right, e.format.right), r.bottom};
   if (clip.left >= clip.right) return;
+  // Only the characters the clip meets are drawn: a line can hold millions of them, and
+  // laying all out for every paint would freeze the window. The first kept is the one the
+  // clip's left edge falls in (the first offset at its x is a character's start: a trail
+  // byte shares its lead's x), the last the one its right edge falls in.
+  {
+    const auto lineBegin = xs.begin() + (from - l.start);
+    const auto lineEnd = xs.begin() + (to - l.start) + 1;
+    const auto atLeft = std::upper_bound(lineBegin, lineEnd, clip.left - left) - 1;
+    const auto first = std::lower_bound(lineBegin, atLeft + 1, *atLeft);
+    const auto last = std::lower_bound(first, lineEnd, clip.right - left);
+    const int newFrom = l.start + static_cast<int>(first - xs.begin());
+    to = std::min(to, l.start + static_cast<int>(last - xs.begin()));
+    from = newFrom;
+    r.left = left + *first;
+  }
   SetTextColor(dc, text);
   SetBkColor(dc, back);
   std::string shown;

@@ -1,9 +1,12 @@
 // The edit control and TEdit driven through real input: GBK typing as byte pairs, caret
 // steps and deletion over double-byte characters, Shift selection, the clipboard, undo,
-// MaxLength at a double-byte character, mouse selection, scrolling and the notifications.
+// MaxLength at a double-byte character, mouse selection, scrolling, the notifications and
+// the drawing of a line far wider than the edit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -372,6 +375,55 @@ TEST_F(EditTest, SelectionPaintsInHighlightColoursOnlyWhileFocused) {
   Application->ProcessMessages();
   EXPECT_EQ(PixelOf(h, 0, 5), ColorToRGB(clYellow));  // hidden while unfocused
   EXPECT_EQ(PixelOf(h, 3, 5), ColorToRGB(clWindowText));
+}
+
+}  // namespace
+
+namespace {
+
+// A line far wider than the edit, viewed from its middle at many scroll positions (its
+// edges cutting double-byte characters and single-byte ones): every character in view is
+// drawn where the edit says it stands, the ones the edges cut in part. A double-byte
+// character's trail byte and the next byte would read as another double-byte character.
+TEST_F(EditTest, AVeryLongLineDrawsEveryCharacterInViewWhereItStands) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "邮a ";  // 4 bytes a period: 12, 6 and 6 pixels
+  edit->SetWidth(125);                                  // the two edges fall apart in the period
+  edit->SetText(text);
+  HWND h = edit->GetHandle();
+  const auto margins = static_cast<DWORD>(SendMessage(h, EM_GETMARGINS, 0, 0));
+  const int left = LOWORD(margins), right = edit->GetClientWidth() - HIWORD(margins);
+  const int y = 5;  // inside the fixed font's boxes
+  const COLORREF ink = ColorToRGB(clWindowText);
+  std::set<int> cut;  // where in the period the view's left edge fell
+  for (int caret = 200000; caret < 200096; ++caret) {
+    if (caret % 4 == 1) continue;  // inside a double-byte character
+    edit->SetFocus();
+    SendMessage(h, EM_SETSEL, static_cast<WPARAM>(caret), static_cast<LPARAM>(caret));
+    SendMessage(h, EM_SCROLLCARET, 0, 0);
+    form->FocusControl(nullptr);  // no caret over the text
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    std::vector<bool> expected(static_cast<size_t>(edit->GetClientWidth()), false);
+    int caretX = 0;
+    for (int i = caret - 80; i < caret + 80; i += text[static_cast<size_t>(i)] & 0x80 ? 2 : 1) {
+      const auto packed = SendMessage(h, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0);
+      const int x = static_cast<short>(LOWORD(packed));
+      if (i == caret) caretX = x;
+      if (text[static_cast<size_t>(i)] == ' ') continue;
+      const int width = text[static_cast<size_t>(i)] & 0x80 ? 12 : 6;
+      for (int px = std::max(x + 1, left); px < std::min(x + width - 1, right); ++px) expected[static_cast<size_t>(px)] = true;
+    }
+    cut.insert(((left - caretX + caret % 4 * 6) % 24 + 24) % 24);
+    HDC dc = GetDC(h);
+    std::string drawn, wanted;
+    for (int x = left; x < right; ++x) {
+      drawn += GetPixel(dc, x, y) == ink ? '#' : '.';
+      wanted += expected[static_cast<size_t>(x)] ? '#' : '.';
+    }
+    ReleaseDC(h, dc);
+    EXPECT_EQ(drawn, wanted) << "caret at " << caret;
+  }
+  EXPECT_GT(cut.size(), 2u);
 }
 
 }  // namespace
