@@ -537,9 +537,8 @@ void DrawRun(const Edit& e, HDC dc, int line, int from, int to, COLORREF text, C
     const auto atLeft = std::upper_bound(lineBegin, lineEnd, clip.left - left) - 1;
     const auto first = std::lower_bound(lineBegin, atLeft + 1, *atLeft);
     const auto last = std::lower_bound(first, lineEnd, clip.right - left);
-    const int newFrom = l.start + static_cast<int>(first - xs.begin());
+    from = l.start + static_cast<int>(first - xs.begin());
     to = std::min(to, l.start + static_cast<int>(last - xs.begin()));
-    from = newFrom;
     r.left = left + *first;
   }
   SetTextColor(dc, text);
