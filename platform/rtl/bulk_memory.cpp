@@ -21,10 +21,17 @@ std::size_t PageSize() {
 // What a mapping of bytes spans: whole pages.
 std::size_t Span(std::size_t bytes) { return (bytes + PageSize() - 1) / PageSize() * PageSize(); }
 
-// A new mapping of bytes, starting on a huge page: a huge page can only back an aligned
-// 2 MiB of the mapping. The pages over are unmapped at once, before anything touches them.
-void* Map(std::size_t bytes) {
+}  // namespace
+
+void* MapPages(std::size_t bytes) {
   const std::size_t span = Span(bytes);
+  if (bytes < kBulkBytes) {
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+  }
+  // A huge page can only back an aligned 2 MiB of a mapping: the pages are cut out of a
+  // mapping one huge page larger, at its first boundary, and the rest is unmapped at once,
+  // before anything touches it.
   const std::size_t reserved = span + kHugePage - PageSize();
   void* p = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return nullptr;
@@ -38,10 +45,12 @@ void* Map(std::size_t bytes) {
   return reinterpret_cast<void*>(start);
 }
 
-}  // namespace
+void UnmapPages(void* p, std::size_t bytes) {
+  if (p != nullptr) munmap(p, Span(bytes));
+}
 
 void* Allocate(std::size_t bytes, bool zero) {
-  if (bytes >= kBulkBytes) return Map(bytes);  // fresh mappings read as zero
+  if (bytes >= kBulkBytes) return MapPages(bytes);  // fresh pages read as zero
   const std::size_t n = std::max<std::size_t>(bytes, 1);
   return zero ? std::calloc(n, 1) : std::malloc(n);
 }
@@ -49,7 +58,7 @@ void* Allocate(std::size_t bytes, bool zero) {
 void Free(void* p, std::size_t bytes) {
   if (p == nullptr) return;
   if (bytes >= kBulkBytes) {
-    munmap(p, Span(bytes));
+    UnmapPages(p, bytes);
   } else {
     std::free(p);
   }
@@ -65,11 +74,11 @@ void* Reallocate(void* p, std::size_t oldBytes, std::size_t newBytes) {
     // In place where the pages after it are free (always, to shrink); else the pages are
     // moved, not copied, onto a new aligned mapping, which they replace.
     if (void* q = mremap(p, from, to, 0); q != MAP_FAILED) return q;
-    void* target = Map(newBytes);
+    void* target = MapPages(newBytes);
     if (target == nullptr) return nullptr;
     void* q = mremap(p, from, to, MREMAP_MAYMOVE | MREMAP_FIXED, target);
     if (q == MAP_FAILED) {
-      munmap(target, to);
+      UnmapPages(target, newBytes);
       return nullptr;
     }
     return q;

@@ -18,6 +18,12 @@ constexpr std::size_t kBulkBytes = std::size_t{2} << 20;
 // there is no memory. Free it with the size it has.
 void* Allocate(std::size_t bytes, bool zero = false);
 void Free(void* p, std::size_t bytes);
+// Pages of their own for bytes, zeroed, straight from the system (whole pages; from
+// kBulkBytes up starting on a huge page and offered huge pages); nullptr when there are
+// none. Unmap them with the same size.
+void* MapPages(std::size_t bytes);
+void UnmapPages(void* p, std::size_t bytes);
+
 // Moves (or grows or shrinks in place) a buffer from Allocate of oldBytes to newBytes,
 // keeping the bytes both sizes hold (those past oldBytes are undefined); a large buffer's
 // pages are moved rather than copied. nullptr when there is no memory (p stays as it was).

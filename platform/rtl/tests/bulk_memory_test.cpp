@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -51,7 +52,7 @@ TEST(BulkMemoryTest, BuffersKeepTheirBytesAcrossEverySize) {
   bulk::Free(p, size);
 }
 
-TEST(BulkMemoryTest, NewBuffersAreZeroedWhenAsked) {
+TEST(BulkMemoryTest, NewBuffersAndPagesAreZeroed) {
   for (const std::size_t n : {std::size_t{1}, std::size_t{4096}, bulk::kBulkBytes, 5 * kMiB + 3}) {
     auto* p = static_cast<unsigned char*>(bulk::Allocate(n, true));
     ASSERT_NE(p, nullptr);
@@ -62,6 +63,13 @@ TEST(BulkMemoryTest, NewBuffersAreZeroedWhenAsked) {
       EXPECT_TRUE(HugeAligned(p));
     }
     bulk::Free(p, n);
+    auto* pages = static_cast<unsigned char*>(bulk::MapPages(n));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(std::count(pages, pages + n, 0), static_cast<std::ptrdiff_t>(n)) << n;
+    if (n >= bulk::kBulkBytes) {
+      EXPECT_TRUE(HugeAligned(pages));
+    }
+    bulk::UnmapPages(pages, n);
   }
 }
 
