@@ -68,7 +68,10 @@ namespace {
 
 constexpr int kWidth = 1200, kHeight = 800;
 constexpr int kNameField = 5, kAmountField = 3;  // where Name and Amount are among the fields
-const int kRows = bench::Sized(100000, 400), kRuns = bench::Sized(3, 1);
+// Best of five, ours and the peer's in turn: on a virtual machine whose host is busy a
+// memory-bound run can take half as long again for a while, and more turns are more
+// chances for each side to meet a quiet moment.
+const int kRows = bench::Sized(100000, 400), kRuns = bench::Sized(5, 1);
 const char* const kBaseSql = "select * from Sales";
 const char* const kFieldNames[] = {"ID", "Qty", "Price", "Amount", "Day", "Name", "Flag", "Note"};
 
