@@ -716,10 +716,9 @@ void TBlobField::SaveToStream(TStream& dest) const {
 
 void TBlobField::GetText(AnsiString& text, bool) const {
   // Written in place: every cell of a BLOB column shows one of two texts.
-  const bool null = IsNull();
+  // (The kind names are short enough to stay inside a string's own storage.)
   text.assign(1, '(');
-  // The kind names are ASCII: no locale's case rules apply.
-  for (const char* c = KindName(); *c != '\0'; ++c) text += null || *c < 'a' || *c > 'z' ? *c : static_cast<char>(*c - 'a' + 'A');
+  text += IsNull() ? AnsiString(KindName()) : UpperCase(KindName());
   text += ')';
 }
 
