@@ -75,6 +75,37 @@ void SkipQuoted(const char*& p, const char* end, char quote) {
   while (p < end && *p != quote) p += (IsLeadByte(*p) && p + 1 < end) ? 2 : 1;
 }
 
+// Reads a format element by element, as both its readers (the formatter and the prepared
+// formats) must: literal text (a double-byte character, the inside of quotes) goes to
+// text(bytes, count); every other element to token(token, starter, p, end), p past the
+// element's first byte (Count reads its repeats). Either returns false to stop the reading,
+// and WalkFormat then answers false.
+template <typename Text, typename Token>
+bool WalkFormat(std::string_view format, Text text, Token token) {
+  const char* p = format.data();
+  const char* const end = p + format.size();
+  char lastToken = ' ';
+  while (p < end) {
+    const char starter = *p;
+    std::size_t leadBytes = 0;
+    const char t = ReadFormatToken(p, end, lastToken, leadBytes);
+    if (leadBytes > 0) {
+      if (!text(p - leadBytes, leadBytes)) return false;
+      continue;
+    }
+    if (t == '\'' || t == '"') {
+      const char* const from = p;
+      SkipQuoted(p, end, starter);
+      const bool more = text(from, static_cast<std::size_t>(p - from));
+      if (p < end) ++p;
+      if (!more) return false;
+      continue;
+    }
+    if (!token(t, starter, p, end)) return false;
+  }
+  return true;
+}
+
 // Whether the text at p starts with word, ASCII letters compared without case; the trail
 // byte of a double-byte character is compared as it is.
 bool StartsWithNoCase(const char* p, const char* end, const char* word) {
@@ -368,17 +399,11 @@ class DateTimeFormatter {
     // settings format that names itself cannot recurse without end.
     if (level_ >= 2) return;
     ++level_;
-    const char* p = format.data();
-    const char* const end = p + format.size();
-    char lastToken = ' ';
-    while (p < end) {
-      const char starter = *p;
-      std::size_t leadBytes = 0;
-      const char token = ReadFormatToken(p, end, lastToken, leadBytes);
-      if (leadBytes > 0) {
-        out_.append(p - leadBytes, leadBytes);
-        continue;
-      }
+    const auto text = [this](const char* bytes, std::size_t count) {
+      out_.append(bytes, count);
+      return true;
+    };
+    WalkFormat(format, text, [this](char token, char starter, const char*& p, const char* end) {
       switch (token) {
         case 'Y': {
           const int count = Count(p, end, starter);
@@ -473,18 +498,11 @@ class DateTimeFormatter {
         case ':':
           if (TimeSeparator != '\0') out_ += TimeSeparator;
           break;
-        case '\'':
-        case '"': {
-          const char* const from = p;
-          SkipQuoted(p, end, starter);
-          out_.append(from, static_cast<std::size_t>(p - from));
-          if (p < end) ++p;
-          break;
-        }
         default:
           out_ += starter;
       }
-    }
+      return true;
+    });
     --level_;
   }
 
@@ -592,17 +610,8 @@ class PreparedDateFormat {
     // An am/pm anywhere ahead of an hour makes it a 12-hour clock (as AmPmFollows finds it,
     // quotes read its own way): no a or A at all keeps the clock at 24 hours.
     if (format.find_first_of("aA") != std::string_view::npos) return false;
-    const char* p = format.data();
-    const char* const end = p + format.size();
-    char lastToken = ' ';
-    while (p < end) {
-      const char starter = *p;
-      std::size_t leadBytes = 0;
-      const char token = ReadFormatToken(p, end, lastToken, leadBytes);
-      if (leadBytes > 0) {
-        if (!AddText(p - leadBytes, leadBytes, length)) return false;
-        continue;
-      }
+    const auto text = [&](const char* bytes, std::size_t count) { return AddText(bytes, count, length); };
+    return WalkFormat(format, text, [&](char token, char starter, const char*& p, const char* end) {
       bool added = true;
       switch (token) {
         case 'Y': {
@@ -641,20 +650,11 @@ class PreparedDateFormat {
         case ':':
           added = Add({starter == '/' ? Piece::DateSeparator : Piece::TimeSeparator, 0, 0}, 1, length);
           break;
-        case '\'':
-        case '"': {
-          const char* const from = p;
-          SkipQuoted(p, end, starter);
-          added = AddText(from, static_cast<std::size_t>(p - from), length);
-          if (p < end) ++p;
-          break;
-        }
         default:
           added = AddText(p - 1, 1, length);
       }
-      if (!added) return false;
-    }
-    return true;
+      return added;
+    });
   }
 
   bool NeedsDate() const { return needsDate_; }
