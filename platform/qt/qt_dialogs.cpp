@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDebug>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -221,6 +222,54 @@ class KeysToDialog final : public QObject {
   QWidget& dialog_;
 };
 
+// Windows that Qt opens for the dialog's widgets (its message boxes, the combo boxes' lists,
+// menus, tool tips) belong to the frame. Qt names the dialog's own native window as their
+// transient parent when it makes them; that window is a child of the frame's, which Qt
+// refuses with a warning and leaves them without one (a box the window manager then treats
+// as a window of its own, neither kept above the dialog nor dressed as its dialog). Before
+// such a window is shown, it takes the frame's native window instead, and the refusal,
+// which that answers, is not printed.
+class WindowsToFrame final : public QObject {
+ public:
+  WindowsToFrame(QWidget& dialog, HWND frame) : dialog_(dialog), frame_(frame) {
+    QDebug(&refused_) << dialog.windowHandle() << "must be a top level window.";
+    refused_ = refused_.trimmed();
+    current_ = this;
+    previous_ = qInstallMessageHandler(&Quiet);
+    qApp->installEventFilter(this);
+  }
+  ~WindowsToFrame() override {
+    qApp->removeEventFilter(this);
+    qInstallMessageHandler(previous_);
+    current_ = nullptr;
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    QWindow* window = widget->isWindow() && widget != &dialog_ ? widget->windowHandle() : nullptr;
+    if (window == nullptr || !window->isTopLevel() || window->transientParent() != nullptr) return false;
+    for (QWidget* p = widget->parentWidget(); p != nullptr; p = p->parentWidget()) {
+      if (p != &dialog_) continue;
+      if (QWindow* frame = NativeWindowOf(frame_)) window->setTransientParent(frame);
+      break;
+    }
+    return false;
+  }
+
+ private:
+  static void Quiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (current_ != nullptr && type == QtWarningMsg && message.trimmed() == current_->refused_) return;
+    if (current_ != nullptr && current_->previous_ != nullptr) current_->previous_(type, context, message);
+  }
+
+  static inline WindowsToFrame* current_ = nullptr;
+  QWidget& dialog_;
+  HWND frame_;
+  QString refused_;
+  QtMessageHandler previous_ = nullptr;
+};
+
 // Shows dialog in a modal frame of ours owned by owner's top-level window (the active
 // window's when owner is none), centred on it and titled with the dialog's title, until
 // the dialog is accepted or rejected or the frame is closed (a rejection).
@@ -275,6 +324,7 @@ int RunInOurFrame(QFileDialog& dialog, HWND owner) {
   if (QWindow* inner = dialog.windowHandle()) inner->requestActivate();
   KeysToDialog keys(dialog);
   qGuiApp->installEventFilter(&keys);
+  const WindowsToFrame windows(dialog, frame);
   MSG msg;
   while (!state.finished && !state.closed && IsWindow(frame)) {
     if (GetMessage(&msg, nullptr, 0, 0) <= 0) {

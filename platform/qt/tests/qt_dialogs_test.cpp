@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
@@ -420,6 +421,90 @@ TEST_F(QtDialogs, TheNameColumnGetsTheRoomOfTheLongestName) {
   EXPECT_LE(frameWidth, GetSystemMetrics(SM_CXSCREEN) * 9 / 10);
   EXPECT_EQ(sizeColumn, sizeText + 24) << "the size column takes no more than its texts need";
   QDir(folder).removeRecursively();
+  DestroyWindow(owner);
+}
+
+// A folder of list files: two names longer than the file list can show, and a short one.
+struct LongNamesFolder {
+  QString path;
+  QString first, second;
+  static constexpr const char16_t* kShort = u"short.txt";
+
+  LongNamesFolder() {
+    path = QDir::temp().absoluteFilePath(QStringLiteral("vorlix_cut_names_test"));
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    const QString half = QString::fromUtf16(u"北京上海广州深圳杭州南京武汉成都重庆西安天津苏州邮件地址列表客户名单").repeated(2).left(39);
+    first = half + QString::fromUtf16(u"甲") + half + QStringLiteral(".txt");
+    second = half + QString::fromUtf16(u"乙") + half + QStringLiteral(".txt");
+    for (const QString& name : {first, second, QString::fromUtf16(kShort)}) {
+      QFile file(path + QLatin1Char('/') + name);
+      if (file.open(QIODevice::WriteOnly)) file.write("a@b.c\n");
+    }
+  }
+  ~LongNamesFolder() { QDir(path).removeRecursively(); }
+};
+
+// The boxes the file dialogs show themselves (a name that is not there, a file to be
+// replaced) belong to the dialog's frame, and the program prints nothing about them.
+TEST_F(QtDialogs, TheFileDialogsOwnBoxesBelongToTheirFrame) {
+  auto service = CreateQtDialogService();
+  HWND owner = MakeOwner();
+  SetActiveWindow(owner);
+  const LongNamesFolder folder;
+  static QStringList printed;
+  printed.clear();
+  // (The offscreen platform notes what it cannot do for a window; no display prints them.)
+  const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+    if (!m.startsWith(QLatin1String("This plugin does not support"))) printed << m;
+  });
+  struct Case {
+    bool save;
+    QString typed;
+  } cases[] = {{false, QStringLiteral("missing.txt")}, {true, QString::fromUtf16(LongNamesFolder::kShort)}};
+  for (const Case& c : cases) {
+    QString boxText;
+    QWindow *boxParent = nullptr, *frameWindow = nullptr;
+    QTimer::singleShot(0, [&] {
+      QFileDialog* dialog = ShownFileDialog();
+      HWND frame = FrameOf(dialog);
+      if (frame == nullptr) {
+        if (dialog != nullptr) dialog->reject();
+        return;
+      }
+      frameWindow = NativeWindowOf(frame);
+      // The box runs its own loop inside the Enter below.
+      QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          auto* box = qobject_cast<QMessageBox*>(w);
+          if (box == nullptr || !box->isVisible()) continue;
+          boxText = box->text();
+          boxParent = box->windowHandle() != nullptr ? box->windowHandle()->transientParent() : nullptr;
+          box->reject();
+        }
+      });
+      Type(c.typed, frameWindow);
+      Key(Qt::Key_Return, frameWindow);
+      if (dialog->isVisible()) dialog->reject();
+    });
+    FileDialogRequest request;
+    request.Owner = owner;
+    request.InitialDir = folder.path.toStdString();
+    request.OverwritePrompt = true;
+    std::vector<AnsiString> files;
+    AnsiString chosen;
+    if (c.save) {
+      service->SaveFileDialog(request, chosen);
+    } else {
+      service->OpenFileDialog(request, files);
+    }
+    SCOPED_TRACE(c.typed.toStdString());
+    EXPECT_TRUE(boxText.contains(c.typed)) << boxText.toStdString();
+    ASSERT_NE(frameWindow, nullptr);
+    EXPECT_EQ(boxParent, frameWindow);
+  }
+  qInstallMessageHandler(before);
+  EXPECT_EQ(printed.join(QLatin1Char('\n')).toStdString(), "");
   DestroyWindow(owner);
 }
 
