@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QAbstractItemView>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -14,12 +15,14 @@
 #include <QLocale>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QWindow>
 
@@ -405,6 +408,30 @@ class FileListColumns final : public QIdentityProxyModel {
   }
 };
 
+// A name the file list cuts (a long name keeps its two ends and loses its middle, where two
+// lists of a series differ) shows whole in a tool tip over it; a name shown whole gets none.
+class WholeNameTips final : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
+    auto* viewport = static_cast<QWidget*>(watched);
+    auto* view = qobject_cast<QAbstractItemView*>(viewport->parentWidget());
+    if (view == nullptr || view->viewport() != viewport) return false;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = view->indexAt(help->pos());
+    const QRect shown = view->visualRect(index);
+    if (!index.isValid() || index.column() != 0 || view->sizeHintForIndex(index).width() <= shown.width()) {
+      QToolTip::hideText();
+      event->ignore();
+      return true;
+    }
+    QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport, shown);
+    return true;
+  }
+};
+
 class QtDialogService final : public DialogService {
  public:
   // Message boxes and dialogs are windows of our own layer, like the rest of the program.
@@ -484,6 +511,10 @@ class QtDialogService final : public DialogService {
   static void ShowFilesOurWay(QFileDialog& dialog) {
     auto* columns = new FileListColumns(&dialog);
     dialog.setProxyModel(columns);
+    auto* tips = new WholeNameTips(&dialog);
+    for (const char* name : {"treeView", "listView"}) {
+      if (auto* list = dialog.findChild<QAbstractItemView*>(QLatin1String(name))) list->viewport()->installEventFilter(tips);
+    }
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (view == nullptr) return;
     QHeaderView* header = view->header();

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QMessageBox>
+#include <QToolTip>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
@@ -424,7 +426,8 @@ TEST_F(QtDialogs, TheNameColumnGetsTheRoomOfTheLongestName) {
   DestroyWindow(owner);
 }
 
-// A folder of list files: two names longer than the file list can show, and a short one.
+// A folder of list files whose names are longer than the file list can show and differ only
+// at their middle, where the list cuts them, and one short name.
 struct LongNamesFolder {
   QString path;
   QString first, second;
@@ -444,6 +447,67 @@ struct LongNamesFolder {
   }
   ~LongNamesFolder() { QDir(path).removeRecursively(); }
 };
+
+// A name the list cuts shows whole in a tool tip where the pointer rests on it, in the open
+// and in the save dialog; a name shown whole gets none.
+TEST_F(QtDialogs, ANameTheListCutsShowsWholeInItsToolTip) {
+  auto service = CreateQtDialogService();
+  HWND owner = MakeOwner();
+  SetActiveWindow(owner);
+  const LongNamesFolder folder;
+  ASSERT_EQ(QDir(folder.path).entryList(QDir::Files).size(), 3);
+  for (const bool save : {false, true}) {
+    std::map<QString, QString> tips;  // name -> the tool tip shown resting on it ("" none)
+    int nameColumn = 0, longText = 0, tries = 0;
+    std::function<void()> look = [&] {
+      QFileDialog* dialog = ShownFileDialog();
+      auto* view = dialog != nullptr ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+      const QAbstractItemModel* model = view != nullptr ? view->model() : nullptr;
+      if (model == nullptr || model->rowCount(view->rootIndex()) < 3) {
+        if (++tries < 200) {
+          QTimer::singleShot(50, look);  // the list is read in the background
+        } else if (dialog != nullptr) {
+          dialog->reject();
+        }
+        return;
+      }
+      nameColumn = view->header()->sectionSize(0);
+      longText = QFontMetrics(view->font()).horizontalAdvance(folder.first);
+      QToolTip::hideText();
+      // The short name first, while no tip is up; then each long one.
+      std::vector<QModelIndex> rows;
+      for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) rows.push_back(model->index(r, 0, view->rootIndex()));
+      std::stable_partition(rows.begin(), rows.end(),
+                            [](const QModelIndex& i) { return i.data().toString() == QString::fromUtf16(LongNamesFolder::kShort); });
+      for (const QModelIndex& index : rows) {
+        const QPoint at = view->visualRect(index).center();
+        QHelpEvent rest(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &rest);
+        tips[index.data().toString()] = QToolTip::isVisible() ? QToolTip::text() : QString();
+      }
+      QToolTip::hideText();
+      dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    FileDialogRequest request;
+    request.Owner = owner;
+    request.InitialDir = folder.path.toStdString();
+    std::vector<AnsiString> files;
+    AnsiString chosen;
+    if (save) {
+      service->SaveFileDialog(request, chosen);
+    } else {
+      service->OpenFileDialog(request, files);
+    }
+    SCOPED_TRACE(save ? "save dialog" : "open dialog");
+    ASSERT_EQ(tips.size(), 3u);
+    ASSERT_LT(nameColumn, longText) << "the list cuts the long names";
+    EXPECT_EQ(tips[folder.first].toStdString(), folder.first.toStdString());
+    EXPECT_EQ(tips[folder.second].toStdString(), folder.second.toStdString());
+    EXPECT_EQ(tips[QString::fromUtf16(LongNamesFolder::kShort)].toStdString(), "");
+  }
+  DestroyWindow(owner);
+}
 
 // The boxes the file dialogs show themselves (a name that is not there, a file to be
 // replaced) belong to the dialog's frame, and the program prints nothing about them.
