@@ -21,11 +21,16 @@ packages=(
   xvfb openbox xdotool x11-utils libxcb1-dev xclip
 )
 
+# One question to the package database for the whole list: run.sh asks at every start, and a
+# question per package cost seconds on a busy machine. A package it does not know at all is
+# left out of its answer (and it then exits non-zero), so it counts as missing.
+declare -A installed=()
+while read -r p; do
+  installed["$p"]=1
+done < <(dpkg-query -W -f='${Status} ${Package}\n' "${packages[@]}" 2>/dev/null | sed -n 's/^install ok installed //p' || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
