@@ -421,8 +421,11 @@ class WholeNameTips final : public QObject {
     if (view == nullptr || view->viewport() != viewport) return false;
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = view->indexAt(help->pos());
+    // Cut by its column, or by the list's edge (a name wider than the list in the list view).
     const QRect shown = view->visualRect(index);
-    if (!index.isValid() || index.column() != 0 || view->sizeHintForIndex(index).width() <= shown.width()) {
+    const int needed = view->sizeHintForIndex(index).width();
+    const bool cut = needed > shown.width() || shown.left() < 0 || shown.left() + needed > viewport->width();
+    if (!index.isValid() || index.column() != 0 || !cut) {
       QToolTip::hideText();
       event->ignore();
       return true;

@@ -16,6 +16,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QAbstractItemView>
 #include <QTreeView>
 #include <QGuiApplication>
 #include <QTimer>
@@ -69,7 +71,12 @@ std::vector<std::string> ButtonCaptions(HWND box) {
 
 class QtDialogs : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InstallQtBackend(); }
+  static void SetUpTestSuite() {
+    // The file dialogs keep their view, folders and history in the user's settings: the
+    // tests keep theirs apart, so that neither changes what the other sees.
+    QStandardPaths::setTestModeEnabled(true);
+    InstallQtBackend();
+  }
   // A shown top-level window for dialogs to belong to.
   static HWND MakeOwner() {
     WNDCLASS wc;
@@ -449,7 +456,8 @@ struct LongNamesFolder {
 };
 
 // A name the list cuts shows whole in a tool tip where the pointer rests on it, in the open
-// and in the save dialog; a name shown whole gets none.
+// and in the save dialog, in the detail view (cut by its column) and in the list view (cut
+// by the list's edge); a name shown whole gets none.
 TEST_F(QtDialogs, ANameTheListCutsShowsWholeInItsToolTip) {
   auto service = CreateQtDialogService();
   HWND owner = MakeOwner();
@@ -457,54 +465,62 @@ TEST_F(QtDialogs, ANameTheListCutsShowsWholeInItsToolTip) {
   const LongNamesFolder folder;
   ASSERT_EQ(QDir(folder.path).entryList(QDir::Files).size(), 3);
   for (const bool save : {false, true}) {
-    std::map<QString, QString> tips;  // name -> the tool tip shown resting on it ("" none)
-    int nameColumn = 0, longText = 0, tries = 0;
-    std::function<void()> look = [&] {
-      QFileDialog* dialog = ShownFileDialog();
-      auto* view = dialog != nullptr ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
-      const QAbstractItemModel* model = view != nullptr ? view->model() : nullptr;
-      if (model == nullptr || model->rowCount(view->rootIndex()) < 3) {
-        if (++tries < 200) {
-          QTimer::singleShot(50, look);  // the list is read in the background
-        } else if (dialog != nullptr) {
-          dialog->reject();
+    for (const QFileDialog::ViewMode mode : {QFileDialog::Detail, QFileDialog::List}) {
+      std::map<QString, QString> tips;  // name -> the tool tip shown resting on it ("" none)
+      int room = 0, longText = 0, tries = 0;
+      std::function<void()> look = [&] {
+        QFileDialog* dialog = ShownFileDialog();
+        if (dialog != nullptr) dialog->setViewMode(mode);
+        auto* view = dialog != nullptr ? dialog->findChild<QAbstractItemView*>(
+                                             mode == QFileDialog::Detail ? QStringLiteral("treeView") : QStringLiteral("listView"))
+                                       : nullptr;
+        const QAbstractItemModel* model = view != nullptr ? view->model() : nullptr;
+        if (model == nullptr || model->rowCount(view->rootIndex()) < 3 || !view->isVisible()) {
+          if (++tries < 200) {
+            QTimer::singleShot(50, look);  // the list is read in the background
+          } else if (dialog != nullptr) {
+            dialog->reject();
+          }
+          return;
         }
-        return;
+        longText = QFontMetrics(view->font()).horizontalAdvance(folder.first);
+        QToolTip::hideText();
+        // The short name first, while no tip is up; then each long one.
+        std::vector<QModelIndex> rows;
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) rows.push_back(model->index(r, 0, view->rootIndex()));
+        std::stable_partition(rows.begin(), rows.end(), [](const QModelIndex& i) {
+          return i.data().toString() == QString::fromUtf16(LongNamesFolder::kShort);
+        });
+        for (const QModelIndex& index : rows) {
+          const QRect shown = view->visualRect(index);
+          if (index.data().toString() == folder.first) room = std::min(shown.width(), view->viewport()->width() - shown.left());
+          const QPoint at(shown.left() + 20, shown.center().y());
+          QHelpEvent rest(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+          QApplication::sendEvent(view->viewport(), &rest);
+          tips[index.data().toString()] = QToolTip::isVisible() ? QToolTip::text() : QString();
+        }
+        QToolTip::hideText();
+        dialog->setViewMode(QFileDialog::Detail);  // the dialog keeps the view chosen for the next one
+        dialog->reject();
+      };
+      QTimer::singleShot(0, look);
+      FileDialogRequest request;
+      request.Owner = owner;
+      request.InitialDir = folder.path.toStdString();
+      std::vector<AnsiString> files;
+      AnsiString chosen;
+      if (save) {
+        service->SaveFileDialog(request, chosen);
+      } else {
+        service->OpenFileDialog(request, files);
       }
-      nameColumn = view->header()->sectionSize(0);
-      longText = QFontMetrics(view->font()).horizontalAdvance(folder.first);
-      QToolTip::hideText();
-      // The short name first, while no tip is up; then each long one.
-      std::vector<QModelIndex> rows;
-      for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) rows.push_back(model->index(r, 0, view->rootIndex()));
-      std::stable_partition(rows.begin(), rows.end(),
-                            [](const QModelIndex& i) { return i.data().toString() == QString::fromUtf16(LongNamesFolder::kShort); });
-      for (const QModelIndex& index : rows) {
-        const QPoint at = view->visualRect(index).center();
-        QHelpEvent rest(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(view->viewport(), &rest);
-        tips[index.data().toString()] = QToolTip::isVisible() ? QToolTip::text() : QString();
-      }
-      QToolTip::hideText();
-      dialog->reject();
-    };
-    QTimer::singleShot(0, look);
-    FileDialogRequest request;
-    request.Owner = owner;
-    request.InitialDir = folder.path.toStdString();
-    std::vector<AnsiString> files;
-    AnsiString chosen;
-    if (save) {
-      service->SaveFileDialog(request, chosen);
-    } else {
-      service->OpenFileDialog(request, files);
+      SCOPED_TRACE(std::string(save ? "save dialog, " : "open dialog, ") + (mode == QFileDialog::Detail ? "detail view" : "list view"));
+      ASSERT_EQ(tips.size(), 3u);
+      ASSERT_LT(room, longText) << "the list cuts the long names";
+      EXPECT_TRUE(tips[folder.first] == folder.first) << tips[folder.first].toStdString();
+      EXPECT_TRUE(tips[folder.second] == folder.second) << tips[folder.second].toStdString();
+      EXPECT_EQ(tips[QString::fromUtf16(LongNamesFolder::kShort)].toStdString(), "");
     }
-    SCOPED_TRACE(save ? "save dialog" : "open dialog");
-    ASSERT_EQ(tips.size(), 3u);
-    ASSERT_LT(nameColumn, longText) << "the list cuts the long names";
-    EXPECT_EQ(tips[folder.first].toStdString(), folder.first.toStdString());
-    EXPECT_EQ(tips[folder.second].toStdString(), folder.second.toStdString());
-    EXPECT_EQ(tips[QString::fromUtf16(LongNamesFolder::kShort)].toStdString(), "");
   }
   DestroyWindow(owner);
 }
