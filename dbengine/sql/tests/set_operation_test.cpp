@@ -174,6 +174,9 @@ TEST(SetOperations, TheOrderTakesEveryColumnAndGivesWayToOrderBy) {
       {"SELECT A, S FROM P INTERSECT SELECT A, S FROM Q", "null|c;2|a"},
       {"SELECT A, S FROM P EXCEPT SELECT A, S FROM Q", "1|null;1|B;2|b"},
       {"SELECT S, A FROM P EXCEPT SELECT S, A FROM Q", "null|1;b|2;B|1"},
+      {"SELECT A + 1 FROM P UNION SELECT A FROM Q", "null;1;2;3"},
+      {"SELECT COUNT(*) FROM P UNION SELECT A FROM Q", "null;1;2;5"},
+      {"SELECT UPPER(S) FROM P INTERSECT SELECT UPPER(S) FROM Q", "A;B;C"},
       {"SELECT A, S FROM P UNION SELECT A, S FROM Q ORDER BY S DESC, A", "null|c;1|B;1|b;2|b;2|a;1|null"},
       {"SELECT A, S FROM P INTERSECT SELECT A, S FROM Q ORDER BY 1 DESC", "2|a;null|c"},
   };
