@@ -47,6 +47,11 @@ TABSAOUnion::TABSAOUnion(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> r
     }
   }
   if (pairs_.empty()) throw EABSException(10339, "Empty field list, item count = %d", {0});
+  // A pair of a type that cannot be cast (BYTES, VARBYTES, BLOB, GRAPHIC, GUID) stays, for
+  // every kind of operation: leaving it out would drop a column the statement selected and
+  // make rows that differ only there count as equal. Its values compare by their bytes (a
+  // BLOB by its content), and a pair whose sides cannot be brought to the column's type
+  // fails as the cast does.
   for (auto [l, r] : pairs_) {
     AddInputColumn(LeftInput.get(), l);
     TABSFieldLink& c = Columns.back();
@@ -56,6 +61,19 @@ TABSAOUnion::TABSAOUnion(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> r
   }
   MakeUniqueColumnNames();
   Distinct = distinct;
+  // INTERSECT, EXCEPT and a distinct UNION give their rows ordered by every paired column,
+  // ascending, case-sensitive, nulls first, as a merge of the two ordered inputs would (an
+  // ORDER BY of the statement replaces this order). The columns that cannot be cast, and
+  // BLOB and memo columns, have no order: rows equal in the others keep the order they come
+  // in.
+  if (kind_ != ukUnion || distinct) {
+    for (const TABSFieldLink& c : Columns) {
+      if (!IsCastableAdvancedDataType(c.AdvancedType) || IsBlobDataType(c.BaseType)) continue;
+      OrderFields.push_back(c.ResolvedName);
+      OrderDescending.push_back(false);
+      OrderCaseInsensitive.push_back(false);
+    }
+  }
 }
 
 void TABSAOUnion::GetColumnValue(Integer i, TABSVariant& value) {

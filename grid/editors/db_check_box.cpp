@@ -39,6 +39,10 @@ TCustomDBCheckBoxEh::TCustomDBCheckBoxEh(TComponent* owner)
     : TCustomControl(owner), dataLink_(std::make_unique<TFieldDataLinkEh>()) {
   SetBounds(0, 0, 97, 17);
   SetTabStop(true);
+  // A state change is the box's click: the press and release themselves make none (that
+  // would report one click twice, the first time with the old state), and a second press
+  // is a press like the first rather than a double click.
+  SetControlStyle((GetControlStyle() & ~(csClickEvents | csDoubleClicks)) | csReplicatable);
   dataLink_->Control = this;
   dataLink_->OwnValue = Variant(false);
   dataLink_->OnDataChange = [this](TObject*) {
@@ -94,7 +98,7 @@ void TCustomDBCheckBoxEh::SetAlignment(TAlignment value) {
 void TCustomDBCheckBoxEh::ChangeState(TCheckBoxState value) {
   if (value == state_) return;
   state_ = value;
-  if (OnClick) OnClick(this);
+  if (!clicksDisabled_) Click();
   Invalidate();
   modified_ = true;
 }
@@ -200,7 +204,18 @@ void TCustomDBCheckBoxEh::CMMouseLeave(TMessage& m) {
 }
 
 void TCustomDBCheckBoxEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
-  if (button == mbLeft && !Focused() && CanFocus()) SetFocus();
+  if (button == mbLeft && !Focused() && CanFocus() && !(ComponentState() & csDesigning)) {
+    // Taking the focus may store what the control losing it edited into the box's field;
+    // the reload that follows is no click on the box.
+    clicksDisabled_ = true;
+    try {
+      SetFocus();
+    } catch (...) {
+      clicksDisabled_ = false;
+      throw;
+    }
+    clicksDisabled_ = false;
+  }
   // A box that would not take the focus (its exit was refused elsewhere) takes no press.
   if (button == mbLeft && !Focused()) return;
   TCustomControl::MouseDown(button, shift, x, y);

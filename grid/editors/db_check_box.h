@@ -49,6 +49,8 @@ class TCustomDBCheckBoxEh : public TCustomControl {
   virtual void ToggleState();
 
  protected:
+  // Stores and repaints a new state; the box's click (OnClick) fires unless a press is just
+  // focusing the box.
   virtual void ChangeState(TCheckBoxState value);
   virtual void StoreToLink();
   virtual void PostToLink();
@@ -84,6 +86,7 @@ class TCustomDBCheckBoxEh : public TCustomControl {
   bool spaceDown_ = false;
   bool mouseAbove_ = false;
   bool pressed_ = false;  // the left button went down on the box
+  bool clicksDisabled_ = false;  // a press is focusing the box: state changes make no click
 };
 
 class TDBCheckBoxEh : public TCustomDBCheckBoxEh {

@@ -93,8 +93,16 @@ bool TDBSumListProducer::KeepsBookmarks() const {
   return dataSet_ != nullptr && !dataSet_->IsSequenced() && virtualRecords_;
 }
 
+// A sum over a field the data set lacks totals nothing rather than raising "Field '...' not
+// found" from the data set's events: a footer bound to a wrong name would otherwise make
+// every edit, post and delete of the user's data fail.
 TField* TDBSumListProducer::FieldOf(const TDBSum* sum) const {
-  return sum->GetFieldName().empty() ? nullptr : dataSet_->FieldByName(sum->GetFieldName());
+  return sum->GetFieldName().empty() ? nullptr : dataSet_->FindField(sum->GetFieldName());
+}
+
+bool TDBSumListProducer::Counted(const TDBSum* sum) const {
+  if (sum->GetFieldName().empty()) return sum->GetGroupOperation() == goCount;
+  return FieldOf(sum) != nullptr;
 }
 
 void TDBSumListProducer::Changed() {
@@ -184,23 +192,28 @@ void TDBSumListProducer::HookDataSetEvents() {
   d.BeforeDelete = [this](TDataSet* s) { HandleBeforeDelete(s); };
   if (masterSet_ != nullptr) masterSet_->AfterScroll = [this](TDataSet* s) { HandleMasterAfterScroll(s); };
   eventsHooked_ = true;
+  handlersTaken_ = true;
 }
 
 void TDBSumListProducer::RestoreDataSetEvents() {
   if (!eventsHooked_) return;
-  TDataSet& d = *dataSet_;
-  d.AfterCancel = saved_.afterCancel;
-  d.AfterClose = saved_.afterClose;
-  d.AfterEdit = saved_.afterEdit;
-  d.AfterInsert = saved_.afterInsert;
-  d.AfterOpen = saved_.afterOpen;
-  d.AfterPost = saved_.afterPost;
-  d.AfterScroll = saved_.afterScroll;
-  d.BeforeDelete = saved_.beforeDelete;
-  if (masterSet_ != nullptr) masterSet_->AfterScroll = saved_.masterAfterScroll;
+  // Only marked as hooked (MarkEventsHooked): the data set's handlers are its own.
+  if (handlersTaken_) {
+    TDataSet& d = *dataSet_;
+    d.AfterCancel = saved_.afterCancel;
+    d.AfterClose = saved_.afterClose;
+    d.AfterEdit = saved_.afterEdit;
+    d.AfterInsert = saved_.afterInsert;
+    d.AfterOpen = saved_.afterOpen;
+    d.AfterPost = saved_.afterPost;
+    d.AfterScroll = saved_.afterScroll;
+    d.BeforeDelete = saved_.beforeDelete;
+    if (masterSet_ != nullptr) masterSet_->AfterScroll = saved_.masterAfterScroll;
+  }
   saved_ = SavedEvents{};
   masterSet_ = nullptr;
   eventsHooked_ = false;
+  handlersTaken_ = false;
   bookmarks_.ClearBookmarks();
 }
 
@@ -340,6 +353,7 @@ void TDBSumListProducer::HandleAfterPost(TDataSet* d) {
   if (active_) {
     for (Integer i = 0; i < sums_->Count(); ++i) {
       TDBSum* s = sums_->Items(i);
+      if (!Counted(s)) continue;
       TField* field = FieldOf(s);
       const bool isNull = field == nullptr || field->IsNull();
       switch (s->GetGroupOperation()) {
@@ -387,6 +401,7 @@ void TDBSumListProducer::HandleBeforeDelete(TDataSet* d) {
   if (!active_) return;
   for (Integer i = 0; i < sums_->Count(); ++i) {
     TDBSum* s = sums_->Items(i);
+    if (!Counted(s)) continue;
     TField* field = FieldOf(s);
     switch (s->GetGroupOperation()) {
       case goSum:

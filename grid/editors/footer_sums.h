@@ -129,6 +129,9 @@ class TDBSumListProducer : public TPersistent {
   virtual void HandleMasterAfterScroll(TDataSet* d);
   virtual void HookDataSetEvents();
   virtual void RestoreDataSetEvents();
+  // Records the data set's handlers as replaced (or not) without touching them: a descendant
+  // that leaves the handlers alone still lets the totals be computed.
+  void MarkEventsHooked(bool value) { eventsHooked_ = value; }
 
  private:
   struct SavedEvents {
@@ -138,8 +141,12 @@ class TDBSumListProducer : public TPersistent {
   // Not while the owner loads, nor while it is designed unless WorkWhileDesigning.
   bool MayWork() const;
   bool KeepsBookmarks() const;
+  // The field a sum totals; nullptr without a field name or when the data set has no such
+  // field.
   TField* FieldOf(const TDBSum* sum) const;
-  static bool Counted(const TDBSum* sum) { return sum->GetGroupOperation() == goCount || !sum->GetFieldName().empty(); }
+  // Whether a sum takes part in the totals: a count without a field name, or a sum whose
+  // field the data set has.
+  bool Counted(const TDBSum* sum) const;
   void Changed();
   void FullPass();
   void InsertPendingBookmark();
@@ -148,7 +155,8 @@ class TDBSumListProducer : public TPersistent {
   bool active_ = true;
   TDataSet* dataSet_ = nullptr;
   TDataSet* masterSet_ = nullptr;            // found through "MasterSource" while hooked
-  bool eventsHooked_ = false;
+  bool eventsHooked_ = false;                // the handlers count as replaced
+  bool handlersTaken_ = false;               // saved_ holds the data set's own handlers
   bool externalRecalc_ = false;
   bool virtualRecords_ = false;
   bool filtered_ = false;                    // the data set's Filtered at the last recalculation

@@ -234,11 +234,11 @@ TDBGridEhSumList::TDBGridEhSumList(TCustomDBGridEh* grid) : TDBSumListProducer(g
 }
 
 void TDBGridEhSumList::HookDataSetEvents() {
-  if (grid_->ComponentState() & csDesigning) return;
-  TDBSumListProducer::HookDataSetEvents();
+  if (grid_->ComponentState() & csDesigning) MarkEventsHooked(true);
+  else TDBSumListProducer::HookDataSetEvents();
 }
 
 void TDBGridEhSumList::RestoreDataSetEvents() {
-  if (grid_->ComponentState() & csDesigning) return;
-  TDBSumListProducer::RestoreDataSetEvents();
+  if (grid_->ComponentState() & csDesigning) MarkEventsHooked(false);
+  else TDBSumListProducer::RestoreDataSetEvents();
 }

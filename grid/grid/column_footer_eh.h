@@ -100,7 +100,8 @@ class TDBGridEhSumList : public TDBSumListProducer {
   explicit TDBGridEhSumList(TCustomDBGridEh* grid);
 
  protected:
-  // While the grid is designed the data set's handlers are left alone.
+  // While the grid is designed the data set's handlers are left alone, but count as
+  // replaced, so that the footers still show totals.
   void HookDataSetEvents() override;
   void RestoreDataSetEvents() override;
 

@@ -37,16 +37,19 @@ void TBookmarkListEh::Invalidate() { grid_->Invalidate(); }
 void TBookmarkListEh::SelectCurrentRow(bool value) {
   TDataSet* dataSet = GetDataSet();
   if (value && (dataSet == nullptr || dataSet->IsEmpty())) return;
-  TBMListEh::SelectCurrentRow(value);
-  grid_->InvalidateRowOf(grid_->GetRow());
+  // The selection of another kind goes before the row comes in rather than after it, so
+  // that the list's change (StringsChanged: the one SelectionChanged of a row selected or
+  // deselected, none when nothing changes) is reported with the type it makes.
   TDBGridEhSelection* selection = grid_->Selection();
-  if (selection->GetSelectionType() != gstRecordBookmarks && Count() > 0) {
-    if (selection->GetSelectionType() == gstRectangle) selection->Rect()->Unmark();
-    if (selection->GetSelectionType() == gstColumns) selection->Columns()->ClearColumns();
+  const TDBGridEhSelectionType type = selection->GetSelectionType();
+  if (value && type != gstRecordBookmarks && !IsCurrentRowSelected()) {
+    if (type == gstRectangle) selection->Rect()->Unmark();
+    if (type == gstColumns) selection->Columns()->ClearColumns();
+    if (type == gstAll) grid_->Invalidate();
     selection->StoreSelectionType(gstRecordBookmarks);
   }
-  selection->CheckEmpty();
-  selection->SelectionChanged();
+  TBMListEh::SelectCurrentRow(value);
+  grid_->InvalidateRowOf(grid_->GetRow());
 }
 
 void TBookmarkListEh::StringsChanged() {
@@ -199,6 +202,7 @@ void TDBGridEhSelectionCols::ToggleColumn(TColumnEh* column) {
   shift_ = column;
   selection->SetSelectionType(Count() > 0 ? gstColumns : gstNon);
   swept_.Clear();
+  // A toggled or marked column is a change of the selection, reported as a swept one is.
   selection->SelectionChanged();
 }
 
@@ -212,7 +216,7 @@ void TDBGridEhSelectionCols::MarkColumn(TColumnEh* column, bool addSel) {
   shift_ = column;
   selection->SetSelectionType(gstColumns);
   swept_.Clear();
-  selection->SelectionChanged();
+  selection->SelectionChanged();  // as a toggled column is
 }
 
 void TDBGridEhSelectionCols::SweepTo(TColumnEh* column) {
@@ -248,6 +252,11 @@ void TDBGridEhSelectionCols::SweepTo(TColumnEh* column) {
   }
   const Integer step = end >= start ? 1 : -1;
   const bool anchorListed = IndexOf(anchor_) >= 0;
+  // Each column the sweep takes in or gives back is reported on its own.
+  auto changed = [&](TColumnEh* x) {
+    Repaint(x);
+    selection->SelectionChanged();
+  };
   for (Integer i = start;; i += step) {
     if (i == toggle) select = !select;
     if (i >= 0 && i < columns->Count()) {
@@ -257,23 +266,30 @@ void TDBGridEhSelectionCols::SweepTo(TColumnEh* column) {
       if (select && anchorListed && !listed && x->GetVisible()) {
         AddSorted(x);
         swept_.Add(x);
+        changed(x);
       } else if (select && !anchorListed && listed && i != a) {
         Remove(x);
         swept_.Add(x);
-      } else if (!select && anchorListed && listed && i != a && swept) {
-        Remove(x);
-        swept_.Remove(x);
-      } else if (!select && !anchorListed && !listed && x->GetVisible() && swept) {
-        AddSorted(x);
-        swept_.Remove(x);
+        changed(x);
+      } else if (!select && anchorListed && listed && i != a) {
+        // A column listed before the sweep stays, and is reported all the same.
+        if (swept) {
+          Remove(x);
+          swept_.Remove(x);
+        }
+        changed(x);
+      } else if (!select && !anchorListed && !listed && x->GetVisible()) {
+        if (swept) {
+          AddSorted(x);
+          swept_.Remove(x);
+        }
+        changed(x);
       }
-      Repaint(x);
     }
     if (i == end) break;
   }
   shift_ = column;
   selection->SetSelectionType(Count() > 0 ? gstColumns : gstNon);
-  selection->SelectionChanged();
 }
 
 void TDBGridEhSelectionCols::Revalidate() {
@@ -354,7 +370,11 @@ void TDBGridEhSelection::Unmark() {
       cols_->ClearColumns();
       break;
     case gstAll:
+      // Leaving "everything selected" is a change as much as selecting a row is: a listener
+      // that heard of MarkAll hears of this too.
+      type_ = gstNon;
       grid_->Invalidate();
+      SelectionChanged();
       break;
     case gstNon:
       break;
@@ -366,6 +386,8 @@ void TDBGridEhSelection::MarkAll() {
   if (type_ != gstNon) Unmark();
   SetSelectionType(gstAll);
   grid_->Invalidate();
+  // Selecting everything is reported like every other change of the selection, or a
+  // listener would go on showing what was selected before.
   SelectionChanged();
 }
 

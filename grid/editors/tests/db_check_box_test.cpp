@@ -2,6 +2,10 @@
 // states, posting, read-only links and data independence.
 #include "grid/editors/db_check_box.h"
 
+#include <cctype>
+
+#include "grid/editors/db_edit.h"
+
 #include "grid/editors/editors_registration.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -190,6 +194,54 @@ TEST_F(DBCheckBoxTest, ACancelledPressDoesNotToggle) {
   EXPECT_EQ(box->GetState(), cbUnchecked);
   Click();
   EXPECT_EQ(box->GetState(), cbChecked);
+}
+
+// One click is one OnClick, with the new state, whether the click also moves the focus to
+// the box or not; and a field that the control losing the focus stores into as the box
+// takes it reloads the box without a click of its own.
+TEST_F(DBCheckBoxTest, OneClickFiresOnClickOnceAlsoWhenItTakesTheFocus) {
+  auto* edit = new TDBEditEh(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 40, 120, 21);
+  box->SetValueChecked("Yes;Y");
+  box->SetValueUnchecked("No;N");
+  data->AppendRecord({Variant("y"), Null()});
+  box->SetDataSource(source.get());
+  box->SetDataField("S");
+  std::vector<TCheckBoxState> clicks;
+  box->OnClick = [&](TObject*) { clicks.push_back(box->GetState()); };
+  struct Case {
+    bool focused;           // the box has the focus before the click
+    const char* typed;      // text typed into the edit over S first, or nullptr
+    TCheckBoxState after;
+    const char* what;
+  } cases[] = {
+      {false, nullptr, cbUnchecked, "another control focused"},
+      {true, nullptr, cbChecked, "the box focused"},
+      {false, "n", cbChecked, "the edit stores N as it loses the focus: unticked, then the click ticks"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock->now += 1000;  // no double click with the last case's click
+    if (c.typed != nullptr) {
+      edit->SetDataSource(source.get());
+      edit->SetDataField("S");
+      edit->SetFocus();
+      Application->ProcessMessages();
+      edit->SelectAll();
+      for (const char* t = c.typed; *t != 0; ++t) Key(static_cast<UINT>(std::toupper(*t)));
+      ASSERT_EQ(edit->GetText(), c.typed);
+    } else if (!c.focused) {
+      edit->SetFocus();
+      Application->ProcessMessages();
+    }
+    ASSERT_EQ(box->Focused(), c.focused);
+    clicks.clear();
+    Click();
+    EXPECT_TRUE(box->Focused());
+    EXPECT_EQ(box->GetState(), c.after);
+    EXPECT_EQ(clicks, std::vector<TCheckBoxState>{c.after});
+  }
 }
 
 }  // namespace

@@ -123,4 +123,20 @@ TEST_F(FooterSumsTest, HandlersSetBeforeStillRunInTheirOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"post total 0"}));
 }
 
+// A sum, average or count over a name the data set has no field of totals nothing, and the
+// data set's changes go through while the other sums follow them.
+TEST_F(FooterSumsTest, ASumOverAMissingFieldTotalsNothingAndLetsChangesThrough) {
+  Append(1, Variant(2));
+  TDBSum* sum = AddSum(goSum, "V");
+  TDBSum* missing[] = {AddSum(goSum, "Nope"), AddSum(goAvg, "Nope"), AddSum(goCount, "Nope")};
+  EXPECT_NO_THROW(Start());
+  EXPECT_NO_THROW(Append(2, Variant(3)));
+  EXPECT_NO_THROW(EditV(Variant(5)));
+  EXPECT_NO_THROW(data.Delete());
+  EXPECT_EQ(data.State(), dsBrowse);
+  EXPECT_EQ(data.GetRecordCount(), 1);
+  EXPECT_DOUBLE_EQ(Of(sum), 2);
+  for (const TDBSum* s : missing) EXPECT_EQ(s->Total.Value, 0);
+}
+
 }  // namespace

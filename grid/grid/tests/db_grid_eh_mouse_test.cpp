@@ -3,6 +3,8 @@
 // check-box cells toggled by a click.
 #include "grid/grid/db_grid_eh.h"
 
+#include <functional>
+
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/graphics/imagelist.h"
@@ -75,6 +77,60 @@ TEST_F(DBGridMouseTest, ColumnSweepsUndoOnlyWhatTheyAdded) {
   EXPECT_EQ(SelectedColumns(), (std::vector<Integer>{1, 2})) << "retracting gives back only what it took";
   EXPECT_TRUE(grid->Selection()->IsDataCellSelected(2, grid->CurrentBookmark()));
   EXPECT_FALSE(grid->Selection()->IsDataCellSelected(5, grid->CurrentBookmark()));
+}
+
+// OnSelectionChanged of each kind of selection: one event for each column a sweep takes in
+// or gives back (and for each column it walks back over), one per row selected or
+// deselected, one per rectangle corner set, one when everything is selected or deselected;
+// each event sees the type the change made.
+TEST_F(DBGridMouseTest, SelectionEventsOfEveryKind) {
+  TDBGridEhSelection* selection = grid->Selection();
+  TDBGridEhSelectionCols* cols = selection->Columns();
+  std::vector<TDBGridEhSelectionType> seen;
+  grid->OnSelectionChanged = [&](TObject*) { seen.push_back(selection->GetSelectionType()); };
+  const TBookmarkStr first = grid->CurrentBookmark();
+  using Columns = std::vector<Integer>;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    Integer events;
+    TDBGridEhSelectionType last;  // the type the last event saw
+    Columns columns;              // listed afterwards, under gstColumns
+  } steps[] = {
+      {"column 2 marked", [&] { cols->MarkColumn(Col(2), false); }, 2, gstColumns, {2}},  // the list cleared, then 2
+      {"sweep 2 to 5", [&] { cols->SweepTo(Col(5)); }, 3, gstColumns, {2, 3, 4, 5}},
+      {"back to 3", [&] { cols->SweepTo(Col(3)); }, 2, gstColumns, {2, 3}},
+      {"3 again", [&] { cols->SweepTo(Col(3)); }, 0, gstColumns, {2, 3}},
+      {"over the anchor to 0", [&] { cols->SweepTo(Col(0)); }, 3, gstColumns, {0, 1, 2}},
+      {"column 5 toggled on", [&] { cols->ToggleColumn(Col(5)); }, 1, gstColumns, {0, 1, 2, 5}},
+      {"column 3 toggled on", [&] { cols->ToggleColumn(Col(3)); }, 1, gstColumns, {0, 1, 2, 3, 5}},
+      {"sweep 3 to 6 over the listed 5", [&] { cols->SweepTo(Col(6)); }, 2, gstColumns, {0, 1, 2, 3, 4, 5, 6}},
+      {"back to 3: 5 stays and is reported too", [&] { cols->SweepTo(Col(3)); }, 3, gstColumns, {0, 1, 2, 3, 5}},
+      {"a row selected: the columns go first", [&] { grid->SelectedRows()->SelectCurrentRow(true); }, 2,
+       gstRecordBookmarks, {}},
+      {"the same row again", [&] { grid->SelectedRows()->SelectCurrentRow(true); }, 0, gstNon, {}},
+      {"another row", [&] { data->Next(); grid->SelectedRows()->SelectCurrentRow(true); }, 1, gstRecordBookmarks, {}},
+      {"a row deselected", [&] { grid->SelectedRows()->SelectCurrentRow(false); }, 1, gstRecordBookmarks, {}},
+      {"the last row deselected", [&] { data->Prior(); grid->SelectedRows()->SelectCurrentRow(false); }, 1, gstNon,
+       {}},
+      {"a row not selected deselected", [&] { grid->SelectedRows()->SelectCurrentRow(false); }, 0, gstNon, {}},
+      {"everything", [&] { selection->MarkAll(); }, 1, gstAll, {}},
+      {"everything again", [&] { selection->MarkAll(); }, 0, gstNon, {}},
+      {"nothing", [&] { selection->Unmark(); }, 1, gstNon, {}},
+      {"a rectangle's corner", [&] { selection->Rect()->MarkCell(1, first, false); }, 1, gstNon, {}},
+      {"its other corner", [&] { data->Next(); selection->Rect()->MarkCell(3, grid->CurrentBookmark(), true); }, 1,
+       gstRectangle, {}},
+      {"everything over the rectangle", [&] { selection->MarkAll(); }, 2, gstAll, {}},
+      {"a row over everything", [&] { grid->SelectedRows()->SelectCurrentRow(true); }, 1, gstRecordBookmarks, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    seen.clear();
+    step.act();
+    EXPECT_EQ(static_cast<Integer>(seen.size()), step.events);
+    if (!seen.empty()) EXPECT_EQ(seen.back(), step.last);
+    if (selection->GetSelectionType() == gstColumns) EXPECT_EQ(SelectedColumns(), step.columns);
+  }
 }
 
 TEST_F(DBGridMouseTest, RectangleSelectionFollowsTheDataSetOrder) {

@@ -3,6 +3,7 @@
 // editing a cell until it is posted.
 #include "grid/grid/db_grid_eh.h"
 
+#include <functional>
 #include <map>
 
 #include "grid/editors/button_faces.h"
@@ -300,6 +301,87 @@ TEST_F(FooterFormatTest, SumsAndAveragesFollowTheFieldsFormats) {
     EXPECT_EQ(Painted(c.field), c.expected) << c.field << " " << c.type << " " << c.currency << " " << c.precision
                                            << " '" << c.fieldFormat << "' '" << c.footerFormat << "'";
   }
+}
+
+// Sum footers over A = 1..5: the total of a grid being designed, and a footer whose field
+// the data set lacks, which shows its empty value and lets every change of the data through.
+class FooterSumTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"A", {ftInteger, 0}}, {"B", {ftInteger, 0}}}, 300, 200);
+    for (int i = 1; i <= 5; ++i) data->AppendRecord({Variant(i), Variant(i)});
+    data->First();
+    for (const char* name : {"A", "B"}) grid->GetColumns()->Add()->SetFieldName(name);
+    grid->SetFooterRowCount(1);
+  }
+  AnsiString FooterText(const char* field) {
+    struct Probe : TDBGridEh {
+      using TDBGridEh::GetFooterText;
+    };
+    AnsiString text;
+    static_cast<Probe*>(static_cast<TDBGridEh*>(grid))->GetFooterText(0, grid->GetColumnByFieldName(field), text);
+    return text;
+  }
+  TColumnFooterEh* Footer(const char* field) { return grid->GetColumnByFieldName(field)->GetFooter(); }
+};
+
+TEST_F(FooterSumTest, AGridBeingDesignedTotalsWithoutTakingTheDataSetsHandlers) {
+  Integer posts = 0;
+  data->AfterPost = [&](TDataSet*) { ++posts; };
+  grid->SetDesigning(true);
+  grid->SetDataSource(source.get());
+  Footer("A")->SetValueType(fvtSum);
+  grid->GetSumList()->ChangeActive(true);
+  EXPECT_TRUE(grid->GetSumList()->EventsHooked());
+  EXPECT_EQ(FooterText("A"), "15");
+  // The data set's handlers stay its own: a post reaches them directly.
+  data->Edit();
+  data->FieldByName("A")->SetAsInteger(10);
+  data->Post();
+  EXPECT_EQ(posts, 1);
+  grid->GetSumList()->RecalculateAll();
+  EXPECT_EQ(FooterText("A"), "24");
+  grid->GetSumList()->ChangeActive(false);
+  EXPECT_FALSE(grid->GetSumList()->EventsHooked());
+  data->Edit();
+  data->Post();
+  EXPECT_EQ(posts, 2);
+  // Marked while designed and given back after: the handlers it never took stay in place.
+  grid->GetSumList()->ChangeActive(true);
+  grid->SetDesigning(false);
+  grid->GetSumList()->ChangeActive(false);
+  data->Edit();
+  data->Post();
+  EXPECT_EQ(posts, 3);
+}
+
+TEST_F(FooterSumTest, AFooterOverAMissingFieldShowsItsEmptyValueAndLetsPostsThrough) {
+  grid->SetDataSource(source.get());
+  grid->GetSumList()->ChangeActive(true);
+  Footer("A")->SetValueType(fvtSum);
+  Footer("B")->SetValueType(fvtAvg);
+  EXPECT_NO_THROW(Footer("B")->SetFieldName("Nope"));
+  EXPECT_NO_THROW(grid->GetSumList()->RecalculateAll());
+  EXPECT_EQ(FooterText("A"), "15");
+  EXPECT_EQ(FooterText("B"), "0");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* sumOfA;
+  } steps[] = {
+      {"an edit posted", [&] { data->Edit(); data->FieldByName("A")->SetAsInteger(10); data->Post(); }, "24"},
+      {"an insert posted", [&] { data->Append(); data->FieldByName("A")->SetAsInteger(6); data->Post(); }, "30"},
+      {"a delete", [&] { data->Delete(); }, "24"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_NO_THROW(step.change());
+    EXPECT_EQ(data->State(), dsBrowse);
+    EXPECT_EQ(FooterText("A"), step.sumOfA) << "the other footer keeps its total";
+    EXPECT_EQ(FooterText("B"), "0");
+  }
+  EXPECT_EQ(data->GetRecordCount(), 5);
 }
 
 // Tab past the last column of the last record appends a record, as Down does there, and

@@ -1,0 +1,196 @@
+// UNION, INTERSECT and EXCEPT over columns of every type: which pairs of columns are kept and
+// how their values compare, the order of the rows, and the empty CORRESPONDING BY list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dbengine/sql/abs_table.h"
+#include "dbengine/sql/tests/sql_test_database.h"
+#include "platform/data/field.h"
+
+namespace {
+
+// The bytes of a BYTES value without the zeros that fill it, of a VARBYTES value after its
+// length.
+std::string Shown(const TABSVariant& v) {
+  std::string bytes(static_cast<const char*>(v.GetDataBuffer()), static_cast<std::size_t>(v.GetDataSize()));
+  if (v.GetDataType() == btVarBytes) return bytes.substr(2, static_cast<Byte>(bytes[0]) | static_cast<Byte>(bytes[1]) << 8);
+  return bytes.substr(0, bytes.find_last_not_of('\0') + 1);
+}
+
+// As TSQLDatabase::Run, with BYTES and VARBYTES values shown as their bytes.
+std::string RunShowingBytes(TSQLDatabase& db, const std::string& sql) {
+  try {
+    db.processor->SetSQLText(sql.c_str());
+    TABSCursor* cursor = db.processor->Execute();
+    std::string out;
+    TABSVariant v;
+    cursor->First();
+    while (cursor->GetRecord(gmNext) == grOk) {
+      if (!out.empty()) out += ";";
+      for (Integer i = 0; i < cursor->FieldDefs.Count(); ++i) {
+        ReadFieldValue(*cursor, cursor->FieldDefs.GetFieldDef(i)->FieldNo, v);
+        if (i) out += "|";
+        if (v.IsNull()) out += "null";
+        else if (v.GetDataType() == btBytes || v.GetDataType() == btVarBytes)
+          out += Shown(v);
+        else out += v.GetAsString();
+      }
+    }
+    return out;
+  } catch (const EABSException& e) {
+    db.lastMessage = e.Message;
+    return "error " + std::to_string(e.NativeError);
+  }
+}
+
+// Y1 (1, null), (2, 'zz') and Y2 (1, null), (2, 'yy') with M a BLOB: the BLOB column stays in
+// every operation and takes part in the comparison by its content.
+TEST(SetOperations, ABlobPairStaysAndComparesByItsContent) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE Y1 (A INTEGER, M BLOB); CREATE TABLE Y2 (A INTEGER, M BLOB); "
+                   "INSERT INTO Y1 VALUES (1, null), (2, 'zz'); INSERT INTO Y2 VALUES (1, null), (2, 'yy')"),
+            "-");
+  const struct {
+    const char* operation;
+    const char* rows;
+  } cases[] = {
+      {"INTERSECT", "1|null"},
+      {"EXCEPT", "2|zz"},
+      {"UNION ALL", "1|null;2|zz;1|null;2|yy"},
+      {"UNION", "1|null;2|zz;2|yy"},  // ordered by A; the BLOB has no order of its own
+      {"INTERSECT ALL", "1|null"},
+      {"EXCEPT ALL", "2|zz"},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = std::string("SELECT A, M FROM Y1 ") + c.operation + " SELECT A, M FROM Y2";
+    EXPECT_EQ(db.Run(sql), c.rows) << sql << "\n" << db.lastMessage;
+    EXPECT_EQ(db.Columns(), "A|M") << sql;
+  }
+  // A pair whose sides cannot be brought to the column's type fails as that cast does.
+  EXPECT_EQ(db.Run("SELECT A FROM Y1 UNION SELECT M FROM Y2"), "error 30052");
+  EXPECT_EQ(db.Run("SELECT A FROM Y1 INTERSECT SELECT M FROM Y2"), "error 30052");
+}
+
+// P (1, high), (2, null), (3, low) and Q (1, high), (2, null) for V of each type: INTERSECT,
+// EXCEPT and UNION give their rows ordered by the column, nulls first; UNION ALL left rows
+// first, then right rows, each in their order. Columns that cannot be cast (BYTES, VARBYTES,
+// BLOB, GRAPHIC, GUID) and memo columns have no order: their rows come as read.
+TEST(SetOperations, RowsComeOrderedByTheColumnsOfEveryTypeNullsFirst) {
+  TSQLDatabase db;
+  struct Case {
+    const char* type;
+    const char *high, *low;  // literals, or nullptr: written through the table component
+    const char *intersect, *except, *unionDistinct, *unionAll;
+  };
+  const Case cases[] = {
+      {"CHAR(5)", "'b'", "'a'", "null;b", "a", "null;a;b", "b;null;a;b;null"},
+      {"VARCHAR(5)", "'b'", "'a'", "null;b", "a", "null;a;b", "b;null;a;b;null"},
+      {"WIDECHAR(5)", "'b'", "'a'", "null;b", "a", "null;a;b", "b;null;a;b;null"},
+      {"WIDESTRING(5)", "'b'", "'a'", "null;b", "a", "null;a;b", "b;null;a;b;null"},
+      {"SHORTINT", "3", "-1", "null;3", "-1", "null;-1;3", "3;null;-1;3;null"},
+      {"SMALLINT", "3", "-1", "null;3", "-1", "null;-1;3", "3;null;-1;3;null"},
+      {"INTEGER", "3", "-1", "null;3", "-1", "null;-1;3", "3;null;-1;3;null"},
+      {"LARGEINT", "3", "-1", "null;3", "-1", "null;-1;3", "3;null;-1;3;null"},
+      {"BYTE", "3", "1", "null;3", "1", "null;1;3", "3;null;1;3;null"},
+      {"WORD", "3", "1", "null;3", "1", "null;1;3", "3;null;1;3;null"},
+      {"CARDINAL", "3", "1", "null;3", "1", "null;1;3", "3;null;1;3;null"},
+      {"SINGLE", "3", "-1.5", "null;3", "-1.5", "null;-1.5;3", "3;null;-1.5;3;null"},
+      {"FLOAT", "3", "-1.5", "null;3", "-1.5", "null;-1.5;3", "3;null;-1.5;3;null"},
+      {"EXTENDED", "3", "-1.5", "null;3", "-1.5", "null;-1.5;3", "3;null;-1.5;3;null"},
+      {"CURRENCY", "3", "-1.5", "null;3", "-1.5", "null;-1.5;3", "3;null;-1.5;3;null"},
+      {"LOGICAL", "true", "false", "null;True", "False", "null;False;True", "True;null;False;True;null"},
+      {"DATE", "'2020-01-02'", "'2020-01-01'", "null;2020-1-2", "2020-1-1", "null;2020-1-1;2020-1-2",
+       "2020-1-2;null;2020-1-1;2020-1-2;null"},
+      {"TIME", "'10:00:00'", "'09:00:00'", "null;10:00:00", "9:00:00", "null;9:00:00;10:00:00",
+       "10:00:00;null;9:00:00;10:00:00;null"},
+      {"DATETIME", "'2020-01-02 10:00:00'", "'2020-01-01 10:00:00'", "null;2020-1-2 10:00:00", "2020-1-1 10:00:00",
+       "null;2020-1-1 10:00:00;2020-1-2 10:00:00",
+       "2020-1-2 10:00:00;null;2020-1-1 10:00:00;2020-1-2 10:00:00;null"},
+      {"TIMESTAMP", "'2020-01-02 10:00:00'", "'2020-01-01 10:00:00'", "null;2020-1-2 10:00:00",
+       "2020-1-1 10:00:00", "null;2020-1-1 10:00:00;2020-1-2 10:00:00",
+       "2020-1-2 10:00:00;null;2020-1-1 10:00:00;2020-1-2 10:00:00;null"},
+      {"GUID", "'{6F9619FF-8B86-D011-B42D-00C04FC964FF}'", "'{0F9619FF-8B86-D011-B42D-00C04FC964FF}'",
+       "{6F9619FF-8B86-D011-B42D-00C04FC964FF};null", "{0F9619FF-8B86-D011-B42D-00C04FC964FF}",
+       "{6F9619FF-8B86-D011-B42D-00C04FC964FF};null;{0F9619FF-8B86-D011-B42D-00C04FC964FF}",
+       "{6F9619FF-8B86-D011-B42D-00C04FC964FF};null;{0F9619FF-8B86-D011-B42D-00C04FC964FF};"
+       "{6F9619FF-8B86-D011-B42D-00C04FC964FF};null"},
+      {"BYTES(2)", nullptr, nullptr, "bb;null", "aa", "bb;null;aa", "bb;null;aa;bb;null"},
+      {"VARBYTES(4)", nullptr, nullptr, "bb;null", "aa", "bb;null;aa", "bb;null;aa;bb;null"},
+      {"BLOB", "'bb'", "'aa'", "bb;null", "aa", "bb;null;aa", "bb;null;aa;bb;null"},
+      {"GRAPHIC", "'bb'", "'aa'", "bb;null", "aa", "bb;null;aa", "bb;null;aa;bb;null"},
+      {"MEMO", "'bb'", "'aa'", "bb;null", "aa", "bb;null;aa", "bb;null;aa;bb;null"},
+      {"FORMATTEDMEMO", "'bb'", "'aa'", "bb;null", "aa", "bb;null;aa", "bb;null;aa;bb;null"},
+      {"WIDEMEMO", "'bb'", "'aa'", "bb;null", "aa", "bb;null;aa", "bb;null;aa;bb;null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_EQ(db.Run(std::string("CREATE TABLE P (K INTEGER, V ") + c.type + "); CREATE TABLE Q (K INTEGER, V " +
+                     c.type + ")"),
+              "-");
+    if (c.high != nullptr) {
+      ASSERT_EQ(db.Run(std::string("INSERT INTO P VALUES (1, ") + c.high + "), (2, null), (3, " + c.low +
+                       "); INSERT INTO Q VALUES (1, " + c.high + "), (2, null)"),
+                "-")
+          << db.lastMessage;
+    } else {
+      // Bytes have no literal: the table component writes them.
+      for (const char* name : {"P", "Q"}) {
+        TABSTable table(nullptr);
+        table.SetDatabaseName("MEMORY");
+        table.SetTableName(name);
+        table.Open();
+        for (Integer k = 1; k <= (name[0] == 'P' ? 3 : 2); ++k) {
+          table.Append();
+          table.FieldByName("K")->SetAsInteger(k);
+          if (k != 2) table.FieldByName("V")->SetAsString(k == 1 ? "bb" : "aa");
+          table.Post();
+        }
+      }
+    }
+    const std::pair<const char*, const char*> operations[] = {
+        {"INTERSECT", c.intersect}, {"EXCEPT", c.except}, {"UNION", c.unionDistinct}, {"UNION ALL", c.unionAll}};
+    for (const auto& [operation, rows] : operations) {
+      const std::string sql = std::string("SELECT V FROM P ") + operation + " SELECT V FROM Q";
+      EXPECT_EQ(RunShowingBytes(db, sql), rows) << sql << "\n" << db.lastMessage;
+    }
+    ASSERT_EQ(db.Run("DROP TABLE P; DROP TABLE Q"), "-");
+  }
+}
+
+// The order is by every paired column in turn, case-sensitive; an ORDER BY of the statement
+// replaces it.
+TEST(SetOperations, TheOrderTakesEveryColumnAndGivesWayToOrderBy) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE P (A INTEGER, S VARCHAR(5)); CREATE TABLE Q (A INTEGER, S VARCHAR(5)); "
+                   "INSERT INTO P VALUES (2, 'b'), (1, 'B'), (2, 'a'), (1, null), (null, 'c'); "
+                   "INSERT INTO Q VALUES (2, 'a'), (1, 'b'), (null, 'c')"),
+            "-");
+  const struct {
+    const char* sql;
+    const char* rows;
+  } cases[] = {
+      {"SELECT A, S FROM P UNION SELECT A, S FROM Q", "null|c;1|null;1|b;1|B;2|a;2|b"},
+      {"SELECT A, S FROM P INTERSECT SELECT A, S FROM Q", "null|c;2|a"},
+      {"SELECT A, S FROM P EXCEPT SELECT A, S FROM Q", "1|null;1|B;2|b"},
+      {"SELECT S, A FROM P EXCEPT SELECT S, A FROM Q", "null|1;b|2;B|1"},
+      {"SELECT A + 1 FROM P UNION SELECT A FROM Q", "null;1;2;3"},
+      {"SELECT COUNT(*) FROM P UNION SELECT A FROM Q", "null;1;2;5"},
+      {"SELECT UPPER(S) FROM P INTERSECT SELECT UPPER(S) FROM Q", "A;B;C"},
+      {"SELECT A, S FROM P UNION SELECT A, S FROM Q ORDER BY S DESC, A", "null|c;1|B;1|b;2|b;2|a;1|null"},
+      {"SELECT A, S FROM P INTERSECT SELECT A, S FROM Q ORDER BY 1 DESC", "2|a;null|c"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db.Run(c.sql), c.rows) << c.sql << "\n" << db.lastMessage;
+}
+
+TEST(SetOperations, AnEmptyCorrespondingByListIsRefusedByTheOperation) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE P (A INTEGER); CREATE TABLE Q (A INTEGER)"), "-");
+  for (const char* operation : {"UNION", "INTERSECT", "EXCEPT"}) {
+    const std::string sql = std::string("SELECT A FROM P ") + operation + " CORRESPONDING BY () SELECT A FROM Q";
+    EXPECT_EQ(db.Run(sql), "error 10337") << sql;
+    EXPECT_EQ(db.lastMessage.substr(0, 32), "Empty field list, item count = 0") << sql;
+  }
+}
+
+}  // namespace
