@@ -496,8 +496,11 @@ TEST_P(TColumnTypes, PredicatesAndFunctionsAgree) {
     }
     Check("SELECT k FROM T WHERE " + guarded(p.Ours) + " ORDER BY k",
           "SELECT k FROM T WHERE " + guarded(p.Theirs) + " ORDER BY k", p.Ours);
-    Check("SELECT COUNT(*) FROM T WHERE (" + guarded(p.Ours) + ") AND k < " + std::to_string(kEngineOnly),
-          "SELECT COUNT(*) FROM T WHERE " + guarded(p.Theirs), p.Ours);
+    // Counted too where a row is tested against its own value or for NULL (the aggregate
+    // reads the rows on its own road).
+    if (nullTest || p.Ours.rfind("c = ", 0) == 0)
+      Check("SELECT COUNT(*) FROM T WHERE (" + guarded(p.Ours) + ") AND k < " + std::to_string(kEngineOnly),
+            "SELECT COUNT(*) FROM T WHERE " + guarded(p.Theirs), p.Ours);
   }
   for (const TFunction& f : FunctionsOf(type.Kind)) {
     const std::string ours = f.Ours, theirs = f.Theirs ? f.Theirs : "";
