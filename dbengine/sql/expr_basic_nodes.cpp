@@ -44,20 +44,17 @@ void TABSExprNodeField::ReadBlob(TABSCursor* cursor, Byte* record, Integer physi
     return;
   }
   AnsiString bytes;
-  Byte* const own = local->CurrentRecord;
-  local->CurrentRecord = record;
-  try {
-    std::unique_ptr<TABSStream> stream(local->TableData->OpenBlob(local, abmRead, physicalField));
-    if (stream) {
-      bytes.resize(static_cast<std::size_t>(stream->GetSize()));
-      stream->Seek(Int64{0}, soBeginning);
-      if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-    }
-  } catch (...) {
-    local->CurrentRecord = own;
-    throw;
+  // A record other than the cursor's own buffer is one the table handed a scan just now: it
+  // holds the stored record's bytes only, without the record id by which a cursor's buffer
+  // is checked against what is stored.
+  std::unique_ptr<TABSStream> stream(record == local->CurrentRecord
+                                         ? local->TableData->OpenBlob(local, abmRead, physicalField)
+                                         : local->TableData->OpenBlobOfImage(local, record, physicalField));
+  if (stream) {
+    bytes.resize(static_cast<std::size_t>(stream->GetSize()));
+    stream->Seek(Int64{0}, soBeginning);
+    if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
   }
-  local->CurrentRecord = own;
   if (BaseType == btWideMemo) {
     WideString w(bytes.size() / 2, u'\0');
     std::memcpy(w.data(), bytes.data(), w.size() * 2);

@@ -166,20 +166,40 @@ void TABSMemoryTableData::SetBlobAt(Byte* record, Integer fieldNo, void* block) 
 
 TABSStream* TABSMemoryTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) {
   TABSTableLock lock(this);
+  CheckBlockSize(fieldNo);
+  const Byte* block = nullptr;
+  if (openMode != abmWrite && cursor->CurrentRecord != nullptr && !GetBufferBit(fieldNo, cursor->CurrentRecord)) {
+    if (BlobAt(cursor->CurrentRecord, fieldNo) == nullptr) throw EABSException(10112, kNilPointer);
+    // nullptr when the record is gone: nothing to read
+    block = static_cast<const Byte*>(BlobOfBuffer(cursor, cursor->CurrentRecord, fieldNo));
+  }
+  return OpenBlock(cursor, openMode, fieldNo, block);
+}
+
+TABSStream* TABSMemoryTableData::OpenBlobOfImage(TABSCursor* cursor, Byte* record, Integer fieldNo) {
+  TABSTableLock lock(this);
+  CheckBlockSize(fieldNo);
+  const Byte* block = nullptr;
+  if (!GetBufferBit(fieldNo, record)) {
+    block = static_cast<const Byte*>(BlobAt(record, fieldNo));
+    if (block == nullptr) throw EABSException(10112, kNilPointer);
+  }
+  return OpenBlock(cursor, abmRead, fieldNo, block);
+}
+
+void TABSMemoryTableData::CheckBlockSize(Integer fieldNo) const {
+  if (FieldManager->FieldDefs.GetFieldDef(fieldNo)->BlobBlockSize == 0)
+    throw EABSException(10420, "Stream block size = 0 is not allowed");
+}
+
+TABSStream* TABSMemoryTableData::OpenBlock(TABSCursor* cursor, Byte openMode, Integer fieldNo, const Byte* block) {
   const TABSFieldDef* f = FieldManager->FieldDefs.GetFieldDef(fieldNo);
-  if (f->BlobBlockSize == 0) throw EABSException(10420, "Stream block size = 0 is not allowed");
   auto base = std::make_unique<TABSTemporaryStream>(PageOption == 1);
   TABSBLOBDescriptor descriptor;
   descriptor.BlockSize = f->BlobBlockSize;
   descriptor.Algorithm = f->BlobCompressionAlgorithm;
   descriptor.Mode = f->BlobCompressionMode;
-  const Byte* block = nullptr;
-  bool isNew = openMode == abmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
-  if (!isNew) {
-    if (BlobAt(cursor->CurrentRecord, fieldNo) == nullptr) throw EABSException(10112, kNilPointer);
-    block = static_cast<const Byte*>(BlobOfBuffer(cursor, cursor->CurrentRecord, fieldNo));
-    isNew = block == nullptr;  // the record is gone: nothing to read
-  }
+  const bool isNew = block == nullptr;
   if (!isNew) {
     Integer blockCount;
     std::memcpy(&blockCount, block, 4);

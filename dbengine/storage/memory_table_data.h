@@ -40,6 +40,8 @@ class TABSMemoryTableData : public TABSTableData {
   void DeleteIndex(Integer indexId, TABSCursor* cursor) override;
   // 10420 "Stream block size = 0 is not allowed"; 10112 for a non-null field without block.
   TABSStream* OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) override;
+  // The block the image names is the record's value as stored: it is read as it is.
+  TABSStream* OpenBlobOfImage(TABSCursor* cursor, Byte* record, Integer fieldNo) override;
   // A modified stream's value becomes the field's block in the cursor's record (null when
   // empty); 10117 when the stream cannot be read back whole.
   void CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) override;
@@ -110,6 +112,10 @@ class TABSMemoryTableData : public TABSTableData {
   bool IsUnpostedOf(const TABSCursor* cursor, const void* block) const;
   // The blocks of a record just stored belong to the stored record now.
   void NoteStored(const Byte* record);
+  // 10420 for a BLOB field without a block size.
+  void CheckBlockSize(Integer fieldNo) const;
+  // A stream over the value of block (nullptr: a new, empty value) for field fieldNo.
+  TABSStream* OpenBlock(TABSCursor* cursor, Byte openMode, Integer fieldNo, const Byte* block);
   // The block the field of the cursor's record buffer stands for. A buffer read earlier may
   // hold the block of a value that another cursor has since replaced or deleted, and so
   // freed: the stored record's block is the value then (nullptr when the record is gone).

@@ -10,6 +10,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
 #include "dbengine/storage/database_file.h"
+#include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/record_search.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/strings.h"
@@ -678,6 +679,20 @@ Int64 TABSTableData::GetRecNo(TABSCursor* cursor) {
 }
 
 Int64 TABSTableData::GetLastAutoincValue(Integer, TABSBaseSession*) { return 0; }
+
+TABSStream* TABSTableData::OpenBlobOfImage(TABSCursor* cursor, Byte* record, Integer fieldNo) {
+  Byte* const own = cursor->CurrentRecord;
+  cursor->CurrentRecord = record;
+  TABSStream* stream = nullptr;
+  try {
+    stream = OpenBlob(cursor, abmRead, fieldNo);
+  } catch (...) {
+    cursor->CurrentRecord = own;
+    throw;
+  }
+  cursor->CurrentRecord = own;
+  return stream;
+}
 
 void TABSTableData::FreeBlobData(Byte*& data) {
   TABSTableLock lock(this);

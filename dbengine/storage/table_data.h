@@ -157,6 +157,11 @@ class TABSTableData : public TObject {
                              const std::function<const Byte*(std::size_t)>& key,
                              const std::function<bool(std::size_t, const TABSRecordID&)>& found);
   virtual TABSStream* OpenBlob(TABSCursor* cursor, Byte openMode, Integer fieldNo) = 0;
+  // A stream that reads BLOB field fieldNo of record: an image of a stored record that the
+  // table handed out just now under its lock (a scan's candidate). Such an image may be no
+  // more than the stored record's bytes, without the record id a cursor's buffer carries.
+  // REQUIRES: the table has not changed since record was read.
+  virtual TABSStream* OpenBlobOfImage(TABSCursor* cursor, Byte* record, Integer fieldNo);
   // The cursor's current value of BLOB field fieldNo, read whole and appended to value
   // without a stream, where the table can: true when it did (nothing for a null field);
   // false, with nothing appended, where the value must be read through OpenBlob.

@@ -335,6 +335,33 @@ TEST_P(TBlobValues, AResultWithoutRowsReadsItsBlobsAsNullAndEmpty) {
   }
 }
 
+// A condition over a memo, wide memo or BLOB column tests every row by its own value, the
+// rows a scan reads in a batch and the last row of the table among them (the last row was
+// tested against the first row's value: a scan's copy of a record was taken for the
+// cursor's own record buffer, whose record id it does not carry).
+TEST_P(TBlobValues, ConditionsTestEveryRowByItsOwnValue) {
+  Exec("CREATE TABLE M (K INTEGER, W MEMO, V WIDEMEMO, B BLOB)");
+  Exec("insert into M (K, W, V, B) values (0, 'xxY', 'xxY', null), (1, 'abcY', 'abcY', 'x'), (2, 'qq', 'qq', 'y'), "
+       "(3, 'rr', 'rr', null)");
+  const std::pair<const char*, const char*> cases[] = {
+      {"SELECT K FROM M WHERE W = 'xxY'", "0"},
+      {"SELECT COUNT(*) FROM M WHERE W = 'xxY'", "1"},
+      {"SELECT K FROM M WHERE W LIKE 'xx%'", "0"},
+      {"SELECT K FROM M WHERE LENGTH(W) = 3", "0"},
+      {"SELECT K FROM M WHERE W = 'rr'", "3"},
+      {"SELECT K FROM M WHERE V = 'xxY'", "0"},
+      {"SELECT K FROM M WHERE UPPER(V) = 'RR'", "3"},
+      {"SELECT K FROM M WHERE B = 'x'", "1"},
+      {"SELECT K FROM M WHERE B IS NULL", "0;3"},
+      {"SELECT K FROM M WHERE B IS NOT NULL", "1;2"},
+      {"SELECT K FROM M WHERE K > 0 AND B IS NULL", "3"},
+      {"SELECT K FROM M WHERE W <> 'qq' AND W <> 'abcY'", "0;3"},
+  };
+  for (bool live : {false, true})
+    for (const auto& [sql, rows] : cases) EXPECT_EQ(Select(sql, live), rows) << sql << " live " << live;
+  Exec("DROP TABLE M");
+}
+
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, TBlobValues, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
 

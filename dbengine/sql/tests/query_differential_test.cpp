@@ -36,63 +36,12 @@
 
 #include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/tests/sql_test_database.h"
+#include "dbengine/sql/tests/sqlite_peer.h"
 #include "platform/rtl/files.h"
 
 namespace {
 
 using Rows = std::vector<std::string>;
-
-class TSQLite {
- public:
-  TSQLite() { sqlite3_open(":memory:", &db_); }
-  ~TSQLite() { sqlite3_close(db_); }
-  void Exec(const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-      ADD_FAILURE() << "SQLite: " << sql << ": " << (error ? error : "");
-      sqlite3_free(error);
-    }
-  }
-  Rows Query(const std::string& sql) {
-    Rows rows;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << "SQLite: " << sql << ": " << sqlite3_errmsg(db_);
-      return rows;
-    }
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(s); ++i) {
-        if (i) row += "|";
-        const unsigned char* text = sqlite3_column_text(s, i);
-        row += text ? Normal(reinterpret_cast<const char*>(text)) : "null";
-      }
-      rows.push_back(row);
-    }
-    sqlite3_finalize(s);
-    return rows;
-  }
-  // Whether SQLite refuses the statement.
-  bool Refuses(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    const bool refused = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK;
-    sqlite3_finalize(s);
-    return refused;
-  }
-  // Numbers by value: 3, 3.0 and 3.00 are one.
-  static std::string Normal(const std::string& v) {
-    char* end = nullptr;
-    const double d = std::strtod(v.c_str(), &end);
-    if (v.empty() || *end != '\0') return v;
-    if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6g", d);
-    return buffer;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 Rows OurRows(TABSSQLProcessor& processor, const std::string& sql, std::string& error) {
   Rows rows;
