@@ -13,6 +13,7 @@
 #include "grid/editors/grid_platform.h"
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_import_progress.h"
 #include "platform/classes/file_stream.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/data/data_set.h"
@@ -388,8 +389,51 @@ void TDBGridEhExport::PutFooterRow(TColumnsEhList& columns, Integer footerRow) {
 void TDBGridEhImport::ReadFromStream(TStream* stream, bool importAll) {
   Stream = stream;
   EndOfStream = false;
+  StoredCount = 0;
+  cancelled_ = false;
   TDataSet* dataSet = GridDataSet(Grid);
   if (dataSet == nullptr || !dataSet->GetActive()) return;
+  // One transaction for the whole import: on a database file every record posted outside
+  // one is a journalled commit of its own. A transaction the user holds is theirs to end.
+  const bool ownTransaction = !dataSet->PSInTransaction();
+  if (ownTransaction) dataSet->PSStartTransaction();
+  // Whatever ends the import, the records stored so far stay: the user sees them in the
+  // grid as they came, and a data set without transactions could not take them back anyway.
+  auto commit = [&] {
+    if (!ownTransaction) return;
+    try {
+      dataSet->PSEndTransaction(true);
+    } catch (...) {
+      // Nothing of the import was stored after all: the grid rereads what is.
+      try {
+        dataSet->PSEndTransaction(false);
+      } catch (...) {
+      }
+      try {
+        dataSet->Refresh();
+      } catch (...) {
+      }
+      throw;
+    }
+  };
+  auto progress = std::make_unique<TDBGridEhImportProgress>(Grid);
+  progress_ = progress.get();
+  try {
+    ImportRecords(dataSet, importAll);
+  } catch (...) {
+    progress_ = nullptr;
+    progress.reset();
+    commit();
+    if (cancelled_)
+      MessageDlg("已取消导入：已保存 " + IntToStr(StoredCount) + " 条记录。", mtInformation, MsgDlgButton(mbOK), 0);
+    throw;
+  }
+  progress_ = nullptr;
+  progress.reset();
+  commit();
+}
+
+void TDBGridEhImport::ImportRecords(TDataSet* dataSet, bool importAll) {
   if (importAll) {
     Grid->ClearSelection();
     dataSet->First();
@@ -401,76 +445,93 @@ void TDBGridEhImport::ReadFromStream(TStream* stream, bool importAll) {
   TColumnsEhList ownList;
   {
     WalkGuard guard(Grid, dataSet, !insertMode);
-    switch (Grid->Selection()->GetSelectionType()) {
-      case gstNon: {
-        TDBGridColumnsEh* columns = Grid->GetColumns();
-        VisibleColumnsInRange(Grid, Grid->GetCurrentColumnIndex(), columns->Count() - 1, ownList);
-        ImportedColumns = &ownList;
-        BeginImport();
-        if (insertMode) {
-          InsertRecords(appendMode);
-        } else {
-          guard.RestoreNow();
-          while (!dataSet->Eof() && !EndOfStream) {
-            ReadRecord(ownList);
-            dataSet->Next();
+    try {
+      switch (Grid->Selection()->GetSelectionType()) {
+        case gstNon: {
+          TDBGridColumnsEh* columns = Grid->GetColumns();
+          VisibleColumnsInRange(Grid, Grid->GetCurrentColumnIndex(), columns->Count() - 1, ownList);
+          ImportedColumns = &ownList;
+          BeginImport();
+          if (insertMode) {
+            InsertRecords(appendMode);
+          } else {
+            guard.RestoreNow();
+            while (!dataSet->Eof() && !EndOfStream) {
+              ReadRecord(ownList);
+              StoreRecord(dataSet);
+              dataSet->Next();
+            }
+            if (!EndOfStream && (Grid->GetAllowedOperations() & alopAppendEh)) {
+              guard.KeepPosition();
+              InsertRecords(true);
+            }
           }
-          if (!EndOfStream && (Grid->GetAllowedOperations() & alopAppendEh)) {
-            guard.KeepPosition();
-            InsertRecords(true);
-          }
+          break;
         }
-        break;
-      }
-      case gstRecordBookmarks: {
-        ImportedColumns = &Grid->VisibleColumns();
-        BeginImport();
-        if (insertMode) {
-          InsertRecords(appendMode);
-        } else {
-          TBookmarkListEh* rows = Grid->Selection()->Rows();
-          for (Integer i = 0; i < rows->Count(); ++i) {
-            if (!GoToSelectedRow(dataSet, rows->Bookmarks(i))) continue;
-            ReadRecord(*ImportedColumns);
+        case gstRecordBookmarks: {
+          ImportedColumns = &Grid->VisibleColumns();
+          BeginImport();
+          if (insertMode) {
+            InsertRecords(appendMode);
+          } else {
+            TBookmarkListEh* rows = Grid->Selection()->Rows();
+            for (Integer i = 0; i < rows->Count(); ++i) {
+              if (!GoToSelectedRow(dataSet, rows->Bookmarks(i))) continue;
+              ReadRecord(*ImportedColumns);
+              StoreRecord(dataSet);
+            }
           }
+          break;
         }
-        break;
-      }
-      case gstRectangle: {
-        TDBGridEhSelectionRect* rect = Grid->Selection()->Rect();
-        VisibleColumnsInRange(Grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), ownList);
-        ImportedColumns = &ownList;
-        BeginImport();
-        if (insertMode) {
-          InsertRecords(appendMode);
-        } else {
-          const TBookmarkStr bottom = rect->GetBottomRow();
-          dataSet->SetBookmarkStr(rect->GetUpperRow());
-          while (!dataSet->Eof()) {
-            ReadRecord(ownList);
-            if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
-            dataSet->Next();
+        case gstRectangle: {
+          TDBGridEhSelectionRect* rect = Grid->Selection()->Rect();
+          VisibleColumnsInRange(Grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), ownList);
+          ImportedColumns = &ownList;
+          BeginImport();
+          if (insertMode) {
+            InsertRecords(appendMode);
+          } else {
+            const TBookmarkStr bottom = rect->GetBottomRow();
+            dataSet->SetBookmarkStr(rect->GetUpperRow());
+            while (!dataSet->Eof()) {
+              ReadRecord(ownList);
+              StoreRecord(dataSet);
+              if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
+              dataSet->Next();
+            }
           }
+          break;
         }
-        break;
-      }
-      case gstColumns:
-      case gstAll: {
-        ImportedColumns = Grid->Selection()->GetSelectionType() == gstColumns
-                              ? static_cast<TColumnsEhList*>(Grid->Selection()->Columns())
-                              : &Grid->VisibleColumns();
-        BeginImport();
-        if (insertMode) {
-          InsertRecords(appendMode);
-        } else {
-          dataSet->First();
-          while (!dataSet->Eof()) {
-            ReadRecord(*ImportedColumns);
-            dataSet->Next();
+        case gstColumns:
+        case gstAll: {
+          ImportedColumns = Grid->Selection()->GetSelectionType() == gstColumns
+                                ? static_cast<TColumnsEhList*>(Grid->Selection()->Columns())
+                                : &Grid->VisibleColumns();
+          BeginImport();
+          if (insertMode) {
+            InsertRecords(appendMode);
+          } else {
+            dataSet->First();
+            while (!dataSet->Eof()) {
+              ReadRecord(*ImportedColumns);
+              StoreRecord(dataSet);
+              dataSet->Next();
+            }
           }
+          break;
         }
-        break;
       }
+    } catch (...) {
+      // The record being filled is dropped before the scroll position is restored (moving
+      // would post it half-filled): what was stored is what the grid shows.
+      ImportedColumns = nullptr;
+      if (dataSet->State() == dsEdit || dataSet->State() == dsInsert) {
+        try {
+          dataSet->Cancel();
+        } catch (...) {
+        }
+      }
+      throw;
     }
   }
   EndImport();
@@ -495,6 +556,7 @@ void TDBGridEhImport::InsertRecords(bool appendMode) {
       }
       ReadRecord(*ImportedColumns);
       dataSet->Post();
+      RecordStored();
       if (!appendMode) dataSet->Next();
     }
   } catch (...) {
@@ -502,6 +564,24 @@ void TDBGridEhImport::InsertRecords(bool appendMode) {
     throw;
   }
   if (shrink) link->SetBufferCount(buffers);
+}
+
+void TDBGridEhImport::StoreRecord(TDataSet* dataSet) {
+  if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) return;
+  if (!dataSet->GetModified()) {
+    dataSet->Cancel();
+    return;
+  }
+  dataSet->Post();
+  RecordStored();
+}
+
+void TDBGridEhImport::RecordStored() {
+  ++StoredCount;
+  if (progress_ != nullptr && progress_->Step(StoredCount, ReadFraction())) {
+    cancelled_ = true;
+    Abort();
+  }
 }
 
 void TDBGridEhImport::ReadFromFile(const AnsiString& fileName, bool importAll) {

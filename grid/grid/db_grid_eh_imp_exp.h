@@ -28,6 +28,8 @@
 #include "platform/ui/base/wintypes.h"
 
 class TCustomDBGridEh;
+class TDBGridEhImportProgress;
+class TDataSet;
 class TColumnEh;
 class TField;
 class TFont;
@@ -281,6 +283,15 @@ class TDBGridEhImport {
   // The import loop: reads records into the selection (from the first record and the first
   // visible column with importAll; else from the current cell down, appending the rest when
   // the grid allows appends). REQUIRES: Grid is set and bound to an open data set.
+  //
+  // The whole import is one transaction of the data set's database: one is started when
+  // none is open and committed at the end, whatever the end; a transaction the user holds
+  // is used and left open. A long import shows its progress and can be cancelled there (see
+  // TDBGridEhImportProgress). Records are stored whole or not at all: on Cancel, on "No" in
+  // the error box and on a failure, the records stored before stay stored (committed with
+  // the transaction the import started), and the record being filled is dropped, so the
+  // grid shows exactly what was stored. Cancel then tells the user how many were stored
+  // ("已取消导入：已保存 N 条记录。") and ends the import with a silent abort.
   virtual void ReadFromStream(TStream* stream, bool importAll);
   // Opens the file for reading and reads it; the file is closed also on failure.
   virtual void ReadFromFile(const AnsiString& fileName, bool importAll);
@@ -289,8 +300,11 @@ class TDBGridEhImport {
   TStream* Stream = nullptr;                  // the source; not owned
   bool EndOfStream = false;                   // the reader has read past its data
   TColumnsEhList* ImportedColumns = nullptr;  // the target columns; not owned
+  Integer StoredCount = 0;                    // records stored (posted) by this import
 
  protected:
+  // The part of the source read so far, 0..1; negative when the format cannot tell.
+  virtual double ReadFraction() const { return -1; }
   virtual void BeginImport() {}
   virtual void EndImport() {}
   virtual void ReadRecord(TColumnsEhList& columns);
@@ -302,7 +316,17 @@ class TDBGridEhImport {
   void AssignGuarded(TField* field, bool& ignoreAll, const std::function<void()>& assign);
 
  private:
+  // The import loop proper, inside the transaction and the progress.
+  void ImportRecords(TDataSet* dataSet, bool importAll);
   void InsertRecords(bool appendMode);
+  // Posts the record ReadRecord changed (cancels one it left unchanged), counts it and
+  // steps the progress; a Cancel there aborts the import.
+  void StoreRecord(TDataSet* dataSet);
+  // Counts a posted record and steps the progress; a Cancel there aborts the import.
+  void RecordStored();
+
+  TDBGridEhImportProgress* progress_ = nullptr;  // the running import's progress; not owned
+  bool cancelled_ = false;                       // the user cancelled through the progress
 };
 
 // Tab-separated 8-bit text, one record per CR LF line, read to the real end of the source
@@ -315,6 +339,7 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void ReadFromStream(TStream* stream, bool importAll) override;
 
  protected:
+  double ReadFraction() const override;
   void BeginImport() override;
   void ReadRecord(TColumnsEhList& columns) override;
   void ReadCell(TColumnEh* column) override;
@@ -366,6 +391,7 @@ class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
   bool HasColumnNames = false;
 
  protected:
+  double ReadFraction() const override;
   void BeginImport() override;
   void ReadRecord(TColumnsEhList& columns) override;
   void ReadCell(TColumnEh* column) override;

@@ -237,6 +237,11 @@ void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
   TDBGridEhImport::ReadFromStream(stream, importAll);
 }
 
+double TDBGridEhImportAsText::ReadFraction() const {
+  if (!scanner_ || buffer_.empty()) return -1;
+  return static_cast<double>(scanner_->Position()) / static_cast<double>(buffer_.size());
+}
+
 void TDBGridEhImportAsText::BeginImport() {
   scanner_->Begin();
   ThrowIfMalformed();

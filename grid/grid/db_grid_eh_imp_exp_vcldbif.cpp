@@ -219,6 +219,11 @@ void TDBGridEhImportAsVCLDBIF::ReadFromStream(TStream* stream, bool importAll) {
   TDBGridEhImport::ReadFromStream(stream, importAll);
 }
 
+double TDBGridEhImportAsVCLDBIF::ReadFraction() const {
+  if (!reader_ || bytes_.empty()) return -1;
+  return static_cast<double>(reader_->Position()) / static_cast<double>(bytes_.size());
+}
+
 void TDBGridEhImportAsVCLDBIF::BeginImport() {
   std::memcpy(Prefix, header_.Prefix, 12);
   columnCount_ = header_.ColumnCount;
