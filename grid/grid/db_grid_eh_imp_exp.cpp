@@ -390,47 +390,21 @@ void TDBGridEhImport::ReadFromStream(TStream* stream, bool importAll) {
   Stream = stream;
   EndOfStream = false;
   StoredCount = 0;
-  cancelled_ = false;
   TDataSet* dataSet = GridDataSet(Grid);
   if (dataSet == nullptr || !dataSet->GetActive()) return;
-  // One transaction for the whole import: on a database file every record posted outside
-  // one is a journalled commit of its own. A transaction the user holds is theirs to end.
-  const bool ownTransaction = !dataSet->PSInTransaction();
-  if (ownTransaction) dataSet->PSStartTransaction();
-  // Whatever ends the import, the records stored so far stay: the user sees them in the
-  // grid as they came, and a data set without transactions could not take them back anyway.
-  auto commit = [&] {
-    if (!ownTransaction) return;
-    try {
-      dataSet->PSEndTransaction(true);
-    } catch (...) {
-      // Nothing of the import was stored after all: the grid rereads what is.
-      try {
-        dataSet->PSEndTransaction(false);
-      } catch (...) {
-      }
-      try {
-        dataSet->Refresh();
-      } catch (...) {
-      }
-      throw;
-    }
-  };
-  auto progress = std::make_unique<TDBGridEhImportProgress>(Grid);
-  progress_ = progress.get();
+  // Whatever ends the import, the records stored so far stay (TDBGridEhBatchWrite); the one
+  // being filled is dropped (ImportRecords).
+  TDBGridEhBatchWrite batch(Grid, dataSet, "导入", "保存");
+  batch_ = &batch;
   try {
     ImportRecords(dataSet, importAll);
   } catch (...) {
-    progress_ = nullptr;
-    progress.reset();
-    commit();
-    if (cancelled_)
-      MessageDlg("已取消导入：已保存 " + IntToStr(StoredCount) + " 条记录。", mtInformation, MsgDlgButton(mbOK), 0);
+    batch_ = nullptr;
+    batch.Finish();
     throw;
   }
-  progress_ = nullptr;
-  progress.reset();
-  commit();
+  batch_ = nullptr;
+  batch.Finish();
 }
 
 void TDBGridEhImport::ImportRecords(TDataSet* dataSet, bool importAll) {
@@ -578,10 +552,7 @@ void TDBGridEhImport::StoreRecord(TDataSet* dataSet) {
 
 void TDBGridEhImport::RecordStored() {
   ++StoredCount;
-  if (progress_ != nullptr && progress_->Step(StoredCount, ReadFraction())) {
-    cancelled_ = true;
-    Abort();
-  }
+  if (batch_ != nullptr) batch_->Written(ReadFraction());
 }
 
 void TDBGridEhImport::ReadFromFile(const AnsiString& fileName, bool importAll) {
@@ -1034,48 +1005,88 @@ void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all) {
     }
     if (!question.empty() && MessageDlg(question, mtConfirmation, mbOKCancel, 0) == mrCancel) return;
   }
-  WalkGuard guard(grid, dataSet, true);
-  switch (kind) {
-    case gstRecordBookmarks: {
-      guard.KeepPosition();
-      TBookmarkListEh* rows = grid->Selection()->Rows();
-      for (Integer i = 0; i < rows->Count(); ++i) {
-        if (!GoToSelectedRow(dataSet, rows->Bookmarks(i))) continue;
-        dataSet->Delete();
+  // One transaction and a progress for the whole command; on Cancel or a failure the records
+  // deleted or cleared so far stay so, the record being cleared is left as it was.
+  const bool clearing = kind == gstRectangle || kind == gstColumns;
+  TDBGridEhBatchWrite batch(grid, dataSet, clearing ? "清除" : "删除", clearing ? "清除" : "删除");
+  const Integer total = kind == gstRecordBookmarks ? grid->Selection()->Rows()->Count() : dataSet->GetRecordCount();
+  auto done = [&] { return total > 0 ? static_cast<double>(batch.Count()) / total : -1.0; };
+  // The cells of the current record cleared are posted and counted.
+  auto storeCleared = [&] {
+    if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) return;
+    if (!dataSet->GetModified()) {
+      dataSet->Cancel();
+      return;
+    }
+    dataSet->Post();
+    batch.Written(done());
+  };
+  try {
+    WalkGuard guard(grid, dataSet, true);
+    try {
+      switch (kind) {
+        case gstRecordBookmarks: {
+          guard.KeepPosition();
+          TBookmarkListEh* rows = grid->Selection()->Rows();
+          for (Integer i = 0; i < rows->Count(); ++i) {
+            if (!GoToSelectedRow(dataSet, rows->Bookmarks(i))) continue;
+            dataSet->Delete();
+            batch.Written(done());
+          }
+          grid->ClearSelection();
+          break;
+        }
+        case gstRectangle: {
+          TDBGridEhSelectionRect* rect = grid->Selection()->Rect();
+          TColumnsEhList columns;
+          VisibleColumnsInRange(grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), columns);
+          const TBookmarkStr bottom = rect->GetBottomRow();
+          dataSet->SetBookmarkStr(rect->GetUpperRow());
+          while (!dataSet->Eof()) {
+            ClearRecordCells(columns);
+            storeCleared();
+            if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
+            dataSet->Next();
+          }
+          break;
+        }
+        case gstColumns: {
+          dataSet->First();
+          while (!dataSet->Eof()) {
+            ClearRecordCells(*grid->Selection()->Columns());
+            storeCleared();
+            dataSet->Next();
+          }
+          break;
+        }
+        case gstAll: {
+          guard.KeepPosition();
+          dataSet->First();
+          while (!dataSet->Eof()) {
+            dataSet->Delete();
+            batch.Written(done());
+          }
+          break;
+        }
+        case gstNon:
+          break;
       }
-      grid->ClearSelection();
-      break;
-    }
-    case gstRectangle: {
-      TDBGridEhSelectionRect* rect = grid->Selection()->Rect();
-      TColumnsEhList columns;
-      VisibleColumnsInRange(grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), columns);
-      const TBookmarkStr bottom = rect->GetBottomRow();
-      dataSet->SetBookmarkStr(rect->GetUpperRow());
-      while (!dataSet->Eof()) {
-        ClearRecordCells(columns);
-        if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
-        dataSet->Next();
+    } catch (...) {
+      // A record half cleared is left as it was, before moving would post it.
+      if (dataSet->State() == dsEdit || dataSet->State() == dsInsert) {
+        try {
+          dataSet->Cancel();
+        } catch (...) {
+        }
       }
-      break;
+      if (kind == gstRecordBookmarks && batch.Cancelled()) grid->ClearSelection();
+      throw;
     }
-    case gstColumns: {
-      dataSet->First();
-      while (!dataSet->Eof()) {
-        ClearRecordCells(*grid->Selection()->Columns());
-        dataSet->Next();
-      }
-      break;
-    }
-    case gstAll: {
-      guard.KeepPosition();
-      dataSet->First();
-      while (!dataSet->Eof()) dataSet->Delete();
-      break;
-    }
-    case gstNon:
-      break;
+  } catch (...) {
+    batch.Finish();
+    throw;
   }
+  batch.Finish();
 }
 
 UINT ClipboardFormatVCLDBIF() {

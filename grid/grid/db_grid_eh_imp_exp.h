@@ -28,7 +28,7 @@
 #include "platform/ui/base/wintypes.h"
 
 class TCustomDBGridEh;
-class TDBGridEhImportProgress;
+class TDBGridEhBatchWrite;
 class TDataSet;
 class TColumnEh;
 class TField;
@@ -325,8 +325,7 @@ class TDBGridEhImport {
   // Counts a posted record and steps the progress; a Cancel there aborts the import.
   void RecordStored();
 
-  TDBGridEhImportProgress* progress_ = nullptr;  // the running import's progress; not owned
-  bool cancelled_ = false;                       // the user cancelled through the progress
+  TDBGridEhBatchWrite* batch_ = nullptr;  // the running import's transaction and progress; not owned
 };
 
 // Tab-separated 8-bit text, one record per CR LF line, read to the real end of the source

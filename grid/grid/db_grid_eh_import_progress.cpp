@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "grid/grid/db_grid_eh.h"
+#include "platform/data/data_set.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/numconv.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/dialogs.h"
 #include "platform/ui/controls/progress_bar.h"
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/window/input.h"
@@ -29,8 +32,9 @@ TCustomForm* GridImportProgressForm() { return currentForm; }
 // window manager) is a Cancel: it stays until the import ends.
 class TDBGridEhImportProgress::Form : public TForm {
  public:
-  explicit Form(bool* cancelled) : TForm(nullptr), cancelled_(cancelled) {
-    SetCaption("导入");
+  Form(bool* cancelled, const AnsiString& action, const AnsiString& verb)
+      : TForm(nullptr), cancelled_(cancelled), action_(action), verb_(verb) {
+    SetCaption(action);
     SetBorderStyle(bsDialog);
     SetBounds(0, 0, 340, 130);
     SetClientWidth(320);
@@ -60,18 +64,21 @@ class TDBGridEhImportProgress::Form : public TForm {
     TForm::Show();
   }
   void Update(Integer stored, double done) {
-    label_->SetCaption("正在导入：已保存 " + IntToStr(stored) + " 条记录");
+    label_->SetCaption("正在" + action_ + "：已" + verb_ + " " + IntToStr(stored) + " 条记录");
     if (done >= 0) bar_->SetPosition(static_cast<Integer>(std::lround(std::min(done, 1.0) * 100)));
   }
 
  private:
   bool* cancelled_;                 // the import's cancel flag
+  AnsiString action_, verb_;        // what the count line says is done
   TLabel* label_ = nullptr;         // owned by the form
   TProgressBar* bar_ = nullptr;     // owned by the form
   TButton* button_ = nullptr;       // owned by the form
 };
 
-TDBGridEhImportProgress::TDBGridEhImportProgress(TCustomDBGridEh* grid) : grid_(grid), start_(GetTickCount()) {}
+TDBGridEhImportProgress::TDBGridEhImportProgress(TCustomDBGridEh* grid, const AnsiString& action,
+                                                 const AnsiString& verb)
+    : grid_(grid), action_(action), verb_(verb), start_(GetTickCount()) {}
 
 TDBGridEhImportProgress::~TDBGridEhImportProgress() {
   if (!form_) return;
@@ -100,7 +107,7 @@ bool TDBGridEhImportProgress::Step(Integer stored, double done) {
 
 void TDBGridEhImportProgress::Show() {
   activeWindow_ = GetActiveWindow();
-  form_ = std::make_unique<Form>(&cancelled_);
+  form_ = std::make_unique<Form>(&cancelled_, action_, verb_);
   // Over the middle of the grid's form (of the grid when it has none).
   gridForm_ = GetParentForm(grid_);
   const TPoint origin = grid_->ClientToScreen(Point(0, 0));
@@ -130,4 +137,54 @@ void TDBGridEhImportProgress::Update(Integer stored, double done) {
   form_->Update(stored, done);
   Application->ProcessMessages();
   UpdateWindow(form_->GetHandle());
+}
+
+// ---- the batch ----
+
+TDBGridEhBatchWrite::TDBGridEhBatchWrite(TCustomDBGridEh* grid, TDataSet* dataSet, const AnsiString& action,
+                                         const AnsiString& verb)
+    : dataSet_(dataSet), action_(action), verb_(verb) {
+  ownTransaction_ = !dataSet_->PSInTransaction();
+  if (ownTransaction_) dataSet_->PSStartTransaction();
+  progress_ = std::make_unique<TDBGridEhImportProgress>(grid, action, verb);
+}
+
+TDBGridEhBatchWrite::~TDBGridEhBatchWrite() {
+  if (finished_) return;
+  try {
+    Finish();
+  } catch (...) {
+  }
+}
+
+void TDBGridEhBatchWrite::Written(double done) {
+  ++count_;
+  if (progress_ && progress_->Step(count_, done)) {
+    cancelled_ = true;
+    Abort();
+  }
+}
+
+void TDBGridEhBatchWrite::Finish() {
+  finished_ = true;
+  progress_.reset();
+  if (ownTransaction_) {
+    ownTransaction_ = false;
+    try {
+      dataSet_->PSEndTransaction(true);
+    } catch (...) {
+      try {
+        dataSet_->PSEndTransaction(false);
+      } catch (...) {
+      }
+      try {
+        dataSet_->Refresh();
+      } catch (...) {
+      }
+      throw;
+    }
+  }
+  if (cancelled_)
+    MessageDlg("已取消" + action_ + "：已" + verb_ + " " + IntToStr(count_) + " 条记录。", mtInformation,
+               MsgDlgButton(mbOK), 0);
 }

@@ -1,6 +1,7 @@
-// The progress of a long import into a data grid (a paste, a file read back): a small window
-// with the count of records stored, a bar and a Cancel button, shown once the import has run
-// for a moment. While it shows, the import lets the message loop run between records, so the
+// The progress of a long write through a data grid (a paste, a file read back, a selection
+// deleted or cleared): a small window with the count of records written, a bar and a Cancel
+// button, shown once the write has run for a moment; and the batch that runs such a write in
+// one transaction of the data set's database. While it shows, the import lets the message loop run between records, so the
 // application's windows keep painting and answering; every other window of the application
 // is disabled meanwhile, so nothing can reach the grid or its data set in the middle of a
 // record, and a request to close the grid's form cancels the import instead.
@@ -14,6 +15,7 @@
 #include "platform/ui/controls/forms.h"
 
 class TCustomDBGridEh;
+class TDataSet;
 
 // Timing of every import's progress (process-wide). Tests shorten it.
 struct TDBGridEhImportProgressSettings {
@@ -24,8 +26,9 @@ TDBGridEhImportProgressSettings& GridImportProgressSettings();
 
 class TDBGridEhImportProgress {
  public:
-  // Starts the clock of an import into grid; nothing shows yet.
-  explicit TDBGridEhImportProgress(TCustomDBGridEh* grid);
+  // Starts the clock of a write through grid; nothing shows yet. The window says
+  // "正在" + action + "：已" + verb + " N 条记录" (action "导入", verb "保存").
+  TDBGridEhImportProgress(TCustomDBGridEh* grid, const AnsiString& action, const AnsiString& verb);
   // Removes the window and enables again the windows it disabled.
   ~TDBGridEhImportProgress();
   TDBGridEhImportProgress(const TDBGridEhImportProgress&) = delete;
@@ -46,7 +49,8 @@ class TDBGridEhImportProgress {
   void Show();
   void Update(Integer stored, double done);
 
-  TCustomDBGridEh* grid_;            // the grid filled; not owned
+  TCustomDBGridEh* grid_;            // the grid written through; not owned
+  AnsiString action_, verb_;         // what the window says is done
   Cardinal start_;                   // tick count at the start
   Cardinal lastPump_ = 0;            // tick count of the last turn of the message loop
   bool cancelled_ = false;           // Cancel pressed, or the grid's form asked to close
@@ -59,3 +63,40 @@ class TDBGridEhImportProgress {
 
 // The window of the import running now; nullptr when none shows.
 TCustomForm* GridImportProgressForm();
+
+// One user action that writes many records of a grid's data set. On a database file every
+// record written outside a transaction is a journalled commit of its own, so the batch runs
+// in one transaction of the data set's database: its own when none is open, committed at the
+// end whatever the end; a transaction the user holds is used and left to the user. Records
+// written before a Cancel or a failure stay written: the grid shows them as they came, and
+// a data set without transactions could not take them back anyway.
+class TDBGridEhBatchWrite {
+ public:
+  // Starts the transaction (unless one is open) and the progress's clock.
+  // REQUIRES: dataSet is grid's open data set, browsing between two records.
+  TDBGridEhBatchWrite(TCustomDBGridEh* grid, TDataSet* dataSet, const AnsiString& action, const AnsiString& verb);
+  // Finishes a batch left unfinished, swallowing a failure.
+  ~TDBGridEhBatchWrite();
+  TDBGridEhBatchWrite(const TDBGridEhBatchWrite&) = delete;
+  TDBGridEhBatchWrite& operator=(const TDBGridEhBatchWrite&) = delete;
+
+  // Counts one record written and steps the progress (done: the part of the work done,
+  // 0..1, negative when unknown). A Cancel there raises the platform's silent abort.
+  // REQUIRES: nothing half-written is pending in the data set.
+  void Written(double done);
+  // Removes the progress and commits the transaction the batch started. A failing commit
+  // is rolled back, the data set reread (nothing of the batch stayed) and the failure raised.
+  // After a Cancel, tells the user "已取消" + action + "：已" + verb + " N 条记录。".
+  void Finish();
+  Integer Count() const { return count_; }
+  bool Cancelled() const { return cancelled_; }
+
+ private:
+  TDataSet* dataSet_;                                  // not owned
+  AnsiString action_, verb_;                           // for the message after a Cancel
+  bool ownTransaction_ = false;                        // the batch started the transaction
+  bool finished_ = false;                              // Finish has run
+  bool cancelled_ = false;                             // the user cancelled
+  Integer count_ = 0;                                  // records written
+  std::unique_ptr<TDBGridEhImportProgress> progress_;  // until Finish
+};
