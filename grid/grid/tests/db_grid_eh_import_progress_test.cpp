@@ -1,8 +1,9 @@
 // A long paste into a grid over a live query of a table on a database file: it runs in one
 // transaction of the database (or in the user's), the window keeps answering while it runs,
 // its progress can be cancelled, and whatever stops it leaves whole records stored and
-// shown, the half-filled one dropped. Through input messages on the fake backend; the fake
-// clock moves on by a millisecond at each stored record.
+// shown, the half-filled one dropped; the same for deleting every row. Through input
+// messages on the fake backend; the fake clock moves on by a millisecond at each record
+// stored or deleted.
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -65,14 +66,6 @@ std::string Lines(Integer rows, Integer badRow = 0) {
   return text + '\0';
 }
 
-// A control beside the grid that counts its paints.
-class PaintCounter : public TCustomControl {
- public:
-  using TCustomControl::TCustomControl;
-  void Paint() override { ++Paints; }
-  Integer Paints = 0;
-};
-
 class ImportProgressTest : public uitest::StdControlTest {
  protected:
   void SetUp() override {
@@ -98,6 +91,7 @@ class ImportProgressTest : public uitest::StdControlTest {
     query->GetSQL()->SetText("select * from Dst");
     query->Open();
     query->AfterPost = [this](TDataSet*) { clock->now += 1; };
+    query->AfterDelete = [this](TDataSet*) { clock->now += 1; };
     source = std::make_unique<TDataSource>(nullptr);
     source->SetDataSet(query.get());
     form->SetBounds(100, 100, 600, 400);
@@ -116,6 +110,7 @@ class ImportProgressTest : public uitest::StdControlTest {
     InstallDialogService(std::move(service));
   }
   void TearDown() override {
+    timer.reset();
     InstallDialogService(nullptr);
     form.reset();
     source.reset();
@@ -150,6 +145,58 @@ class ImportProgressTest : public uitest::StdControlTest {
     return out;
   }
   void Paste() { Key('V', MOD_CONTROL_KEY); }
+  // Every row of the table, pasted with the progress out of the way.
+  void Fill(Integer rows) {
+    const TDBGridEhImportProgressSettings settings = GridImportProgressSettings();
+    GridImportProgressSettings() = {1000000, 1000000};
+    PutOnClipboard(CF_TEXT, Lines(rows));
+    Paste();
+    GridImportProgressSettings() = settings;
+    ASSERT_EQ(Stored().first, rows);
+  }
+
+  // What a timer of the form saw while a long write ran: it ticks every 50 ms of the fake
+  // clock, has the form repainted, and once the progress shows, reads its count line and
+  // clicks its Cancel button with the mouse (on its fifth tick).
+  struct Watcher {
+    bool running = false;
+    Integer ticks = 0, paintsBefore = 0;
+    bool clicked = false;
+    AnsiString progressText;
+  };
+  // A control beside the grid that counts its paints.
+  class PaintCounter : public TCustomControl {
+   public:
+    using TCustomControl::TCustomControl;
+    void Paint() override { ++Paints; }
+    Integer Paints = 0;
+  };
+  void Watch(Watcher& w, bool cancel) {
+    counter = new PaintCounter(form.get());
+    counter->SetParent(form.get());
+    counter->SetBounds(0, 362, 40, 20);
+    Application->ProcessMessages();
+    timer = std::make_unique<TTimer>(nullptr);
+    timer->SetInterval(50);
+    timer->SetOnTimer([this, &w, cancel](TObject*) {
+      if (!w.running) return;
+      ++w.ticks;
+      if (w.ticks == 1) w.paintsBefore = counter->Paints;
+      InvalidateRect(counter->GetHandle(), nullptr, TRUE);
+      TCustomForm* progress = GridImportProgressForm();
+      if (progress == nullptr || w.clicked || w.ticks < 5) return;
+      for (Integer i = 0; i < progress->ControlCount(); ++i)
+        if (auto* button = dynamic_cast<TButton*>(progress->Controls(i)); button != nullptr && cancel) {
+          const POINT p = button->ClientToScreen(Point(5, 5));
+          InputMouseMove(p);
+          InputMouseButton(MouseButton::Left, true, p);
+          InputMouseButton(MouseButton::Left, false, p);
+          w.clicked = true;
+        } else if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i))) {
+          w.progressText = label->GetCaption();
+        }
+    });
+  }
 
   TDBGridEhImportProgressSettings savedSettings;
   AnsiString savedDateFormat;
@@ -160,6 +207,8 @@ class ImportProgressTest : public uitest::StdControlTest {
   std::unique_ptr<TDataSource> source;
   TDBGridEh* grid = nullptr;  // owned by the form
   ScriptedDialogService* dialogs = nullptr;
+  PaintCounter* counter = nullptr;  // owned by the form, once Watch made it
+  std::unique_ptr<TTimer> timer;
 };
 
 // The window answers while the paste runs (a timer of the form ticks, the form repaints),
@@ -168,43 +217,17 @@ class ImportProgressTest : public uitest::StdControlTest {
 TEST_F(ImportProgressTest, CancelKeepsTheStoredRecordsAndTheWindowAnswersMeanwhile) {
   GridImportProgressSettings() = {100, 10};
   PutOnClipboard(CF_TEXT, Lines(3000));
-  auto* counter = new PaintCounter(form.get());
-  counter->SetParent(form.get());
-  counter->SetBounds(0, 362, 40, 20);
-  Application->ProcessMessages();
-  Integer ticks = 0, paintsBefore = 0;
-  bool pasting = false, clicked = false;
-  AnsiString progressText;
-  TTimer timer(form.get());
-  timer.SetInterval(50);
-  timer.SetOnTimer([&](TObject*) {
-    if (!pasting) return;
-    ++ticks;
-    if (ticks == 1) paintsBefore = counter->Paints;
-    InvalidateRect(counter->GetHandle(), nullptr, TRUE);
-    TCustomForm* progress = GridImportProgressForm();
-    if (progress == nullptr || clicked || ticks < 5) return;
-    // Cancel through the mouse, as the user clicks it.
-    for (Integer i = 0; i < progress->ControlCount(); ++i)
-      if (auto* button = dynamic_cast<TButton*>(progress->Controls(i))) {
-        const POINT p = button->ClientToScreen(Point(5, 5));
-        InputMouseMove(p);
-        InputMouseButton(MouseButton::Left, true, p);
-        InputMouseButton(MouseButton::Left, false, p);
-        clicked = true;
-      } else if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i))) {
-        progressText = label->GetCaption();
-      }
-  });
+  Watcher w;
+  Watch(w, true);
   dialogs->AnswerMessage(mrOk);
-  pasting = true;
+  w.running = true;
   Paste();
-  pasting = false;
+  w.running = false;
 
-  EXPECT_GE(ticks, 5) << "the form's timer ticked while the paste ran";
-  EXPECT_GT(counter->Paints, paintsBefore) << "the form repainted while the paste ran";
-  EXPECT_NE(progressText.find("正在导入：已保存 "), std::string::npos) << progressText;
-  ASSERT_TRUE(clicked);
+  EXPECT_GE(w.ticks, 5) << "the form's timer ticked while the paste ran";
+  EXPECT_GT(counter->Paints, w.paintsBefore) << "the form repainted while the paste ran";
+  EXPECT_NE(w.progressText.find("正在导入：已保存 "), std::string::npos) << w.progressText;
+  ASSERT_TRUE(w.clicked);
   EXPECT_EQ(GridImportProgressForm(), nullptr);
   const auto [rows, lastId] = Stored();
   EXPECT_GT(rows, 0);
@@ -260,3 +283,64 @@ TEST_F(ImportProgressTest, AFailingRecordKeepsTheOnesBefore) {
 }
 
 }  // namespace
+
+// Deleting every row, selected as a whole or row by row: one commit, and Cancel keeps the
+// deletions made so far.
+TEST_F(ImportProgressTest, DeletingEveryRowIsOneCommitAndCancelKeepsWhatWasDeleted) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect | dgConfirmDelete);
+  grid->SetAllowedSelections(grid->GetAllowedSelections() | gstAll);
+  struct Case {
+    const char* name;
+    bool cancel;
+    bool rows;  // every row selected as a row, deleted as the data set's Delete of each
+  };
+  for (const Case& c : {Case{"to the end", false, false}, Case{"cancelled", true, false},
+                        Case{"selected rows", false, true}, Case{"selected rows cancelled", true, true}}) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM Dst");
+    query->Close();
+    query->Open();
+    Fill(3000);
+    GridImportProgressSettings() = {100, 10};
+    Watcher w;
+    Watch(w, c.cancel);
+    const size_t asked = dialogs->Requests().size();
+    dialogs->AnswerMessage(mrOk);  // "Delete all selected records?"
+    if (c.cancel) dialogs->AnswerMessage(mrOk);
+    if (c.rows) {
+      grid->SetEditActions(geaPasteEh);
+      query->DisableControls();
+      for (query->First(); !query->Eof(); query->Next()) grid->SelectedRows()->AppendBookmark(query->GetBookmarkStr());
+      query->EnableControls();
+    } else {
+      grid->SetEditActions(geaPasteEh | geaSelectAllEh | geaDeleteEh);
+      Key('A', MOD_CONTROL_KEY);
+    }
+    const int before = fsyncCalls;
+    w.running = true;
+    Key(VK_DELETE, MOD_CONTROL_KEY);
+    w.running = false;
+    const int syncs = fsyncCalls - before;
+    const auto [rows, lastId] = Stored();
+    EXPECT_LE(syncs, 8);
+    EXPECT_GE(w.ticks, 5) << "the form's timer ticked while the rows were deleted";
+    EXPECT_NE(w.progressText.find("正在删除：已删除 "), std::string::npos) << w.progressText;
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(query->GetRecordCount(), rows) << "the grid shows what is left";
+    if (c.cancel) {
+      ASSERT_TRUE(w.clicked);
+      EXPECT_GT(rows, 0);
+      EXPECT_LT(rows, 3000);
+      if (!c.rows) EXPECT_EQ(lastId, 3000) << "the first rows went";
+      if (c.rows) EXPECT_EQ(lastId, rows) << "the last rows went";
+      if (c.rows) EXPECT_EQ(grid->SelectedRows()->Count(), rows) << "the rows left stay selected";
+      ASSERT_EQ(dialogs->Requests().size(), asked + 2);
+      EXPECT_EQ(dialogs->Requests()[asked + 1].Dialog.Text,
+                "已取消删除：已删除 " + IntToStr(3000 - rows) + " 条记录。");
+    } else {
+      EXPECT_EQ(rows, 0);
+      EXPECT_EQ(dialogs->Requests().size(), asked + 1);
+    }
+    timer.reset();
+  }
+}
