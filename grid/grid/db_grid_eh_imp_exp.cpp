@@ -555,6 +555,26 @@ void TDBGridEhImport::RecordStored() {
   if (batch_ != nullptr) batch_->Written(ReadFraction());
 }
 
+std::string_view SourceBytes(TStream* stream, std::vector<char>& holder) {
+  const Int64 start = stream->GetPosition();
+  const Int64 size = stream->GetSize();
+  if (auto* memory = dynamic_cast<TCustomMemoryStream*>(stream)) {
+    if (start < 0 || start >= size || memory->Memory() == nullptr) return {};
+    stream->SetPosition(size);
+    return {static_cast<const char*>(memory->Memory()) + start, static_cast<size_t>(size - start)};
+  }
+  holder.assign(static_cast<size_t>(std::max<Int64>(size - start, 0)), '\0');
+  size_t got = 0;
+  while (got < holder.size()) {
+    const Integer n =
+        stream->Read(holder.data() + got, static_cast<Integer>(std::min<size_t>(holder.size() - got, 1 << 30)));
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  holder.resize(got);
+  return {holder.data(), holder.size()};
+}
+
 void TDBGridEhImport::ReadFromFile(const AnsiString& fileName, bool importAll) {
   TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
   ReadFromStream(&file, importAll);
@@ -933,6 +953,17 @@ void TDBGridEhCopyPromise::RenderAll(TCustomDBGridEh* grid) {
   while (!Owed.empty()) Render(grid, Owed.front());
 }
 
+namespace {
+
+// A read-only stream over a block of memory it does not own.
+class BlockStream : public TCustomMemoryStream {
+ public:
+  BlockStream(const void* bytes, Int64 size) { SetPointer(const_cast<void*>(bytes), size); }
+  Integer Write(const void*, Integer) override { return 0; }
+};
+
+}  // namespace
+
 void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
   ClipboardOpen open;
   struct Choice {
@@ -944,15 +975,17 @@ void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
                             {CF_TEXT, MakeImporter<TDBGridEhImportAsText>}};
   for (const Choice& choice : choices) {
     if (!Clipboard()->HasFormat(choice.Format)) continue;
-    TMemoryStream stream;
+    // The block is read where it lies: the clipboard stays open, and so the block alive,
+    // until the import ends.
     auto block = reinterpret_cast<HGLOBAL>(Clipboard()->GetAsHandle(choice.Format));
-    if (block != nullptr) {
-      if (const void* bytes = GlobalLock(block)) {
-        stream.WriteBuffer(bytes, static_cast<Integer>(GlobalSize(block)));
-        GlobalUnlock(block);
+    const void* bytes = block != nullptr ? GlobalLock(block) : nullptr;
+    struct Unlock {
+      HGLOBAL block;
+      ~Unlock() {
+        if (block != nullptr) GlobalUnlock(block);
       }
-    }
-    stream.SetPosition(0);
+    } unlock{bytes != nullptr ? block : nullptr};
+    BlockStream stream(bytes, bytes != nullptr ? static_cast<Int64>(GlobalSize(block)) : 0);
     ImportGridFromStream(choice.Class, grid, &stream, all);
     return;
   }

@@ -354,8 +354,9 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   bool IgnoreAllErrors = false;
 
  private:
-  std::vector<char> buffer_;              // the source from its position at the start
-  std::unique_ptr<TextScanner> scanner_;  // over buffer_
+  std::vector<char> buffer_;              // the source read, when it is not in memory already
+  std::string_view source_;               // the source from its position at the start
+  std::unique_ptr<TextScanner> scanner_;  // over source_
   std::vector<std::u16string> fields_;    // the record being read (UTF-16 data)
   std::vector<AnsiString> byteFields_;    // the record being read (8-bit data)
   AnsiString filtered_;                   // a cell's text as its column accepts it
@@ -398,8 +399,9 @@ class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
  private:
   void ReadValue();
   Integer columnCount_ = 0;                // N of the header
-  std::vector<BYTE> bytes_;                // the source from its position at the start
-  std::unique_ptr<VcldbifReader> reader_;  // over bytes_
+  std::vector<char> bytes_;                // the source read, when it is not in memory already
+  std::string_view source_;                // the source from its position at the start
+  std::unique_ptr<VcldbifReader> reader_;  // over source_
   VcldbifParseResult header_;              // the header and column records as read
   size_t valuesRead_ = 0;                  // values read so far, the first one included
 };
@@ -465,6 +467,11 @@ UINT ClipboardFormatVCLDBIF();
 UINT ClipboardFormatCsv();
 UINT ClipboardFormatRtf();
 void RegisterGridExchangeFormats();
+
+// The rest of stream from its position, for an importer to read: a memory stream's own
+// block, not copied (REQUIRES: it does not change while the view is used), else the bytes
+// read into holder.
+std::string_view SourceBytes(TStream* stream, std::vector<char>& holder);
 
 // Stream utilities of every format.
 void WriteAnsiBytes(TStream* stream, const AnsiString& text);
