@@ -520,6 +520,12 @@ void TDBGridEhImport::InsertRecords(bool appendMode) {
   const Integer buffers = link->GetBufferCount();
   const bool shrink = buffers > 1 && dataSet->State() == dsBrowse;
   if (shrink) link->SetBufferCount(1);
+  inserting_ = true;
+  insertable_.clear();
+  struct Inserting {
+    bool& flag;
+    ~Inserting() { flag = false; }
+  } inserting{inserting_};
   try {
     while (!EndOfStream) {
       if (dataSet->State() != dsInsert) {
@@ -538,6 +544,15 @@ void TDBGridEhImport::InsertRecords(bool appendMode) {
     throw;
   }
   if (shrink) link->SetBufferCount(buffers);
+}
+
+bool TDBGridEhImport::CanImportInto(TColumnEh* column) {
+  if (!inserting_) return column->CanModifyData(false);
+  for (const auto& [known, answer] : insertable_)
+    if (known == column) return answer;
+  const bool answer = column->CanModifyData(false);
+  if (!column->GetOnGetCellParams()) insertable_.emplace_back(column, answer);
+  return answer;
 }
 
 void TDBGridEhImport::StoreRecord(TDataSet* dataSet) {

@@ -310,6 +310,11 @@ class TDBGridEhImport {
   virtual void ReadRecord(TColumnsEhList& columns);
   virtual void ReadCell(TColumnEh* /*column*/) {}
 
+  // Whether the grid lets the import write column's field (its CanModifyData without
+  // entering edit mode). While records are inserted the answer is the same for every record
+  // unless a cell-parameter hook of the column decides per record, so it is asked once per
+  // column then.
+  bool CanImportInto(TColumnEh* column);
   // Runs assign for one field inside the grid's edit rules: the data set is put in edit
   // mode when it can be modified; an Exception raised by assign asks "插入值过程中出错：..."
   // (Yes, No, All) unless ignoreAll is set. No aborts the import silently.
@@ -326,6 +331,8 @@ class TDBGridEhImport {
   void RecordStored();
 
   TDBGridEhBatchWrite* batch_ = nullptr;  // the running import's transaction and progress; not owned
+  bool inserting_ = false;                // InsertRecords is running
+  std::vector<std::pair<TColumnEh*, bool>> insertable_;  // CanImportInto's answers while inserting
 };
 
 // Tab-separated 8-bit text, one record per CR LF line, read to the real end of the source

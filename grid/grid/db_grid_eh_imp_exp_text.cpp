@@ -283,7 +283,7 @@ WideString TDBGridEhImportAsText::FieldWideText() const {
 }
 
 void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
-  if (column == nullptr || !column->CanModifyData(false)) return;
+  if (column == nullptr || !CanImportInto(column)) return;
   TField* field = column->GetField();
   if (field == nullptr) return;
   const bool lookup = field->GetFieldKind() == fkLookup;

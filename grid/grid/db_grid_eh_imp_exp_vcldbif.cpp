@@ -259,7 +259,7 @@ void TDBGridEhImportAsVCLDBIF::ReadRecord(TColumnsEhList& columns) {
 }
 
 void TDBGridEhImportAsVCLDBIF::ReadCell(TColumnEh* column) {
-  if (!VarIsEmpty(CurrentValue) && column != nullptr && column->CanModifyData(false)) {
+  if (!VarIsEmpty(CurrentValue) && column != nullptr && CanImportInto(column)) {
     if (TField* field = column->GetField()) {
       const auto assign = [&] {
         if (field->GetFieldKind() == fkLookup) {

@@ -92,6 +92,8 @@ TDBGridEhImportProgress::~TDBGridEhImportProgress() {
 }
 
 bool TDBGridEhImportProgress::Step(Integer stored, double done) {
+  // A record takes microseconds: the clock is read every few of them.
+  if (++steps_ % kStepsPerLook != 0) return cancelled_;
   const Cardinal now = GetTickCount();
   const TDBGridEhImportProgressSettings& settings = GridImportProgressSettings();
   if (!form_) {

@@ -37,7 +37,8 @@ class TDBGridEhImportProgress {
   // Called after each stored record with the count stored so far and the part of the source
   // read (0..1; negative when unknown). Shows the window once ShowDelay has passed; while it
   // shows, at most once per PumpInterval, updates it and lets pending messages run (where
-  // Cancel takes effect). Returns true once the user asked to cancel.
+  // Cancel takes effect); the clock is looked at every few steps. Returns true once the
+  // user asked to cancel.
   // REQUIRES: the data set is between two records (nothing half-assigned is pending).
   bool Step(Integer stored, double done);
   bool Cancelled() const { return cancelled_; }
@@ -49,7 +50,10 @@ class TDBGridEhImportProgress {
   void Show();
   void Update(Integer stored, double done);
 
+  static constexpr Integer kStepsPerLook = 16;  // steps between two readings of the clock
+
   TCustomDBGridEh* grid_;            // the grid written through; not owned
+  Integer steps_ = 0;                // Step calls so far
   AnsiString action_, verb_;         // what the window says is done
   Cardinal start_;                   // tick count at the start
   Cardinal lastPump_ = 0;            // tick count of the last turn of the message loop
