@@ -313,28 +313,6 @@ double RunPasteWorkloads() {
   // empty table of the same columns, timed from the key to the grid repainted. The peer:
   // sqlite3 importing the same rows as tab-separated text into a table of the same columns.
   const double pasteRatio = [&] {
-    TABSQuery createDst(nullptr);
-    createDst.SetDatabaseName("PASTE");
-    createDst.GetSQL()->SetText(
-        "CREATE TABLE Dst (ID integer, Price float, Amount float, Day date, Name varchar(24), Flag boolean, "
-        "Note memo, Pic graphic)");
-    createDst.ExecSQL();
-    TABSQuery dst(nullptr);
-    dst.SetDatabaseName("PASTE");
-    dst.SetRequestLive(true);
-    dst.GetSQL()->SetText("select * from Dst");
-    dst.Open();
-    TDataSource dstSource(nullptr);
-    dstSource.SetDataSet(&dst);
-    auto dstForm = std::make_unique<TForm>(nullptr);
-    dstForm->SetBounds(40, 40, kWidth + 40, kHeight + 40);
-    auto* dstGrid = new TDBGridEh(dstForm.get());
-    dstGrid->SetParent(dstForm.get());
-    dstGrid->SetBounds(0, 0, kWidth, kHeight);
-    dstGrid->SetEditActions(dstGrid->GetEditActions() | geaPasteEh);
-    for (int k = 0; k < 8; ++k) dstGrid->GetColumns()->Add()->SetFieldName(kFieldNames[k]);
-    dstGrid->SetDataSource(&dstSource);
-
     // The rows as text for the peer, as our text export writes them (without its title line).
     TMemoryStream text;
     ExportGridToStream(MakeExporter<TDBGridEhExportAsUnicodeText>, grid, &text, true);
@@ -363,29 +341,66 @@ double RunPasteWorkloads() {
     ctrlKey('A');
     ctrlKey('C');
     idle();
-    dstForm->Show();
-    dstGrid->SetFocus();
-    Application->ProcessMessages();
-    const HWND dstHandle = dstForm->GetHandle();
-    double t0 = bench::Now();
-    ctrlKey('V');
-    Application->ProcessMessages();
-    UpdateWindow(dstHandle);
-    const double ours = bench::Now() - t0;
-    const bool right = dst.GetRecordCount() == kRows && !dst.IsEmpty() && dst.State() == dsBrowse;
 
-    t0 = bench::Now();
-    const std::string command = "sqlite3 " + peerDb + " < " + script + " > /dev/null 2>&1";
-    const int peerStatus = std::system(command.c_str());
-    const double peer = bench::Now() - t0;
+    // Each turn pastes into a new empty table of its own; the two sides take turns, each
+    // keeping its best.
+    double ours = 1e18, peer = 1e18;
+    bool right = true, peerRight = true;
+    for (int run = 0; run < kRuns; ++run) {
+      const std::string table = "Dst" + std::to_string(run);
+      TABSQuery ddl(nullptr);
+      ddl.SetDatabaseName("PASTE");
+      ddl.GetSQL()->SetText(
+          "CREATE TABLE " + table + " (ID integer, Price float, Amount float, Day date, Name varchar(24), Flag boolean, "
+          "Note memo, Pic graphic)");
+      ddl.ExecSQL();
+      TABSQuery dst(nullptr);
+      dst.SetDatabaseName("PASTE");
+      dst.SetRequestLive(true);
+      dst.GetSQL()->SetText("select * from " + table);
+      dst.Open();
+      TDataSource dstSource(nullptr);
+      dstSource.SetDataSet(&dst);
+      auto dstForm = std::make_unique<TForm>(nullptr);
+      dstForm->SetBounds(40, 40, kWidth + 40, kHeight + 40);
+      auto* dstGrid = new TDBGridEh(dstForm.get());
+      dstGrid->SetParent(dstForm.get());
+      dstGrid->SetBounds(0, 0, kWidth, kHeight);
+      dstGrid->SetEditActions(dstGrid->GetEditActions() | geaPasteEh);
+      for (int k = 0; k < 8; ++k) dstGrid->GetColumns()->Add()->SetFieldName(kFieldNames[k]);
+      dstGrid->SetDataSource(&dstSource);
+      dstForm->Show();
+      dstGrid->SetFocus();
+      Application->ProcessMessages();
+      const HWND dstHandle = dstForm->GetHandle();
+      double t0 = bench::Now();
+      ctrlKey('V');
+      Application->ProcessMessages();
+      UpdateWindow(dstHandle);
+      ours = std::min(ours, bench::Now() - t0);
+      right = right && dst.GetRecordCount() == kRows && !dst.IsEmpty() && dst.State() == dsBrowse;
+      dstGrid->SetDataSource(nullptr);
+      dstForm.reset();
+      dst.Close();
+
+      std::filesystem::remove(peerDb);
+      t0 = bench::Now();
+      const std::string command = "sqlite3 " + peerDb + " < " + script + " > /dev/null 2>&1";
+      const int peerStatus = std::system(command.c_str());
+      peer = std::min(peer, bench::Now() - t0);
+      const std::string count = "sqlite3 " + peerDb + " 'select count(*) from Dst' 2>/dev/null";
+      char line[32] = {};
+      if (FILE* p = popen(count.c_str(), "r")) {
+        if (std::fgets(line, sizeof line, p) == nullptr) line[0] = 0;
+        pclose(p);
+      }
+      peerRight = peerRight && peerStatus == 0 && std::atoi(line) == kRows;
+    }
     std::printf("%-12s vorlix %9.3f ms   sqlite3 %9.3f ms%s\n", "paste_grid", ours * 1000, peer * 1000,
                 right ? "" : "   (vorlix stored the wrong rows)");
-    if (peerStatus != 0) std::printf("note paste_grid: sqlite3 failed (%d)\n", peerStatus);
+    if (!peerRight) std::printf("note paste_grid: sqlite3's import came back wrong\n");
     const double r = ours > 0 ? peer / ours : 0;
     std::printf("ratio paste_grid: %.2f\n", r);
-    dstGrid->SetDataSource(nullptr);
-    dstForm.reset();
-    dst.Close();
     return right ? r : 0.0;
   }();
 
