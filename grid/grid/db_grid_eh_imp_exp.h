@@ -445,7 +445,9 @@ void CutGridSelection(TCustomDBGridEh* grid, bool all);
 void PasteIntoGrid(TCustomDBGridEh* grid, bool all);
 // Deletes the selected records or clears the selected cells, asking first under
 // dgConfirmDelete ("Delete record?", "Delete all selected records?" also for everything,
-// "清除选择的单元？"; columns are cleared without a question).
+// "清除选择的单元？"; columns are cleared without a question). The command is one
+// transaction with a progress (TDBGridEhBatchWrite): on Cancel or a failure the records
+// deleted or cleared so far stay so, and a record half cleared is left as it was.
 void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all);
 
 // What a copy promised on the clipboard: the snapshot of the copied cells and the formats
