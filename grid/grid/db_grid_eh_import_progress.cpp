@@ -137,6 +137,9 @@ void TDBGridEhImportProgress::Show() {
 
 void TDBGridEhImportProgress::Update(Integer stored, double done) {
   form_->Update(stored, done);
+  // The grid hears nothing of the records while the write runs: it is repainted to show the
+  // record its data set stands on now, one just written, rather than whatever it last drew.
+  if (grid_->HandleAllocated()) InvalidateRect(grid_->GetHandle(), nullptr, FALSE);
   Application->ProcessMessages();
   UpdateWindow(form_->GetHandle());
 }

@@ -219,6 +219,15 @@ TEST_F(ImportProgressTest, CancelKeepsTheStoredRecordsAndTheWindowAnswersMeanwhi
   PutOnClipboard(CF_TEXT, Lines(3000));
   Watcher w;
   Watch(w, true);
+  // The rows the grid paints while the progress shows: records already stored, whole.
+  Integer gridPaints = 0, paintedId = 0;
+  AnsiString paintedName;
+  grid->OnGetCellParams = [&](TObject*, TColumnEh* column, TFont*, TColor&, TGridDrawState) {
+    if (!w.running || GridImportProgressForm() == nullptr || column->GetFieldName() != "Name") return;
+    ++gridPaints;
+    paintedId = query->FieldByName("ID")->GetAsInteger();
+    paintedName = query->FieldByName("Name")->GetAsString();
+  };
   dialogs->AnswerMessage(mrOk);
   w.running = true;
   Paste();
@@ -233,6 +242,10 @@ TEST_F(ImportProgressTest, CancelKeepsTheStoredRecordsAndTheWindowAnswersMeanwhi
   EXPECT_GT(rows, 0);
   EXPECT_LT(rows, 3000) << "Cancel stopped the paste";
   EXPECT_EQ(lastId, rows) << "the first rows, whole";
+  EXPECT_GT(gridPaints, 0) << "the grid repainted while the paste ran";
+  EXPECT_GT(paintedId, 0);
+  EXPECT_LE(paintedId, rows);
+  EXPECT_EQ(paintedName, "name " + IntToStr(paintedId)) << "a stored record, whole";
   ASSERT_EQ(dialogs->Requests().size(), 1u);
   EXPECT_EQ(dialogs->Requests()[0].Dialog.Text, "已取消导入：已保存 " + IntToStr(rows) + " 条记录。");
   EXPECT_FALSE(db->InTransaction()) << "the paste's transaction is committed";
