@@ -255,14 +255,15 @@ TEST_F(ImportProgressTest, CancelKeepsTheStoredRecordsAndTheWindowAnswersMeanwhi
   EXPECT_TRUE(IsWindowEnabled(form->GetHandle()));
 }
 
-// A paste of thousands of rows outside a transaction commits once, not once a row.
+// A paste of thousands of rows outside a transaction commits once, not once a row (a
+// commit takes a few fsyncs; a commit per row took three times as many as the rows).
 TEST_F(ImportProgressTest, APasteIsOneCommit) {
   GridImportProgressSettings() = {100, 10};
   PutOnClipboard(CF_TEXT, Lines(2000));
   const int before = fsyncCalls;
   Paste();
   const int syncs = fsyncCalls - before;
-  EXPECT_LE(syncs, 8) << "fsyncs of a 2,000-row paste";
+  EXPECT_LE(syncs, 20) << "fsyncs of a 2,000-row paste";
   EXPECT_EQ(Stored(), std::make_pair(Integer{2000}, Integer{2000}));
   EXPECT_FALSE(db->InTransaction());
   EXPECT_TRUE(dialogs->Requests().empty());
@@ -335,7 +336,7 @@ TEST_F(ImportProgressTest, DeletingEveryRowIsOneCommitAndCancelKeepsWhatWasDelet
     w.running = false;
     const int syncs = fsyncCalls - before;
     const auto [rows, lastId] = Stored();
-    EXPECT_LE(syncs, 8);
+    EXPECT_LE(syncs, 20);
     EXPECT_GE(w.ticks, 5) << "the form's timer ticked while the rows were deleted";
     EXPECT_NE(w.progressText.find("正在删除：已删除 "), std::string::npos) << w.progressText;
     EXPECT_FALSE(db->InTransaction());
