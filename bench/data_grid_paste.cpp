@@ -11,6 +11,9 @@
 // The peer is a QTableView over a QStandardItemModel holding the same cell texts: every cell
 // selected, the selection joined into tab-separated lines and put on the clipboard as text,
 // read back by xclip the same way.
+// - paste_grid: the same copy pasted with Ctrl+V into a grid over a live query of an empty
+//   table of the file, timed to the grid repainted, against sqlite3 importing the same rows
+//   as tab-separated text (.mode tabs, .import) into a table of the same columns on a file.
 // Needs an X display (QT_QPA_PLATFORM=xcb) and xclip; bench/data_grid.sh starts Xvfb.
 #include <QApplication>
 #include <QClipboard>
