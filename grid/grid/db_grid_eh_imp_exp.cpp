@@ -1127,7 +1127,8 @@ void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all) {
         } catch (...) {
         }
       }
-      if (kind == gstRecordBookmarks && batch.Cancelled()) grid->ClearSelection();
+      // The bookmarks of the records deleted before the stop lead nowhere now.
+      if (kind == gstRecordBookmarks && batch.Count() > 0) grid->ClearSelection();
       throw;
     }
   } catch (...) {
