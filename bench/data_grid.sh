@@ -12,8 +12,11 @@
 # types (floats, a date, GBK text, a memo, a graphic field) copied whole and pasted by
 # another program (xclip -o through the X server) as text and as rich text, against a
 # QTableView's copy of the same cells read back the same way, and the rich text against our
-# own text of the same cells ("ratio paste_rtf_vs_text") (bench/data_grid_paste.cpp;
-# on an Xvfb display of its own, skipped with a note without Xvfb or xclip). Prints each
+# own text of the same cells ("ratio paste_rtf_vs_text"), and the same rows pasted with Ctrl+V
+# into a grid over a live query of an empty table of the file until the grid has repainted
+# ("paste_grid"), against sqlite3 importing them as tab-separated text (.mode tabs, .import)
+# into a table on a file (bench/data_grid_paste.cpp; on an Xvfb display of its own, skipped
+# with a note without Xvfb or xclip). Prints each
 # workload's times, "ratio WORKLOAD: R", "note" lines, and last "ratio: R" for the worst
 # workload (QTableView time / our time; above 1 means Vorlix is faster).
 #

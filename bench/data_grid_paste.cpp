@@ -11,6 +11,9 @@
 // The peer is a QTableView over a QStandardItemModel holding the same cell texts: every cell
 // selected, the selection joined into tab-separated lines and put on the clipboard as text,
 // read back by xclip the same way.
+// - paste_grid: the same copy pasted with Ctrl+V into a grid over a live query of an empty
+//   table of the file, timed to the grid repainted, against sqlite3 importing the same rows
+//   as tab-separated text (.mode tabs, .import) into a table of the same columns on a file.
 // Needs an X display (QT_QPA_PLATFORM=xcb) and xclip; bench/data_grid.sh starts Xvfb.
 #include <QApplication>
 #include <QClipboard>
@@ -308,11 +311,107 @@ double RunPasteWorkloads() {
   std::printf("ratio paste_rtf_vs_text: %.2f\n", oursRtf > 0 ? oursText / oursRtf : 0);
   if (!peerRight) std::printf("note paste_text: the peer's text came back wrong\n");
 
+  // ---- a paste of every row into a grid over an empty table of the file ----
+  // Ours: Ctrl+A, Ctrl+C in the grid above, then Ctrl+V in a grid over a live query of an
+  // empty table of the same columns, timed from the key to the grid repainted. The peer:
+  // sqlite3 importing the same rows as tab-separated text into a table of the same columns.
+  const double pasteRatio = [&] {
+    // The rows as text for the peer, as our text export writes them (without its title line).
+    TMemoryStream text;
+    ExportGridToStream(MakeExporter<TDBGridEhExportAsUnicodeText>, grid, &text, true);
+    const std::string withTitle = WideToUtf8(std::u16string_view(static_cast<const char16_t*>(text.Memory()),
+                                                                  static_cast<size_t>(text.GetSize() / 2)));
+    std::string utf8;
+    utf8.reserve(withTitle.size());
+    for (size_t i = withTitle.find("\r\n") + 2; i < withTitle.size(); ++i)
+      if (withTitle[i] != '\r') utf8 += withTitle[i];
+    utf8 += '\n';
+    const std::string tsv = dir + "/rows.tsv", peerDb = dir + "/peer.db", script = dir + "/import.sql";
+    std::FILE* out = std::fopen(tsv.c_str(), "wb");
+    std::fwrite(utf8.data(), 1, utf8.size(), out);
+    std::fclose(out);
+    out = std::fopen(script.c_str(), "wb");
+    std::fprintf(out,
+                 "CREATE TABLE Dst (ID integer, Price float, Amount float, Day date, Name varchar(24), Flag boolean, "
+                 "Note text, Pic blob);\n.mode tabs\n.import %s Dst\n",
+                 tsv.c_str());
+    std::fclose(out);
+
+    unselect();
+    form->Show();
+    grid->SetFocus();
+    idle();
+    ctrlKey('A');
+    ctrlKey('C');
+    idle();
+
+    // Each turn pastes into a new empty table of its own; the two sides take turns, each
+    // keeping its best.
+    double ours = 1e18, peer = 1e18;
+    bool right = true, peerRight = true;
+    for (int run = 0; run < kRuns; ++run) {
+      const std::string table = "Dst" + std::to_string(run);
+      TABSQuery ddl(nullptr);
+      ddl.SetDatabaseName("PASTE");
+      ddl.GetSQL()->SetText(
+          "CREATE TABLE " + table + " (ID integer, Price float, Amount float, Day date, Name varchar(24), Flag boolean, "
+          "Note memo, Pic graphic)");
+      ddl.ExecSQL();
+      TABSQuery dst(nullptr);
+      dst.SetDatabaseName("PASTE");
+      dst.SetRequestLive(true);
+      dst.GetSQL()->SetText("select * from " + table);
+      dst.Open();
+      TDataSource dstSource(nullptr);
+      dstSource.SetDataSet(&dst);
+      auto dstForm = std::make_unique<TForm>(nullptr);
+      dstForm->SetBounds(40, 40, kWidth + 40, kHeight + 40);
+      auto* dstGrid = new TDBGridEh(dstForm.get());
+      dstGrid->SetParent(dstForm.get());
+      dstGrid->SetBounds(0, 0, kWidth, kHeight);
+      dstGrid->SetEditActions(dstGrid->GetEditActions() | geaPasteEh);
+      for (int k = 0; k < 8; ++k) dstGrid->GetColumns()->Add()->SetFieldName(kFieldNames[k]);
+      dstGrid->SetDataSource(&dstSource);
+      dstForm->Show();
+      dstGrid->SetFocus();
+      Application->ProcessMessages();
+      const HWND dstHandle = dstForm->GetHandle();
+      double t0 = bench::Now();
+      ctrlKey('V');
+      Application->ProcessMessages();
+      UpdateWindow(dstHandle);
+      ours = std::min(ours, bench::Now() - t0);
+      right = right && dst.GetRecordCount() == kRows && !dst.IsEmpty() && dst.State() == dsBrowse;
+      dstGrid->SetDataSource(nullptr);
+      dstForm.reset();
+      dst.Close();
+
+      std::filesystem::remove(peerDb);
+      t0 = bench::Now();
+      const std::string command = "sqlite3 " + peerDb + " < " + script + " > /dev/null 2>&1";
+      const int peerStatus = std::system(command.c_str());
+      peer = std::min(peer, bench::Now() - t0);
+      const std::string count = "sqlite3 " + peerDb + " 'select count(*) from Dst' 2>/dev/null";
+      char line[32] = {};
+      if (FILE* p = popen(count.c_str(), "r")) {
+        if (std::fgets(line, sizeof line, p) == nullptr) line[0] = 0;
+        pclose(p);
+      }
+      peerRight = peerRight && peerStatus == 0 && std::atoi(line) == kRows;
+    }
+    std::printf("%-12s vorlix %9.3f ms   sqlite3 %9.3f ms%s\n", "paste_grid", ours * 1000, peer * 1000,
+                right ? "" : "   (vorlix stored the wrong rows)");
+    if (!peerRight) std::printf("note paste_grid: sqlite3's import came back wrong\n");
+    const double r = ours > 0 ? peer / ours : 0;
+    std::printf("ratio paste_grid: %.2f\n", r);
+    return right ? r : 0.0;
+  }();
+
   Clipboard()->Clear();  // nothing is left for the grid to write as it goes
   grid->SetDataSource(nullptr);
   form.reset();
   query.Close();
   db.Close();
   std::filesystem::remove_all(dir);
-  return textRight && rtfRight ? ratio : 0;
+  return textRight && rtfRight ? std::min(ratio, pasteRatio) : 0;
 }

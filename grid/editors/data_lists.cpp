@@ -153,7 +153,7 @@ void TBMListEh::LinkActiveChanged(bool value) {
   LinkIsActive = value;
 }
 
-void TBMListEh::DeleteRecords() {
+void TBMListEh::DeleteRecords(const std::function<void()>& deleted) {
   TDataSet* data = GetDataSet();
   if (data != nullptr && Count() > 0) {
     data->DisableControls();
@@ -162,9 +162,11 @@ void TBMListEh::DeleteRecords() {
         data->SetBookmarkStr(list_->Strings(i));
         data->Delete();
         list_->Delete(i);
+        if (deleted) deleted();
       }
     } catch (...) {
       data->EnableControls();
+      ListChanged();
       throw;
     }
     data->EnableControls();

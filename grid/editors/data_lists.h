@@ -74,8 +74,9 @@ class TBMListEh : public TObject {
   // At the end whatever the order; searches may miss it until SortBookmarks.
   void AppendBookmark(const TBookmarkStr& bookmark) { list_->Add(bookmark); }
   void DeleteBookmark(Integer index) { list_->Delete(index); }
-  // Deletes every listed record from the data set, last first.
-  void DeleteRecords();
+  // Deletes every listed record from the data set, last first, calling deleted after each
+  // (which may raise to stop: the records deleted so far are off the list).
+  void DeleteRecords(const std::function<void()>& deleted = {});
   using TCompare = std::function<Integer(TStrings* list, void* context, Integer i1, Integer i2)>;
   virtual void SortBookmarks(void* context, const TCompare& compare);
   bool LinkIsActive = false;

@@ -2,6 +2,7 @@
 // their keys, copying a value from the record above, and the selection permissions.
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_exchange.h"
+#include "grid/grid/db_grid_eh_import_progress.h"
 #include "grid/grid/grid_images_eh.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
@@ -150,10 +151,20 @@ bool TCustomDBGridEh::EditActionKey(Word key, TShiftState shift) {
         }
         if (!readOnly_ && !dataSet->IsEmpty() && dataSet->CanModify() && (allowedOperations_ & alopDeleteEh) &&
             ConfirmDelete()) {
-          if (selectedRows_->Count() > 0)
-            selectedRows_->DeleteRecords();
-          else
+          if (selectedRows_->Count() > 0) {
+            // Many records: one transaction and a progress (TDBGridEhBatchWrite).
+            const Integer total = selectedRows_->Count();
+            TDBGridEhBatchWrite batch(this, dataSet, "删除", "删除");
+            try {
+              selectedRows_->DeleteRecords([&] { batch.Written(static_cast<double>(batch.Count() + 1) / total); });
+            } catch (...) {
+              batch.Finish();
+              throw;
+            }
+            batch.Finish();
+          } else {
             dataSet->Delete();
+          }
         }
         return true;
       case VK_INSERT:

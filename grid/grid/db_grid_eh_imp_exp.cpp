@@ -13,6 +13,7 @@
 #include "grid/editors/grid_platform.h"
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_import_progress.h"
 #include "platform/classes/file_stream.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/data/data_set.h"
@@ -388,8 +389,25 @@ void TDBGridEhExport::PutFooterRow(TColumnsEhList& columns, Integer footerRow) {
 void TDBGridEhImport::ReadFromStream(TStream* stream, bool importAll) {
   Stream = stream;
   EndOfStream = false;
+  StoredCount = 0;
   TDataSet* dataSet = GridDataSet(Grid);
   if (dataSet == nullptr || !dataSet->GetActive()) return;
+  // Whatever ends the import, the records stored so far stay (TDBGridEhBatchWrite); the one
+  // being filled is dropped (ImportRecords).
+  TDBGridEhBatchWrite batch(Grid, dataSet, "导入", "保存");
+  batch_ = &batch;
+  try {
+    ImportRecords(dataSet, importAll);
+  } catch (...) {
+    batch_ = nullptr;
+    batch.Finish();
+    throw;
+  }
+  batch_ = nullptr;
+  batch.Finish();
+}
+
+void TDBGridEhImport::ImportRecords(TDataSet* dataSet, bool importAll) {
   if (importAll) {
     Grid->ClearSelection();
     dataSet->First();
@@ -401,76 +419,93 @@ void TDBGridEhImport::ReadFromStream(TStream* stream, bool importAll) {
   TColumnsEhList ownList;
   {
     WalkGuard guard(Grid, dataSet, !insertMode);
-    switch (Grid->Selection()->GetSelectionType()) {
-      case gstNon: {
-        TDBGridColumnsEh* columns = Grid->GetColumns();
-        VisibleColumnsInRange(Grid, Grid->GetCurrentColumnIndex(), columns->Count() - 1, ownList);
-        ImportedColumns = &ownList;
-        BeginImport();
-        if (insertMode) {
-          InsertRecords(appendMode);
-        } else {
-          guard.RestoreNow();
-          while (!dataSet->Eof() && !EndOfStream) {
-            ReadRecord(ownList);
-            dataSet->Next();
+    try {
+      switch (Grid->Selection()->GetSelectionType()) {
+        case gstNon: {
+          TDBGridColumnsEh* columns = Grid->GetColumns();
+          VisibleColumnsInRange(Grid, Grid->GetCurrentColumnIndex(), columns->Count() - 1, ownList);
+          ImportedColumns = &ownList;
+          BeginImport();
+          if (insertMode) {
+            InsertRecords(appendMode);
+          } else {
+            guard.RestoreNow();
+            while (!dataSet->Eof() && !EndOfStream) {
+              ReadRecord(ownList);
+              StoreRecord(dataSet);
+              dataSet->Next();
+            }
+            if (!EndOfStream && (Grid->GetAllowedOperations() & alopAppendEh)) {
+              guard.KeepPosition();
+              InsertRecords(true);
+            }
           }
-          if (!EndOfStream && (Grid->GetAllowedOperations() & alopAppendEh)) {
-            guard.KeepPosition();
-            InsertRecords(true);
-          }
+          break;
         }
-        break;
-      }
-      case gstRecordBookmarks: {
-        ImportedColumns = &Grid->VisibleColumns();
-        BeginImport();
-        if (insertMode) {
-          InsertRecords(appendMode);
-        } else {
-          TBookmarkListEh* rows = Grid->Selection()->Rows();
-          for (Integer i = 0; i < rows->Count(); ++i) {
-            if (!GoToSelectedRow(dataSet, rows->Bookmarks(i))) continue;
-            ReadRecord(*ImportedColumns);
+        case gstRecordBookmarks: {
+          ImportedColumns = &Grid->VisibleColumns();
+          BeginImport();
+          if (insertMode) {
+            InsertRecords(appendMode);
+          } else {
+            TBookmarkListEh* rows = Grid->Selection()->Rows();
+            for (Integer i = 0; i < rows->Count(); ++i) {
+              if (!GoToSelectedRow(dataSet, rows->Bookmarks(i))) continue;
+              ReadRecord(*ImportedColumns);
+              StoreRecord(dataSet);
+            }
           }
+          break;
         }
-        break;
-      }
-      case gstRectangle: {
-        TDBGridEhSelectionRect* rect = Grid->Selection()->Rect();
-        VisibleColumnsInRange(Grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), ownList);
-        ImportedColumns = &ownList;
-        BeginImport();
-        if (insertMode) {
-          InsertRecords(appendMode);
-        } else {
-          const TBookmarkStr bottom = rect->GetBottomRow();
-          dataSet->SetBookmarkStr(rect->GetUpperRow());
-          while (!dataSet->Eof()) {
-            ReadRecord(ownList);
-            if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
-            dataSet->Next();
+        case gstRectangle: {
+          TDBGridEhSelectionRect* rect = Grid->Selection()->Rect();
+          VisibleColumnsInRange(Grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), ownList);
+          ImportedColumns = &ownList;
+          BeginImport();
+          if (insertMode) {
+            InsertRecords(appendMode);
+          } else {
+            const TBookmarkStr bottom = rect->GetBottomRow();
+            dataSet->SetBookmarkStr(rect->GetUpperRow());
+            while (!dataSet->Eof()) {
+              ReadRecord(ownList);
+              StoreRecord(dataSet);
+              if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
+              dataSet->Next();
+            }
           }
+          break;
         }
-        break;
-      }
-      case gstColumns:
-      case gstAll: {
-        ImportedColumns = Grid->Selection()->GetSelectionType() == gstColumns
-                              ? static_cast<TColumnsEhList*>(Grid->Selection()->Columns())
-                              : &Grid->VisibleColumns();
-        BeginImport();
-        if (insertMode) {
-          InsertRecords(appendMode);
-        } else {
-          dataSet->First();
-          while (!dataSet->Eof()) {
-            ReadRecord(*ImportedColumns);
-            dataSet->Next();
+        case gstColumns:
+        case gstAll: {
+          ImportedColumns = Grid->Selection()->GetSelectionType() == gstColumns
+                                ? static_cast<TColumnsEhList*>(Grid->Selection()->Columns())
+                                : &Grid->VisibleColumns();
+          BeginImport();
+          if (insertMode) {
+            InsertRecords(appendMode);
+          } else {
+            dataSet->First();
+            while (!dataSet->Eof()) {
+              ReadRecord(*ImportedColumns);
+              StoreRecord(dataSet);
+              dataSet->Next();
+            }
           }
+          break;
         }
-        break;
       }
+    } catch (...) {
+      // The record being filled is dropped before the scroll position is restored (moving
+      // would post it half-filled): what was stored is what the grid shows.
+      ImportedColumns = nullptr;
+      if (dataSet->State() == dsEdit || dataSet->State() == dsInsert) {
+        try {
+          dataSet->Cancel();
+        } catch (...) {
+        }
+      }
+      throw;
     }
   }
   EndImport();
@@ -485,6 +520,12 @@ void TDBGridEhImport::InsertRecords(bool appendMode) {
   const Integer buffers = link->GetBufferCount();
   const bool shrink = buffers > 1 && dataSet->State() == dsBrowse;
   if (shrink) link->SetBufferCount(1);
+  inserting_ = true;
+  insertable_.clear();
+  struct Inserting {
+    bool& flag;
+    ~Inserting() { flag = false; }
+  } inserting{inserting_};
   try {
     while (!EndOfStream) {
       if (dataSet->State() != dsInsert) {
@@ -495,6 +536,7 @@ void TDBGridEhImport::InsertRecords(bool appendMode) {
       }
       ReadRecord(*ImportedColumns);
       dataSet->Post();
+      RecordStored();
       if (!appendMode) dataSet->Next();
     }
   } catch (...) {
@@ -502,6 +544,50 @@ void TDBGridEhImport::InsertRecords(bool appendMode) {
     throw;
   }
   if (shrink) link->SetBufferCount(buffers);
+}
+
+bool TDBGridEhImport::CanImportInto(TColumnEh* column) {
+  if (!inserting_) return column->CanModifyData(false);
+  for (const auto& [known, answer] : insertable_)
+    if (known == column) return answer;
+  const bool answer = column->CanModifyData(false);
+  if (!column->GetOnGetCellParams()) insertable_.emplace_back(column, answer);
+  return answer;
+}
+
+void TDBGridEhImport::StoreRecord(TDataSet* dataSet) {
+  if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) return;
+  if (!dataSet->GetModified()) {
+    dataSet->Cancel();
+    return;
+  }
+  dataSet->Post();
+  RecordStored();
+}
+
+void TDBGridEhImport::RecordStored() {
+  ++StoredCount;
+  if (batch_ != nullptr) batch_->Written(ReadFraction());
+}
+
+std::string_view SourceBytes(TStream* stream, std::vector<char>& holder) {
+  const Int64 start = stream->GetPosition();
+  const Int64 size = stream->GetSize();
+  if (auto* memory = dynamic_cast<TCustomMemoryStream*>(stream)) {
+    if (start < 0 || start >= size || memory->Memory() == nullptr) return {};
+    stream->SetPosition(size);
+    return {static_cast<const char*>(memory->Memory()) + start, static_cast<size_t>(size - start)};
+  }
+  holder.assign(static_cast<size_t>(std::max<Int64>(size - start, 0)), '\0');
+  size_t got = 0;
+  while (got < holder.size()) {
+    const Integer n =
+        stream->Read(holder.data() + got, static_cast<Integer>(std::min<size_t>(holder.size() - got, 1 << 30)));
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  holder.resize(got);
+  return {holder.data(), holder.size()};
 }
 
 void TDBGridEhImport::ReadFromFile(const AnsiString& fileName, bool importAll) {
@@ -882,6 +968,17 @@ void TDBGridEhCopyPromise::RenderAll(TCustomDBGridEh* grid) {
   while (!Owed.empty()) Render(grid, Owed.front());
 }
 
+namespace {
+
+// A read-only stream over a block of memory it does not own.
+class BlockStream : public TCustomMemoryStream {
+ public:
+  BlockStream(const void* bytes, Int64 size) { SetPointer(const_cast<void*>(bytes), size); }
+  Integer Write(const void*, Integer) override { return 0; }
+};
+
+}  // namespace
+
 void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
   ClipboardOpen open;
   struct Choice {
@@ -893,15 +990,17 @@ void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
                             {CF_TEXT, MakeImporter<TDBGridEhImportAsText>}};
   for (const Choice& choice : choices) {
     if (!Clipboard()->HasFormat(choice.Format)) continue;
-    TMemoryStream stream;
+    // The block is read where it lies: the clipboard stays open, and so the block alive,
+    // until the import ends.
     auto block = reinterpret_cast<HGLOBAL>(Clipboard()->GetAsHandle(choice.Format));
-    if (block != nullptr) {
-      if (const void* bytes = GlobalLock(block)) {
-        stream.WriteBuffer(bytes, static_cast<Integer>(GlobalSize(block)));
-        GlobalUnlock(block);
+    const void* bytes = block != nullptr ? GlobalLock(block) : nullptr;
+    struct Unlock {
+      HGLOBAL block;
+      ~Unlock() {
+        if (block != nullptr) GlobalUnlock(block);
       }
-    }
-    stream.SetPosition(0);
+    } unlock{bytes != nullptr ? block : nullptr};
+    BlockStream stream(bytes, bytes != nullptr ? static_cast<Int64>(GlobalSize(block)) : 0);
     ImportGridFromStream(choice.Class, grid, &stream, all);
     return;
   }
@@ -954,48 +1053,89 @@ void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all) {
     }
     if (!question.empty() && MessageDlg(question, mtConfirmation, mbOKCancel, 0) == mrCancel) return;
   }
-  WalkGuard guard(grid, dataSet, true);
-  switch (kind) {
-    case gstRecordBookmarks: {
-      guard.KeepPosition();
-      TBookmarkListEh* rows = grid->Selection()->Rows();
-      for (Integer i = 0; i < rows->Count(); ++i) {
-        if (!GoToSelectedRow(dataSet, rows->Bookmarks(i))) continue;
-        dataSet->Delete();
+  // One transaction and a progress for the whole command; on Cancel or a failure the records
+  // deleted or cleared so far stay so, the record being cleared is left as it was.
+  const bool clearing = kind == gstRectangle || kind == gstColumns;
+  TDBGridEhBatchWrite batch(grid, dataSet, clearing ? "清除" : "删除", clearing ? "清除" : "删除");
+  const Integer total = kind == gstRecordBookmarks ? grid->Selection()->Rows()->Count() : dataSet->GetRecordCount();
+  auto done = [&] { return total > 0 ? static_cast<double>(batch.Count()) / total : -1.0; };
+  // The cells of the current record cleared are posted and counted.
+  auto storeCleared = [&] {
+    if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) return;
+    if (!dataSet->GetModified()) {
+      dataSet->Cancel();
+      return;
+    }
+    dataSet->Post();
+    batch.Written(done());
+  };
+  try {
+    WalkGuard guard(grid, dataSet, true);
+    try {
+      switch (kind) {
+        case gstRecordBookmarks: {
+          guard.KeepPosition();
+          TBookmarkListEh* rows = grid->Selection()->Rows();
+          for (Integer i = 0; i < rows->Count(); ++i) {
+            if (!GoToSelectedRow(dataSet, rows->Bookmarks(i))) continue;
+            dataSet->Delete();
+            batch.Written(done());
+          }
+          grid->ClearSelection();
+          break;
+        }
+        case gstRectangle: {
+          TDBGridEhSelectionRect* rect = grid->Selection()->Rect();
+          TColumnsEhList columns;
+          VisibleColumnsInRange(grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), columns);
+          const TBookmarkStr bottom = rect->GetBottomRow();
+          dataSet->SetBookmarkStr(rect->GetUpperRow());
+          while (!dataSet->Eof()) {
+            ClearRecordCells(columns);
+            storeCleared();
+            if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
+            dataSet->Next();
+          }
+          break;
+        }
+        case gstColumns: {
+          dataSet->First();
+          while (!dataSet->Eof()) {
+            ClearRecordCells(*grid->Selection()->Columns());
+            storeCleared();
+            dataSet->Next();
+          }
+          break;
+        }
+        case gstAll: {
+          guard.KeepPosition();
+          dataSet->First();
+          while (!dataSet->Eof()) {
+            dataSet->Delete();
+            batch.Written(done());
+          }
+          break;
+        }
+        case gstNon:
+          break;
       }
-      grid->ClearSelection();
-      break;
-    }
-    case gstRectangle: {
-      TDBGridEhSelectionRect* rect = grid->Selection()->Rect();
-      TColumnsEhList columns;
-      VisibleColumnsInRange(grid, rect->GetLeftmostCol(), rect->GetRightmostCol(), columns);
-      const TBookmarkStr bottom = rect->GetBottomRow();
-      dataSet->SetBookmarkStr(rect->GetUpperRow());
-      while (!dataSet->Eof()) {
-        ClearRecordCells(columns);
-        if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
-        dataSet->Next();
+    } catch (...) {
+      // A record half cleared is left as it was, before moving would post it.
+      if (dataSet->State() == dsEdit || dataSet->State() == dsInsert) {
+        try {
+          dataSet->Cancel();
+        } catch (...) {
+        }
       }
-      break;
+      // The bookmarks of the records deleted before the stop lead nowhere now.
+      if (kind == gstRecordBookmarks && batch.Count() > 0) grid->ClearSelection();
+      throw;
     }
-    case gstColumns: {
-      dataSet->First();
-      while (!dataSet->Eof()) {
-        ClearRecordCells(*grid->Selection()->Columns());
-        dataSet->Next();
-      }
-      break;
-    }
-    case gstAll: {
-      guard.KeepPosition();
-      dataSet->First();
-      while (!dataSet->Eof()) dataSet->Delete();
-      break;
-    }
-    case gstNon:
-      break;
+  } catch (...) {
+    batch.Finish();
+    throw;
   }
+  batch.Finish();
 }
 
 UINT ClipboardFormatVCLDBIF() {

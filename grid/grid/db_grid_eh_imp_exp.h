@@ -28,6 +28,8 @@
 #include "platform/ui/base/wintypes.h"
 
 class TCustomDBGridEh;
+class TDBGridEhBatchWrite;
+class TDataSet;
 class TColumnEh;
 class TField;
 class TFont;
@@ -281,6 +283,15 @@ class TDBGridEhImport {
   // The import loop: reads records into the selection (from the first record and the first
   // visible column with importAll; else from the current cell down, appending the rest when
   // the grid allows appends). REQUIRES: Grid is set and bound to an open data set.
+  //
+  // The whole import is one transaction of the data set's database: one is started when
+  // none is open and committed at the end, whatever the end; a transaction the user holds
+  // is used and left open. A long import shows its progress and can be cancelled there (see
+  // TDBGridEhImportProgress). Records are stored whole or not at all: on Cancel, on "No" in
+  // the error box and on a failure, the records stored before stay stored (committed with
+  // the transaction the import started), and the record being filled is dropped, so the
+  // grid shows exactly what was stored. Cancel then tells the user how many were stored
+  // ("已取消导入：已保存 N 条记录。") and ends the import with a silent abort.
   virtual void ReadFromStream(TStream* stream, bool importAll);
   // Opens the file for reading and reads it; the file is closed also on failure.
   virtual void ReadFromFile(const AnsiString& fileName, bool importAll);
@@ -289,20 +300,39 @@ class TDBGridEhImport {
   TStream* Stream = nullptr;                  // the source; not owned
   bool EndOfStream = false;                   // the reader has read past its data
   TColumnsEhList* ImportedColumns = nullptr;  // the target columns; not owned
+  Integer StoredCount = 0;                    // records stored (posted) by this import
 
  protected:
+  // The part of the source read so far, 0..1; negative when the format cannot tell.
+  virtual double ReadFraction() const { return -1; }
   virtual void BeginImport() {}
   virtual void EndImport() {}
   virtual void ReadRecord(TColumnsEhList& columns);
   virtual void ReadCell(TColumnEh* /*column*/) {}
 
+  // Whether the grid lets the import write column's field (its CanModifyData without
+  // entering edit mode). While records are inserted the answer is the same for every record
+  // unless a cell-parameter hook of the column decides per record, so it is asked once per
+  // column then.
+  bool CanImportInto(TColumnEh* column);
   // Runs assign for one field inside the grid's edit rules: the data set is put in edit
   // mode when it can be modified; an Exception raised by assign asks "插入值过程中出错：..."
   // (Yes, No, All) unless ignoreAll is set. No aborts the import silently.
   void AssignGuarded(TField* field, bool& ignoreAll, const std::function<void()>& assign);
 
  private:
+  // The import loop proper, inside the transaction and the progress.
+  void ImportRecords(TDataSet* dataSet, bool importAll);
   void InsertRecords(bool appendMode);
+  // Posts the record ReadRecord changed (cancels one it left unchanged), counts it and
+  // steps the progress; a Cancel there aborts the import.
+  void StoreRecord(TDataSet* dataSet);
+  // Counts a posted record and steps the progress; a Cancel there aborts the import.
+  void RecordStored();
+
+  TDBGridEhBatchWrite* batch_ = nullptr;  // the running import's transaction and progress; not owned
+  bool inserting_ = false;                // InsertRecords is running
+  std::vector<std::pair<TColumnEh*, bool>> insertable_;  // CanImportInto's answers while inserting
 };
 
 // Tab-separated 8-bit text, one record per CR LF line, read to the real end of the source
@@ -315,6 +345,7 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void ReadFromStream(TStream* stream, bool importAll) override;
 
  protected:
+  double ReadFraction() const override;
   void BeginImport() override;
   void ReadRecord(TColumnsEhList& columns) override;
   void ReadCell(TColumnEh* column) override;
@@ -330,8 +361,9 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   bool IgnoreAllErrors = false;
 
  private:
-  std::vector<char> buffer_;              // the source from its position at the start
-  std::unique_ptr<TextScanner> scanner_;  // over buffer_
+  std::vector<char> buffer_;              // the source read, when it is not in memory already
+  std::string_view source_;               // the source from its position at the start
+  std::unique_ptr<TextScanner> scanner_;  // over source_
   std::vector<std::u16string> fields_;    // the record being read (UTF-16 data)
   std::vector<AnsiString> byteFields_;    // the record being read (8-bit data)
   AnsiString filtered_;                   // a cell's text as its column accepts it
@@ -366,6 +398,7 @@ class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
   bool HasColumnNames = false;
 
  protected:
+  double ReadFraction() const override;
   void BeginImport() override;
   void ReadRecord(TColumnsEhList& columns) override;
   void ReadCell(TColumnEh* column) override;
@@ -373,8 +406,9 @@ class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
  private:
   void ReadValue();
   Integer columnCount_ = 0;                // N of the header
-  std::vector<BYTE> bytes_;                // the source from its position at the start
-  std::unique_ptr<VcldbifReader> reader_;  // over bytes_
+  std::vector<char> bytes_;                // the source read, when it is not in memory already
+  std::string_view source_;                // the source from its position at the start
+  std::unique_ptr<VcldbifReader> reader_;  // over source_
   VcldbifParseResult header_;              // the header and column records as read
   size_t valuesRead_ = 0;                  // values read so far, the first one included
 };
@@ -411,7 +445,9 @@ void CutGridSelection(TCustomDBGridEh* grid, bool all);
 void PasteIntoGrid(TCustomDBGridEh* grid, bool all);
 // Deletes the selected records or clears the selected cells, asking first under
 // dgConfirmDelete ("Delete record?", "Delete all selected records?" also for everything,
-// "清除选择的单元？"; columns are cleared without a question).
+// "清除选择的单元？"; columns are cleared without a question). The command is one
+// transaction with a progress (TDBGridEhBatchWrite): on Cancel or a failure the records
+// deleted or cleared so far stay so, and a record half cleared is left as it was.
 void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all);
 
 // What a copy promised on the clipboard: the snapshot of the copied cells and the formats
@@ -440,6 +476,11 @@ UINT ClipboardFormatVCLDBIF();
 UINT ClipboardFormatCsv();
 UINT ClipboardFormatRtf();
 void RegisterGridExchangeFormats();
+
+// The rest of stream from its position, for an importer to read: a memory stream's own
+// block, not copied (REQUIRES: it does not change while the view is used), else the bytes
+// read into holder.
+std::string_view SourceBytes(TStream* stream, std::vector<char>& holder);
 
 // Stream utilities of every format.
 void WriteAnsiBytes(TStream* stream, const AnsiString& text);

@@ -212,18 +212,10 @@ TDBGridEhImportAsText::~TDBGridEhImportAsText() = default;
 void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
   IgnoreAllErrors = false;
   const Int64 start = stream->GetPosition();
-  buffer_.assign(static_cast<size_t>(std::max<Int64>(stream->GetSize() - start, 0)), '\0');
-  size_t got = 0;
-  while (got < buffer_.size()) {
-    const Integer n =
-        stream->Read(buffer_.data() + got, static_cast<Integer>(std::min<size_t>(buffer_.size() - got, 1 << 30)));
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  buffer_.resize(got);
+  source_ = SourceBytes(stream, buffer_);
   // A CR without LF stops the import where it stands, not before it starts: the records
   // before it are imported (see ThrowIfMalformed).
-  scanner_ = std::make_unique<TextScanner>(buffer_.data(), buffer_.size(), CharSize());
+  scanner_ = std::make_unique<TextScanner>(source_.data(), source_.size(), CharSize());
   struct Rewind {
     TDBGridEhImportAsText* self;
     TStream* stream;
@@ -232,9 +224,15 @@ void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
       stream->SetPosition(start + static_cast<Int64>(self->scanner_->Position()));
       self->scanner_.reset();
       self->buffer_.clear();
+      self->source_ = {};
     }
   } rewind{this, stream, start};
   TDBGridEhImport::ReadFromStream(stream, importAll);
+}
+
+double TDBGridEhImportAsText::ReadFraction() const {
+  if (!scanner_ || source_.empty()) return -1;
+  return static_cast<double>(scanner_->Position()) / static_cast<double>(source_.size());
 }
 
 void TDBGridEhImportAsText::BeginImport() {
@@ -285,7 +283,7 @@ WideString TDBGridEhImportAsText::FieldWideText() const {
 }
 
 void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
-  if (column == nullptr || !column->CanModifyData(false)) return;
+  if (column == nullptr || !CanImportInto(column)) return;
   TField* field = column->GetField();
   if (field == nullptr) return;
   const bool lookup = field->GetFieldKind() == fkLookup;

@@ -192,16 +192,8 @@ TDBGridEhImportAsVCLDBIF::~TDBGridEhImportAsVCLDBIF() = default;
 void TDBGridEhImportAsVCLDBIF::ReadFromStream(TStream* stream, bool importAll) {
   IgnoreAllErrors = false;
   HasColumnNames = false;
-  const Int64 start = stream->GetPosition();
-  bytes_.resize(static_cast<size_t>(std::max<Int64>(stream->GetSize() - start, 0)));
-  size_t got = 0;
-  while (got < bytes_.size()) {
-    const Integer n = stream->Read(bytes_.data() + got, static_cast<Integer>(std::min<size_t>(bytes_.size() - got, 1 << 30)));
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  bytes_.resize(got);
-  reader_ = std::make_unique<VcldbifReader>(bytes_.data(), bytes_.size());
+  source_ = SourceBytes(stream, bytes_);
+  reader_ = std::make_unique<VcldbifReader>(reinterpret_cast<const unsigned char*>(source_.data()), source_.size());
   header_ = VcldbifParseResult{};
   // A bad header is refused before any record changes; a fault further on is found as the
   // values are read, records already posted staying posted.
@@ -214,9 +206,15 @@ void TDBGridEhImportAsVCLDBIF::ReadFromStream(TStream* stream, bool importAll) {
       self->reader_.reset();
       self->bytes_.clear();
       self->bytes_.shrink_to_fit();
+      self->source_ = {};
     }
   } cleanup{this};
   TDBGridEhImport::ReadFromStream(stream, importAll);
+}
+
+double TDBGridEhImportAsVCLDBIF::ReadFraction() const {
+  if (!reader_ || source_.empty()) return -1;
+  return static_cast<double>(reader_->Position()) / static_cast<double>(source_.size());
 }
 
 void TDBGridEhImportAsVCLDBIF::BeginImport() {
@@ -261,7 +259,7 @@ void TDBGridEhImportAsVCLDBIF::ReadRecord(TColumnsEhList& columns) {
 }
 
 void TDBGridEhImportAsVCLDBIF::ReadCell(TColumnEh* column) {
-  if (!VarIsEmpty(CurrentValue) && column != nullptr && column->CanModifyData(false)) {
+  if (!VarIsEmpty(CurrentValue) && column != nullptr && CanImportInto(column)) {
     if (TField* field = column->GetField()) {
       const auto assign = [&] {
         if (field->GetFieldKind() == fkLookup) {

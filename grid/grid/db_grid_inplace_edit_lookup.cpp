@@ -12,6 +12,8 @@
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/message_loop.h"
 
 TDBGridInplaceEdit::~TDBGridInplaceEdit() { AttachLookupList(nullptr); }
 

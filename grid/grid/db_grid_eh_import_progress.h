@@ -1,0 +1,106 @@
+// The progress of a long write through a data grid (a paste, a file read back, a selection
+// deleted or cleared): a small window with the count of records written, a bar and a Cancel
+// button, shown once the write has run for a moment; and the batch that runs such a write in
+// one transaction of the data set's database. While it shows, the import lets the message loop run between records, so the
+// application's windows keep painting and answering; every other window of the application
+// is disabled meanwhile, so nothing can reach the grid or its data set in the middle of a
+// record, and a request to close the grid's form cancels the import instead.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/types.h"
+#include "platform/ui/base/wintypes.h"
+#include "platform/ui/controls/forms.h"
+
+class TCustomDBGridEh;
+class TDataSet;
+
+// Timing of every import's progress (process-wide). Tests shorten it.
+struct TDBGridEhImportProgressSettings {
+  Cardinal ShowDelay = 400;   // ms from the start of an import before the window appears
+  Cardinal PumpInterval = 40;  // ms between two turns of the message loop while it shows
+};
+TDBGridEhImportProgressSettings& GridImportProgressSettings();
+
+class TDBGridEhImportProgress {
+ public:
+  // Starts the clock of a write through grid; nothing shows yet. The window says
+  // "正在" + action + "：已" + verb + " N 条记录" (action "导入", verb "保存").
+  TDBGridEhImportProgress(TCustomDBGridEh* grid, const AnsiString& action, const AnsiString& verb);
+  // Removes the window and enables again the windows it disabled.
+  ~TDBGridEhImportProgress();
+  TDBGridEhImportProgress(const TDBGridEhImportProgress&) = delete;
+  TDBGridEhImportProgress& operator=(const TDBGridEhImportProgress&) = delete;
+
+  // Called after each stored record with the count stored so far and the part of the source
+  // read (0..1; negative when unknown). Shows the window once ShowDelay has passed; while it
+  // shows, at most once per PumpInterval, updates it and lets pending messages run (where
+  // Cancel takes effect); the clock is looked at every few steps. Returns true once the
+  // user asked to cancel.
+  // REQUIRES: the data set is between two records (nothing half-assigned is pending).
+  bool Step(Integer stored, double done);
+  bool Cancelled() const { return cancelled_; }
+  // Whether the window has been shown.
+  bool Shown() const { return form_ != nullptr; }
+
+ private:
+  class Form;
+  void Show();
+  void Update(Integer stored, double done);
+
+  static constexpr Integer kStepsPerLook = 16;  // steps between two readings of the clock
+
+  TCustomDBGridEh* grid_;            // the grid written through; not owned
+  Integer steps_ = 0;                // Step calls so far
+  AnsiString action_, verb_;         // what the window says is done
+  Cardinal start_;                   // tick count at the start
+  Cardinal lastPump_ = 0;            // tick count of the last turn of the message loop
+  bool cancelled_ = false;           // Cancel pressed, or the grid's form asked to close
+  std::unique_ptr<Form> form_;       // the window, once shown
+  std::vector<HWND> disabled_;       // the windows disabled while it shows
+  HWND activeWindow_ = nullptr;      // the active window before it showed
+  TCustomForm* gridForm_ = nullptr;  // the grid's form, whose close requests cancel
+  TCloseQueryEvent savedCloseQuery_; // that form's own OnCloseQuery, restored at the end
+};
+
+// The window of the import running now; nullptr when none shows.
+TCustomForm* GridImportProgressForm();
+
+// One user action that writes many records of a grid's data set. On a database file every
+// record written outside a transaction is a journalled commit of its own, so the batch runs
+// in one transaction of the data set's database: its own when none is open, committed at the
+// end whatever the end; a transaction the user holds is used and left to the user. Records
+// written before a Cancel or a failure stay written: the grid shows them as they came, and
+// a data set without transactions could not take them back anyway.
+class TDBGridEhBatchWrite {
+ public:
+  // Starts the transaction (unless one is open) and the progress's clock.
+  // REQUIRES: dataSet is grid's open data set, browsing between two records.
+  TDBGridEhBatchWrite(TCustomDBGridEh* grid, TDataSet* dataSet, const AnsiString& action, const AnsiString& verb);
+  // Finishes a batch left unfinished, swallowing a failure.
+  ~TDBGridEhBatchWrite();
+  TDBGridEhBatchWrite(const TDBGridEhBatchWrite&) = delete;
+  TDBGridEhBatchWrite& operator=(const TDBGridEhBatchWrite&) = delete;
+
+  // Counts one record written and steps the progress (done: the part of the work done,
+  // 0..1, negative when unknown). A Cancel there raises the platform's silent abort.
+  // REQUIRES: nothing half-written is pending in the data set.
+  void Written(double done);
+  // Removes the progress and commits the transaction the batch started. A failing commit
+  // is rolled back, the data set reread (nothing of the batch stayed) and the failure raised.
+  // After a Cancel, tells the user "已取消" + action + "：已" + verb + " N 条记录。".
+  void Finish();
+  Integer Count() const { return count_; }
+  bool Cancelled() const { return cancelled_; }
+
+ private:
+  TDataSet* dataSet_;                                  // not owned
+  AnsiString action_, verb_;                           // for the message after a Cancel
+  bool ownTransaction_ = false;                        // the batch started the transaction
+  bool finished_ = false;                              // Finish has run
+  bool cancelled_ = false;                             // the user cancelled
+  Integer count_ = 0;                                  // records written
+  std::unique_ptr<TDBGridEhImportProgress> progress_;  // until Finish
+};

@@ -1,0 +1,360 @@
+// A long paste into a grid over a live query of a table on a database file: it runs in one
+// transaction of the database (or in the user's), the window keeps answering while it runs,
+// its progress can be cancelled, and whatever stops it leaves whole records stored and
+// shown, the half-filled one dropped; the same for deleting every row. Through input
+// messages on the fake backend; the fake clock moves on by a millisecond at each record
+// stored or deleted.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "dbengine/sql/abs_database.h"
+#include "dbengine/sql/abs_query.h"
+#include "grid/grid/column_eh.h"
+#include "grid/grid/db_grid_eh_exchange.h"
+#include "grid/grid/db_grid_eh_import_progress.h"
+#include "grid/grid/grid_registration.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/rtl/numconv.h"
+#include "platform/rtl/settings.h"
+#include "platform/ui/controls/dialogs.h"
+#include "platform/ui/controls/timer_component.h"
+#include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/clipboard.h"
+#include "platform/ui/window/dialog_service.h"
+#include "platform/ui/window/input.h"
+#include "grid/grid/db_grid_eh.h"
+
+// Every commit of a database file ends in fsync: counting them counts the commits.
+namespace {
+std::atomic<int> fsyncCalls{0};
+}
+extern "C" int fsync(int fd) {
+  ++fsyncCalls;
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+void PutOnClipboard(UINT format, const std::string& bytes) {
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GHND, bytes.size());
+  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  SetClipboardData(format, block);
+  CloseClipboard();
+}
+
+// rows lines of "ID, Qty, Price, Day, Name, Flag, Note" as the text export writes them, with
+// the terminator; row badRow (1-based; 0: none) has a day no date field takes.
+std::string Lines(Integer rows, Integer badRow = 0) {
+  std::string text;
+  for (Integer i = 1; i <= rows; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string day = i == badRow ? "2024-13-45" : "2024-01-0" + std::to_string(1 + i % 9);
+    text += n + "\t" + std::to_string(i % 7) + "\t" + n + ".5\t" + day + "\tname " + n + "\t" +
+            (i % 2 ? "True" : "False") + "\tnote of " + n;
+    if (i < rows) text += "\r\n";
+  }
+  return text + '\0';
+}
+
+class ImportProgressTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridClasses();
+    savedSettings = GridImportProgressSettings();
+    savedDateFormat = ShortDateFormat;
+    savedSeparator = DateSeparator;
+    ShortDateFormat = "yyyy-mm-dd";
+    DateSeparator = '-';
+    char dirTemplate[] = "/tmp/vorlix-import-progress-XXXXXX";
+    dir = mkdtemp(dirTemplate);
+    db = std::make_unique<TABSDatabase>(nullptr);
+    db->SetDatabaseName("PASTETEST");
+    db->SetDatabaseFileName(dir + "/Paste.dat");
+    db->CreateDatabase();
+    db->Open();
+    Exec("CREATE TABLE Dst (ID integer, Qty integer, Price float, Day date, Name varchar(24), Flag boolean, "
+         "Note memo)");
+    query = std::make_unique<TABSQuery>(nullptr);
+    query->SetDatabaseName("PASTETEST");
+    query->SetRequestLive(true);
+    query->GetSQL()->SetText("select * from Dst");
+    query->Open();
+    query->AfterPost = [this](TDataSet*) { clock->now += 1; };
+    query->AfterDelete = [this](TDataSet*) { clock->now += 1; };
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(query.get());
+    form->SetBounds(100, 100, 600, 400);
+    grid = new TDBGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 580, 360);
+    grid->SetEditActions(geaCopyEh | geaPasteEh);
+    for (const char* name : {"ID", "Qty", "Price", "Day", "Name", "Flag", "Note"})
+      grid->GetColumns()->Add()->SetFieldName(name);
+    grid->SetDataSource(source.get());
+    ShowForm();
+    grid->SetFocus();
+    Application->ProcessMessages();
+    auto service = std::make_unique<ScriptedDialogService>();
+    dialogs = service.get();
+    InstallDialogService(std::move(service));
+  }
+  void TearDown() override {
+    timer.reset();
+    InstallDialogService(nullptr);
+    form.reset();
+    source.reset();
+    query.reset();
+    db->Close();
+    db.reset();
+    std::filesystem::remove_all(dir);
+    GridImportProgressSettings() = savedSettings;
+    ShortDateFormat = savedDateFormat;
+    DateSeparator = savedSeparator;
+    StdControlTest::TearDown();
+  }
+  void Exec(const std::string& sql) {
+    TABSQuery q(nullptr);
+    q.SetDatabaseName("PASTETEST");
+    q.GetSQL()->SetText(sql);
+    q.ExecSQL();
+  }
+  // What a new reader of the file finds: the row count and the largest ID (0: none).
+  std::pair<Integer, Integer> Stored() {
+    TABSDatabase other(nullptr);
+    other.SetDatabaseName("PASTEREADER");
+    other.SetDatabaseFileName(dir + "/Paste.dat");
+    other.Open();
+    TABSQuery q(nullptr);
+    q.SetDatabaseName("PASTEREADER");
+    q.GetSQL()->SetText("select count(*) as N, max(ID) as M from Dst");
+    q.Open();
+    const std::pair<Integer, Integer> out{q.FieldByName("N")->GetAsInteger(), q.FieldByName("M")->GetAsInteger()};
+    q.Close();
+    other.Close();
+    return out;
+  }
+  void Paste() { Key('V', MOD_CONTROL_KEY); }
+  // Every row of the table, pasted with the progress out of the way.
+  void Fill(Integer rows) {
+    const TDBGridEhImportProgressSettings settings = GridImportProgressSettings();
+    GridImportProgressSettings() = {1000000, 1000000};
+    PutOnClipboard(CF_TEXT, Lines(rows));
+    Paste();
+    GridImportProgressSettings() = settings;
+    ASSERT_EQ(Stored().first, rows);
+  }
+
+  // What a timer of the form saw while a long write ran: it ticks every 50 ms of the fake
+  // clock, has the form repainted, and once the progress shows, reads its count line and
+  // clicks its Cancel button with the mouse (on its fifth tick).
+  struct Watcher {
+    bool running = false;
+    Integer ticks = 0, paintsBefore = 0;
+    bool clicked = false;
+    AnsiString progressText;
+  };
+  // A control beside the grid that counts its paints.
+  class PaintCounter : public TCustomControl {
+   public:
+    using TCustomControl::TCustomControl;
+    void Paint() override { ++Paints; }
+    Integer Paints = 0;
+  };
+  void Watch(Watcher& w, bool cancel) {
+    counter = new PaintCounter(form.get());
+    counter->SetParent(form.get());
+    counter->SetBounds(0, 362, 40, 20);
+    Application->ProcessMessages();
+    timer = std::make_unique<TTimer>(nullptr);
+    timer->SetInterval(50);
+    timer->SetOnTimer([this, &w, cancel](TObject*) {
+      if (!w.running) return;
+      ++w.ticks;
+      if (w.ticks == 1) w.paintsBefore = counter->Paints;
+      InvalidateRect(counter->GetHandle(), nullptr, TRUE);
+      TCustomForm* progress = GridImportProgressForm();
+      if (progress == nullptr || w.clicked || w.ticks < 5) return;
+      for (Integer i = 0; i < progress->ControlCount(); ++i)
+        if (auto* button = dynamic_cast<TButton*>(progress->Controls(i)); button != nullptr && cancel) {
+          const POINT p = button->ClientToScreen(Point(5, 5));
+          InputMouseMove(p);
+          InputMouseButton(MouseButton::Left, true, p);
+          InputMouseButton(MouseButton::Left, false, p);
+          w.clicked = true;
+        } else if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i))) {
+          w.progressText = label->GetCaption();
+        }
+    });
+  }
+
+  TDBGridEhImportProgressSettings savedSettings;
+  AnsiString savedDateFormat;
+  char savedSeparator = '/';
+  std::string dir;
+  std::unique_ptr<TABSDatabase> db;
+  std::unique_ptr<TABSQuery> query;
+  std::unique_ptr<TDataSource> source;
+  TDBGridEh* grid = nullptr;  // owned by the form
+  ScriptedDialogService* dialogs = nullptr;
+  PaintCounter* counter = nullptr;  // owned by the form, once Watch made it
+  std::unique_ptr<TTimer> timer;
+};
+
+// The window answers while the paste runs (a timer of the form ticks, the form repaints),
+// the progress shows the count, and Cancel there keeps the records stored before it,
+// committed, and drops the one being filled; the user is told how many.
+TEST_F(ImportProgressTest, CancelKeepsTheStoredRecordsAndTheWindowAnswersMeanwhile) {
+  GridImportProgressSettings() = {100, 10};
+  PutOnClipboard(CF_TEXT, Lines(3000));
+  Watcher w;
+  Watch(w, true);
+  // The rows the grid paints while the progress shows: records already stored, whole.
+  Integer gridPaints = 0, paintedId = 0;
+  AnsiString paintedName;
+  grid->OnGetCellParams = [&](TObject*, TColumnEh* column, TFont*, TColor&, TGridDrawState) {
+    if (!w.running || GridImportProgressForm() == nullptr || column->GetFieldName() != "Name") return;
+    ++gridPaints;
+    paintedId = query->FieldByName("ID")->GetAsInteger();
+    paintedName = query->FieldByName("Name")->GetAsString();
+  };
+  dialogs->AnswerMessage(mrOk);
+  w.running = true;
+  Paste();
+  w.running = false;
+
+  EXPECT_GE(w.ticks, 5) << "the form's timer ticked while the paste ran";
+  EXPECT_GT(counter->Paints, w.paintsBefore) << "the form repainted while the paste ran";
+  EXPECT_NE(w.progressText.find("正在导入：已保存 "), std::string::npos) << w.progressText;
+  ASSERT_TRUE(w.clicked);
+  EXPECT_EQ(GridImportProgressForm(), nullptr);
+  const auto [rows, lastId] = Stored();
+  EXPECT_GT(rows, 0);
+  EXPECT_LT(rows, 3000) << "Cancel stopped the paste";
+  EXPECT_EQ(lastId, rows) << "the first rows, whole";
+  EXPECT_GT(gridPaints, 0) << "the grid repainted while the paste ran";
+  EXPECT_GT(paintedId, 0);
+  EXPECT_LE(paintedId, rows);
+  EXPECT_EQ(paintedName, "name " + IntToStr(paintedId)) << "a stored record, whole";
+  ASSERT_EQ(dialogs->Requests().size(), 1u);
+  EXPECT_EQ(dialogs->Requests()[0].Dialog.Text, "已取消导入：已保存 " + IntToStr(rows) + " 条记录。");
+  EXPECT_FALSE(db->InTransaction()) << "the paste's transaction is committed";
+  EXPECT_EQ(query->State(), dsBrowse) << "the record being filled is dropped";
+  query->Last();
+  EXPECT_EQ(query->FieldByName("ID")->GetAsInteger(), rows) << "the grid shows what was stored";
+  EXPECT_TRUE(IsWindowEnabled(form->GetHandle()));
+}
+
+// A paste of thousands of rows outside a transaction commits once, not once a row (a
+// commit takes a few fsyncs; a commit per row took three times as many as the rows).
+TEST_F(ImportProgressTest, APasteIsOneCommit) {
+  GridImportProgressSettings() = {100, 10};
+  PutOnClipboard(CF_TEXT, Lines(2000));
+  const int before = fsyncCalls;
+  Paste();
+  const int syncs = fsyncCalls - before;
+  EXPECT_LE(syncs, 20) << "fsyncs of a 2,000-row paste";
+  EXPECT_EQ(Stored(), std::make_pair(Integer{2000}, Integer{2000}));
+  EXPECT_FALSE(db->InTransaction());
+  EXPECT_TRUE(dialogs->Requests().empty());
+}
+
+// A transaction the user holds is used and left open: rolling it back takes the paste back.
+TEST_F(ImportProgressTest, TheUsersTransactionStaysTheirs) {
+  db->StartTransaction();
+  PutOnClipboard(CF_TEXT, Lines(300));
+  Paste();
+  EXPECT_TRUE(db->InTransaction());
+  EXPECT_EQ(query->GetRecordCount(), 300);
+  db->Rollback();
+  query->Close();
+  query->Open();
+  EXPECT_EQ(query->GetRecordCount(), 0);
+}
+
+// A record that fails ("No" in the error box) ends the paste: the records before it are
+// stored and committed, the failing one is dropped, and the grid shows just those.
+TEST_F(ImportProgressTest, AFailingRecordKeepsTheOnesBefore) {
+  PutOnClipboard(CF_TEXT, Lines(500, 120));
+  dialogs->AnswerMessage(mrNo);
+  Paste();
+  ASSERT_EQ(dialogs->Requests().size(), 1u);
+  EXPECT_NE(dialogs->Requests()[0].Dialog.Text.find("插入值过程中出错："), std::string::npos);
+  EXPECT_EQ(Stored(), std::make_pair(Integer{119}, Integer{119}));
+  EXPECT_FALSE(db->InTransaction());
+  EXPECT_EQ(query->State(), dsBrowse);
+  EXPECT_EQ(query->GetRecordCount(), 119);
+}
+
+}  // namespace
+
+// Deleting every row, selected as a whole or row by row: one commit, and Cancel keeps the
+// deletions made so far.
+TEST_F(ImportProgressTest, DeletingEveryRowIsOneCommitAndCancelKeepsWhatWasDeleted) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect | dgConfirmDelete);
+  grid->SetAllowedSelections(grid->GetAllowedSelections() | gstAll);
+  struct Case {
+    const char* name;
+    bool cancel;
+    bool rows;  // every row selected as a row, deleted as the data set's Delete of each
+  };
+  for (const Case& c : {Case{"to the end", false, false}, Case{"cancelled", true, false},
+                        Case{"selected rows", false, true}, Case{"selected rows cancelled", true, true}}) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM Dst");
+    query->Close();
+    query->Open();
+    Fill(3000);
+    GridImportProgressSettings() = {100, 10};
+    Watcher w;
+    Watch(w, c.cancel);
+    const size_t asked = dialogs->Requests().size();
+    dialogs->AnswerMessage(mrOk);  // "Delete all selected records?"
+    if (c.cancel) dialogs->AnswerMessage(mrOk);
+    if (c.rows) {
+      grid->SetEditActions(geaPasteEh);
+      query->DisableControls();
+      for (query->First(); !query->Eof(); query->Next()) grid->SelectedRows()->AppendBookmark(query->GetBookmarkStr());
+      query->EnableControls();
+    } else {
+      grid->SetEditActions(geaPasteEh | geaSelectAllEh | geaDeleteEh);
+      Key('A', MOD_CONTROL_KEY);
+    }
+    const int before = fsyncCalls;
+    w.running = true;
+    Key(VK_DELETE, MOD_CONTROL_KEY);
+    w.running = false;
+    const int syncs = fsyncCalls - before;
+    const auto [rows, lastId] = Stored();
+    EXPECT_LE(syncs, 20);
+    EXPECT_GE(w.ticks, 5) << "the form's timer ticked while the rows were deleted";
+    EXPECT_NE(w.progressText.find("正在删除：已删除 "), std::string::npos) << w.progressText;
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(query->GetRecordCount(), rows) << "the grid shows what is left";
+    if (c.cancel) {
+      ASSERT_TRUE(w.clicked);
+      EXPECT_GT(rows, 0);
+      EXPECT_LT(rows, 3000);
+      if (!c.rows) EXPECT_EQ(lastId, 3000) << "the first rows went";
+      if (c.rows) EXPECT_EQ(lastId, rows) << "the last rows went";
+      if (c.rows) EXPECT_EQ(grid->SelectedRows()->Count(), rows) << "the rows left stay selected";
+      ASSERT_EQ(dialogs->Requests().size(), asked + 2);
+      EXPECT_EQ(dialogs->Requests()[asked + 1].Dialog.Text,
+                "已取消删除：已删除 " + IntToStr(3000 - rows) + " 条记录。");
+    } else {
+      EXPECT_EQ(rows, 0);
+      EXPECT_EQ(dialogs->Requests().size(), asked + 1);
+    }
+    timer.reset();
+  }
+}
