@@ -13,6 +13,7 @@
 #include "dbengine/sql/expression.h"
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
+#include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/btree_page.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/data_source.h"
@@ -680,6 +681,11 @@ bool TABSTable::RestructureTable(AnsiString& log) {
   // The database stays held over the whole restructure (the steps hold it on their own too).
   TDBFlagHolder hold([this](bool on) { SetDBFlag(dbfExecuting, on); });
   RefuseInTransaction(20180, "RestructureTable");
+  if (Database() == nullptr || Database()->LocalSession() == nullptr) throw EABSException(20151, "Pointer is nil");
+  // On a file the steps (rename, create, copy, delete) are one commit: a kill between two of
+  // them would leave the rows under the passing name and no table of this one's. What a
+  // step that failed left behind goes with the whole.
+  TABSSingleCommit single(*Database()->LocalSession(), GetInMemory());
   AnsiString oldName;
   for (Integer attempt = 0;; ++attempt) {
     oldName = GetUniqueName("OLD_" + tableName_ + "_");
@@ -747,6 +753,10 @@ bool TABSTable::RestructureTable(AnsiString& log) {
         result = false;
       }
       tableName_ = name;
+      if (result && !single.Commit()) {
+        log += "Error restructuring table. The change was rolled back\r\n";
+        result = false;
+      }
     } else {
       restoreName();
     }

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/abs_stream.h"
 #include "dbengine/sql/engine_error.h"
+#include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/field_manager.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/table_data.h"
@@ -142,6 +144,29 @@ void DropTableQuietly(TABSLocalCursor& cursor) {
 }
 
 bool TableExists(TABSBaseSession& session, const AnsiString& tableName) { return session.TableExists(tableName); }
+
+TABSSingleCommit::TABSSingleCommit(TABSBaseSession& session, bool inMemory) {
+  if (inMemory || session.InTransaction) return;
+  auto* disk = dynamic_cast<TABSDiskDatabaseData*>(session.LocalDatabaseData());
+  if (disk == nullptr || !disk->IsOpen()) return;
+  disk->BeginSingleCommit(session.SessionID);
+  disk_ = disk;
+  session_ = session.SessionID;
+}
+
+TABSSingleCommit::~TABSSingleCommit() {
+  if (disk_ == nullptr) return;
+  try {
+    disk_->EndSingleCommit(session_, false);
+  } catch (...) {
+    // The failure that ended the change is the one reported.
+  }
+}
+
+bool TABSSingleCommit::Commit() {
+  TABSDiskDatabaseData* disk = std::exchange(disk_, nullptr);
+  return disk == nullptr || disk->EndSingleCommit(session_, true);
+}
 
 void WriteBlobField(TABSLocalCursor& cursor, Integer field, const void* data, Integer size) {
   TABSTableData& table = *cursor.TableData;
