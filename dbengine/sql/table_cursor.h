@@ -67,6 +67,12 @@ void CopyRecordField(TABSCursor& source, Integer from, TABSLocalCursor& dest, In
 void DropTableQuietly(TABSLocalCursor& cursor);
 // The session's table name exists.
 bool TableExists(TABSBaseSession& session, const AnsiString& tableName);
+// A DATE or TIMESTAMP value (of type, converted from the type from) that a reader cannot take
+// (ABSDateReadable, ABSTimeStampReadable) raises 30051, as a cast that fails: stored, it would
+// fail every read of its row (SELECT *, the dataset's field), after reopening too, and shown,
+// it would be no date. Conversions can make such values (a number taken as a day number, a
+// TIME given no day). Values of other types pass.
+void CheckReadableDate(const TABSVariant& value, TABSBaseDataType type, TABSBaseDataType from);
 
 // The steps of one structural change (a restructure: the new table made and filled, the old
 // one dropped, the new one renamed), each of which commits on its own, made one commit of a
