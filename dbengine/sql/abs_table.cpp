@@ -632,6 +632,17 @@ bool TABSTable::CopyTable(const AnsiString& newName, AnsiString& log, Integer pr
       finish();
       return false;
     }
+    // With errors not ignored the copy is one commit of the target's file: a kill leaves the
+    // whole copy or none, and a failing record takes the half-made table with it. (A record
+    // refused while errors are ignored is left out on its own, which one commit cannot undo
+    // alone: those copies commit record by record.)
+    TABSLocalSession* targetSession =
+        ignoreErrors ? nullptr
+        : sameDatabase ? Database()->LocalSession()
+        : targetDatabase ? targetDatabase->LocalSession()
+                         : nullptr;
+    std::unique_ptr<TABSSingleCommit> single;
+    if (targetSession) single = std::make_unique<TABSSingleCommit>(*targetSession, toMemory || GetInMemory());
     TABSTable target(nullptr);
     target.SetTableName(newName);
     if (sameDatabase) target.temporary_ = temporary_;
@@ -667,6 +678,10 @@ bool TABSTable::CopyTable(const AnsiString& newName, AnsiString& log, Integer pr
     target.Close();
     // A copy that lost records or was cancelled is not a success.
     result = copied && cont;
+    if (single && !single->Commit()) {
+      log += "Error copying table. The copy was rolled back\r\n";
+      result = false;
+    }
   } catch (...) {
     finish();
     throw;

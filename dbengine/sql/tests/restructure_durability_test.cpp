@@ -91,6 +91,8 @@ std::string StateOf(const std::string& path) {
     state += "\nrows: " + c.Run("SELECT * FROM Big ORDER BY ID");
     state += "\nby index: " + c.Run("SELECT ID FROM Big WHERE Name = 'name 57'");
     state += "\ncount: " + c.Run("SELECT COUNT(*) FROM Big WHERE Name >= 'name 1'");
+    if (c.session.TableExists("BigCopy"))
+      state += "\ncopy: " + c.Run("SELECT COUNT(*), SUM(ID), SUM(LENGTH(Note)), SUM(LENGTH(Pic)) FROM BigCopy");
     return state;
   } catch (const EABSException& e) {
     return "error " + std::to_string(e.NativeError) + " " + std::string(e.Message);
@@ -110,6 +112,7 @@ struct TCase {
   const char* statement;
   bool multiUser = false;
 };
+void PrintTo(const TCase& c, std::ostream* os) { *os << c.name; }
 
 class TRestructureDurability : public ::testing::TestWithParam<TCase> {
  protected:
@@ -153,6 +156,7 @@ class TRestructureDurability : public ::testing::TestWithParam<TCase> {
     ASSERT_NE(after, before);
     ASSERT_EQ(after.find("TmpTableForAlter"), std::string::npos) << after;
     ASSERT_EQ(after.find("OLD_"), std::string::npos) << after;
+    ASSERT_EQ(after.find("error"), std::string::npos) << after;
     std::mt19937 random(20261214);
     std::map<std::size_t, std::string> seen;  // image hash -> its state
     Integer failed = 0, opened = 0;
@@ -233,6 +237,29 @@ TEST_P(TComponentRestructureDurability, RestructureTableCutAtAnyFileCallLeavesTh
 
 INSTANTIATE_TEST_SUITE_P(Component, TComponentRestructureDurability,
                          ::testing::Values(TCase{"RestructureTable", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class TCopyDurability : public TRestructureDurability {};
+
+// A copy of the table into a new one of the same file, errors not ignored: one commit, so a
+// cut leaves the whole copy or none.
+TEST_P(TCopyDurability, CopyTableCutAtAnyFileCallLeavesTheWholeCopyOrNone) {
+  EveryCutLeavesOneOfTheTwoStates([this](TConnection&) {
+    TABSDatabase db(nullptr);
+    db.SetDatabaseName("COPY_COMPONENT");
+    db.SetDatabaseFileName(Writer());
+    db.Open();
+    TABSTable t(nullptr);
+    t.SetDatabaseName("COPY_COMPONENT");
+    t.SetTableName("Big");
+    AnsiString log;
+    bool cont = true;
+    EXPECT_TRUE(t.CopyTable("BigCopy", log, 100, 0, true, false, false, "", "", cont)) << log;
+    db.Close();
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Component, TCopyDurability, ::testing::Values(TCase{"CopyTable", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
