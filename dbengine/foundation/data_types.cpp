@@ -184,6 +184,19 @@ TDateTime ABSTimeStampToDateTime(const TABSTimeStamp& stamp) {
   return date < 0 ? date - time : date + time;
 }
 
+bool ABSDateReadable(Integer date) {
+  // The platform's time stamps hold the day in 32 bits too, counted from 0001-01-01.
+  const TDateTime days = ABSDateToDateTime(date);
+  return date == ABSEmptyDate || (days <= 2147483647.0 - DateDelta - 1 && days > -2147483648.0 - DateDelta);
+}
+
+bool ABSTimeStampReadable(const TABSTimeStamp& stamp) {
+  // Day 1 is 0001-01-01, as in the platform's time stamps.
+  constexpr Integer kLastDay = 3652059;  // 9999-12-31
+  if (stamp.Date == ABSEmptyDate) return stamp.Time == 0;
+  return stamp.Date >= 1 && stamp.Date <= kLastDay;
+}
+
 // ---- literal parsers ----
 
 namespace {

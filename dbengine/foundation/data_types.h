@@ -148,6 +148,12 @@ TDateTime ABSTimeToDateTime(Integer time);
 TABSTimeStamp DateTimeToABSTimeStamp(TDateTime value);
 // The platform date-time of a stamp, with the time counted forward also before 1899-12-30.
 TDateTime ABSTimeStampToDateTime(const TABSTimeStamp& stamp);
+// Whether every reader takes the value. A DATE fails to read only where its day has no
+// platform date-time at all; a TIMESTAMP is read as calendar parts (a year from 1 to 9999),
+// so its day must lie from 0001-01-01 to 9999-12-31, or be the empty date without a time.
+// Conversions can make others (a number taken as a day number, a TIME given no day).
+bool ABSDateReadable(Integer date);
+bool ABSTimeStampReadable(const TABSTimeStamp& stamp);
 
 // Literal parsers: YYYY-MM-DD, HH:MM:SS and YYYY-MM-DD HH:MM:SS. Each group must have exactly
 // its width in digits; the one character after a group is skipped whatever it is, and at

@@ -13,6 +13,7 @@
 #include "dbengine/sql/expression.h"
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
+#include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/btree_page.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/data_source.h"
@@ -631,6 +632,17 @@ bool TABSTable::CopyTable(const AnsiString& newName, AnsiString& log, Integer pr
       finish();
       return false;
     }
+    // With errors not ignored the copy is one commit of the target's file: a kill leaves the
+    // whole copy or none, and a failing record takes the half-made table with it. (A record
+    // refused while errors are ignored is left out on its own, which one commit cannot undo
+    // alone: those copies commit record by record.)
+    TABSLocalSession* targetSession =
+        ignoreErrors ? nullptr
+        : sameDatabase ? Database()->LocalSession()
+        : targetDatabase ? targetDatabase->LocalSession()
+                         : nullptr;
+    std::unique_ptr<TABSSingleCommit> single;
+    if (targetSession) single = std::make_unique<TABSSingleCommit>(*targetSession, toMemory || GetInMemory());
     TABSTable target(nullptr);
     target.SetTableName(newName);
     if (sameDatabase) target.temporary_ = temporary_;
@@ -666,6 +678,10 @@ bool TABSTable::CopyTable(const AnsiString& newName, AnsiString& log, Integer pr
     target.Close();
     // A copy that lost records or was cancelled is not a success.
     result = copied && cont;
+    if (single && !single->Commit()) {
+      log += "Error copying table. The copy was rolled back\r\n";
+      result = false;
+    }
   } catch (...) {
     finish();
     throw;
@@ -680,6 +696,11 @@ bool TABSTable::RestructureTable(AnsiString& log) {
   // The database stays held over the whole restructure (the steps hold it on their own too).
   TDBFlagHolder hold([this](bool on) { SetDBFlag(dbfExecuting, on); });
   RefuseInTransaction(20180, "RestructureTable");
+  if (Database() == nullptr || Database()->LocalSession() == nullptr) throw EABSException(20151, "Pointer is nil");
+  // On a file the steps (rename, create, copy, delete) are one commit: a kill between two of
+  // them would leave the rows under the passing name and no table of this one's. What a
+  // step that failed left behind goes with the whole.
+  TABSSingleCommit single(*Database()->LocalSession(), GetInMemory());
   AnsiString oldName;
   for (Integer attempt = 0;; ++attempt) {
     oldName = GetUniqueName("OLD_" + tableName_ + "_");
@@ -747,6 +768,10 @@ bool TABSTable::RestructureTable(AnsiString& log) {
         result = false;
       }
       tableName_ = name;
+      if (result && !single.Commit()) {
+        log += "Error restructuring table. The change was rolled back\r\n";
+        result = false;
+      }
     } else {
       restoreName();
     }

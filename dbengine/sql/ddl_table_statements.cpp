@@ -541,6 +541,10 @@ void TABSDDLRenameTable::Parse() {
 void TABSDDLAlterTable::Restructure() {
   TABSBaseSession& session = TableSession();
   const bool inMemory = MemoryFlag || Query.InMemory;
+  // On a file the steps below (the new table made and filled, the old one dropped, the new
+  // one renamed) are one commit: a kill between two of them would leave the rows under the
+  // passing name and no table of the statement's name.
+  TABSSingleCommit single(session, inMemory);
   std::unique_ptr<TABSTableCursor> old = OpenTableCursor(session, tableName_, inMemory);
   TABSFieldDefs fields;
   fields.AssignDefs(old->TableFieldDefs);
@@ -666,6 +670,9 @@ void TABSDDLAlterTable::Restructure() {
   old->DeleteTable();
   fresh->Close();
   fresh->RenameTable(tableName_);
+  fresh.reset();
+  old.reset();
+  if (!single.Commit()) throw EABSException(30347, "Restructure table error: '%s'", {AnsiString("the change was rolled back")});
 }
 
 void TABSDDLAlterTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {

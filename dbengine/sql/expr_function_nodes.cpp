@@ -6,6 +6,7 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/wide_text.h"
+#include "dbengine/sql/table_cursor.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strings.h"
 
@@ -294,7 +295,9 @@ TABSVariant* TABSExprNodeCast::GetValue() {
     return Value.get();
   }
   if (!IsStringAdvancedDataType(Target)) {
+    const TABSBaseDataType from = Value->GetDataType();
     Value->CastTo(base);
+    CheckReadableDate(*Value, base, from);
     return Value.get();
   }
   Value->CastTo(base);

@@ -1,11 +1,14 @@
 #include "dbengine/sql/table_cursor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/abs_stream.h"
 #include "dbengine/sql/engine_error.h"
+#include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/field_manager.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/table_data.h"
@@ -143,6 +146,38 @@ void DropTableQuietly(TABSLocalCursor& cursor) {
 
 bool TableExists(TABSBaseSession& session, const AnsiString& tableName) { return session.TableExists(tableName); }
 
+void CheckReadableDate(const TABSVariant& value, TABSBaseDataType type, TABSBaseDataType from) {
+  if ((type != btDate && type != btDateTime) || value.IsNull() || value.GetDataType() != type) return;
+  TABSTimeStamp stamp;
+  std::memcpy(&stamp, value.GetDataBuffer(),
+              std::min<std::size_t>(sizeof stamp, static_cast<std::size_t>(std::max(value.GetDataSize(), 0))));
+  if (type == btDate ? ABSDateReadable(stamp.Date) : ABSTimeStampReadable(stamp)) return;
+  throw EABSException(30051, "Cannot cast from '%s' to '%s'", {GetBaseDataTypeName(from), GetBaseDataTypeName(type)});
+}
+
+TABSSingleCommit::TABSSingleCommit(TABSBaseSession& session, bool inMemory) {
+  if (inMemory || session.InTransaction) return;
+  auto* disk = dynamic_cast<TABSDiskDatabaseData*>(session.LocalDatabaseData());
+  if (disk == nullptr || !disk->IsOpen()) return;
+  disk->BeginSingleCommit(session.SessionID);
+  disk_ = disk;
+  session_ = session.SessionID;
+}
+
+TABSSingleCommit::~TABSSingleCommit() {
+  if (disk_ == nullptr) return;
+  try {
+    disk_->EndSingleCommit(session_, false);
+  } catch (...) {
+    // The failure that ended the change is the one reported.
+  }
+}
+
+bool TABSSingleCommit::Commit() {
+  TABSDiskDatabaseData* disk = std::exchange(disk_, nullptr);
+  return disk == nullptr || disk->EndSingleCommit(session_, true);
+}
+
 void WriteBlobField(TABSLocalCursor& cursor, Integer field, const void* data, Integer size) {
   TABSTableData& table = *cursor.TableData;
   table.Lock();
@@ -161,7 +196,10 @@ void WriteBlobField(TABSLocalCursor& cursor, Integer field, const void* data, In
 void StoreFieldValue(TABSLocalCursor& cursor, Integer field, TABSVariant& value) {
   const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(field);
   if (value.IsNull() || f == nullptr || !f->IsBlob()) {
+    const TABSBaseDataType from = value.GetDataType();
     cursor.SetFieldValue(value, field, nullptr, true);
+    // The value was converted to the field's type in place.
+    if (f != nullptr) CheckReadableDate(value, f->BaseType, from);
     return;
   }
   if (value.IsBlob()) {

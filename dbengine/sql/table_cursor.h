@@ -67,3 +67,30 @@ void CopyRecordField(TABSCursor& source, Integer from, TABSLocalCursor& dest, In
 void DropTableQuietly(TABSLocalCursor& cursor);
 // The session's table name exists.
 bool TableExists(TABSBaseSession& session, const AnsiString& tableName);
+// A DATE or TIMESTAMP value (of type, converted from the type from) that a reader cannot take
+// (ABSDateReadable, ABSTimeStampReadable) raises 30051, as a cast that fails: stored, it would
+// fail every read of its row (SELECT *, the dataset's field), after reopening too, and shown,
+// it would be no date. Conversions can make such values (a number taken as a day number, a
+// TIME given no day). Values of other types pass.
+void CheckReadableDate(const TABSVariant& value, TABSBaseDataType type, TABSBaseDataType from);
+
+// The steps of one structural change (a restructure: the new table made and filled, the old
+// one dropped, the new one renamed), each of which commits on its own, made one commit of a
+// database file (TABSDiskDatabaseData::BeginSingleCommit), so that a kill or a power cut
+// leaves the table as it was or as it became. On a session of another database, or with
+// inMemory, it does nothing. REQUIRES: the session is outside a transaction.
+class TABSSingleCommit {
+ public:
+  TABSSingleCommit(TABSBaseSession& session, bool inMemory);
+  // Drops what the steps wrote unless Commit ran.
+  ~TABSSingleCommit();
+  TABSSingleCommit(const TABSSingleCommit&) = delete;
+  TABSSingleCommit& operator=(const TABSSingleCommit&) = delete;
+  // Writes the steps in one commit. False when a failing step's own rollback took part of
+  // them: nothing is written then, the file keeps the state from before.
+  bool Commit();
+
+ private:
+  class TABSDiskDatabaseData* disk_ = nullptr;  // while the steps are held
+  Integer session_ = InvalidSessionID;          // the session they belong to
+};

@@ -292,6 +292,52 @@ void TABSDiskDatabaseData::Commit(Integer session, bool flush) {
   if (MultiUser) lockManager_->EndTransaction(session);
 }
 
+void TABSDiskDatabaseData::BeginSingleCommit(Integer session) {
+  TCriticalSectionGuard guard(DataLock);
+  if (!PageManager) throw EABSException(20129, kPointerIsNil);
+  LockTables();
+  PageManager->FoldSystemSession(session);
+}
+
+bool TABSDiskDatabaseData::EndSingleCommit(Integer session, bool keep) {
+  TCriticalSectionGuard guard(DataLock);
+  if (!PageManager) return false;
+  const bool lost = PageManager->FoldLost();
+  PageManager->UnfoldSystemSession();
+  const bool changed = lost || PageManager->HasSessionChanges(session);
+  bool written = false;
+  std::exception_ptr failure;
+  try {
+    if (keep && !lost) {
+      PageManager->CommitSessionPages(session);
+      written = true;
+    } else {
+      PageManager->RollbackSessionPages(session);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+    // A failed commit gave the pages back already; anything else still held goes.
+    try {
+      PageManager->RollbackSessionPages(session);
+    } catch (...) {
+    }
+  }
+  if (!written && changed) {
+    // Back ends made, renamed or dropped by the steps describe pages that are gone: every
+    // one not in use is let go, and is found again from the file's table list.
+    for (std::size_t i = Tables.size(); i-- > 0;)
+      if (Tables[i]->Cursors.empty()) FreeTable(Tables[i].get());
+    tableHints_.clear();
+  }
+  try {
+    UnlockTables();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
+  return written || !keep;
+}
+
 void TABSDiskDatabaseData::Rollback(Integer session) {
   TCriticalSectionGuard guard(DataLock);
   if (MultiUser && lockManager_) lockManager_->EndTransaction(session);

@@ -76,6 +76,20 @@ class TABSDiskDatabaseData : public TABSDatabaseData {
   // rollback does.
   void Commit(Integer session, bool flush) override;
   void Rollback(Integer session) override;
+  // A structural change made of steps that commit on their own (a restructure: the new
+  // table made and filled, the old one dropped, the new one renamed) as one commit of the
+  // file: from BeginSingleCommit on, the steps the calling thread runs for the session keep
+  // their pages, and EndSingleCommit(session, true) writes them all in one journalled commit,
+  // so that a kill or a power cut leaves the file before the change or after it, never
+  // between. EndSingleCommit(session, false) drops them; so does a commit that fails. Either
+  // way the table back ends that may have seen the dropped pages are read afresh. In a
+  // multi-user file the table directory stays locked meanwhile, so that no other process
+  // changes the table list under the held pages. False when a step's own rollback dropped
+  // pages of the change (its steps cannot all be in the file): nothing is written then.
+  // REQUIRES: the session is outside a transaction and holds no changes; one such change
+  // at a time per database.
+  void BeginSingleCommit(Integer session);
+  bool EndSingleCommit(Integer session, bool keep);
   void FlushBuffers() override;
 
   TABSPassword Password;       // set before opening; after, it carries the file's cipher id

@@ -366,6 +366,12 @@ void TABSDiskPageManager::ReadPagePart(void* buffer, Integer pageNo, Integer cou
   const TFileUse use(*this);
   if (offset + count > PageSize)
     throw EABSException(10476, "Error - invalid page offset = %d, page size = %d", {offset + count, Integer{PageSize}});
+  // A page the fold holds is not in the file yet: its image here is the page (internal
+  // files read straight from the file, such as a new table's lock file, are read so).
+  if (const TABSPage* held = FoldedPage(pageNo)) {
+    std::memcpy(buffer, held->GetBuffer() + offset, static_cast<std::size_t>(count));
+    return;
+  }
   file_.ReadBufferOrRaise(buffer, 10474, PageOffset(pageNo) + offset, count);
 }
 
@@ -373,6 +379,10 @@ void TABSDiskPageManager::WritePagePart(const void* buffer, Integer pageNo, Inte
   const TFileUse use(*this);
   if (offset + count > PageSize)
     throw EABSException(10477, "Error - invalid page offset = %d, page size = %d", {offset + count, Integer{PageSize}});
+  if (TABSPage* held = FoldedPage(pageNo)) {
+    std::memcpy(held->GetBuffer() + offset, buffer, static_cast<std::size_t>(count));
+    return;
+  }
   file_.WriteBuffer(buffer, 10475, PageOffset(pageNo) + offset, count);
 }
 
@@ -660,7 +670,7 @@ void TABSDiskPageManager::WritePageRun(TABSPage* const* pages, Integer count) {
 void TABSDiskPageManager::CommitSessionPages(Integer session) {
   const TFileUse use(*this);
   // A session that only freed pages still commits: the maps must learn of the frees.
-  if (!HasSessionChanges(session)) return;
+  if (!HasSessionChanges(session) || HoldsCommits(session)) return;
   // A commit refused by its checks changes nothing and keeps the session's pages.
   CheckCommittable(session);
   if (!LockHeaderWithRetry()) throw EABSException(20213, "Database is locked");

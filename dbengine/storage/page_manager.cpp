@@ -82,17 +82,37 @@ TABSPageManager::SessionRecord& TABSPageManager::AddSession(Integer session) {
   return *sessions_.back();
 }
 
+void TABSPageManager::FoldSystemSession(Integer session) {
+  foldInto_ = session;
+  foldThread_ = std::this_thread::get_id();
+  foldLost_ = false;
+}
+
+void TABSPageManager::UnfoldSystemSession() {
+  foldInto_ = InvalidSessionID;
+  foldThread_ = std::thread::id();
+}
+
+TABSPage* TABSPageManager::FoldedPage(Integer pageNo) const {
+  if (foldInto_ == InvalidSessionID || !FoldOwner()) return nullptr;
+  const SessionRecord* s = FindSession(foldInto_);
+  return s ? s->Pages.Find(pageNo) : nullptr;
+}
+
 Integer TABSPageManager::GetSessionPageCount(Integer session) const {
+  session = Fold(session);
   const SessionRecord* s = FindSession(session);
   return s ? s->Pages.Count() : 0;
 }
 
 bool TABSPageManager::HasSessionChanges(Integer session) const {
+  session = Fold(session);
   const SessionRecord* s = FindSession(session);
   return s && (s->Pages.Count() > 0 || s->FreedPages.GetCount() > 0);
 }
 
 std::vector<Integer> TABSPageManager::GetSessionPageNumbers(Integer session) const {
+  session = Fold(session);
   std::vector<Integer> numbers;
   if (const SessionRecord* s = FindSession(session))
     for (Integer i = 0; i < s->Pages.Count(); ++i) numbers.push_back(s->Pages.GetPage(i)->PageNo);
@@ -101,7 +121,7 @@ std::vector<Integer> TABSPageManager::GetSessionPageNumbers(Integer session) con
 
 TABSPageManager::TCommitUndo TABSPageManager::PrepareCommitUndo(Integer session) const {
   TCommitUndo undo;
-  const SessionRecord* s = FindSession(session);
+  const SessionRecord* s = FindSession(Fold(session));
   if (!s) return undo;
   for (Integer i = 0; i < s->Pages.Count(); ++i) undo.Written.push_back(s->Pages.GetPage(i)->PageNo);
   for (Integer i = 0; i < s->FreedPages.GetCount(); ++i) {
@@ -116,7 +136,7 @@ void TABSPageManager::ForgetFailedCommit(Integer session, const TCommitUndo& und
   for (Integer no : undo.Written)
     if (TABSPage* p = SharedCache.Find(no)) DropCachedPage(p);
   ++Rollbacks;
-  SessionRecord* record = FindSession(session);
+  SessionRecord* record = FindSession(Fold(session));
   if (!record) return;
   FreeAllPages(record->Pages);
   record->FreedPages.SetSize(0);
@@ -135,7 +155,7 @@ void TABSPageManager::ForgetFailedCommit(Integer session, const TCommitUndo& und
 
 void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
   // A number freed twice must not return to the free space twice.
-  TABSIntegerArray& freed = GetSession(session).FreedPages;
+  TABSIntegerArray& freed = GetSession(Fold(session)).FreedPages;
   if (!freed.Contains(pageNo)) freed.Append(pageNo);
 }
 
@@ -148,6 +168,7 @@ void TABSPageManager::DropCachedPage(TABSPage* page) {
 TABSPage* TABSPageManager::GetPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType) {
   if (session == InvalidSessionID) [[unlikely]]
     throw EABSException(20186, "Invalid Session ID");
+  session = Fold(session);
   // The session's own copy answers first (an insert asks for the same changed pages for
   // every record); the shared cache and the medium are the longer way.
   if (TABSPage* page = GetSession(session).Pages.Find(pageNo)) {
@@ -192,6 +213,7 @@ TABSPage* TABSPageManager::GetSharedPage(Integer session, Integer pageNo, bool c
 }
 
 TABSPage* TABSPageManager::AddNewPage(Integer session, Word pageType) {
+  session = Fold(session);
   SessionRecord& record = GetSession(session);
   auto page = std::make_unique<TABSPage>(this);
   AllocatePage(page.get());
@@ -258,6 +280,7 @@ void TABSPageManager::CommitSessionPages(Integer session) {
 }
 
 void TABSPageManager::CheckCommittable(Integer session) const {
+  session = Fold(session);
   for (Integer i = 0; i < SharedCache.Count(); ++i) {
     const TABSPage* p = SharedCache.GetPage(i);
     if (p->SessionID == session && p->UseCount > 0) throw EABSException(20152, "Some session pages not released");
@@ -272,7 +295,7 @@ void TABSPageManager::CheckCommittable(Integer session) const {
 }
 
 void TABSPageManager::WriteSessionPages(Integer session) {
-  SessionRecord* record = FindSession(session);
+  SessionRecord* record = FindSession(Fold(session));
   if (!record) return;
   for (Integer i = 0; i < record->FreedPages.GetCount(); ++i) {
     const Integer pageNo = record->FreedPages[i];
@@ -313,6 +336,7 @@ void TABSPageManager::WriteSessionPages(Integer session) {
 }
 
 void TABSPageManager::RollbackSessionPages(Integer session) {
+  session = Fold(session);
   SessionRecord* record = FindSession(session);
   if (!record) return;
   for (Integer i = 0; i < record->Pages.Count(); ++i) {
@@ -321,6 +345,7 @@ void TABSPageManager::RollbackSessionPages(Integer session) {
     if (p->UseCount > 0) throw EABSException(20088, "Cannot remove used page");
   }
   ++Rollbacks;
+  if (HoldsCommits(session) && (record->Pages.Count() > 0 || record->FreedPages.GetCount() > 0)) foldLost_ = true;
   FreeAllPages(record->Pages);
   for (Integer i = 0; i < record->NewPages.GetCount(); ++i) FreePage(record->NewPages[i]);
   record->FreedPages.SetSize(0);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -121,6 +122,24 @@ class TABSPageManager : public TObject {
   // Their numbers, ascending.
   std::vector<Integer> GetSessionPageNumbers(Integer session) const;
 
+  // One commit for a change made of several steps that each commit on their own (a table
+  // built, filled, the old one dropped and the new one renamed): between FoldSystemSession
+  // and UnfoldSystemSession, the pages the calling thread changes as internal structures
+  // (SystemSessionID) belong to `session`, and the commits of `session` asked by that
+  // thread keep its pages (HoldsCommits) until the owner commits or rolls them back once.
+  // Other threads and sessions go on as before. REQUIRES: no fold is on.
+  void FoldSystemSession(Integer session);
+  // Ends the fold; what the session holds stays for the caller to commit or roll back.
+  void UnfoldSystemSession();
+  // Whether a commit of session asked now is held by the fold.
+  bool HoldsCommits(Integer session) const { return foldInto_ != InvalidSessionID && Fold(session) == foldInto_ && FoldOwner(); }
+  // Whether a rollback dropped pages of the fold before it ended: what the steps before it
+  // made is gone, so the whole must not be committed.
+  bool FoldLost() const { return foldLost_; }
+  // The fold's own copy of a page (a page it added or changed), for the calling thread;
+  // nullptr without a fold or a copy.
+  TABSPage* FoldedPage(Integer pageNo) const;
+
   Integer CacheCapacity;           // most pages the shared cache keeps
   TABSSortedPageList SharedCache;  // clean pages and pages in use outside any session list
   Word PageSize = 0;               // bytes per page
@@ -134,6 +153,13 @@ class TABSPageManager : public TObject {
   bool SkipPageChecks = false;     // GetPage checks no type while set
 
  private:
+  // The session whose set a page of the session goes to under the fold.
+  Integer Fold(Integer session) const {
+    if (foldInto_ == InvalidSessionID || session != SystemSessionID) [[likely]]
+      return session;
+    return FoldOwner() ? foldInto_ : session;
+  }
+  bool FoldOwner() const { return std::this_thread::get_id() == foldThread_; }
   struct SessionRecord {
     Integer SessionID;
     TABSSortedPageList Pages;                 // dirty pages and pages it added
@@ -158,4 +184,7 @@ class TABSPageManager : public TObject {
 
   std::vector<std::unique_ptr<SessionRecord>> sessions_;  // one per session that used the manager
   mutable SessionRecord* lastSession_ = nullptr;          // the record FindSession found last (records stay)
+  Integer foldInto_ = InvalidSessionID;                   // the session of the fold, while one is on
+  std::thread::id foldThread_;                            // the thread that folds
+  bool foldLost_ = false;                                 // a rollback dropped the fold's pages
 };

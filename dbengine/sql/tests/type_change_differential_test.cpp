@@ -292,6 +292,43 @@ TEST_P(TTypeChanges, InsertAndUpdateConvertAsCastDoes) {
   }
 }
 
+// A change whose conversion makes a value no reader can take (a day number past year 9999,
+// a TIMESTAMP with a time and no day) is refused around the conversion's error, as the
+// CAST in a SELECT refuses it, and the table stays as it was: readable, also after the
+// file is opened again.
+TEST_P(TTypeChanges, AChangeToAnUnreadableDateIsRefusedAndTheTableKept) {
+  struct TCase {
+    const char* from;
+    const char* value;
+    const char* to;
+  };
+  for (const TCase& c : {TCase{"INTEGER", "2147483647", "DATE"}, TCase{"FLOAT", "1e10", "TIMESTAMP"},
+                         TCase{"TIME", "TIME '00:00:01'", "TIMESTAMP"}, TCase{"INTEGER", "0", "TIMESTAMP"}}) {
+    const std::string what = std::string(c.from) + " " + c.value + " -> " + c.to;
+    Exec(std::string("CREATE TABLE X (k INTEGER, c ") + c.from + ")");
+    Exec("CREATE INDEX IX_K ON X (k)");
+    Exec(std::string("INSERT INTO X VALUES (0, ") + c.value + "), (1, NULL)");
+    const std::string before = Run("SELECT * FROM X");
+    ASSERT_FALSE(Failed(before)) << what << ": " << message_;
+    EXPECT_EQ(Run(std::string("SELECT CAST(c AS ") + c.to + ") FROM X"), "error 30051") << what;
+    EXPECT_EQ(Run(std::string("ALTER TABLE X MODIFY (c ") + c.to + ")"), "error 30265") << what;
+    EXPECT_NE(message_.find("Cannot cast from"), std::string::npos) << what << ": " << message_;
+    EXPECT_EQ(Run("SELECT * FROM X"), before) << what;
+    EXPECT_EQ(Run("SELECT k FROM X WHERE k = 1"), "1") << what;
+    if (GetParam()) {
+      onFile_.reset();
+      file_.SetConnected(false);
+      file_.SetConnected(true);
+      onFile_ = std::make_unique<TABSSQLProcessor>(file_);
+      TStringList names;
+      file_.GetTableNames(names);
+      EXPECT_EQ(names.Count(), 1) << what;
+      EXPECT_EQ(Run("SELECT * FROM X"), before) << what << " after reopening";
+    }
+    Exec("DROP TABLE X");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(MemoryAndFile, TTypeChanges, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
 
