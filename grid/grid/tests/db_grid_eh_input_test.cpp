@@ -633,6 +633,58 @@ TEST_F(DBGridInputTest, ACellTooltipStaysUntilThePointerLeavesOrAKeyComes) {
   }
 }
 
+// A key or a click ends a cell tooltip; resting on the same cell brings none back, the next
+// cut cell has its own at once.
+TEST_F(DBGridInputTest, AfterAKeyOrAClickTheNextCellShowsItsTooltip) {
+  grid->SetShowHint(true);
+  Col(0)->SetWidth(30);
+  Col(0)->SetToolTips(true);
+  const char* names[] = {"Annabelle Smithson", "Bartholomew Jones", "Cornelius Brown"};
+  data->First();
+  for (const char* name : names) {
+    data->Edit();
+    data->FieldByName("Name")->SetAsString(name);
+    data->Post();
+    data->Next();
+  }
+  data->First();
+  Application->ProcessMessages();
+  Integer asked = 0;
+  Application->OnShowHint = [&](AnsiString&, bool&, THintInfo&) { ++asked; };
+  auto middle = [&](Integer row) {
+    const TRect r = CellRect(1, row);
+    return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TPoint)> act;
+  } cases[] = {
+      {"Down", [&](TPoint) { Key(VK_DOWN); }},
+      {"a click", [&](TPoint p) { ClickAt(grid, p.x, p.y); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Application->CancelHint();
+    MoveTo(middle(3).x, middle(3).y - 1);
+    MoveTo(middle(1).x, middle(1).y);
+    Advance(Application->GetHintPause() / 10);
+    ASSERT_EQ(ShownHint(), "Annabelle Smithson");
+    c.act(middle(1));
+    EXPECT_FALSE(HintShown());
+    MoveTo(middle(1).x + 1, middle(1).y);
+    Advance(3000);
+    EXPECT_FALSE(HintShown()) << "resting on the cell the user works on";
+    asked = 0;
+    MoveTo(middle(2).x, middle(2).y);
+    Advance(Application->GetHintPause() / 10);
+    EXPECT_EQ(ShownHint(), "Bartholomew Jones");
+    EXPECT_EQ(asked, 1);
+    Advance(3000);
+    EXPECT_EQ(ShownHint(), "Bartholomew Jones");
+  }
+  Application->OnShowHint = nullptr;
+}
+
 TEST_F(DBGridInputTest, ACheckBoxCellShowsThePickEntryOfItsState) {
   grid->SetShowHint(true);
   TColumnEh* flag = Col(3);
