@@ -3,7 +3,9 @@
 // check-box cells toggled by a click.
 #include "grid/grid/db_grid_eh.h"
 
+#include "grid/grid/inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/graphics/imagelist.h"
 #include "platform/rtl/numconv.h"
@@ -302,6 +304,22 @@ TEST_F(DBGridMouseTest, AGeneratedColumnStaysWhereItsTitleIsDropped) {
   EXPECT_EQ(Col(1)->GetDisplayText(), "1");
   EXPECT_EQ(Col(3)->GetWidth(), 40);
   EXPECT_FALSE(grid->GetColumns()->IsPersistent());
+}
+
+// The data grid tells of a double click once, on a cell, a title or past the last row.
+TEST_F(DBGridMouseTest, ADoubleClickFiresOnDblClickOnce) {
+  Integer doubled = 0;
+  grid->OnDblClick = [&](TObject*) { ++doubled; };
+  const TPoint below{CellCenter(2, 1).x, grid->GetClientHeight() - 3};
+  const TPoint points[] = {CellCenter(2, 3), CellCenter(2, 0), below};
+  for (const TPoint& p : points) {
+    SCOPED_TRACE(p.y);
+    doubled = 0;
+    ClickWith(p, 0);
+    ClickWith(p, 0);
+    EXPECT_EQ(doubled, 1);
+    clock->now += GetDoubleClickTime() + 1;
+  }
 }
 
 TEST_F(DBGridMouseTest, CheckBoxCellsToggleOnClick) {
