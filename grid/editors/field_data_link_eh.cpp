@@ -3,6 +3,8 @@
 #include "platform/classes/component.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
+#include "platform/data/db_consts.h"
+#include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/ui/controls/controls.h"
 
@@ -68,7 +70,10 @@ void TFieldDataLinkEh::UpdateFieldList() {
       if (Control != nullptr) FindFieldsByNames(&list, data, Control, fieldName_);
       else list = data->GetFieldList(fieldName_);
     } else if (Control != nullptr) {
-      FindFieldsByNames(&list, data, Control, fieldName_);
+      // One field, named whole: a ";" in it is part of the name, never a list.
+      TField* field = data->FindField(fieldName_);
+      if (field == nullptr) DatabaseErrorFmt(dbtext::FieldNotFound, {fieldName_}, Control);
+      list.push_back(field);
     } else {
       list.push_back(data->FieldByName(fieldName_));
     }

@@ -4,6 +4,7 @@
 
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/tests/editor_form_test.h"
+#include "platform/data/db_error.h"
 #include "platform/ui/controls/scroll_bar.h"
 
 namespace {
@@ -165,6 +166,21 @@ TEST_F(DBEditTest, SwitchingTheFieldReleasesTheFieldSizeAsMaxLength) {
   edit->SetDataField("T");
   EXPECT_EQ(edit->GetMaxLength(), 8);
   EXPECT_EQ(edit->GetText(), "x");
+}
+
+// An edit binds one field: its DataField is one name even with a ";" in it, and a name
+// that has no field is refused naming the edit, while the edit stays unbound.
+TEST_F(DBEditTest, ADataFieldIsOneNameEvenWithASemicolon) {
+  edit->SetName("Edit1");
+  edit->SetDataSource(source.get());
+  try {
+    edit->SetDataField("S;T");
+    ADD_FAILURE() << "bound to " << edit->DataLink()->FieldsCount() << " fields";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message, "Edit1: Field 'S;T' not found");
+  }
+  EXPECT_EQ(edit->DataLink()->FieldsCount(), 0);
+  EXPECT_EQ(edit->GetText(), "");
 }
 
 TEST_F(DBEditTest, WithoutDataTheEditKeepsItsOwnValueAndBecomesWritableWhenTyped) {
