@@ -21,8 +21,15 @@ bool TFieldDataLinkEh::Edit() {
     }
   } else if (CanModify()) {
     TDataLink::Edit();
+  } else if (!readOnlyTold_ && DataSetRefusesEdits()) {
+    readOnlyTold_ = true;
+    DatabaseError(GetDataSet()->ReadOnlyText());
   }
   return editing_;
+}
+
+bool TFieldDataLinkEh::DataSetRefusesEdits() const {
+  return !dataIndependent_ && Active() && Field() != nullptr && !GetDataSet()->CanModify();
 }
 
 bool TFieldDataLinkEh::GetActive() const { return dataIndependent_ || (Active() && Field() != nullptr); }
@@ -109,6 +116,7 @@ void TFieldDataLinkEh::SetValue(const Variant& value) {
 }
 
 void TFieldDataLinkEh::ActiveChanged() {
+  readOnlyTold_ = false;
   UpdateFieldList();
   Fire(OnActiveChange);
 }

@@ -146,8 +146,10 @@ bool TCustomDBGridEh::EditActionKey(Word key, TShiftState shift) {
       case VK_DELETE:
         if ((editActions_ & geaDeleteEh) && selection_->GetSelectionType() != gstNon) {
           if (CanDelete()) DeleteGridSelection(this, false);
+          else TellDataSetReadOnly();
           return true;
         }
+        if (allowedOperations_ & alopDeleteEh) TellDataSetReadOnly();
         if (!readOnly_ && !dataSet->IsEmpty() && dataSet->CanModify() && (allowedOperations_ & alopDeleteEh) &&
             ConfirmDelete()) {
           if (selectedRows_->Count() > 0)
@@ -170,6 +172,7 @@ bool TCustomDBGridEh::EditActionKey(Word key, TShiftState shift) {
           IncSearchStep(ClipboardText(), incSearchTimeout_, 2);
           return true;
         }
+        if (editActions_ & geaPasteEh) TellDataSetReadOnly();
         if (!(CanPaste() && (editActions_ & geaPasteEh))) return false;
         PasteGridFromClipboard(this, false);
         return true;
@@ -186,6 +189,8 @@ bool TCustomDBGridEh::EditActionKey(Word key, TShiftState shift) {
       IncSearchStep(ClipboardText(), incSearchTimeout_, 2);
     else if (CanPaste() && (editActions_ & geaPasteEh))
       PasteGridFromClipboard(this, false);
+    else if (editActions_ & geaPasteEh)
+      TellDataSetReadOnly();
     return true;
   }
   if (key == VK_DELETE && (shift & ssShift) && CanCut() && (editActions_ & geaCutEh)) {

@@ -13,6 +13,10 @@
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/graphics/imagelist.h"
+#include "platform/ui/window/clipboard.h"
+#include "platform/ui/window/dialog_service.h"
+#include "platform/ui/window/paint.h"
+#include "platform/ui/window/themes.h"
 
 namespace {
 
@@ -481,6 +485,78 @@ TEST_F(DBGridFilterListTest, KeyListTextsReplaceTheirKeysInTheList) {
   EXPECT_EQ(items[7], "Rom") << "the key K1 shows as its pick text, where the key stood";
   EXPECT_EQ(items[8], "Oslo");
   Key(VK_ESCAPE);
+}
+
+// ---- a data set that refuses edits ----
+
+// The data cells of a data set that refuses every change look read-only (as a read-only
+// edit does), and the first edit the user tries says why, in the data set's own words, once
+// while the data set stays open; nothing changes.
+TEST_F(DBGridInputTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysWhy) {
+  auto dialogs = std::make_unique<ScriptedDialogService>();
+  ScriptedDialogService* script = dialogs.get();
+  std::unique_ptr<DialogService> previous = InstallDialogService(std::move(dialogs));
+  grid->SetEditActions(geaPasteEh | geaDeleteEh);
+  Clipboard()->SetAsText("Zed");
+  SetThemesEnabled(false);
+  const TRect cell = CellRect(3, 3);
+  auto background = [&] {
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    return PixelOf(grid, cell.right - 3, cell.bottom - 3);
+  };
+  ASSERT_EQ(background(), ColorToRGB(clWindow));
+  data->ReadOnly = true;
+  auto reopen = [&] {  // the data set opened again: its next refusal says why again
+    source->SetEnabled(false);
+    source->SetEnabled(true);
+    Application->ProcessMessages();
+    grid->SetFocus();
+    Application->ProcessMessages();
+  };
+  reopen();
+  EXPECT_EQ(background(), ColorToRGB(clBtnFace));
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"typing", [&] { Type(u"q"); }},
+      {"F2", [&] { Key(VK_F2); }},
+      {"Insert", [&] { Key(VK_INSERT); }},
+      {"a paste", [&] {
+         InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+         Key('V', MOD_CONTROL_KEY);
+         InputKey(VK_CONTROL, false);
+       }},
+      {"Ctrl+Delete", [&] {
+         InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+         Key(VK_DELETE, MOD_CONTROL_KEY);
+         InputKey(VK_CONTROL, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reopen();
+    const size_t before = script->Requests().size();
+    script->AnswerMessage(IDOK);
+    c.act();
+    Application->ProcessMessages();
+    ASSERT_EQ(script->Requests().size(), before + 1);
+    EXPECT_EQ(script->Requests().back().Text, data->ReadOnlyText() + ".");
+    Key(VK_ESCAPE);
+    c.act();
+    Type(u"w");
+    Application->ProcessMessages();
+    EXPECT_EQ(script->Requests().size(), before + 1) << "said once";
+    EXPECT_EQ(data->State(), dsBrowse);
+    EXPECT_EQ(data->GetRecordCount(), 5);
+    data->First();
+    EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Ann");
+    Key(VK_ESCAPE);
+  }
+  data->ReadOnly = false;
+  reopen();
+  EXPECT_EQ(background(), ColorToRGB(clWindow));
+  InstallDialogService(std::move(previous));
 }
 
 // ---- tooltips ----
