@@ -548,8 +548,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // A lookup field by all its key fields, any other by its own CanModify.
   bool FieldCanModify(TField* field) const;
   bool ColumnEditable(Integer dataCol);
-  // The first time the user tries to change a data set that refuses edits: raises the data
-  // set's reason (the application reports it). Nothing after that while it stays open.
+  // The first time the user tries to change a data set that refuses edits (the grid itself
+  // not ReadOnly): raises the data set's reason (the application reports it). Nothing after
+  // that while it stays open.
   void TellDataSetReadOnly();
 
  private:

@@ -66,7 +66,8 @@ TColor TCustomDBGridEh::CellBackground(TColumnEh* column) const {
 }
 
 void TCustomDBGridEh::TellDataSetReadOnly() {
-  if (readOnlyTold_ || !DataSetRefusesEdits()) return;
+  // Without dgEditing records may still be deleted and pasted: those refusals say why too.
+  if (readOnlyTold_ || !dataLink_->Active() || readOnly_ || dataLink_->GetDataSet()->CanModify()) return;
   readOnlyTold_ = true;
   DatabaseError(dataLink_->GetDataSet()->ReadOnlyText());
 }
@@ -605,13 +606,13 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
           ClearSelectionIfOption();
           if (allowedOperations_ & alopInsertEh) dataSet->Insert();
           else if (allowedOperations_ & alopAppendEh) dataSet->Append();
-        } else if (!(shift & ssShift)) {
+        } else if (!(shift & ssShift) && (options_ & dgEditing)) {
           TellDataSetReadOnly();
         }
         break;
       case VK_F2:
         SetEditorMode(true);
-        TellDataSetReadOnly();
+        if (options_ & dgEditing) TellDataSetReadOnly();
         break;
       default:
         handled = 0;

@@ -553,6 +553,25 @@ TEST_F(DBGridInputTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysW
     EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Ann");
     Key(VK_ESCAPE);
   }
+  // A grid that only browses (as row selection makes it) looks as it always does, but a
+  // record deleted with Ctrl+Delete is still a refused change.
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  ASSERT_FALSE(grid->GetOptions() & dgEditing);
+  reopen();
+  EXPECT_EQ(background(), ColorToRGB(clWindow));
+  const size_t before = script->Requests().size();
+  Key(VK_F2);
+  Key(VK_INSERT);
+  EXPECT_EQ(script->Requests().size(), before) << "no edit tried";
+  script->AnswerMessage(IDOK);
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  Key(VK_DELETE, MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  ASSERT_EQ(script->Requests().size(), before + 1);
+  EXPECT_EQ(script->Requests().back().Text, data->ReadOnlyText() + ".");
+  EXPECT_EQ(data->GetRecordCount(), 5);
+  grid->SetOptions((grid->GetOptions() & ~dgRowSelect) | dgEditing);
   data->ReadOnly = false;
   reopen();
   EXPECT_EQ(background(), ColorToRGB(clWindow));
