@@ -385,7 +385,8 @@ TEST_F(RuleStoreTest, ALockedStoreSaysSoAndKeepsTheList) {
 
 // Another program holding the store (single-user, not exclusively) leaves it readable here:
 // the rules load and show, the editor says they are read-only because another program has
-// them open, edits are refused, and nothing is stored.
+// them open, edits are refused (the first one saying why, in the engine's words), and
+// nothing is stored.
 TEST_F(RuleStoreTest, AStoreAnotherProgramHoldsShowsItsRulesAndSaysWhy) {
   Seed();
   int ready[2], release[2];
@@ -413,6 +414,7 @@ TEST_F(RuleStoreTest, AStoreAnotherProgramHoldsShowsItsRulesAndSaysWhy) {
   EXPECT_EQ(Listed(list), "spam/1;.ru/2");
   EXPECT_TRUE(dialogs->Requests().empty());
   dialogs->AnswerMessage(IDOK);
+  dialogs->AnswerMessage(IDOK);
   Then([] {
     TfmSetFR* f = Editor();
     EXPECT_EQ(f->GetCaption(), "设置---邮址黑名单 (只读)");
@@ -423,9 +425,10 @@ TEST_F(RuleStoreTest, AStoreAnotherProgramHoldsShowsItsRulesAndSaysWhy) {
     Click(Ok(f));
   });
   LoadRules(list, 3, false);
-  ASSERT_EQ(dialogs->Requests().size(), 1u);
+  ASSERT_EQ(dialogs->Requests().size(), 2u);
   EXPECT_EQ(dialogs->Requests()[0].Caption, "提示");
   EXPECT_NE(dialogs->Requests()[0].Text.find("另一程序"), std::string::npos) << dialogs->Requests()[0].Text;
+  EXPECT_EQ(dialogs->Requests()[1].Text, "Dataset is in read only mode.") << "the first refused key";
   EXPECT_EQ(Listed(list), "spam/1;.ru/2");
   EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru");
   const char byte = 0;

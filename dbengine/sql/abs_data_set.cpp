@@ -18,6 +18,13 @@
 
 using namespace absdataset;
 
+namespace {
+
+// The refusal of a change to a read-only dataset.
+constexpr const char* kReadOnlyMode = "Dataset is in read only mode";
+
+}  // namespace
+
 TABSDataSet::TABSDataSet(TComponent* owner) : TDataSet(owner), indexDefs_(std::make_unique<TIndexDefs>(this, this)) {
   if (owner && (owner->ComponentState() & csDesigning)) DesignTimeMode = 1;
 }
@@ -431,7 +438,7 @@ void TABSDataSet::InternalPost() {
   TDataSet::InternalPost();
   if (!GetActive()) throw EABSException(10029, "Dataset is not opened");
   if (State() != dsEdit && State() != dsInsert) throw EABSException(10030, "Dataset is not in insert or edit mode");
-  if (readOnly_) throw EABSException(10032, "Dataset is in read only mode");
+  if (readOnly_) throw EABSException(10032, kReadOnlyMode);
   if (cursor_ == nullptr) throw EABSException(10048, kNilPointer);
   const bool inserting = State() == dsInsert;
   {
@@ -451,7 +458,7 @@ void TABSDataSet::InternalPost() {
 
 void TABSDataSet::InternalAddRecord(TRecordBuffer buffer, bool) {
   if (!GetActive()) throw EABSException(10075, "Dataset is not opened");
-  if (readOnly_) throw EABSException(10077, "Dataset is in read only mode");
+  if (readOnly_) throw EABSException(10077, kReadOnlyMode);
   if (cursor_ == nullptr) throw EABSException(10078, kNilPointer);
   TCursorRecord use(cursor_, AsBytes(buffer));
   cursor_->PostRecord(true);
@@ -460,7 +467,7 @@ void TABSDataSet::InternalAddRecord(TRecordBuffer buffer, bool) {
 
 void TABSDataSet::InternalDelete() {
   if (!GetActive()) throw EABSException(10068, "Dataset is not opened");
-  if (readOnly_) throw EABSException(10069, "Dataset is in read only mode");
+  if (readOnly_) throw EABSException(10069, kReadOnlyMode);
   if (cursor_ == nullptr) throw EABSException(10070, kNilPointer);
   if (ActiveBuffer() == nullptr) throw EABSException(10071, kNilPointer);
   TCursorRecord use(cursor_, AsBytes(ActiveBuffer()));
@@ -473,6 +480,8 @@ void TABSDataSet::InternalRefresh() {
 }
 
 bool TABSDataSet::GetCanModify() const { return TDataSet::GetCanModify() && !readOnly_; }
+
+AnsiString TABSDataSet::ReadOnlyText() const { return readOnly_ ? kReadOnlyMode : TDataSet::ReadOnlyText(); }
 
 bool TABSDataSet::GetIsIndexField(TField* field) const {
   for (Integer n : keyFieldNumbers_)

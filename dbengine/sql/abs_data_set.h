@@ -59,6 +59,9 @@ class TABSDataSet : public TDataSet {
   bool GetInMemory() const { return inMemory_; }
   void SetInMemory(bool value);
   bool GetReadOnly() const { return readOnly_; }
+  // A read-only dataset (also every one over a database opened read-only) says so in the
+  // words its post and delete refuse with.
+  AnsiString ReadOnlyText() const override;
   void SetReadOnly(bool value);
   AnsiString GetCurrentVersion() const { return EngineVersionText(); }
   void SetCurrentVersion(const AnsiString&) {}

@@ -174,6 +174,7 @@ void TCustomDBComboBoxEh::RefreshFromField() {
 
 void TCustomDBComboBoxEh::ApplyReadOnlyState() {
   if (DataLink() == nullptr) return;
+  UpdateReadOnlyLook();
   SetControlReadOnly(!DataLink()->GetEditing() || GetReadOnly() || KeyBased());
 }
 

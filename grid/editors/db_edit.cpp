@@ -546,7 +546,19 @@ void TCustomDBEditEh::SetEditMask(const TEditMask& value) {
   else RefreshFromField();
 }
 
+TColor TCustomDBEditEh::BackgroundColor() const {
+  return GetColor() == clWindow && dataLink_ != nullptr && dataLink_->DataSetRefusesEdits() ? clBtnFace : GetColor();
+}
+
+void TCustomDBEditEh::UpdateReadOnlyLook() {
+  const bool look = BackgroundColor() != GetColor();
+  if (look == readOnlyLook_) return;
+  readOnlyLook_ = look;
+  Invalidate();
+}
+
 void TCustomDBEditEh::ApplyReadOnlyState() {
+  UpdateReadOnlyLook();
   bool ro = readOnly_;
   if (!ro) {
     ro = !dataLink_->GetEditing();
@@ -707,6 +719,15 @@ void TCustomDBEditEh::DefaultHandler(TMessage& m) {
   // Enter and Tab reach the text only when wanted; a line feed (Ctrl+Enter) never does.
   if (m.Msg == WM_CHAR && ((m.WParam == 13 && !wantReturns_) || m.WParam == 10 || (m.WParam == 9 && !wantTabs_)))
     return;
+  // Over a data set that takes no edit the edit looks read-only: the read-only colour
+  // unless the edit has a colour of its own.
+  if ((m.Msg == CN_CTLCOLOREDIT || m.Msg == CN_CTLCOLORSTATIC) && BackgroundColor() != GetColor()) {
+    auto dc = reinterpret_cast<HDC>(m.WParam);
+    SetTextColor(dc, ColorToRGB(GetFont()->GetColor()));
+    SetBkColor(dc, ColorToRGB(BackgroundColor()));
+    m.Result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    return;
+  }
   // The platform edit would move its caret for a press on the buttons or the picture.
   if (IsMouseButtonMessage(m.Msg) && HandleAllocated() && GetCapture() != GetHandle()) {
     const TPoint p = PointFromLParam(m.LParam);
@@ -1026,7 +1047,7 @@ void TCustomDBEditEh::PaintWindow(HDC dc) {
     DeleteObject(frame);
   }
   const TRect area = PaintRect();
-  HBRUSH brush = CreateSolidBrush(ColorToRGB(GetColor()));
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(BackgroundColor()));
   FillRect(dc, &area, brush);
   DeleteObject(brush);
   AnsiString text = TextForPainting();

@@ -171,6 +171,11 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   virtual void RefreshFromField();
   // Read-only unless the link is editing (or OnUpdateData may post in edit state).
   virtual void ApplyReadOnlyState();
+  // The colour behind the text: the edit's own, or the read-only look's while the data set
+  // refuses edits and the edit keeps the default window colour.
+  TColor BackgroundColor() const;
+  // Repaints when the read-only look comes or goes.
+  void UpdateReadOnlyLook();
   virtual void PostToLink();
   virtual void ReleaseFieldMaxLength();
   // Puts a bound data set into edit mode, applies, and posts unless OnUpdateData runs.
@@ -269,6 +274,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   std::unique_ptr<TFieldDataLinkEh> dataLink_;
   std::unique_ptr<TMRUListEh> mruList_;
   bool readOnly_ = false;
+  bool readOnlyLook_ = false;  // drawn in the read-only look (BackgroundColor)
   bool alignmentAssigned_ = false;
   TAlignment alignment_ = taLeftJustify;
   bool editMaskAssigned_ = false;

@@ -3,6 +3,8 @@
 #include "platform/classes/component.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
+#include "platform/data/db_consts.h"
+#include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/ui/controls/controls.h"
 
@@ -19,8 +21,15 @@ bool TFieldDataLinkEh::Edit() {
     }
   } else if (CanModify()) {
     TDataLink::Edit();
+  } else if (!readOnlyTold_ && DataSetRefusesEdits()) {
+    readOnlyTold_ = true;
+    DatabaseError(GetDataSet()->ReadOnlyText());
   }
   return editing_;
+}
+
+bool TFieldDataLinkEh::DataSetRefusesEdits() const {
+  return !dataIndependent_ && Active() && Field() != nullptr && !GetDataSet()->CanModify();
 }
 
 bool TFieldDataLinkEh::GetActive() const { return dataIndependent_ || (Active() && Field() != nullptr); }
@@ -68,7 +77,10 @@ void TFieldDataLinkEh::UpdateFieldList() {
       if (Control != nullptr) FindFieldsByNames(&list, data, Control, fieldName_);
       else list = data->GetFieldList(fieldName_);
     } else if (Control != nullptr) {
-      FindFieldsByNames(&list, data, Control, fieldName_);
+      // One field, named whole: a ";" in it is part of the name, never a list.
+      TField* field = data->FindField(fieldName_);
+      if (field == nullptr) DatabaseErrorFmt(dbtext::FieldNotFound, {fieldName_}, Control);
+      list.push_back(field);
     } else {
       list.push_back(data->FieldByName(fieldName_));
     }
@@ -104,6 +116,7 @@ void TFieldDataLinkEh::SetValue(const Variant& value) {
 }
 
 void TFieldDataLinkEh::ActiveChanged() {
+  readOnlyTold_ = false;
   UpdateFieldList();
   Fire(OnActiveChange);
 }

@@ -18,8 +18,12 @@ class TFieldDataLinkEh : public TDataLink {
   TFieldDataLinkEh() = default;
 
   // Data-independent: starts editing unless read-only. Bound: puts the data set into
-  // edit mode when the field may be modified. Returns the editing flag.
+  // edit mode when the field may be modified; the first time a data set that refuses edits
+  // is asked (while it stays open), raises its reason, for the application to tell the
+  // user. Returns the editing flag.
   bool Edit();
+  // Bound to a field of an open data set that refuses every change (it is read-only).
+  bool DataSetRefusesEdits() const;
   // Data-independent, or active with a field bound.
   bool GetActive() const;
   // A bound field that can be modified, or data-independent.
@@ -74,4 +78,5 @@ class TFieldDataLinkEh : public TDataLink {
   bool dataIndependent_ = true;
   bool editing_ = false;
   bool modified_ = false;
+  bool readOnlyTold_ = false;  // the user was told why the open data set takes no edit
 };

@@ -198,6 +198,8 @@ class TCustomGridEh : public TCustomControl {
   virtual Integer GetEditorStyle() { return 0; }
   virtual bool EditorAcceptsChar(char /*ch*/) { return true; }
   virtual bool CanModifyInEditor() { return editorModifiable_; }
+  // The editor refused a change the user typed, pasted, cut or deleted.
+  virtual void EditorChangeRefused() {}
   virtual void StoreEditorText(Integer /*col*/, Integer /*row*/, const AnsiString& /*text*/) {}
   virtual void PushEditorText();
   virtual bool IsCellClickPossible(const TMessage& m);

@@ -192,7 +192,9 @@ void TCustomGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x,
       return;
     }
   }
-  if (button == mbLeft && !(shift & ssDouble)) {
+  if (button == mbLeft && (shift & ssDouble)) {
+    DblClick();
+  } else if (button == mbLeft) {
     // A press in a sizing zone only starts sizing.
     if (BeginSizing(x, y)) return;
     const TGridCoord cell = HitTestCell(x, y);

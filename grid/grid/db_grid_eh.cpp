@@ -502,6 +502,7 @@ void TCustomDBGridEh::RefreshCellEditor() { RefreshEditor(); }
 // --- data events ---
 
 void TCustomDBGridEh::LinkActiveChanged(bool active) {
+  readOnlyTold_ = false;
   // A closed data set has no record to show the details of.
   if (!active && rowDetailPanel_->GetShown()) rowDetailPanel_->SetShown(false);
   if (!active) HideEditor();

@@ -167,6 +167,13 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer GetFrozenColsEh() const { return frozenColsEh_; }
   void SetFrozenColsEh(Integer value);
   bool GetReadOnly() const { return readOnly_; }
+  // Whether the grid would take edits but its data set refuses every change (it is
+  // read-only: a query that is not live, a database another program holds). The data cells
+  // then look read-only, and the first edit the user tries says why.
+  bool DataSetRefusesEdits() const;
+  // A data cell's background before the cell events: the column's colour, or the read-only
+  // look's while the data set refuses edits and the column has the grid's colour.
+  TColor CellBackground(TColumnEh* column) const;
   void SetReadOnly(bool value);
   // Negative values become 0.
   Integer GetRowHeightEh() const { return rowHeight_; }
@@ -534,12 +541,17 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Only while the style asks for it.
   bool DrawsFocusFrame() const override;
   void DoExit() override;
+  void EditorChangeRefused() override;
   virtual bool ConfirmDelete();
   // Whether the current cell may change; puts the data set into edit state when it may.
   bool CanEditModify();
   // A lookup field by all its key fields, any other by its own CanModify.
   bool FieldCanModify(TField* field) const;
   bool ColumnEditable(Integer dataCol);
+  // The first time the user tries to change a data set that refuses edits (the grid itself
+  // not ReadOnly): raises the data set's reason (the application reports it). Nothing after
+  // that while it stays open.
+  void TellDataSetReadOnly();
 
  private:
   friend class TDBGridColumnsEh;
@@ -639,6 +651,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer footerRowCount_ = 0;
   Integer frozenColsEh_ = 0;
   bool readOnly_ = false;
+  bool readOnlyTold_ = false;  // the user was told why the open data set takes no edit
   Integer rowHeight_ = 0;
   Integer rowLines_ = 0;
   bool rowPanel_ = false;                  // row-panel mode: a record's columns on lines in one cell

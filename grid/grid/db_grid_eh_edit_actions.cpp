@@ -147,8 +147,10 @@ bool TCustomDBGridEh::EditActionKey(Word key, TShiftState shift) {
       case VK_DELETE:
         if ((editActions_ & geaDeleteEh) && selection_->GetSelectionType() != gstNon) {
           if (CanDelete()) DeleteGridSelection(this, false);
+          else TellDataSetReadOnly();
           return true;
         }
+        if (allowedOperations_ & alopDeleteEh) TellDataSetReadOnly();
         if (!readOnly_ && !dataSet->IsEmpty() && dataSet->CanModify() && (allowedOperations_ & alopDeleteEh) &&
             ConfirmDelete()) {
           if (selectedRows_->Count() > 0) {
@@ -181,6 +183,7 @@ bool TCustomDBGridEh::EditActionKey(Word key, TShiftState shift) {
           IncSearchStep(ClipboardText(), incSearchTimeout_, 2);
           return true;
         }
+        if (editActions_ & geaPasteEh) TellDataSetReadOnly();
         if (!(CanPaste() && (editActions_ & geaPasteEh))) return false;
         PasteGridFromClipboard(this, false);
         return true;
@@ -197,6 +200,8 @@ bool TCustomDBGridEh::EditActionKey(Word key, TShiftState shift) {
       IncSearchStep(ClipboardText(), incSearchTimeout_, 2);
     else if (CanPaste() && (editActions_ & geaPasteEh))
       PasteGridFromClipboard(this, false);
+    else if (editActions_ & geaPasteEh)
+      TellDataSetReadOnly();
     return true;
   }
   if (key == VK_DELETE && (shift & ssShift) && CanCut() && (editActions_ & geaCutEh)) {

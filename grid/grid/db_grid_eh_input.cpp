@@ -4,6 +4,7 @@
 #include "grid/grid/db_grid_inplace_edit.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
+#include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/rtl/arith.h"
 #include "platform/ui/controls/dialogs.h"
@@ -55,6 +56,23 @@ bool TCustomDBGridEh::CanEditModify() {
   if (editing) dataLink_->MarkModified();
   return editing;
 }
+
+bool TCustomDBGridEh::DataSetRefusesEdits() const {
+  return dataLink_->Active() && !readOnly_ && (options_ & dgEditing) && !dataLink_->GetDataSet()->CanModify();
+}
+
+TColor TCustomDBGridEh::CellBackground(TColumnEh* column) const {
+  return column->GetColor() == GetColor() && DataSetRefusesEdits() ? clBtnFace : column->GetColor();
+}
+
+void TCustomDBGridEh::TellDataSetReadOnly() {
+  // Without dgEditing records may still be deleted and pasted: those refusals say why too.
+  if (readOnlyTold_ || !dataLink_->Active() || readOnly_ || dataLink_->GetDataSet()->CanModify()) return;
+  readOnlyTold_ = true;
+  DatabaseError(dataLink_->GetDataSet()->ReadOnlyText());
+}
+
+void TCustomDBGridEh::EditorChangeRefused() { TellDataSetReadOnly(); }
 
 bool TCustomDBGridEh::ColumnEditable(Integer dataCol) {
   if (dataCol < 0 || dataCol >= columns_->Count()) return false;
@@ -588,10 +606,13 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
           ClearSelectionIfOption();
           if (allowedOperations_ & alopInsertEh) dataSet->Insert();
           else if (allowedOperations_ & alopAppendEh) dataSet->Append();
+        } else if (!(shift & ssShift) && (options_ & dgEditing)) {
+          TellDataSetReadOnly();
         }
         break;
       case VK_F2:
         SetEditorMode(true);
+        if (options_ & dgEditing) TellDataSetReadOnly();
         break;
       default:
         handled = 0;

@@ -155,10 +155,20 @@ bool TCustomDBGridEh::DispatchInputMessage(TMessage& m) {
       FocusChangeRepaint();
       return true;
     }
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+      // Titles clicked with Ctrl sort when Ctrl is released; a focus that leaves for
+      // another window (the Ctrl release goes there) sorts now. The cell editor is part of
+      // the grid.
+      TInplaceEdit* editor = GetInplaceEditor();
+      const auto to = reinterpret_cast<HWND>(m.WParam);
+      if (ctrlSorting_ && (editor == nullptr || !editor->HandleAllocated() || to != editor->GetHandle())) {
+        ctrlSorting_ = false;
+        SortMarkingChanged();
+      }
       TCustomGridEh::Dispatch(m);
       FocusChangeRepaint();
       return true;
+    }
     case WM_SIZE:
       TCustomGridEh::Dispatch(m);
       if (filterEditMode_) PlaceFilterEditor(false);

@@ -90,6 +90,11 @@ void TInplaceEdit::FocusEdit() {
 
 bool TInplaceEdit::EditCanModify() { return grid_ != nullptr && grid_->CanModifyInEditor(); }
 
+void TInplaceEdit::Refuse(Word& key) {
+  key = 0;
+  grid_->EditorChangeRefused();
+}
+
 void TInplaceEdit::SendToGrid(Word& key, TShiftState shift) {
   grid_->KeyDown(key, shift);
   key = 0;
@@ -145,13 +150,13 @@ void TInplaceEdit::KeyDown(Word& key, TShiftState shift) {
       if ((shift & (ssShift | ssCtrl | ssAlt)) == 0)
         SendToGrid(key, shift);
       else if (shift == ssShift && !grid_->CanModifyInEditor())
-        key = 0;
+        Refuse(key);
       break;
     case VK_DELETE:
       if (ctrl)
         SendToGrid(key, shift);
       else if (!grid_->CanModifyInEditor())
-        key = 0;
+        Refuse(key);
       break;
     case VK_F2:
       if (grid_->OnKeyDown) grid_->OnKeyDown(grid_, key, shift);
@@ -182,6 +187,7 @@ void TInplaceEdit::KeyPress(char& key) {
   }
   if ((key == '\b' || key == 22 || key == 24 || code >= 32) && !grid_->CanModifyInEditor()) {
     key = 0;
+    grid_->EditorChangeRefused();
     return;
   }
   switch (key) {
@@ -236,7 +242,10 @@ void TInplaceEdit::Dispatch(TMessage& m) {
     case WM_PASTE:
     case WM_CUT:
     case WM_CLEAR:
-      if (!EditCanModify()) return;
+      if (!EditCanModify()) {
+        if (grid_ != nullptr) grid_->EditorChangeRefused();
+        return;
+      }
       break;
     case WM_GETDLGCODE:
       TCustomMaskEdit::Dispatch(m);

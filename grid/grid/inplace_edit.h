@@ -43,6 +43,8 @@ class TInplaceEdit : public TCustomMaskEdit {
  private:
   // The grid handles the key (its own key-down handling and event); the editor drops it.
   void SendToGrid(Word& key, TShiftState shift);
+  // The key is a change the grid refuses: dropped, and the grid told.
+  void Refuse(Word& key);
   // The character index at the caret.
   Integer CaretPosition();
   bool CaretAtLeft();

@@ -365,6 +365,8 @@ AnsiString TDataSet::ReadBlobBytes(TField* field) {
 
 // --- editing ---
 
+AnsiString TDataSet::ReadOnlyText() const { return dbtext::DataSetReadOnly; }
+
 void TDataSet::CheckCanModify() const {
   if (!GetCanModify()) DatabaseError(dbtext::DataSetReadOnly, const_cast<TDataSet*>(this));
 }

@@ -116,6 +116,9 @@ class TDataSet : public TComponent {
   // Rereads the records around the current one from the store.
   void Refresh();
   bool CanModify() const { return GetCanModify(); }
+  // Why the dataset refuses changes while CanModify() is false, in its own words, for a
+  // control to tell the user.
+  virtual AnsiString ReadOnlyText() const;
 
   // --- controls ---
   // Nestable; while disabled, links hear nothing but deDisabledStateChange (info 0 when

@@ -244,6 +244,7 @@ TEST_F(TRuleStore, AQueryOnAReadOnlyDatabaseIsReadOnlyEvenWhenLive) {
   auto query = Query("select * from FilterRule", true);
   query->Open();
   EXPECT_TRUE(query->GetReadOnly());
+  EXPECT_EQ(query->ReadOnlyText(), "Dataset is in read only mode") << "the words a control tells the user";
 }
 
 // A provider runs statements on the query's database: rows affected, or an open result.

@@ -4,7 +4,11 @@
 
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/tests/editor_form_test.h"
+#include "platform/data/db_error.h"
 #include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/window/clipboard.h"
+#include "platform/ui/window/dialog_service.h"
+#include "platform/ui/window/paint.h"
 
 namespace {
 
@@ -165,6 +169,76 @@ TEST_F(DBEditTest, SwitchingTheFieldReleasesTheFieldSizeAsMaxLength) {
   edit->SetDataField("T");
   EXPECT_EQ(edit->GetMaxLength(), 8);
   EXPECT_EQ(edit->GetText(), "x");
+}
+
+// Over a data set that refuses every change the edit looks read-only, and the first edit
+// the user tries says why, in the data set's own words, once while it stays open.
+TEST_F(DBEditTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysWhy) {
+  auto dialogs = std::make_unique<ScriptedDialogService>();
+  ScriptedDialogService* script = dialogs.get();
+  std::unique_ptr<DialogService> previous = InstallDialogService(std::move(dialogs));
+  Clipboard()->SetAsText("Zed");
+  Bind();
+  auto background = [&] {
+    RedrawWindow(edit->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    return PixelOf(edit, edit->GetClientWidth() - 30, edit->GetClientHeight() / 2);
+  };
+  ASSERT_EQ(background(), ColorToRGB(clWindow));
+  data->ReadOnly = true;
+  auto reopen = [&] {
+    source->SetEnabled(false);
+    source->SetEnabled(true);
+    Focus(other);
+    Focus(edit);
+  };
+  reopen();
+  EXPECT_EQ(background(), ColorToRGB(clBtnFace));
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"typing", [&] { Type(u"q"); }},
+      {"Delete", [&] { Key(VK_DELETE); }},
+      {"a paste", [&] {
+         InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+         Key('V', MOD_CONTROL_KEY);
+         InputKey(VK_CONTROL, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reopen();
+    const size_t before = script->Requests().size();
+    script->AnswerMessage(IDOK);
+    c.act();
+    Application->ProcessMessages();
+    ASSERT_EQ(script->Requests().size(), before + 1);
+    EXPECT_EQ(script->Requests().back().Text, data->ReadOnlyText() + ".");
+    c.act();
+    Type(u"w");
+    EXPECT_EQ(script->Requests().size(), before + 1) << "said once";
+    EXPECT_EQ(edit->GetText(), "abc");
+    EXPECT_EQ(data->State(), dsBrowse);
+  }
+  data->ReadOnly = false;
+  reopen();
+  EXPECT_EQ(background(), ColorToRGB(clWindow));
+  InstallDialogService(std::move(previous));
+}
+
+// An edit binds one field: its DataField is one name even with a ";" in it, and a name
+// that has no field is refused naming the edit, while the edit stays unbound.
+TEST_F(DBEditTest, ADataFieldIsOneNameEvenWithASemicolon) {
+  edit->SetName("Edit1");
+  edit->SetDataSource(source.get());
+  try {
+    edit->SetDataField("S;T");
+    ADD_FAILURE() << "bound to " << edit->DataLink()->FieldsCount() << " fields";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message, "Edit1: Field 'S;T' not found");
+  }
+  EXPECT_EQ(edit->DataLink()->FieldsCount(), 0);
+  EXPECT_EQ(edit->GetText(), "");
 }
 
 TEST_F(DBEditTest, WithoutDataTheEditKeepsItsOwnValueAndBecomesWritableWhenTyped) {

@@ -133,6 +133,30 @@ TEST_F(CustomGridTest, FocusWithoutAParentFormIsTheWindowsFocus) {
   EXPECT_TRUE(grid->IsFocusedGrid()) << "with a form: the form's active control";
 }
 
+// A grid of its own class (not the data grid) tells of a double click once, wherever it
+// lands: on a cell or on the empty room past the last one.
+TEST_F(CustomGridTest, ADoubleClickFiresOnDblClickOnce) {
+  grid->SetColCount(3);
+  grid->SetRowCount(3);
+  ShowForm();
+  Integer doubled = 0;
+  Integer clicked = 0;
+  grid->OnDblClick = [&](TObject*) { ++doubled; };
+  grid->OnClick = [&](TObject*) { ++clicked; };
+  TRect cell;
+  grid->GetCellRect(1, 1, cell);
+  const TPoint points[] = {{cell.left + 3, cell.top + 3}, {290, 190}};
+  for (const TPoint& p : points) {
+    SCOPED_TRACE(p.x);
+    doubled = 0;
+    ClickAt(grid, p.x, p.y);
+    EXPECT_EQ(doubled, 0);
+    ClickAt(grid, p.x, p.y);
+    EXPECT_EQ(doubled, 1);
+    clock->now += GetDoubleClickTime() + 1;
+  }
+}
+
 TEST_F(CustomGridTest, MovedColumnTakesItsWidthAndTheCurrentCellAlong) {
   grid->SetColCount(6);
   grid->SetColWidth(1, 11);

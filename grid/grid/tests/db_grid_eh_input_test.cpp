@@ -13,6 +13,10 @@
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/graphics/imagelist.h"
+#include "platform/ui/window/clipboard.h"
+#include "platform/ui/window/dialog_service.h"
+#include "platform/ui/window/paint.h"
+#include "platform/ui/window/themes.h"
 
 namespace {
 
@@ -483,6 +487,97 @@ TEST_F(DBGridFilterListTest, KeyListTextsReplaceTheirKeysInTheList) {
   Key(VK_ESCAPE);
 }
 
+// ---- a data set that refuses edits ----
+
+// The data cells of a data set that refuses every change look read-only (as a read-only
+// edit does), and the first edit the user tries says why, in the data set's own words, once
+// while the data set stays open; nothing changes.
+TEST_F(DBGridInputTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysWhy) {
+  auto dialogs = std::make_unique<ScriptedDialogService>();
+  ScriptedDialogService* script = dialogs.get();
+  std::unique_ptr<DialogService> previous = InstallDialogService(std::move(dialogs));
+  grid->SetEditActions(geaPasteEh | geaDeleteEh);
+  Clipboard()->SetAsText("Zed");
+  SetThemesEnabled(false);
+  const TRect cell = CellRect(3, 3);
+  auto background = [&] {
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    return PixelOf(grid, cell.right - 3, cell.bottom - 3);
+  };
+  ASSERT_EQ(background(), ColorToRGB(clWindow));
+  data->ReadOnly = true;
+  auto reopen = [&] {  // the data set opened again: its next refusal says why again
+    source->SetEnabled(false);
+    source->SetEnabled(true);
+    Application->ProcessMessages();
+    grid->SetFocus();
+    Application->ProcessMessages();
+  };
+  reopen();
+  EXPECT_EQ(background(), ColorToRGB(clBtnFace));
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"typing", [&] { Type(u"q"); }},
+      {"F2", [&] { Key(VK_F2); }},
+      {"Insert", [&] { Key(VK_INSERT); }},
+      {"a paste", [&] {
+         InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+         Key('V', MOD_CONTROL_KEY);
+         InputKey(VK_CONTROL, false);
+       }},
+      {"Ctrl+Delete", [&] {
+         InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+         Key(VK_DELETE, MOD_CONTROL_KEY);
+         InputKey(VK_CONTROL, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reopen();
+    const size_t before = script->Requests().size();
+    script->AnswerMessage(IDOK);
+    c.act();
+    Application->ProcessMessages();
+    ASSERT_EQ(script->Requests().size(), before + 1);
+    EXPECT_EQ(script->Requests().back().Text, data->ReadOnlyText() + ".");
+    Key(VK_ESCAPE);
+    c.act();
+    Type(u"w");
+    Application->ProcessMessages();
+    EXPECT_EQ(script->Requests().size(), before + 1) << "said once";
+    EXPECT_EQ(data->State(), dsBrowse);
+    EXPECT_EQ(data->GetRecordCount(), 5);
+    data->First();
+    EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Ann");
+    Key(VK_ESCAPE);
+  }
+  // A grid that only browses (as row selection makes it) looks as it always does, but a
+  // record deleted with Ctrl+Delete is still a refused change.
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  ASSERT_FALSE(grid->GetOptions() & dgEditing);
+  reopen();
+  EXPECT_EQ(background(), ColorToRGB(clWindow));
+  const size_t before = script->Requests().size();
+  Key(VK_F2);
+  Key(VK_INSERT);
+  EXPECT_EQ(script->Requests().size(), before) << "no edit tried";
+  script->AnswerMessage(IDOK);
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  Key(VK_DELETE, MOD_CONTROL_KEY);
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  ASSERT_EQ(script->Requests().size(), before + 1);
+  EXPECT_EQ(script->Requests().back().Text, data->ReadOnlyText() + ".");
+  EXPECT_EQ(data->GetRecordCount(), 5);
+  grid->SetOptions((grid->GetOptions() & ~dgRowSelect) | dgEditing);
+  data->ReadOnly = false;
+  reopen();
+  EXPECT_EQ(background(), ColorToRGB(clWindow));
+  InstallDialogService(std::move(previous));
+}
+
 // ---- tooltips ----
 
 TEST_F(DBGridInputTest, CutTitlesAndCellsShowTheirWholeTextAtOnce) {
@@ -631,6 +726,58 @@ TEST_F(DBGridInputTest, ACellTooltipStaysUntilThePointerLeavesOrAKeyComes) {
     Key(VK_SHIFT);
     EXPECT_FALSE(HintShown()) << c.shown << ": a key came";
   }
+}
+
+// A key or a click ends a cell tooltip; resting on the same cell brings none back, the next
+// cut cell has its own at once.
+TEST_F(DBGridInputTest, AfterAKeyOrAClickTheNextCellShowsItsTooltip) {
+  grid->SetShowHint(true);
+  Col(0)->SetWidth(30);
+  Col(0)->SetToolTips(true);
+  const char* names[] = {"Annabelle Smithson", "Bartholomew Jones", "Cornelius Brown"};
+  data->First();
+  for (const char* name : names) {
+    data->Edit();
+    data->FieldByName("Name")->SetAsString(name);
+    data->Post();
+    data->Next();
+  }
+  data->First();
+  Application->ProcessMessages();
+  Integer asked = 0;
+  Application->OnShowHint = [&](AnsiString&, bool&, THintInfo&) { ++asked; };
+  auto middle = [&](Integer row) {
+    const TRect r = CellRect(1, row);
+    return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TPoint)> act;
+  } cases[] = {
+      {"Down", [&](TPoint) { Key(VK_DOWN); }},
+      {"a click", [&](TPoint p) { ClickAt(grid, p.x, p.y); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Application->CancelHint();
+    MoveTo(middle(3).x, middle(3).y - 1);
+    MoveTo(middle(1).x, middle(1).y);
+    Advance(Application->GetHintPause() / 10);
+    ASSERT_EQ(ShownHint(), "Annabelle Smithson");
+    c.act(middle(1));
+    EXPECT_FALSE(HintShown());
+    MoveTo(middle(1).x + 1, middle(1).y);
+    Advance(3000);
+    EXPECT_FALSE(HintShown()) << "resting on the cell the user works on";
+    asked = 0;
+    MoveTo(middle(2).x, middle(2).y);
+    Advance(Application->GetHintPause() / 10);
+    EXPECT_EQ(ShownHint(), "Bartholomew Jones");
+    EXPECT_EQ(asked, 1);
+    Advance(3000);
+    EXPECT_EQ(ShownHint(), "Bartholomew Jones");
+  }
+  Application->OnShowHint = nullptr;
 }
 
 TEST_F(DBGridInputTest, ACheckBoxCellShowsThePickEntryOfItsState) {

@@ -5,7 +5,9 @@
 
 #include <functional>
 
+#include "grid/grid/inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/graphics/imagelist.h"
 #include "platform/rtl/numconv.h"
@@ -270,6 +272,46 @@ TEST_F(DBGridMouseTest, TitleButtonsDriveSortMarking) {
   EXPECT_EQ(Col(1)->GetTitle()->GetSortMarker(), smDownEh);
 }
 
+// Titles clicked with Ctrl sort when the focus leaves the grid for another window, where
+// the Ctrl release then goes; a move into the grid's own cell editor waits for the release.
+TEST_F(DBGridMouseTest, ACtrlSortIsAppliedWhenTheFocusLeavesForAnotherWindow) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghAutoSortMarking | dghMultiSortMarking);
+  grid->SetOptions(grid->GetOptions() | dgEditing);
+  for (Integer i = 0; i < 3; ++i) Col(i)->GetTitle()->SetTitleButton(true);
+  Integer changed = 0;
+  grid->OnSortMarkingChanged = [&](TObject*) { ++changed; };
+  TForm elsewhere(nullptr);
+  elsewhere.SetBounds(600, 100, 200, 150);
+  auto* edit = new TEdit(&elsewhere);
+  edit->SetParent(&elsewhere);
+  edit->SetBounds(10, 10, 100, 21);
+  elsewhere.Show();
+  Application->ProcessMessages();
+  ClickCell(1, 1);
+  // Into the cell editor: the release there is the grid's.
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  ClickWith(CellCenter(1, 0), MOD_CONTROL_KEY);
+  grid->SetEditorMode(true);
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->GetInplaceEditor()->Focused());
+  EXPECT_EQ(changed, 0) << "the cell editor is part of the grid";
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(changed, 1);
+  // Into another window.
+  ClickCell(2, 3);
+  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+  ClickWith(CellCenter(2, 0), MOD_CONTROL_KEY);
+  ASSERT_TRUE(grid->Focused());
+  ClickAt(edit, 5, 5, MouseButton::Left);
+  ASSERT_TRUE(edit->Focused());
+  EXPECT_EQ(changed, 2) << "applied as the focus left";
+  InputKey(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(changed, 2) << "the release went to the other window";
+  EXPECT_EQ(grid->SortMarkedColumns().Count(), 2);
+}
+
 // Under multi-titles only a column's own caption is its button: a group caption above it
 // neither presses it nor counts as the place of its release.
 TEST_F(DBGridMouseTest, GroupCaptionsAreNoPartOfATitleButton) {
@@ -358,6 +400,22 @@ TEST_F(DBGridMouseTest, AGeneratedColumnStaysWhereItsTitleIsDropped) {
   EXPECT_EQ(Col(1)->GetDisplayText(), "1");
   EXPECT_EQ(Col(3)->GetWidth(), 40);
   EXPECT_FALSE(grid->GetColumns()->IsPersistent());
+}
+
+// The data grid tells of a double click once, on a cell, a title or past the last row.
+TEST_F(DBGridMouseTest, ADoubleClickFiresOnDblClickOnce) {
+  Integer doubled = 0;
+  grid->OnDblClick = [&](TObject*) { ++doubled; };
+  const TPoint below{CellCenter(2, 1).x, grid->GetClientHeight() - 3};
+  const TPoint points[] = {CellCenter(2, 3), CellCenter(2, 0), below};
+  for (const TPoint& p : points) {
+    SCOPED_TRACE(p.y);
+    doubled = 0;
+    ClickWith(p, 0);
+    ClickWith(p, 0);
+    EXPECT_EQ(doubled, 1);
+    clock->now += GetDoubleClickTime() + 1;
+  }
 }
 
 TEST_F(DBGridMouseTest, CheckBoxCellsToggleOnClick) {

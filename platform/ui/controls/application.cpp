@@ -216,7 +216,9 @@ bool TApplication::IsKeyMsg(MSG& msg) {
 }
 
 // A click or a key press ends the hint, pending or shown, and no new one comes while the
-// mouse stays on that control: it would cover what the user is working on.
+// mouse stays where it was: it would cover what the user is working on. A shown hint named
+// that place (its cursor rectangle: a grid's cell); a pending one has none yet, so the
+// whole control is that place.
 bool TApplication::IsHintMsg(const MSG& msg) {
   if (hintControl_ == nullptr) return false;
   switch (msg.message) {
@@ -364,7 +366,7 @@ void TApplication::SuppressHint() {
   HideHint();
   StopHintTimer();
   hintActive_ = false;
-  hintCursorRect_ = ClientRectToScreen(hintControl_, hintControl_->GetClientRect());
+  if (IsRectEmpty(&hintCursorRect_)) hintCursorRect_ = ClientRectToScreen(hintControl_, hintControl_->GetClientRect());
 }
 
 void TApplication::HintMouseMessage(TControl* control, TMessage& message) {

@@ -276,11 +276,12 @@ int NextPos(const Edit& e, int pos) {
 int PrevPos(const Edit& e, int pos) {
   if (pos <= 0) return 0;
   if (pos >= 2 && e.text.compare(static_cast<size_t>(pos - 2), 2, "\r\n") == 0 && Multi(e)) return pos - 2;
-  // Walk the line from its start, so a trail byte that looks like a lead byte is never
-  // taken for one.
-  const int line = LineOf(e, pos);
-  int p = e.lines[static_cast<size_t>(line)].start;
-  if (p >= pos) p = line > 0 ? e.lines[static_cast<size_t>(line) - 1].start : 0;
+  // Walk forward from a known character boundary, so a trail byte that looks like a lead
+  // byte is never taken for one. A byte that cannot lead a double-byte character ends a
+  // character (alone or as a trail byte), so the walk starts after the last such byte:
+  // only the run of lead-like bytes before pos is walked, not a line of millions of bytes.
+  int p = pos - 1;
+  while (p > 0 && IsLeadByte(e.text[static_cast<size_t>(p) - 1])) --p;
   int prev = p;
   while (p < pos) {
     prev = p;
@@ -381,6 +382,58 @@ bool ScrollCaretIntoView(Edit& e) {
   return moved;
 }
 
+// Whether replacing bytes [start, end) of the text by s can patch the layout in place
+// (PatchLayout): the edit does not wrap, and the change neither removes nor adds a line
+// break (nor joins a CR and an LF into one).
+bool CanPatchLayout(const Edit& e, int start, int end, const AnsiString& s) {
+  if (Wraps(e) || e.lines.empty()) return false;
+  if (s.find_first_of("\r\n") != std::string::npos) return false;
+  const std::string_view removed = std::string_view(e.text).substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+  if (removed.find_first_of("\r\n") != std::string_view::npos) return false;
+  const int len = static_cast<int>(e.text.size());
+  return !(s.empty() && start > 0 && end < len && e.text[static_cast<size_t>(start) - 1] == '\r' &&
+           e.text[static_cast<size_t>(end)] == '\n');
+}
+
+// The layout after bytes [start, start + removed) of one line became inserted bytes (the
+// text already holds them): only the new characters are measured, the ones after them
+// move by the difference, and the lines after them by the change in length. Measuring the
+// whole text again costs as much as the line is long, which a line of millions of
+// characters makes far too slow for every key. REQUIRES: CanPatchLayout held before the
+// change.
+void PatchLayout(Edit& e, int start, int removed, int inserted) {
+  const int line = LineOf(e, start);
+  Line& l = e.lines[static_cast<size_t>(line)];
+  std::vector<int>& xs = e.xs[static_cast<size_t>(line)];
+  const int off = start - l.start;
+  std::vector<int> piece;
+  {
+    FontDC fdc(e);
+    piece = Measure(e, fdc.dc(), Line{start, inserted, 0});
+  }
+  const int x0 = xs[static_cast<size_t>(off)];
+  const int shift = x0 + piece.back() - xs[static_cast<size_t>(off + removed)];
+  const auto after = xs.erase(xs.begin() + off + 1, xs.begin() + off + 1 + removed);
+  if (shift != 0)
+    for (auto it = after; it != xs.end(); ++it) *it += shift;
+  for (int& x : piece) x += x0;
+  xs.insert(xs.begin() + off + 1, piece.begin() + 1, piece.end());
+  const int delta = inserted - removed;
+  l.length += delta;
+  for (size_t i = static_cast<size_t>(line) + 1; i < e.lines.size(); ++i) e.lines[i].start += delta;
+  e.maxWidth = 0;
+  for (const std::vector<int>& x : e.xs) e.maxWidth = std::max(e.maxWidth, x.back());
+}
+
+// After a change of the text whose layout is already right: scrolls, the scroll bars, a
+// repaint and the caret.
+void Relaid(Edit& e) {
+  ScrollCaretIntoView(e);
+  UpdateScrollBars(e);
+  InvalidateRect(e.hwnd, nullptr, TRUE);
+  PlaceCaret(e);
+}
+
 void Changed(Edit& e) {
   Layout(e);
   ScrollCaretIntoView(e);
@@ -389,13 +442,15 @@ void Changed(Edit& e) {
   PlaceCaret(e);
 }
 
-void SetSelection(Edit& e, int anchor, int caret) {
+// onBoundaries: the caller found both ends by stepping over characters, so they need no
+// check (which costs a walk over the lead-like bytes before each).
+void SetSelection(Edit& e, int anchor, int caret, bool onBoundaries = false) {
   const int len = static_cast<int>(e.text.size());
   anchor = std::clamp(anchor, 0, len);
   caret = std::clamp(caret, 0, len);
-  // Never between the bytes of a character or of CR LF.
+  // Never between the bytes of a character or of CR LF. The present ends are boundaries.
   auto snap = [&](int p) {
-    if (p == 0 || p == len) return p;
+    if (onBoundaries || p == 0 || p == len || p == e.anchor || p == e.caret) return p;
     const int prev = PrevPos(e, p);
     return NextPos(e, prev) == p ? p : prev;
   };
@@ -457,11 +512,17 @@ bool ReplaceSel(Edit& e, AnsiString s, bool undoable) {
     e.undoCaret = e.caret;
     e.canUndo = true;
   }
+  const bool patch = CanPatchLayout(e, start, end, s);
   e.text.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), s);
   e.anchor = e.caret = start + static_cast<int>(s.size());
   e.modified = true;
   e.goalX = -1;
-  Changed(e);
+  if (patch) {
+    PatchLayout(e, start, end - start, static_cast<int>(s.size()));
+    Relaid(e);
+  } else {
+    Changed(e);
+  }
   Notify(e, EN_UPDATE);
   Notify(e, EN_CHANGE);
   return !cut || take > 0;
@@ -655,7 +716,7 @@ bool KeyDown(Edit& e, UINT vk) {
       return false;
   }
   if (!keepGoal) e.goalX = -1;
-  SetSelection(e, shift ? e.anchor : target, target);
+  SetSelection(e, shift ? e.anchor : target, target, true);
   return true;
 }
 

@@ -427,3 +427,76 @@ TEST_F(EditTest, AVeryLongLineDrawsEveryCharacterInViewWhereItStands) {
 }
 
 }  // namespace
+
+namespace {
+
+// A change typed into a line that does not wrap re-lays out only what it touched: the
+// characters after it and the lines below stand exactly where a layout of the whole new
+// text puts them, in a plain, a password and a multi-line edit, for insertions,
+// deletions and replacements at the start, in the middle (double-byte characters around)
+// and at the end, and for changes that remove or join line breaks.
+TEST_F(EditTest, AChangeLaysOutTheTextAsAWholeLayoutWould) {
+  auto* memo = new TMemo(form.get());  // owned by the form
+  memo->SetParent(form.get());
+  memo->GetFont()->SetHeight(-12);
+  memo->SetWordWrap(false);
+  memo->SetBounds(10, 40, 200, 100);
+  struct Target {
+    const char* name;
+    TCustomEdit* control;
+    std::function<void()> setUp;
+  } targets[] = {
+      {"plain", edit, [this] { edit->SetPasswordChar(0); }},
+      {"password", edit, [this] { edit->SetPasswordChar('*'); }},
+      {"multi-line", memo, [] {}},
+  };
+  struct Change {
+    const char* name;
+    int from, to;  // the selection the change replaces
+    std::u16string typed;
+    UINT key;      // pressed after typing, 0 for none
+  } changes[] = {
+      {"insert at the start", 0, 0, u"x邮", 0},
+      {"insert in the middle", 9, 9, u"址yz", 0},
+      {"insert at the end", -1, -1, u"q", 0},
+      {"replace by longer", 4, 6, u"abcd", 0},
+      {"replace by shorter", 3, 9, u"z", 0},
+      {"backspace a double-byte character", 6, 6, u"", VK_BACK},
+      {"delete a word", 5, 5, u"", VK_DELETE},
+      {"delete a line break", 11, 11, u"", VK_DELETE},
+      {"join a CR and an LF", 13, 16, u"", VK_BACK},
+  };
+  for (const Target& t : targets) {
+    t.setUp();
+    HWND h = t.control->GetHandle();
+    for (const Change& c : changes) {
+      SCOPED_TRACE(std::string(t.name) + ": " + c.name);
+      t.control->SetText("ab 邮a\r\ncd址 ef\r\rX\ngh\r\n邮址 ij");
+      t.control->SetFocus();
+      const int len = static_cast<int>(t.control->GetText().size());
+      const int from = c.from < 0 ? len : c.from;
+      const int to = c.to < 0 ? len : c.to;
+      SendMessage(h, EM_SETSEL, static_cast<WPARAM>(from), static_cast<LPARAM>(to));
+      if (!c.typed.empty()) Type(c.typed);
+      if (c.key != 0) Key(c.key);
+      auto layout = [&] {
+        const int n = static_cast<int>(t.control->GetText().size());
+        const auto origin = SendMessage(h, EM_POSFROMCHAR, 0, 0);
+        std::vector<std::pair<int, int>> at;
+        for (int i = 0; i < n; ++i) {
+          const auto p = SendMessage(h, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0);
+          at.push_back({GET_X_LPARAM(p) - GET_X_LPARAM(origin), GET_Y_LPARAM(p) - GET_Y_LPARAM(origin)});
+        }
+        at.push_back({static_cast<int>(SendMessage(h, EM_GETLINECOUNT, 0, 0)), 0});
+        return at;
+      };
+      const auto patched = layout();
+      const AnsiString text = t.control->GetText();
+      t.control->SetText("");
+      t.control->SetText(text);
+      EXPECT_EQ(patched, layout());
+    }
+  }
+}
+
+}  // namespace
