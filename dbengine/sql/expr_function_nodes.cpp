@@ -6,6 +6,7 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/wide_text.h"
+#include "dbengine/sql/expr_basic_nodes.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strings.h"
 
@@ -34,19 +35,48 @@ TABSAdvancedDataType TextResultType(TABSAdvancedDataType t) {
   return t;
 }
 
+bool IsMemoType(TABSAdvancedDataType t) { return t == atMemo || t == atFormattedMemo || t == atWideMemo; }
+
+// Whether a node's text has no length before it is read: a memo's, or a text made from one
+// that reports no size (UPPER of a memo). Such a text has no width to be cut to, so the
+// nodes built over it report none either and their result column stays a memo.
+bool HasNoLength(TABSExprNode* n) {
+  const TABSAdvancedDataType t = n->GetDataType();
+  return IsMemoType(t) || (IsStringAdvancedDataType(t) && n->GetDataSize() <= 0 && ReadsMemo(n));
+}
+
 // Replaces every listed operand whose type differs from type by a cast to it.
 void CastOperandsTo(TABSExprNode& node, const std::vector<Integer>& positions, TABSAdvancedDataType type) {
+  const bool text = IsStringAdvancedDataType(type) || IsMemoType(type);
+  const bool wide = type == atWideMemo || IsWideStringAdvancedDataType(type);
   for (Integer i : positions) {
     TABSExprNode* n = node.Operand(i);
-    // A cast to a memo has no width of its own: it is brought to the type like any operand.
-    if (n->GetDataType() == type ||
-        (dynamic_cast<TABSExprNodeCast*>(n) != nullptr && !IsBlobAdvancedDataType(n->GetDataType())))
+    const TABSAdvancedDataType t = n->GetDataType();
+    if (t == type) continue;
+    // A cast to a string type cuts at its width (4,096 bytes for a memo): a text without a
+    // length is only brought to the width of its characters, whole, through a cast to the
+    // memo of that width (its value is the text).
+    if (text && HasNoLength(n)) {
+      if ((t == atWideMemo || IsWideStringAdvancedDataType(t)) != wide)
+        node.Operands[static_cast<std::size_t>(i)] = new TABSExprNodeCast(n, wide ? atWideMemo : atMemo);
       continue;
+    }
+    if (dynamic_cast<TABSExprNodeCast*>(n) != nullptr && !IsBlobAdvancedDataType(t)) continue;
     node.Operands[static_cast<std::size_t>(i)] = new TABSExprNodeCast(n, type);
   }
 }
 
 }  // namespace
+
+bool ReadsMemo(TABSExprNode* node) {
+  if (node == nullptr) return false;
+  // A condition (a CASE's WHEN) gives a truth value, never text; a comparison of unlike
+  // types has no type to ask for.
+  if (dynamic_cast<TABSExprNodeComparison*>(node) != nullptr || dynamic_cast<TABSExprNodeBoolean*>(node) != nullptr)
+    return false;
+  if (IsMemoType(node->GetDataType())) return true;
+  return std::any_of(node->Operands.begin(), node->Operands.end(), ReadsMemo);
+}
 
 // ---- string functions ----
 
@@ -158,7 +188,10 @@ Integer TABSExprNodeStringFunction::GetDataSize() {
       for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<Integer>(i);
       CastOperandsTo(*this, all, type);
       Integer size = 0;
-      for (TABSExprNode* n : Operands) size += n->GetDataSize();
+      for (TABSExprNode* n : Operands) {
+        if (HasNoLength(n)) return 0;
+        size += n->GetDataSize();
+      }
       return size;
     }
     case op::Length:
@@ -166,7 +199,8 @@ Integer TABSExprNodeStringFunction::GetDataSize() {
     case op::Substring: {
       const Integer size = Operand(0)->GetDataSize();
       if (size != 0 || !IsStringAdvancedDataType(GetDataType())) return size;
-      if (OperandCount() < 3) return 4096;
+      // The rest of a memo has no length before it is read, as the memo has none.
+      if (OperandCount() < 3) return HasNoLength(Operand(0)) ? 0 : 4096;
       // A length past 32 bits reaches the end as no length does, where it wrapped into
       // another size (4294967297 made a column of one character).
       const Int64 length = Operand(2)->GetValue()->GetAsLargeInt();
@@ -408,7 +442,10 @@ Integer TABSExprNodeCase::GetDataSize() {
   const std::vector<Integer> results = Results();
   CastOperandsTo(*this, results, GetDataType());
   Integer size = 0;
-  for (Integer i : results) size = std::max(size, Operand(i)->GetDataSize());
+  for (Integer i : results) {
+    if (HasNoLength(Operand(i))) return 0;
+    size = std::max(size, Operand(i)->GetDataSize());
+  }
   return size;
 }
 
