@@ -200,11 +200,16 @@ Integer TABSExprNodeStringFunction::GetDataSize() {
       const Integer size = Operand(0)->GetDataSize();
       if (size != 0 || !IsStringAdvancedDataType(GetDataType())) return size;
       // The rest of a memo has no length before it is read, as the memo has none.
-      if (OperandCount() < 3) return HasNoLength(Operand(0)) ? 0 : 4096;
+      const bool memo = HasNoLength(Operand(0));
+      if (OperandCount() < 3) return memo ? 0 : 4096;
       // A length past 32 bits reaches the end as no length does, where it wrapped into
       // another size (4294967297 made a column of one character).
       const Int64 length = Operand(2)->GetValue()->GetAsLargeInt();
-      if (length > std::numeric_limits<Integer>::max() || length < std::numeric_limits<Integer>::min()) return 4096;
+      if (length > std::numeric_limits<Integer>::max() || length < std::numeric_limits<Integer>::min())
+        return memo ? 0 : 4096;
+      // Part of a memo longer than a text column may be (16 MB) stays a memo, where a column
+      // of its length was refused.
+      if (memo && length > (1 << 24)) return 0;
       return static_cast<Integer>(length);
     }
     default: return Operand(0)->GetDataSize();

@@ -493,6 +493,8 @@ TEST(SQLStatements, TextsMadeOfMemosKeepTheWholeValue) {
       {"SUBSTRING(f FROM 2)", big.substr(1), atMemo},
       {"SUBSTRING(w FROM 2)", big.substr(1), atWideMemo},
       {"SUBSTRING(m FROM 2 FOR 5000)", big.substr(1, 5000), atString},
+      {"SUBSTRING(m FROM 2 FOR 20000000)", big.substr(1), atMemo},
+      {"SUBSTRING(w FROM 2 FOR 5000000000)", big.substr(1), atWideMemo},
       {"COALESCE(m, 'none')", big, atMemo},
       {"COALESCE(f, 'none')", big, atMemo},
       {"COALESCE(w, 'none')", big, atWideMemo},
@@ -520,7 +522,10 @@ TEST(SQLStatements, TextsMadeOfMemosKeepTheWholeValue) {
     EXPECT_EQ(got.size(), c.Value.size()) << c.Expression << " " << db.lastMessage;
     EXPECT_TRUE(got == c.Value) << c.Expression;
     TABSCursor* cursor = db.processor->GetResultCursor();
-    ASSERT_NE(cursor, nullptr) << c.Expression;
+    if (cursor == nullptr) {
+      ADD_FAILURE() << c.Expression << " has no result";
+      continue;
+    }
     EXPECT_EQ(cursor->FieldDefs.GetFieldDef(0)->AdvancedType, c.Type) << c.Expression;
   }
   // A memo and a number have no common type: still refused, not cut to a text of some width.
