@@ -37,33 +37,47 @@ TABSAdvancedDataType TextResultType(TABSAdvancedDataType t) {
 
 bool IsMemoType(TABSAdvancedDataType t) { return t == atMemo || t == atFormattedMemo || t == atWideMemo; }
 
-// Whether a node's text has no length before it is read: a memo's, or a text made from one
-// that reports no size (UPPER of a memo). Such a text has no width to be cut to, so the
-// nodes built over it report none either and their result column stays a memo.
-bool HasNoLength(TABSExprNode* n) {
+// Whether a node's text has no length before it is read (size: the node's own): a memo's,
+// or a text made from one that reports no size (UPPER of a memo). Such a text has no width
+// to be cut to, so the nodes built over it report none either and their result column stays
+// a memo.
+bool HasNoLength(TABSExprNode* n, Integer size) {
   const TABSAdvancedDataType t = n->GetDataType();
-  return IsMemoType(t) || (IsStringAdvancedDataType(t) && n->GetDataSize() <= 0 && ReadsMemo(n));
+  return IsMemoType(t) || (IsStringAdvancedDataType(t) && size <= 0 && ReadsMemo(n));
 }
 
-// Replaces every listed operand whose type differs from type by a cast to it.
-void CastOperandsTo(TABSExprNode& node, const std::vector<Integer>& positions, TABSAdvancedDataType type) {
+// Replaces every listed operand whose type differs from type by a cast to it, and gives the
+// size of each listed operand as it then stands, -1 for a text without a length. Every
+// operand is asked its size once: asked again through its cast, nested expressions took
+// time exponential in their depth.
+std::vector<Integer> CastOperandsTo(TABSExprNode& node, const std::vector<Integer>& positions,
+                                    TABSAdvancedDataType type) {
   const bool text = IsStringAdvancedDataType(type) || IsMemoType(type);
   const bool wide = type == atWideMemo || IsWideStringAdvancedDataType(type);
+  std::vector<Integer> sizes;
+  sizes.reserve(positions.size());
   for (Integer i : positions) {
     TABSExprNode* n = node.Operand(i);
     const TABSAdvancedDataType t = n->GetDataType();
+    Integer size = n->GetDataSize();
+    const bool whole = HasNoLength(n, size);
+    sizes.push_back(whole ? -1 : size);
     if (t == type) continue;
     // A cast to a string type cuts at its width (4,096 bytes for a memo): a text without a
     // length is only brought to the width of its characters, whole, through a cast to the
     // memo of that width (its value is the text).
-    if (text && HasNoLength(n)) {
+    if (text && whole) {
       if ((t == atWideMemo || IsWideStringAdvancedDataType(t)) != wide)
         node.Operands[static_cast<std::size_t>(i)] = new TABSExprNodeCast(n, wide ? atWideMemo : atMemo);
       continue;
     }
     if (dynamic_cast<TABSExprNodeCast*>(n) != nullptr && !IsBlobAdvancedDataType(t)) continue;
-    node.Operands[static_cast<std::size_t>(i)] = new TABSExprNodeCast(n, type);
+    TABSExprNodeCast* cast = new TABSExprNodeCast(n, type);
+    node.Operands[static_cast<std::size_t>(i)] = cast;
+    // A character text cast to a text keeps its size; any other cast has a size of its own.
+    if (!text || t < atChar || t > atWideString) sizes.back() = whole ? -1 : cast->GetDataSize();
   }
+  return sizes;
 }
 
 }  // namespace
@@ -186,11 +200,10 @@ Integer TABSExprNodeStringFunction::GetDataSize() {
       const TABSAdvancedDataType type = GetDataType();
       std::vector<Integer> all(Operands.size());
       for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<Integer>(i);
-      CastOperandsTo(*this, all, type);
       Integer size = 0;
-      for (TABSExprNode* n : Operands) {
-        if (HasNoLength(n)) return 0;
-        size += n->GetDataSize();
+      for (const Integer part : CastOperandsTo(*this, all, type)) {
+        if (part < 0) return 0;
+        size += part;
       }
       return size;
     }
@@ -200,7 +213,7 @@ Integer TABSExprNodeStringFunction::GetDataSize() {
       const Integer size = Operand(0)->GetDataSize();
       if (size != 0 || !IsStringAdvancedDataType(GetDataType())) return size;
       // The rest of a memo has no length before it is read, as the memo has none.
-      const bool memo = HasNoLength(Operand(0));
+      const bool memo = HasNoLength(Operand(0), size);
       if (OperandCount() < 3) return memo ? 0 : 4096;
       // A length past 32 bits reaches the end as no length does, where it wrapped into
       // another size (4294967297 made a column of one character).
@@ -445,11 +458,10 @@ TABSAdvancedDataType TABSExprNodeCase::GetDataType() {
 
 Integer TABSExprNodeCase::GetDataSize() {
   const std::vector<Integer> results = Results();
-  CastOperandsTo(*this, results, GetDataType());
   Integer size = 0;
-  for (Integer i : results) {
-    if (HasNoLength(Operand(i))) return 0;
-    size = std::max(size, Operand(i)->GetDataSize());
+  for (const Integer part : CastOperandsTo(*this, results, GetDataType())) {
+    if (part < 0) return 0;
+    size = std::max(size, part);
   }
   return size;
 }

@@ -530,6 +530,14 @@ TEST(SQLStatements, TextsMadeOfMemosKeepTheWholeValue) {
   }
   // A memo and a number have no common type: still refused, not cut to a text of some width.
   EXPECT_EQ(db.Run("SELECT COALESCE(m, 12) FROM M"), "error 30052");
+  // Each operand is asked its size once, whatever the depth: asked again through the casts
+  // and the memo tests, 40 levels took 2^40 steps.
+  std::string deep = "s", deepValue = "abc";
+  for (int i = 0; i < 40; ++i) {
+    deep = i % 2 ? "COALESCE(" + deep + ", 'q')" : "(" + deep + " || 'x')";
+    if (i % 2 == 0) deepValue += "x";
+  }
+  EXPECT_EQ(db.Run(("SELECT " + deep + " FROM M").c_str()), deepValue);
 }
 
 // A column definition is refused as the table component refuses it (a text column of size 0
