@@ -6,6 +6,7 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/wide_text.h"
+#include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strings.h"
@@ -35,19 +36,62 @@ TABSAdvancedDataType TextResultType(TABSAdvancedDataType t) {
   return t;
 }
 
-// Replaces every listed operand whose type differs from type by a cast to it.
-void CastOperandsTo(TABSExprNode& node, const std::vector<Integer>& positions, TABSAdvancedDataType type) {
+bool IsMemoType(TABSAdvancedDataType t) { return t == atMemo || t == atFormattedMemo || t == atWideMemo; }
+
+// Whether a node's text has no length before it is read (size: the node's own): a memo's,
+// or a text made from one that reports no size (UPPER of a memo). Such a text has no width
+// to be cut to, so the nodes built over it report none either and their result column stays
+// a memo.
+bool HasNoLength(TABSExprNode* n, Integer size) {
+  const TABSAdvancedDataType t = n->GetDataType();
+  return IsMemoType(t) || (IsStringAdvancedDataType(t) && size <= 0 && ReadsMemo(n));
+}
+
+// Replaces every listed operand whose type differs from type by a cast to it, and gives the
+// size of each listed operand as it then stands, -1 for a text without a length. Every
+// operand is asked its size once: asked again through its cast, nested expressions took
+// time exponential in their depth.
+std::vector<Integer> CastOperandsTo(TABSExprNode& node, const std::vector<Integer>& positions,
+                                    TABSAdvancedDataType type) {
+  const bool text = IsStringAdvancedDataType(type) || IsMemoType(type);
+  const bool wide = type == atWideMemo || IsWideStringAdvancedDataType(type);
+  std::vector<Integer> sizes;
+  sizes.reserve(positions.size());
   for (Integer i : positions) {
     TABSExprNode* n = node.Operand(i);
-    // A cast to a memo has no width of its own: it is brought to the type like any operand.
-    if (n->GetDataType() == type ||
-        (dynamic_cast<TABSExprNodeCast*>(n) != nullptr && !IsBlobAdvancedDataType(n->GetDataType())))
+    const TABSAdvancedDataType t = n->GetDataType();
+    Integer size = n->GetDataSize();
+    const bool whole = HasNoLength(n, size);
+    sizes.push_back(whole ? -1 : size);
+    if (t == type) continue;
+    // A cast to a string type cuts at its width (4,096 bytes for a memo): a text without a
+    // length is only brought to the width of its characters, whole, through a cast to the
+    // memo of that width (its value is the text).
+    if (text && whole) {
+      if ((t == atWideMemo || IsWideStringAdvancedDataType(t)) != wide)
+        node.Operands[static_cast<std::size_t>(i)] = new TABSExprNodeCast(n, wide ? atWideMemo : atMemo);
       continue;
-    node.Operands[static_cast<std::size_t>(i)] = new TABSExprNodeCast(n, type);
+    }
+    if (dynamic_cast<TABSExprNodeCast*>(n) != nullptr && !IsBlobAdvancedDataType(t)) continue;
+    TABSExprNodeCast* cast = new TABSExprNodeCast(n, type);
+    node.Operands[static_cast<std::size_t>(i)] = cast;
+    // A character text cast to a text keeps its size; any other cast has a size of its own.
+    if (!text || t < atChar || t > atWideString) sizes.back() = whole ? -1 : cast->GetDataSize();
   }
+  return sizes;
 }
 
 }  // namespace
+
+bool ReadsMemo(TABSExprNode* node) {
+  if (node == nullptr) return false;
+  // A condition (a CASE's WHEN) gives a truth value, never text; a comparison of unlike
+  // types has no type to ask for.
+  if (dynamic_cast<TABSExprNodeComparison*>(node) != nullptr || dynamic_cast<TABSExprNodeBoolean*>(node) != nullptr)
+    return false;
+  if (IsMemoType(node->GetDataType())) return true;
+  return std::any_of(node->Operands.begin(), node->Operands.end(), ReadsMemo);
+}
 
 // ---- string functions ----
 
@@ -157,9 +201,11 @@ Integer TABSExprNodeStringFunction::GetDataSize() {
       const TABSAdvancedDataType type = GetDataType();
       std::vector<Integer> all(Operands.size());
       for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<Integer>(i);
-      CastOperandsTo(*this, all, type);
       Integer size = 0;
-      for (TABSExprNode* n : Operands) size += n->GetDataSize();
+      for (const Integer part : CastOperandsTo(*this, all, type)) {
+        if (part < 0) return 0;
+        size += part;
+      }
       return size;
     }
     case op::Length:
@@ -167,11 +213,17 @@ Integer TABSExprNodeStringFunction::GetDataSize() {
     case op::Substring: {
       const Integer size = Operand(0)->GetDataSize();
       if (size != 0 || !IsStringAdvancedDataType(GetDataType())) return size;
-      if (OperandCount() < 3) return 4096;
+      // The rest of a memo has no length before it is read, as the memo has none.
+      const bool memo = HasNoLength(Operand(0), size);
+      if (OperandCount() < 3) return memo ? 0 : 4096;
       // A length past 32 bits reaches the end as no length does, where it wrapped into
       // another size (4294967297 made a column of one character).
       const Int64 length = Operand(2)->GetValue()->GetAsLargeInt();
-      if (length > std::numeric_limits<Integer>::max() || length < std::numeric_limits<Integer>::min()) return 4096;
+      if (length > std::numeric_limits<Integer>::max() || length < std::numeric_limits<Integer>::min())
+        return memo ? 0 : 4096;
+      // Part of a memo longer than a text column may be (16 MB) stays a memo, where a column
+      // of its length was refused.
+      if (memo && length > (1 << 24)) return 0;
       return static_cast<Integer>(length);
     }
     default: return Operand(0)->GetDataSize();
@@ -409,9 +461,11 @@ TABSAdvancedDataType TABSExprNodeCase::GetDataType() {
 
 Integer TABSExprNodeCase::GetDataSize() {
   const std::vector<Integer> results = Results();
-  CastOperandsTo(*this, results, GetDataType());
   Integer size = 0;
-  for (Integer i : results) size = std::max(size, Operand(i)->GetDataSize());
+  for (const Integer part : CastOperandsTo(*this, results, GetDataType())) {
+    if (part < 0) return 0;
+    size = std::max(size, part);
+  }
   return size;
 }
 

@@ -9,6 +9,9 @@
 #include "dbengine/foundation/date_format.h"
 #include "dbengine/sql/expr_node.h"
 
+// Whether a node or a node below it gives a memo's text.
+bool ReadsMemo(TABSExprNode* node);
+
 // Concatenation, UPPER, LOWER, TRIM, LTRIM, RTRIM, LENGTH, POSITION, SUBSTRING.
 class TABSExprNodeStringFunction : public TABSExprNode {
  public:

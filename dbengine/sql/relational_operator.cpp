@@ -12,6 +12,7 @@
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_union.h"
+#include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/row_sorter.h"
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/field_manager.h"
@@ -380,20 +381,6 @@ void TABSAO::MakeUniqueColumnNames() {
     take(c.ResolvedName);
   }
 }
-
-namespace {
-
-// Whether a node or a node below it gives a memo's text.
-bool ReadsMemo(TABSExprNode* node) {
-  if (node == nullptr) return false;
-  const TABSAdvancedDataType t = node->GetDataType();
-  if (t == atMemo || t == atFormattedMemo || t == atWideMemo) return true;
-  for (TABSExprNode* operand : node->Operands)
-    if (ReadsMemo(operand)) return true;
-  return false;
-}
-
-}  // namespace
 
 void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   ProjectedColumns.clear();

@@ -6,8 +6,7 @@
 // types with their values, and per kind of type the predicates and the functions.
 //
 // The two back ends must give the same answer to every statement, an error included. SQLite
-// is asked only where the engine's rules and SQLite's meet. Where they differ (by design,
-// all but the last):
+// is asked only where the engine's rules and SQLite's meet. Where they differ (by design):
 //  1. A comparison with a NULL operand is false here, and a text column compared with text
 //     takes NULL as a value (NULL < 'b' holds); SQLite's answer is NULL. The statements put
 //     to SQLite guard every predicate with "c IS NOT NULL".
@@ -30,10 +29,7 @@
 //     never as shown.
 //  8. BYTES and VARBYTES combine with no other type in an expression and no text casts to
 //     them: the rows are written through the table component, and only NULL tests apply.
-//  9. A text that SUBSTRING without a length, COALESCE or '||' makes of a memo is cut at
-//     4,096 bytes here, where UPPER, TRIM and the others keep the whole value (a fault yet
-//     to mend): those three are compared with SQLite on values up to that length, and
-//     between the back ends on all.
+// A text that a function makes of a memo is compared whole, its 70,002-byte value included.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -198,19 +194,19 @@ const std::vector<TFunction>& FunctionsOf(TKind kind) {
       {"c * 2", "c * 2", nullptr, false},       {"-c", "-c", nullptr, false},
       {"COALESCE(c, -1)", "COALESCE(c, -1)", nullptr, false},
   };
-  // Values a text made from a memo keeps whole (9).
-  static const char* const kUncut = "(c IS NULL OR LENGTH(c) <= 4000)";
   static const std::vector<TFunction> texts = {
       {"LENGTH(c)", "COALESCE(LENGTH(c), 0)", nullptr, false},
       {"UPPER(c)", "UPPER(c)", nullptr, true},
       {"LOWER(c)", "LOWER(c)", nullptr, true},
       {"SUBSTRING(c FROM 2 FOR 3)", "substr(c, 2, 3)", nullptr, true},
-      {"SUBSTRING(c FROM 2)", "substr(c, 2)", kUncut, true},
+      {"SUBSTRING(c FROM 2)", "substr(c, 2)", nullptr, true},
       {"TRIM(c)", "TRIM(c)", nullptr, true},
       {"LTRIM(c)", "LTRIM(c)", nullptr, true},
       {"RTRIM(c)", "RTRIM(c)", nullptr, true},
-      {"c || 'x'", "COALESCE(c, '') || 'x'", kUncut, true},
-      {"COALESCE(c, 'none')", "COALESCE(c, 'none')", kUncut, true},
+      {"c || 'x'", "COALESCE(c, '') || 'x'", nullptr, true},
+      {"'x' || c", "'x' || COALESCE(c, '')", nullptr, true},
+      {"COALESCE(c, 'none')", "COALESCE(c, 'none')", nullptr, true},
+      {"CASE WHEN c > 'b' THEN c ELSE 'none' END", "CASE WHEN c > 'b' THEN c ELSE 'none' END", nullptr, true},
       {"POSITION('b' IN c)", "COALESCE(instr(c, 'b'), 0)", nullptr, false},
       {"CAST(c AS VARCHAR(5))", "substr(c, 1, 5)", nullptr, true},
   };

@@ -473,6 +473,73 @@ TEST(SQLStatements, CastToAMemoGivesTheWholeText) {
                });
 }
 
+// A text that an expression makes of a memo has no length before it is read: its result
+// column is a memo (a wide memo for wide text) and keeps the whole value, where a text column
+// of a default width cut it at 4,096 bytes. A length given to SUBSTRING is the column's width.
+TEST(SQLStatements, TextsMadeOfMemosKeepTheWholeValue) {
+  TSQLDatabase db;
+  const std::string big = std::string(70000, 'm') + "by", upper = std::string(70000, 'M') + "BY";
+  ASSERT_EQ(db.Run(("CREATE TABLE M (k INTEGER, m MEMO, w WIDEMEMO, f FORMATTEDMEMO, s VARCHAR(10)); "
+                    "INSERT INTO M VALUES (1, '" + big + "', '" + big + "', '" + big + "', 'abc')")
+                       .c_str()),
+            "-");
+  struct MemoCase {
+    const char* Expression;
+    std::string Value;
+    TABSAdvancedDataType Type;
+  };
+  const MemoCase cases[] = {
+      {"SUBSTRING(m FROM 2)", big.substr(1), atMemo},
+      {"SUBSTRING(f FROM 2)", big.substr(1), atMemo},
+      {"SUBSTRING(w FROM 2)", big.substr(1), atWideMemo},
+      {"SUBSTRING(m FROM 2 FOR 5000)", big.substr(1, 5000), atString},
+      {"SUBSTRING(m FROM 2 FOR 20000000)", big.substr(1), atMemo},
+      {"SUBSTRING(w FROM 2 FOR 5000000000)", big.substr(1), atWideMemo},
+      {"COALESCE(m, 'none')", big, atMemo},
+      {"COALESCE(f, 'none')", big, atMemo},
+      {"COALESCE(w, 'none')", big, atWideMemo},
+      {"COALESCE(s, m)", "abc", atMemo},
+      {"COALESCE(m, w)", big, atWideMemo},
+      {"COALESCE(MAX(m), 'none')", big, atMemo},
+      {"m || 'x'", big + "x", atMemo},
+      {"'x' || m", "x" + big, atMemo},
+      {"m + 'x'", big + "x", atMemo},
+      {"s || f", "abc" + big, atMemo},
+      {"w || 'x'", big + "x", atWideMemo},
+      {"m || w", big + big, atWideMemo},
+      {"UPPER(m) || 'x'", upper + "x", atMemo},
+      {"COALESCE(UPPER(m), 'none')", upper, atMemo},
+      {"TRIM(' ' || m)", big, atMemo},
+      {"CAST(m AS MEMO) || 'x'", big + "x", atMemo},
+      {"CASE WHEN k = 1 THEN m ELSE 'none' END", big, atMemo},
+      {"CASE WHEN k <> 1 THEN 'none' ELSE m END", big, atMemo},
+      {"CASE k WHEN 1 THEN w ELSE m END", big, atWideMemo},
+      {"CASE WHEN m = 12 THEN 'none' ELSE m END", big, atMemo},
+      {"COALESCE(CASE WHEN k = 1 THEN UPPER(m) END, 'none')", upper, atMemo},
+  };
+  for (const MemoCase& c : cases) {
+    const std::string got = db.Run(("SELECT " + std::string(c.Expression) + " FROM M").c_str());
+    EXPECT_EQ(got.size(), c.Value.size()) << c.Expression << " " << db.lastMessage;
+    EXPECT_TRUE(got == c.Value) << c.Expression;
+    TABSCursor* cursor = db.processor->GetResultCursor();
+    if (cursor == nullptr) {
+      ADD_FAILURE() << c.Expression << " has no result";
+      continue;
+    }
+    EXPECT_EQ(cursor->FieldDefs.GetFieldDef(0)->AdvancedType, c.Type) << c.Expression;
+  }
+  // A memo and a number have no common type: still refused, not cut to a text of some width.
+  EXPECT_EQ(db.Run("SELECT COALESCE(m, 12) FROM M"), "error 30052");
+  // Each operand is asked its size once, whatever the depth: asked again through the casts
+  // and the memo tests, 40 levels took 2^40 steps.
+  std::string deep = "s", deepValue = "abc";
+  for (int i = 0; i < 40; ++i) {
+    deep = i % 2 ? "COALESCE(" + deep + ", 'q')" : "(" + deep + " || 'x')";
+    if (i % 2 == 0) deepValue += "x";
+  }
+  EXPECT_EQ(db.Run(("SELECT " + deep + " FROM M").c_str()), deepValue);
+}
+
 // A column definition is refused as the table component refuses it (a text column of size 0
 // kept no text), and MINVALUE/MAXVALUE bound the column's values, also after ALTER TABLE.
 TEST(SQLStatements, ColumnDefinitionsAreCheckedAndBounded) {
