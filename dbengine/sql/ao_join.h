@@ -122,6 +122,8 @@ class TABSAOJoin : public TABSAO {
   // Adds the columns of [from, to) found under the name to found, or to aliased where only an
   // alias has it, as TABSAO::FindColumns tells them apart; through the index where given
   // (REQUIRES: it indexes the columns before `to` under their present names).
+  // (ownName: tableName is asked as the own name of tables with an alias, see IsQualifiedBy.)
   void GatherColumns(const TNameIndex* index, Integer from, Integer to, const AnsiString& tableName,
-                     const AnsiString& fieldName, TABSColumnList& found, TABSColumnList& aliased) const;
+                     const AnsiString& fieldName, TABSColumnList& found, TABSColumnList& aliased,
+                     bool ownName = false) const;
 };

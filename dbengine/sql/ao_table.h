@@ -28,6 +28,9 @@ class TABSAOTable : public TABSAO {
   void CheckQualifiers(const TABSFields& items) const;
   // The alias of a derived table that is this table: qualifiers may name it from then on.
   void SetQualifier(const AnsiString& alias) override;
+  // The table's own name no longer qualifies its columns beside its alias (another table of
+  // the FROM list has that name as its qualifier).
+  void ForgetOwnName();
   // Installs the condition (as the cursor's filter unless it reads an enclosing query's
   // operator) and the order; nothing is materialised.
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;

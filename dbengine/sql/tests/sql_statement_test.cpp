@@ -645,6 +645,37 @@ TEST(SQLStatements, QualifiersNameTheTableOrItsAlias) {
   }
 }
 
+// A table with an alias answers to its own name too, in every place a qualifier goes: the
+// select list, "*", WHERE, ORDER BY, GROUP BY and join conditions, alone and in joins (the
+// joins of more tables look names up through an index of their own). The alias of a derived
+// table stands alone.
+TEST(SQLStatements, AnAliasedTableAnswersToItsOwnNameToo) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE TA (X INTEGER, Y VARCHAR(10)); INSERT INTO TA VALUES (1, 'a'), (2, 'b'), (3, 'c'); "
+                   "CREATE TABLE TB (X INTEGER, Z INTEGER); INSERT INTO TB VALUES (2, 20), (3, 30), (4, 40); "
+                   "CREATE TABLE TC (Z INTEGER, W VARCHAR(10)); INSERT INTO TC VALUES (20, 'w20'), (30, 'w30')"),
+            "-");
+  RunCases(db, {
+                   {"SELECT TA.X FROM TA A ORDER BY 1", "1;2;3"},
+                   {"SELECT TA.* FROM TA A WHERE A.X = 1", "1|a"},
+                   {"SELECT A.Y FROM TA A WHERE TA.X = 2", "b"},
+                   {"SELECT TA.Y, A.X FROM TA A ORDER BY TA.X DESC", "c|3;b|2;a|1"},
+                   {"SELECT TA.Y, COUNT(*) FROM TA A GROUP BY TA.Y HAVING TA.Y > 'a'", "b|1;c|1"},
+                   {"SELECT TA.Y, TB.Z FROM TA A, TB B WHERE TA.X = TB.X ORDER BY 1", "b|20;c|30"},
+                   {"SELECT TA.Y, B.Z FROM TA A JOIN TB B ON TA.X = B.X WHERE TB.Z > 20", "c|30"},
+                   {"SELECT TB.* FROM TA A, TB B WHERE A.X = B.X AND TA.X = 3", "3|30"},
+                   {"SELECT TA.Y, TC.W FROM TA A, TB B, TC C WHERE TA.X = TB.X AND TB.Z = TC.Z ORDER BY 1",
+                    "b|w20;c|w30"},
+                   {"SELECT TA.Y, C.W FROM TA A, TB B, TC C WHERE C.Z = B.Z AND TB.X = TA.X AND TC.W = 'w30'", "c|w30"},
+                   {"SELECT Q.X FROM (SELECT X FROM TA) Q WHERE Q.X = 1", "1"},
+                   {"SELECT TA.X FROM (SELECT X FROM TA) Q", "error 10305"},
+                   {"SELECT TB.X FROM TA A", "error 30327"},
+                   // The name of the copy without an alias means that copy.
+                   {"SELECT TA.X, A.X FROM TA, TA A WHERE TA.X = A.X + 1 ORDER BY 1", "2|1;3|2"},
+                   {"SELECT TA.X FROM TA A, TA WHERE TA.X = 3 AND A.X = 1", "3"},
+               });
+}
+
 // IN lists of numbers scanned on indexed INTEGER and LARGEINT columns: values of either
 // width, negative ones, the ends of a column's range, a value the column cannot hold (no
 // scan: the list is tested on every row), NULL among them, a key repeated.
