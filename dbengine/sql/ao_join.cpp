@@ -542,6 +542,23 @@ void TABSAOJoin::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor*
   TABSAO::Open(context, outerOp, outerCursor);
 }
 
+bool TABSAOJoin::CountsWithoutRows() const {
+  return kind_ == jkCross && !joinCondition_ && (!Condition || Condition->IsEmpty()) && !IsDistinct() &&
+         RowLimit < 0 && FirstRow < 0 && !HasOrder() && LeftInput && RightInput && LeftInput->CountsWithoutRows() &&
+         RightInput->CountsWithoutRows();
+}
+
+void TABSAOJoin::OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+  LeftInput->OpenToCount(context, outerOp, outerCursor);
+  RightInput->OpenToCount(context, outerOp, outerCursor);
+  countOnly_ = true;
+}
+
+Int64 TABSAOJoin::RecordCount() {
+  if (countOnly_) return LeftInput->RecordCount() * RightInput->RecordCount();
+  return TABSAO::RecordCount();
+}
+
 void TABSAOJoin::GetColumnValue(Integer i, TABSVariant& value) {
   if (static_cast<std::size_t>(i) < chainColumns_.size() && chainColumns_[static_cast<std::size_t>(i)].first) {
     const auto& [input, column] = chainColumns_[static_cast<std::size_t>(i)];

@@ -51,6 +51,11 @@ class TABSAOJoin : public TABSAO {
 
   bool IsOuterJoin() const override { return kind_ == jkLeft || kind_ == jkRight || kind_ == jkFull; }
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
+  // A cross join without a condition, of inputs that count their rows: the product of their
+  // counts, the pairs never made.
+  bool CountsWithoutRows() const override;
+  void OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
+  Int64 RecordCount() override;
   Byte Kind() const { return kind_; }
   // While a chain runs, its links read an input's column straight from that input.
   void GetColumnValue(Integer i, TABSVariant& value) override;
@@ -105,6 +110,7 @@ class TABSAOJoin : public TABSAO {
   std::vector<TABSAOJoin*> chainLinks_;
   std::vector<TABSAO*> chainInputs_;
   bool chained_ = false;
+  bool countOnly_ = false;  // opened by OpenToCount
   // While the chain runs: per column, the input it comes from and its column there (nullptr
   // for a column this join computes).
   std::vector<std::pair<TABSAO*, Integer>> chainColumns_;

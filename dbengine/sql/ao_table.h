@@ -19,6 +19,8 @@ class TABSAOTable : public TABSAO {
   ~TABSAOTable() override;
 
   bool IsTableOperand() const override { return true; }
+  // Without a condition its cursor counts its records.
+  bool CountsWithoutRows() const override { return !Condition && !IsDistinct(); }
   // Qualifiers must name this table or its alias: 30327 "Invalid table name in reference.
   // Table name = %s, table alias = %s, tname = %s". The cursor shows the selected fields
   // under their aliases.

@@ -277,6 +277,14 @@ class TABSAO : public TObject {
   // Opens the inputs and materialises the rows into the result table; outer is the
   // enclosing query's operator and cursor (a subquery's context).
   virtual void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor);
+  // Whether RecordCount can answer once the operator is opened by OpenToCount, without the
+  // rows being produced (asked before Open).
+  virtual bool CountsWithoutRows() const { return false; }
+  // Opens the operator for RecordCount alone: no row is produced, and its columns read
+  // nothing meaningful. REQUIRES CountsWithoutRows().
+  virtual void OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+    Open(context, outerOp, outerCursor);
+  }
   // Walks the rows once opened; Eof is true past the last one.
   virtual void First();
   virtual void Next();
@@ -342,9 +350,11 @@ class TABSAO : public TObject {
   // a BLOB column's value into the cursor's BLOB store.
   void WriteColumn(Integer i, TABSLocalCursor& cursor, Integer field, TABSVariant& value);
 
+  // Produces the rows into the result table (the inputs are open).
+  void Materialize(const TABSAOContext& context);
+
  private:
   [[noreturn]] void RaiseInvalidColumn(Integer code, Integer i) const;
-  void Materialize(const TABSAOContext& context);
   bool eof_ = true;                  // walking the result table
   bool resultTemporary_ = false;     // the result table is deleted with the operator
   TABSResultTableSpares* spares_ = nullptr;  // where the temporary result table goes back to

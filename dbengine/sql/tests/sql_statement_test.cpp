@@ -628,6 +628,45 @@ TEST(SQLStatements, QueryShapes) {
                });
 }
 
+// COUNT(*) of tables joined by commas, in memory and in a file: the product of the tables'
+// counts where nothing filters the pairs (deleted rows and an empty table included), and
+// the pairs counted where a condition, HAVING, another column or a derived table is there.
+TEST(SQLStatements, CountsOfCrossJoinsInMemoryAndInAFile) {
+  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  dir += "/vorlix-counts-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  {
+    TABSLocalSession maker;
+    maker.DatabaseName = "COUNTSMAKER";
+    maker.DatabaseFileName = dir + "/c.abs";
+    maker.CreateDatabase();
+  }
+  TSQLDatabase memory;
+  auto file = std::make_unique<TSQLFileConnection>(dir + "/c.abs", "COUNTSFILE");
+  const std::function<std::string(const char*)> runs[] = {[&](const char* sql) { return memory.Run(sql); },
+                                                          [&](const char* sql) { return file->Run(sql); }};
+  for (const auto& run : runs) {
+    ASSERT_EQ(run("CREATE TABLE C1 (X INTEGER, M MEMO); INSERT INTO C1 VALUES (1, 'a'), (2, NULL), (3, 'c'), (4, 'd'); "
+                  "DELETE FROM C1 WHERE X = 4; CREATE TABLE C2 (Y INTEGER); INSERT INTO C2 VALUES (1), (2), (3), (4); "
+                  "CREATE TABLE C3 (Z INTEGER); INSERT INTO C3 VALUES (5), (6); CREATE TABLE C0 (W INTEGER)"),
+              "-");
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT COUNT(*) FROM C1, C2, C3", "24"},
+        {"SELECT COUNT(*), COUNT(*) FROM C1 a, C2 b, C1 c", "36|36"},
+        {"SELECT COUNT(*) FROM C1, C2, C0", "0"},
+        {"SELECT COUNT(*) FROM C1, C2 WHERE X = Y", "3"},
+        {"SELECT COUNT(*) FROM C1, C2 HAVING COUNT(*) > 100", ""},
+        {"SELECT COUNT(M) FROM C1, C3", "4"},
+        {"SELECT COUNT(*) FROM C1, (SELECT Y FROM C2 WHERE Y > 2) q", "6"},
+        {"SELECT COUNT(*) FROM C1 LEFT JOIN C0 ON X = W, C3", "6"},
+        {"SELECT COALESCE(M, 'none') FROM C1, C3 WHERE Z = 5 ORDER BY 1", "a;c;none"},
+    };
+    for (const auto& [sql, rows] : cases) EXPECT_EQ(run(sql), rows) << sql;
+  }
+  file.reset();
+  std::filesystem::remove_all(dir);
+}
+
 // A qualifier in the select list of one table names the table or its alias; any other is
 // refused with the same error whether the result is live or a copy (a copy said "Cannot
 // find field").
