@@ -95,16 +95,19 @@ AnsiString TABSRollbackJournal::JournalName(const AnsiString& databaseName) {
 }
 
 void TABSRollbackJournal::Prepare(TABSDatabaseFile& file) {
-  if (IsActive()) return;
+  // Asked before every change outside a commit (a long transaction takes thousands of pages):
+  // once made sure of, the journal is taken to stay until this object removes it. (Another
+  // process that opens the file removes an empty one; the next commit makes it again.)
+  if (IsActive() || (ready_ && preparedFor_ == file.GetFileName())) return;
   if (preparedFor_ != file.GetFileName()) {
     name_ = JournalName(file.GetFileName());
     preparedFor_ = file.GetFileName();
-    entryOnDisk_ = false;
+    entryOnDisk_ = ready_ = false;
   }
   if (FileExists(name_)) {
     if (entryOnDisk_) return;
   } else {
-    entryOnDisk_ = false;
+    entryOnDisk_ = ready_ = false;
     // Never truncating: another process's commit may be writing the journal right now.
     const THandle h = FileCallAllowed(TABSFileOperation::Create, name_) ? FileCreateNew(name_, fmShareDenyNone)
                                                                           : INVALID_HANDLE_VALUE;
@@ -113,6 +116,7 @@ void TABSRollbackJournal::Prepare(TABSDatabaseFile& file) {
   }
   if (!SyncFolderOf(name_)) RaiseJournal(name_);
   entryOnDisk_ = true;
+  ready_ = true;
 }
 
 void TABSRollbackJournal::Close() {
@@ -132,7 +136,7 @@ void TABSRollbackJournal::Begin(TABSDatabaseFile& file) {
   }
   originalSize_ = file.GetSize();
   // The journal the last commit emptied is used again: its folder entry is on the disk.
-  if (!FileExists(name_)) entryOnDisk_ = false;
+  if (!FileExists(name_)) entryOnDisk_ = ready_ = false;
   handle_ = FileCallAllowed(TABSFileOperation::Create, name_) ? FileCreate(name_, fmShareExclusive)
                                                                 : INVALID_HANDLE_VALUE;
   if (handle_ == INVALID_HANDLE_VALUE) RaiseJournal(name_);
@@ -143,7 +147,7 @@ void TABSRollbackJournal::Begin(TABSDatabaseFile& file) {
   if (!WriteAll(handle_, name_, header, kJournalHeaderSize)) {
     Close();
     RemoveJournal(name_);
-    entryOnDisk_ = false;
+    entryOnDisk_ = ready_ = false;
     RaiseJournal(name_);
   }
   end_ = kJournalHeaderSize;
@@ -245,7 +249,7 @@ void TABSRollbackJournal::End(TABSDatabaseFile& file) {
   Close();
   if (!emptied) {
     RemoveJournal(name_);
-    entryOnDisk_ = false;
+    entryOnDisk_ = ready_ = false;
   }
 }
 
@@ -254,7 +258,7 @@ void TABSRollbackJournal::Retire() {
   if (!name_.empty() && FileExists(name_) && JournalSize(name_) == 0) RemoveJournal(name_);
   name_.clear();
   preparedFor_.clear();
-  entryOnDisk_ = false;
+  entryOnDisk_ = ready_ = false;
 }
 
 Int64 TABSRollbackJournal::JournalSize(const AnsiString& name) {
@@ -267,6 +271,7 @@ Int64 TABSRollbackJournal::JournalSize(const AnsiString& name) {
 
 void TABSRollbackJournal::Abandon(TABSDatabaseFile& file) {
   if (!IsActive()) return;
+  ready_ = false;  // the replay removes the journal
   // Every overwrite waited for the entries before it to reach the disk: what is still in
   // memory covers ranges never touched, and the replay needs no write to the journal (on a
   // full disk there may be no room for one).

@@ -98,6 +98,7 @@ class TABSRollbackJournal {
   Int64 end_ = 0;                          // bytes written to the journal
   bool unsynced_ = false;                  // entries not yet flushed
   bool entryOnDisk_ = false;               // this object synced the journal's folder entry
+  bool ready_ = false;                     // Prepare made sure of the journal since this object last removed it
   TABSDatabaseFile* file_ = nullptr;       // the database of the running commit
   Int64 runStart_ = -1;                    // saved ranges not yet read: start, -1 for none
   Int64 runCount_ = 0;                     // and length
