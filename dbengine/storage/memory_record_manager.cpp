@@ -51,8 +51,8 @@ void TABSMemoryRecordManager::EmptyTable(Integer) {
 }
 
 void TABSMemoryRecordManager::Grow(Integer minCapacity) {
-  // By the growth step. Growing by half the capacity as well measured no faster: the memory
-  // manager moves a large block's pages rather than its bytes. bench/memory_tables.sh, 200,000
+  // By the growth step. Growing by half the capacity as well measured no faster: the heap
+  // grows a large block by moving its pages rather than copying its bytes. bench/memory_tables.sh, 200,000
   // inserts, ratio to SQLite in three alternating runs on a loaded machine: by half the
   // capacity 0.57, 0.78, 1.34; by the growth step 1.52, 1.08, 1.16.
   Integer capacity = capacity_;
