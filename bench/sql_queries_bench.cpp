@@ -1,7 +1,9 @@
 // SQL queries against SQLite in the same run, both in memory: a table of 200,000 rows (ID
 // indexed, K with 1,000 values, V, NAME) and one of 10,000 rows: a filtered count, a range by
 // index, GROUP BY with 1,000 groups, ORDER BY of the whole table, an equi-join, DISTINCT, and
-// INSERT ... SELECT of 100,000 rows. Vorlix runs each text through its statement processor on
+// INSERT ... SELECT of 100,000 rows; then four small tables joined by commas (4 x 30 x 30 x 25
+// = 90,000 rows), the first with a MEMO column (half of it null): the join's COUNT(*) and
+// COALESCE over the memo in every row. Vorlix runs each text through its statement processor on
 // the "MEMORY" database and reads the whole result; SQLite steps a prepared statement to the
 // end. Both must give the same row counts. Each workload runs `runs` times, the two
 // alternating, and the best time of each counts: a single run of a few milliseconds says
@@ -39,6 +41,17 @@ int main(int argc, char** argv) {
   sqlite3* db = nullptr;
   Check(sqlite3_open(":memory:", &db), db, "open");
   bench::LoadQueryTables(session, processor, db, count, small, false);
+  // The four joined tables (smaller in a smoke run of a smaller table).
+  const bool full = count >= 200000;
+  const int joined[4] = {4, full ? 30 : 5, full ? 30 : 5, full ? 25 : 5};
+  std::string fill = "CREATE TABLE J1 (ID INTEGER, M MEMO); CREATE TABLE J2 (ID INTEGER); CREATE TABLE J3 (ID INTEGER); "
+                     "CREATE TABLE J4 (ID INTEGER);";
+  for (int t = 0; t < 4; ++t)
+    for (int i = 0; i < joined[t]; ++i)
+      fill += "INSERT INTO J" + std::to_string(t + 1) + " VALUES (" + std::to_string(i) +
+              (t > 0 ? "" : i % 2 ? ", NULL" : ", 'memo text " + std::to_string(i) + "'") + ");";
+  run(fill);
+  Check(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), db, "joined tables");
 
   const bench::QueryWorkload workloads[] = {
       {"count", "SELECT COUNT(*) FROM BIG WHERE V > 50 AND K < 900", nullptr},
@@ -48,6 +61,8 @@ int main(int argc, char** argv) {
       {"join", "SELECT BIG.ID, SMALL.W FROM BIG, SMALL WHERE BIG.ID = SMALL.ID", nullptr},
       {"distinct", "SELECT DISTINCT K FROM BIG", nullptr},
       {"insert", "INSERT INTO COPY SELECT * FROM BIG WHERE ID < 100000", "DELETE FROM COPY"},
+      {"join_count", "SELECT COUNT(*) FROM J1 a, J2 b, J3 c, J4 d", nullptr},
+      {"memo_join", "SELECT COALESCE(a.M, 'none'), b.ID, c.ID, d.ID FROM J1 a, J2 b, J3 c, J4 d", nullptr},
   };
   std::printf("%d rows and %d rows in memory, best of %d runs; Vorlix: the statement processor on MEMORY; SQLite: "
               ":memory:\n",
@@ -58,7 +73,7 @@ int main(int argc, char** argv) {
     worst = std::min(worst, ratio);
   }
   std::printf("ratio: %.2f\n", worst);
-  run("DROP TABLE BIG; DROP TABLE SMALL; DROP TABLE COPY");
+  run("DROP TABLE BIG; DROP TABLE SMALL; DROP TABLE COPY; DROP TABLE J1; DROP TABLE J2; DROP TABLE J3; DROP TABLE J4");
   sqlite3_close(db);
   return 0;
 }

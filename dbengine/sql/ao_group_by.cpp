@@ -222,8 +222,34 @@ void TABSAOGroupBy::ReadGroup(TABSVariant* values) {
   for (std::size_t i = 0; i < groupColumns_.size(); ++i) GetColumnValue(groupColumns_[i], values[i]);
 }
 
+void TABSAOGroupBy::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+  // Only the written columns are read: each must be COUNT(*).
+  bool countsOnly = groupColumns_.empty() && Condition == nullptr && !LeftInput->IsTableOperand() &&
+                    LeftInput->CountsWithoutRows();
+  for (Integer i : WrittenColumns()) {
+    const TABSFieldLink& c = Column(i);
+    countsOnly = countsOnly && c.Aggregate && c.Expression->IsCountAll();
+  }
+  inputCounted_ = countsOnly;
+  if (!countsOnly) {
+    TABSAO::Open(context, outerOp, outerCursor);
+    return;
+  }
+  BindCondition(outerOp, outerCursor);
+  LeftInput->OpenToCount(context, outerOp, outerCursor);
+  Materialize(context);
+}
+
 void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
   TABSAO& input = *LeftInput;
+  if (inputCounted_) {
+    ResetAggregates();
+    const Integer n = static_cast<Integer>(input.RecordCount());
+    for (TABSFieldLink& c : Columns)
+      if (c.Aggregate) c.Expression->SetAggregateCount(n);
+    emit();
+    return;
+  }
   TABSLocalCursor& cursor = *input.RowCursor();
   // A group's row is written with the group's last input row as the current one.
   std::vector<Byte> last;

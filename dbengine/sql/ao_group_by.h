@@ -20,6 +20,9 @@ class TABSAOGroupBy : public TABSAO {
   // fields outside their aggregates (20269). With distinct, equal rows of groups are
   // written once.
   void SetProjection(TABSFields& items, bool distinct) override;
+  // COUNT(*) alone, without GROUP BY and HAVING, over an input that counts its rows without
+  // producing them (a cross join of tables): the input is opened for its count alone.
+  void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
 
  protected:
   void ProduceRows(const TABSRowEmitter& emit) override;
@@ -39,5 +42,6 @@ class TABSAOGroupBy : public TABSAO {
   std::vector<Integer> groupColumns_;  // own column indices
   AnsiString groupFieldNames_;         // their names as written, ';'-separated
   bool groupInOnePass_ = false;        // ProduceGroupsInOnePass groups the input
+  bool inputCounted_ = false;          // the input was opened for its count alone
   std::vector<bool> textKeys_;         // there: per grouping column, whether it is text
 };

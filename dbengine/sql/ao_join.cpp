@@ -56,12 +56,14 @@ bool FoldsTo(std::string_view name, std::string_view folded) {
 
 struct TABSAOJoin::TNameIndex {
   // Per column, in order: the hashes of its folded field, resolved and display names, alone
-  // and under its folded qualifier (0 for a name it lacks). A look-up compares hashes, and
+  // and under its folded qualifier, and under its table's own name where the qualifier is
+  // an alias (0 for a name it lacks). A look-up compares hashes, and
   // only the columns whose hash agrees are tested; a chain's joins hold tens of columns, which
   // a pass over their hashes reads faster than a hash table is made.
   struct THashes {
     std::uint64_t name[3] = {};
     std::uint64_t qualified[3] = {};
+    std::uint64_t ownQualified[3] = {};
   };
   std::vector<THashes> columns;
   // The columns by each of their hashes: per distinct hash a list of its columns in the
@@ -112,6 +114,7 @@ struct TABSAOJoin::TNameIndex {
     for (int n = 0; n < 3; ++n) {
       if (h.name[n] != 0) Insert(h.name[n], i);
       if (h.qualified[n] != 0) Insert(h.qualified[n], i);
+      if (h.ownQualified[n] != 0) Insert(h.ownQualified[n], i);
     }
   }
   // Calls visit with every column that has an entry of the hash, ascending.
@@ -133,19 +136,22 @@ struct TABSAOJoin::TNameIndex {
   void Add(const TABSFieldLink& c) {
     const Integer i = static_cast<Integer>(columns.size());
     THashes& h = columns.emplace_back();
-    bool other = !IsAscii(c.TableName);
+    bool other = !IsAscii(c.TableName) || !IsAscii(c.OwnTableName);
     const std::uint64_t qualifier = FoldedNameHash(c.TableName);
+    const std::uint64_t own = c.OwnTableName.empty() ? 0 : FoldedNameHash(c.OwnTableName);
     const AnsiString* names[3] = {&c.FieldName, &c.ResolvedName, &c.DisplayName};
     for (int n = 0; n < 3; ++n) {
       if (names[n]->empty()) continue;
       if (n > 0 && *names[n] == c.FieldName) {
         h.name[n] = h.name[0];
         h.qualified[n] = h.qualified[0];
+        h.ownQualified[n] = h.ownQualified[0];
         continue;
       }
       if (!IsAscii(*names[n])) other = true;
       h.name[n] = FoldedNameHash(*names[n]);
       h.qualified[n] = QualifiedNameHash(qualifier, h.name[n]);
+      if (own != 0) h.ownQualified[n] = QualifiedNameHash(own, h.name[n]);
     }
     if (other) others.push_back(i);
     if (!IsAscii(c.ResolvedName)) resolvedAscii = false;
@@ -224,8 +230,11 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
       if (!leftIndexed || key.FieldName == "*" || !IsAscii(key.FieldName))
         return TABSAO::FindColumns(key.TableName, key.FieldName, true);
       TABSColumnList found, aliased;
-      GatherColumns(below->names_.get(), 0, leftCount, key.TableName, key.FieldName, found, aliased);
-      GatherColumns(nullptr, leftCount, ColumnCount(), key.TableName, key.FieldName, found, aliased);
+      for (const bool ownName : {false, true}) {
+        GatherColumns(below->names_.get(), 0, leftCount, key.TableName, key.FieldName, found, aliased, ownName);
+        GatherColumns(nullptr, leftCount, ColumnCount(), key.TableName, key.FieldName, found, aliased, ownName);
+        if (!found.empty() || !aliased.empty() || key.TableName.empty()) break;
+      }
       return found.empty() ? aliased : found;
     };
     auto lookup = [&](const TABSFields& keys, Integer code, std::vector<Integer>& out) {
@@ -279,13 +288,13 @@ void TABSAOJoin::IndexNames() {
 }
 
 void TABSAOJoin::GatherColumns(const TNameIndex* index, Integer from, Integer to, const AnsiString& tableName,
-                               const AnsiString& fieldName, TABSColumnList& found,
-                               TABSColumnList& aliased) const {
+                               const AnsiString& fieldName, TABSColumnList& found, TABSColumnList& aliased,
+                               bool ownName) const {
   // What every operator asks of a column (TABSAO::FindColumns).
   auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
   auto test = [&](Integer i) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
-    if (!tableName.empty() && !same(c.TableName, tableName)) return;
+    if (!tableName.empty() && !IsQualifiedBy(c, tableName, ownName)) return;
     const bool named = same(c.FieldName, fieldName) || same(c.ResolvedName, fieldName);
     if (named && !c.Own) found.push_back(i);
     else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
@@ -332,6 +341,8 @@ TABSColumnList TABSAOJoin::FindColumns(const AnsiString& tableName, const AnsiSt
   }
   TABSColumnList found, aliased;
   GatherColumns(names_.get(), 0, ColumnCount(), tableName, fieldName, found, aliased);
+  if (found.empty() && aliased.empty() && !tableName.empty())
+    GatherColumns(names_.get(), 0, ColumnCount(), tableName, fieldName, found, aliased, true);
   return found.empty() ? aliased : found;
 }
 
@@ -529,6 +540,23 @@ void TABSAOJoin::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor*
     }
   }
   TABSAO::Open(context, outerOp, outerCursor);
+}
+
+bool TABSAOJoin::CountsWithoutRows() const {
+  return kind_ == jkCross && !joinCondition_ && (!Condition || Condition->IsEmpty()) && !IsDistinct() &&
+         RowLimit < 0 && FirstRow < 0 && !HasOrder() && LeftInput && RightInput && LeftInput->CountsWithoutRows() &&
+         RightInput->CountsWithoutRows();
+}
+
+void TABSAOJoin::OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+  LeftInput->OpenToCount(context, outerOp, outerCursor);
+  RightInput->OpenToCount(context, outerOp, outerCursor);
+  countOnly_ = true;
+}
+
+Int64 TABSAOJoin::RecordCount() {
+  if (countOnly_) return LeftInput->RecordCount() * RightInput->RecordCount();
+  return TABSAO::RecordCount();
 }
 
 void TABSAOJoin::GetColumnValue(Integer i, TABSVariant& value) {

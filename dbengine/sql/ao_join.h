@@ -51,6 +51,11 @@ class TABSAOJoin : public TABSAO {
 
   bool IsOuterJoin() const override { return kind_ == jkLeft || kind_ == jkRight || kind_ == jkFull; }
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
+  // A cross join without a condition, of inputs that count their rows: the product of their
+  // counts, the pairs never made.
+  bool CountsWithoutRows() const override;
+  void OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
+  Int64 RecordCount() override;
   Byte Kind() const { return kind_; }
   // While a chain runs, its links read an input's column straight from that input.
   void GetColumnValue(Integer i, TABSVariant& value) override;
@@ -105,6 +110,7 @@ class TABSAOJoin : public TABSAO {
   std::vector<TABSAOJoin*> chainLinks_;
   std::vector<TABSAO*> chainInputs_;
   bool chained_ = false;
+  bool countOnly_ = false;  // opened by OpenToCount
   // While the chain runs: per column, the input it comes from and its column there (nullptr
   // for a column this join computes).
   std::vector<std::pair<TABSAO*, Integer>> chainColumns_;
@@ -122,6 +128,8 @@ class TABSAOJoin : public TABSAO {
   // Adds the columns of [from, to) found under the name to found, or to aliased where only an
   // alias has it, as TABSAO::FindColumns tells them apart; through the index where given
   // (REQUIRES: it indexes the columns before `to` under their present names).
+  // (ownName: tableName is asked as the own name of tables with an alias, see IsQualifiedBy.)
   void GatherColumns(const TNameIndex* index, Integer from, Integer to, const AnsiString& tableName,
-                     const AnsiString& fieldName, TABSColumnList& found, TABSColumnList& aliased) const;
+                     const AnsiString& fieldName, TABSColumnList& found, TABSColumnList& aliased,
+                     bool ownName = false) const;
 };

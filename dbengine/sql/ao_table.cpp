@@ -23,6 +23,7 @@ TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, s
     const TABSFieldDef* f = table_->TableFieldDefs.GetFieldDef(i);
     TABSFieldLink& c = Columns.emplace_back();
     c.TableName = qualifier;
+    if (!alias.empty()) c.OwnTableName = tableName;
     c.FieldName = c.ResolvedName = f->Name;
     c.AdvancedType = f->AdvancedType;
     c.BaseType = f->BaseType;
@@ -65,6 +66,10 @@ void TABSAOTable::SetProjection(TABSFields& items, bool distinct) {
   }
   table_->KeepVisibleFields = true;
   table_->SetProjection(names, displayNames);
+}
+
+void TABSAOTable::ForgetOwnName() {
+  for (TABSFieldLink& c : Columns) c.OwnTableName.clear();
 }
 
 void TABSAOTable::SetQualifier(const AnsiString& alias) {

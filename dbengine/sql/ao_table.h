@@ -19,6 +19,8 @@ class TABSAOTable : public TABSAO {
   ~TABSAOTable() override;
 
   bool IsTableOperand() const override { return true; }
+  // Without a condition its cursor counts its records.
+  bool CountsWithoutRows() const override { return !Condition && !IsDistinct(); }
   // Qualifiers must name this table or its alias: 30327 "Invalid table name in reference.
   // Table name = %s, table alias = %s, tname = %s". The cursor shows the selected fields
   // under their aliases.
@@ -28,6 +30,9 @@ class TABSAOTable : public TABSAO {
   void CheckQualifiers(const TABSFields& items) const;
   // The alias of a derived table that is this table: qualifiers may name it from then on.
   void SetQualifier(const AnsiString& alias) override;
+  // The table's own name no longer qualifies its columns beside its alias (another table of
+  // the FROM list has that name as its qualifier).
+  void ForgetOwnName();
   // Installs the condition (as the cursor's filter unless it reads an enclosing query's
   // operator) and the order; nothing is materialised.
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;

@@ -52,6 +52,9 @@ bool CopyDataSetRecords(TDataSet* namingTable, TDataSet* source, TDataSet* dest,
     source->First();
     while (!source->Eof()) {
       dest->Insert();
+      // A field that failed was logged as such: its failure passed on is no failure of the
+      // record as well.
+      bool fieldFailed = false;
       try {
         TFieldDefs* defs = source->FieldDefs();
         const bool byPosition = source->FieldCount() == defs->Count();
@@ -75,13 +78,16 @@ bool CopyDataSetRecords(TDataSet* namingTable, TDataSet* source, TDataSet* dest,
                           {recordNo, from->GetFieldName(), AnsiString(e.what())});
             result = false;
             to->Clear();
+            fieldFailed = true;
             if (!ignoreErrors) throw;
+            fieldFailed = false;
           }
         }
         dest->Post();
       } catch (const std::exception& e) {
-        log += "Error copying table \"" + tableName + "\"" +
-               Format(". Record #%d was not imported due to error: %s\r\n", {recordNo, AnsiString(e.what())}) + "\r\n";
+        if (!fieldFailed)
+          log += "Error copying table \"" + tableName + "\"" +
+                 Format(". Record #%d was not imported due to error: %s\r\n", {recordNo, AnsiString(e.what())}) + "\r\n";
         dest->Cancel();
         result = false;
         if (!ignoreErrors) throw;

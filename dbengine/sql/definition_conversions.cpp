@@ -107,6 +107,7 @@ TABSConstraintDef* IndexDefToConstraint(const TABSIndexDef& index, TABSConstrain
   TABSConstraintDefUnique* constraint = index.Primary ? constraints.AddPrimary() : constraints.AddUnique();
   constraint->Name = index.Primary ? "C_PK" : "C_Unique";
   constraint->Target.TargetName = index.Name;
+  constraint->Target.TargetId = index.ObjectId;
   for (const TABSIndexColumn& column : index.Columns) {
     constraint->Name += "$" + column.FieldName;
     constraint->Columns.push_back({column.FieldName, 0});

@@ -144,7 +144,9 @@ void TABSExpression::ParseLocateKeys(TABSCursor* cursor, const AnsiString& keyFi
                                       caseInsensitive, partial);
   };
   std::unique_ptr<TABSExprNode> root;
-  if (isArray && count > 1) {
+  // An array of other than one value, none included (no names and an empty array), gives
+  // the conjunction of its comparisons: with none, every record matches.
+  if (isArray && count != 1) {
     root = std::make_unique<TABSExprNodeBoolean>(op::And);
     // Elements are read from the array's own lower bound.
     for (Integer i = 0; i < count; ++i)

@@ -182,25 +182,49 @@ TABSColumnList TABSAO::FindColumns(const AnsiString& tableName, const AnsiString
   TABSColumnList found;
   if (fieldName == "*") {
     found.reserve(static_cast<std::size_t>(OutputColumnCount()));
-    ForEachOutputColumn([&](Integer i) {
-      if (tableName.empty() || SameText(Columns[static_cast<std::size_t>(i)].TableName, tableName)) found.push_back(i);
-    });
+    for (const bool ownName : {false, true}) {
+      ForEachOutputColumn([&](Integer i) {
+        if (tableName.empty() || IsQualifiedBy(Columns[static_cast<std::size_t>(i)], tableName, ownName))
+          found.push_back(i);
+      });
+      if (!found.empty() || tableName.empty()) break;
+    }
     return found;
   }
   TABSColumnList aliased;
   // Names of other lengths never match: they are told apart before a call (the operator
   // above many joined tables has all their columns, and each equality of WHERE looks here).
   auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
-  for (Integer i = 0; i < ColumnCount(); ++i) {
-    const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
-    if (!tableName.empty() && !same(c.TableName, tableName)) continue;
-    const bool named = same(c.FieldName, fieldName) || same(c.ResolvedName, fieldName);
-    if (named && !c.Own) found.push_back(i);
-    else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
+  for (const bool ownName : {false, true}) {
+    for (Integer i = 0; i < ColumnCount(); ++i) {
+      const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+      if (!tableName.empty() && !IsQualifiedBy(c, tableName, ownName)) continue;
+      const bool named = same(c.FieldName, fieldName) || same(c.ResolvedName, fieldName);
+      if (named && !c.Own) found.push_back(i);
+      else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
+    }
+    if (!found.empty() || !aliased.empty() || tableName.empty()) break;
   }
   return found.empty() ? aliased : found;
 }
 
+void TABSAO::RaiseInvalidColumn(Integer code, Integer i) const {
+  throw EABSException(code, "Invalid field number - FieldNo = %d, FieldCount = %d", {i, ColumnCount()});
+}
+
+TABSAdvancedDataType TABSAO::ColumnDataType(Integer i) const {
+  if (i < 0 || i >= ColumnCount()) RaiseInvalidColumn(10376, i);
+  return Columns[static_cast<std::size_t>(i)].AdvancedType;
+}
+
+Integer TABSAO::ColumnSize(Integer i) const {
+  if (i < 0 || i >= ColumnCount()) RaiseInvalidColumn(10377, i);
+  return Columns[static_cast<std::size_t>(i)].Size;
+}
+
+// Every column may be read here, those outside the projection included: the conditions and
+// the order read them. There is no hidden column that a reader could be refused (10310):
+// what leaves the operator is its result table, which holds only the columns written to it.
 void TABSAO::GetColumnValue(Integer i, TABSVariant& value) {
   if (i < 0 || i >= ColumnCount())
     throw EABSException(10307, "Invalid field number - FieldNo = %d, FieldCount = %d", {i, ColumnCount()});
@@ -280,7 +304,10 @@ std::vector<Integer> TABSAO::OutputColumns() const {
 }
 
 void TABSAO::SetQualifier(const AnsiString& alias) {
-  for (TABSFieldLink& c : Columns) c.TableName = alias;
+  for (TABSFieldLink& c : Columns) {
+    c.TableName = alias;
+    c.OwnTableName.clear();
+  }
 }
 
 void TABSAO::AddInputColumn(TABSAO* input, Integer index) {
@@ -732,8 +759,8 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
     TABSFieldDef* f = fields.AddFieldDef();
     f->Name = toTarget && !c.DisplayName.empty() ? c.DisplayName : c.ResolvedName;
-    const TABSAdvancedDataType type = ResultType(c.AdvancedType);
-    Integer size = c.Size;
+    const TABSAdvancedDataType type = ResultType(ColumnDataType(i));
+    Integer size = ColumnSize(i);
     if (IsSizedAdvancedDataType(type) && size <= 0) size = 255;
     f->SetDataType(type, size);
     f->BlobCompressionAlgorithm = c.BlobCompressionAlgorithm;

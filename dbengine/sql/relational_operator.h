@@ -19,6 +19,7 @@
 #include "dbengine/sql/expression.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/classes/object.h"
+#include "platform/rtl/strings.h"
 
 class TABSBaseSession;
 class TStrings;
@@ -26,6 +27,7 @@ class TStrings;
 // One result column as expressions see it.
 struct TABSAOColumn {
   AnsiString TableName;     // the table or alias the column comes from (its qualifier)
+  AnsiString OwnTableName;  // a table's own name where TableName is its alias, else empty
   AnsiString FieldName;     // the name it was written under
   AnsiString ResolvedName;  // the operator's own, unique name for the column
   TABSAdvancedDataType AdvancedType = 0;
@@ -33,6 +35,14 @@ struct TABSAOColumn {
   Integer Size = 0;
   Integer Extra = 0;        // further attribute recorded beside type and size
 };
+
+// Whether a column answers to qualifier: as its qualifier, or (ownName) as the own name of
+// a table that has an alias. Look-ups ask the qualifiers first and the own names only when
+// no column answered, so that in "FROM T, T X" the name T means the table without an alias.
+inline bool IsQualifiedBy(const TABSAOColumn& c, const AnsiString& qualifier, bool ownName = false) {
+  const AnsiString& name = ownName ? c.OwnTableName : c.TableName;
+  return !name.empty() && name.size() == qualifier.size() && SameText(name, qualifier);
+}
 
 // One column of an operator: exactly one origin, a computed expression, a field of a table
 // cursor, or a column of an input operator.
@@ -180,8 +190,8 @@ class TABSAO : public TObject {
   // name are this operator's own names asked, the aliases of its projection (display
   // names) and the columns it computed. So an alias never hides an input column.
   virtual TABSColumnList FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup);
-  // REQUIRES 0 <= i < the column count.
-  virtual const TABSAOColumn& GetColumn(Integer i) { return Columns[static_cast<std::size_t>(i)]; }
+  // 10306 "Invalid field number - FieldNo = %d, FieldCount = %d" outside the columns.
+  virtual const TABSAOColumn& GetColumn(Integer i) { return Column(i); }
   // Column i of the current row (null on a side of a join that has no row).
   virtual void GetColumnValue(Integer i, TABSVariant& value);
   // The table cursor and physical field column i reads in the current row, following input
@@ -247,7 +257,16 @@ class TABSAO : public TObject {
     }
   }
   Integer ColumnCount() const { return static_cast<Integer>(Columns.size()); }
-  const TABSFieldLink& Column(Integer i) const { return Columns[static_cast<std::size_t>(i)]; }
+  // Column i; 10306 "Invalid field number - FieldNo = %d, FieldCount = %d" outside the
+  // columns.
+  const TABSFieldLink& Column(Integer i) const {
+    if (i < 0 || i >= ColumnCount()) RaiseInvalidColumn(10306, i);
+    return Columns[static_cast<std::size_t>(i)];
+  }
+  // Column i's type and size, as a result table is made of them; outside the columns 10376
+  // and 10377 "Invalid field number - FieldNo = %d, FieldCount = %d".
+  TABSAdvancedDataType ColumnDataType(Integer i) const;
+  Integer ColumnSize(Integer i) const;
   // The columns written into the result as it is made, in order: the projected ones, then
   // the sort columns the projection hides (a target table only the projected ones).
   std::vector<Integer> WrittenColumns() const;
@@ -258,6 +277,14 @@ class TABSAO : public TObject {
   // Opens the inputs and materialises the rows into the result table; outer is the
   // enclosing query's operator and cursor (a subquery's context).
   virtual void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor);
+  // Whether RecordCount can answer once the operator is opened by OpenToCount, without the
+  // rows being produced (asked before Open).
+  virtual bool CountsWithoutRows() const { return false; }
+  // Opens the operator for RecordCount alone: no row is produced, and its columns read
+  // nothing meaningful. REQUIRES CountsWithoutRows().
+  virtual void OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+    Open(context, outerOp, outerCursor);
+  }
   // Walks the rows once opened; Eof is true past the last one.
   virtual void First();
   virtual void Next();
@@ -323,8 +350,11 @@ class TABSAO : public TObject {
   // a BLOB column's value into the cursor's BLOB store.
   void WriteColumn(Integer i, TABSLocalCursor& cursor, Integer field, TABSVariant& value);
 
- private:
+  // Produces the rows into the result table (the inputs are open).
   void Materialize(const TABSAOContext& context);
+
+ private:
+  [[noreturn]] void RaiseInvalidColumn(Integer code, Integer i) const;
   bool eof_ = true;                  // walking the result table
   bool resultTemporary_ = false;     // the result table is deleted with the operator
   TABSResultTableSpares* spares_ = nullptr;  // where the temporary result table goes back to

@@ -412,9 +412,11 @@ class Tokenizer {
     pos_ = end;
   }
 
-  // A GBK trail byte belongs to its lead byte, whatever character it looks like.
+  // A GBK trail byte belongs to its lead byte, whatever character it looks like. Positions
+  // count bytes: the trail byte is a column of its own.
   void TakeTrailByte() {
     ++pos_;
+    ++col_;
     Tok().Text += s_[pos_];
   }
 
@@ -447,7 +449,7 @@ class Tokenizer {
         t.Text += ch;
         t.Text += s_[pos_ + 1];
         pos_ += 2;
-        ++col_;
+        col_ += 2;
         continue;
       }
       if (ch == closing) {

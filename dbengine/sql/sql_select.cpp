@@ -43,14 +43,15 @@ class THeldTablesLock {
   TABSDiskDatabaseData* file_ = nullptr;  // whose lock is held
 };
 
-// The qualifier every column of a table operand has, or nullptr.
-const AnsiString* TableQualifier(TABSAO& op) {
+// A column of a table operand whose qualifier (with the table's own name beside an alias)
+// every column of it has, or nullptr.
+const TABSAOColumn* TableQualifier(TABSAO& op) {
   if (!op.IsTableOperand() || op.ColumnCount() == 0) return nullptr;
-  const AnsiString& qualifier = op.Column(0).TableName;
-  if (qualifier.empty()) return nullptr;
+  const TABSAOColumn& first = op.Column(0);
+  if (first.TableName.empty()) return nullptr;
   for (Integer i = 1; i < op.ColumnCount(); ++i)
-    if (op.Column(i).TableName != qualifier) return nullptr;
-  return &qualifier;
+    if (op.Column(i).TableName != first.TableName || op.Column(i).OwnTableName != first.OwnTableName) return nullptr;
+  return &first;
 }
 
 // Whether a part of a WHERE conjunction cannot be an equality between a join of FROM items
@@ -59,7 +60,7 @@ const AnsiString* TableQualifier(TABSAO& op) {
 // the join are the ones it had in the join before, where an ambiguous name was found out
 // when the table that made it so was joined, as a column is only ever renamed to a name no
 // other column has.)
-bool NamesOtherTables(TABSExprNode* n, const AnsiString& qualifier) {
+bool NamesOtherTables(TABSExprNode* n, const TABSAOColumn& qualifier) {
   auto* comparison = dynamic_cast<TABSExprNodeComparison*>(n);
   if (comparison == nullptr) return true;
   if (comparison->Operator != op::Equal || comparison->Quantifier != 0 || comparison->OperandCount() != 2) return true;
@@ -67,7 +68,8 @@ bool NamesOtherTables(TABSExprNode* n, const AnsiString& qualifier) {
   auto* b = dynamic_cast<TABSExprNodeField*>(comparison->Operand(1));
   if (a == nullptr || b == nullptr || a->OuterReference || b->OuterReference) return true;
   auto other = [&qualifier](const TABSExprNodeField* f) {
-    return !f->TableName.empty() && !(f->TableName.size() == qualifier.size() && SameText(f->TableName, qualifier));
+    return !f->TableName.empty() && !IsQualifiedBy(qualifier, f->TableName) &&
+           !IsQualifiedBy(qualifier, f->TableName, true);
   };
   return other(a) && other(b);
 }
@@ -81,7 +83,7 @@ void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSF
                    TABSFields& rightKeys, bool narrow = false) {
   if (condition == nullptr || condition->IsEmpty()) return;
   std::vector<std::pair<AnsiString, AnsiString>> firstColumns, secondColumns;
-  const AnsiString* qualifier =
+  const TABSAOColumn* qualifier =
       narrow && dynamic_cast<TABSAOJoin*>(&left) != nullptr ? TableQualifier(right) : nullptr;
   TABSExprNode* root = condition->Root;
   if (qualifier != nullptr && dynamic_cast<TABSExprNodeBoolean*>(root) != nullptr && root->Operator == op::And) {
@@ -519,7 +521,11 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
         throw EABSException(10303, "Error on opening table \"%s\" (InMemory = %d) in SQL query: %s",
                             {reference.TableName, static_cast<Integer>(inMemory), e.Message});
       }
-      return std::make_unique<TABSAOTable>(reference.TableName, reference.Alias, std::move(table));
+      auto op = std::make_unique<TABSAOTable>(reference.TableName, reference.Alias, std::move(table));
+      if (!reference.Alias.empty() &&
+          std::find(qualifiers_.begin(), qualifiers_.end(), UpperCase(reference.TableName)) != qualifiers_.end())
+        op->ForgetOwnName();
+      return op;
     }
     case TABSTableReference::rkDerived: {
       std::unique_ptr<TABSAO> op = reference.Derived->BuildOperatorTree(true, allowUnapplied, outerOp, outerCursor);
@@ -573,6 +579,19 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
   return join;
 }
 
+namespace {
+// The qualifiers of a FROM item's tables, upper-cased, into out.
+void CollectQualifiers(const TABSTableReference& reference, std::vector<AnsiString>& out) {
+  if (reference.RefKind == TABSTableReference::rkJoin) {
+    if (reference.Left) CollectQualifiers(*reference.Left, out);
+    if (reference.Right) CollectQualifiers(*reference.Right, out);
+    return;
+  }
+  const AnsiString qualifier = reference.RefKind == TABSTableReference::rkTable ? reference.Qualifier() : reference.Alias;
+  if (!qualifier.empty()) out.push_back(UpperCase(qualifier));
+}
+}  // namespace
+
 std::unique_ptr<TABSAO> TABSSQLSelect::BuildFromList(bool allowUnapplied, TABSAO* outerOp, TABSCursor* outerCursor) {
   // Opening a table of a database file takes the file's table-directory lock and gives it
   // back: for a FROM list of several tables of the statement's own database file it is
@@ -595,6 +614,8 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildFromList(bool allowUnapplied, TABSAO
     }
   }
   THeldTablesLock held(file);
+  qualifiers_.clear();
+  for (const auto& reference : from_) CollectQualifiers(*reference, qualifiers_);
   std::unique_ptr<TABSAO> tree = BuildReference(*from_[0], allowUnapplied, outerOp, outerCursor);
   for (std::size_t i = 1; i < from_.size(); ++i) {
     std::unique_ptr<TABSAO> right = BuildReference(*from_[i], allowUnapplied, outerOp, outerCursor);

@@ -67,4 +67,8 @@ class TABSSQLSelect : public TABSSQLCursorCommand {
   std::unique_ptr<TABSExpression> where_, having_;
   TABSFields groupBy_;
   bool dependent_ = false;  // a derived table depends on an enclosing query
+  // The qualifiers the FROM list gives its items (an alias, or the name of a table without
+  // one), upper-cased: a table with an alias answers to its own name only where no item
+  // has it as its qualifier.
+  std::vector<AnsiString> qualifiers_;
 };

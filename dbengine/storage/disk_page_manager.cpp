@@ -138,9 +138,15 @@ void TABSDiskPageManager::ReadHeader() {
   PageCount = GetHeaderPageCount();
 }
 
+void TABSDiskPageManager::PrepareChange() {
+  // A file nobody sees yet needs no journal: a creation that fails removes it.
+  if (file_.IsOpened() && !file_.IsUnpublished() && file_.GetAccessMode() == 1) journal_.Prepare(file_);
+}
+
 void TABSDiskPageManager::WriteHeader(bool check) {
   const TFileUse use(*this);
   if (!file_.IsOpened()) throw EABSException(10460, kNotOpened);
+  PrepareChange();
   // A new file has no header yet to compare with.
   if (DesignTimeMode && file_.GetSize() >= headerPos_ + DatabaseHeaderSize) {
     std::array<Byte, DatabaseHeaderSize> stored{};
@@ -160,6 +166,7 @@ void TABSDiskPageManager::ReadCryptoBlock() {
 void TABSDiskPageManager::WriteCryptoBlock() {
   const TFileUse use(*this);
   if (!file_.IsOpened()) throw EABSException(30437, kNotOpened);
+  PrepareChange();
   file_.WriteBuffer(crypto_.data(), 30438, cryptoPos_, CryptoBlockSize);
 }
 
@@ -172,6 +179,7 @@ void TABSDiskPageManager::ReadLockBlockSize() {
 void TABSDiskPageManager::WriteLockBlock() {
   const TFileUse use(*this);
   if (!file_.IsOpened()) throw EABSException(30443, kNotOpened);
+  PrepareChange();
   file_.WriteBuffer(lockBlock_.data(), 30444, lockBlockPos_, LockBlockSize);
 }
 
@@ -377,6 +385,7 @@ void TABSDiskPageManager::ReadPagePart(void* buffer, Integer pageNo, Integer cou
 
 void TABSDiskPageManager::WritePagePart(const void* buffer, Integer pageNo, Integer count, Integer offset) {
   const TFileUse use(*this);
+  PrepareChange();
   if (offset + count > PageSize)
     throw EABSException(10477, "Error - invalid page offset = %d, page size = %d", {offset + count, Integer{PageSize}});
   if (TABSPage* held = FoldedPage(pageNo)) {
@@ -400,6 +409,7 @@ Integer TABSDiskPageManager::ReadPageChangeCounter(Integer pageNo) {
 
 void TABSDiskPageManager::WritePageChangeCounter(Integer pageNo, Integer value) {
   const TFileUse use(*this);
+  PrepareChange();
   Byte b[4];
   PutInt(b, value);
   file_.WriteBuffer(b, 20198, PageOffset(pageNo) + 4, 4);
@@ -482,6 +492,7 @@ bool TABSDiskPageManager::IsPageRegionLocked(Integer pageNo, Integer offset, Int
 void TABSDiskPageManager::GrowFile(Integer n) {
   const TFileUse use(*this);
   if (n < 1) return;
+  PrepareChange();
   // Sized from the page count, not from the file: a file grown by a writer that died before
   // storing its header must not push the new pages past their offsets.
   SetHeaderPageCount(GetHeaderPageCount() + n);
@@ -491,6 +502,7 @@ void TABSDiskPageManager::GrowFile(Integer n) {
 void TABSDiskPageManager::ShrinkFile(Integer n) {
   const TFileUse use(*this);
   if (n < 1 || n > GetHeaderPageCount()) return;
+  PrepareChange();
   const Integer oldCount = GetHeaderPageCount();
   // The smaller count reaches the disk before the pages go: a writer that dies in between
   // leaves a file longer than its header says, which opens (a shorter one would not).
@@ -524,6 +536,7 @@ Integer TABSDiskPageManager::NextObjectID() {
     file_.ReadBufferOrRaise(b, 30400, objectIdPos_, 4);
     result = GetInt(b) + 1;
     if (file_.GetAccessMode() == 1) {
+      PrepareChange();
       PutInt(b, result);
       file_.WriteBuffer(b, 30404, objectIdPos_, 4);
     } else {
@@ -546,6 +559,7 @@ void TABSDiskPageManager::InitObjectIdArea() {
   if (!RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return LockObjectIdArea(); })) return;
   try {
     if (file_.GetAccessMode() == 1) {
+      PrepareChange();
       const Byte zero[4] = {};
       file_.WriteBuffer(zero, 30406, objectIdPos_, 4);
     }
@@ -631,6 +645,7 @@ bool TABSDiskPageManager::ReadPage(TABSPage* page) {
 
 void TABSDiskPageManager::WritePage(TABSPage* page) {
   const TFileUse use(*this);
+  PrepareChange();
   page->SetChangeCounter(NextPageChangeCounter(page->GetChangeCounter()));
   const bool encrypt = IsEncrypted() && page->EncryptOnWrite && !IsMapPage(page->PageNo);
   if (encrypt) {
@@ -655,6 +670,7 @@ void TABSDiskPageManager::WritePageRun(TABSPage* const* pages, Integer count) {
     return;
   }
   const TFileUse use(*this);
+  PrepareChange();
   const Int64 start = PageOffset(pages[0]->PageNo);
   runImage_.resize(static_cast<std::size_t>(count) * PageSize);
   for (Integer i = 0; i < count; ++i) {

@@ -188,6 +188,9 @@ class TABSDiskPageManager : public TABSPageManager {
   // In design-time mode, closes the file between operations from now on.
   void ParkInDesignTime();
   void SetDefaultHeader();
+  // Before the file changes outside a commit: its journal can be made (see
+  // TABSRollbackJournal::Prepare), else the change is refused with 20298.
+  void PrepareChange();
   void CheckHeaderFits();
   // Map pages are never encrypted.
   bool IsMapPage(Integer pageNo) const { return freeSpace_ && freeSpace_->IsSystemPage(pageNo); }

@@ -51,10 +51,12 @@ void TABSMemoryRecordManager::EmptyTable(Integer) {
 }
 
 void TABSMemoryRecordManager::Grow(Integer minCapacity) {
-  // At least the growth step, and half the capacity more, so that filling a large table
-  // copies its records a bounded number of times.
+  // By the growth step. Growing by half the capacity as well measured no faster: the heap
+  // grows a large block by moving its pages rather than copying its bytes. bench/memory_tables.sh, 200,000
+  // inserts, ratio to SQLite in three alternating runs on a loaded machine: by half the
+  // capacity 0.57, 0.78, 1.34; by the growth step 1.52, 1.08, 1.16.
   Integer capacity = capacity_;
-  while (capacity <= minCapacity) capacity += std::max(growthStep_, capacity / 2);
+  while (capacity <= minCapacity) capacity += growthStep_;
   Resize(data_, static_cast<Int64>(capacity) * RecordSize);
   // Slots beyond the old capacity start free, so that the deletion bits stay exact.
   Resize(deleted_, (capacity + 7) / 8);

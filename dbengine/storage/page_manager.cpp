@@ -12,8 +12,12 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
 
-// 64 MB of pages of the default size: the tables of a working set stay in the cache (a few
-// MB made every query that reads a table out of its order read pages from the file again).
+// 64 MB of pages of the default size, where a cache of 1,000 pages would be 4 MB: the tables
+// of a working set stay in the cache (a few MB made every query that reads a table out of its
+// order read pages from the file again). Measured, ratio to SQLite with 16,384 pages against
+// 1,000, runs alternating on a loaded machine: bench/disk_tables.sh index lookups 11.88,
+// 11.81, 11.69 against 5.54, 6.43, 5.81; bench/components.sh browsing 1,000,000 rows 1.51,
+// 1.81, 1.80 against 1.18, 1.36, 1.24 (inserts and single-row commits within the noise).
 constexpr Int64 kMostCachedPages = 16384;
 
 TABSPageManager::TABSPageManager()

@@ -1,12 +1,19 @@
 #include "dbengine/storage/rollback_journal.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include <unistd.h>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/crc32.h"
 #include "dbengine/storage/database_file.h"
 #include "dbengine/storage/file_faults.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/oserror.h"
 
@@ -64,7 +71,53 @@ bool RemoveJournal(const AnsiString& name) {
 
 TABSRollbackJournal::~TABSRollbackJournal() { Close(); }
 
-AnsiString TABSRollbackJournal::JournalName(const AnsiString& databaseName) { return databaseName + ".undo"; }
+AnsiString TABSRollbackJournal::JournalName(const AnsiString& databaseName) {
+  // Every process that opens the file must find its journal by the same name. The name
+  // beside the database is its own plus ".undo" where the folder's limit on names takes
+  // that; a name too long for it keeps as much of its beginning as fits, then "~" and a
+  // hash of the whole name (which tells apart names that begin alike), then ".undo".
+  constexpr std::string_view kSuffix = ".undo";
+  const std::size_t slash = databaseName.rfind('/');  // never a GBK trail byte
+  const std::size_t start = slash == AnsiString::npos ? 0 : slash + 1;
+  const AnsiString folder = databaseName.substr(0, start);
+  const std::string name = AnsiToUtf8(std::string_view(databaseName).substr(start));
+  long limit = pathconf(folder.empty() ? "." : AnsiToUtf8(folder).c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = NAME_MAX;
+  if (name.size() + kSuffix.size() <= static_cast<std::size_t>(limit)) return databaseName + AnsiString(kSuffix);
+  std::uint64_t hash = 1469598103934665603ull;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char tag[32];
+  std::snprintf(tag, sizeof tag, "~%016llx", static_cast<unsigned long long>(hash));
+  const std::string shortTail = tag + std::string(kSuffix);
+  std::size_t keep = static_cast<std::size_t>(std::max<long>(limit - static_cast<long>(shortTail.size()), 0));
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // whole characters
+  return folder + Utf8ToAnsi(name.substr(0, keep) + shortTail);
+}
+
+void TABSRollbackJournal::Prepare(TABSDatabaseFile& file) {
+  // Asked before every change outside a commit (a long transaction takes thousands of pages):
+  // once made sure of, the journal is taken to stay until this object removes it. (Another
+  // process that opens the file removes an empty one; the next commit makes it again.)
+  if (IsActive() || (ready_ && preparedFor_ == file.GetFileName())) return;
+  if (preparedFor_ != file.GetFileName()) {
+    name_ = JournalName(file.GetFileName());
+    preparedFor_ = file.GetFileName();
+    entryOnDisk_ = ready_ = false;
+  }
+  if (FileExists(name_)) {
+    if (entryOnDisk_) return;
+  } else {
+    entryOnDisk_ = ready_ = false;
+    // Never truncating: another process's commit may be writing the journal right now.
+    const THandle h = FileCallAllowed(TABSFileOperation::Create, name_) ? FileCreateNew(name_, fmShareDenyNone)
+                                                                          : INVALID_HANDLE_VALUE;
+    if (h != INVALID_HANDLE_VALUE) FileClose(h);
+    else if (!FileExists(name_)) RaiseJournal(name_);
+  }
+  if (!SyncFolderOf(name_)) RaiseJournal(name_);
+  entryOnDisk_ = true;
+  ready_ = true;
+}
 
 void TABSRollbackJournal::Close() {
   if (handle_ != INVALID_HANDLE_VALUE) FileClose(handle_);
@@ -77,10 +130,13 @@ void TABSRollbackJournal::Close() {
 }
 
 void TABSRollbackJournal::Begin(TABSDatabaseFile& file) {
-  name_ = JournalName(file.GetFileName());
+  if (preparedFor_ != file.GetFileName()) {
+    name_ = JournalName(file.GetFileName());
+    preparedFor_ = file.GetFileName();
+  }
   originalSize_ = file.GetSize();
   // The journal the last commit emptied is used again: its folder entry is on the disk.
-  if (!FileExists(name_)) entryOnDisk_ = false;
+  if (!FileExists(name_)) entryOnDisk_ = ready_ = false;
   handle_ = FileCallAllowed(TABSFileOperation::Create, name_) ? FileCreate(name_, fmShareExclusive)
                                                                 : INVALID_HANDLE_VALUE;
   if (handle_ == INVALID_HANDLE_VALUE) RaiseJournal(name_);
@@ -91,7 +147,7 @@ void TABSRollbackJournal::Begin(TABSDatabaseFile& file) {
   if (!WriteAll(handle_, name_, header, kJournalHeaderSize)) {
     Close();
     RemoveJournal(name_);
-    entryOnDisk_ = false;
+    entryOnDisk_ = ready_ = false;
     RaiseJournal(name_);
   }
   end_ = kJournalHeaderSize;
@@ -193,7 +249,7 @@ void TABSRollbackJournal::End(TABSDatabaseFile& file) {
   Close();
   if (!emptied) {
     RemoveJournal(name_);
-    entryOnDisk_ = false;
+    entryOnDisk_ = ready_ = false;
   }
 }
 
@@ -201,7 +257,8 @@ void TABSRollbackJournal::Retire() {
   Close();
   if (!name_.empty() && FileExists(name_) && JournalSize(name_) == 0) RemoveJournal(name_);
   name_.clear();
-  entryOnDisk_ = false;
+  preparedFor_.clear();
+  entryOnDisk_ = ready_ = false;
 }
 
 Int64 TABSRollbackJournal::JournalSize(const AnsiString& name) {
@@ -214,6 +271,7 @@ Int64 TABSRollbackJournal::JournalSize(const AnsiString& name) {
 
 void TABSRollbackJournal::Abandon(TABSDatabaseFile& file) {
   if (!IsActive()) return;
+  ready_ = false;  // the replay removes the journal
   // Every overwrite waited for the entries before it to reach the disk: what is still in
   // memory covers ranges never touched, and the replay needs no write to the journal (on a
   // full disk there may be no room for one).

@@ -31,8 +31,17 @@ class TABSRollbackJournal {
   TABSRollbackJournal(const TABSRollbackJournal&) = delete;
   TABSRollbackJournal& operator=(const TABSRollbackJournal&) = delete;
 
-  // The journal's name for a database file.
+  // The journal's name for a database file, in its folder: the file's name plus ".undo"
+  // where the folder's limit on names takes that, else a shorter name made from the file's
+  // name alone, so that every process finds the same journal whatever path it opened by.
   static AnsiString JournalName(const AnsiString& databaseName);
+
+  // Makes sure the journal of file (open for writing) exists, with its folder entry on the
+  // disk, before anything changes the file outside a commit (a page taken from the free
+  // space, an object id): raises 20298 when it cannot be made, so that a statement whose
+  // commit could not be journalled fails before it changes a byte of the file. An empty
+  // journal is never replayed; Retire removes it with the file's last use.
+  void Prepare(TABSDatabaseFile& file);
 
   // Starts the journal of a commit on file (which must have no journal left behind).
   void Begin(TABSDatabaseFile& file);
@@ -84,10 +93,12 @@ class TABSRollbackJournal {
 
   THandle handle_ = INVALID_HANDLE_VALUE;  // the journal while a commit runs
   AnsiString name_;                        // its file name
+  AnsiString preparedFor_;                 // the database file name_ was made for
   Int64 originalSize_ = 0;                 // database size at Begin
   Int64 end_ = 0;                          // bytes written to the journal
   bool unsynced_ = false;                  // entries not yet flushed
   bool entryOnDisk_ = false;               // this object synced the journal's folder entry
+  bool ready_ = false;                     // Prepare made sure of the journal since this object last removed it
   TABSDatabaseFile* file_ = nullptr;       // the database of the running commit
   Int64 runStart_ = -1;                    // saved ranges not yet read: start, -1 for none
   Int64 runCount_ = 0;                     // and length

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/storage/temporary_page_manager.h"
+#include "platform/rtl/bulk_memory.h"
 
 namespace {
 constexpr Int64 kNumberMask = (Int64{1} << 48) - 1;
@@ -37,16 +39,25 @@ TABSTemporaryRecordManager::TABSTemporaryRecordManager(Integer recordSize, Integ
   writeBuffer_.resize(static_cast<std::size_t>(writeBufferCapacity_) * static_cast<std::size_t>(recordSize));
 }
 
-TABSTemporaryRecordManager::~TABSTemporaryRecordManager() = default;
+TABSTemporaryRecordManager::~TABSTemporaryRecordManager() { FreeRooms(); }
+
+void TABSTemporaryRecordManager::FreeRooms() {
+  for (TRoom& room : inMemory_) bulk::Free(room.Data, room.Bytes);
+  inMemory_.clear();
+  inMemory_.shrink_to_fit();
+}
 
 void TABSTemporaryRecordManager::EmptyTable(Integer) {
   RecordCount = 0;
   ChangeCounter = 0;
   bufferedCount_ = 0;
-  inMemory_.clear();
-  inMemory_.shrink_to_fit();
+  FreeRooms();
   inMemoryCount_ = inMemoryCapacity_ = 0;
   file_.reset();
+}
+
+Byte* TABSTemporaryRecordManager::InMemoryRecord(Int64 n) {
+  return inMemory_[static_cast<std::size_t>(n / growthStep_)].Data + (n % growthStep_) * RecordSize;
 }
 
 void TABSTemporaryRecordManager::FlushWriteBuffer() {
@@ -68,13 +79,22 @@ bool TABSTemporaryRecordManager::InsertRecord(Integer, const Byte* record, TABSR
     if (!inMemory && (memoryOnly_ || inMemoryCapacity_ < inMemoryMaximum_)) {
       // A result of a few rows is the common case: the room doubles from a few records up
       // to the growth step, so that a small result does not clear room for a thousand.
-      inMemoryCapacity_ += std::min(growthStep_, std::max<Integer>(kFirstRoom, inMemoryCapacity_));
-      if (!memoryOnly_) inMemoryCapacity_ = std::min(inMemoryCapacity_, inMemoryMaximum_);
-      inMemory_.resize(static_cast<std::size_t>(inMemoryCapacity_ * RecordSize));
+      const Int64 room = inMemoryCapacity_ / growthStep_;
+      Int64 capacity = inMemoryCapacity_ + std::min(growthStep_, std::max<Integer>(kFirstRoom, inMemoryCapacity_));
+      capacity = std::min(capacity, (room + 1) * growthStep_);
+      if (!memoryOnly_) capacity = std::min(capacity, inMemoryMaximum_);
+      if (static_cast<std::size_t>(room) >= inMemory_.size()) inMemory_.emplace_back();
+      TRoom& r = inMemory_[static_cast<std::size_t>(room)];
+      const auto bytes = static_cast<std::size_t>((capacity - room * growthStep_) * RecordSize);
+      void* data = r.Data != nullptr ? bulk::Reallocate(r.Data, r.Bytes, bytes) : bulk::Allocate(bytes);
+      if (data == nullptr) throw std::bad_alloc();
+      r.Data = static_cast<Byte*>(data);
+      r.Bytes = bytes;
+      inMemoryCapacity_ = capacity;
       inMemory = true;
     }
     if (inMemory) {
-      std::memcpy(inMemory_.data() + inMemoryCount_ * RecordSize, record, static_cast<std::size_t>(RecordSize));
+      std::memcpy(InMemoryRecord(inMemoryCount_), record, static_cast<std::size_t>(RecordSize));
       ++inMemoryCount_;
     } else {
       if (!file_) file_ = std::make_unique<TABSFileStream>(CreateTempFileName());
@@ -95,7 +115,7 @@ bool TABSTemporaryRecordManager::InsertRecord(Integer, const Byte* record, TABSR
 void TABSTemporaryRecordManager::ReadRecordByNo(Byte* record, Int64 n) {
   if (memoryOnly_ || n < inMemoryMaximum_) {
     if (n >= inMemoryCount_) throw EABSException(10127, "Error retrieving record");
-    std::memcpy(record, inMemory_.data() + n * RecordSize, static_cast<std::size_t>(RecordSize));
+    std::memcpy(record, InMemoryRecord(n), static_cast<std::size_t>(RecordSize));
     return;
   }
   FlushWriteBuffer();

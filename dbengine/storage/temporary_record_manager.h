@@ -32,11 +32,22 @@ class TABSTemporaryRecordManager : public TABSBaseRecordManager {
  private:
   void FlushWriteBuffer();
   void ReadRecordByNo(Byte* record, Int64 n);
+  // Where in-memory record n is kept.
+  Byte* InMemoryRecord(Int64 n);
 
   Integer writeBufferCapacity_;           // records, at least 1
   std::vector<Byte> writeBuffer_;         // records bound for the file
   Integer bufferedCount_ = 0;             // records in the write buffer
-  std::vector<Byte> inMemory_;            // records 0 .. in-memory count - 1
+  // Records 0 .. in-memory count - 1, growthStep_ records to a room: a room is made whole
+  // and never moved (the first grows up to its size), so that the records kept are not
+  // copied again at every step of a long result. Rooms are bulk memory: a room of wide
+  // records takes its pages a huge page at a time, where fresh 4 KiB pages cost a fault each.
+  struct TRoom {
+    Byte* Data = nullptr;
+    std::size_t Bytes = 0;
+  };
+  std::vector<TRoom> inMemory_;
+  void FreeRooms();
   Int64 inMemoryCount_ = 0;               // records held in memory
   Int64 inMemoryCapacity_ = 0;            // records the array can hold
   std::unique_ptr<TABSFileStream> file_;  // made on first need

@@ -205,9 +205,9 @@ TEST_F(DatabaseFileTest, RepairCopiesEveryTableAndReplacesTheFile) {
   EXPECT_EQ(Count("REPAIRED"), 3);
 }
 
-// A file whose name comes near the folder's limit on names is made under a name of its own
-// until it is whole, and so is a repaired copy of it; only the file's own journal ("<name>"
-// plus ".undo") bounds the name of a file that takes commits.
+// A file whose name comes near or up to the folder's limit on names is made under a name of
+// its own until it is whole, and so is a repaired copy of it; its journal takes a shorter
+// name where "<name>.undo" does not fit.
 TEST_F(DatabaseFileTest, FilesWithNamesNearTheFoldersLimitAreCreatedAndRepaired) {
   const AnsiString dir = GetTempPath() + "vorlix_long_names_" + std::to_string(::getpid());
   ASSERT_TRUE(CreateDir(dir));
@@ -215,7 +215,7 @@ TEST_F(DatabaseFileTest, FilesWithNamesNearTheFoldersLimitAreCreatedAndRepaired)
     ~TRemove() { std::filesystem::remove_all(AnsiToUtf8(dir)); }
     const AnsiString& dir;
   } remove{dir};
-  for (const std::size_t length : {std::size_t{236}, std::size_t{246}, std::size_t{250}}) {
+  for (const std::size_t length : {std::size_t{236}, std::size_t{246}, std::size_t{250}, std::size_t{251}, std::size_t{255}}) {
     SCOPED_TRACE(length);
     const AnsiString name = dir + "/" + AnsiString(length - 4, 'n') + ".dat";
     {

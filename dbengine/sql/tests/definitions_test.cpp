@@ -61,11 +61,15 @@ TEST_F(DefinitionsTest, BadIndexDefinitionsAreRefusedWithTheirCodes) {
 TEST_F(DefinitionsTest, PrimaryIndexBecomesANamedPrimaryKeyConstraint) {
   TABSIndexDef index;
   BuildIndexDef(index, "PK", "ID", fields, "", "", "", false, ixPrimary);
+  index.ObjectId = 17;
   TABSConstraintDefs constraints;
   TABSConstraintDef* c = IndexDefToConstraint(index, constraints);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->Kind, ckPrimary);
   EXPECT_EQ(c->Name, "C_PK$ID");
+  // The index that enforces it, by name and by object id.
+  EXPECT_EQ(static_cast<TABSConstraintDefUnique*>(c)->Target.TargetName, "PK");
+  EXPECT_EQ(static_cast<TABSConstraintDefUnique*>(c)->Target.TargetId, 17);
   TABSIndexDef plain;
   BuildIndexDef(plain, "IX", "NAME", fields, "", "", "", false, 0);
   EXPECT_EQ(IndexDefToConstraint(plain, constraints), nullptr);

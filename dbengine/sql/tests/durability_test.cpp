@@ -94,6 +94,7 @@ class TDurability : public ::testing::Test {
                 "-");
     c.session.Commit(true);
   }
+  void KilledCommitsAreUndoneForReaders();
   std::string dir_, path_;
 };
 
@@ -384,7 +385,7 @@ TEST_F(TDurability, AFullDiskDuringTheFirstCreateTableReportsTheFullDisk) {
 // A writer killed at each call of its commit in turn: a reader that opens the file next,
 // read-only, is never asked to repair it and reads the rows of before or after the commit
 // (after, once the commit finished); the cut commit is undone on the way.
-TEST_F(TDurability, AReadOnlyOpenAfterAKilledWriterSeesTheLastCommit) {
+void TDurability::KilledCommitsAreUndoneForReaders() {
   CreateFilled(100);
   const std::vector<char> baseline = Slurp(path_);
   std::string before;
@@ -446,6 +447,23 @@ TEST_F(TDurability, AReadOnlyOpenAfterAKilledWriterSeesTheLastCommit) {
       ASSERT_LT(at, 1000);
     }
   }
+}
+
+TEST_F(TDurability, AReadOnlyOpenAfterAKilledWriterSeesTheLastCommit) { KilledCommitsAreUndoneForReaders(); }
+
+// The same with a file whose name fills the folder's limit on names: its journal takes a
+// shorter name of its own, which the reader finds too.
+TEST_F(TDurability, AFileWithTheLongestNameTakesCommitsAndUndoesKilledOnes) {
+  path_ = dir_ + "/" + std::string(251, 'n') + ".Dat";
+  const std::string journal = TABSRollbackJournal::JournalName(path_);
+  EXPECT_EQ(journal.substr(0, dir_.size() + 1), dir_ + "/");
+  EXPECT_LE(journal.size() - dir_.size() - 1, 255u);
+  EXPECT_EQ(journal.substr(journal.size() - 5), ".undo");
+  EXPECT_NE(TABSRollbackJournal::JournalName(dir_ + "/" + std::string(251, 'n') + ".Dau"), journal);
+  KilledCommitsAreUndoneForReaders();
+  TConnection c(path_);
+  ASSERT_EQ(c.Run("CREATE TABLE U (ID INTEGER, M MEMO); INSERT INTO U VALUES (1, 'one')"), "-") << c.message;
+  EXPECT_EQ(c.Run("SELECT ID, M FROM U"), "1|one");
 }
 
 // Makes a file immutable (not even root may write it) for its lifetime; Set is false where
@@ -616,6 +634,72 @@ TEST_F(TDurability, ASingleRowCommitFlushesThreeTimesAndOnceMoreWhenTheFileChang
     EXPECT_EQ(flushes, resized ? 4 : 3);
   }
   EXPECT_GE(sizeChanges, 2);
+}
+
+// Refuses the creation of every file but the database (its journal), as a folder that
+// takes no new name would.
+class TNoNewFiles final : public TABSFileFaults {
+ public:
+  explicit TNoNewFiles(const std::string& database) : database_(database) {}
+  bool Allow(TABSFileCall& call) override {
+    if (call.Operation == TABSFileOperation::Create && *call.FileName != database_) {
+      ++Refused;
+      return false;
+    }
+    return true;
+  }
+  Integer Refused = 0;
+
+ private:
+  std::string database_;
+};
+
+// A statement whose commit cannot make its journal fails and leaves every byte of the file
+// as it was: the first table of a new file, a row, and a transaction of many rows that the
+// page cache cannot hold. The same connection goes on once the journal can be made.
+TEST_F(TDurability, ACommitThatCannotMakeItsJournalLeavesTheFileAsItWas) {
+  CreateFilled(20);
+  struct TCase {
+    const char* name;
+    std::vector<std::string> statements;
+    bool transaction;
+  };
+  std::vector<std::string> many;
+  for (Integer i = 0; i < 3000; ++i)
+    many.push_back("INSERT INTO T VALUES (" + std::to_string(5000 + i) + ", '" + std::string(190, 'm') + "')");
+  const std::vector<TCase> cases = {
+      {"first table", {"CREATE TABLE N (ID AUTOINC, S VARCHAR(250), M MEMO); CREATE INDEX IX_N ON N (S)"}, false},
+      {"one row", {"INSERT INTO T VALUES (100, 'one more')"}, false},
+      {"many rows", many, true},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::vector<char> before = Slurp(path_);
+    TConnection c(path_);
+    const std::string summary = c.Run(kSummary);
+    TNoNewFiles refuse(path_);
+    {
+      TInstalledFaults installed(&refuse);
+      if (test.transaction) c.session.StartTransaction();
+      std::string result = "-";
+      for (const std::string& statement : test.statements)
+        if ((result = c.Run(statement)) != "-") break;
+      if (test.transaction && result == "-") {
+        try {
+          c.session.Commit(true);
+        } catch (const EABSException& e) {
+          result = "error " + std::to_string(e.NativeError);
+        }
+      }
+      EXPECT_NE(result, "-");
+      EXPECT_GE(refuse.Refused, 1);
+      EXPECT_TRUE(Slurp(path_) == before) << "the file changed";
+    }
+    if (c.session.InTransaction) c.session.Rollback();
+    EXPECT_EQ(c.Run(kSummary), summary);
+    EXPECT_EQ(Opens(), "ok");
+    for (const std::string& statement : test.statements) ASSERT_EQ(c.Run(statement), "-") << c.message;
+  }
 }
 
 }  // namespace

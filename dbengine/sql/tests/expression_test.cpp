@@ -365,6 +365,11 @@ TEST(Expression, EntryPoints) {
   EXPECT_TRUE(e.EvaluateBoolean());
   e.ParseLocateKeys(&row.cursor, "N", false, false, Null());
   EXPECT_TRUE(e.EvaluateBoolean());
+  // No names and no values: nothing to compare, every record matches.
+  e.ParseLocateKeys(&row.cursor, "", false, false, VarArrayCreate(0, -1, varVariant));
+  EXPECT_TRUE(e.EvaluateBoolean());
+  EXPECT_EQ(MessageOf([&] { e.ParseLocateKeys(&row.cursor, "", false, false, Variant(5)); }),
+            "Count of FieldNames (0) not equal counts of KeyValues (1) - Native error: 30112");
 
   EXPECT_TRUE(e.ParseDefaultValue("0"));
   EXPECT_TRUE(e.ParseDefaultValue("0 1"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/relational_operator.h"
@@ -215,6 +217,26 @@ TEST(JoinAnalysis, ChainedJoinsNameAndFindColumnsAsOneList) {
       EXPECT_EQ(tree->FindColumns(table, field, true), same.FindColumns(table, field, true))
           << lookupsPerJoin << " Q " << table << "." << field;
   }
+}
+
+// A column number outside an operator's columns is refused by each way of reading a column,
+// with the number and the count.
+TEST(JoinAnalysis, ColumnNumbersOutsideTheColumnsAreRefused) {
+  struct TTwo : TABSAO {
+    TTwo() { Columns.resize(2); }
+  } op;
+  struct TCase {
+    std::function<void()> read;
+    const char* message;
+  };
+  const std::vector<TCase> cases = {
+      {[&] { op.Column(2); }, "Invalid field number - FieldNo = 2, FieldCount = 2 - Native error: 10306"},
+      {[&] { op.GetColumn(-1); }, "Invalid field number - FieldNo = -1, FieldCount = 2 - Native error: 10306"},
+      {[&] { op.ColumnDataType(2); }, "Invalid field number - FieldNo = 2, FieldCount = 2 - Native error: 10376"},
+      {[&] { op.ColumnSize(-1); }, "Invalid field number - FieldNo = -1, FieldCount = 2 - Native error: 10377"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(MessageOf(c.read), c.message);
+  EXPECT_NO_THROW(op.Column(1));
 }
 
 }  // namespace

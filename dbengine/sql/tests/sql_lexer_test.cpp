@@ -174,6 +174,11 @@ TEST(SqlLexer, Errors) {
       {":p", "Value for parameter 'p' not found - Native error: 30358"},
       {"[abc", "Unterminated string at line 1, column 1 - Native error: 30061"},
       {"`ab\\", "Unterminated string at line 1, column 1 - Native error: 30061"},
+      // Columns count bytes: a double-byte character takes two, in a word, a quoted text and
+      // a bracketed name alike.
+      {"名 12ab", "Invalid numeric symbol 'a' at line 1, column 6 - Native error: 30062"},
+      {"'名字' 1a", "Invalid numeric symbol 'a' at line 1, column 9 - Native error: 30062"},
+      {"[名] (", "Missing symbol ')' at line 1, column 6 - Native error: 30059"},
   };
   for (const auto& c : cases) EXPECT_EQ(MessageOf([&] { TABSLexer(c.Sql, false, nullptr); }), c.Message) << c.Sql;
 }

@@ -695,6 +695,45 @@ TEST(SQLStatements, QueryShapes) {
                });
 }
 
+// COUNT(*) of tables joined by commas, in memory and in a file: the product of the tables'
+// counts where nothing filters the pairs (deleted rows and an empty table included), and
+// the pairs counted where a condition, HAVING, another column or a derived table is there.
+TEST(SQLStatements, CountsOfCrossJoinsInMemoryAndInAFile) {
+  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  dir += "/vorlix-counts-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  {
+    TABSLocalSession maker;
+    maker.DatabaseName = "COUNTSMAKER";
+    maker.DatabaseFileName = dir + "/c.abs";
+    maker.CreateDatabase();
+  }
+  TSQLDatabase memory;
+  auto file = std::make_unique<TSQLFileConnection>(dir + "/c.abs", "COUNTSFILE");
+  const std::function<std::string(const char*)> runs[] = {[&](const char* sql) { return memory.Run(sql); },
+                                                          [&](const char* sql) { return file->Run(sql); }};
+  for (const auto& run : runs) {
+    ASSERT_EQ(run("CREATE TABLE C1 (X INTEGER, M MEMO); INSERT INTO C1 VALUES (1, 'a'), (2, NULL), (3, 'c'), (4, 'd'); "
+                  "DELETE FROM C1 WHERE X = 4; CREATE TABLE C2 (Y INTEGER); INSERT INTO C2 VALUES (1), (2), (3), (4); "
+                  "CREATE TABLE C3 (Z INTEGER); INSERT INTO C3 VALUES (5), (6); CREATE TABLE C0 (W INTEGER)"),
+              "-");
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT COUNT(*) FROM C1, C2, C3", "24"},
+        {"SELECT COUNT(*), COUNT(*) FROM C1 a, C2 b, C1 c", "36|36"},
+        {"SELECT COUNT(*) FROM C1, C2, C0", "0"},
+        {"SELECT COUNT(*) FROM C1, C2 WHERE X = Y", "3"},
+        {"SELECT COUNT(*) FROM C1, C2 HAVING COUNT(*) > 100", ""},
+        {"SELECT COUNT(M) FROM C1, C3", "4"},
+        {"SELECT COUNT(*) FROM C1, (SELECT Y FROM C2 WHERE Y > 2) q", "6"},
+        {"SELECT COUNT(*) FROM C1 LEFT JOIN C0 ON X = W, C3", "6"},
+        {"SELECT COALESCE(M, 'none') FROM C1, C3 WHERE Z = 5 ORDER BY 1", "a;c;none"},
+    };
+    for (const auto& [sql, rows] : cases) EXPECT_EQ(run(sql), rows) << sql;
+  }
+  file.reset();
+  std::filesystem::remove_all(dir);
+}
+
 // A qualifier in the select list of one table names the table or its alias; any other is
 // refused with the same error whether the result is live or a copy (a copy said "Cannot
 // find field").
@@ -710,6 +749,37 @@ TEST(SQLStatements, QualifiersNameTheTableOrItsAlias) {
     EXPECT_EQ(db.Run("SELECT Q.A, Q.B FROM T Q"), "1|x");
     EXPECT_EQ(db.Run("SELECT T.B, A FROM T"), "x|1");
   }
+}
+
+// A table with an alias answers to its own name too, in every place a qualifier goes: the
+// select list, "*", WHERE, ORDER BY, GROUP BY and join conditions, alone and in joins (the
+// joins of more tables look names up through an index of their own). The alias of a derived
+// table stands alone.
+TEST(SQLStatements, AnAliasedTableAnswersToItsOwnNameToo) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE TA (X INTEGER, Y VARCHAR(10)); INSERT INTO TA VALUES (1, 'a'), (2, 'b'), (3, 'c'); "
+                   "CREATE TABLE TB (X INTEGER, Z INTEGER); INSERT INTO TB VALUES (2, 20), (3, 30), (4, 40); "
+                   "CREATE TABLE TC (Z INTEGER, W VARCHAR(10)); INSERT INTO TC VALUES (20, 'w20'), (30, 'w30')"),
+            "-");
+  RunCases(db, {
+                   {"SELECT TA.X FROM TA A ORDER BY 1", "1;2;3"},
+                   {"SELECT TA.* FROM TA A WHERE A.X = 1", "1|a"},
+                   {"SELECT A.Y FROM TA A WHERE TA.X = 2", "b"},
+                   {"SELECT TA.Y, A.X FROM TA A ORDER BY TA.X DESC", "c|3;b|2;a|1"},
+                   {"SELECT TA.Y, COUNT(*) FROM TA A GROUP BY TA.Y HAVING TA.Y > 'a'", "b|1;c|1"},
+                   {"SELECT TA.Y, TB.Z FROM TA A, TB B WHERE TA.X = TB.X ORDER BY 1", "b|20;c|30"},
+                   {"SELECT TA.Y, B.Z FROM TA A JOIN TB B ON TA.X = B.X WHERE TB.Z > 20", "c|30"},
+                   {"SELECT TB.* FROM TA A, TB B WHERE A.X = B.X AND TA.X = 3", "3|30"},
+                   {"SELECT TA.Y, TC.W FROM TA A, TB B, TC C WHERE TA.X = TB.X AND TB.Z = TC.Z ORDER BY 1",
+                    "b|w20;c|w30"},
+                   {"SELECT TA.Y, C.W FROM TA A, TB B, TC C WHERE C.Z = B.Z AND TB.X = TA.X AND TC.W = 'w30'", "c|w30"},
+                   {"SELECT Q.X FROM (SELECT X FROM TA) Q WHERE Q.X = 1", "1"},
+                   {"SELECT TA.X FROM (SELECT X FROM TA) Q", "error 10305"},
+                   {"SELECT TB.X FROM TA A", "error 30327"},
+                   // The name of the copy without an alias means that copy.
+                   {"SELECT TA.X, A.X FROM TA, TA A WHERE TA.X = A.X + 1 ORDER BY 1", "2|1;3|2"},
+                   {"SELECT TA.X FROM TA A, TA WHERE TA.X = 3 AND A.X = 1", "3"},
+               });
 }
 
 // IN lists of numbers scanned on indexed INTEGER and LARGEINT columns: values of either

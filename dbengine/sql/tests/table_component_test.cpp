@@ -914,6 +914,47 @@ TEST(TableComponentTest, ImportsAnotherDatasetWithItsIndexes) {
   EXPECT_EQ(t.GetRecordCount(), 2);
 }
 
+// A value that a field cannot take is logged once, as the field copied with a null value:
+// passed on, it is not logged again as a record that was not imported; ignored, the record
+// goes in with the field null.
+TEST(TableComponentTest, ACopiedFieldThatFailsIsLoggedOnce) {
+  TMemoryDataSet source(nullptr);
+  source.FieldDefs()->Add("ID", ftInteger);
+  source.FieldDefs()->Add("N", ftString, 10);
+  source.Open();
+  source.AppendRecord({Variant(1), Variant("not a number")});
+  TABSTable t(nullptr);
+  t.SetDatabaseName("MEMORY");
+  t.SetTableName("COPIED_ONCE");
+  t.FieldDefs()->Add("ID", ftInteger);
+  t.FieldDefs()->Add("N", ftInteger);
+  t.CreateTable();
+  TDropTable drop(&t);
+  t.Open();
+  auto count = [](const AnsiString& log, const char* text) {
+    Integer n = 0;
+    for (std::size_t at = log.find(text); at != AnsiString::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  for (const bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore ? "ignored" : "passed on");
+    AnsiString log;
+    bool cont = true;
+    if (ignore) {
+      EXPECT_FALSE(CopyDataSetRecords(&t, &source, &t, 100, 0, {}, false, true, cont, log));
+    } else {
+      EXPECT_ANY_THROW(CopyDataSetRecords(&t, &source, &t, 100, 0, {}, false, false, cont, log));
+    }
+    EXPECT_EQ(count(log, "Record #1, field 'N' was copied with Null value due to error"), 1) << log;
+    EXPECT_EQ(count(log, "was not imported"), 0) << log;
+    EXPECT_EQ(t.State(), dsBrowse);
+  }
+  EXPECT_EQ(t.GetRecordCount(), 1);
+  t.First();
+  EXPECT_TRUE(t.FieldByName("N")->IsNull());
+  EXPECT_EQ(t.FieldByName("ID")->GetAsInteger(), 1);
+}
+
 TEST(TableComponentTest, ImportDropsTheLengthHeaderOfABinaryValue) {
   // {uint16 1, uint16 256, int32 n} ahead of n bytes is a length header, not data.
   const AnsiString headed = AnsiString("\x01\x00\x00\x01\x04\x00\x00\x00", 8) + "abcd";

@@ -252,7 +252,9 @@ TEST_F(DiskPageManager, ACommitRefusedByItsChecksKeepsTheSessionsPages) {
   const Integer no = page->PageNo;
   EXPECT_EQ(CodeOf([&] { pm.CommitSessionPages(0); }), 20086);
   EXPECT_EQ(pm.GetSessionPageCount(0), 1);
-  EXPECT_FALSE(FileExists(TABSRollbackJournal::JournalName(name_)));
+  // No journal, or the empty one that taking the page made sure of.
+  const AnsiString journal = TABSRollbackJournal::JournalName(name_);
+  EXPECT_TRUE(!FileExists(journal) || ReadAll(journal).empty());
   pm.ReleasePage(page);
   pm.CommitSessionPages(0);
   Byte data[4];

@@ -9,6 +9,16 @@
 
 namespace {
 
+// The slots grow by the growth step, whatever the capacity already is.
+TEST(MemoryRecordNumbers, TheCapacityGrowsByTheGrowthStep) {
+  TABSMemoryRecordManager records(4, 10);
+  for (Integer i = 0; i < 95; ++i) {
+    TABSRecordID id;
+    ASSERT_TRUE(records.InsertRecord(0, reinterpret_cast<const Byte*>(&i), id));
+    EXPECT_EQ(records.GetCapacity(), (i / 10 + 1) * 10) << i;
+  }
+}
+
 TEST(MemoryRecordNumbers, OrdinalsAndSlotsAgreeAfterDeletesOfWholeBytesAndSingleSlots) {
   TABSMemoryRecordManager records(4, 10);
   const Integer kSlots = 203;  // not a whole number of bitmap bytes
