@@ -726,7 +726,7 @@ TEST(SQLStatements, CountsOfCrossJoinsInMemoryAndInAFile) {
         {"SELECT COUNT(M) FROM C1, C3", "4"},
         {"SELECT COUNT(*) FROM C1, (SELECT Y FROM C2 WHERE Y > 2) q", "6"},
         {"SELECT COUNT(*) FROM C1 LEFT JOIN C0 ON X = W, C3", "6"},
-        {"SELECT COALESCE(M, 'none') FROM C1, C3 WHERE Z = 5 ORDER BY 1", "a;c;none"},
+        {"SELECT X, COALESCE(M, 'none') FROM C1, C3 WHERE Z = 5 ORDER BY X", "1|a;2|none;3|c"},
     };
     for (const auto& [sql, rows] : cases) EXPECT_EQ(run(sql), rows) << sql;
   }
