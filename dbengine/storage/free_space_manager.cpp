@@ -326,6 +326,13 @@ Integer TABSDatabaseFreeSpaceManager::FindLastUsedPage() {
     const TMapPage page = ReadMapPage(k * pfsPages_, ptPFS, 30432);
     const Byte* data = page->GetData();
     for (Integer byte = pageManager_->PageDataSize - 1; byte >= 0; --byte) {
+      // Every free takes this walk from the end of the map, past the pages the file has not
+      // grown to: runs of free pages are passed eight bytes at a time.
+      for (std::uint64_t word = 0; byte >= 7; byte -= 8) {
+        std::memcpy(&word, data + byte - 7, sizeof word);
+        if (word != 0) break;
+      }
+      if (byte < 0) break;
       if (data[byte] == 0) continue;
       for (Integer bit = 7; bit >= 0; --bit) {
         const Integer p = k * pfsPages_ + 8 * byte + bit;

@@ -320,9 +320,9 @@ void TABSPageManager::WriteSessionPages(Integer session) {
       run[n++] = p;
     }
     WritePageRun(run, n);
+    record->Pages.DeleteFirst(n);
     for (Integer i = 0; i < n; ++i) {
       TABSPage* p = run[i];
-      record->Pages.Delete(p->PageNo);
       p->Dirty = false;
       if (TABSPage* stale = SharedCache.Find(p->PageNo)) DropCachedPage(stale);
       if (SharedCache.Count() < CacheCapacity) {
