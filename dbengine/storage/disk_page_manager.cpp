@@ -584,6 +584,16 @@ void TABSDiskPageManager::FreePage(Integer pageNo) {
   freeSpace_->Free(pageNo);
 }
 
+void TABSDiskPageManager::FreePages(const std::vector<Integer>& pageNos) {
+  if (!IsCommitting()) {
+    TABSPageManager::FreePages(pageNos);
+    return;
+  }
+  const TFileUse use(*this);
+  for (Integer no : pageNos) WritePageChangeCounter(no, PageCounterFreed);
+  freeSpace_->FreeAll(pageNos);
+}
+
 void TABSDiskPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
   if (freeSpace_) freeSpace_->CheckNotSystemPage(pageNo);
   TABSPageManager::FreePageOnCommit(session, pageNo);

@@ -140,6 +140,10 @@ TABSDatabaseFreeSpaceManager::TMapPage TABSDatabaseFreeSpaceManager::ReadMapPage
 
 void TABSDatabaseFreeSpaceManager::WriteMapPage(TABSPage* page) {
   const auto it = images_.find(page->PageNo);
+  if (deferWrites_ && it != images_.end() && it->second.get() == page) {
+    unwritten_.insert(page->PageNo);
+    return;
+  }
   if (it != images_.end() && it->second.get() == page) {
     // The image itself was changed: if the file did not take it, the file is read again.
     try {
@@ -389,6 +393,36 @@ void TABSDatabaseFreeSpaceManager::Free(Integer pageNo) {
     MarkPage(pageNo, false);
     lastUsed_ = FindLastUsedPage();
     ShrinkIfFree();
+  });
+}
+
+void TABSDatabaseFreeSpaceManager::FreeAll(const std::vector<Integer>& pageNos) {
+  if (pageNos.empty()) return;
+  UnderHeaderLock(20232, [&] {
+    // The images changed here are the file's only once written: a failure on the way
+    // leaves them to be read from the file again.
+    deferWrites_ = true;
+    unwritten_.clear();
+    try {
+      bool first = true;
+      for (const Integer pageNo : pageNos) {
+        MarkPage(pageNo, false);
+        // After the first free the last used page is the maps' own; only freeing that page
+        // moves it.
+        if (first || pageNo >= lastUsed_) lastUsed_ = FindLastUsedPage();
+        first = false;
+        ShrinkIfFree();
+      }
+      deferWrites_ = false;
+      for (const Integer no : unwritten_) pageManager_->WritePage(images_.at(no).get());
+      unwritten_.clear();
+    } catch (...) {
+      deferWrites_ = false;
+      unwritten_.clear();
+      images_.clear();
+      headerCurrent_ = false;
+      throw;
+    }
   });
 }
 
