@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -644,22 +647,24 @@ void TABSDDLAlterTable::Restructure() {
   std::unique_ptr<TABSTableCursor> fresh =
       CreateTableCursor(session, temporaryName, inMemory, fields, indexes, constraints);
   try {
+    // Each new field's source field, found once for all the rows: -1 for a field added.
+    std::vector<std::pair<Integer, Integer>> copies;
+    for (Integer i = 0; i < fresh->TableFieldDefs.Count(); ++i) {
+      AnsiString name = fresh->TableFieldDefs.GetFieldDef(i)->Name;
+      for (std::size_t k = 0; k < newNames_.size(); ++k)
+        if (SameText(name, newNames_[k])) name = oldNames_[k];
+      if (const TABSFieldDef* from = old->TableFieldDefs.FindByName(name)) copies.emplace_back(from->FieldNo, i);
+    }
     TABSVariant value;
+    const std::function<void()> fill = [&] {
+      for (const auto& [from, to] : copies) CopyRecordField(*old, from, *fresh, to, value);
+    };
     old->First();
     while (old->GetRecord(gmNext) == grOk) {
       fresh->InitRecordBuffer(fresh->CurrentRecord, true);
       // A row refused (a value that cannot convert, a NULL under NOT NULL) is cancelled, so
       // that the BLOB values already copied for it go with it.
-      FillAndPost(*fresh, true, [&] {
-        for (Integer i = 0; i < fresh->TableFieldDefs.Count(); ++i) {
-          AnsiString name = fresh->TableFieldDefs.GetFieldDef(i)->Name;
-          for (std::size_t k = 0; k < newNames_.size(); ++k)
-            if (SameText(name, newNames_[k])) name = oldNames_[k];
-          const TABSFieldDef* from = old->TableFieldDefs.FindByName(name);
-          if (from == nullptr) continue;
-          CopyRecordField(*old, from->FieldNo, *fresh, i, value);
-        }
-      });
+      FillAndPost(*fresh, true, fill);
     }
   } catch (...) {
     fresh->Close();

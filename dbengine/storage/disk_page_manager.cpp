@@ -1,5 +1,6 @@
 #include "dbengine/storage/disk_page_manager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -598,6 +599,16 @@ void TABSDiskPageManager::FreePage(Integer pageNo) {
   freeSpace_->Free(pageNo);
 }
 
+void TABSDiskPageManager::FreePages(const std::vector<Integer>& pageNos) {
+  if (!IsCommitting()) {
+    TABSPageManager::FreePages(pageNos);
+    return;
+  }
+  const TFileUse use(*this);
+  for (Integer no : pageNos) WritePageChangeCounter(no, PageCounterFreed);
+  freeSpace_->FreeAll(pageNos);
+}
+
 void TABSDiskPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
   if (freeSpace_) freeSpace_->CheckNotSystemPage(pageNo);
   TABSPageManager::FreePageOnCommit(session, pageNo);
@@ -701,7 +712,12 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
       journal_.Save(file_, headerPos_, DatabaseHeaderSize);
       // Pages the session added were free: what they held matters to nobody.
       for (Integer no : undo.NewPages) journal_.Skip(PageOffset(no));
-      for (Integer no : GetSessionPageNumbers(session)) journal_.Save(file_, PageOffset(no), PageSize);
+      // A page the commit frees is not written but for its change counter (saved below): a
+      // dropped table's pages changed on their way out need no old image.
+      std::vector<Integer> freed = undo.Freed;
+      std::sort(freed.begin(), freed.end());
+      for (Integer no : GetSessionPageNumbers(session))
+        if (!std::binary_search(freed.begin(), freed.end(), no)) journal_.Save(file_, PageOffset(no), PageSize);
       // Freeing a page writes its change counter and its map pages.
       for (Integer no : undo.Freed) {
         journal_.Save(file_, PageOffset(no) + 4, 4);

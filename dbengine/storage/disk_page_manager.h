@@ -160,6 +160,9 @@ class TABSDiskPageManager : public TABSPageManager {
   Integer GetPageCount() override;
   void AllocatePage(TABSPage* page) override;
   void FreePage(Integer pageNo) override;
+  // Inside a commit the maps are changed under one header lock and each map page written
+  // once (the commit journalled them all before).
+  void FreePages(const std::vector<Integer>& pageNos) override;
   void FreePageOnCommit(Integer session, Integer pageNo) override;
   TABSPage* GetPage(Integer session, Integer pageNo, bool checkCurrent, Word expectedType) override;
   bool ReadPage(TABSPage* page) override;

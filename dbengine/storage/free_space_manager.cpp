@@ -140,6 +140,10 @@ TABSDatabaseFreeSpaceManager::TMapPage TABSDatabaseFreeSpaceManager::ReadMapPage
 
 void TABSDatabaseFreeSpaceManager::WriteMapPage(TABSPage* page) {
   const auto it = images_.find(page->PageNo);
+  if (deferWrites_ && it != images_.end() && it->second.get() == page) {
+    unwritten_.insert(page->PageNo);
+    return;
+  }
   if (it != images_.end() && it->second.get() == page) {
     // The image itself was changed: if the file did not take it, the file is read again.
     try {
@@ -326,6 +330,13 @@ Integer TABSDatabaseFreeSpaceManager::FindLastUsedPage() {
     const TMapPage page = ReadMapPage(k * pfsPages_, ptPFS, 30432);
     const Byte* data = page->GetData();
     for (Integer byte = pageManager_->PageDataSize - 1; byte >= 0; --byte) {
+      // Every free takes this walk from the end of the map, past the pages the file has not
+      // grown to: runs of free pages are passed eight bytes at a time.
+      for (std::uint64_t word = 0; byte >= 7; byte -= 8) {
+        std::memcpy(&word, data + byte - 7, sizeof word);
+        if (word != 0) break;
+      }
+      if (byte < 0) break;
       if (data[byte] == 0) continue;
       for (Integer bit = 7; bit >= 0; --bit) {
         const Integer p = k * pfsPages_ + 8 * byte + bit;
@@ -382,6 +393,36 @@ void TABSDatabaseFreeSpaceManager::Free(Integer pageNo) {
     MarkPage(pageNo, false);
     lastUsed_ = FindLastUsedPage();
     ShrinkIfFree();
+  });
+}
+
+void TABSDatabaseFreeSpaceManager::FreeAll(const std::vector<Integer>& pageNos) {
+  if (pageNos.empty()) return;
+  UnderHeaderLock(20232, [&] {
+    // The images changed here are the file's only once written: a failure on the way
+    // leaves them to be read from the file again.
+    deferWrites_ = true;
+    unwritten_.clear();
+    try {
+      bool first = true;
+      for (const Integer pageNo : pageNos) {
+        MarkPage(pageNo, false);
+        // After the first free the last used page is the maps' own; only freeing that page
+        // moves it.
+        if (first || pageNo >= lastUsed_) lastUsed_ = FindLastUsedPage();
+        first = false;
+        ShrinkIfFree();
+      }
+      deferWrites_ = false;
+      for (const Integer no : unwritten_) pageManager_->WritePage(images_.at(no).get());
+      unwritten_.clear();
+    } catch (...) {
+      deferWrites_ = false;
+      unwritten_.clear();
+      images_.clear();
+      headerCurrent_ = false;
+      throw;
+    }
   });
 }
 

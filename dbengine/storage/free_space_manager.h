@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/classes/object.h"
@@ -35,6 +36,9 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   // inside a commit the cut waits for ShrinkIfPending. 20232 while locked; 30427 for a
   // free page.
   void Free(Integer pageNo);
+  // Inside a commit: frees the pages as Free would one by one, under one header lock, and
+  // writes each map page it changed once, at the end. A failure forgets the map images.
+  void FreeAll(const std::vector<Integer>& pageNos);
   // Makes the cut that frees during a commit left for after it. 20232 while locked.
   void ShrinkIfPending();
   // Cuts every page after the last used one off the end of the file (the maps read from
@@ -119,4 +123,6 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   bool remembering_ = false;          // images_ follows reads and writes
   bool headerCurrent_ = false;        // single-user: the in-memory header is the file's
   bool shrinkPending_ = false;        // a free inside a commit left a tail to cut
+  bool deferWrites_ = false;          // FreeAll: changed images wait in unwritten_
+  std::set<Integer> unwritten_;       // numbers of kept images changed but not yet written
 };

@@ -301,9 +301,10 @@ void TABSPageManager::CheckCommittable(Integer session) const {
 void TABSPageManager::WriteSessionPages(Integer session) {
   SessionRecord* record = FindSession(Fold(session));
   if (!record) return;
-  for (Integer i = 0; i < record->FreedPages.GetCount(); ++i) {
-    const Integer pageNo = record->FreedPages[i];
-    FreePage(pageNo);
+  std::vector<Integer> freed(static_cast<std::size_t>(record->FreedPages.GetCount()));
+  for (std::size_t i = 0; i < freed.size(); ++i) freed[i] = record->FreedPages[static_cast<Integer>(i)];
+  FreePages(freed);
+  for (const Integer pageNo : freed) {
     if (TABSPage* p = record->Pages.Find(pageNo)) {
       record->Pages.Delete(pageNo);
       delete p;
@@ -324,9 +325,9 @@ void TABSPageManager::WriteSessionPages(Integer session) {
       run[n++] = p;
     }
     WritePageRun(run, n);
+    record->Pages.DeleteFirst(n);
     for (Integer i = 0; i < n; ++i) {
       TABSPage* p = run[i];
-      record->Pages.Delete(p->PageNo);
       p->Dirty = false;
       if (TABSPage* stale = SharedCache.Find(p->PageNo)) DropCachedPage(stale);
       if (SharedCache.Count() < CacheCapacity) {

@@ -42,6 +42,10 @@ class TABSPageManager : public TObject {
   virtual void AllocatePage(TABSPage* page) = 0;
   // Returns the page number to the medium's free space.
   virtual void FreePage(Integer pageNo) = 0;
+  // Frees each page as FreePage would, in order; a commit hands over all its frees at once.
+  virtual void FreePages(const std::vector<Integer>& pageNos) {
+    for (Integer no : pageNos) FreePage(no);
+  }
   // Fills the image of the page's number from the medium, allocating it when missing;
   // false when it cannot.
   virtual bool ReadPage(TABSPage* page) = 0;

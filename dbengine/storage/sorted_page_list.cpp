@@ -66,6 +66,15 @@ void TABSSortedPageList::Delete(Integer pageNo) {
   pages_.erase(pages_.begin() + i);
 }
 
+void TABSSortedPageList::DeleteFirst(Integer n) {
+  for (Integer i = 0; i < n; ++i) {
+    Unlink(pages_[static_cast<std::size_t>(i)]);
+    Forget(keys_[static_cast<std::size_t>(i)]);
+  }
+  keys_.erase(keys_.begin(), keys_.begin() + n);
+  pages_.erase(pages_.begin(), pages_.begin() + n);
+}
+
 void TABSSortedPageList::Touch(TABSPage* page) {
   // The last page used is the one used again while a scan reads its records: only a page of
   // this list can stand at its end.

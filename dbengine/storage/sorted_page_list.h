@@ -34,6 +34,10 @@ class TABSSortedPageList : public TObject {
   // whatever the number; otherwise a missing number raises 20166
   // "TSortedPageList.Delete - element not found, key = %d, itemCount = %d".
   void Delete(Integer pageNo);
+  // Removes the first n entries at once (the page objects are not freed): a commit empties
+  // its list from the front, which one entry at a time costs the whole list each time.
+  // REQUIRES 0 <= n <= Count().
+  void DeleteFirst(Integer n);
   // Makes the page the most recently used; a page not in the list raises 20167 "Page not found".
   void Touch(TABSPage* page);
   // Empties the list (page objects are not freed).

@@ -140,6 +140,39 @@ TEST(TABSSortedPageList, FindAnswersAsTheListStandsAfterEveryChange) {
   }
 }
 
+TEST(TABSSortedPageList, DeleteFirstTakesTheFrontEntriesFromPageAndUseOrder) {
+  TTestPageManager pm;
+  std::vector<std::unique_ptr<TABSPage>> pages;
+  TABSSortedPageList list;
+  for (Integer no : {8, 2, 6, 4, 10}) {
+    pages.push_back(std::make_unique<TABSPage>(&pm));
+    pages.back()->PageNo = no;
+    list.Add(pages.back().get());
+    EXPECT_EQ(list.Find(no), pages.back().get());  // remembered, to be forgotten below
+  }
+  list.Touch(pages[1].get());  // page 2 becomes the most recent
+  TABSPage* walked = list.FindLeastRecentlyUsed();  // a walk standing on page 8
+  ASSERT_EQ(walked->PageNo, 8);
+  list.DeleteFirst(0);
+  EXPECT_EQ(list.Count(), 5);
+  list.DeleteFirst(3);  // 2, 4 and 6
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.GetPage(0)->PageNo, 8);
+  EXPECT_EQ(list.GetPage(1)->PageNo, 10);
+  for (Integer no : {2, 4, 6}) EXPECT_EQ(list.Find(no), nullptr) << no;
+  EXPECT_EQ(list.Find(10), pages[4].get());
+  EXPECT_EQ(list.FindNextLeastRecentlyUsed(), pages[4].get());  // the walk goes on past the gone pages
+  EXPECT_EQ(list.FindNextLeastRecentlyUsed(), nullptr);
+  Bytes order;
+  for (TABSPage* p = list.FindLeastRecentlyUsed(); p; p = list.FindNextLeastRecentlyUsed())
+    order.push_back(static_cast<Byte>(p->PageNo));
+  EXPECT_EQ(order, (Bytes{8, 10}));
+  list.DeleteFirst(list.Count());
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.FindLeastRecentlyUsed(), nullptr);
+  EXPECT_EQ(list.Find(8), nullptr);
+}
+
 // A committed page number holding marker in its first data byte.
 Integer CommittedPage(TTestPageManager& pm, Byte marker) {
   TABSPage* p = pm.AddNewPage(0, ptTableRecord);
