@@ -166,11 +166,13 @@ Integer TABSFileStream::Read(void* buffer, Integer count) {
   if (count < 1) return 0;
   Integer done = 0;
   while (done < count) {
-    const ssize_t n = ::read(handle_, static_cast<Byte*>(buffer) + done, static_cast<std::size_t>(count - done));
+    const ssize_t n = ::pread(handle_, static_cast<Byte*>(buffer) + done, static_cast<std::size_t>(count - done),
+                              static_cast<off_t>(position_ + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<Integer>(n);
   }
+  position_ += done;
   return done;
 }
 
@@ -178,23 +180,29 @@ Integer TABSFileStream::Write(const void* buffer, Integer count) {
   if (count < 1) return 0;
   Integer done = 0;
   while (done < count) {
-    const ssize_t n = ::write(handle_, static_cast<const Byte*>(buffer) + done, static_cast<std::size_t>(count - done));
+    const ssize_t n = ::pwrite(handle_, static_cast<const Byte*>(buffer) + done,
+                               static_cast<std::size_t>(count - done), static_cast<off_t>(position_ + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<Integer>(n);
   }
+  position_ += done;
+  size_ = std::max(size_, position_);
   return done;
 }
 
 Int64 TABSFileStream::Seek(Int64 offset, TSeekOrigin origin) {
-  const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
-  return ::lseek(handle_, offset, whence);
+  const Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? position_ : size_;
+  const Int64 target = base + offset;
+  if (target < 0) return -1;
+  position_ = target;
+  return position_;
 }
 
 void TABSFileStream::SetSize(Int64 newSize) {
-  const Int64 position = GetPosition();
   if (::ftruncate(handle_, newSize) != 0) RaiseOSError(errno);
-  SetPosition(std::min(position, newSize));
+  size_ = newSize;
+  position_ = std::min(position_, newSize);
 }
 
 // ---- TABSTemporaryStream

@@ -71,7 +71,9 @@ class TABSFileStream : public TABSStream {
   // Read and write failures count as 0 bytes.
   Integer Read(void* buffer, Integer count) override;
   Integer Write(const void* buffer, Integer count) override;
+  // A position below 0 is refused (-1, the position stays); beyond the end is allowed.
   Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+  Int64 GetSize() override { return size_; }
   // Sets the end of file; the position stays, or moves to newSize if it lay beyond.
   // A system failure raises EOSError.
   void SetSize(Int64 newSize) override;
@@ -79,8 +81,13 @@ class TABSFileStream : public TABSStream {
   const AnsiString& GetFileName() const { return fileName_; }
 
  private:
+  // The file is ours alone (unlinked at once), so its position and size are kept here and
+  // reads and writes go to explicit offsets: a stream that appends a small value per row
+  // (a result table's BLOB values) then costs one system call per write, not four or five.
   int handle_ = -1;      // file descriptor
   AnsiString fileName_;  // the name it was created under
+  Int64 position_ = 0;   // where the next read or write goes
+  Int64 size_ = 0;       // the file's length
 };
 
 // Memory first; the write that would take it past SpillThreshold bytes moves it, contents and
