@@ -162,8 +162,37 @@ TABSFileStream::~TABSFileStream() {
   if (handle_ >= 0) ::close(handle_);
 }
 
+namespace {
+// Gathered writes reach the file once they would pass this; longer writes go straight in.
+constexpr std::size_t kFileWriteGathering = 65536;
+
+// Writes count bytes at offset; how many were written.
+Integer WriteAt(int handle, const void* buffer, Integer count, Int64 offset) {
+  Integer done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(handle, static_cast<const Byte*>(buffer) + done, static_cast<std::size_t>(count - done),
+                               static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<Integer>(n);
+  }
+  return done;
+}
+}  // namespace
+
+bool TABSFileStream::Flush() {
+  if (pending_.empty()) return true;
+  const auto count = static_cast<Integer>(pending_.size());
+  const Integer done = WriteAt(handle_, pending_.data(), count, pendingAt_);
+  pending_.clear();
+  if (done == count) return true;
+  size_ = std::min(size_, pendingAt_ + done);
+  return false;
+}
+
 Integer TABSFileStream::Read(void* buffer, Integer count) {
   if (count < 1) return 0;
+  if (!Flush()) return 0;
   Integer done = 0;
   while (done < count) {
     const ssize_t n = ::pread(handle_, static_cast<Byte*>(buffer) + done, static_cast<std::size_t>(count - done),
@@ -178,13 +207,19 @@ Integer TABSFileStream::Read(void* buffer, Integer count) {
 
 Integer TABSFileStream::Write(const void* buffer, Integer count) {
   if (count < 1) return 0;
-  Integer done = 0;
-  while (done < count) {
-    const ssize_t n = ::pwrite(handle_, static_cast<const Byte*>(buffer) + done,
-                               static_cast<std::size_t>(count - done), static_cast<off_t>(position_ + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<Integer>(n);
+  const bool continues = !pending_.empty() && position_ == pendingAt_ + static_cast<Int64>(pending_.size());
+  const auto n = static_cast<std::size_t>(count);
+  if ((!continues || pending_.size() + n > kFileWriteGathering) && !Flush()) return 0;
+  Integer done = count;
+  if (n >= kFileWriteGathering) {
+    done = WriteAt(handle_, buffer, count, position_);
+  } else {
+    if (pending_.empty()) {
+      pending_.reserve(kFileWriteGathering);
+      pendingAt_ = position_;
+    }
+    const Byte* bytes = static_cast<const Byte*>(buffer);
+    pending_.insert(pending_.end(), bytes, bytes + n);
   }
   position_ += done;
   size_ = std::max(size_, position_);
@@ -200,6 +235,7 @@ Int64 TABSFileStream::Seek(Int64 offset, TSeekOrigin origin) {
 }
 
 void TABSFileStream::SetSize(Int64 newSize) {
+  if (!Flush()) RaiseOSError(errno ? errno : EIO);
   if (::ftruncate(handle_, newSize) != 0) RaiseOSError(errno);
   size_ = newSize;
   position_ = std::min(position_, newSize);

@@ -166,6 +166,22 @@ TEST(FileStream, PositionsAndSizeFollowEveryReadWriteAndSeek) {
   EXPECT_EQ(back[0], data[0]);
 }
 
+// Many short appends (more than are gathered before they reach the file), a long one among
+// them, then the whole read back, and GetSize right throughout.
+TEST(FileStream, ShortAppendsReadBackWhole) {
+  TABSFileStream f(CreateTempFileName());
+  std::vector<Byte> expected;
+  for (int i = 0; i < 3000; ++i) {
+    const auto value = Pattern(i == 1500 ? 100000 : 37 + i % 5);
+    std::vector<Byte> piece(value.begin(), value.end());
+    piece[0] = static_cast<Byte>(i);
+    f.WriteBuffer(piece.data(), static_cast<Integer>(piece.size()));
+    expected.insert(expected.end(), piece.begin(), piece.end());
+    ASSERT_EQ(f.GetSize(), static_cast<Int64>(expected.size()));
+  }
+  EXPECT_EQ(Contents(f), expected);
+}
+
 TEST(FileStream, RefusesAFileItCannotCreate) {
   EXPECT_EQ(Raised([] { TABSFileStream f("/nonexistent-dir/ABS.tmp"); }).NativeError, 10104);
 }
