@@ -162,39 +162,83 @@ TABSFileStream::~TABSFileStream() {
   if (handle_ >= 0) ::close(handle_);
 }
 
-Integer TABSFileStream::Read(void* buffer, Integer count) {
-  if (count < 1) return 0;
+namespace {
+// Gathered writes reach the file once they would pass this; longer writes go straight in.
+constexpr std::size_t kFileWriteGathering = 65536;
+
+// Writes count bytes at offset; how many were written.
+Integer WriteAt(int handle, const void* buffer, Integer count, Int64 offset) {
   Integer done = 0;
   while (done < count) {
-    const ssize_t n = ::read(handle_, static_cast<Byte*>(buffer) + done, static_cast<std::size_t>(count - done));
+    const ssize_t n = ::pwrite(handle, static_cast<const Byte*>(buffer) + done, static_cast<std::size_t>(count - done),
+                               static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<Integer>(n);
   }
+  return done;
+}
+}  // namespace
+
+bool TABSFileStream::Flush() {
+  if (pending_.empty()) return true;
+  const auto count = static_cast<Integer>(pending_.size());
+  const Integer done = WriteAt(handle_, pending_.data(), count, pendingAt_);
+  pending_.clear();
+  if (done == count) return true;
+  size_ = std::min(size_, pendingAt_ + done);
+  return false;
+}
+
+Integer TABSFileStream::Read(void* buffer, Integer count) {
+  if (count < 1) return 0;
+  if (!Flush()) return 0;
+  Integer done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(handle_, static_cast<Byte*>(buffer) + done, static_cast<std::size_t>(count - done),
+                              static_cast<off_t>(position_ + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<Integer>(n);
+  }
+  position_ += done;
   return done;
 }
 
 Integer TABSFileStream::Write(const void* buffer, Integer count) {
   if (count < 1) return 0;
-  Integer done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(handle_, static_cast<const Byte*>(buffer) + done, static_cast<std::size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<Integer>(n);
+  const bool continues = !pending_.empty() && position_ == pendingAt_ + static_cast<Int64>(pending_.size());
+  const auto n = static_cast<std::size_t>(count);
+  if ((!continues || pending_.size() + n > kFileWriteGathering) && !Flush()) return 0;
+  Integer done = count;
+  if (n >= kFileWriteGathering) {
+    done = WriteAt(handle_, buffer, count, position_);
+  } else {
+    if (pending_.empty()) {
+      pending_.reserve(kFileWriteGathering);
+      pendingAt_ = position_;
+    }
+    const Byte* bytes = static_cast<const Byte*>(buffer);
+    pending_.insert(pending_.end(), bytes, bytes + n);
   }
+  position_ += done;
+  size_ = std::max(size_, position_);
   return done;
 }
 
 Int64 TABSFileStream::Seek(Int64 offset, TSeekOrigin origin) {
-  const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
-  return ::lseek(handle_, offset, whence);
+  const Int64 base = origin == soBeginning ? 0 : origin == soCurrent ? position_ : size_;
+  const Int64 target = base + offset;
+  if (target < 0) return -1;
+  position_ = target;
+  return position_;
 }
 
 void TABSFileStream::SetSize(Int64 newSize) {
-  const Int64 position = GetPosition();
+  if (!Flush()) RaiseOSError(errno ? errno : EIO);
   if (::ftruncate(handle_, newSize) != 0) RaiseOSError(errno);
-  SetPosition(std::min(position, newSize));
+  size_ = newSize;
+  position_ = std::min(position_, newSize);
 }
 
 // ---- TABSTemporaryStream

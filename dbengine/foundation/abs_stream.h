@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/classes/stream.h"
 
@@ -68,10 +69,14 @@ class TABSFileStream : public TABSStream {
   explicit TABSFileStream(const AnsiString& fileName);
   ~TABSFileStream() override;
 
-  // Read and write failures count as 0 bytes.
+  // Read and write failures count as 0 bytes. Short writes that continue one another are
+  // gathered and reach the file together (before any read, resize or write elsewhere): a
+  // failure to write them then shows as the failure of that later call.
   Integer Read(void* buffer, Integer count) override;
   Integer Write(const void* buffer, Integer count) override;
+  // A position below 0 is refused (-1, the position stays); beyond the end is allowed.
   Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+  Int64 GetSize() override { return size_; }
   // Sets the end of file; the position stays, or moves to newSize if it lay beyond.
   // A system failure raises EOSError.
   void SetSize(Int64 newSize) override;
@@ -79,8 +84,20 @@ class TABSFileStream : public TABSStream {
   const AnsiString& GetFileName() const { return fileName_; }
 
  private:
+  // The file is ours alone (unlinked at once), so its position and size are kept here and
+  // reads and writes go to explicit offsets, short appends gathered: a stream that appends a
+  // small value per row (a result table's BLOB values) then costs a system call per many
+  // rows, not four or five per row.
   int handle_ = -1;      // file descriptor
   AnsiString fileName_;  // the name it was created under
+  Int64 position_ = 0;   // where the next read or write goes
+  Int64 size_ = 0;       // the file's length, gathered bytes included
+  std::vector<Byte> pending_;  // gathered writes, not yet in the file
+  Int64 pendingAt_ = 0;        // where pending_ belongs in the file
+
+  // Writes pending_ to the file; false when not all of it could be written (size_ then
+  // ends after the bytes that were).
+  bool Flush();
 };
 
 // Memory first; the write that would take it past SpillThreshold bytes moves it, contents and

@@ -301,6 +301,10 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
     std::vector<std::size_t> order;
     std::vector<char> bound(n, 0);
     std::vector<int> access(n, -1);  // per input: the key it is reached through, or -1
+    // With nothing to test the order changes no work, and FROM order gives the rows in their
+    // order as they are found, with no run to hold and sort.
+    if (keys.empty() && conditions.empty())
+      for (std::size_t i = 0; i < n; ++i) order.push_back(i);
     while (order.size() < n) {
       std::size_t best = n;
       double bestFan = 0;

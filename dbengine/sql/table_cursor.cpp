@@ -12,6 +12,7 @@
 #include "dbengine/storage/field_manager.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/table_data.h"
+#include "dbengine/storage/temp_table_data.h"
 
 TABSTableCursor::~TABSTableCursor() {
   try {
@@ -180,6 +181,19 @@ bool TABSSingleCommit::Commit() {
 
 void WriteBlobField(TABSLocalCursor& cursor, Integer field, const void* data, Integer size) {
   TABSTableData& table = *cursor.TableData;
+  // A result table keeps a value of a field stored as it is (not compressed) as those very
+  // bytes: it is given them at once, without a BLOB stream set up, copied and torn down for
+  // every row. An empty value is a null one, as closing an empty stream makes it.
+  if (auto* temporary = dynamic_cast<TABSTemporaryTableData*>(&table);
+      temporary != nullptr && temporary->GetBlobStream() != nullptr && cursor.CurrentRecord != nullptr) {
+    const TABSFieldDef* f = temporary->FieldManager->FieldDefs.GetFieldDef(field);
+    if (f != nullptr && f->BlobCompressionAlgorithm == 0) {
+      TABSBlobDataHeader header;
+      header.UncompressedSize = header.DataLength = std::max(size, 0);
+      temporary->SetBlobData(&cursor, field, static_cast<const Byte*>(data), header, cursor.CurrentRecord);
+      return;
+    }
+  }
   table.Lock();
   try {
     std::unique_ptr<TABSStream> out(table.OpenBlob(&cursor, abmWrite, field));

@@ -148,10 +148,17 @@ Int64 TABSTemporaryTableData::AppendBlob(Integer blockCount, Int64 uncompressedS
   const Int64 position = blobs_->Seek(Int64{0}, soEnd);
   if (position != end)
     throw EABSException(seekCode, "Cannot set stream position to %d. Position = %d, Size = %d", {end, position, end});
-  Byte header[kTempBlobHeaderSize];
+  // A short value goes with its header in one write: once the stream has moved to a file,
+  // each write is a system call, and a result table appends one value per row.
+  Byte header[256];
   std::memcpy(header, &blockCount, 4);
   std::memcpy(header + 4, &uncompressedSize, 8);
   std::memcpy(header + 12, &size, 8);
+  if (size > 0 && size <= static_cast<Int64>(sizeof header) - kTempBlobHeaderSize) {
+    std::memcpy(header + kTempBlobHeaderSize, data, static_cast<std::size_t>(size));
+    WriteBufferChecked(header, kTempBlobHeaderSize + static_cast<Integer>(size), *blobs_, writeCode);
+    return position;
+  }
   WriteBufferChecked(header, kTempBlobHeaderSize, *blobs_, writeCode);
   if (size > 0) WriteBufferChecked(data, static_cast<Integer>(size), *blobs_, writeCode);
   return position;

@@ -135,6 +135,53 @@ TEST(FileStream, ReadsWritesResizesAndLeavesNoFileBehind) {
   EXPECT_FALSE(FileExists(name));
 }
 
+// The position and size are the stream's own: overwriting inside, writing past the end,
+// reading across it and a seek before the start must agree with what the file holds.
+TEST(FileStream, PositionsAndSizeFollowEveryReadWriteAndSeek) {
+  TABSFileStream f(CreateTempFileName());
+  const auto data = Pattern(100);
+  f.WriteBuffer(data.data(), 100);
+  f.SetPosition(40);
+  const Byte over[3] = {0xA1, 0xA2, 0xA3};
+  f.WriteBuffer(over, 3);
+  EXPECT_EQ(f.GetPosition(), 43);
+  EXPECT_EQ(f.GetSize(), 100);
+  EXPECT_EQ(f.Seek(Int64{-5}, soCurrent), 38);
+  Byte back[8] = {};
+  EXPECT_EQ(f.Read(back, 8), 8);
+  EXPECT_EQ(std::vector<Byte>(back, back + 8),
+            (std::vector<Byte>{data[38], data[39], 0xA1, 0xA2, 0xA3, data[43], data[44], data[45]}));
+  EXPECT_EQ(f.Seek(Int64{-1}, soBeginning), -1);
+  EXPECT_EQ(f.GetPosition(), 46);
+  EXPECT_EQ(f.Seek(Int64{20}, soEnd), 120);
+  f.WriteBuffer(over, 3);
+  EXPECT_EQ(f.GetSize(), 123);
+  EXPECT_EQ(f.Seek(Int64{-2}, soEnd), 121);
+  EXPECT_EQ(f.Read(back, 8), 2);
+  EXPECT_EQ(back[0], 0xA2);
+  EXPECT_EQ(f.GetPosition(), 123);
+  EXPECT_EQ(f.Read(back, 8), 0);
+  f.SetPosition(0);
+  EXPECT_EQ(f.Read(back, 8), 8);
+  EXPECT_EQ(back[0], data[0]);
+}
+
+// Many short appends (more than are gathered before they reach the file), a long one among
+// them, then the whole read back, and GetSize right throughout.
+TEST(FileStream, ShortAppendsReadBackWhole) {
+  TABSFileStream f(CreateTempFileName());
+  std::vector<Byte> expected;
+  for (int i = 0; i < 3000; ++i) {
+    const auto value = Pattern(i == 1500 ? 100000 : 37 + i % 5);
+    std::vector<Byte> piece(value.begin(), value.end());
+    piece[0] = static_cast<Byte>(i);
+    f.WriteBuffer(piece.data(), static_cast<Integer>(piece.size()));
+    expected.insert(expected.end(), piece.begin(), piece.end());
+    ASSERT_EQ(f.GetSize(), static_cast<Int64>(expected.size()));
+  }
+  EXPECT_EQ(Contents(f), expected);
+}
+
 TEST(FileStream, RefusesAFileItCannotCreate) {
   EXPECT_EQ(Raised([] { TABSFileStream f("/nonexistent-dir/ABS.tmp"); }).NativeError, 10104);
 }
