@@ -454,7 +454,10 @@ bool FileTruncate(THandle handle, Int64 size) {
 bool FileFlush(THandle handle) {
   Handle h;
   if (!Find(handle, h)) return false;
-  if (fsync(handle) != 0) {
+  // The data and what reading it back needs (its size, its blocks), not the times of access
+  // and change: durability asks no more, and on a journalling file system the times alone
+  // cost every flush a commit of the file system's own journal.
+  if (fdatasync(handle) != 0) {
     SetLastErrorFromErrno();
     return false;
   }

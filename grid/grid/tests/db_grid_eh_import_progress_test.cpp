@@ -31,13 +31,17 @@
 #include "platform/ui/window/input.h"
 #include "grid/grid/db_grid_eh.h"
 
-// Every commit of a database file ends in fsync: counting them counts the commits.
+// Every commit of a database file ends in a flush to disk: counting them counts the commits.
 namespace {
 std::atomic<int> fsyncCalls{0};
 }
 extern "C" int fsync(int fd) {
   ++fsyncCalls;
   return static_cast<int>(syscall(SYS_fsync, fd));
+}
+extern "C" int fdatasync(int fd) {
+  ++fsyncCalls;
+  return static_cast<int>(syscall(SYS_fdatasync, fd));
 }
 
 namespace {
@@ -263,6 +267,7 @@ TEST_F(ImportProgressTest, APasteIsOneCommit) {
   const int before = fsyncCalls;
   Paste();
   const int syncs = fsyncCalls - before;
+  EXPECT_GE(syncs, 1) << "the paste reached the disk";
   EXPECT_LE(syncs, 20) << "fsyncs of a 2,000-row paste";
   EXPECT_EQ(Stored(), std::make_pair(Integer{2000}, Integer{2000}));
   EXPECT_FALSE(db->InTransaction());
