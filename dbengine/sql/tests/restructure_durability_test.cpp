@@ -25,30 +25,13 @@ namespace {
 
 constexpr Integer kRows = 200;
 
-// A connection to the file at path with a statement processor.
-struct TConnection {
-  explicit TConnection(const std::string& path, bool multiUser = false) {
-    session.DatabaseName = "RESTRUCTURE";
-    session.DatabaseFileName = path;
-    session.MultiUser = multiUser;
-    session.SetConnected(true);
-    processor = std::make_unique<TABSSQLProcessor>(session);
-  }
-  ~TConnection() {
-    processor.reset();
-    try {
-      session.SetConnected(false);
-    } catch (...) {
-    }
-  }
+// A connection to the file at path; a failed statement answers with its message too.
+struct TConnection : TSQLFileConnection {
+  explicit TConnection(const std::string& path, bool multiUser = false)
+      : TSQLFileConnection(path, "RESTRUCTURE", false, multiUser) {}
   std::string Run(const std::string& sql) {
-    try {
-      processor->SetSQLText(sql.c_str());
-      TABSCursor* cursor = processor->Execute();
-      return cursor == nullptr ? "-" : TSQLDatabase::Rows(*cursor);
-    } catch (const EABSException& e) {
-      return "error " + std::to_string(e.NativeError) + " " + std::string(e.Message);
-    }
+    const std::string result = TSQLFileConnection::Run(sql);
+    return result.rfind("error ", 0) == 0 ? result + " " + message : result;
   }
   // The tables, then Big's fields with their types and sizes and its indexes.
   std::string Structure() {
@@ -75,8 +58,6 @@ struct TConnection {
     cursor.Close();
     return out;
   }
-  TABSLocalSession session;
-  std::unique_ptr<TABSSQLProcessor> processor;
 };
 
 // What a new connection finds in the file at path: the tables and Big's structure, every

@@ -92,10 +92,12 @@ class TSQLDatabase {
 // TSQLDatabase::Run does. Leaving rolls back an open transaction and disconnects, quietly:
 // the file may be on a full disk or damaged on purpose.
 struct TSQLFileConnection {
-  TSQLFileConnection(const std::string& path, const char* databaseName, bool readOnly = false) {
+  TSQLFileConnection(const std::string& path, const char* databaseName, bool readOnly = false,
+                     bool multiUser = false) {
     session.DatabaseName = databaseName;
     session.DatabaseFileName = path;
     session.ReadOnly = readOnly;
+    session.MultiUser = multiUser;
     session.SetConnected(true);
     processor = std::make_unique<TABSSQLProcessor>(session);
   }
