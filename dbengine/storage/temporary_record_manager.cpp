@@ -27,6 +27,8 @@ TABSRecordID TABSTemporaryRecordManager::IdOf(Int64 number) {
 
 namespace {
 constexpr Integer kFirstRoom = 16;  // records the first in-memory room holds
+// Bytes of rooms an emptied table keeps for its next records.
+constexpr std::size_t kKeptRoomBytes = std::size_t{4} << 20;
 }  // namespace
 
 TABSTemporaryRecordManager::TABSTemporaryRecordManager(Integer recordSize, Integer writeBufferCapacity,
@@ -47,12 +49,24 @@ void TABSTemporaryRecordManager::FreeRooms() {
   inMemory_.shrink_to_fit();
 }
 
+void TABSTemporaryRecordManager::FreeRoomsBeyondKept() {
+  // Every room but the last is whole (growthStep_ records), so the rooms kept hold the
+  // first records up to their bytes, and InsertRecord grows the last of them as before.
+  std::size_t kept = 0, bytes = 0;
+  while (kept < inMemory_.size() && inMemory_[kept].Data != nullptr &&
+         bytes + inMemory_[kept].Bytes <= kKeptRoomBytes)
+    bytes += inMemory_[kept++].Bytes;
+  for (std::size_t r = kept; r < inMemory_.size(); ++r) bulk::Free(inMemory_[r].Data, inMemory_[r].Bytes);
+  inMemory_.resize(kept);
+  inMemoryCapacity_ = static_cast<Int64>(bytes / static_cast<std::size_t>(RecordSize));
+}
+
 void TABSTemporaryRecordManager::EmptyTable(Integer) {
   RecordCount = 0;
   ChangeCounter = 0;
   bufferedCount_ = 0;
-  FreeRooms();
-  inMemoryCount_ = inMemoryCapacity_ = 0;
+  FreeRoomsBeyondKept();
+  inMemoryCount_ = 0;
   file_.reset();
 }
 

@@ -48,6 +48,10 @@ class TABSTemporaryRecordManager : public TABSBaseRecordManager {
   };
   std::vector<TRoom> inMemory_;
   void FreeRooms();
+  // Frees the rooms but the first ones, up to kKeptRoomBytes, which the next records fill
+  // again: a result table is emptied to serve the next statement's result, and memory
+  // returned to the system and taken again costs a page fault per page every time.
+  void FreeRoomsBeyondKept();
   Int64 inMemoryCount_ = 0;               // records held in memory
   Int64 inMemoryCapacity_ = 0;            // records the array can hold
   std::unique_ptr<TABSFileStream> file_;  // made on first need
