@@ -182,6 +182,32 @@ void TABSTemporaryRecordManager::GetRecord(Integer, TABSNavigationRequest& reque
   request.Result = result;
 }
 
+Integer TABSTemporaryRecordManager::ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records,
+                                                TABSRecordID* ids, Integer max) {
+  if (max <= 0 || RecordCount == 0 || request.Eof)
+    return TABSBaseRecordManager::ReadRecords(session, request, records, ids, max);
+  // The records in memory are 0 .. inMemoryCount_ - 1, growthStep_ to a room.
+  Int64 next = request.Bof ? 0 : NumberOf(request.RecordID) + 1;
+  const auto size = static_cast<std::size_t>(RecordSize);
+  Integer n = 0;
+  while (n < max && next < inMemoryCount_) {
+    const Int64 roomEnd = std::min<Int64>((next / growthStep_ + 1) * growthStep_, inMemoryCount_);
+    const auto run = static_cast<Integer>(std::min<Int64>(roomEnd - next, max - n));
+    std::memcpy(records + static_cast<std::size_t>(n) * size, InMemoryRecord(next), static_cast<std::size_t>(run) * size);
+    for (Integer i = 0; i < run; ++i) ids[n + i] = IdOf(next + i);
+    n += run;
+    next += run;
+  }
+  if (n == 0) return TABSBaseRecordManager::ReadRecords(session, request, records, ids, max);
+  request.RecordID = IdOf(next - 1);
+  request.Bof = request.Eof = false;
+  request.Result = nrRead;
+  if (n < max)
+    n += TABSBaseRecordManager::ReadRecords(session, request, records + static_cast<std::size_t>(n) * size, ids + n,
+                                            max - n);
+  return n;
+}
+
 Integer TABSTemporaryRecordManager::CompareRecordIds(const TABSRecordID& a, const TABSRecordID& b) {
   const Int64 x = NumberOf(a), y = NumberOf(b);
   return x < y ? -1 : (x > y ? 1 : 0);

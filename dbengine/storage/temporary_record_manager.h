@@ -21,6 +21,9 @@ class TABSTemporaryRecordManager : public TABSBaseRecordManager {
   bool UpdateRecord(Integer, const Byte*, const TABSRecordID&) override { return false; }
   bool DeleteRecord(Integer, const TABSRecordID&) override { return false; }
   void GetRecord(Integer session, TABSNavigationRequest& request) override;
+  // The records kept in memory a room's run at a time; those in the file as requests.
+  Integer ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records, TABSRecordID* ids,
+                      Integer max) override;
   Integer CompareRecordIds(const TABSRecordID& a, const TABSRecordID& b) override;
   Int64 GetApproxRecNo(Integer session, const TABSRecordID& id) override;
   bool HasFile() const { return file_ != nullptr; }

@@ -211,7 +211,8 @@ TEST(TemporaryTables, TheInMemoryLimitFollowsTheBudgetAndTheRecordSize) {
 
 // An emptied table keeps its first rooms for the records that come next: a table emptied
 // with a partly grown room, with whole rooms, or with more than it keeps takes new records
-// of any count, in memory and past the budget in the file, and reads back only those.
+// of any count, in memory and past the budget in the file, and reads back only those, one
+// by one and read ahead in batches.
 TEST(TemporaryTables, AnEmptiedTableFillsAgainWithOnlyItsNewRecords) {
   struct TCase {
     Integer first, second;  // records before and after emptying
@@ -258,6 +259,24 @@ TEST(TemporaryTables, AnEmptiedTableFillsAgainWithOnlyItsNewRecords) {
     }
     records.GetRecord(0, request);
     EXPECT_EQ(request.Result, nrEof);
+    // Read ahead in batches that straddle the rooms and the file, as a walk reads them.
+    for (Integer batch : {37, 256, 1000}) {
+      SCOPED_TRACE(batch);
+      TABSNavigationRequest walk;
+      walk.Bof = true;
+      std::vector<Byte> read(static_cast<std::size_t>(batch) * 100);
+      std::vector<TABSRecordID> ids(static_cast<std::size_t>(batch));
+      Integer seen = 0;
+      for (Integer got; (got = records.ReadRecords(0, walk, read.data(), ids.data(), batch)) > 0; seen += got)
+        for (Integer i = 0; i < got; ++i) {
+          Integer value = 0;
+          std::memcpy(&value, read.data() + static_cast<std::size_t>(i) * 100, 4);
+          ASSERT_EQ(value, 2000000 + seen + i);
+          ASSERT_EQ(read[static_cast<std::size_t>(i) * 100 + 99], 2);
+          ASSERT_EQ(TABSTemporaryRecordManager::NumberOf(ids[static_cast<std::size_t>(i)]), seen + i);
+        }
+      EXPECT_EQ(seen, c.second);
+    }
   }
 }
 
