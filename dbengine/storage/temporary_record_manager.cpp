@@ -43,8 +43,14 @@ TABSTemporaryRecordManager::TABSTemporaryRecordManager(Integer recordSize, Integ
 
 TABSTemporaryRecordManager::~TABSTemporaryRecordManager() { FreeRooms(); }
 
+void TABSTemporaryRecordManager::FreeRoom(TRoom& room) {
+  if (room.Mapped) bulk::UnmapPages(room.Data, room.Bytes);
+  else bulk::Free(room.Data, room.Bytes);
+  room = TRoom();
+}
+
 void TABSTemporaryRecordManager::FreeRooms() {
-  for (TRoom& room : inMemory_) bulk::Free(room.Data, room.Bytes);
+  for (TRoom& room : inMemory_) FreeRoom(room);
   inMemory_.clear();
   inMemory_.shrink_to_fit();
 }
@@ -56,7 +62,7 @@ void TABSTemporaryRecordManager::FreeRoomsBeyondKept() {
   while (kept < inMemory_.size() && inMemory_[kept].Data != nullptr &&
          bytes + inMemory_[kept].Bytes <= kKeptRoomBytes)
     bytes += inMemory_[kept++].Bytes;
-  for (std::size_t r = kept; r < inMemory_.size(); ++r) bulk::Free(inMemory_[r].Data, inMemory_[r].Bytes);
+  for (std::size_t r = kept; r < inMemory_.size(); ++r) FreeRoom(inMemory_[r]);
   inMemory_.resize(kept);
   inMemoryCapacity_ = static_cast<Int64>(bytes / static_cast<std::size_t>(RecordSize));
 }
@@ -100,9 +106,21 @@ bool TABSTemporaryRecordManager::InsertRecord(Integer, const Byte* record, TABSR
       if (static_cast<std::size_t>(room) >= inMemory_.size()) inMemory_.emplace_back();
       TRoom& r = inMemory_[static_cast<std::size_t>(room)];
       const auto bytes = static_cast<std::size_t>((capacity - room * growthStep_) * RecordSize);
-      void* data = r.Data != nullptr ? bulk::Reallocate(r.Data, r.Bytes, bytes) : bulk::Allocate(bytes);
-      if (data == nullptr) throw std::bad_alloc();
-      r.Data = static_cast<Byte*>(data);
+      if (room == 0 && !r.Mapped) {
+        void* data = r.Data != nullptr ? bulk::Reallocate(r.Data, r.Bytes, bytes) : bulk::Allocate(bytes);
+        if (data == nullptr) throw std::bad_alloc();
+        r.Data = static_cast<Byte*>(data);
+      } else {
+        // (A room after the first is made whole, but the last before the budget.)
+        auto* data = static_cast<Byte*>(bulk::MapPages(bytes));
+        if (data == nullptr) throw std::bad_alloc();
+        if (r.Data != nullptr) {
+          std::memcpy(data, r.Data, std::min(r.Bytes, bytes));
+          FreeRoom(r);
+        }
+        r.Data = data;
+        r.Mapped = true;
+      }
       r.Bytes = bytes;
       inMemoryCapacity_ = capacity;
       inMemory = true;

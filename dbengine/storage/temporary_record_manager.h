@@ -45,10 +45,15 @@ class TABSTemporaryRecordManager : public TABSBaseRecordManager {
   // and never moved (the first grows up to its size), so that the records kept are not
   // copied again at every step of a long result. Rooms are bulk memory: a room of wide
   // records takes its pages a huge page at a time, where fresh 4 KiB pages cost a fault each.
+  // The rooms after the first are pages of their own, not the heap's: an emptied table keeps
+  // rooms, and kept among the heap's blocks they would stand between the blocks that other
+  // work frees and takes again, which would then take fresh pages.
   struct TRoom {
     Byte* Data = nullptr;
     std::size_t Bytes = 0;
+    bool Mapped = false;  // pages of its own (bulk::MapPages), else a bulk block
   };
+  static void FreeRoom(TRoom& room);
   std::vector<TRoom> inMemory_;
   void FreeRooms();
   // Frees the rooms but the first ones, up to kKeptRoomBytes, which the next records fill
