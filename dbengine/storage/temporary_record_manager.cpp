@@ -106,12 +106,18 @@ bool TABSTemporaryRecordManager::InsertRecord(Integer, const Byte* record, TABSR
       if (static_cast<std::size_t>(room) >= inMemory_.size()) inMemory_.emplace_back();
       TRoom& r = inMemory_[static_cast<std::size_t>(room)];
       const auto bytes = static_cast<std::size_t>((capacity - room * growthStep_) * RecordSize);
-      if (room == 0 && !r.Mapped) {
+      // The rooms an emptied table keeps (but the first, which grows) are pages of their own;
+      // those beyond are freed when it is emptied, and come from the heap.
+      // (The rooms before this one are whole.)
+      const auto before = static_cast<std::size_t>(room * growthStep_ * RecordSize);
+      const bool kept = room > 0 && before + bytes <= kKeptRoomBytes;
+      if (!kept && !r.Mapped) {
         void* data = r.Data != nullptr ? bulk::Reallocate(r.Data, r.Bytes, bytes) : bulk::Allocate(bytes);
         if (data == nullptr) throw std::bad_alloc();
         r.Data = static_cast<Byte*>(data);
       } else {
-        // (A room after the first is made whole, but the last before the budget.)
+        // (A room after the first is made whole, but the last before the budget: one kept
+        // may grow again.)
         auto* data = static_cast<Byte*>(bulk::MapPages(bytes));
         if (data == nullptr) throw std::bad_alloc();
         if (r.Data != nullptr) {

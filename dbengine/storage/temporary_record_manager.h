@@ -45,9 +45,10 @@ class TABSTemporaryRecordManager : public TABSBaseRecordManager {
   // and never moved (the first grows up to its size), so that the records kept are not
   // copied again at every step of a long result. Rooms are bulk memory: a room of wide
   // records takes its pages a huge page at a time, where fresh 4 KiB pages cost a fault each.
-  // The rooms after the first are pages of their own, not the heap's: an emptied table keeps
-  // rooms, and kept among the heap's blocks they would stand between the blocks that other
-  // work frees and takes again, which would then take fresh pages.
+  // The rooms an emptied table keeps, after the first, are pages of their own, not the
+  // heap's: kept among the heap's blocks they would stand between the blocks that other work
+  // frees and takes again, which would then take fresh pages. The rest are the heap's, which
+  // takes them back when the table is emptied and gives them out again without a fault.
   struct TRoom {
     Byte* Data = nullptr;
     std::size_t Bytes = 0;
