@@ -227,14 +227,4 @@ void TABSBitsArray::LoadFromStream(TStream& stream) {
 
 // ---- Free routines
 
-bool GetBufferBit(Integer bitNo, const void* buffer) {
-  return (static_cast<const Byte*>(buffer)[bitNo / 8] >> (bitNo % 8)) & 1;
-}
-
-void SetBufferBit(bool value, Integer bitNo, void* buffer) {
-  Byte& b = static_cast<Byte*>(buffer)[bitNo / 8];
-  const auto bit = static_cast<Byte>(1u << (bitNo % 8));
-  b = value ? static_cast<Byte>(b | bit) : static_cast<Byte>(b & ~bit);
-}
-
 AnsiString GetUniqueName(const AnsiString& prefix) { return prefix + GUIDToString(NewGUID()); }

@@ -148,8 +148,15 @@ class TABSBitsArray : public TObject {
 
 // Bit (bitNo mod 8) of byte (bitNo div 8), least significant first. REQUIRES bitNo >= 0
 // and the buffer to hold that byte.
-bool GetBufferBit(Integer bitNo, const void* buffer);
-void SetBufferBit(bool value, Integer bitNo, void* buffer);
+// (Inline: every field of every record read or written asks for its null bit.)
+inline bool GetBufferBit(Integer bitNo, const void* buffer) {
+  return (static_cast<const Byte*>(buffer)[bitNo / 8] >> (bitNo % 8)) & 1;
+}
+inline void SetBufferBit(bool value, Integer bitNo, void* buffer) {
+  Byte& b = static_cast<Byte*>(buffer)[bitNo / 8];
+  const auto bit = static_cast<Byte>(1u << (bitNo % 8));
+  b = value ? static_cast<Byte>(b | bit) : static_cast<Byte>(b & ~bit);
+}
 
 // The pointer list of the metadata collections and the sessions: the platform list's
 // operations and nothing more.

@@ -203,7 +203,11 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
       }
     }
   }
+  // The rows are copies that stay where they are until the chain ends, one per input row:
+  // what is computed from them alone may be kept by their addresses.
+  StableRecordCursors.assign(cursors.begin(), cursors.end());
   auto restore = [&] {
+    StableRecordCursors.clear();
     for (TABSAOJoin* link : chainLinks_) link->chainColumns_.clear();
     for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = own[i];
     if (topCondition) Condition = std::move(topCondition);

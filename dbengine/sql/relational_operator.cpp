@@ -7,11 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_union.h"
+#include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/row_sorter.h"
 #include "dbengine/sql/table_cursor.h"
@@ -727,6 +729,76 @@ std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
   return key;
 }
 
+namespace {
+
+// Whether node's value depends on nothing but constants and the current records of the
+// stable cursors: no subquery, no aggregate, no outer reference or record bound by itself, no
+// column that is computed or read from another cursor, no function whose value may change
+// from one call to the next (RAND, the current date and time, ROWNUM, LASTAUTOINC). The
+// cursors it reads are added to reads. A node of a class not named here counts as unknown:
+// its value is never kept.
+bool ReadsOnlyStableRecords(TABSExprNode* node, const std::vector<const TABSCursor*>& stable,
+                            std::vector<const TABSCursor*>& reads) {
+  if (node == nullptr) return true;
+  const std::type_info& type = typeid(*node);
+  if (type == typeid(TABSExprNodeField)) {
+    auto* field = static_cast<TABSExprNodeField*>(node);
+    if (field->RecordBuffer != nullptr || field->OuterReference != 0 || field->AO == nullptr || field->FieldNo < 0)
+      return false;
+    TABSCursor* source = nullptr;
+    Integer column = -1;
+    if (field->FieldNo >= field->AO->ColumnCount() || !field->AO->ColumnSource(field->FieldNo, source, column) ||
+        std::find(stable.begin(), stable.end(), source) == stable.end())
+      return false;
+    if (std::find(reads.begin(), reads.end(), source) == reads.end()) reads.push_back(source);
+    return true;
+  }
+  bool known = type == typeid(TABSExprNodeConst) || type == typeid(TABSExprNodeComparison) ||
+               type == typeid(TABSExprNodeBoolean) || type == typeid(TABSExprNodeStringFunction) ||
+               type == typeid(TABSExprNodeCast) || type == typeid(TABSExprNodeCase) ||
+               type == typeid(TABSExprNodeBlob);
+  if (type == typeid(TABSExprNodeArithmetic)) known = node->Operator != op::Rand;
+  if (type == typeid(TABSExprNodeDateFunction))
+    known = node->Operator != op::Now && node->Operator != op::CurrentDate && node->Operator != op::CurrentTime;
+  if (!known) return false;
+  for (TABSExprNode* operand : node->Operands)
+    if (!ReadsOnlyStableRecords(operand, stable, reads)) return false;
+  return true;
+}
+
+// A computed column of a result record kept with the records of the inputs it was computed
+// from: while every one of those cursors is on the same record again, the field's bytes and
+// null bit are copied, not evaluated and written anew. (A BLOB field's bytes are the value's
+// place in the result table's store: the records then share one stored value.)
+struct TKeptColumn {
+  std::vector<const TABSCursor*> Cursors;  // the cursors the expression reads
+  std::vector<const Byte*> Records;        // their records when Image was taken
+  bool Held = false;                       // Image and Null hold a written value
+  bool Null = false;                       // the field's null bit then
+  Integer Field = 0;                       // the field's number in the result record
+  std::size_t Offset = 0, Size = 0;        // its bytes there
+  std::vector<Byte> Image;                 // the field's bytes then
+
+  bool Holds() const {
+    if (!Held) return false;
+    for (std::size_t i = 0; i < Cursors.size(); ++i)
+      if (Cursors[i]->CurrentRecord != Records[i]) return false;
+    return true;
+  }
+  void Put(Byte* record) const {
+    SetBufferBit(Null, Field, record);
+    std::memcpy(record + Offset, Image.data(), Size);
+  }
+  void Take(const Byte* record) {
+    for (std::size_t i = 0; i < Cursors.size(); ++i) Records[i] = Cursors[i]->CurrentRecord;
+    Null = GetBufferBit(Field, record);
+    std::memcpy(Image.data(), record + Offset, Size);
+    Held = true;
+  }
+};
+
+}  // namespace
+
 std::vector<Integer> TABSAO::WrittenColumns() const {
   std::vector<Integer> written;
   written.reserve(static_cast<std::size_t>(OutputColumnCount()) + OrderFields.size());
@@ -816,8 +888,10 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   }
   // A result table that needs nothing of an insert beyond the record's bytes takes its rows
   // many at a time.
-  auto* plain = dynamic_cast<TABSTemporaryTableData*>(cursor.TableData);
-  if (toTarget || plain == nullptr || !plain->TakesPlainRecords()) plain = nullptr;
+  // Every BLOB value is stored for the record as its column is written (WriteColumn, the
+  // kept columns below): the records are complete when posted.
+  auto* const temporary = toTarget ? nullptr : dynamic_cast<TABSTemporaryTableData*>(cursor.TableData);
+  TABSTemporaryTableData* plain = temporary != nullptr && temporary->TakesPlainRecords(true) ? temporary : nullptr;
   const std::size_t plainSize = plain != nullptr ? static_cast<std::size_t>(plain->RecordManager->RecordSize) : 0;
   // (The room for them doubles up to a batch: a result of a few rows clears little.)
   constexpr std::size_t kPlainBatch = 256, kFirstPlainRoom = 8;
@@ -828,12 +902,15 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   std::size_t stagedRows = 0, stagedRoom = 0;
   auto flush = [&] {
     if (stagedRows == 0) return;
-    const bool done = plain->AppendPlainRecords(&cursor, staged, static_cast<Integer>(stagedRows));
+    const bool done = plain->AppendPlainRecords(&cursor, staged, static_cast<Integer>(stagedRows), true);
     stagedRows = 0;
     if (!done) throw EABSException(10134, "Cannot insert record into temporary table");
   };
   auto postCurrent = [&] {
-    if (plain == nullptr) {
+    // (A BLOB stream left open on the cursor would be stored at posting: never here, but
+    // such a record would take the general way, after those staged.)
+    if (plain == nullptr || cursor.BlobStreams.Count() != 0) {
+      if (plain != nullptr) flush();
       PostCursorRecord(cursor, true);
       return;
     }
@@ -862,6 +939,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   struct TWrittenColumn {
     TFixedColumn Fixed;   // copied as bytes from its source record, where Fixed.Source is set
     bool Copied = false;  // else by WriteColumn
+    std::unique_ptr<TKeptColumn> Kept;  // a computed column kept by its inputs' records
   };
   std::vector<TWrittenColumn> writtenColumns(written.size());
   for (std::size_t k = 0; k < written.size(); ++k) {
@@ -869,6 +947,29 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     writtenColumns[k].Copied = IsBlobDataType(type) || !IsStringDataType(type);
     if (!IsBlobDataType(type)) writtenColumns[k].Fixed = FixedColumn(*this, written[k], cursor, static_cast<Integer>(k));
   }
+  // The computed columns whose values are kept: planned at the first row, once the producer
+  // has said which records stay. A BLOB value is shared by the records that take it only in a
+  // temporary result, whose store appends values and never changes one once written.
+  bool planned = false;
+  auto planKeptColumns = [&] {
+    planned = true;
+    for (std::size_t k = 0; k < written.size(); ++k) {
+      const TABSFieldLink& c = Columns[static_cast<std::size_t>(written[k])];
+      if (!c.Computed || c.Aggregate || !c.Expression || c.Expression->Root == nullptr) continue;
+      const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(static_cast<Integer>(k));
+      if (f == nullptr || (f->IsBlob() && temporary == nullptr)) continue;
+      std::vector<const TABSCursor*> reads;
+      if (!ReadsOnlyStableRecords(c.Expression->Root, StableRecordCursors, reads)) continue;
+      auto kept = std::make_unique<TKeptColumn>();
+      kept->Records.assign(reads.size(), nullptr);
+      kept->Cursors = std::move(reads);
+      kept->Field = static_cast<Integer>(k);
+      kept->Offset = static_cast<std::size_t>(f->MemoryOffset);
+      kept->Size = static_cast<std::size_t>(f->MemorySize);
+      kept->Image.assign(kept->Size, 0);
+      writtenColumns[k].Kept = std::move(kept);
+    }
+  };
   std::unordered_set<std::string> seen;
   Int64 row = 0, written_rows = 0;
   TABSVariant value;
@@ -877,8 +978,18 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     if (RowLimit >= 0 && written_rows >= RowLimit) return false;
     if (FirstRow > 0 && row < FirstRow) return true;
     if (Condition && !Condition->IsEmpty() && !Condition->EvaluateBoolean()) return true;
+    if (!planned) planKeptColumns();
     cursor.InitRecordBuffer(cursor.CurrentRecord, false);
     for (std::size_t k = 0; k < written.size(); ++k) {
+      if (TKeptColumn* kept = writtenColumns[k].Kept.get()) {
+        if (kept->Holds()) {
+          kept->Put(cursor.CurrentRecord);
+          continue;
+        }
+        WriteColumn(written[k], cursor, static_cast<Integer>(k), value);
+        kept->Take(cursor.CurrentRecord);
+        continue;
+      }
       const TFixedColumn& fixed = writtenColumns[k].Fixed;
       // (A side of an outer join without a row reads as nulls: the general way.)
       if (fixed.Source != nullptr && fixed.Source->CurrentRecord != nullptr && !LeftRowNull && !RightRowNull) {

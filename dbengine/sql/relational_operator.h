@@ -337,6 +337,12 @@ class TABSAO : public TObject {
   std::unique_ptr<TABSAO> LeftInput, RightInput;
   std::unique_ptr<TABSTableCursor> ResultCursor;  // created before the rows are produced
   bool Materialized = false;
+  // Set by a producer for the time of ProduceRows: input cursors whose CurrentRecord, at
+  // every row it gives, points at a record that stays unchanged until ProduceRows returns and
+  // that no other row of that input shares (the producer's own copies of the rows). A value
+  // computed from those records alone may then be kept by their addresses. Empty where a
+  // producer promises nothing (a scan reads row after row into one buffer).
+  std::vector<const TABSCursor*> StableRecordCursors;
 
   // The bytes of the first fields of the cursor's current record (spare bytes of texts
   // cleared first; a BLOB field's value, not its reference): equal rows, nulls included,

@@ -274,10 +274,10 @@ bool TABSTemporaryTableData::InsertRecord(TABSCursor* cursor) {
   return true;
 }
 
-bool TABSTemporaryTableData::TakesPlainRecords() const {
+bool TABSTemporaryTableData::TakesPlainRecords(bool blobsInRecords) const {
   if (!RecordManager || !FieldManager || !IndexManager || !ConstraintManager) return false;
   if (IndexManager->IndexDefs.Count() != 0 || ConstraintManager->ConstraintDefs.Count() != 0 ||
-      FieldManager->HasBlobFields())
+      (FieldManager->HasBlobFields() && (!blobsInRecords || !blobs_)))
     return false;
   const TABSFieldDefs& fields = FieldManager->FieldDefs;
   for (Integer i = 0; i < fields.Count(); ++i)
@@ -285,9 +285,10 @@ bool TABSTemporaryTableData::TakesPlainRecords() const {
   return true;
 }
 
-bool TABSTemporaryTableData::AppendPlainRecords(TABSCursor* cursor, const Byte* records, Integer count) {
+bool TABSTemporaryTableData::AppendPlainRecords(TABSCursor* cursor, const Byte* records, Integer count,
+                                                bool blobsInRecords) {
   TABSTableLock lock(this);
-  if (!TakesPlainRecords()) return false;
+  if (!TakesPlainRecords(blobsInRecords)) return false;
   const Integer session = SessionOf(cursor);
   const std::size_t size = static_cast<std::size_t>(RecordManager->RecordSize);
   TABSRecordID id;

@@ -44,12 +44,16 @@ class TABSTemporaryTableData : public TABSTableData {
                    Byte* record) override;
   bool InsertRecord(TABSCursor* cursor) override;
   // Whether records written at the end need nothing of an insert beyond their bytes: no
-  // index to keep, no constraint to check, no autoincrement value to draw, no BLOB value.
-  bool TakesPlainRecords() const;
+  // index to keep, no constraint to check, no autoincrement value to draw, and no BLOB
+  // field unless blobsInRecords (the writer gives every BLOB value to SetBlobData for the
+  // record itself, so that its field holds the value's place in the table's store, and
+  // leaves no BLOB stream of a cursor open to be stored at posting).
+  bool TakesPlainRecords(bool blobsInRecords = false) const;
   // Writes count records of the table's layout, one after another in records, at the end
-  // as inserting each would in a table TakesPlainRecords answers for; the cursor stands on
-  // the last. False where one could not be written (those before it are kept).
-  bool AppendPlainRecords(TABSCursor* cursor, const Byte* records, Integer count);
+  // as inserting each would in a table TakesPlainRecords(blobsInRecords) answers for; the
+  // cursor stands on the last. False where one could not be written (those before it are
+  // kept).
+  bool AppendPlainRecords(TABSCursor* cursor, const Byte* records, Integer count, bool blobsInRecords = false);
   // Records of a temporary table are not deleted or updated one by one.
   bool DeleteRecord(TABSCursor*) override { return false; }
   bool UpdateRecord(TABSCursor*) override { return false; }

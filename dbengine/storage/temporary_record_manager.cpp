@@ -27,6 +27,8 @@ TABSRecordID TABSTemporaryRecordManager::IdOf(Int64 number) {
 
 namespace {
 constexpr Integer kFirstRoom = 16;  // records the first in-memory room holds
+// Bytes of rooms an emptied table keeps for its next records.
+constexpr std::size_t kKeptRoomBytes = std::size_t{4} << 20;
 }  // namespace
 
 TABSTemporaryRecordManager::TABSTemporaryRecordManager(Integer recordSize, Integer writeBufferCapacity,
@@ -41,18 +43,36 @@ TABSTemporaryRecordManager::TABSTemporaryRecordManager(Integer recordSize, Integ
 
 TABSTemporaryRecordManager::~TABSTemporaryRecordManager() { FreeRooms(); }
 
+void TABSTemporaryRecordManager::FreeRoom(TRoom& room) {
+  if (room.Mapped) bulk::UnmapPages(room.Data, room.Bytes);
+  else bulk::Free(room.Data, room.Bytes);
+  room = TRoom();
+}
+
 void TABSTemporaryRecordManager::FreeRooms() {
-  for (TRoom& room : inMemory_) bulk::Free(room.Data, room.Bytes);
+  for (TRoom& room : inMemory_) FreeRoom(room);
   inMemory_.clear();
   inMemory_.shrink_to_fit();
+}
+
+void TABSTemporaryRecordManager::FreeRoomsBeyondKept() {
+  // Every room but the last is whole (growthStep_ records), so the rooms kept hold the
+  // first records up to their bytes, and InsertRecord grows the last of them as before.
+  std::size_t kept = 0, bytes = 0;
+  while (kept < inMemory_.size() && inMemory_[kept].Data != nullptr &&
+         bytes + inMemory_[kept].Bytes <= kKeptRoomBytes)
+    bytes += inMemory_[kept++].Bytes;
+  for (std::size_t r = kept; r < inMemory_.size(); ++r) FreeRoom(inMemory_[r]);
+  inMemory_.resize(kept);
+  inMemoryCapacity_ = static_cast<Int64>(bytes / static_cast<std::size_t>(RecordSize));
 }
 
 void TABSTemporaryRecordManager::EmptyTable(Integer) {
   RecordCount = 0;
   ChangeCounter = 0;
   bufferedCount_ = 0;
-  FreeRooms();
-  inMemoryCount_ = inMemoryCapacity_ = 0;
+  FreeRoomsBeyondKept();
+  inMemoryCount_ = 0;
   file_.reset();
 }
 
@@ -86,9 +106,27 @@ bool TABSTemporaryRecordManager::InsertRecord(Integer, const Byte* record, TABSR
       if (static_cast<std::size_t>(room) >= inMemory_.size()) inMemory_.emplace_back();
       TRoom& r = inMemory_[static_cast<std::size_t>(room)];
       const auto bytes = static_cast<std::size_t>((capacity - room * growthStep_) * RecordSize);
-      void* data = r.Data != nullptr ? bulk::Reallocate(r.Data, r.Bytes, bytes) : bulk::Allocate(bytes);
-      if (data == nullptr) throw std::bad_alloc();
-      r.Data = static_cast<Byte*>(data);
+      // The rooms an emptied table keeps (but the first, which grows) are pages of their own;
+      // those beyond are freed when it is emptied, and come from the heap.
+      // (The rooms before this one are whole.)
+      const auto before = static_cast<std::size_t>(room * growthStep_ * RecordSize);
+      const bool kept = room > 0 && before + bytes <= kKeptRoomBytes;
+      if (!kept && !r.Mapped) {
+        void* data = r.Data != nullptr ? bulk::Reallocate(r.Data, r.Bytes, bytes) : bulk::Allocate(bytes);
+        if (data == nullptr) throw std::bad_alloc();
+        r.Data = static_cast<Byte*>(data);
+      } else {
+        // (A room after the first is made whole, but the last before the budget: one kept
+        // may grow again.)
+        auto* data = static_cast<Byte*>(bulk::MapPages(bytes));
+        if (data == nullptr) throw std::bad_alloc();
+        if (r.Data != nullptr) {
+          std::memcpy(data, r.Data, std::min(r.Bytes, bytes));
+          FreeRoom(r);
+        }
+        r.Data = data;
+        r.Mapped = true;
+      }
       r.Bytes = bytes;
       inMemoryCapacity_ = capacity;
       inMemory = true;
@@ -166,6 +204,32 @@ void TABSTemporaryRecordManager::GetRecord(Integer, TABSNavigationRequest& reque
   }
   request.RecordID = IdOf(n);
   request.Result = result;
+}
+
+Integer TABSTemporaryRecordManager::ReadRecords(Integer session, TABSNavigationRequest& request, Byte* records,
+                                                TABSRecordID* ids, Integer max) {
+  if (max <= 0 || RecordCount == 0 || request.Eof)
+    return TABSBaseRecordManager::ReadRecords(session, request, records, ids, max);
+  // The records in memory are 0 .. inMemoryCount_ - 1, growthStep_ to a room.
+  Int64 next = request.Bof ? 0 : NumberOf(request.RecordID) + 1;
+  const auto size = static_cast<std::size_t>(RecordSize);
+  Integer n = 0;
+  while (n < max && next < inMemoryCount_) {
+    const Int64 roomEnd = std::min<Int64>((next / growthStep_ + 1) * growthStep_, inMemoryCount_);
+    const auto run = static_cast<Integer>(std::min<Int64>(roomEnd - next, max - n));
+    std::memcpy(records + static_cast<std::size_t>(n) * size, InMemoryRecord(next), static_cast<std::size_t>(run) * size);
+    for (Integer i = 0; i < run; ++i) ids[n + i] = IdOf(next + i);
+    n += run;
+    next += run;
+  }
+  if (n == 0) return TABSBaseRecordManager::ReadRecords(session, request, records, ids, max);
+  request.RecordID = IdOf(next - 1);
+  request.Bof = request.Eof = false;
+  request.Result = nrRead;
+  if (n < max)
+    n += TABSBaseRecordManager::ReadRecords(session, request, records + static_cast<std::size_t>(n) * size, ids + n,
+                                            max - n);
+  return n;
 }
 
 Integer TABSTemporaryRecordManager::CompareRecordIds(const TABSRecordID& a, const TABSRecordID& b) {

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_query.h"
 #include "dbengine/sql/abs_table.h"
+#include "dbengine/sql/ao_join.h"
 #include "platform/data/field.h"
 #include "platform/rtl/codepage.h"
 
@@ -360,6 +364,83 @@ TEST_P(TBlobValues, ConditionsTestEveryRowByItsOwnValue) {
   for (bool live : {false, true})
     for (const auto& [sql, rows] : cases) EXPECT_EQ(Select(sql, live), rows) << sql << " live " << live;
   Exec("DROP TABLE M");
+}
+
+// A computed column of a join chain is worked out once for the rows of the inputs it reads
+// and kept for the rows that share them (a memo's value then stored once for them all). The
+// values still belong to their own rows where the expression reads two inputs or the last
+// one, for NULL memos, and for memos far longer than the part of the result's store kept in
+// memory (the result's values then go on in a file and read back whole); a function without
+// a fixed value (RAND) is still worked out for every row. The rows are those of the joins
+// run one by one, which keep nothing.
+TEST_P(TBlobValues, ComputedColumnsOfJoinChainsBelongToTheirRows) {
+  const std::string longNote(400000, 'n');
+  Exec(("insert into L (Id, Body, Note) values (1, 'b1', 'm1'), (2, null, null), (3, 'b3', '" + longNote +
+        "x'), (4, 'b4', 'm4')")
+           .c_str());
+  const std::string notes[] = {"", "m1", "", longNote + "x", "m4"};  // by Id; "" for NULL
+  auto rows = [&](auto&& row) {
+    std::string out;
+    for (int a = 1; a <= 4; ++a)
+      for (int b = 1; b <= 4; ++b)
+        for (int c = 1; c <= 4; ++c) out += (out.empty() ? "" : ";") + row(a, b, c);
+    return out;
+  };
+  auto text = [](const std::string& v) { return v.empty() ? std::string("null") : v; };
+  auto ids = [](int a, int b, int c) { return std::to_string(a) + "|" + std::to_string(b) + "|" + std::to_string(c); };
+  const std::pair<std::string, std::string> cases[] = {
+      {"SELECT a.Id, b.Id, c.Id, COALESCE(a.Note, 'none') FROM L a, L b, L c",
+       rows([&](int a, int b, int c) { return ids(a, b, c) + "|" + (a == 2 ? "none" : notes[a]); })},
+      {"SELECT a.Id, b.Id, c.Id, a.Note || b.Note, LENGTH(a.Note || b.Note) FROM L a, L b, L c",
+       rows([&](int a, int b, int c) {
+         const std::string v = notes[a] + notes[b];
+         return ids(a, b, c) + "|" + text(v) + "|" + std::to_string(v.size());
+       })},
+      {"SELECT a.Id, b.Id, c.Id, UPPER(c.Note), CAST(a.Id * 10 + c.Id AS VARCHAR(5)) FROM L a, L b, L c",
+       rows([&](int a, int b, int c) {
+         std::string upper = notes[c];
+         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+         return ids(a, b, c) + "|" + text(upper) + "|" + std::to_string(a * 10 + c);
+       })},
+      {"SELECT a.Id, b.Id, c.Id, CASE WHEN b.Note IS NULL THEN a.Note ELSE c.Note END FROM L a, L b, L c",
+       rows([&](int a, int b, int c) { return ids(a, b, c) + "|" + text(b == 2 ? notes[a] : notes[c]); })},
+      {"SELECT a.Id, b.Id, c.Id, 'no' || 'te' FROM L a, L b, L c",
+       rows([&](int a, int b, int c) { return ids(a, b, c) + "|note"; })},
+  };
+  for (const auto& [sql, expected] : cases) {
+    ChainedJoins = true;
+    const std::string chained = Select(sql.c_str(), false);
+    ChainedJoins = false;
+    const std::string oneByOne = Select(sql.c_str(), false);
+    ChainedJoins = true;
+    EXPECT_TRUE(chained == expected) << sql << "\n" << chained.substr(0, 300);
+    EXPECT_TRUE(oneByOne == expected) << sql << "\n" << oneByOne.substr(0, 300);
+  }
+  // Keys and conditions between the inputs: the rows come in another order of search.
+  const char* searched[] = {
+      "SELECT a.Id, b.Id, c.Id, COALESCE(a.Note, b.Note, 'none') FROM L a, L b, L c WHERE a.Id = c.Id AND "
+      "b.Id <> a.Id",
+      "SELECT DISTINCT COALESCE(a.Note, 'none'), b.Id FROM L a, L b, L c WHERE a.Id <> 3 AND c.Id > 2",
+      "SELECT a.Id, b.Id, c.Id, UPPER(a.Note || c.Note) FROM L c, L b, L a WHERE a.Id + 1 = c.Id",
+  };
+  for (const char* sql : searched) {
+    ChainedJoins = true;
+    const std::string chained = Select(sql, false);
+    ChainedJoins = false;
+    const std::string oneByOne = Select(sql, false);
+    ChainedJoins = true;
+    EXPECT_FALSE(chained.empty()) << sql;
+    EXPECT_TRUE(chained == oneByOne) << sql << "\n" << chained.substr(0, 300) << "\n" << oneByOne.substr(0, 300);
+  }
+  // RAND is drawn for every row: 64 rows of draws from a billion take many values.
+  const std::string drawn = Select("SELECT RAND(1000000000) + a.Id FROM L a, L b, L c", false);
+  std::set<std::string> values;
+  for (std::size_t at = 0; at <= drawn.size();) {
+    const std::size_t end = std::min(drawn.find(';', at), drawn.size());
+    values.insert(drawn.substr(at, end - at));
+    at = end + 1;
+  }
+  EXPECT_GT(values.size(), 32u) << drawn;
 }
 
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, TBlobValues, ::testing::Values(true, false),

@@ -482,6 +482,57 @@ TEST(QueryDifferential, JoinChainsMatchJoinsOneByOne) {
     both(sql);
 }
 
+// Computed columns over a chain of joined tables, each reading one, two or three of the
+// tables (the first, the last, both ends), over the chain's rows in every order the search
+// may take: cross joins in FROM order and joins linked by equalities. A value is worked out
+// once for the rows of the tables it reads and kept while they stay, so a value kept past a
+// change of any table it reads would show here. NULLs on every side.
+TEST(QueryDifferential, ComputedColumnsOfJoinChainsAgreeWithSQLite) {
+  std::mt19937 rng(77);
+  TSQLDatabase ours;
+  TSQLite peer;
+  MakeChainTables(rng, 6, 4, false, ours, &peer);
+  // (x, y, z: the first, a middle and the last table of FROM.)
+  const char* items[] = {
+      "x.A + 1", "COALESCE(x.S, 'none')", "x.A * 10 + y.B", "COALESCE(z.S, y.S, x.S)", "z.F + x.A",
+      "CASE WHEN y.B > 1 THEN x.A ELSE z.A END", "x.S || z.S", "COALESCE(x.A, y.A, z.A, -1) * 2",
+  };
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  for (int n = 0; n < 80; ++n) {
+    const int k = 3 + pick(3);
+    std::vector<int> from(6);
+    std::iota(from.begin(), from.end(), 1);
+    std::shuffle(from.begin(), from.end(), rng);
+    from.resize(static_cast<std::size_t>(k));
+    std::string list, ids;
+    for (int i = 0; i < k; ++i) {
+      const std::string c = "C" + std::to_string(from[static_cast<std::size_t>(i)]);
+      const std::string alias = i == 0 ? "x" : i == k - 1 ? "z" : i == 1 ? "y" : "t" + std::to_string(i);
+      list += (i ? ", " : "") + c + " " + alias;
+      ids += (i ? ", " : "") + alias + ".ID";
+    }
+    std::string select = ids;
+    for (int i = 0, count = 1 + pick(3); i < count; ++i) {
+      const std::string item = items[pick(static_cast<int>(std::size(items)))];
+      // x || z is NULL in SQLite when either is, the other text here: both sides non-null.
+      select += ", " + (item == "x.S || z.S" ? std::string("CASE WHEN x.S IS NULL OR z.S IS NULL THEN NULL ELSE "
+                                                           "x.S || z.S END")
+                                             : item);
+    }
+    std::string where;
+    switch (k == 3 ? pick(3) : 1 + pick(2)) {
+      case 0: break;  // a cross join (of three tables: a thousand rows): FROM order
+      case 1: where = " WHERE x.A = z.B"; break;
+      default: where = " WHERE y.A = z.A AND x.B = y.B"; break;
+    }
+    const std::string sql = "SELECT " + select + " FROM " + list + where;
+    std::string error;
+    const Rows mine = OurRows(ours, sql, error);
+    ASSERT_EQ(error, "") << sql;
+    EXPECT_EQ(mine, peer.Query(sql + " ORDER BY " + ids)) << sql;
+  }
+}
+
 // Joins on integer keys of every width, signed and unsigned, with their extreme values,
 // negatives and NULLs: a value meets only the same number in another type (4294967295 never
 // meets -1, 255 never meets -1 nor 65535). Inner joins and LEFT joins in the order of their

@@ -209,4 +209,75 @@ TEST(TemporaryTables, TheInMemoryLimitFollowsTheBudgetAndTheRecordSize) {
   EXPECT_EQ(CodeOf([] { TABSTemporaryRecordManager(0, 10, 1000, false); }), 10124);
 }
 
+// An emptied table keeps its first rooms for the records that come next: a table emptied
+// with a partly grown room, with whole rooms, or with more than it keeps takes new records
+// of any count, in memory and past the budget in the file, and reads back only those, one
+// by one and read ahead in batches.
+TEST(TemporaryTables, AnEmptiedTableFillsAgainWithOnlyItsNewRecords) {
+  struct TCase {
+    Integer first, second;  // records before and after emptying
+    Int64 budget;           // bytes of records in memory (0: the default)
+  };
+  const TCase cases[] = {
+      {5, 3000, 0},       // a small first room grows again
+      {2500, 10, 0},      // whole rooms and a partial one, few records then
+      {2500, 2500, 0},    // the same count again
+      {1000, 1001, 0},    // exactly one whole room, then one record past it
+      {60000, 7000, 0},   // more rooms than are kept
+      {1500, 2600, 100 * 2000},  // past the budget in memory: the rest in the file
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+    std::unique_ptr<TBudget> budget = c.budget > 0 ? std::make_unique<TBudget>(c.budget) : nullptr;
+    TABSTemporaryRecordManager records(100, 10, 1000, false);
+    std::vector<Byte> record(100);
+    TABSRecordID id;
+    auto fill = [&](Integer count, Integer tag) {
+      for (Integer i = 0; i < count; ++i) {
+        const Integer value = tag * 1000000 + i;
+        std::memset(record.data(), tag, record.size());
+        std::memcpy(record.data(), &value, 4);
+        ASSERT_TRUE(records.InsertRecord(0, record.data(), id));
+      }
+    };
+    fill(c.first, 1);
+    records.EmptyTable(0);
+    EXPECT_EQ(records.RecordCount, 0);
+    fill(c.second, 2);
+    EXPECT_EQ(records.RecordCount, c.second);
+    TABSNavigationRequest request;
+    request.Mode = nmNext;
+    request.Bof = true;
+    request.RecordBuffer = record.data();
+    for (Integer i = 0; i < c.second; ++i) {
+      records.GetRecord(0, request);
+      ASSERT_EQ(request.Result, nrRead) << i;
+      Integer value = 0;
+      std::memcpy(&value, record.data(), 4);
+      ASSERT_EQ(value, 2000000 + i);
+      ASSERT_EQ(record[99], 2) << i;
+    }
+    records.GetRecord(0, request);
+    EXPECT_EQ(request.Result, nrEof);
+    // Read ahead in batches that straddle the rooms and the file, as a walk reads them.
+    for (Integer batch : {37, 256, 1000}) {
+      SCOPED_TRACE(batch);
+      TABSNavigationRequest walk;
+      walk.Bof = true;
+      std::vector<Byte> read(static_cast<std::size_t>(batch) * 100);
+      std::vector<TABSRecordID> ids(static_cast<std::size_t>(batch));
+      Integer seen = 0;
+      for (Integer got; (got = records.ReadRecords(0, walk, read.data(), ids.data(), batch)) > 0; seen += got)
+        for (Integer i = 0; i < got; ++i) {
+          Integer value = 0;
+          std::memcpy(&value, read.data() + static_cast<std::size_t>(i) * 100, 4);
+          ASSERT_EQ(value, 2000000 + seen + i);
+          ASSERT_EQ(read[static_cast<std::size_t>(i) * 100 + 99], 2);
+          ASSERT_EQ(TABSTemporaryRecordManager::NumberOf(ids[static_cast<std::size_t>(i)]), seen + i);
+        }
+      EXPECT_EQ(seen, c.second);
+    }
+  }
+}
+
 }  // namespace
