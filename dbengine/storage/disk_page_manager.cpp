@@ -353,6 +353,9 @@ void TABSDiskPageManager::CloseDatabaseFile() {
     }
   }
   freeSpace_.reset();
+  reserved_.clear();
+  reservedNext_ = 0;
+  runPages_ = 0;
   journalChecked_ = false;
   parked_ = false;
   if (file_.IsUnpublished()) {
@@ -589,8 +592,38 @@ Integer TABSDiskPageManager::GetPageCount() {
 
 void TABSDiskPageManager::AllocatePage(TABSPage* page) {
   const TFileUse use(*this);
-  page->PageNo = freeSpace_->Allocate();
+  if (runPages_ > 0 && freeSpace_) {
+    if (reservedNext_ == reserved_.size()) {
+      reserved_ = freeSpace_->AllocateRun(runPages_);
+      reservedNext_ = 0;
+      runPages_ = std::min(runPages_ * 2, kMostRunPages);
+    }
+    page->PageNo = reserved_[reservedNext_++];
+  } else {
+    page->PageNo = freeSpace_->Allocate();
+  }
   if (!page->GetBuffer()) page->AllocBuffer();
+}
+
+void TABSDiskPageManager::BeginPageRuns() {
+  // Short at first: a change of a few pages gives back little.
+  runPages_ = 8;
+  reserved_.clear();
+  reservedNext_ = 0;
+}
+
+void TABSDiskPageManager::EndPageRuns() {
+  runPages_ = 0;
+  std::vector<Integer> unused(reserved_.begin() + static_cast<std::ptrdiff_t>(reservedNext_), reserved_.end());
+  reserved_.clear();
+  reservedNext_ = 0;
+  if (unused.empty() || !freeSpace_) return;
+  const TFileUse use(*this);
+  try {
+    freeSpace_->FreeUnreferenced(unused);
+  } catch (...) {
+    // Nothing refers to the pages: kept used, they are lost space until a repair.
+  }
 }
 
 void TABSDiskPageManager::FreePage(Integer pageNo) {

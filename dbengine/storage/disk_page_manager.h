@@ -184,6 +184,16 @@ class TABSDiskPageManager : public TABSPageManager {
   // Free pages at the end of the file are cut off after the journal is gone.
   void CommitSessionPages(Integer session) override;
 
+  // A change held for one commit (TABSDiskDatabaseData::BeginSingleCommit) takes many pages
+  // that nothing committed refers to until its commit: from BeginPageRuns on, AllocatePage
+  // hands them out from runs taken from the free space at once (AllocateRun: one header lock,
+  // one write of each map page and of the header per run, instead of per page), each run
+  // longer than the one before, up to kMostRunPages. EndPageRuns gives back the pages not
+  // handed out; one that cannot be given back stays used (lost space, never lost data).
+  void BeginPageRuns();
+  void EndPageRuns();
+  static constexpr Integer kMostRunPages = 256;
+
   bool Exclusive = false;  // opened exclusively: every table lock is granted at once
 
  private:
@@ -202,6 +212,9 @@ class TABSDiskPageManager : public TABSPageManager {
   TABSDatabaseFile file_;                       // the database file
   TABSRollbackJournal journal_;                 // active while a commit writes
   std::vector<Byte> runImage_;                  // WritePageRun's pages side by side
+  std::vector<Integer> reserved_;               // the page run being handed out, ascending
+  std::size_t reservedNext_ = 0;                // its first page not yet handed out
+  Integer runPages_ = 0;                        // length of the next run; 0 outside page runs
   TABSDiskTablePagesCacheManager pagesCache_;   // which cached pages sessions may trust
   std::array<Byte, DatabaseHeaderSize> header_{};  // main header copy
   std::array<Byte, CryptoBlockSize> crypto_{};  // crypto block copy; check bytes plain after open
