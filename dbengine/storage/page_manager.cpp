@@ -144,6 +144,7 @@ void TABSPageManager::ForgetFailedCommit(Integer session, const TCommitUndo& und
   if (!record) return;
   FreeAllPages(record->Pages);
   record->FreedPages.SetSize(0);
+  record->Freed.clear();
   record->NewPages.SetSize(0);
   // Every new page goes back, also when giving one back fails; the first failure is told.
   std::exception_ptr failure;
@@ -159,8 +160,8 @@ void TABSPageManager::ForgetFailedCommit(Integer session, const TCommitUndo& und
 
 void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
   // A number freed twice must not return to the free space twice.
-  TABSIntegerArray& freed = GetSession(Fold(session)).FreedPages;
-  if (!freed.Contains(pageNo)) freed.Append(pageNo);
+  SessionRecord& record = GetSession(Fold(session));
+  if (record.Freed.insert(pageNo).second) record.FreedPages.Append(pageNo);
 }
 
 void TABSPageManager::DropCachedPage(TABSPage* page) {
@@ -312,6 +313,7 @@ void TABSPageManager::WriteSessionPages(Integer session) {
     if (TABSPage* p = SharedCache.Find(pageNo)) DropCachedPage(p);
   }
   record->FreedPages.SetSize(0);
+  record->Freed.clear();
   record->NewPages.SetSize(0);
   // Written in ascending page number, pages with adjacent numbers together; the list is
   // emptied as it goes so that a failing write leaves only the pages not yet written.
@@ -354,5 +356,6 @@ void TABSPageManager::RollbackSessionPages(Integer session) {
   FreeAllPages(record->Pages);
   for (Integer i = 0; i < record->NewPages.GetCount(); ++i) FreePage(record->NewPages[i]);
   record->FreedPages.SetSize(0);
+  record->Freed.clear();
   record->NewPages.SetSize(0);
 }
