@@ -258,7 +258,8 @@ std::unique_ptr<AsciiWeights> AsciiWeights::Build() {
   }
   ucol_closeElements(it);
   if (U_FAILURE(err)) return nullptr;
-  // A character that a contraction or a prefix rule joins to another is not simple.
+  // A character that a contraction or a prefix rule joins to another ASCII character is not
+  // simple.
   USet* contractions = uset_openEmpty();
   ucol_getContractionsAndExpansions(coll, contractions, nullptr, true, &err);
   if (U_FAILURE(err)) {
@@ -278,8 +279,10 @@ std::unique_ptr<AsciiWeights> AsciiWeights::Build() {
       for (UChar32 c = from; c <= to && c < 0x80; ++c) table->simple_[c] = false;
       continue;
     }
-    for (int32_t k = 0; k < length; ++k)
-      if (text[k] < 0x80) table->simple_[text[k]] = false;
+    // One that needs a character outside ASCII never applies to these texts (the pinyin
+    // letters with their tone marks, say).
+    if (std::all_of(text, text + length, [](UChar u) { return u < 0x80; }))
+      for (int32_t k = 0; k < length; ++k) table->simple_[text[k]] = false;
   }
   uset_close(contractions);
   for (int level = 0; level < 3; ++level) {
