@@ -628,7 +628,7 @@ void TABSDiskPageManager::EndPageRuns() {
 
 void TABSDiskPageManager::FreePage(Integer pageNo) {
   const TFileUse use(*this);
-  WritePageChangeCounter(pageNo, PageCounterFreed);
+  if (MultiUser) WritePageChangeCounter(pageNo, PageCounterFreed);
   freeSpace_->Free(pageNo);
 }
 
@@ -638,7 +638,8 @@ void TABSDiskPageManager::FreePages(const std::vector<Integer>& pageNos) {
     return;
   }
   const TFileUse use(*this);
-  for (Integer no : pageNos) WritePageChangeCounter(no, PageCounterFreed);
+  if (MultiUser)
+    for (Integer no : pageNos) WritePageChangeCounter(no, PageCounterFreed);
   freeSpace_->FreeAll(pageNos);
 }
 
@@ -751,9 +752,9 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
       std::sort(freed.begin(), freed.end());
       for (Integer no : GetSessionPageNumbers(session))
         if (!std::binary_search(freed.begin(), freed.end(), no)) journal_.Save(file_, PageOffset(no), PageSize);
-      // Freeing a page writes its change counter and its map pages.
+      // Freeing a page writes its map pages, and its change counter when shared.
       for (Integer no : undo.Freed) {
-        journal_.Save(file_, PageOffset(no) + 4, 4);
+        if (MultiUser) journal_.Save(file_, PageOffset(no) + 4, 4);
         if (freeSpace_)
           for (Integer map : freeSpace_->MapPagesOf(no)) journal_.Save(file_, PageOffset(map), PageSize);
       }

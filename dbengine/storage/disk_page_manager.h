@@ -157,6 +157,10 @@ class TABSDiskPageManager : public TABSPageManager {
   void InitObjectIdArea();
 
   // The page manager interface. Map pages are refused by GetPage and FreePageOnCommit (30434).
+  // A page freed in a shared (multi-user) file takes the freed marker as its change counter,
+  // for the processes that cache it; a file used by this process alone keeps the counter
+  // the page had (no other process compares it, and one opening the file later caches
+  // nothing from before), which spares a write per freed page.
   Integer GetPageCount() override;
   void AllocatePage(TABSPage* page) override;
   void FreePage(Integer pageNo) override;
