@@ -180,8 +180,17 @@ class AsciiWeights {
 
   // Whether s consists of characters of the table alone.
   bool Covers(std::string_view s) const {
-    for (const char c : s)
-      if (!simple_[static_cast<Byte>(c)]) return false;
+    size_t i = 0;
+    if (allAscii_) {
+      // Every ASCII character is simple: eight bytes at a time show whether one is not ASCII.
+      for (; i + 8 <= s.size(); i += 8) {
+        UInt64 word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+      }
+    }
+    for (; i < s.size(); ++i)
+      if (!simple_[static_cast<Byte>(s[i])]) return false;
     return true;
   }
 
@@ -223,6 +232,7 @@ class AsciiWeights {
   static std::unique_ptr<AsciiWeights> Build();
 
   bool simple_[256] = {};   // the byte is an ASCII character of the form above
+  bool allAscii_ = false;   // every ASCII character is
   Byte rank_[3][256] = {};  // primary, secondary and tertiary rank of each
 };
 
@@ -285,6 +295,7 @@ std::unique_ptr<AsciiWeights> AsciiWeights::Build() {
       for (int32_t k = 0; k < length; ++k) table->simple_[text[k]] = false;
   }
   uset_close(contractions);
+  table->allAscii_ = std::all_of(table->simple_, table->simple_ + 0x80, [](bool simple) { return simple; });
   for (int level = 0; level < 3; ++level) {
     std::vector<Cardinal> distinct;
     for (unsigned c = 0; c < 0x80; ++c)
