@@ -594,7 +594,11 @@ void TABSDiskPageManager::AllocatePage(TABSPage* page) {
   const TFileUse use(*this);
   if (runPages_ > 0 && freeSpace_) {
     if (reservedNext_ == reserved_.size()) {
-      reserved_ = freeSpace_->AllocateRun(runPages_);
+      // A file that grows meanwhile grows at least by what the change took so far: each
+      // growth costs a flush (the header must not count pages the disk may not hold), and
+      // so there are few of them however large the change; what is left at the end is cut.
+      reserved_ = freeSpace_->AllocateRun(runPages_, runTaken_);
+      runTaken_ += static_cast<Integer>(reserved_.size());
       reservedNext_ = 0;
       runPages_ = std::min(runPages_ * 2, kMostRunPages);
     }
@@ -608,6 +612,7 @@ void TABSDiskPageManager::AllocatePage(TABSPage* page) {
 void TABSDiskPageManager::BeginPageRuns() {
   // Short at first: a change of a few pages gives back little.
   runPages_ = 8;
+  runTaken_ = 0;
   reserved_.clear();
   reservedNext_ = 0;
 }

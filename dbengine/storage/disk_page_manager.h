@@ -192,8 +192,10 @@ class TABSDiskPageManager : public TABSPageManager {
   // that nothing committed refers to until its commit: from BeginPageRuns on, AllocatePage
   // hands them out from runs taken from the free space at once (AllocateRun: one header lock,
   // one write of each map page and of the header per run, instead of per page), each run
-  // longer than the one before, up to kMostRunPages. EndPageRuns gives back the pages not
-  // handed out; one that cannot be given back stays used (lost space, never lost data).
+  // longer than the one before, up to kMostRunPages; the file grows by at least what the
+  // runs took so far. EndPageRuns gives back the pages not handed out (and cuts a free tail
+  // of a growth step or more); one that cannot be given back stays used (lost space, never
+  // lost data).
   void BeginPageRuns();
   void EndPageRuns();
   static constexpr Integer kMostRunPages = 256;
@@ -219,6 +221,7 @@ class TABSDiskPageManager : public TABSPageManager {
   std::vector<Integer> reserved_;               // the page run being handed out, ascending
   std::size_t reservedNext_ = 0;                // its first page not yet handed out
   Integer runPages_ = 0;                        // length of the next run; 0 outside page runs
+  Integer runTaken_ = 0;                        // pages of the runs taken since BeginPageRuns
   TABSDiskTablePagesCacheManager pagesCache_;   // which cached pages sessions may trust
   std::array<Byte, DatabaseHeaderSize> header_{};  // main header copy
   std::array<Byte, CryptoBlockSize> crypto_{};  // crypto block copy; check bytes plain after open

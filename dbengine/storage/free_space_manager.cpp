@@ -417,14 +417,14 @@ void TABSDatabaseFreeSpaceManager::WithDeferredWrites(const std::function<void()
   }
 }
 
-std::vector<Integer> TABSDatabaseFreeSpaceManager::AllocateRun(Integer count) {
+std::vector<Integer> TABSDatabaseFreeSpaceManager::AllocateRun(Integer count, Integer growAtLeast) {
   std::vector<Integer> pages;
   pages.reserve(static_cast<std::size_t>(std::max(count, 0)));
   UnderHeaderLock(20231, [&] {
     WithDeferredWrites([&] {
       while (static_cast<Integer>(pages.size()) < count) {
         Integer page = FindFreePage();
-        if (page < 0) page = GrowAndAllocate(count - static_cast<Integer>(pages.size()));
+        if (page < 0) page = GrowAndAllocate(std::max(count - static_cast<Integer>(pages.size()), growAtLeast));
         if (lastUsed_ < page) lastUsed_ = page;
         pages.push_back(page);
       }

@@ -34,9 +34,10 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer Allocate();
   // count free pages, marked used, ascending: under one header lock, each map page written
   // once and the header once, the file grown at most once (by at least what the run still
-  // needs). 20231 while locked. A failure forgets the map images; pages it marked on the
-  // way may stay used (lost space, never a page handed out twice).
-  std::vector<Integer> AllocateRun(Integer count);
+  // needs, and at least growAtLeast pages). 20231 while locked. A failure forgets the map
+  // images; pages it marked on the way may stay used (lost space, never a page handed out
+  // twice).
+  std::vector<Integer> AllocateRun(Integer count, Integer growAtLeast = 0);
   // Marks the page free and cuts whole growth steps of free pages off the end of the file;
   // inside a commit the cut waits for ShrinkIfPending. 20232 while locked; 30427 for a
   // free page.
