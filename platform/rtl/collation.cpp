@@ -311,9 +311,23 @@ std::unique_ptr<AsciiWeights> AsciiWeights::Build() {
   return table;
 }
 
+// The ASCII table once it pays: making it takes some 25 ms (most of it ICU listing its
+// contractions), about what 50,000 comparisons the general way cost, so a thread makes it
+// (for all) only after that many comparisons; a program that compares little never does.
+const AsciiWeights* AsciiTable() {
+  constexpr unsigned kComparisonsBeforeTable = 50000;
+  static std::atomic<bool> made{false};
+  if (made.load(std::memory_order_acquire)) return AsciiWeights::Get();
+  thread_local unsigned comparisons = 0;
+  if (++comparisons < kComparisonsBeforeTable) return nullptr;
+  const AsciiWeights* table = AsciiWeights::Get();
+  made.store(true, std::memory_order_release);
+  return table;
+}
+
 // CompareTexts of two GBK texts.
 Integer CompareAnsiTexts(std::string_view a, std::string_view b, bool ignoreCase) {
-  const AsciiWeights* ascii = AsciiWeights::Get();
+  const AsciiWeights* ascii = AsciiTable();
   if (ascii != nullptr && ascii->Covers(a) && ascii->Covers(b)) return ascii->Compare(a, b, ignoreCase);
   return CompareTexts(AnsiAsWide(a, 0), AnsiAsWide(b, 1), ignoreCase);
 }

@@ -222,9 +222,9 @@ TEST(CollationTest, OrderPrefixesKeepTheOrderOfTheTexts) {
   EXPECT_TRUE(a.High < b.High || (a.High == b.High && a.Low < b.Low)) << "the tenth character decides";
 }
 
-// Texts of ASCII characters alone are compared by a table of the collator's weights; the
-// answer must be the collator's (and its tie-break's) exactly, which the UTF-16 functions
-// still ask for: over random texts of all 128 code points, pairs that differ in one place
+// Texts of ASCII characters alone are compared by a table of the collator's weights (once
+// a thread has compared enough texts to make it pay); the answer must be the collator's (and
+// its tie-break's) exactly, which the UTF-16 functions still ask for: over random texts of all 128 code points, pairs that differ in one place
 // only (case, punctuation, digits, a control character the collator ignores, a prefix),
 // and texts mixing GBK characters with ASCII ones.
 TEST(CollationTest, AsciiTextsCompareAsTheCollatorDoes) {
