@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/cipher_algorithms.h"
@@ -356,6 +357,7 @@ void TABSDiskPageManager::CloseDatabaseFile() {
   reserved_.clear();
   reservedNext_ = 0;
   runPages_ = 0;
+  runTaken_ = 0;
   journalChecked_ = false;
   parked_ = false;
   if (file_.IsUnpublished()) {
@@ -622,7 +624,8 @@ void TABSDiskPageManager::EndPageRuns() {
   std::vector<Integer> unused(reserved_.begin() + static_cast<std::ptrdiff_t>(reservedNext_), reserved_.end());
   reserved_.clear();
   reservedNext_ = 0;
-  if (unused.empty() || !freeSpace_) return;
+  // Runs that took pages may have grown the file past what the change used.
+  if (std::exchange(runTaken_, 0) == 0 || !freeSpace_) return;
   const TFileUse use(*this);
   try {
     freeSpace_->FreeUnreferenced(unused);

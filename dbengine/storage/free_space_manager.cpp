@@ -452,11 +452,10 @@ void TABSDatabaseFreeSpaceManager::FreeAll(const std::vector<Integer>& pageNos) 
 }
 
 void TABSDatabaseFreeSpaceManager::FreeUnreferenced(const std::vector<Integer>& pageNos) {
-  if (pageNos.empty()) return;
   UnderHeaderLock(20232, [&] {
     WithDeferredWrites([&] {
       for (const Integer pageNo : pageNos) MarkPage(pageNo, false);
-      lastUsed_ = FindLastUsedPage();
+      if (!pageNos.empty()) lastUsed_ = FindLastUsedPage();
     });
     // Cut only once the maps are written: a map page past the cut must not be written after.
     ShrinkIfFree();

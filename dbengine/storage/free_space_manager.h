@@ -46,8 +46,9 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   // writes each map page it changed once, at the end. A failure forgets the map images.
   void FreeAll(const std::vector<Integer>& pageNos);
   // Gives back pages that AllocateRun handed out and nothing refers to, as FreeAll would but
-  // outside a commit: they were free before, so no journal needs their maps. 20232 while
-  // locked. A failure forgets the map images; the pages may stay used.
+  // outside a commit: they were free before, so no journal needs their maps. Then cuts a
+  // free tail of a growth step or more (also when pageNos is empty). 20232 while locked. A
+  // failure forgets the map images; the pages may stay used.
   void FreeUnreferenced(const std::vector<Integer>& pageNos);
   // Makes the cut that frees during a commit left for after it. 20232 while locked.
   void ShrinkIfPending();
