@@ -39,16 +39,22 @@ struct Slab {
 };
 static_assert(sizeof(Slab) <= kSlabHeader);
 
+// Empty slabs kept mapped, in all classes together: memory the process touched once is
+// reused without the kernel clearing it again (on a virtual machine that costs more than
+// the pages' own work), so a large transaction after another, or a database opened again,
+// takes no fresh memory; beyond this many the process gives them back.
+constexpr std::size_t kMostEmptySlabs = 16;
+
 struct SizeClass {
   std::size_t stride = 0;    // bytes per block
   Slab* withRoom = nullptr;  // slabs with a released or fresh block, most recent first
-  Slab* spare = nullptr;     // a slab without live blocks kept for the next request
 };
 
 struct Pool {
   std::mutex lock;
   std::vector<std::unique_ptr<SizeClass>> classes;  // a handful: one per page size in use
   std::size_t slabs = 0;                            // slabs mapped
+  std::size_t emptySlabs = 0;                       // of them, slabs without live blocks
 };
 
 // Never destroyed: blocks may be released by static objects torn down after this file's.
@@ -119,7 +125,7 @@ Byte* Take(std::size_t bytes, bool& zeroed) {
     ++pool.slabs;
   }
   Slab* s = c->withRoom;
-  if (c->spare == s) c->spare = nullptr;
+  if (s->live == 0 && s->freeList) --pool.emptySlabs;  // a kept empty slab (a new one has no free list)
   Byte* block;
   if (s->freeList) {
     block = s->freeList;
@@ -148,8 +154,8 @@ void Give(Byte* block) {
   --s->live;
   if (!s->listed) Link(c, s);
   if (s->live != 0) return;
-  if (!c.spare) {
-    c.spare = s;
+  if (pool.emptySlabs < kMostEmptySlabs) {
+    ++pool.emptySlabs;
     return;
   }
   Unlink(c, s);

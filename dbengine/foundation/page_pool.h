@@ -2,8 +2,9 @@
 // the kernel for huge pages, so the memory behind hundreds of page images is faulted in and
 // cleared at once instead of page by page on first touch (which costs tens of microseconds
 // per 4 KB page on a virtual machine, more than the page's own work); released blocks are
-// reused before fresh ones. A slab whose blocks are all released is unmapped, except one
-// spare per block size, so the process keeps no more than it uses plus a slab.
+// reused before fresh ones. A slab whose blocks are all released stays mapped for the next
+// requests, up to 16 such slabs in all (32 MB); beyond them it is unmapped, so the process
+// keeps no more than it uses plus those.
 //
 // Slab layout: a 64-byte header (its size class, free list, fresh-block cursor, live count,
 // links), then blocks of the class's stride back to back. A released block holds the link

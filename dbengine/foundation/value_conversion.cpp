@@ -479,8 +479,14 @@ Integer TextLength(const void* p, Integer size, Integer length, bool wide) {
   size_t limit = size < 0 ? SIZE_MAX : static_cast<size_t>(size) / unit;
   if (length >= 0) limit = std::min(limit, static_cast<size_t>(length));
   const auto* b = static_cast<const unsigned char*>(p);
+  if (!wide) {
+    // Every index comparison of a text key asks: the library's search, not a loop.
+    if (limit == SIZE_MAX) return static_cast<Integer>(std::strlen(static_cast<const char*>(p)));
+    const void* zero = std::memchr(b, 0, limit);
+    return static_cast<Integer>(zero ? static_cast<const unsigned char*>(zero) - b : static_cast<std::ptrdiff_t>(limit));
+  }
   size_t n = 0;
-  while (n < limit && (wide ? (b[2 * n] | b[2 * n + 1]) != 0 : b[n] != 0)) ++n;
+  while (n < limit && (b[2 * n] | b[2 * n + 1]) != 0) ++n;
   return static_cast<Integer>(n);
 }
 

@@ -444,14 +444,32 @@ void TABSDiskBlobManager::DeleteRecordBlobs(Integer session, const Byte* record)
 
 void TABSDiskBlobManager::DeleteAllBlobs(Integer session) {
   if (!fieldManager_->HasBlobFields()) return;
+  // Every value goes: the pages of small values (each listed in the page index, and holding
+  // values of this table alone) are freed whole rather than taken apart value by value;
+  // large values and values of the old ambiguous form free their own pages.
+  const TABSFieldDefs& defs = fieldManager_->FieldDefs;
   std::vector<Byte> record(static_cast<std::size_t>(std::max(recordManager_->RecordSize, 1)));
   TABSNavigationRequest request;
   request.Mode = nmNext;
   request.Bof = true;
   request.RecordBuffer = record.data();
   for (recordManager_->GetRecord(session, request); request.Result == nrRead; recordManager_->GetRecord(session, request))
-    DeleteRecordBlobs(session, record.data());
-  if (pageIndex_.RootPageNo != -1) pageIndex_.EmptyIndex(session);
+    for (Integer i = 0; i < defs.Count(); ++i) {
+      if (!defs.GetFieldDef(i)->IsBlob() || GetBufferBit(i, record.data())) continue;
+      TABSBlobRef ref = GetBlobRef(record.data(), i);
+      if (ref.IsStored() && ref.BlobId == kLargeId) {
+        DeleteLarge(session, ref.PageNo);
+      } else if (ref.IsStored() && ref.BlobId == kAmbiguousId) {
+        DeleteBlob(session, ref);
+      }
+    }
+  if (pageIndex_.RootPageNo == -1) return;
+  std::vector<Integer> smallPages;
+  TABSKeyPath path;
+  for (bool more = pageIndex_.FirstEntry(session, path); more; more = pageIndex_.NextEntry(session, path))
+    smallPages.push_back(pageIndex_.GetKey(session, path));
+  for (const Integer no : smallPages) pageManager_->FreePageOnCommit(session, no);
+  pageIndex_.EmptyIndex(session);
 }
 
 void TABSDiskBlobManager::DropBlobStorage(Integer session) {

@@ -297,6 +297,7 @@ void TABSDiskDatabaseData::BeginSingleCommit(Integer session) {
   if (!PageManager) throw EABSException(20129, kPointerIsNil);
   LockTables();
   PageManager->FoldSystemSession(session);
+  DiskPageManager()->BeginPageRuns();
 }
 
 bool TABSDiskDatabaseData::EndSingleCommit(Integer session, bool keep) {
@@ -304,6 +305,9 @@ bool TABSDiskDatabaseData::EndSingleCommit(Integer session, bool keep) {
   if (!PageManager) return false;
   const bool lost = PageManager->FoldLost();
   PageManager->UnfoldSystemSession();
+  // Before the commit: pages that nothing will refer to go back to the free space outside
+  // its journal, and the commit's own frees see them free.
+  DiskPageManager()->EndPageRuns();
   const bool changed = lost || PageManager->HasSessionChanges(session);
   bool written = false;
   std::exception_ptr failure;

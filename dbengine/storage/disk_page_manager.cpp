@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/cipher_algorithms.h"
@@ -353,6 +354,10 @@ void TABSDiskPageManager::CloseDatabaseFile() {
     }
   }
   freeSpace_.reset();
+  reserved_.clear();
+  reservedNext_ = 0;
+  runPages_ = 0;
+  runTaken_ = 0;
   journalChecked_ = false;
   parked_ = false;
   if (file_.IsUnpublished()) {
@@ -589,13 +594,49 @@ Integer TABSDiskPageManager::GetPageCount() {
 
 void TABSDiskPageManager::AllocatePage(TABSPage* page) {
   const TFileUse use(*this);
-  page->PageNo = freeSpace_->Allocate();
+  if (runPages_ > 0 && freeSpace_) {
+    if (reservedNext_ == reserved_.size()) {
+      // A file that grows meanwhile grows at least by what the change took so far: each
+      // growth costs a flush (the header must not count pages the disk may not hold), and
+      // so there are few of them however large the change; what is left at the end is cut.
+      reserved_ = freeSpace_->AllocateRun(runPages_, runTaken_);
+      runTaken_ += static_cast<Integer>(reserved_.size());
+      reservedNext_ = 0;
+      runPages_ = std::min(runPages_ * 2, kMostRunPages);
+    }
+    page->PageNo = reserved_[reservedNext_++];
+  } else {
+    page->PageNo = freeSpace_->Allocate();
+  }
   if (!page->GetBuffer()) page->AllocBuffer();
+}
+
+void TABSDiskPageManager::BeginPageRuns() {
+  // Short at first: a change of a few pages gives back little.
+  runPages_ = 8;
+  runTaken_ = 0;
+  reserved_.clear();
+  reservedNext_ = 0;
+}
+
+void TABSDiskPageManager::EndPageRuns() {
+  runPages_ = 0;
+  std::vector<Integer> unused(reserved_.begin() + static_cast<std::ptrdiff_t>(reservedNext_), reserved_.end());
+  reserved_.clear();
+  reservedNext_ = 0;
+  // Runs that took pages may have grown the file past what the change used.
+  if (std::exchange(runTaken_, 0) == 0 || !freeSpace_) return;
+  const TFileUse use(*this);
+  try {
+    freeSpace_->FreeUnreferenced(unused);
+  } catch (...) {
+    // Nothing refers to the pages: kept used, they are lost space until a repair.
+  }
 }
 
 void TABSDiskPageManager::FreePage(Integer pageNo) {
   const TFileUse use(*this);
-  WritePageChangeCounter(pageNo, PageCounterFreed);
+  if (MultiUser) WritePageChangeCounter(pageNo, PageCounterFreed);
   freeSpace_->Free(pageNo);
 }
 
@@ -605,7 +646,8 @@ void TABSDiskPageManager::FreePages(const std::vector<Integer>& pageNos) {
     return;
   }
   const TFileUse use(*this);
-  for (Integer no : pageNos) WritePageChangeCounter(no, PageCounterFreed);
+  if (MultiUser)
+    for (Integer no : pageNos) WritePageChangeCounter(no, PageCounterFreed);
   freeSpace_->FreeAll(pageNos);
 }
 
@@ -718,9 +760,9 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
       std::sort(freed.begin(), freed.end());
       for (Integer no : GetSessionPageNumbers(session))
         if (!std::binary_search(freed.begin(), freed.end(), no)) journal_.Save(file_, PageOffset(no), PageSize);
-      // Freeing a page writes its change counter and its map pages.
+      // Freeing a page writes its map pages, and its change counter when shared.
       for (Integer no : undo.Freed) {
-        journal_.Save(file_, PageOffset(no) + 4, 4);
+        if (MultiUser) journal_.Save(file_, PageOffset(no) + 4, 4);
         if (freeSpace_)
           for (Integer map : freeSpace_->MapPagesOf(no)) journal_.Save(file_, PageOffset(map), PageSize);
       }

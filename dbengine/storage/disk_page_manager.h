@@ -157,6 +157,10 @@ class TABSDiskPageManager : public TABSPageManager {
   void InitObjectIdArea();
 
   // The page manager interface. Map pages are refused by GetPage and FreePageOnCommit (30434).
+  // A page freed in a shared (multi-user) file takes the freed marker as its change counter,
+  // for the processes that cache it; a file used by this process alone keeps the counter
+  // the page had (no other process compares it, and one opening the file later caches
+  // nothing from before), which spares a write per freed page.
   Integer GetPageCount() override;
   void AllocatePage(TABSPage* page) override;
   void FreePage(Integer pageNo) override;
@@ -184,6 +188,18 @@ class TABSDiskPageManager : public TABSPageManager {
   // Free pages at the end of the file are cut off after the journal is gone.
   void CommitSessionPages(Integer session) override;
 
+  // A change held for one commit (TABSDiskDatabaseData::BeginSingleCommit) takes many pages
+  // that nothing committed refers to until its commit: from BeginPageRuns on, AllocatePage
+  // hands them out from runs taken from the free space at once (AllocateRun: one header lock,
+  // one write of each map page and of the header per run, instead of per page), each run
+  // longer than the one before, up to kMostRunPages; the file grows by at least what the
+  // runs took so far. EndPageRuns gives back the pages not handed out (and cuts a free tail
+  // of a growth step or more); one that cannot be given back stays used (lost space, never
+  // lost data).
+  void BeginPageRuns();
+  void EndPageRuns();
+  static constexpr Integer kMostRunPages = 256;
+
   bool Exclusive = false;  // opened exclusively: every table lock is granted at once
 
  private:
@@ -202,6 +218,10 @@ class TABSDiskPageManager : public TABSPageManager {
   TABSDatabaseFile file_;                       // the database file
   TABSRollbackJournal journal_;                 // active while a commit writes
   std::vector<Byte> runImage_;                  // WritePageRun's pages side by side
+  std::vector<Integer> reserved_;               // the page run being handed out, ascending
+  std::size_t reservedNext_ = 0;                // its first page not yet handed out
+  Integer runPages_ = 0;                        // length of the next run; 0 outside page runs
+  Integer runTaken_ = 0;                        // pages of the runs taken since BeginPageRuns
   TABSDiskTablePagesCacheManager pagesCache_;   // which cached pages sessions may trust
   std::array<Byte, DatabaseHeaderSize> header_{};  // main header copy
   std::array<Byte, CryptoBlockSize> crypto_{};  // crypto block copy; check bytes plain after open

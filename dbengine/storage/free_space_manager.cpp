@@ -266,7 +266,7 @@ Integer TABSDatabaseFreeSpaceManager::FindFreePage() {
   return found;
 }
 
-Integer TABSDatabaseFreeSpaceManager::GrowAndAllocate() {
+Integer TABSDatabaseFreeSpaceManager::GrowAndAllocate(Integer wanted) {
   const bool empty = lastUsed_ == -1;
   const Integer lastPfs = empty ? -1 : std::max(pageCount_ - 1, 0) / pfsPages_;
   const Integer lastEam = empty ? -1 : std::max(pageCount_ - 1, 0) / eamPages_;
@@ -275,7 +275,7 @@ Integer TABSDatabaseFreeSpaceManager::GrowAndAllocate() {
   // growth clears them, so no page is handed out twice.
   Integer c = lastUsed_ + 1;
   while (IsSystemPage(c) || (c < pageCount_ && IsPageUsed(c))) ++c;
-  Integer step = GrowthStep();
+  Integer step = std::max(GrowthStep(), wanted);
   if (c >= pageCount_ + step) step = c - pageCount_ + 1;
   while (IsSystemPage(pageCount_ + step - 1)) ++step;
   const Integer oldCount = pageCount_;
@@ -357,6 +357,8 @@ void TABSDatabaseFreeSpaceManager::ShrinkIfFree() {
     shrinkPending_ = true;
     return;
   }
+  // The header the cut writes first must not name a last used page past its smaller count.
+  pageManager_->SetLastUsedPage(lastUsed_);
   pageManager_->ShrinkFile(tail / step * step);
   pageCount_ = pageManager_->GetHeaderPageCount();
 }
@@ -396,14 +398,46 @@ void TABSDatabaseFreeSpaceManager::Free(Integer pageNo) {
   });
 }
 
+void TABSDatabaseFreeSpaceManager::WithDeferredWrites(const std::function<void()>& change) {
+  // The images changed here are the file's only once written: a failure on the way leaves
+  // them to be read from the file again.
+  deferWrites_ = true;
+  unwritten_.clear();
+  try {
+    change();
+    deferWrites_ = false;
+    for (const Integer no : unwritten_) pageManager_->WritePage(images_.at(no).get());
+    unwritten_.clear();
+  } catch (...) {
+    deferWrites_ = false;
+    unwritten_.clear();
+    images_.clear();
+    headerCurrent_ = false;
+    throw;
+  }
+}
+
+std::vector<Integer> TABSDatabaseFreeSpaceManager::AllocateRun(Integer count, Integer growAtLeast) {
+  std::vector<Integer> pages;
+  pages.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  UnderHeaderLock(20231, [&] {
+    WithDeferredWrites([&] {
+      while (static_cast<Integer>(pages.size()) < count) {
+        Integer page = FindFreePage();
+        if (page < 0) page = GrowAndAllocate(std::max(count - static_cast<Integer>(pages.size()), growAtLeast));
+        if (lastUsed_ < page) lastUsed_ = page;
+        pages.push_back(page);
+      }
+    });
+  });
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
 void TABSDatabaseFreeSpaceManager::FreeAll(const std::vector<Integer>& pageNos) {
   if (pageNos.empty()) return;
   UnderHeaderLock(20232, [&] {
-    // The images changed here are the file's only once written: a failure on the way
-    // leaves them to be read from the file again.
-    deferWrites_ = true;
-    unwritten_.clear();
-    try {
+    WithDeferredWrites([&] {
       bool first = true;
       for (const Integer pageNo : pageNos) {
         MarkPage(pageNo, false);
@@ -413,16 +447,18 @@ void TABSDatabaseFreeSpaceManager::FreeAll(const std::vector<Integer>& pageNos) 
         first = false;
         ShrinkIfFree();
       }
-      deferWrites_ = false;
-      for (const Integer no : unwritten_) pageManager_->WritePage(images_.at(no).get());
-      unwritten_.clear();
-    } catch (...) {
-      deferWrites_ = false;
-      unwritten_.clear();
-      images_.clear();
-      headerCurrent_ = false;
-      throw;
-    }
+    });
+  });
+}
+
+void TABSDatabaseFreeSpaceManager::FreeUnreferenced(const std::vector<Integer>& pageNos) {
+  UnderHeaderLock(20232, [&] {
+    WithDeferredWrites([&] {
+      for (const Integer pageNo : pageNos) MarkPage(pageNo, false);
+      if (!pageNos.empty()) lastUsed_ = FindLastUsedPage();
+    });
+    // Cut only once the maps are written: a map page past the cut must not be written after.
+    ShrinkIfFree();
   });
 }
 

@@ -32,6 +32,12 @@ class TABSDatabaseFreeSpaceManager : public TObject {
 
   // A free page, marked used; the file grows when none is left. 20231 while locked.
   Integer Allocate();
+  // count free pages, marked used, ascending: under one header lock, each map page written
+  // once and the header once, the file grown at most once (by at least what the run still
+  // needs, and at least growAtLeast pages). 20231 while locked. A failure forgets the map
+  // images; pages it marked on the way may stay used (lost space, never a page handed out
+  // twice).
+  std::vector<Integer> AllocateRun(Integer count, Integer growAtLeast = 0);
   // Marks the page free and cuts whole growth steps of free pages off the end of the file;
   // inside a commit the cut waits for ShrinkIfPending. 20232 while locked; 30427 for a
   // free page.
@@ -39,6 +45,11 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   // Inside a commit: frees the pages as Free would one by one, under one header lock, and
   // writes each map page it changed once, at the end. A failure forgets the map images.
   void FreeAll(const std::vector<Integer>& pageNos);
+  // Gives back pages that AllocateRun handed out and nothing refers to, as FreeAll would but
+  // outside a commit: they were free before, so no journal needs their maps. Then cuts a
+  // free tail of a growth step or more (also when pageNos is empty). 20232 while locked. A
+  // failure forgets the map images; the pages may stay used.
+  void FreeUnreferenced(const std::vector<Integer>& pageNos);
   // Makes the cut that frees during a commit left for after it. 20232 while locked.
   void ShrinkIfPending();
   // Cuts every page after the last used one off the end of the file (the maps read from
@@ -101,7 +112,11 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   Integer EamPageNo(Integer index) const;
   Integer FindFreePage();
   Integer SearchEam(Integer eamPageNo);
-  Integer GrowAndAllocate();
+  // Grows the file by at least wanted pages (or the growth step) and takes its first free page.
+  Integer GrowAndAllocate(Integer wanted = 1);
+  // Runs change with the map images it changes written once each at its end (before the
+  // header); a failure forgets the images and the header.
+  void WithDeferredWrites(const std::function<void()>& change);
   Integer FindLastUsedPage();
   // Clears the bits of pages from `from` on in the PFS page: pages past the stored page
   // count that a writer killed before storing its header had marked used.
@@ -123,6 +138,6 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   bool remembering_ = false;          // images_ follows reads and writes
   bool headerCurrent_ = false;        // single-user: the in-memory header is the file's
   bool shrinkPending_ = false;        // a free inside a commit left a tail to cut
-  bool deferWrites_ = false;          // FreeAll: changed images wait in unwritten_
+  bool deferWrites_ = false;          // WithDeferredWrites: changed images wait in unwritten_
   std::set<Integer> unwritten_;       // numbers of kept images changed but not yet written
 };

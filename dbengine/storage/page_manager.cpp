@@ -1,9 +1,11 @@
 #include "dbengine/storage/page_manager.h"
 
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <random>
@@ -36,14 +38,22 @@ void FreeAllPages(TABSSortedPageList& list) {
 // The change counter a new page starts from. Another process may still cache the page's
 // number from before it was freed, and trusts its copy while the counters match: so no two
 // processes may draw the same sequence, as processes started alike (or forked) would from a
-// fixed seed. The generator is seeded again in every process that draws.
+// fixed seed. The generator is seeded again in every process that draws: a fork counts
+// itself, so that a draw (one per new page) need not ask the system for the process id.
+std::atomic<unsigned> forks{0};
+void CountFork() { forks.fetch_add(1, std::memory_order_relaxed); }
+
 Integer FreshPageChangeCounter() {
+  static const int watching = pthread_atfork(nullptr, nullptr, CountFork);
   static std::mutex lock;
-  static pid_t seededFor = 0;
+  static bool seeded = false;
+  static unsigned seededAfter = 0;  // the forks counted when it was seeded
   static std::mt19937 generator;
+  (void)watching;
   const std::lock_guard<std::mutex> guard(lock);
-  const pid_t self = getpid();
-  if (seededFor != self) {
+  const unsigned generation = forks.load(std::memory_order_relaxed);
+  if (!seeded || seededAfter != generation) {
+    const pid_t self = getpid();
     unsigned device = 0;
     try {
       device = std::random_device{}();
@@ -55,7 +65,8 @@ Integer FreshPageChangeCounter() {
     std::seed_seq seed{device, static_cast<unsigned>(self), static_cast<unsigned>(now.tv_sec),
                        static_cast<unsigned>(now.tv_nsec)};
     generator.seed(seed);
-    seededFor = self;
+    seeded = true;
+    seededAfter = generation;
   }
   return static_cast<Integer>(generator() % 0x3FFFFFFFu);
 }
@@ -144,6 +155,7 @@ void TABSPageManager::ForgetFailedCommit(Integer session, const TCommitUndo& und
   if (!record) return;
   FreeAllPages(record->Pages);
   record->FreedPages.SetSize(0);
+  record->Freed.clear();
   record->NewPages.SetSize(0);
   // Every new page goes back, also when giving one back fails; the first failure is told.
   std::exception_ptr failure;
@@ -159,8 +171,8 @@ void TABSPageManager::ForgetFailedCommit(Integer session, const TCommitUndo& und
 
 void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
   // A number freed twice must not return to the free space twice.
-  TABSIntegerArray& freed = GetSession(Fold(session)).FreedPages;
-  if (!freed.Contains(pageNo)) freed.Append(pageNo);
+  SessionRecord& record = GetSession(Fold(session));
+  if (record.Freed.insert(pageNo).second) record.FreedPages.Append(pageNo);
 }
 
 void TABSPageManager::DropCachedPage(TABSPage* page) {
@@ -312,6 +324,7 @@ void TABSPageManager::WriteSessionPages(Integer session) {
     if (TABSPage* p = SharedCache.Find(pageNo)) DropCachedPage(p);
   }
   record->FreedPages.SetSize(0);
+  record->Freed.clear();
   record->NewPages.SetSize(0);
   // Written in ascending page number, pages with adjacent numbers together; the list is
   // emptied as it goes so that a failing write leaves only the pages not yet written.
@@ -354,5 +367,6 @@ void TABSPageManager::RollbackSessionPages(Integer session) {
   FreeAllPages(record->Pages);
   for (Integer i = 0; i < record->NewPages.GetCount(); ++i) FreePage(record->NewPages[i]);
   record->FreedPages.SetSize(0);
+  record->Freed.clear();
   record->NewPages.SetSize(0);
 }

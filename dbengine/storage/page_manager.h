@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -169,6 +170,7 @@ class TABSPageManager : public TObject {
     TABSSortedPageList Pages;                 // dirty pages and pages it added
     TABSIntegerArray NewPages{0, 10, 100};    // numbers of the pages it added
     TABSIntegerArray FreedPages{0, 10, 100};  // numbers it asked to free at commit
+    std::unordered_set<Integer> Freed;        // the same numbers, to ask about (a dropped table frees thousands)
   };
   SessionRecord* FindSession(Integer session) const;
   // ReleasePage of a page no longer in use that is not in a session's list.

@@ -161,6 +161,177 @@ std::u16string_view AnsiAsWide(std::string_view s, int slot) {
   return std::u16string_view(buf.data(), n);
 }
 
+// Texts of ASCII characters alone compare by a table of their collation weights, without
+// a conversion or a call into ICU. Each such character is one collation element (or none)
+// that joins no neighbour in a contraction, so the collator's comparison is the comparison of
+// the texts' primary weights in turn (zero weights left out), then of their secondary, then
+// (case-sensitive) of their tertiary weights; the tie-break for ASCII is their byte order,
+// A-Z folded to a-z when case is ignored. The table holds each weight's rank among the
+// ASCII characters' weights of its level (0: none at that level). Characters that do not
+// fit this form (and every byte from 0x80) are marked, and texts holding them take the
+// general way.
+class AsciiWeights {
+ public:
+  // nullptr when the collator's settings or elements do not allow the shortcut.
+  static const AsciiWeights* Get() {
+    static const std::unique_ptr<AsciiWeights> table = Build();
+    return table.get();
+  }
+
+  // Whether s consists of characters of the table alone.
+  bool Covers(std::string_view s) const {
+    size_t i = 0;
+    if (allAscii_) {
+      // Every ASCII character is simple: eight bytes at a time show whether one is not ASCII.
+      for (; i + 8 <= s.size(); i += 8) {
+        UInt64 word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+      }
+    }
+    for (; i < s.size(); ++i)
+      if (!simple_[static_cast<Byte>(s[i])]) return false;
+    return true;
+  }
+
+  // The comparison of CompareTexts for texts that Covers.
+  Integer Compare(std::string_view a, std::string_view b, bool ignoreCase) const {
+    // A shared beginning adds the same weights to both sides at every level.
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i < n && a[i] == b[i]) ++i;
+    if (i == a.size() && i == b.size()) return 0;
+    a.remove_prefix(i);
+    b.remove_prefix(i);
+    for (int level = 0; level < (ignoreCase ? 2 : 3); ++level)
+      if (const Integer r = CompareLevel(rank_[level], a, b)) return r;
+    // Equal to the collator: the code units decide (of the folded texts, ignoring case).
+    for (size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
+      Byte x = static_cast<Byte>(a[k]), y = static_cast<Byte>(b[k]);
+      if (ignoreCase) {
+        if (x >= 'A' && x <= 'Z') x += 0x20;
+        if (y >= 'A' && y <= 'Z') y += 0x20;
+      }
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  }
+
+ private:
+  static Integer CompareLevel(const Byte* rank, std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    for (;;) {
+      while (i < a.size() && rank[static_cast<Byte>(a[i])] == 0) ++i;
+      while (j < b.size() && rank[static_cast<Byte>(b[j])] == 0) ++j;
+      if (i == a.size() || j == b.size()) return i == a.size() && j == b.size() ? 0 : (i == a.size() ? -1 : 1);
+      const Byte x = rank[static_cast<Byte>(a[i++])], y = rank[static_cast<Byte>(b[j++])];
+      if (x != y) return x < y ? -1 : 1;
+    }
+  }
+
+  static std::unique_ptr<AsciiWeights> Build();
+
+  bool simple_[256] = {};   // the byte is an ASCII character of the form above
+  bool allAscii_ = false;   // every ASCII character is
+  Byte rank_[3][256] = {};  // primary, secondary and tertiary rank of each
+};
+
+std::unique_ptr<AsciiWeights> AsciiWeights::Build() {
+  const UCollator* coll = Collator(false);
+  UErrorCode err = U_ZERO_ERROR;
+  // The weights are compared level by level only with these settings.
+  if (ucol_getAttribute(coll, UCOL_ALTERNATE_HANDLING, &err) != UCOL_NON_IGNORABLE ||
+      ucol_getAttribute(coll, UCOL_NORMALIZATION_MODE, &err) != UCOL_OFF ||
+      ucol_getAttribute(coll, UCOL_NUMERIC_COLLATION, &err) != UCOL_OFF ||
+      ucol_getAttribute(coll, UCOL_FRENCH_COLLATION, &err) != UCOL_OFF ||
+      ucol_getAttribute(coll, UCOL_CASE_LEVEL, &err) != UCOL_OFF ||
+      ucol_getAttribute(coll, UCOL_CASE_FIRST, &err) != UCOL_OFF || U_FAILURE(err)) {
+    return nullptr;
+  }
+  auto table = std::make_unique<AsciiWeights>();
+  Cardinal weights[3][128] = {};
+  UCollationElements* it = ucol_openElements(coll, UCharsOf({}), 0, &err);
+  if (U_FAILURE(err)) return nullptr;
+  for (unsigned c = 0; c < 0x80; ++c) {
+    const char16_t text[1] = {static_cast<char16_t>(c)};
+    ucol_setText(it, reinterpret_cast<const UChar*>(text), 1, &err);
+    std::vector<Cardinal> elements;
+    for (int32_t ce; U_SUCCESS(err) && (ce = ucol_next(it, &err)) != UCOL_NULLORDER;)
+      elements.push_back(static_cast<Cardinal>(ce));
+    if (U_FAILURE(err)) break;
+    if (elements.size() > 1 || (elements.size() == 1 && (elements[0] & 0xC0) == 0xC0)) continue;  // expands
+    const Cardinal e = elements.empty() ? 0 : elements[0];
+    weights[0][c] = e >> 16;
+    weights[1][c] = (e >> 8) & 0xFF;
+    weights[2][c] = e & 0x3F;  // without the case bits, which count only with a case order set
+    table->simple_[c] = true;
+  }
+  ucol_closeElements(it);
+  if (U_FAILURE(err)) return nullptr;
+  // A character that a contraction or a prefix rule joins to another ASCII character is not
+  // simple.
+  USet* contractions = uset_openEmpty();
+  ucol_getContractionsAndExpansions(coll, contractions, nullptr, true, &err);
+  if (U_FAILURE(err)) {
+    uset_close(contractions);
+    return nullptr;
+  }
+  for (int32_t i = 0, count = uset_getItemCount(contractions); i < count; ++i) {
+    UChar32 from, to;
+    UChar text[64];
+    UErrorCode itemErr = U_ZERO_ERROR;
+    const int32_t length = uset_getItem(contractions, i, &from, &to, text, 64, &itemErr);
+    if (U_FAILURE(itemErr)) {
+      uset_close(contractions);
+      return nullptr;
+    }
+    if (length <= 0) {
+      for (UChar32 c = from; c <= to && c < 0x80; ++c) table->simple_[c] = false;
+      continue;
+    }
+    // One that needs a character outside ASCII never applies to these texts (the pinyin
+    // letters with their tone marks, say).
+    if (std::all_of(text, text + length, [](UChar u) { return u < 0x80; }))
+      for (int32_t k = 0; k < length; ++k) table->simple_[text[k]] = false;
+  }
+  uset_close(contractions);
+  table->allAscii_ = std::all_of(table->simple_, table->simple_ + 0x80, [](bool simple) { return simple; });
+  for (int level = 0; level < 3; ++level) {
+    std::vector<Cardinal> distinct;
+    for (unsigned c = 0; c < 0x80; ++c)
+      if (table->simple_[c] && weights[level][c] != 0) distinct.push_back(weights[level][c]);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    for (unsigned c = 0; c < 0x80; ++c) {
+      if (!table->simple_[c] || weights[level][c] == 0) continue;
+      table->rank_[level][c] = static_cast<Byte>(
+          1 + (std::lower_bound(distinct.begin(), distinct.end(), weights[level][c]) - distinct.begin()));
+    }
+  }
+  return table;
+}
+
+// The ASCII table once it pays: making it takes some 25 ms (most of it ICU listing its
+// contractions), about what 50,000 comparisons the general way cost, so a thread makes it
+// (for all) only after that many comparisons; a program that compares little never does.
+const AsciiWeights* AsciiTable() {
+  constexpr unsigned kComparisonsBeforeTable = 50000;
+  static std::atomic<bool> made{false};
+  if (made.load(std::memory_order_acquire)) return AsciiWeights::Get();
+  thread_local unsigned comparisons = 0;
+  if (++comparisons < kComparisonsBeforeTable) return nullptr;
+  const AsciiWeights* table = AsciiWeights::Get();
+  made.store(true, std::memory_order_release);
+  return table;
+}
+
+// CompareTexts of two GBK texts.
+Integer CompareAnsiTexts(std::string_view a, std::string_view b, bool ignoreCase) {
+  const AsciiWeights* ascii = AsciiTable();
+  if (ascii != nullptr && ascii->Covers(a) && ascii->Covers(b)) return ascii->Compare(a, b, ignoreCase);
+  return CompareTexts(AnsiAsWide(a, 0), AnsiAsWide(b, 1), ignoreCase);
+}
+
 Integer ToAnswer(Integer sign) { return sign < 0 ? CSTR_LESS_THAN : (sign > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL); }
 
 // Writes the tie-break code of u at p (see the layout above); returns the byte after it.
@@ -223,16 +394,12 @@ Integer CompareStringA(Cardinal /*locale*/, Cardinal flags, const char* s1, Inte
   if ((s1 == nullptr && len1 != 0) || (s2 == nullptr && len2 != 0)) return 0;
   const std::string_view a = len1 == -1 ? std::string_view(s1) : std::string_view(s1, static_cast<size_t>(len1));
   const std::string_view b = len2 == -1 ? std::string_view(s2) : std::string_view(s2, static_cast<size_t>(len2));
-  return ToAnswer(CompareTexts(AnsiAsWide(a, 0), AnsiAsWide(b, 1), (flags & NORM_IGNORECASE) != 0));
+  return ToAnswer(CompareAnsiTexts(a, b, (flags & NORM_IGNORECASE) != 0));
 }
 
-Integer AnsiCompareStr(std::string_view a, std::string_view b) {
-  return CompareTexts(AnsiAsWide(a, 0), AnsiAsWide(b, 1), false);
-}
+Integer AnsiCompareStr(std::string_view a, std::string_view b) { return CompareAnsiTexts(a, b, false); }
 
-Integer AnsiCompareText(std::string_view a, std::string_view b) {
-  return CompareTexts(AnsiAsWide(a, 0), AnsiAsWide(b, 1), true);
-}
+Integer AnsiCompareText(std::string_view a, std::string_view b) { return CompareAnsiTexts(a, b, true); }
 
 bool AnsiSameStr(std::string_view a, std::string_view b) { return AnsiCompareStr(a, b) == 0; }
 

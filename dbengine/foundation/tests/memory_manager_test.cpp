@@ -181,15 +181,22 @@ TEST(PageMem, ReallocMovesToTheHeapKeepingContents) {
   }
 }
 
-// Slabs whose blocks are all released go back to the system except one spare; sizes too
-// large for a slab come from the heap.
-TEST(PageMem, EmptySlabsAreUnmappedAndLargeBlocksUseTheHeap) {
+// Slabs whose blocks are all released stay mapped for the next requests, up to 16 in all,
+// and go back to the system beyond them; sizes too large for a slab come from the heap.
+TEST(PageMem, EmptySlabsAreKeptUpToABoundAndLargeBlocksUseTheHeap) {
   const std::size_t before = page_pool::SlabCount();
   std::vector<void*> blocks;
-  for (int i = 0; i < 3000; ++i) blocks.push_back(MemoryManager.GetPageMem(4096));  // about six slabs
-  EXPECT_GE(page_pool::SlabCount(), before + 5);
+  for (int i = 0; i < 12000; ++i) blocks.push_back(MemoryManager.GetPageMem(4096));  // about 24 slabs
+  EXPECT_GE(page_pool::SlabCount(), before + 20);
   for (void*& p : blocks) MemoryManager.FreeAndNillMem(p);
-  EXPECT_LE(page_pool::SlabCount(), before + 1);
+  EXPECT_LE(page_pool::SlabCount(), before + 16);
+  // The kept slabs serve the next blocks: nothing new is mapped for them.
+  const std::size_t kept = page_pool::SlabCount();
+  blocks.clear();
+  for (int i = 0; i < 3000; ++i) blocks.push_back(MemoryManager.GetPageMem(4096));  // about six slabs
+  EXPECT_EQ(page_pool::SlabCount(), kept);
+  for (void*& p : blocks) MemoryManager.FreeAndNillMem(p);
+  EXPECT_EQ(page_pool::SlabCount(), kept);
   auto* big = static_cast<Byte*>(MemoryManager.GetPageMem(1 << 20));
   EXPECT_EQ(big[-5], 0);
   void* v = big;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/sql/tests/sql_test_support.h"
 #include "dbengine/storage/disk_database_data.h"
+#include "dbengine/storage/disk_page_manager.h"
 #include "dbengine/storage/database_file.h"
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
@@ -863,6 +865,68 @@ TEST_F(TDiskFile, TablesAreEmptiedRenamedAndDeleted) {
   c.CreateTable();
   c.Open();
   EXPECT_TRUE(c.Rows().empty());
+}
+
+// The pages the file holds used (map pages aside).
+Integer UsedPages(TABSLocalSession& session) {
+  auto* disk = dynamic_cast<TABSDiskDatabaseData*>(session.LocalDatabaseData());
+  TABSDiskPageManager& pm = *disk->DiskPageManager();
+  TABSDatabaseFreeSpaceManager& fsm = *pm.GetFreeSpaceManager();
+  Integer used = 0;
+  for (Integer p = 0; p < pm.GetHeaderPageCount(); ++p) used += !fsm.IsSystemPage(p) && fsm.IsPageUsed(p);
+  return used;
+}
+
+// Emptying or dropping a table gives back every page of its values, small ones sharing pages
+// (some pages thinned by deleted rows) and large ones, and no page another table still uses:
+// a second round of the same rows takes no more pages than the first, and the other
+// table's values read back whole.
+TEST_F(TDiskFile, EmptyingOrDroppingATableGivesBackThePagesOfItsValues) {
+  struct TCase {
+    const char* name;
+    std::function<void(TConnection&)> clear;
+  };
+  const TCase cases[] = {
+      {"empty", [](TConnection& c) { c.cursor.EmptyTable(); }},
+      {"drop and create", [](TConnection& c) {
+         c.cursor.DeleteTable();
+         c.CreateTable();
+       }},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    DeleteFile(name_);
+    TConnection other(name_);
+    other.cursor.TableName = "KEEP";
+    other.Create();
+    other.Connect();
+    other.CreateTable();
+    other.Open();
+    std::map<Int64, TRow> kept;
+    for (Integer i = 0; i < 20; ++i) {
+      const TRow row = other.Insert("keep", i, Pattern(i % 2 ? 30 : 2200, 100 + i));
+      kept[row.Id] = row;
+    }
+    TConnection c(name_);
+    c.Connect();
+    c.CreateTable();
+    std::vector<Integer> used;
+    for (int round = 0; round < 3; ++round) {
+      c.Open();
+      for (Integer i = 0; i < 120; ++i) {
+        c.Insert("x", i, Pattern(i % 3 ? 35 + i % 50 : 2600, i));
+        if (i % 4 == 1) c.cursor.DeleteRecord();
+      }
+      c.cursor.Close();
+      k.clear(c);
+      used.push_back(UsedPages(c.session));
+      c.Open();
+      EXPECT_TRUE(c.Rows().empty());
+      c.cursor.Close();
+    }
+    EXPECT_EQ(used[2], used[1]);
+    EXPECT_EQ(other.Rows(), kept);
+  }
 }
 
 TEST_F(TDiskFile, ClosingWithATableLockLeftReportsIt) {

@@ -218,6 +218,47 @@ TEST_F(DiskPageManager, ACommitThatOnlyFreesPagesFreesThem) {
   EXPECT_EQ(ReadAll(name_)[38], 2);  // and counted as a commit
 }
 
+// A freed page takes the freed mark as its change counter in a shared file, for the other
+// processes that cache it; in a file this process holds alone it keeps the counter it had
+// (nobody else compares it). Either way the maps hold it free, freed by a commit or at once.
+TEST_F(DiskPageManager, AFreedPageCarriesTheFreedMarkOnlyInASharedFile) {
+  struct TCase {
+    bool shared;
+    bool byCommit;
+  };
+  for (const TCase c : {TCase{true, true}, TCase{true, false}, TCase{false, true}, TCase{false, false}}) {
+    SCOPED_TRACE(std::string(c.shared ? "shared" : "alone") + (c.byCommit ? ", by a commit" : ", at once"));
+    CreateWithPages(3, {}, 1024);
+    Byte before[4];
+    {
+      TABSDiskPageManager pm;
+      bool multiUser = c.shared, needsRepair = false, readOnly = false;
+      pm.OpenDatabaseFile(name_, {}, multiUser, false, needsRepair, readOnly);
+      ASSERT_EQ(multiUser, c.shared);
+      pm.ReadPagePart(before, 3, 4, 4);
+      if (c.byCommit) {
+        pm.FreePageOnCommit(0, 3);
+        pm.CommitSessionPages(0);
+      } else {
+        pm.FreePage(3);
+      }
+      EXPECT_FALSE(pm.GetFreeSpaceManager()->IsPageUsed(3));
+    }
+    TABSDiskPageManager pm;
+    Open(pm);
+    Byte counter[4];
+    pm.ReadPagePart(counter, 3, 4, 4);
+    if (c.shared) {
+      EXPECT_EQ(counter[3], 0x7F);
+    } else {
+      EXPECT_EQ(std::memcmp(counter, before, 4), 0);
+    }
+    EXPECT_NE(before[3], 0x7F);
+    pm.CloseDatabaseFile();
+    DeleteFile(name_);
+  }
+}
+
 // A commit that frees the last pages of the file cuts them off only once its journal is
 // ended, so that undoing a commit never has to grow the file again (on a disk that may have
 // filled up meanwhile).

@@ -197,9 +197,7 @@ TEST_F(DiskRecordManager, AFailedInsertLeavesNoRecordBehind) {
   EXPECT_EQ(records.RecordCount, 0);
   EXPECT_TRUE(Scan(records).empty());
   pm_.CommitSessionPages(0);
-  Byte counter[4];
-  pm_.ReadPagePart(counter, r.RecordID.PageNo, 4, 4);
-  EXPECT_EQ(counter[3], 0x7F);  // freed in the file
+  EXPECT_FALSE(pm_.GetFreeSpaceManager()->IsPageUsed(r.RecordID.PageNo));  // freed in the file
 }
 
 // Repair lists every used record page of the table, an empty one too: the page is the

@@ -2,12 +2,16 @@
 // reuse of freed pages and cutting a free tail, checked against a model of the used pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "dbengine/storage/disk_page_manager.h"
+#include "dbengine/storage/file_faults.h"
 #include "dbengine/storage/page.h"
 #include "dbengine/storage/tests/storage_test_support.h"
 #include "platform/rtl/files.h"
@@ -128,6 +132,119 @@ TEST_F(FreeSpace, AllocationsAndFreesMatchAModelAcrossReopens) {
         pm.FreePage(*used.rbegin());
         used.erase(std::prev(used.end()));
       }
+  }
+}
+
+// Every main header written to the file, as page count and last used page: a crash right
+// after any of them must leave a header that opens (the last used page below the count).
+class THeaderWrites final : public TABSFileFaults {
+ public:
+  bool Allow(TABSFileCall& call) override {
+    if (call.Operation == TABSFileOperation::Write && call.Position == 0 && call.Count >= 38) {
+      Integer count = 0, last = 0;
+      std::memcpy(&count, static_cast<const Byte*>(call.Data) + 30, 4);
+      std::memcpy(&last, static_cast<const Byte*>(call.Data) + 34, 4);
+      Headers.push_back({count, last});
+    }
+    return true;
+  }
+  std::vector<std::pair<Integer, Integer>> Headers;  // page count, last used page
+};
+
+// Frees that cut a free tail off the file, one page at a time and as the pages a change
+// held for one commit did not use: every header on the way names a last used page inside
+// the file it describes, and the file ends up at its header's size.
+TEST_F(FreeSpace, EveryHeaderACutWritesOpens) {
+  struct TCase {
+    const char* name;
+    std::function<void(TABSDiskPageManager&, std::vector<Integer>&)> free;
+  };
+  const TCase cases[] = {
+      {"one page at a time from the end",
+       [](TABSDiskPageManager& pm, std::vector<Integer>& used) {
+         while (used.size() > 3) {
+           pm.FreePage(used.back());
+           used.pop_back();
+         }
+       }},
+      {"the rest of a page run",
+       [this](TABSDiskPageManager& pm, std::vector<Integer>& used) {
+         // 8 + 16 + 32 + 64 + 128 pages, then one of a run of 256.
+         pm.BeginPageRuns();
+         for (int i = 0; i < 249; ++i) used.push_back(Allocate(pm));
+         pm.EndPageRuns();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFile(name_);
+    TABSDiskPageManager pm;
+    pm.CreateDatabaseFile(name_, {}, 8, 512);
+    std::vector<Integer> used;
+    for (int i = 0; i < 400; ++i) used.push_back(Allocate(pm));
+    // Runs grow to their longest, and the last one is mostly left over.
+    pm.BeginPageRuns();
+    for (int i = 0; i < 1000; ++i) used.push_back(Allocate(pm));
+    pm.EndPageRuns();
+    while (used.size() > 30) {
+      pm.FreePage(used.back());
+      used.pop_back();
+    }
+    THeaderWrites headers;
+    InstallFileFaults(&headers);
+    c.free(pm, used);
+    InstallFileFaults(nullptr);
+    ASSERT_FALSE(headers.Headers.empty());
+    Integer largest = 0;
+    for (const auto& [count, last] : headers.Headers) {
+      largest = std::max(largest, count);
+      EXPECT_LT(last, count);
+      EXPECT_GE(last, -1);
+    }
+    EXPECT_LT(headers.Headers.back().first, largest);  // the file was cut
+    EXPECT_EQ(pm.GetFile().GetSize(), 380 + Int64{pm.GetHeaderPageCount()} * 512);
+  }
+}
+
+// Pages handed out from runs are the free pages the maps hold, each once and never a map
+// page; the pages of a run not handed out are free again afterwards, and the file keeps no
+// more than a growth step of free tail.
+TEST_F(FreeSpace, PageRunsHandOutFreePagesAndGiveBackTheRest) {
+  std::mt19937 rng(11);
+  std::set<Integer> used;
+  {
+    TABSDiskPageManager pm;
+    pm.CreateDatabaseFile(name_, {}, 3, 256);  // small maps: runs cross PFS and EAM pages
+  }
+  for (int round = 0; round < 6; ++round) {
+    TABSDiskPageManager pm;
+    bool multiUser = round % 2 == 1, repair = false, readOnly = false;
+    pm.OpenDatabaseFile(name_, {}, multiUser, false, repair, readOnly);
+    const TABSDatabaseFreeSpaceManager& fsm = *pm.GetFreeSpaceManager();
+    // Holes below the end, for the runs to fill first.
+    for (int i = 0; i < 40 && used.size() > 10; ++i) {
+      auto it = used.begin();
+      std::advance(it, rng() % used.size());
+      pm.FreePage(*it);
+      used.erase(it);
+    }
+    pm.BeginPageRuns();
+    const int take = static_cast<int>(rng() % 700);
+    for (int i = 0; i < take; ++i) {
+      const Integer p = Allocate(pm);
+      ASSERT_FALSE(fsm.IsSystemPage(p)) << p;
+      ASSERT_TRUE(used.insert(p).second) << p;
+      ASSERT_LT(p, pm.GetHeaderPageCount());
+    }
+    pm.EndPageRuns();
+    // The maps hold exactly the pages handed out, before and in the runs, as used.
+    for (Integer p = 0; p < pm.GetHeaderPageCount(); ++p) {
+      if (fsm.IsSystemPage(p)) continue;
+      ASSERT_EQ(pm.GetFreeSpaceManager()->IsPageUsed(p), used.count(p) == 1) << p;
+    }
+    ASSERT_EQ(pm.GetLastUsedPage(), used.empty() ? -1 : *used.rbegin());
+    EXPECT_LT(pm.GetHeaderPageCount() - pm.GetLastUsedPage() - 1, fsm.GrowthStep());
+    ASSERT_EQ(pm.GetFile().GetSize(), 380 + Int64{pm.GetHeaderPageCount()} * 256);
   }
 }
 

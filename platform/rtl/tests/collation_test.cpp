@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -217,6 +220,83 @@ TEST(CollationTest, OrderPrefixesKeepTheOrderOfTheTexts) {
   ASSERT_TRUE(AnsiOrderPrefix("abcdefghij@x.cn", a));
   ASSERT_TRUE(AnsiOrderPrefix("abcdefghik@x.cn", b));
   EXPECT_TRUE(a.High < b.High || (a.High == b.High && a.Low < b.Low)) << "the tenth character decides";
+}
+
+// Texts of ASCII characters alone are compared by a table of the collator's weights (once
+// a thread has compared enough texts to make it pay); the answer must be the collator's (and
+// its tie-break's) exactly, which the UTF-16 functions still ask for: over random texts of all 128 code points, pairs that differ in one place
+// only (case, punctuation, digits, a control character the collator ignores, a prefix),
+// and texts mixing GBK characters with ASCII ones.
+TEST(CollationTest, AsciiTextsCompareAsTheCollatorDoes) {
+  std::mt19937 random(20261214);
+  using namespace std::string_literals;  // the controls below include a zero byte
+  const std::string pool[] = {
+      "aAbBzZ09 -_.,;:!?'\"()[]{}@#$%^&*+=<>/\\|`~"s,  // letters of both cases, digits, punctuation
+      "\x00\x01\x07\x09\x0A\x0D\x1B\x1F\x7F a-A"s,   // controls beside ordinary characters
+      "\xD5\xC5\xC0\xEE\xB0\xA2"s,                     // 张 李 阿 (GBK pairs)
+  };
+  auto anyAscii = [&] { return static_cast<char>(random() % 128); };
+  auto fromPool = [&](const std::string& p) { return p[random() % p.size()]; };
+  auto text = [&](bool gbk) {
+    std::string t;
+    const size_t n = random() % 10;
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned kind = random() % (gbk ? 4 : 3);
+      if (kind == 0) t += anyAscii();
+      if (kind == 1) t += fromPool(pool[0]);
+      if (kind == 2) t += fromPool(pool[1]);
+      if (kind == 3) {
+        const size_t k = 2 * (random() % (pool[2].size() / 2));
+        t += pool[2].substr(k, 2);
+      }
+    }
+    return t;
+  };
+  // A text that differs from t in one place.
+  auto near = [&](std::string t) {
+    const size_t at = t.empty() ? 0 : random() % t.size();
+    switch (random() % 6) {
+      case 0:  // case
+        if (!t.empty() && std::isalpha(static_cast<unsigned char>(t[at]))) t[at] ^= 0x20;
+        break;
+      case 1:  // one character more
+        t.insert(at, 1, random() % 2 ? anyAscii() : fromPool(pool[1]));
+        break;
+      case 2:  // one character less
+        if (!t.empty()) t.erase(at, 1);
+        break;
+      case 3:  // another character in its place
+        if (!t.empty()) t[at] = fromPool(pool[0]);
+        break;
+      case 4:  // a prefix
+        t.resize(at);
+        break;
+      default:  // the same text
+        break;
+    }
+    return t;
+  };
+  size_t decidedByTieBreak = 0;
+  for (int round = 0; round < 200000; ++round) {
+    const bool gbk = round % 10 == 9;
+    const std::string a = text(gbk), b = round % 2 ? near(a) : text(gbk);
+    const WideString wa = AnsiToWide(a), wb = AnsiToWide(b);
+    const int sensitive = Sign(WideCompareStr(wa, wb)), insensitive = Sign(WideCompareText(wa, wb));
+    ASSERT_EQ(Sign(AnsiCompareStr(a, b)), sensitive) << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+    ASSERT_EQ(Sign(AnsiCompareText(a, b)), insensitive) << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+    const Integer la = static_cast<Integer>(a.size()), lb = static_cast<Integer>(b.size());
+    ASSERT_EQ(CompareStringA(LOCALE_USER_DEFAULT, 0, a.data(), la, b.data(), lb),
+              CompareStringW(LOCALE_USER_DEFAULT, 0, wa.data(), static_cast<Integer>(wa.size()), wb.data(),
+                             static_cast<Integer>(wb.size())));
+    ASSERT_EQ(CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), la, b.data(), lb),
+              CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wa.data(), static_cast<Integer>(wa.size()),
+                             wb.data(), static_cast<Integer>(wb.size())));
+    // The collator's part of a key ends at its first zero byte.
+    const std::string ka = WideSortKey(wa, true), kb = WideSortKey(wb, true);
+    decidedByTieBreak += a != b && ka.substr(0, ka.find('\0')) == kb.substr(0, kb.find('\0'));
+  }
+  // The pairs reached the places where the collator finds texts equal.
+  EXPECT_GT(decidedByTieBreak, 1000u);
 }
 
 }  // namespace
