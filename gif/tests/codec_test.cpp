@@ -369,7 +369,9 @@ TEST(Damage, PixelsWithoutDataAreBounded) {
     try {
       Load(image, c.bytes);
       EXPECT_FALSE(c.refused) << c.name;
-      if (c.cut) EXPECT_NE(std::find(notices.begin(), notices.end(), "Premature end of data"), notices.end()) << c.name;
+      if (c.cut) {
+        EXPECT_NE(std::find(notices.begin(), notices.end(), "Premature end of data"), notices.end()) << c.name;
+      }
     } catch (const GIFException& e) {
       EXPECT_TRUE(c.refused) << c.name << ": " << e.Message;
       EXPECT_EQ(e.Message, "Premature end of data") << c.name;

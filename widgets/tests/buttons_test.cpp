@@ -546,9 +546,9 @@ TEST_F(ButtonsTest, AFlatRotatedLabelAtAngleZeroIsCentredInItsHeight) {
         }
     ASSERT_LT(ink.left, ink.right) << "the text is drawn";
     EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 30.0, 4.0) << "centred in the height";
-    if (c.inkLeft >= 0) EXPECT_NEAR(ink.left, c.inkLeft, 2);
-    if (c.inkRight >= 0) EXPECT_NEAR(ink.right, c.inkRight, 3);
-    if (c.alignment == taCenter) EXPECT_NEAR((ink.left + ink.right) / 2.0, 60.0, 2.0);
+    if (c.inkLeft >= 0) { EXPECT_NEAR(ink.left, c.inkLeft, 2); }
+    if (c.inkRight >= 0) { EXPECT_NEAR(ink.right, c.inkRight, 3); }
+    if (c.alignment == taCenter) { EXPECT_NEAR((ink.left + ink.right) / 2.0, 60.0, 2.0); }
   }
 }
 
@@ -586,7 +586,7 @@ TEST_F(ButtonsTest, FlatArrowButtonDrawsThemedSpinWhenHotOrPressed) {
     const auto want = expected(look);
     int n = 0;
     for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) n += PixelOf(b, x, y) != want->GetCanvas()->GetPixel(x, y);
+      for (int x = 0; x < kW; ++x) n += PixelOf(b, x, y) != static_cast<COLORREF>(want->GetCanvas()->GetPixel(x, y));
     return n;
   };
   auto hover = [&](int x, int y) {

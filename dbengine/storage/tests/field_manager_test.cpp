@@ -66,7 +66,7 @@ TEST(TABSBaseFieldManager, AutoincCountersAtTheEndOfTheRangeRaiseOrCycle) {
     fields.ResetAutoincCounters();
     for (int call = 0; call < 2 && c.expected == -20160; ++call)  // and again: the counter stays at the end
       EXPECT_EQ(CodeOf([&] { fields.GetNextAutoincValue(0); }), 20160) << c.counter << " " << c.increment;
-    if (c.expected != -20160) EXPECT_EQ(fields.GetNextAutoincValue(0), c.expected) << c.counter << " " << c.increment;
+    if (c.expected != -20160) { EXPECT_EQ(fields.GetNextAutoincValue(0), c.expected) << c.counter << " " << c.increment; }
   }
 }
 

@@ -176,7 +176,7 @@ TEST_F(EditButtonTest, AnActionChangeReachesEachLinkedPropertyOnly) {
     c.unlink(own);
     c.change(action);
     EXPECT_TRUE(c.followed(linked)) << "a linked property follows the action";
-    if (c.ownStays) EXPECT_FALSE(c.followed(own)) << "a value the button set itself stays";
+    if (c.ownStays) { EXPECT_FALSE(c.followed(own)) << "a value the button set itself stays"; }
   }
 }
 

@@ -350,9 +350,12 @@ TEST_F(ImportProgressTest, DeletingEveryRowIsOneCommitAndCancelKeepsWhatWasDelet
       ASSERT_TRUE(w.clicked);
       EXPECT_GT(rows, 0);
       EXPECT_LT(rows, 3000);
-      if (!c.rows) EXPECT_EQ(lastId, 3000) << "the first rows went";
-      if (c.rows) EXPECT_EQ(lastId, rows) << "the last rows went";
-      if (c.rows) EXPECT_EQ(grid->SelectedRows()->Count(), rows) << "the rows left stay selected";
+      if (!c.rows) {
+        EXPECT_EQ(lastId, 3000) << "the first rows went";
+      } else {
+        EXPECT_EQ(lastId, rows) << "the last rows went";
+        EXPECT_EQ(grid->SelectedRows()->Count(), rows) << "the rows left stay selected";
+      }
       ASSERT_EQ(dialogs->Requests().size(), asked + 2);
       EXPECT_EQ(dialogs->Requests()[asked + 1].Dialog.Text,
                 "已取消删除：已删除 " + IntToStr(3000 - rows) + " 条记录。");

@@ -130,8 +130,12 @@ TEST_F(DBGridMouseTest, SelectionEventsOfEveryKind) {
     seen.clear();
     step.act();
     EXPECT_EQ(static_cast<Integer>(seen.size()), step.events);
-    if (!seen.empty()) EXPECT_EQ(seen.back(), step.last);
-    if (selection->GetSelectionType() == gstColumns) EXPECT_EQ(SelectedColumns(), step.columns);
+    if (!seen.empty()) {
+      EXPECT_EQ(seen.back(), step.last);
+    }
+    if (selection->GetSelectionType() == gstColumns) {
+      EXPECT_EQ(SelectedColumns(), step.columns);
+    }
   }
 }
 

@@ -57,7 +57,7 @@ TEST_F(QtClipboard, TextReachesTheSystemAsUnicodeAndComesBackAsGbk) {
 // Unicode text goes to other programs as UTF-8 and to readers of text as the same UTF-16,
 // also a lone surrogate, which UTF-8 cannot hold.
 TEST_F(QtClipboard, UnicodeTextKeepsEveryCodeUnit) {
-  for (const std::u16string& text : {std::u16string(u"邮址 list\r\n第二行"), std::u16string(u"a\xD800b")}) {
+  for (const std::u16string& text : {std::u16string(u"邮址 list\r\n第二行"), std::u16string(u"a\xD800" u"b")}) {
     Clipboard()->Open();
     EmptyClipboard();
     const ClipboardEntry e = Unicode(text);
@@ -66,8 +66,9 @@ TEST_F(QtClipboard, UnicodeTextKeepsEveryCodeUnit) {
     GlobalUnlock(block);
     SetClipboardData(CF_UNICODETEXT, block);
     Clipboard()->Close();
-    if (text[0] != u'a')  // the UTF-8 of the first text
+    if (text[0] != u'a') {  // the UTF-8 of the first text
       EXPECT_EQ(SystemClipboardData("text/plain"), "\xE9\x82\xAE\xE5\x9D\x80 list\r\n\xE7\xAC\xAC\xE4\xBA\x8C\xE8\xA1\x8C");
+    }
     const auto entries = system->Read();
     const ClipboardEntry* read = Find(entries, CF_UNICODETEXT);
     ASSERT_NE(read, nullptr);
