@@ -82,6 +82,29 @@ const UCollator* Collator(bool ignoreCase) {
 // Never a null pointer, even for an empty view: ICU rejects null text.
 const UChar* UCharsOf(std::u16string_view s) { return s.empty() ? u"" : reinterpret_cast<const UChar*>(s.data()); }
 
+// Lists the collator's contractions and prefix rules: each(text, length) for every text of
+// several units, each(nullptr, 0) for single characters listed as a range (from, to in the
+// last two arguments), and each(nullptr, -1) for an item too long to read. False when ICU
+// cannot list them or each asks to stop by answering false.
+template <typename Each>
+bool ForEachContraction(const UCollator* coll, Each each) {
+  UErrorCode err = U_ZERO_ERROR;
+  USet* contractions = uset_openEmpty();
+  ucol_getContractionsAndExpansions(coll, contractions, nullptr, true, &err);
+  bool going = U_SUCCESS(err);
+  for (int32_t i = 0, count = going ? uset_getItemCount(contractions) : 0; going && i < count; ++i) {
+    UChar32 from = 0, to = 0;
+    UChar text[64];
+    UErrorCode itemErr = U_ZERO_ERROR;
+    const int32_t length = uset_getItem(contractions, i, &from, &to, text, 64, &itemErr);
+    if (U_FAILURE(itemErr)) going = each(nullptr, -1, from, to);
+    else if (length <= 0) going = each(nullptr, 0, from, to);
+    else going = each(text, length, from, to);
+  }
+  uset_close(contractions);
+  return going;
+}
+
 // The simple case folding of the code point at i, with i advanced past it. Simple folding
 // keeps one code point for one, so folded texts keep their lengths and the comparison agrees
 // with WideUpperCase/WideLowerCase.
@@ -270,31 +293,19 @@ std::unique_ptr<AsciiWeights> AsciiWeights::Build() {
   if (U_FAILURE(err)) return nullptr;
   // A character that a contraction or a prefix rule joins to another ASCII character is not
   // simple.
-  USet* contractions = uset_openEmpty();
-  ucol_getContractionsAndExpansions(coll, contractions, nullptr, true, &err);
-  if (U_FAILURE(err)) {
-    uset_close(contractions);
-    return nullptr;
-  }
-  for (int32_t i = 0, count = uset_getItemCount(contractions); i < count; ++i) {
-    UChar32 from, to;
-    UChar text[64];
-    UErrorCode itemErr = U_ZERO_ERROR;
-    const int32_t length = uset_getItem(contractions, i, &from, &to, text, 64, &itemErr);
-    if (U_FAILURE(itemErr)) {
-      uset_close(contractions);
-      return nullptr;
-    }
-    if (length <= 0) {
+  const bool listed = ForEachContraction(coll, [&table](const UChar* text, int32_t length, UChar32 from, UChar32 to) {
+    if (length < 0) return false;
+    if (length == 0) {
       for (UChar32 c = from; c <= to && c < 0x80; ++c) table->simple_[c] = false;
-      continue;
+      return true;
     }
     // One that needs a character outside ASCII never applies to these texts (the pinyin
     // letters with their tone marks, say).
     if (std::all_of(text, text + length, [](UChar u) { return u < 0x80; }))
       for (int32_t k = 0; k < length; ++k) table->simple_[text[k]] = false;
-  }
-  uset_close(contractions);
+    return true;
+  });
+  if (!listed) return nullptr;
   table->allAscii_ = std::all_of(table->simple_, table->simple_ + 0x80, [](bool simple) { return simple; });
   for (int level = 0; level < 3; ++level) {
     std::vector<Cardinal> distinct;
@@ -751,33 +762,24 @@ std::unique_ptr<PrefixTable> PrefixTable::Build() {
   std::sort(sorted.begin(), sorted.end());
   const auto isGbk = [&sorted](char32_t c) { return std::binary_search(sorted.begin(), sorted.end(), c); };
   std::vector<char32_t> later;
-  USet* contractions = uset_openEmpty();
-  ucol_getContractionsAndExpansions(coll, contractions, nullptr, true, &err);
-  if (U_FAILURE(err)) {
-    uset_close(contractions);
-    return nullptr;
-  }
-  for (int32_t i = 0, count = uset_getItemCount(contractions); i < count; ++i) {
-    UChar32 from, to;
-    UChar text[64];
-    UErrorCode itemErr = U_ZERO_ERROR;
-    const int32_t length = uset_getItem(contractions, i, &from, &to, text, 64, &itemErr);
-    if (length <= 0 || U_FAILURE(itemErr)) continue;  // a range of single characters: no contraction
+  const bool listed = ForEachContraction(coll, [&](const UChar* text, int32_t length, UChar32, UChar32) {
+    if (length <= 0) return true;  // a range of single characters: no contraction
     std::vector<char32_t> cps;
     for (int32_t k = 0; k < length;) {
       UChar32 c;
       U16_NEXT(text, k, length, c);
       cps.push_back(static_cast<char32_t>(c));
     }
-    if (!std::all_of(cps.begin(), cps.end(), isGbk)) continue;  // never in GBK text
+    if (!std::all_of(cps.begin(), cps.end(), isGbk)) return true;  // never in GBK text
     later.insert(later.end(), cps.begin() + 1, cps.end());
     table->lookahead_ = std::max(table->lookahead_, cps.size() - 1);
     // Its weights are codes too.
     const std::u16string whole(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(length));
     const std::vector<Cardinal> w = PrimaryWeights(coll, whole);
     all.insert(all.end(), w.begin(), w.end());
-  }
-  uset_close(contractions);
+    return true;
+  });
+  if (!listed) return nullptr;
   std::sort(later.begin(), later.end());
   // Bytes that are no GBK character: what the conversion makes of them (U+FFFD, private
   // use characters), alone or before a byte that cannot end a character.
