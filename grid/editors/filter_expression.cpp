@@ -138,11 +138,59 @@ class FilterParser {
     return foNon;
   }
 
+  size_t BlanksSkipped(size_t p) const {
+    size_t q = p;
+    while (q < text_.size() && text_[q] == ' ') ++q;
+    return q < text_.size() ? q : p;
+  }
+
+  // The code of the lexeme at p without its NOT or IN resolved (kNot, kInWord); after is where
+  // its symbol or word ends. Values and quotes give foValue, "(" and the end foNon.
+  Byte RawCodeAt(size_t p, size_t& after) const {
+    after = p;
+    if (p >= text_.size()) return foNon;
+    const char c = text_[p];
+    const char next = p + 1 < text_.size() ? text_[p + 1] : '\0';
+    after = p + 1;
+    switch (c) {
+      case '\'': return foValue;
+      case '=': return foEqual;
+      case '!':
+        if (next != '=') return kNot;
+        after = p + 2;
+        return foNotEqual;
+      case '&': return foAND;
+      case '(': return foNon;
+      case '<': return next == '=' ? foLessOrEqual : next == '>' ? foNotEqual : foLessThan;
+      case '>': return next == '=' ? foGreaterOrEqual : foGreaterThan;
+      case '|': return foOR;
+      case '~': return foLike;
+      default: {
+        const AnsiString word = WordAt(p);
+        after = p + word.size();
+        const Byte code = OperatorWord(word);
+        return code == foNon ? Byte{foValue} : code;
+      }
+    }
+  }
+
+  // The code of the lexeme at p as Read would give it, without consuming or raising. A NOT
+  // that is not followed by LIKE, IN or NULL gives foNon, so "a NOT b" stays one value rather
+  // than ending at the NOT; IN counts as IN before its "(" is checked, which Read then raises.
+  Byte CodeAt(size_t p) const {
+    size_t after = p;
+    const Byte code = RawCodeAt(p, after);
+    if (code == kInWord) return foIn;
+    if (code != kNot) return code;
+    // What follows a NOT needs no further look: a second NOT makes the first give foNon.
+    const Byte negated = RawCodeAt(BlanksSkipped(after), after);
+    return negated == foLike ? foNotLike : negated == kInWord ? foNotIn : negated == foNull ? foNotNull : foNon;
+  }
+
   // Whether an operator lexeme (codes 1 to 14) starts at p; reads nothing.
   bool OperatorAt(size_t p) const {
-    if (p >= text_.size()) return false;
-    if (std::string_view("=!&<>|~").find(text_[p]) != std::string_view::npos) return true;
-    return OperatorWord(WordAt(p)) != foNon;
+    const Byte code = CodeAt(p);
+    return code >= foEqual && code <= foOR;
   }
 
   Variant ReadValue() {

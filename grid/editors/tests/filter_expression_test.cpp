@@ -84,6 +84,59 @@ TEST_F(FilterParserTest, TermsAndJunctions) {
   }
 }
 
+// A value ends only before an operator. NOT (or "!") is one only when LIKE, IN or NULL
+// follows it; otherwise it and what follows belong to the value.
+TEST_F(FilterParserTest, ANotThatNegatesNothingStaysInTheValue) {
+  struct Case {
+    const char* text;
+    Byte kind;
+    Parsed expected;    // when error is null
+    const char* error;  // the message, or "convert" for a conversion error
+  };
+  const Case cases[] = {
+      {"a NOT b", fvkText, {false, 7, "a NOT b", 0, 0, "null"}, nullptr},
+      {"a ! b", fvkText, {false, 7, "a ! b", 0, 0, "null"}, nullptr},
+      {"a !b", fvkText, {false, 7, "a !b", 0, 0, "null"}, nullptr},
+      {"a NOT", fvkText, {false, 7, "a NOT", 0, 0, "null"}, nullptr},
+      {"a NOT b OR c", fvkText, {true, 7, "a NOT b", 14, 7, "c"}, nullptr},
+      {"x OR a ! b", fvkText, {true, 7, "x", 14, 7, "a ! b"}, nullptr},
+      {"= a NOT b", fvkOther, {false, 1, "a NOT b", 0, 0, "null"}, nullptr},
+      {"a NOT b,c", fvkText, {false, 9, "[a NOT b|c]", 0, 0, "null"}, nullptr},
+      {"5 NOT 6", fvkNumber, {}, "convert"},
+      {"a NOT LIKE b", fvkText, {}, "Unexpected AND or OR: a NOT LIKE b"},
+      {"a !~ b", fvkText, {}, "Unexpected AND or OR: a !~ b"},
+      {"a NOT NULL", fvkText, {}, "Unexpected AND or OR: a NOT NULL"},
+      {"a NOT IN (b)", fvkText, {}, "Unexpected AND or OR: a NOT IN (b)"},
+      {"a ! IN b", fvkText, {}, "'(' expected: a ! IN b"},
+      {"a NOT NOT LIKE b", fvkText, {}, "Unexpected AND or OR: a NOT NOT LIKE b"},
+      {"a != b", fvkText, {}, "Unexpected AND or OR: a != b"},
+  };
+  for (const Case& c : cases) {
+    if (c.error == nullptr) {
+      const Parsed p = Parse(c.text, c.kind);
+      EXPECT_EQ(p.result, c.expected.result) << c.text;
+      EXPECT_EQ(p.first, c.expected.first) << c.text;
+      EXPECT_EQ(p.firstValue, c.expected.firstValue) << c.text;
+      EXPECT_EQ(p.junction, c.expected.junction) << c.text;
+      EXPECT_EQ(p.second, c.expected.second) << c.text;
+      EXPECT_EQ(p.secondValue, c.expected.secondValue) << c.text;
+      continue;
+    }
+    TSTFilterExpressionEh e;
+    e.ValueKind = c.kind;
+    if (std::string(c.error) == "convert") {
+      EXPECT_THROW(ParseColumnFilterText(c.text, e), EConvertError) << c.text;
+      continue;
+    }
+    try {
+      ParseColumnFilterText(c.text, e);
+      ADD_FAILURE() << c.text;
+    } catch (const Exception& ex) {
+      EXPECT_EQ(ex.Message, c.error);
+    }
+  }
+}
+
 TEST_F(FilterParserTest, NumbersBecomeDoublesAndACommaDecimalSeparatorEndsListMode) {
   TSTFilterExpressionEh e;
   e.ValueKind = fvkNumber;
