@@ -45,10 +45,7 @@ TCustomDBCheckBoxEh::TCustomDBCheckBoxEh(TComponent* owner)
   SetControlStyle((GetControlStyle() & ~(csClickEvents | csDoubleClicks)) | csReplicatable);
   dataLink_->Control = this;
   dataLink_->OwnValue = Variant(false);
-  dataLink_->OnDataChange = [this](TObject*) {
-    ChangeState(StateFromField());
-    modified_ = false;
-  };
+  dataLink_->OnDataChange = [this](TObject*) { Reload(); };
   dataLink_->OnUpdateData = [this](TObject*) { PostToLink(); };
 }
 
@@ -73,14 +70,21 @@ TCheckBoxState TCustomDBCheckBoxEh::StateFromField() const {
   return cbGrayed;
 }
 
+void TCustomDBCheckBoxEh::Reload() {
+  ChangeState(StateFromField());
+  modified_ = false;
+}
+
+// New value lists judge the field anew; the state they give is the field's, not a change
+// the user made, so Escape has nothing to undo.
 void TCustomDBCheckBoxEh::SetValueChecked(const AnsiString& value) {
   valueChecked_ = value;
-  ChangeState(StateFromField());
+  Reload();
 }
 
 void TCustomDBCheckBoxEh::SetValueUnchecked(const AnsiString& value) {
   valueUnchecked_ = value;
-  ChangeState(StateFromField());
+  Reload();
 }
 
 void TCustomDBCheckBoxEh::SetFlat(bool value) {

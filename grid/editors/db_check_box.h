@@ -71,6 +71,8 @@ class TCustomDBCheckBoxEh : public TCustomControl {
   void Dispatch(TMessage& message) override;
 
  private:
+  // The field's (or own value's) state, with nothing left for Escape to undo.
+  void Reload();
   // The box sits right of the caption.
   bool BoxOnTheRight() const { return (alignment_ == taLeftJustify) != UseRightToLeftAlignment(); }
 

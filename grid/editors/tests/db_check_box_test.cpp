@@ -116,6 +116,33 @@ TEST_F(DBCheckBoxTest, EscapeUndoesAnUnpostedChangeBeforeTheFormsCancelButtonSee
   EXPECT_EQ(box->GetState(), cbUnchecked);
 }
 
+// Value lists set by the program reload the field's state: Escape then stays the form's,
+// as nothing the user changed waits to be undone.
+TEST_F(DBCheckBoxTest, ValueListsSetByTheProgramLeaveEscapeToTheForm) {
+  auto* cancel = new TButton(form.get());
+  cancel->SetParent(form.get());
+  cancel->SetBounds(10, 40, 75, 25);
+  cancel->SetCancel(true);
+  int cancels = 0;
+  cancel->OnClick = [&](TObject*) { ++cancels; };
+  data->AppendRecord({Variant("Yes"), Variant(false)});
+  box->SetDataSource(source.get());
+  box->SetDataField("S");
+  ASSERT_EQ(box->GetState(), cbGrayed);
+  box->SetFocus();
+  Application->ProcessMessages();
+  box->SetValueChecked("Yes");
+  ASSERT_EQ(box->GetState(), cbChecked);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(cancels, 1) << "after ValueChecked";
+  box->SetValueUnchecked("Yes");
+  box->SetValueChecked("No");
+  ASSERT_EQ(box->GetState(), cbUnchecked);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(cancels, 2) << "after ValueUnchecked";
+  EXPECT_EQ(data->State(), dsBrowse);
+}
+
 TEST_F(DBCheckBoxTest, DataIndependentStatesStoreBooleansOrNull) {
   EXPECT_EQ(box->GetState(), cbUnchecked);
   EXPECT_TRUE(VariantsEqual(box->DataLink()->OwnValue, Variant(false)));
