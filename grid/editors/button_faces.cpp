@@ -394,7 +394,11 @@ void DrawEditButtonFace(TCanvas* canvas, const TRect& rect, TColor background, T
     const Integer h = whole.bottom - whole.top;
     TRect top{whole.left, whole.top, whole.right, whole.top + h / 2};
     TRect bottom{whole.left, whole.bottom - h / 2, whole.right, whole.bottom};
-    // Between the halves: the odd row, grown a pixel each way when the halves shrink.
+    // Between the halves: the rows neither half covers take the background. That is the odd
+    // middle row; in the quiet flat look each half gives up a pixel on every side, so the gap
+    // grows by a row each way: rows 9-10 of a 20-pixel face, 9-11 of a 21-pixel one. It never
+    // takes a row from a half, so an even face keeps two halves of equal height, as it does
+    // in every other look.
     TRect between{whole.left, top.bottom, whole.right, bottom.top};
     if (quiet) {
       top = Shrunk(top, 1);

@@ -63,6 +63,26 @@ TEST_F(ButtonFacesTest, UpDownHalvesLeaveTheOddMiddleRowInTheBackground) {
   for (Integer y = 0; y < 20; ++y) EXPECT_EQ(Row(even.get(), y, clLime, 0, 15), std::string(15, '.')) << y;
 }
 
+// The quiet flat look (flat, not hot, no themes) shrinks each half by a pixel: the rows
+// between the drawn halves take the background, and no row of either half does.
+TEST_F(ButtonFacesTest, QuietFlatUpDownFillsOnlyTheRowsBetweenTheHalves) {
+  struct Case {
+    Integer height;
+    Integer firstGap, lastGap;  // the background rows between the halves
+  };
+  const Case cases[] = {{20, 9, 10}, {21, 9, 11}};
+  for (const Case& c : cases) {
+    auto b = Canvas(15, c.height);
+    DrawEditButtonFace(b->GetCanvas(), TRect{0, 0, 15, c.height}, clLime, cbUnchecked, true, false, true, 0,
+                       bfkUpDown);
+    for (Integer y = 1; y < c.height - 1; ++y) {
+      const bool gap = y >= c.firstGap && y <= c.lastGap;
+      EXPECT_EQ(Row(b.get(), y, clLime, 1, 14), std::string(13, gap ? 'x' : '.')) << c.height << " row " << y;
+    }
+    EXPECT_EQ(Row(b.get(), 0, clLime, 0, 15), std::string(15, 'x')) << "the frame";
+  }
+}
+
 TEST_F(ButtonFacesTest, EllipsisDotsSizeAndSpacingFollowTheGlyphArea) {
   struct Case {
     Integer side;  // the face; the glyph area is 4 pixels smaller
