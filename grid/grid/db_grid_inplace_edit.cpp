@@ -15,6 +15,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
+#include "platform/rtl/arith.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/gbk.h"
@@ -260,7 +261,7 @@ void TDBGridInplaceEdit::LayoutButtons() {
   const Integer clientHeight = GetClientHeight();
   Integer height = clientHeight;
   for (const auto& [control, width] : entries)
-    if (control->GetVisible() && std::lround(width * 1.5) < clientHeight)
+    if (control->GetVisible() && Round(width * 1.5) < clientHeight)
       height = std::min(height, EditButtonHeightForWidth(width, flat));
   // Each separator takes a pixel on the text's side of its button. A right-to-left column
   // has its buttons at the left edge, the last one outermost as on the right.
@@ -323,10 +324,23 @@ bool TDBGridInplaceEdit::ButtonsOnTheLeft() {
   return column != nullptr && column->AlignsRightToLeft();
 }
 
+Integer TDBGridInplaceEdit::FontTextHeight() {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return tm.tmHeight;
+}
+
 void TDBGridInplaceEdit::GetTextRect(TRect& rect) {
   TCustomDBGridEh* grid = DBGrid();
   const bool flat = grid != nullptr && grid->GetFlat();
   rect = flat ? TRect{2, 1, GetWidth() - 2, GetHeight() - 1} : TRect{2, 2, GetWidth() - 2, GetHeight()};
+  // A short cell gives the text the bottom line a flat editor keeps free, so that less of
+  // the characters' descenders is cut off.
+  if (rect.bottom - rect.top < FontTextHeight() && rect.bottom < GetHeight()) ++rect.bottom;
   const bool leftSide = ButtonsOnTheLeft();
   (leftSide ? rect.left : rect.right) += leftSide ? buttonAreaWidth_ : -buttonAreaWidth_;
   TColumnEh* column = CurrentColumn();
@@ -338,11 +352,15 @@ void TDBGridInplaceEdit::GetTextRect(TRect& rect) {
 
 void TDBGridInplaceEdit::UpdateEditRect() {
   if (!HandleAllocated()) return;
+  // This layout supersedes one still queued for the editor.
+  MSG queued;
+  PeekMessage(&queued, GetHandle(), WM_EDITRECT_PENDING_EH, WM_EDITRECT_PENDING_EH, PM_REMOVE);
   LayoutButtons();
   TRect rect;
   GetTextRect(rect);
   SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&rect));
   SendMessage(GetHandle(), EM_SCROLLCARET, 0, 0);
+  builtInButtonHeight_ = Round(buttonAreaWidth_ * 1.5) < GetHeight() ? buttonAreaWidth_ : GetHeight();
 }
 
 bool TDBGridInplaceEdit::HasListStyle() const {

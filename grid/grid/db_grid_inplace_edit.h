@@ -31,6 +31,10 @@ class TShape;
 class TStrings;
 class TWinControl;
 
+// Queued to the editor to ask for a later layout of its text and buttons; a layout made in
+// the meantime takes it from the queue.
+constexpr UINT WM_EDITRECT_PENDING_EH = WM_USER + 102;
+
 enum TCellEditorStyle : Byte {
   cesSimple, cesEllipsis, cesPickList, cesDataList, cesDateCalendar, cesUpDown, cesDropDown, cesAltUpDown,
   cesAltDropDown, cesAltDateCalendar
@@ -60,6 +64,9 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   // The controls of the column's EditButtons, in order (hidden ones included).
   const std::vector<TEditButtonControlEh*>& ColumnButtons() const { return columnButtons_; }
   Integer ButtonAreaWidth() const { return buttonAreaWidth_; }
+  // The built-in button's height as of the last layout: the buttons' total width when a
+  // face that wide fits the editor's height half as high again, else the editor's height.
+  Integer BuiltInButtonHeight() const { return builtInButtonHeight_; }
 
   void OpenList();
   void CloseList(bool accept);
@@ -86,6 +93,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   // The edit's formatting rectangle: the client area less the buttons.
   virtual void GetTextRect(TRect& rect);
+  // The character height (tmHeight) of the editor's font.
+  Integer FontTextHeight();
   // Completes typed text against the pick list; empties text when it was taken.
   virtual void ProcessTypedText(AnsiString& text);
   // A change made by the user: the MRU list follows the text.
@@ -134,6 +143,7 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   TMRUListboxEh* mruListBox_ = nullptr;            // made on first use; owned as a component
   TWinControl* shownList_ = nullptr;               // the list on screen, else nullptr
   Integer buttonAreaWidth_ = 0;                    // pixels the buttons take at the right
+  Integer builtInButtonHeight_ = 0;                // see BuiltInButtonHeight
   bool listShown_ = false;
   bool skipClickCloseUp_ = false;                  // the press opened the list: its click keeps it
   AnsiString textBeforeList_;                      // restored when a list is cancelled

@@ -329,6 +329,71 @@ TEST_F(GridEditorTest, ColumnButtonsSitRightOfTheBuiltInOne) {
   EXPECT_EQ(clicks, 2) << "the button's shortcut clicks it";
 }
 
+// The text rectangle of a flat grid's editor leaves its bottom line free, unless the text
+// would then be lower than the font: then it takes that line too. A raised grid's editor
+// has no line left to give.
+TEST_F(GridEditorTest, AShortEditorsTextTakesTheLineAFlatGridLeavesFree) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Col(2)->GetFont()->GetHandle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const Integer font = tm.tmHeight;
+  struct Case {
+    bool flat;
+    Integer height;  // the editor's, as the row's
+    Integer textTop, textBottom;
+  };
+  const Case cases[] = {
+      {true, font, 1, font},           // two lines lower than the font: one is given back
+      {true, font + 1, 1, font + 1},   // one line lower than the font
+      {true, font + 2, 1, font + 1},   // as high as the font: the bottom line stays free
+      {false, font + 1, 2, font + 1},  // no line below the text to give
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.flat << " " << c.height);
+    grid->SetFlat(c.flat);
+    grid->SetRowHeightEh(c.height);
+    Application->ProcessMessages();
+    TDBGridInplaceEdit* editor = Edit(2);
+    ASSERT_EQ(editor->GetHeight(), c.height);
+    RECT text{};
+    SendMessage(editor->GetHandle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    EXPECT_EQ(text.left, 2);
+    EXPECT_EQ(text.top, c.textTop);
+    EXPECT_EQ(text.right, editor->GetWidth() - 2);
+    EXPECT_EQ(text.bottom, c.textBottom);
+    Key(VK_ESCAPE);
+  }
+}
+
+// Each layout of the editor sets the built-in button's height: the buttons' width where a
+// face that wide is less than half as high again as the editor, else the editor's height;
+// and it takes from the queue a layout request still waiting for the editor.
+TEST_F(GridEditorTest, ALayoutSetsTheBuiltInButtonHeightAndTakesAQueuedLayout) {
+  struct Case {
+    Integer height;
+    bool buttonsWidth;  // the height is the buttons' width, else the editor's
+  };
+  for (const Case& c : {Case{16, false}, Case{60, true}}) {
+    const Integer height = c.height;
+    SCOPED_TRACE(height);
+    grid->SetRowHeightEh(height);
+    Application->ProcessMessages();
+    TDBGridInplaceEdit* editor = Edit(0);
+    ASSERT_EQ(editor->GetHeight(), height);
+    const Integer width = editor->ButtonAreaWidth();
+    ASSERT_TRUE(width > 11 && width < 40) << width;
+    EXPECT_EQ(editor->BuiltInButtonHeight(), c.buttonsWidth ? width : height);
+    PostMessage(editor->GetHandle(), WM_EDITRECT_PENDING_EH, 0, 0);
+    editor->UpdateEditRect();
+    MSG queued;
+    EXPECT_FALSE(PeekMessage(&queued, editor->GetHandle(), WM_EDITRECT_PENDING_EH, WM_EDITRECT_PENDING_EH, PM_NOREMOVE));
+    Key(VK_ESCAPE);
+  }
+}
+
 TEST_F(GridEditorTest, AColumnButtonsMenuHangsFromItsBottomEdge) {
   struct NotingMenu : TPopupMenu {
     using TPopupMenu::TPopupMenu;
