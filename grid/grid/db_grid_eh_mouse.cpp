@@ -223,10 +223,14 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   // Without rectangles to select, a press on a data cell selects its row; a row panel never
   // selects rectangles, so there a press always selects rows.
   const bool rowCase = rowsAllowed && (rowMode || rowPanel_ || !IsSelectionTypeAllowed(gstRectangle));
+  // Only a press the grid holds the mouse for (a left one) selects.
+  const bool ownsMouse = HandleAllocated() && GetCapture() == GetHandle();
   if ((shift & ssShift) && multi && rowMode && rowsAllowed) {
     // A Shift-click range selects the rows it spans whatever the last key chose.
-    selectionToggleMode_ = false;
-    MoveWithSelectionEx(true, cell.Y - GetRow(), true, false);
+    if (ownsMouse || rowPanel_) {
+      selectionToggleMode_ = false;
+      MoveWithSelectionEx(true, cell.Y - GetRow(), true, false);
+    }
   } else {
     shiftAnchor_.clear();
     StepRecords(cell.Y - GetRow());
@@ -258,6 +262,9 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   }
   if (button == mbLeft && type.Vert == cavData && CheckRowDetailSignClick(button, shift, x, y))
     return TControl::MouseDown(button, shift, x, y);
+  // A press the grid holds no mouse for (every right-button press) only moves to the cell:
+  // it starts no selection, opens no editor and tells no OnMouseDown.
+  if (!rowPanel_ && !ownsMouse) return;
   if (button == mbLeft && column != nullptr && !rowPanel_ && !(multi && (options_ & dgRowSelect)) &&
       GetCapture() == GetHandle())
     cellTracking_ = true;  // the held mouse moves the current cell

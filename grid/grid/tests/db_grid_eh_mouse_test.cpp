@@ -163,6 +163,36 @@ TEST_F(DBGridMouseTest, RectangleSelectionFollowsTheDataSetOrder) {
   EXPECT_TRUE(selection->IsDataCellSelected(0, grid->CurrentBookmark()));
 }
 
+// A right press on a data cell moves to that cell and no further: the grid holds no mouse
+// for it, so it tells no OnMouseDown and selects nothing, also with Shift in a row-select
+// grid. The left press tells OnMouseDown as before.
+TEST_F(DBGridMouseTest, ARightPressOnADataCellOnlyMovesThere) {
+  std::vector<TMouseButton> downs;
+  grid->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState, Integer, Integer) { downs.push_back(button); };
+  const TPoint right = CellCenter(3, 4);
+  Press(grid, right.x, right.y, MouseButton::Right);
+  EXPECT_TRUE(downs.empty());
+  EXPECT_EQ(RecNo(), 4);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 2);
+  Release(grid, right.x, right.y, MouseButton::Right);
+  ClickCell(1, 2);
+  EXPECT_EQ(downs, std::vector<TMouseButton>{mbLeft});
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect | dgRowSelect);
+  Advance(1000);  // no double click
+  ClickCell(1, 2);
+  ASSERT_EQ(SelectedRecNos(), std::vector<Integer>{2});
+  downs.clear();
+  const TPoint far = CellCenter(1, 6);
+  InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+  InputMouseMove(At(grid, far.x, far.y));
+  InputMouseButton(MouseButton::Right, true, At(grid, far.x, far.y), MOD_SHIFT_KEY);
+  InputMouseButton(MouseButton::Right, false, At(grid, far.x, far.y), MOD_SHIFT_KEY);
+  InputKey(VK_SHIFT, false);
+  Application->ProcessMessages();
+  EXPECT_TRUE(downs.empty());
+  EXPECT_EQ(SelectedRecNos(), std::vector<Integer>{2}) << "a right press extends no selection";
+}
+
 TEST_F(DBGridMouseTest, RowsByCtrlAndShiftClicks) {
   grid->SetOptions(grid->GetOptions() | dgMultiSelect | dgRowSelect);
   ClickCell(1, 2);
