@@ -18,14 +18,6 @@
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 
-namespace {
-
-// The base options the grid starts with: fixed and data lines both ways, column sizing and
-// moving, editing, tabs and the vertical lines below the last row.
-constexpr TBaseGridOptionsEh kInitialBaseOptions = 0x8E8F;
-
-}  // namespace
-
 TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
     : TCustomGridEh(owner),
       titleFont_(std::make_unique<TFont>()),
@@ -165,7 +157,10 @@ void TCustomDBGridEh::MoveWithSelection(bool select, Integer distance) {
 // --- options ---
 
 TBaseGridOptionsEh TCustomDBGridEh::MapBaseOptions(TDBGridOptions options, TDBGridEhOptions optionsEh) const {
-  TBaseGridOptionsEh base = TCustomGridEh::GetOptions() & bgoRangeSelect;
+  // Built from the grid's options alone. The base grid's range selection stays off: the data
+  // grid selects rows, columns and rectangles through its own selection, and a base range
+  // left behind by a shifted step would paint cells as selected that no selection holds.
+  TBaseGridOptionsEh base = 0;
   if (rowSizingAllowed_) base |= bgoRowSizing;
   if (options & dgColLines) base |= bgoFixedVertLine | bgoVertLine;
   if (options & dgRowLines) base |= bgoFixedHorzLine | bgoHorzLine;

@@ -134,6 +134,21 @@ TEST_F(DBGridTest, FlatFramesTheGridWithOnePixelAndLaysItOutAgain) {
   }
 }
 
+// The base grid's options are made from the data grid's alone: a new grid has the lines,
+// column sizing and moving, editing, tabs and the extended vertical lines, and never the
+// base grid's own range selection, also after its options change and change back.
+TEST_F(DBGridTest, BaseOptionsFollowTheGridsOptionsOnly) {
+  constexpr TBaseGridOptionsEh initial = bgoFixedVertLine | bgoFixedHorzLine | bgoVertLine | bgoHorzLine |
+                                         bgoColSizing | bgoColMoving | bgoEditing | bgoTabs | bgoExtendVertLines;
+  static_assert(initial == 0x8E8F);
+  EXPECT_EQ(grid->TCustomGridEh::GetOptions(), initial);
+  const TDBGridOptions options = grid->GetOptions();
+  grid->SetOptions(options | dgRowSelect | dgMultiSelect);
+  EXPECT_FALSE(grid->TCustomGridEh::GetOptions() & bgoRangeSelect);
+  grid->SetOptions(options);
+  EXPECT_EQ(grid->TCustomGridEh::GetOptions(), initial);
+}
+
 TEST_F(DBGridTest, OptionsAndPropertySetters) {
   grid->SetOptions(grid->GetOptions() | dgRowSelect | dgEditing | dgAlwaysShowEditor);
   EXPECT_FALSE(grid->GetOptions() & (dgEditing | dgAlwaysShowEditor)) << "row select drops editing";
