@@ -359,6 +359,8 @@ void TDBGridInplaceEdit::UpdateEditRect() {
   TRect rect;
   GetTextRect(rect);
   SendMessage(GetHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&rect));
+  // The desktop's input method puts its composition window at the caret, which is now in
+  // view: there is no composition window of our own to place.
   SendMessage(GetHandle(), EM_SCROLLCARET, 0, 0);
   builtInButtonHeight_ = Round(buttonAreaWidth_ * 1.5) < GetHeight() ? buttonAreaWidth_ : GetHeight();
 }
