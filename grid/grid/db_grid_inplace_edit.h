@@ -93,8 +93,6 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   // The edit's formatting rectangle: the client area less the buttons.
   virtual void GetTextRect(TRect& rect);
-  // The character height (tmHeight) of the editor's font.
-  Integer FontTextHeight();
   // Completes typed text against the pick list; empties text when it was taken.
   virtual void ProcessTypedText(AnsiString& text);
   // A change made by the user: the MRU list follows the text.
@@ -104,6 +102,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
 
  private:
   TCustomDBGridEh* DBGrid() const;
+  // The character height (tmHeight) of the editor's font.
+  Integer FontTextHeight();
   // Keys of the list styles; the key is zeroed when the list took it.
   void ListKeyDown(Word& key, TShiftState shift);
   bool HasListStyle() const;
