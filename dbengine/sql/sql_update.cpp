@@ -100,7 +100,7 @@ void TABSSQLUpdate::Parse() {
     }
   }
   // A subquery of SET reads the table under its alias, or its name without one.
-  Query.NoteScope(this, Lexer, command, first, Lexer.GetPosition() + 1,
+  Query.NoteScope(this, Lexer, command, first, Lexer.GetPosition(),
                   {UpperCase(alias_.empty() ? tableName_ : alias_)});
   // The rows to change: SELECT * FROM [MEMORY] [db .] t [alias] [PASSWORD p] [WHERE ...].
   lexer_->AddCommand();
