@@ -219,7 +219,8 @@ void TABSAOGroupBy::Accumulate() {
 }
 
 void TABSAOGroupBy::ReadGroup(TABSVariant* values) {
-  for (std::size_t i = 0; i < groupColumns_.size(); ++i) GetColumnValue(groupColumns_[i], values[i]);
+  // A text computed from a memo is grouped by its text, not by the reference its record holds.
+  for (std::size_t i = 0; i < groupColumns_.size(); ++i) GetColumnContent(groupColumns_[i], values[i]);
 }
 
 void TABSAOGroupBy::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {

@@ -72,6 +72,10 @@ void TABSAOTable::ForgetOwnName() {
   for (TABSFieldLink& c : Columns) c.OwnTableName.clear();
 }
 
+void TABSAOTable::ShareOwnName() {
+  for (TABSFieldLink& c : Columns) c.OwnNameShared = true;
+}
+
 void TABSAOTable::SetQualifier(const AnsiString& alias) {
   TABSAO::SetQualifier(alias);
   alias_ = alias;

@@ -31,8 +31,10 @@ class TABSAOTable : public TABSAO {
   // The alias of a derived table that is this table: qualifiers may name it from then on.
   void SetQualifier(const AnsiString& alias) override;
   // The table's own name no longer qualifies its columns beside its alias (another table of
-  // the FROM list has that name as its qualifier).
+  // the FROM list, or of a SELECT around it, has that name as its qualifier).
   void ForgetOwnName();
+  // Another table of the FROM list has the same own name: asking for it is refused.
+  void ShareOwnName();
   // Installs the condition (as the cursor's filter unless it reads an enclosing query's
   // operator) and the order; nothing is materialised.
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;

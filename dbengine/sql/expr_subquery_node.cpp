@@ -128,19 +128,25 @@ TABSExprNodeSubquery::TABSExprNodeSubquery(bool oneField, TABSLexer* lexer, TObj
   } else {
     variesByItself_ = true;
   }
+}
+
+bool TABSExprNodeSubquery::Correlated() {
+  if (correlatedKnown_) return correlated_;
+  // Asked once the whole statement is read: which names the queries around this one
+  // expose decides whether a qualifier inside means a table of its own.
   // A subquery made again while a query's rows are made (every run of a correlated one
   // parses the subqueries inside it anew) has the tables it had the first time: whether it
   // depends on an outer row is asked once, not by building its plan at every run.
   const bool remembered = answers.Depth > 0 && answers.Allowed && !text_.empty();
-  if (remembered) {
-    const auto known = answers.Correlated.find(text_);
-    if (known != answers.Correlated.end()) {
-      correlated_ = known->second;
-      return;
-    }
+  const auto known = remembered ? answers.Correlated.find(text_) : answers.Correlated.end();
+  if (known != answers.Correlated.end()) {
+    correlated_ = known->second;
+  } else {
+    correlated_ = !CanEvaluateAt(nullptr, nullptr, false, nullptr);
+    if (remembered) answers.Correlated.emplace(text_, correlated_);
   }
-  correlated_ = !CanEvaluateAt(nullptr, nullptr, false, nullptr);
-  if (remembered) answers.Correlated.emplace(text_, correlated_);
+  correlatedKnown_ = true;
+  return correlated_;
 }
 
 TABSExprNodeSubquery::~TABSExprNodeSubquery() = default;
@@ -173,7 +179,7 @@ TABSSubqueryStatement& TABSExprNodeSubquery::RunOnce() {
 }
 
 TABSSubqueryStatement& TABSExprNodeSubquery::Run() {
-  if (statement_ != nullptr && !correlated_) return *statement_;
+  if (statement_ != nullptr && !Correlated()) return *statement_;
   std::unique_ptr<TABSSubqueryStatement> s = MakeStatement();
   Byte* saved = outerCursor_ != nullptr ? outerCursor_->CurrentRecord : nullptr;
   if (outerCursor_ != nullptr && outerBuffer_ != nullptr) outerCursor_->CurrentRecord = outerBuffer_;
@@ -197,7 +203,7 @@ TABSSubqueryStatement& TABSExprNodeSubquery::Run() {
 const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeptAnswer(char use) {
   // Only a subquery in a table's filter reads nothing of its outer row but the fields of
   // that row (an enclosing operator's row is read through columns, which may be computed).
-  if (!correlated_ || variesByItself_ || enclosing_ != nullptr || outerCursor_ == nullptr ||
+  if (!Correlated() || variesByItself_ || enclosing_ != nullptr || outerCursor_ == nullptr ||
       outerBuffer_ == nullptr || answers.Depth == 0 || !answers.Allowed || text_.empty())
     return nullptr;
   // The entry is looked up by the subquery's text once per query and use.
@@ -339,7 +345,7 @@ bool TABSExprNodeSubquery::Exists() {
 }
 
 bool TABSExprNodeSubquery::Contains(const TABSVariant& probe) {
-  if (!correlated_ && cacheValid_ && probe.Compare(cachedProbe_) == crEqual) return cachedIn_;
+  if (!Correlated() && cacheValid_ && probe.Compare(cachedProbe_) == crEqual) return cachedIn_;
   bool found = false;
   if (const TKeptAnswer* kept = KeptAnswer('I')) {
     // As the result is searched: a row whose first column equals the probe.

@@ -91,6 +91,8 @@ class TABSExprNodeSubquery : public TABSExprNode {
   bool CompareQuantified(Byte opCode, Byte quantifier, const TABSVariant& probe);
 
  private:
+  // Whether the query reads an enclosing query's row, found out at the first call.
+  bool Correlated();
   // Runs the query (again when correlated) and checks the result's shape.
   TABSSubqueryStatement& Run();
   // Run(), or the statement KeptAnswer has just run for this use.
@@ -122,6 +124,7 @@ class TABSExprNodeSubquery : public TABSExprNode {
   TABSVariant cachedProbe_;
   bool cachedIn_ = false;
   bool correlated_ = true;
+  bool correlatedKnown_ = false;
   bool variesByItself_ = false;      // reads the clock or random numbers: never kept
   std::string text_;                 // the subquery's tokens, naming its kept answers
   std::unique_ptr<TKeptAnswer> lastAnswer_;  // an answer not kept

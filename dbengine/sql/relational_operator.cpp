@@ -309,7 +309,12 @@ void TABSAO::SetQualifier(const AnsiString& alias) {
   for (TABSFieldLink& c : Columns) {
     c.TableName = alias;
     c.OwnTableName.clear();
+    c.OwnNameShared = false;
   }
+}
+
+void RaiseAmbiguousOwnName(const AnsiString& qualifier) {
+  throw EABSException(10327, "Ambiguous table reference to '%s'", {qualifier});
 }
 
 void TABSAO::AddInputColumn(TABSAO* input, Integer index) {
@@ -478,6 +483,36 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   ProjectionApplied = true;
 }
 
+namespace {
+
+// The value of another column of the same operator in the current row.
+class TColumnValueNode : public TABSExprNode {
+ public:
+  TColumnValueNode(TABSAO& op, Integer column) : TABSExprNode(0), op_(op), column_(column) {}
+  TABSVariant* GetValue() override {
+    op_.GetColumnContent(column_, *Value);
+    return Value.get();
+  }
+  TABSAdvancedDataType GetDataType() override { return op_.Column(column_).AdvancedType; }
+  Integer GetDataSize() override { return op_.Column(column_).Size; }
+
+ private:
+  TABSAO& op_;
+  Integer column_;
+};
+
+bool IsMemoColumnType(TABSAdvancedDataType t) { return t == atMemo || t == atFormattedMemo || t == atWideMemo; }
+
+}  // namespace
+
+bool TABSAO::IsTextMadeOfMemo(Integer i) const {
+  const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+  if (!IsMemoColumnType(c.AdvancedType)) return false;
+  if (c.Computed) return c.Expression != nullptr;
+  return c.SourceOperator != nullptr && c.SourceIndex >= 0 && c.SourceIndex < c.SourceOperator->ColumnCount() &&
+         c.SourceOperator->IsTextMadeOfMemo(c.SourceIndex);
+}
+
 void TABSAO::SetOrderBy(const AnsiString& fields, const AnsiString& descending, const AnsiString& caseInsensitive) {
   OrderFields = SplitNames(fields);
   const std::vector<AnsiString> desc = SplitNames(descending), ci = SplitNames(caseInsensitive);
@@ -486,6 +521,30 @@ void TABSAO::SetOrderBy(const AnsiString& fields, const AnsiString& descending, 
   for (const AnsiString& f : OrderFields) {
     OrderDescending.push_back(std::find(desc.begin(), desc.end(), f) != desc.end());
     OrderCaseInsensitive.push_back(std::find(ci.begin(), ci.end(), f) != ci.end());
+  }
+  // A text computed from a memo is shown whole, as a memo, which no index orders: it is
+  // ordered (and so grouped) by its text cut to a text column's default width, in a column
+  // of its own that the result keeps beside the shown ones. A memo column itself is not.
+  // (Such columns come with a projection, which keeps the new one from the output.)
+  if (!ProjectionApplied) return;
+  for (AnsiString& f : OrderFields) {
+    for (Integer i = 0; i < ColumnCount(); ++i) {
+      const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+      if (UpperCase(c.ResolvedName) != f || !IsTextMadeOfMemo(i)) continue;
+      const TABSAdvancedDataType text = c.AdvancedType == atWideMemo ? atWideString : atString;
+      auto expression = std::make_shared<TABSExpression>(new TABSExprNodeCast(new TColumnValueNode(*this, i), text));
+      const Integer size = expression->GetDataSize();
+      TABSFieldLink& key = Columns.emplace_back();
+      key.FieldName = key.ResolvedName = UnusedColumnName(GetUniqueName("Expr"));
+      key.Computed = true;
+      key.Own = true;
+      key.AdvancedType = text;
+      key.BaseType = AdvancedToBaseDataType(text);
+      key.Size = size;
+      key.Expression = std::move(expression);
+      f = UpperCase(key.ResolvedName);
+      break;
+    }
   }
 }
 

@@ -28,6 +28,7 @@ class TStrings;
 struct TABSAOColumn {
   AnsiString TableName;     // the table or alias the column comes from (its qualifier)
   AnsiString OwnTableName;  // a table's own name where TableName is its alias, else empty
+  bool OwnNameShared = false;  // another table of the FROM list has the same own name
   AnsiString FieldName;     // the name it was written under
   AnsiString ResolvedName;  // the operator's own, unique name for the column
   TABSAdvancedDataType AdvancedType = 0;
@@ -36,12 +37,19 @@ struct TABSAOColumn {
   Integer Extra = 0;        // further attribute recorded beside type and size
 };
 
+// 10327 "Ambiguous table reference to '%s'": the own name of tables that the FROM list has
+// under several aliases.
+[[noreturn]] void RaiseAmbiguousOwnName(const AnsiString& qualifier);
+
 // Whether a column answers to qualifier: as its qualifier, or (ownName) as the own name of
 // a table that has an alias. Look-ups ask the qualifiers first and the own names only when
 // no column answered, so that in "FROM T, T X" the name T means the table without an alias.
+// An own name that several tables have is refused (RaiseAmbiguousOwnName).
 inline bool IsQualifiedBy(const TABSAOColumn& c, const AnsiString& qualifier, bool ownName = false) {
   const AnsiString& name = ownName ? c.OwnTableName : c.TableName;
-  return !name.empty() && name.size() == qualifier.size() && SameText(name, qualifier);
+  const bool is = !name.empty() && name.size() == qualifier.size() && SameText(name, qualifier);
+  if (is && ownName && c.OwnNameShared) RaiseAmbiguousOwnName(qualifier);
+  return is;
 }
 
 // One column of an operator: exactly one origin, a computed expression, a field of a table
@@ -202,6 +210,9 @@ class TABSAO : public TObject {
   // as text (wide text for a wide memo), not the reference its record holds, which differs
   // for every row; any other column as GetColumnValue reads it.
   void GetColumnContent(Integer i, TABSVariant& value);
+  // Whether column i is a memo computed from a text expression here or in an input (not a
+  // memo column of a table), which is ordered by its text.
+  bool IsTextMadeOfMemo(Integer i) const;
   // The type a value of a column of type t takes in GetColumnContent.
   static TABSBaseDataType ContentType(TABSBaseDataType t);
   virtual TABSAO* GetLeft() { return LeftInput.get(); }

@@ -1,5 +1,7 @@
 #include "dbengine/sql/sql_processor.h"
 
+#include <algorithm>
+
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ddl_index_statements.h"
@@ -54,6 +56,25 @@ TABSBaseSession& TABSSQLProcessor::SessionFor(const AnsiString& databaseName, bo
   TABSLocalSession& session = OwnSession(slot, GetUniqueName("TEMP_DB"), databaseName, &session_);
   fileSessions_.push_back(std::move(slot));
   return session;
+}
+
+void TABSSQLProcessor::NoteScope(const void* owner, const TABSLexer& lexer, Integer command, Integer first,
+                                 Integer last, std::vector<AnsiString> exposed) {
+  ForgetScope(owner);
+  scopes_.push_back({owner, &lexer, command, first, last, std::move(exposed)});
+}
+
+void TABSSQLProcessor::ForgetScope(const void* owner) {
+  std::erase_if(scopes_, [owner](const TScope& s) { return s.Owner == owner; });
+}
+
+bool TABSSQLProcessor::EnclosingScopeExposes(const TABSLexer& lexer, Integer command, Integer first,
+                                             const AnsiString& name) const {
+  for (const TScope& s : scopes_)
+    if (s.Lexer == &lexer && s.Command == command && s.First < first && first < s.Last &&
+        std::find(s.Exposed.begin(), s.Exposed.end(), name) != s.Exposed.end())
+      return true;
+  return false;
 }
 
 TABSAOContext TABSSQLProcessor::Context() {

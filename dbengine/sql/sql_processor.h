@@ -51,6 +51,16 @@ class TABSSQLProcessor : public TObject {
   // The statement object that a subquery parses at the lexer's position.
   std::unique_ptr<TABSSQLCommand> MakeStatement(TABSLexer& lexer);
 
+  // ---- scopes of qualifiers ----
+  // A SELECT that owner parsed from lexer's statement command, over the tokens [first,
+  // last), exposes these names (its FROM items' aliases and the names of its tables without
+  // one, upper-cased) to the subqueries inside it. Noted again, the entry is replaced.
+  void NoteScope(const void* owner, const TABSLexer& lexer, Integer command, Integer first, Integer last,
+                 std::vector<AnsiString> exposed);
+  void ForgetScope(const void* owner);
+  // Whether a SELECT around the one that begins at token first exposes the name (upper-cased).
+  bool EnclosingScopeExposes(const TABSLexer& lexer, Integer command, Integer first, const AnsiString& name) const;
+
  private:
   // Execute without the translation of library failures.
   TABSCursor* ExecuteStatements();
@@ -61,7 +71,15 @@ class TABSSQLProcessor : public TObject {
   TABSLocalSession& OwnSession(std::unique_ptr<TABSLocalSession>& slot, const AnsiString& databaseName,
                                const AnsiString& fileName, const TABSBaseSession* modeOf = nullptr);
 
+  struct TScope {
+    const void* Owner;
+    const TABSLexer* Lexer;
+    Integer Command, First, Last;
+    std::vector<AnsiString> Exposed;
+  };
+
   TABSBaseSession& session_;
+  std::vector<TScope> scopes_;  // outlives the statements that note them
   AnsiString sqlText_;
   TABSSQLParams params_;
   std::unique_ptr<TABSLexer> lexer_;                   // of the current run

@@ -43,6 +43,28 @@ class THeldTablesLock {
   TABSDiskDatabaseData* file_ = nullptr;  // whose lock is held
 };
 
+// The qualifiers of a FROM item's tables, upper-cased, into out.
+void CollectQualifiers(const TABSTableReference& reference, std::vector<AnsiString>& out) {
+  if (reference.RefKind == TABSTableReference::rkJoin) {
+    if (reference.Left) CollectQualifiers(*reference.Left, out);
+    if (reference.Right) CollectQualifiers(*reference.Right, out);
+    return;
+  }
+  const AnsiString qualifier = reference.RefKind == TABSTableReference::rkTable ? reference.Qualifier() : reference.Alias;
+  if (!qualifier.empty()) out.push_back(UpperCase(qualifier));
+}
+
+// The own names of a FROM item's tables that have an alias, upper-cased, into out.
+void CollectOwnNames(const TABSTableReference& reference, std::vector<AnsiString>& out) {
+  if (reference.RefKind == TABSTableReference::rkJoin) {
+    if (reference.Left) CollectOwnNames(*reference.Left, out);
+    if (reference.Right) CollectOwnNames(*reference.Right, out);
+    return;
+  }
+  if (reference.RefKind == TABSTableReference::rkTable && !reference.Alias.empty())
+    out.push_back(UpperCase(reference.TableName));
+}
+
 // A column of a table operand whose qualifier (with the table's own name beside an alias)
 // every column of it has, or nullptr.
 const TABSAOColumn* TableQualifier(TABSAO& op) {
@@ -168,7 +190,7 @@ void AddFieldsReadBy(TABSExprNode* node, TABSFields& items) {
 TABSTableReference::TABSTableReference() = default;
 TABSTableReference::~TABSTableReference() = default;
 
-TABSSQLSelect::~TABSSQLSelect() = default;
+TABSSQLSelect::~TABSSQLSelect() { Query.ForgetScope(this); }
 
 std::unique_ptr<TABSExpression> TABSSQLSelect::NewExpression() const {
   auto e = std::make_unique<TABSExpression>();
@@ -188,6 +210,8 @@ void TABSSQLSelect::ResolveAliases(TABSExpression& condition) const {
 void TABSSQLSelect::Parse() {
   if (AtEnd()) throw EABSException(30155, "Blank SQL command");
   if (!IsWord(skw::SELECT)) TokenError(30156, "SQL token expected, but '%s' found at line %d, column %d");
+  command_ = Lexer.GetCurrentCommandNo();
+  firstToken_ = Lexer.GetPosition();
   NextToken();
   if (IsWord(skw::ALL)) {
     NextToken();
@@ -281,6 +305,9 @@ void TABSSQLSelect::Parse() {
     ResolveAliases(*having_);
   }
   ParseOrderBy();
+  qualifiers_.clear();
+  for (const auto& reference : from_) CollectQualifiers(*reference, qualifiers_);
+  Query.NoteScope(this, Lexer, command_, firstToken_, Lexer.GetPosition(), qualifiers_);
 }
 
 AnsiString TABSSQLSelect::MakeUniqueAlias(const AnsiString& tableName, const AnsiString& fieldName) const {
@@ -522,9 +549,16 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
                             {reference.TableName, static_cast<Integer>(inMemory), e.Message});
       }
       auto op = std::make_unique<TABSAOTable>(reference.TableName, reference.Alias, std::move(table));
-      if (!reference.Alias.empty() &&
-          std::find(qualifiers_.begin(), qualifiers_.end(), UpperCase(reference.TableName)) != qualifiers_.end())
-        op->ForgetOwnName();
+      if (!reference.Alias.empty()) {
+        // A name that this list or a SELECT around it exposes means that table, from the
+        // innermost scope outward; an own name is a last resort.
+        const AnsiString own = UpperCase(reference.TableName);
+        if (std::find(qualifiers_.begin(), qualifiers_.end(), own) != qualifiers_.end() ||
+            (firstToken_ >= 0 && Query.EnclosingScopeExposes(Lexer, command_, firstToken_, own)))
+          op->ForgetOwnName();
+        else if (std::find(sharedOwnNames_.begin(), sharedOwnNames_.end(), own) != sharedOwnNames_.end())
+          op->ShareOwnName();
+      }
       return op;
     }
     case TABSTableReference::rkDerived: {
@@ -579,19 +613,6 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
   return join;
 }
 
-namespace {
-// The qualifiers of a FROM item's tables, upper-cased, into out.
-void CollectQualifiers(const TABSTableReference& reference, std::vector<AnsiString>& out) {
-  if (reference.RefKind == TABSTableReference::rkJoin) {
-    if (reference.Left) CollectQualifiers(*reference.Left, out);
-    if (reference.Right) CollectQualifiers(*reference.Right, out);
-    return;
-  }
-  const AnsiString qualifier = reference.RefKind == TABSTableReference::rkTable ? reference.Qualifier() : reference.Alias;
-  if (!qualifier.empty()) out.push_back(UpperCase(qualifier));
-}
-}  // namespace
-
 std::unique_ptr<TABSAO> TABSSQLSelect::BuildFromList(bool allowUnapplied, TABSAO* outerOp, TABSCursor* outerCursor) {
   // Opening a table of a database file takes the file's table-directory lock and gives it
   // back: for a FROM list of several tables of the statement's own database file it is
@@ -616,6 +637,13 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildFromList(bool allowUnapplied, TABSAO
   THeldTablesLock held(file);
   qualifiers_.clear();
   for (const auto& reference : from_) CollectQualifiers(*reference, qualifiers_);
+  std::vector<AnsiString> ownNames;
+  for (const auto& reference : from_) CollectOwnNames(*reference, ownNames);
+  std::sort(ownNames.begin(), ownNames.end());
+  sharedOwnNames_.clear();
+  for (std::size_t i = 1; i < ownNames.size(); ++i)
+    if (ownNames[i] == ownNames[i - 1] && (sharedOwnNames_.empty() || sharedOwnNames_.back() != ownNames[i]))
+      sharedOwnNames_.push_back(ownNames[i]);
   std::unique_ptr<TABSAO> tree = BuildReference(*from_[0], allowUnapplied, outerOp, outerCursor);
   for (std::size_t i = 1; i < from_.size(); ++i) {
     std::unique_ptr<TABSAO> right = BuildReference(*from_[i], allowUnapplied, outerOp, outerCursor);

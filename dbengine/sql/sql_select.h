@@ -68,7 +68,12 @@ class TABSSQLSelect : public TABSSQLCursorCommand {
   TABSFields groupBy_;
   bool dependent_ = false;  // a derived table depends on an enclosing query
   // The qualifiers the FROM list gives its items (an alias, or the name of a table without
-  // one), upper-cased: a table with an alias answers to its own name only where no item
-  // has it as its qualifier.
+  // one), upper-cased: a table with an alias answers to its own name only where neither an
+  // item nor a SELECT around this one has it as its qualifier, and only when one table of
+  // the list has that name under an alias (else the name is refused as ambiguous).
   std::vector<AnsiString> qualifiers_;
+  std::vector<AnsiString> sharedOwnNames_;
+  // Where the statement lies among the lexer's tokens, which places it inside the SELECTs
+  // around it (TABSSQLProcessor::NoteScope).
+  Integer command_ = -1, firstToken_ = -1;
 };

@@ -47,10 +47,11 @@ TToken MakeToken(TTokenType type, const AnsiString& text, SmallInt keyword = Key
 TABSSQLUpdate::TABSSQLUpdate(TABSLexer& lexer, TABSSQLProcessor& query)
     : TABSSQLCommand(lexer, query), lexer_(std::make_unique<TABSLexer>("", true, nullptr)) {}
 
-TABSSQLUpdate::~TABSSQLUpdate() = default;
+TABSSQLUpdate::~TABSSQLUpdate() { Query.ForgetScope(this); }
 
 void TABSSQLUpdate::Parse() {
   if (AtEnd()) throw EABSException(30216, "Blank SQL command");
+  const Integer command = Lexer.GetCurrentCommandNo(), first = Lexer.GetPosition();
   NextToken();
   if (!IsNameToken(*Token)) TokenError(30217, "Table name expected, but '%s' found at line %d, column %d");
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
@@ -98,6 +99,9 @@ void TABSSQLUpdate::Parse() {
       if (!NextToken()) EndError(30223);
     }
   }
+  // A subquery of SET reads the table under its alias, or its name without one.
+  Query.NoteScope(this, Lexer, command, first, Lexer.GetPosition(),
+                  {UpperCase(alias_.empty() ? tableName_ : alias_)});
   // The rows to change: SELECT * FROM [MEMORY] [db .] t [alias] [PASSWORD p] [WHERE ...].
   lexer_->AddCommand();
   lexer_->AddToken(MakeToken(tktReservedWord, "SELECT", skw::SELECT));
