@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_table_expr.h"
 #include "dbengine/sql/table_cursor.h"
@@ -222,7 +223,103 @@ void TABSAOGroupBy::ReadGroup(TABSVariant* values) {
   for (std::size_t i = 0; i < groupColumns_.size(); ++i) GetColumnValue(groupColumns_[i], values[i]);
 }
 
+namespace {
+
+// Inner and cross joins of tables only: every column reads a table's current record, so a
+// copy of the records holds a row.
+bool JoinsTablesOnly(TABSAO* op) {
+  if (op->IsTableOperand()) return true;
+  auto* join = dynamic_cast<TABSAOJoin*>(op);
+  return join != nullptr && (join->Kind() == jkInner || join->Kind() == jkCross) && join->GetLeft() != nullptr &&
+         join->GetRight() != nullptr && JoinsTablesOnly(join->GetLeft()) && JoinsTablesOnly(join->GetRight());
+}
+
+}  // namespace
+
+bool TABSAOGroupBy::CanCountStreamedGroups() {
+  if (groupColumns_.empty() || groupInOnePass_ || Condition != nullptr || LeftInput->IsTableOperand() ||
+      !LeftInput->CanStreamRows() || !JoinsTablesOnly(LeftInput.get()))
+    return false;
+  // Equal integer keys are equal values: any row of a group shows its grouping columns.
+  for (Integer g : groupColumns_)
+    if (!IsIntegerGroupKey(Column(g).BaseType)) return false;
+  for (const TABSFieldLink& c : Columns)
+    if (c.Aggregate && !c.Expression->IsCountAll()) return false;
+  return true;
+}
+
+void TABSAOGroupBy::CountStreamedGroups(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+  streamCursors_.clear();
+  streamOffsets_.clear();
+  recordBytes_ = 0;
+  LeftInput->ForEachTableOperand([&](TABSAO* table) {
+    TABSLocalCursor* cursor = table->RowCursor();
+    streamCursors_.push_back(cursor);
+    streamOffsets_.push_back(recordBytes_);
+    recordBytes_ += static_cast<std::size_t>(cursor->RecordBufferSize);
+  });
+  streamedGroups_.clear();
+  streamedRecords_.clear();
+  std::unordered_map<std::string, std::uint32_t> groups;
+  std::string key;
+  TABSVariant value;
+  LeftInput->OpenStreaming(context, outerOp, outerCursor, [&] {
+    key.clear();
+    for (Integer g : groupColumns_) {
+      GetColumnValue(g, value);
+      AppendKeyColumn(key, value);
+    }
+    const auto [at, added] = groups.try_emplace(key, static_cast<std::uint32_t>(streamedGroups_.size()));
+    if (added) {
+      streamedGroups_.push_back({key, 0});
+      streamedRecords_.resize(streamedRecords_.size() + recordBytes_);
+    }
+    // The group's row is its last one, as when its rows are read in order.
+    ++streamedGroups_[at->second].Rows;
+    Byte* copy = streamedRecords_.data() + static_cast<std::size_t>(at->second) * recordBytes_;
+    for (std::size_t t = 0; t < streamCursors_.size(); ++t)
+      std::memcpy(copy + streamOffsets_[t], streamCursors_[t]->CurrentRecord,
+                  static_cast<std::size_t>(streamCursors_[t]->RecordBufferSize));
+    return true;
+  });
+}
+
+void TABSAOGroupBy::ProduceStreamedGroups(const TABSRowEmitter& emit) {
+  std::vector<std::uint32_t> order(streamedGroups_.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return streamedGroups_[a].Key < streamedGroups_[b].Key; });
+  std::vector<Byte*> own;
+  for (TABSLocalCursor* cursor : streamCursors_) own.push_back(cursor->CurrentRecord);
+  auto restore = [&] {
+    for (std::size_t t = 0; t < streamCursors_.size(); ++t) streamCursors_[t]->CurrentRecord = own[t];
+  };
+  try {
+    for (std::uint32_t g : order) {
+      Byte* copy = streamedRecords_.data() + static_cast<std::size_t>(g) * recordBytes_;
+      for (std::size_t t = 0; t < streamCursors_.size(); ++t) streamCursors_[t]->CurrentRecord = copy + streamOffsets_[t];
+      ResetAggregates();
+      for (TABSFieldLink& c : Columns)
+        if (c.Aggregate) c.Expression->SetAggregateCount(streamedGroups_[g].Rows);
+      if (!emit()) break;
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
 void TABSAOGroupBy::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+  streamed_ = CanCountStreamedGroups();
+  if (streamed_) {
+    BindCondition(outerOp, outerCursor);
+    CountStreamedGroups(context, outerOp, outerCursor);
+    Materialize(context);
+    streamedGroups_.clear();
+    streamedRecords_.clear();
+    return;
+  }
   // Only the written columns are read: each must be COUNT(*).
   bool countsOnly = groupColumns_.empty() && Condition == nullptr && !LeftInput->IsTableOperand() &&
                     LeftInput->CountsWithoutRows();
@@ -248,6 +345,10 @@ void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
     for (TABSFieldLink& c : Columns)
       if (c.Aggregate) c.Expression->SetAggregateCount(n);
     emit();
+    return;
+  }
+  if (streamed_) {
+    ProduceStreamedGroups(emit);
     return;
   }
   TABSLocalCursor& cursor = *input.RowCursor();

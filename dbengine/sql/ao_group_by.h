@@ -44,4 +44,22 @@ class TABSAOGroupBy : public TABSAO {
   bool groupInOnePass_ = false;        // ProduceGroupsInOnePass groups the input
   bool inputCounted_ = false;          // the input was opened for its count alone
   std::vector<bool> textKeys_;         // there: per grouping column, whether it is text
+
+  // Integer keys over a join of tables, with COUNT(*) as the only aggregate and no HAVING:
+  // the join's rows are counted by their group as it produces them, never written.
+  bool CanCountStreamedGroups();
+  void CountStreamedGroups(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor);
+  void ProduceStreamedGroups(const TABSRowEmitter& emit);
+  // The counted groups: each group's key, its rows and a copy of its last row's records, one
+  // per table of the join (records_ holds recordBytes_ per group).
+  struct TStreamedGroup {
+    std::string Key;
+    Int64 Rows = 0;
+  };
+  bool streamed_ = false;
+  std::vector<TABSLocalCursor*> streamCursors_;  // the join's tables' cursors
+  std::vector<std::size_t> streamOffsets_;       // where each one's record starts in a group's copy
+  std::size_t recordBytes_ = 0;
+  std::vector<TStreamedGroup> streamedGroups_;
+  std::vector<Byte> streamedRecords_;
 };
