@@ -341,7 +341,7 @@ void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
   TABSAO& input = *LeftInput;
   if (inputCounted_) {
     ResetAggregates();
-    const Integer n = static_cast<Integer>(input.RecordCount());
+    const Int64 n = input.RecordCount();
     for (TABSFieldLink& c : Columns)
       if (c.Aggregate) c.Expression->SetAggregateCount(n);
     emit();
@@ -381,7 +381,7 @@ void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
       }
     const bool exact = !input.IsTableOperand() || static_cast<TABSAOTable&>(input).CountsItsRows();
     if (any && countsOnly && exact) {
-      const Integer n = static_cast<Integer>(input.RecordCount());
+      const Int64 n = input.RecordCount();
       for (TABSFieldLink& c : Columns)
         if (c.Aggregate) c.Expression->SetAggregateCount(n);
       emitGroup();

@@ -17,8 +17,10 @@ class TABSExprNodeAggregated : public TABSExprNode {
   bool IsCountAll() override { return Operator == op::AggCountAll; }
   void ResetAggregate() override;
   void Accumulate() override;
-  void SetAggregateCount(Integer count) override { rowCount_ = count; }
-  // SUM: SINGLE, DOUBLE, EXTENDED and CURRENCY stay, every other argument sums as LARGEINT.
+  void SetAggregateCount(Int64 count) override { rowCount_ = count; }
+  // COUNT: INTEGER, as stored results and callers read it; a count past its range raises
+  // 30135 rather than wrapping. SUM: SINGLE, DOUBLE, EXTENDED and CURRENCY stay, every
+  // other argument sums as LARGEINT, and a sum past LARGEINT's range raises 30135.
   TABSAdvancedDataType GetDataType() override;
   Integer GetDataSize() override;
   // Only a grouping operator evaluates aggregates.
@@ -30,10 +32,12 @@ class TABSExprNodeAggregated : public TABSExprNode {
  private:
   // True when v equals none of the values seen so far in the group (and remembers it).
   bool FirstOccurrence(const TABSVariant& v);
-  // Adds v to a running SUM held as LARGEINT or FLOAT in place; false when Add must.
+  // Adds v to a running SUM held as LARGEINT or FLOAT in place; false when Add must. A
+  // LARGEINT sum that leaves its range raises 30135.
   bool AddInPlace(const TABSVariant& v);
 
-  Integer rowCount_ = 0;                       // rows counted (COUNT, AVG)
+  // Rows counted (COUNT, AVG): 64 bits, so that a count past INTEGER's range is seen as such.
+  Int64 rowCount_ = 0;
   TABSVariant accumulator_;                    // AVG's running sum
   std::vector<std::unique_ptr<TABSVariant>> seen_;  // DISTINCT: the group's distinct values
 };
