@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,8 @@
 #include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_table_expr.h"
+#include "dbengine/sql/expr_aggregate_node.h"
+#include "dbengine/sql/expr_subquery_node.h"
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/table_data.h"
 #include "platform/rtl/collation.h"
@@ -236,19 +239,33 @@ bool JoinsTablesOnly(TABSAO* op) {
 
 }  // namespace
 
-bool TABSAOGroupBy::CanCountStreamedGroups() {
-  if (groupColumns_.empty() || groupInOnePass_ || Condition != nullptr || LeftInput->IsTableOperand() ||
-      !LeftInput->CanStreamRows() || !JoinsTablesOnly(LeftInput.get()))
+bool TABSAOGroupBy::CanStreamGroups() {
+  if (groupColumns_.empty() || groupInOnePass_ || LeftInput->IsTableOperand() || !LeftInput->CanStreamRows() ||
+      !JoinsTablesOnly(LeftInput.get()))
     return false;
-  // Equal integer keys are equal values: any row of a group shows its grouping columns.
+  // Equal integer keys are equal values, ordered as their numbers.
   for (Integer g : groupColumns_)
     if (!IsIntegerGroupKey(Column(g).BaseType)) return false;
+  aggregates_.clear();
+  bool plain = true;
+  std::function<void(TABSExprNode*)> collect = [&](TABSExprNode* node) {
+    if (node == nullptr || !plain) return;
+    if (dynamic_cast<TABSExprNodeSubquery*>(node) != nullptr) {
+      plain = false;
+      return;
+    }
+    if (auto* aggregate = dynamic_cast<TABSExprNodeAggregated*>(node)) aggregates_.push_back(aggregate);
+    for (TABSExprNode* operand : node->Operands) collect(operand);
+  };
+  if (Condition) collect(Condition->Root);
   for (const TABSFieldLink& c : Columns)
-    if (c.Aggregate && !c.Expression->IsCountAll()) return false;
-  return true;
+    if (c.Aggregate && c.Expression) collect(c.Expression->Root);
+  if (!plain) aggregates_.clear();
+  return plain;
 }
 
-void TABSAOGroupBy::CountStreamedGroups(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+void TABSAOGroupBy::AccumulateStreamedGroups(const TABSAOContext& context, TABSAO* outerOp,
+                                             TABSCursor* outerCursor) {
   streamCursors_.clear();
   streamOffsets_.clear();
   recordBytes_ = 0;
@@ -258,8 +275,6 @@ void TABSAOGroupBy::CountStreamedGroups(const TABSAOContext& context, TABSAO* ou
     streamOffsets_.push_back(recordBytes_);
     recordBytes_ += static_cast<std::size_t>(cursor->RecordBufferSize);
   });
-  streamedGroups_.clear();
-  streamedRecords_.clear();
   std::unordered_map<std::string, std::uint32_t> groups;
   std::string key;
   TABSVariant value;
@@ -269,13 +284,14 @@ void TABSAOGroupBy::CountStreamedGroups(const TABSAOContext& context, TABSAO* ou
       GetColumnValue(g, value);
       AppendKeyColumn(key, value);
     }
-    const auto [at, added] = groups.try_emplace(key, static_cast<std::uint32_t>(streamedGroups_.size()));
+    const auto [at, added] = groups.try_emplace(key, static_cast<std::uint32_t>(streamedKeys_.size()));
     if (added) {
-      streamedGroups_.push_back({key, 0});
+      streamedKeys_.push_back(key);
       streamedRecords_.resize(streamedRecords_.size() + recordBytes_);
     }
+    for (TABSExprNodeAggregated* aggregate : aggregates_) aggregate->SelectGroup(at->second);
+    Accumulate();
     // The group's row is its last one, as when its rows are read in order.
-    ++streamedGroups_[at->second].Rows;
     Byte* copy = streamedRecords_.data() + static_cast<std::size_t>(at->second) * recordBytes_;
     for (std::size_t t = 0; t < streamCursors_.size(); ++t)
       std::memcpy(copy + streamOffsets_[t], streamCursors_[t]->CurrentRecord,
@@ -285,10 +301,10 @@ void TABSAOGroupBy::CountStreamedGroups(const TABSAOContext& context, TABSAO* ou
 }
 
 void TABSAOGroupBy::ProduceStreamedGroups(const TABSRowEmitter& emit) {
-  std::vector<std::uint32_t> order(streamedGroups_.size());
+  std::vector<std::uint32_t> order(streamedKeys_.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return streamedGroups_[a].Key < streamedGroups_[b].Key; });
+            [&](std::uint32_t a, std::uint32_t b) { return streamedKeys_[a] < streamedKeys_[b]; });
   std::vector<Byte*> own;
   for (TABSLocalCursor* cursor : streamCursors_) own.push_back(cursor->CurrentRecord);
   auto restore = [&] {
@@ -298,26 +314,36 @@ void TABSAOGroupBy::ProduceStreamedGroups(const TABSRowEmitter& emit) {
     for (std::uint32_t g : order) {
       Byte* copy = streamedRecords_.data() + static_cast<std::size_t>(g) * recordBytes_;
       for (std::size_t t = 0; t < streamCursors_.size(); ++t) streamCursors_[t]->CurrentRecord = copy + streamOffsets_[t];
-      ResetAggregates();
-      for (TABSFieldLink& c : Columns)
-        if (c.Aggregate) c.Expression->SetAggregateCount(streamedGroups_[g].Rows);
+      for (TABSExprNodeAggregated* aggregate : aggregates_) aggregate->SelectGroup(g);
       if (!emit()) break;
     }
   } catch (...) {
     restore();
+    ClearStreamedGroups();
     throw;
   }
   restore();
+  ClearStreamedGroups();
+}
+
+void TABSAOGroupBy::ClearStreamedGroups() {
+  for (TABSExprNodeAggregated* aggregate : aggregates_) aggregate->ClearGroups();
+  aggregates_.clear();
+  streamedKeys_.clear();
+  streamedRecords_.clear();
 }
 
 void TABSAOGroupBy::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
-  streamed_ = CanCountStreamedGroups();
+  streamed_ = CanStreamGroups();
   if (streamed_) {
     BindCondition(outerOp, outerCursor);
-    CountStreamedGroups(context, outerOp, outerCursor);
-    Materialize(context);
-    streamedGroups_.clear();
-    streamedRecords_.clear();
+    try {
+      AccumulateStreamedGroups(context, outerOp, outerCursor);
+      Materialize(context);
+    } catch (...) {
+      ClearStreamedGroups();
+      throw;
+    }
     return;
   }
   // Only the written columns are read: each must be COUNT(*).

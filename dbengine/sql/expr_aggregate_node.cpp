@@ -88,6 +88,35 @@ bool TABSExprNodeAggregated::AddInPlace(const TABSVariant& v) {
   return false;
 }
 
+void TABSExprNodeAggregated::SelectGroup(std::size_t g) {
+  if (g == group_) return;
+  if (group_ != kNoGroup) {
+    TGroupState& kept = *groups_[group_];
+    kept.Rows = rowCount_;
+    CopyValue(kept.Value, *Value);
+    CopyValue(kept.Sum, accumulator_);
+    kept.Seen = std::move(seen_);
+    seen_.clear();
+  }
+  if (g >= groups_.size()) groups_.resize(g + 1);
+  group_ = g;
+  if (!groups_[g]) {
+    groups_[g] = std::make_unique<TGroupState>();
+    ResetAggregate();
+    return;
+  }
+  TGroupState& state = *groups_[g];
+  rowCount_ = state.Rows;
+  CopyValue(*Value, state.Value);
+  CopyValue(accumulator_, state.Sum);
+  seen_ = std::move(state.Seen);
+}
+
+void TABSExprNodeAggregated::ClearGroups() {
+  groups_.clear();
+  group_ = kNoGroup;
+}
+
 bool TABSExprNodeAggregated::FirstOccurrence(const TABSVariant& v) {
   for (const auto& s : seen_)
     if (v.Compare(*s, false, false, false) == crEqual) return false;

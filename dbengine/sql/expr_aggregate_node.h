@@ -29,6 +29,13 @@ class TABSExprNodeAggregated : public TABSExprNode {
 
   bool Distinct;  // as written: COUNT DISTINCT (x) counts each distinct value once
 
+  // Grouping by a hash of the keys keeps one state per group: SelectGroup(g) puts group g's
+  // state in place (the rows counted, the running value, AVG's sum, COUNT DISTINCT's values)
+  // and keeps the one in place before under its group; a group selected the first time
+  // starts reset. ClearGroups drops every group's state.
+  void SelectGroup(std::size_t g);
+  void ClearGroups();
+
  private:
   // True when v equals none of the values seen so far in the group (and remembers it).
   bool FirstOccurrence(const TABSVariant& v);
@@ -40,4 +47,12 @@ class TABSExprNodeAggregated : public TABSExprNode {
   Int64 rowCount_ = 0;
   TABSVariant accumulator_;                    // AVG's running sum
   std::vector<std::unique_ptr<TABSVariant>> seen_;  // DISTINCT: the group's distinct values
+  struct TGroupState {
+    Int64 Rows = 0;
+    TABSVariant Value, Sum;
+    std::vector<std::unique_ptr<TABSVariant>> Seen;
+  };
+  static constexpr std::size_t kNoGroup = static_cast<std::size_t>(-1);
+  std::vector<std::unique_ptr<TGroupState>> groups_;  // by group, while SelectGroup is used
+  std::size_t group_ = kNoGroup;                      // the group whose state is in place
 };
