@@ -160,9 +160,10 @@ TEST(AggregateCount, CountsAccumulatedPastIntegerRaise) {
   }
 }
 
-// COUNT(*) grouped over joins of tables: grouped as SQLite groups, in the order of the groups'
-// keys (nulls first), for keys of every width and sign, nulls, keys from several tables,
-// conditions and key equalities of the join, and items computed from the keys.
+// Aggregates grouped over joins of tables: grouped as SQLite groups, in the order of the
+// groups' keys (nulls first), for keys of every width and sign, nulls, keys from several
+// tables, conditions and key equalities of the join, items computed from the keys, HAVING,
+// and subqueries beside the aggregates and inside them.
 TEST(AggregateCount, GroupsOverJoinsAreSQLitesGroups) {
   std::string fill =
       "CREATE TABLE A (ID INTEGER, K SMALLINT, N LARGEINT); CREATE TABLE B (ID INTEGER, K INTEGER);"
@@ -178,7 +179,7 @@ TEST(AggregateCount, GroupsOverJoinsAreSQLitesGroups) {
   }
   const struct {
     const char* Query;  // ours, without ORDER BY
-    const char* Order;  // SQLite's ORDER BY: the grouping keys
+    const char* Order;  // SQLite's ORDER BY: the grouping keys (none where the query orders)
   } cases[] = {
       {"SELECT a.K, COUNT(*) FROM A a, B b, C c, D d GROUP BY a.K", "1"},
       {"SELECT a.N, COUNT(*) FROM A a, B b, C c GROUP BY a.N", "1"},
@@ -193,6 +194,15 @@ TEST(AggregateCount, GroupsOverJoinsAreSQLitesGroups) {
       {"SELECT COUNT(*), b.K FROM A a, B b, C c GROUP BY b.K", "2"},
       {"SELECT b.ID, COUNT(*) FROM A a, B b, C c, D d WHERE a.ID = 100 GROUP BY b.ID", "1"},
       {"SELECT a.K, COUNT(*), d.ID FROM A a, B b, C c, D d GROUP BY a.K, d.ID", "1, 3"},
+      // The other aggregates, and HAVING, accumulate by group as the rows come too.
+      {"SELECT a.K, SUM(b.ID), MIN(c.ID), MAX(b.K), COUNT(b.K) FROM A a, B b, C c GROUP BY a.K", "1"},
+      {"SELECT b.K, SUM(a.N), MIN(a.N), COUNT(*) + SUM(c.ID) FROM A a, B b, C c, D d GROUP BY b.K", "1"},
+      {"SELECT d.ID, AVG(d.ID), AVG(a.ID) * 0 FROM A a, D d GROUP BY d.ID", "1"},
+      {"SELECT a.K, COUNT(*) FROM A a, B b, C c GROUP BY a.K HAVING SUM(b.ID) > 180 AND MIN(c.ID) = 0", "1"},
+      {"SELECT a.K, COUNT(*) FROM A a, B b, C c GROUP BY a.K HAVING a.K > -2", "1"},
+      {"SELECT a.K, SUM(b.ID) FROM A a, B b GROUP BY a.K ORDER BY 2, 1", ""},
+      {"SELECT a.K, COUNT(*), (SELECT COUNT(*) FROM D) FROM A a, B b GROUP BY a.K", "1"},
+      {"SELECT a.K, SUM((SELECT COUNT(*) FROM D WHERE D.ID = b.ID)) FROM A a, B b GROUP BY a.K", "1"},
   };
   TSQLite peer;
   peer.Exec(fill);
@@ -202,10 +212,17 @@ TEST(AggregateCount, GroupsOverJoinsAreSQLitesGroups) {
     for (const auto& c : cases) {
       const std::string ours = db.Run(c.Query);
       std::string expected;
-      for (const std::string& row : peer.Query(std::string(c.Query) + " ORDER BY " + c.Order))
+      for (const std::string& row : peer.Query(c.Query + std::string(*c.Order ? " ORDER BY " : "") + c.Order))
         expected += (expected.empty() ? "" : ";") + row;
       EXPECT_EQ(ours, expected) << db.Name() << ": " << c.Query;
     }
+    // COUNT DISTINCT, as written here and in SQLite.
+    std::string expected;
+    for (const std::string& row :
+         peer.Query("SELECT b.K, COUNT(DISTINCT c.ID), COUNT(*) FROM A a, B b, C c GROUP BY b.K ORDER BY 1"))
+      expected += (expected.empty() ? "" : ";") + row;
+    EXPECT_EQ(db.Run("SELECT b.K, COUNT DISTINCT (c.ID), COUNT(*) FROM A a, B b, C c GROUP BY b.K"), expected)
+        << db.Name();
   }
 }
 
