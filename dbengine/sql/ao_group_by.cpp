@@ -291,7 +291,8 @@ void TABSAOGroupBy::AccumulateStreamedGroups(const TABSAOContext& context, TABSA
     }
     for (TABSExprNodeAggregated* aggregate : aggregates_) aggregate->SelectGroup(at->second);
     Accumulate();
-    // The group's row is its last one, as when its rows are read in order.
+    // The group's row is its last one, as when its rows are read in order: an item beside an
+    // aggregate may read a column the group does not hold equal (COUNT(*) + B).
     Byte* copy = streamedRecords_.data() + static_cast<std::size_t>(at->second) * recordBytes_;
     for (std::size_t t = 0; t < streamCursors_.size(); ++t)
       std::memcpy(copy + streamOffsets_[t], streamCursors_[t]->CurrentRecord,

@@ -223,6 +223,16 @@ TEST(AggregateCount, GroupsOverJoinsAreSQLitesGroups) {
       expected += (expected.empty() ? "" : ";") + row;
     EXPECT_EQ(db.Run("SELECT b.K, COUNT DISTINCT (c.ID), COUNT(*) FROM A a, B b, C c GROUP BY b.K"), expected)
         << db.Name();
+    // A column beside an aggregate that the group does not hold equal reads the group's last
+    // row, as when the join's rows are sorted and read in order (a subquery inside an
+    // aggregate takes that way).
+    for (const char* tail : {" FROM A a, B b, C c GROUP BY a.K", " FROM A a, B b, C c GROUP BY a.K HAVING c.ID > 1",
+                             " FROM A a, B b, C c, D d WHERE a.ID = b.ID GROUP BY a.K"}) {
+      const std::string sorted =
+          db.Run(std::string("SELECT a.K, COUNT(*) + b.ID * 1000 + c.ID, SUM((SELECT 0 FROM D WHERE D.ID = 0))") + tail);
+      EXPECT_EQ(db.Run(std::string("SELECT a.K, COUNT(*) + b.ID * 1000 + c.ID, SUM(0)") + tail), sorted)
+          << db.Name() << ": " << tail;
+    }
   }
 }
 
