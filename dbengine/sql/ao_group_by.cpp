@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -246,6 +247,37 @@ bool TABSAOGroupBy::CanStreamGroups() {
   // Equal integer keys are equal values, ordered as their numbers.
   for (Integer g : groupColumns_)
     if (!IsIntegerGroupKey(Column(g).BaseType)) return false;
+  // The groups are kept in memory as they come: their number is bounded by the rows of the
+  // tables the keys come from (a computed key by all the join's rows), and the bytes that
+  // many groups may take must stay within what a grouping keeps in memory.
+  // (A table's stored rows: its conditions only take some away.)
+  auto storedRows = [](TABSCursor* cursor) {
+    auto* table = dynamic_cast<TABSLocalCursor*>(cursor);
+    return table != nullptr && table->TableData != nullptr && table->TableData->RecordManager
+               ? std::max<Int64>(table->TableData->RecordManager->RecordCount, 1)
+               : std::numeric_limits<Int64>::max();
+  };
+  auto times = [](Int64 a, Int64 b) {
+    Int64 product;
+    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<Int64>::max() : product;
+  };
+  std::vector<TABSCursor*> keyTables;
+  bool computedKey = false;
+  for (Integer g : groupColumns_) {
+    TABSCursor* cursor = nullptr;
+    Integer field = -1;
+    if (!ColumnSource(g, cursor, field)) computedKey = true;
+    else if (std::find(keyTables.begin(), keyTables.end(), cursor) == keyTables.end()) keyTables.push_back(cursor);
+  }
+  Int64 groups = 1, rows = 1, recordBytes = 0, tables = 0;
+  LeftInput->ForEachTableOperand([&](TABSAO* table) {
+    TABSLocalCursor* cursor = table->RowCursor();
+    rows = times(rows, storedRows(cursor));
+    recordBytes += cursor->RecordBufferSize;
+    ++tables;
+  });
+  for (TABSCursor* cursor : keyTables) groups = times(groups, storedRows(cursor));
+  if (computedKey || groups > rows) groups = rows;
   aggregates_.clear();
   bool plain = true;
   std::function<void(TABSExprNode*)> collect = [&](TABSExprNode* node) {
@@ -260,8 +292,19 @@ bool TABSAOGroupBy::CanStreamGroups() {
   if (Condition) collect(Condition->Root);
   for (const TABSFieldLink& c : Columns)
     if (c.Aggregate && c.Expression) collect(c.Expression->Root);
-  if (!plain) aggregates_.clear();
-  return plain;
+  if (!plain) {
+    aggregates_.clear();
+    return false;
+  }
+  // A group: its key twice (9 bytes a column), its rows' records, a slot of the hash and a
+  // state of each aggregate.
+  const Int64 bytesPerGroup = recordBytes + 18 * static_cast<Int64>(groupColumns_.size()) + 64 +
+                              128 * static_cast<Int64>(aggregates_.size());
+  if (groups > kMostGroupedBytes / bytesPerGroup) {
+    aggregates_.clear();
+    return false;
+  }
+  return tables > 0;
 }
 
 void TABSAOGroupBy::AccumulateStreamedGroups(const TABSAOContext& context, TABSAO* outerOp,
