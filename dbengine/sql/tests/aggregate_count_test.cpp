@@ -1,8 +1,8 @@
-// Counts and integer sums past their result type's range, and COUNT(*) grouped over joins of
-// tables, in memory and on a database file. COUNT keeps its INTEGER result: a count past it
-// (a product of table counts is one at once) raises 30135 instead of wrapping into a
+// Counts and integer sums past their result type's range, and aggregates grouped over joins
+// of tables, in memory and on a database file. COUNT keeps its INTEGER result: a count past
+// it (a product of table counts is one at once) raises 30135 instead of wrapping into a
 // plausible or negative number, and so does a LARGEINT sum past its range. Grouping over a
-// join counts the join's rows as they come; its groups must be SQLite's.
+// join accumulates the join's rows as they come; its groups must be SQLite's.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
