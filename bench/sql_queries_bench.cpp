@@ -3,9 +3,10 @@
 // index, GROUP BY with 1,000 groups, ORDER BY of the whole table, an equi-join, DISTINCT, and
 // INSERT ... SELECT of 100,000 rows; then four small tables joined by commas (4 x 30 x 30 x 25
 // = 90,000 rows), the first with a MEMO column (half of it null): the join's COUNT(*) and
-// COALESCE over the memo in every row. Vorlix runs each text through its statement processor on
-// the "MEMORY" database and reads the whole result; SQLite steps a prepared statement to the
-// end. Both must give the same row counts. Each workload runs `runs` times, the two
+// COALESCE over the memo in every row; and COUNT(*) grouped by one table's key over four
+// tables of 40 rows joined by commas (2,560,000 rows). Vorlix runs each text through its
+// statement processor on the "MEMORY" database and reads the whole result; SQLite steps a
+// prepared statement to the end. Both must give the same row counts. Each workload runs `runs` times, the two
 // alternating, and the best time of each counts: a single run of a few milliseconds says
 // more about whose rows the loading left in the cache (SQLite's, loaded last) than about
 // either engine. Prints the times, "ratio WORKLOAD: R" for each (SQLite's time / Vorlix's;
@@ -52,6 +53,14 @@ int main(int argc, char** argv) {
               (t > 0 ? "" : i % 2 ? ", NULL" : ", 'memo text " + std::to_string(i) + "'") + ");";
   run(fill);
   Check(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), db, "joined tables");
+  // Four tables of 40 rows (5 in a smoke run) for COUNT(*) grouped over their join.
+  const int grouped = full ? 40 : 5;
+  fill = "CREATE TABLE G1 (ID INTEGER); CREATE TABLE G2 (ID INTEGER); CREATE TABLE G3 (ID INTEGER); "
+         "CREATE TABLE G4 (ID INTEGER);";
+  for (int t = 1; t <= 4; ++t)
+    for (int i = 0; i < grouped; ++i) fill += "INSERT INTO G" + std::to_string(t) + " VALUES (" + std::to_string(i) + ");";
+  run(fill);
+  Check(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), db, "grouped tables");
 
   const bench::QueryWorkload workloads[] = {
       {"count", "SELECT COUNT(*) FROM BIG WHERE V > 50 AND K < 900", nullptr},
@@ -63,6 +72,7 @@ int main(int argc, char** argv) {
       {"insert", "INSERT INTO COPY SELECT * FROM BIG WHERE ID < 100000", "DELETE FROM COPY"},
       {"join_count", "SELECT COUNT(*) FROM J1 a, J2 b, J3 c, J4 d", nullptr},
       {"memo_join", "SELECT COALESCE(a.M, 'none'), b.ID, c.ID, d.ID FROM J1 a, J2 b, J3 c, J4 d", nullptr},
+      {"join_group", "SELECT b.ID, COUNT(*) FROM G1 a, G2 b, G3 c, G4 d GROUP BY b.ID", nullptr},
   };
   std::printf("%d rows and %d rows in memory, best of %d runs; Vorlix: the statement processor on MEMORY; SQLite: "
               ":memory:\n",
@@ -73,7 +83,8 @@ int main(int argc, char** argv) {
     worst = std::min(worst, ratio);
   }
   std::printf("ratio: %.2f\n", worst);
-  run("DROP TABLE BIG; DROP TABLE SMALL; DROP TABLE COPY; DROP TABLE J1; DROP TABLE J2; DROP TABLE J3; DROP TABLE J4");
+  run("DROP TABLE BIG; DROP TABLE SMALL; DROP TABLE COPY; DROP TABLE J1; DROP TABLE J2; DROP TABLE J3; DROP TABLE J4; "
+      "DROP TABLE G1; DROP TABLE G2; DROP TABLE G3; DROP TABLE G4");
   sqlite3_close(db);
   return 0;
 }

@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_table_expr.h"
+#include "dbengine/sql/expr_aggregate_node.h"
+#include "dbengine/sql/expr_subquery_node.h"
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/table_data.h"
 #include "platform/rtl/collation.h"
@@ -223,7 +228,169 @@ void TABSAOGroupBy::ReadGroup(TABSVariant* values) {
   for (std::size_t i = 0; i < groupColumns_.size(); ++i) GetColumnContent(groupColumns_[i], values[i]);
 }
 
+namespace {
+
+// Inner and cross joins of tables only: every column reads a table's current record, so a
+// copy of the records holds a row.
+bool JoinsTablesOnly(TABSAO* op) {
+  if (op->IsTableOperand()) return true;
+  auto* join = dynamic_cast<TABSAOJoin*>(op);
+  return join != nullptr && (join->Kind() == jkInner || join->Kind() == jkCross) && join->GetLeft() != nullptr &&
+         join->GetRight() != nullptr && JoinsTablesOnly(join->GetLeft()) && JoinsTablesOnly(join->GetRight());
+}
+
+}  // namespace
+
+bool TABSAOGroupBy::CanStreamGroups() {
+  if (groupColumns_.empty() || groupInOnePass_ || LeftInput->IsTableOperand() || !LeftInput->CanStreamRows() ||
+      !JoinsTablesOnly(LeftInput.get()))
+    return false;
+  // Equal integer keys are equal values, ordered as their numbers.
+  for (Integer g : groupColumns_)
+    if (!IsIntegerGroupKey(Column(g).BaseType)) return false;
+  // The groups are kept in memory as they come: their number is bounded by the rows of the
+  // tables the keys come from (a computed key by all the join's rows), and the bytes that
+  // many groups may take must stay within what a grouping keeps in memory.
+  // (A table's stored rows: its conditions only take some away.)
+  auto storedRows = [](TABSCursor* cursor) {
+    auto* table = dynamic_cast<TABSLocalCursor*>(cursor);
+    return table != nullptr && table->TableData != nullptr && table->TableData->RecordManager
+               ? std::max<Int64>(table->TableData->RecordManager->RecordCount, 1)
+               : std::numeric_limits<Int64>::max();
+  };
+  auto times = [](Int64 a, Int64 b) {
+    Int64 product;
+    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<Int64>::max() : product;
+  };
+  std::vector<TABSCursor*> keyTables;
+  bool computedKey = false;
+  for (Integer g : groupColumns_) {
+    TABSCursor* cursor = nullptr;
+    Integer field = -1;
+    if (!ColumnSource(g, cursor, field)) computedKey = true;
+    else if (std::find(keyTables.begin(), keyTables.end(), cursor) == keyTables.end()) keyTables.push_back(cursor);
+  }
+  Int64 groups = 1, rows = 1, recordBytes = 0, tables = 0;
+  LeftInput->ForEachTableOperand([&](TABSAO* table) {
+    TABSLocalCursor* cursor = table->RowCursor();
+    rows = times(rows, storedRows(cursor));
+    recordBytes += cursor->RecordBufferSize;
+    ++tables;
+  });
+  for (TABSCursor* cursor : keyTables) groups = times(groups, storedRows(cursor));
+  if (computedKey || groups > rows) groups = rows;
+  aggregates_.clear();
+  bool plain = true;
+  std::function<void(TABSExprNode*)> collect = [&](TABSExprNode* node) {
+    if (node == nullptr || !plain) return;
+    if (dynamic_cast<TABSExprNodeSubquery*>(node) != nullptr) {
+      plain = false;
+      return;
+    }
+    if (auto* aggregate = dynamic_cast<TABSExprNodeAggregated*>(node)) aggregates_.push_back(aggregate);
+    for (TABSExprNode* operand : node->Operands) collect(operand);
+  };
+  if (Condition) collect(Condition->Root);
+  for (const TABSFieldLink& c : Columns)
+    if (c.Aggregate && c.Expression) collect(c.Expression->Root);
+  if (!plain) {
+    aggregates_.clear();
+    return false;
+  }
+  // A group: its key twice (9 bytes a column), its rows' records, a slot of the hash and a
+  // state of each aggregate.
+  const Int64 bytesPerGroup = recordBytes + 18 * static_cast<Int64>(groupColumns_.size()) + 64 +
+                              128 * static_cast<Int64>(aggregates_.size());
+  if (groups > kMostGroupedBytes / bytesPerGroup) {
+    aggregates_.clear();
+    return false;
+  }
+  return tables > 0;
+}
+
+void TABSAOGroupBy::AccumulateStreamedGroups(const TABSAOContext& context, TABSAO* outerOp,
+                                             TABSCursor* outerCursor) {
+  streamCursors_.clear();
+  streamOffsets_.clear();
+  recordBytes_ = 0;
+  LeftInput->ForEachTableOperand([&](TABSAO* table) {
+    TABSLocalCursor* cursor = table->RowCursor();
+    streamCursors_.push_back(cursor);
+    streamOffsets_.push_back(recordBytes_);
+    recordBytes_ += static_cast<std::size_t>(cursor->RecordBufferSize);
+  });
+  std::unordered_map<std::string, std::uint32_t> groups;
+  std::string key;
+  TABSVariant value;
+  LeftInput->OpenStreaming(context, outerOp, outerCursor, [&] {
+    key.clear();
+    for (Integer g : groupColumns_) {
+      GetColumnValue(g, value);
+      AppendKeyColumn(key, value);
+    }
+    const auto [at, added] = groups.try_emplace(key, static_cast<std::uint32_t>(streamedKeys_.size()));
+    if (added) {
+      streamedKeys_.push_back(key);
+      streamedRecords_.resize(streamedRecords_.size() + recordBytes_);
+    }
+    for (TABSExprNodeAggregated* aggregate : aggregates_) aggregate->SelectGroup(at->second);
+    Accumulate();
+    // The group's row is its last one, as when its rows are read in order: an item beside an
+    // aggregate may read a column the group does not hold equal (COUNT(*) + B).
+    Byte* copy = streamedRecords_.data() + static_cast<std::size_t>(at->second) * recordBytes_;
+    for (std::size_t t = 0; t < streamCursors_.size(); ++t)
+      std::memcpy(copy + streamOffsets_[t], streamCursors_[t]->CurrentRecord,
+                  static_cast<std::size_t>(streamCursors_[t]->RecordBufferSize));
+    return true;
+  });
+}
+
+void TABSAOGroupBy::ProduceStreamedGroups(const TABSRowEmitter& emit) {
+  std::vector<std::uint32_t> order(streamedKeys_.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return streamedKeys_[a] < streamedKeys_[b]; });
+  std::vector<Byte*> own;
+  for (TABSLocalCursor* cursor : streamCursors_) own.push_back(cursor->CurrentRecord);
+  auto restore = [&] {
+    for (std::size_t t = 0; t < streamCursors_.size(); ++t) streamCursors_[t]->CurrentRecord = own[t];
+  };
+  try {
+    for (std::uint32_t g : order) {
+      Byte* copy = streamedRecords_.data() + static_cast<std::size_t>(g) * recordBytes_;
+      for (std::size_t t = 0; t < streamCursors_.size(); ++t) streamCursors_[t]->CurrentRecord = copy + streamOffsets_[t];
+      for (TABSExprNodeAggregated* aggregate : aggregates_) aggregate->SelectGroup(g);
+      if (!emit()) break;
+    }
+  } catch (...) {
+    restore();
+    ClearStreamedGroups();
+    throw;
+  }
+  restore();
+  ClearStreamedGroups();
+}
+
+void TABSAOGroupBy::ClearStreamedGroups() {
+  for (TABSExprNodeAggregated* aggregate : aggregates_) aggregate->ClearGroups();
+  aggregates_.clear();
+  streamedKeys_.clear();
+  streamedRecords_.clear();
+}
+
 void TABSAOGroupBy::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+  streamed_ = CanStreamGroups();
+  if (streamed_) {
+    BindCondition(outerOp, outerCursor);
+    try {
+      AccumulateStreamedGroups(context, outerOp, outerCursor);
+      Materialize(context);
+    } catch (...) {
+      ClearStreamedGroups();
+      throw;
+    }
+    return;
+  }
   // Only the written columns are read: each must be COUNT(*).
   bool countsOnly = groupColumns_.empty() && Condition == nullptr && !LeftInput->IsTableOperand() &&
                     LeftInput->CountsWithoutRows();
@@ -245,10 +412,14 @@ void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
   TABSAO& input = *LeftInput;
   if (inputCounted_) {
     ResetAggregates();
-    const Integer n = static_cast<Integer>(input.RecordCount());
+    const Int64 n = input.RecordCount();
     for (TABSFieldLink& c : Columns)
       if (c.Aggregate) c.Expression->SetAggregateCount(n);
     emit();
+    return;
+  }
+  if (streamed_) {
+    ProduceStreamedGroups(emit);
     return;
   }
   TABSLocalCursor& cursor = *input.RowCursor();
@@ -281,7 +452,7 @@ void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
       }
     const bool exact = !input.IsTableOperand() || static_cast<TABSAOTable&>(input).CountsItsRows();
     if (any && countsOnly && exact) {
-      const Integer n = static_cast<Integer>(input.RecordCount());
+      const Int64 n = input.RecordCount();
       for (TABSFieldLink& c : Columns)
         if (c.Aggregate) c.Expression->SetAggregateCount(n);
       emitGroup();

@@ -9,6 +9,8 @@
 
 #include "dbengine/sql/relational_operator.h"
 
+class TABSExprNodeAggregated;
+
 class TABSAOGroupBy : public TABSAO {
  public:
   // The grouping columns are input columns, or select-list aliases of fields and of
@@ -44,4 +46,21 @@ class TABSAOGroupBy : public TABSAO {
   bool groupInOnePass_ = false;        // ProduceGroupsInOnePass groups the input
   bool inputCounted_ = false;          // the input was opened for its count alone
   std::vector<bool> textKeys_;         // there: per grouping column, whether it is text
+
+  // Integer keys over a join of tables: the join's rows are accumulated into their group's
+  // aggregates as it produces them, never written. False where an aggregate's or HAVING's
+  // tree holds a subquery (it would run over rows of other groups).
+  bool CanStreamGroups();
+  void AccumulateStreamedGroups(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor);
+  void ProduceStreamedGroups(const TABSRowEmitter& emit);
+  void ClearStreamedGroups();
+  // The groups: each group's key, and a copy of its last row's records, one per table of the
+  // join (streamedRecords_ holds recordBytes_ per group); the aggregates hold their states.
+  bool streamed_ = false;
+  std::vector<TABSExprNodeAggregated*> aggregates_;  // of the aggregate columns and HAVING
+  std::vector<TABSLocalCursor*> streamCursors_;  // the join's tables' cursors
+  std::vector<std::size_t> streamOffsets_;       // where each one's record starts in a group's copy
+  std::size_t recordBytes_ = 0;
+  std::vector<std::string> streamedKeys_;
+  std::vector<Byte> streamedRecords_;
 };

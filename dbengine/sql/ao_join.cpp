@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -555,7 +556,13 @@ void TABSAOJoin::OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABS
 }
 
 Int64 TABSAOJoin::RecordCount() {
-  if (countOnly_) return LeftInput->RecordCount() * RightInput->RecordCount();
+  if (countOnly_) {
+    // A product past 64 bits stays at the largest count: it is past any count's range.
+    Int64 product;
+    if (__builtin_mul_overflow(LeftInput->RecordCount(), RightInput->RecordCount(), &product))
+      return std::numeric_limits<Int64>::max();
+    return product;
+  }
   return TABSAO::RecordCount();
 }
 

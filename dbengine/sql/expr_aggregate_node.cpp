@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/value_arith.h"
@@ -61,9 +63,17 @@ bool TABSExprNodeAggregated::AddInPlace(const TABSVariant& v) {
   if (v.IsNull() || Value->IsNull() || Value->GetDataSize() != 8) return false;
   if (Value->GetDataType() == btLargeInt) {
     Int64 n, sum;
-    if (!ReadWhole(v, n)) return false;
+    if (!ReadWhole(v, n)) {
+      // The other whole numbers (8-bit, unsigned) all fit a LARGEINT.
+      const TABSBaseDataType t = v.GetDataType();
+      if (t != btShortInt && t != btByte && t != btWord && t != btCardinal) return false;
+      n = v.GetAsLargeInt();
+    }
     std::memcpy(&sum, Value->GetDataBuffer(), 8);
-    Value->SetAsLargeInt(WrapAdd(sum, n));
+    if (__builtin_add_overflow(sum, n, &sum))
+      throw EABSException(30135, "Integer overflow in aggregate function '%s': the result does not fit %s",
+                          {"SUM", "LARGEINT"});
+    Value->SetAsLargeInt(sum);
     return true;
   }
   if (Value->GetDataType() == btFloat && v.GetDataType() == btFloat && v.GetDataSize() == 8) {
@@ -76,6 +86,35 @@ bool TABSExprNodeAggregated::AddInPlace(const TABSVariant& v) {
     return true;
   }
   return false;
+}
+
+void TABSExprNodeAggregated::SelectGroup(std::size_t g) {
+  if (g == group_) return;
+  if (group_ != kNoGroup) {
+    TGroupState& kept = *groups_[group_];
+    kept.Rows = rowCount_;
+    CopyValue(kept.Value, *Value);
+    CopyValue(kept.Sum, accumulator_);
+    kept.Seen = std::move(seen_);
+    seen_.clear();
+  }
+  if (g >= groups_.size()) groups_.resize(g + 1);
+  group_ = g;
+  if (!groups_[g]) {
+    groups_[g] = std::make_unique<TGroupState>();
+    ResetAggregate();
+    return;
+  }
+  TGroupState& state = *groups_[g];
+  rowCount_ = state.Rows;
+  CopyValue(*Value, state.Value);
+  CopyValue(accumulator_, state.Sum);
+  seen_ = std::move(state.Seen);
+}
+
+void TABSExprNodeAggregated::ClearGroups() {
+  groups_.clear();
+  group_ = kNoGroup;
 }
 
 bool TABSExprNodeAggregated::FirstOccurrence(const TABSVariant& v) {
@@ -147,8 +186,15 @@ TABSVariant* TABSExprNodeAggregated::GetValue() {
   switch (Operator) {
     case op::AggCount:
     case op::AggCountAll:
+      // A wrapped count would be a plausible wrong number, even a negative one.
+      if (rowCount_ > std::numeric_limits<Integer>::max())
+        throw EABSException(30135, "Integer overflow in aggregate function '%s': %s rows counted, more than %s holds",
+                            {Operator == op::AggCount ? "COUNT" : "COUNT(*)",
+                             rowCount_ == std::numeric_limits<Int64>::max() ? std::string("more than 9223372036854775807")
+                                                                             : std::to_string(rowCount_),
+                             "INTEGER"});
       Value->Clear(btInteger);
-      Value->SetAsInteger(rowCount_);
+      Value->SetAsInteger(static_cast<Integer>(rowCount_));
       break;
     case op::AggAvg:
       Value->Clear(btFloat);

@@ -17,8 +17,10 @@ class TABSExprNodeAggregated : public TABSExprNode {
   bool IsCountAll() override { return Operator == op::AggCountAll; }
   void ResetAggregate() override;
   void Accumulate() override;
-  void SetAggregateCount(Integer count) override { rowCount_ = count; }
-  // SUM: SINGLE, DOUBLE, EXTENDED and CURRENCY stay, every other argument sums as LARGEINT.
+  void SetAggregateCount(Int64 count) override { rowCount_ = count; }
+  // COUNT: INTEGER, as stored results and callers read it; a count past its range raises
+  // 30135 rather than wrapping. SUM: SINGLE, DOUBLE, EXTENDED and CURRENCY stay, every
+  // other argument sums as LARGEINT, and a sum past LARGEINT's range raises 30135.
   TABSAdvancedDataType GetDataType() override;
   Integer GetDataSize() override;
   // Only a grouping operator evaluates aggregates.
@@ -27,13 +29,30 @@ class TABSExprNodeAggregated : public TABSExprNode {
 
   bool Distinct;  // as written: COUNT DISTINCT (x) counts each distinct value once
 
+  // Grouping by a hash of the keys keeps one state per group: SelectGroup(g) puts group g's
+  // state in place (the rows counted, the running value, AVG's sum, COUNT DISTINCT's values)
+  // and keeps the one in place before under its group; a group selected the first time
+  // starts reset. ClearGroups drops every group's state.
+  void SelectGroup(std::size_t g);
+  void ClearGroups();
+
  private:
   // True when v equals none of the values seen so far in the group (and remembers it).
   bool FirstOccurrence(const TABSVariant& v);
-  // Adds v to a running SUM held as LARGEINT or FLOAT in place; false when Add must.
+  // Adds v to a running SUM held as LARGEINT or FLOAT in place; false when Add must. A
+  // LARGEINT sum that leaves its range raises 30135.
   bool AddInPlace(const TABSVariant& v);
 
-  Integer rowCount_ = 0;                       // rows counted (COUNT, AVG)
+  // Rows counted (COUNT, AVG): 64 bits, so that a count past INTEGER's range is seen as such.
+  Int64 rowCount_ = 0;
   TABSVariant accumulator_;                    // AVG's running sum
   std::vector<std::unique_ptr<TABSVariant>> seen_;  // DISTINCT: the group's distinct values
+  struct TGroupState {
+    Int64 Rows = 0;
+    TABSVariant Value, Sum;
+    std::vector<std::unique_ptr<TABSVariant>> Seen;
+  };
+  static constexpr std::size_t kNoGroup = static_cast<std::size_t>(-1);
+  std::vector<std::unique_ptr<TGroupState>> groups_;  // by group, while SelectGroup is used
+  std::size_t group_ = kNoGroup;                      // the group whose state is in place
 };

@@ -96,7 +96,7 @@ class TABSExprNode : public TObject {
   virtual bool IsCountAll() { return false; }
   virtual void ResetAggregate();
   virtual void Accumulate();
-  virtual void SetAggregateCount(Integer) {}
+  virtual void SetAggregateCount(Int64) {}
   virtual void BindToOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor);
   virtual void BindToCursor(TABSCursor* cursor, TABSAO* op, TABSCursor* outerCursor);
   virtual void BindRecordBuffer(Byte* buffer, bool outer);

@@ -76,7 +76,7 @@ class TABSExpression : public TObject {
   void Accumulate() {
     if (Root != nullptr) Root->Accumulate();
   }
-  void SetAggregateCount(Integer n) {
+  void SetAggregateCount(Int64 n) {
     if (Root != nullptr) Root->SetAggregateCount(n);
   }
   TABSAdvancedDataType GetDataType() { return Root != nullptr ? Root->GetDataType() : 0; }

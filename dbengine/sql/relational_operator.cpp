@@ -576,6 +576,18 @@ void TABSAO::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* out
 
 void TABSAO::ProduceRows(const TABSRowEmitter&) {}
 
+void TABSAO::OpenStreaming(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor,
+                           const TABSRowEmitter& emit) {
+  stream_ = &emit;
+  try {
+    Open(context, outerOp, outerCursor);
+  } catch (...) {
+    stream_ = nullptr;
+    throw;
+  }
+  stream_ = nullptr;
+}
+
 void TABSAO::SortCursor(TABSLocalCursor& cursor) {
   TStringList names, directions, cases;
   for (std::size_t i = 0; i < OrderFields.size(); ++i) {
@@ -874,6 +886,13 @@ std::vector<Integer> TABSAO::WrittenColumns() const {
 }
 
 void TABSAO::Materialize(const TABSAOContext& context) {
+  if (stream_ != nullptr) {
+    // Streaming: the rows go to the caller's emitter as they come, the inputs stay open.
+    const TABSRowEmitter& to = *stream_;
+    stream_ = nullptr;
+    ProduceRows([&] { return (Condition && !Condition->IsEmpty() && !Condition->EvaluateBoolean()) || to(); });
+    return;
+  }
   // The result holds the projected columns, then the sort columns the projection hides (a
   // target table only the projected ones); without a projection every column.
   const bool toTarget = !TargetTableName.empty();

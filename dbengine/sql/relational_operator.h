@@ -296,6 +296,14 @@ class TABSAO : public TObject {
   virtual void OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
     Open(context, outerOp, outerCursor);
   }
+  // Whether OpenStreaming may hand the rows over: nothing between producing a row and
+  // writing it (DISTINCT, a row limit, a target table) would have held it back.
+  bool CanStreamRows() const { return !Distinct && RowLimit < 0 && FirstRow < 0 && TargetTableName.empty(); }
+  // Opens the operator as Open does, but gives each row that passes its condition to emit
+  // while it is produced, readable through GetColumnValue until emit returns, instead of
+  // writing a result table: the rows are not kept. REQUIRES CanStreamRows().
+  void OpenStreaming(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor,
+                     const TABSRowEmitter& emit);
   // Walks the rows once opened; Eof is true past the last one.
   virtual void First();
   virtual void Next();
@@ -377,6 +385,7 @@ class TABSAO : public TObject {
   TABSResultTableSpares* spares_ = nullptr;  // where the temporary result table goes back to
   std::string resultFields_, resultMade_;    // its keys as asked for and as made
   bool targetWritten_ = false;
+  const TABSRowEmitter* stream_ = nullptr;  // OpenStreaming's: Materialize gives the rows there
 };
 
 // The names as upper-cased, trimmed items of a ';'-separated list.
