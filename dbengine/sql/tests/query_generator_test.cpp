@@ -41,7 +41,9 @@
 //  - rounding: ROUND rounds half to even here, half away from zero in SQLite: it never
 //    meets a half.
 //  - types of results: SUM and AVG may come back as a double here: numbers are compared by
-//    value.
+//    value. A set operation's column takes its first member's type here (a FLOAT becomes an
+//    INTEGER, a negative number a WORD), each value keeps its own in SQLite: the members'
+//    columns are cast to FLOAT or VARCHAR(300).
 //  - dates, times, Booleans, BLOBs and GUIDs: SQLite holds ISO texts for dates and times,
 //    1 and 0 for Booleans, texts for BLOBs and GUIDs. Dates and times are shown through
 //    EXTRACT and compared with their literals, Booleans through CASE.
@@ -53,7 +55,18 @@
 //  - EXCEPT ALL and INTERSECT ALL are not SQLite's: only their distinct forms are made.
 //  - unqualified names found in two tables of a FROM list are ambiguous in SQLite: a name is
 //    qualified unless its scope has one table.
-//  - a plain MEMO or BLOB column is not ordered or grouped here (nor by us).
+//  - a plain MEMO or BLOB column is not ordered or grouped here: expressions of them are.
+//  - a JOIN after a comma binds to the table before it here, to the whole list in SQLite: a
+//    list goes on with JOINs once one is written.
+// Shapes this engine refuses and SQLite answers, which the generator does not make:
+//  - a left parenthesis right before a scalar subquery is taken as the subquery's own
+//    (((SELECT ...) / 4) is refused): such a subquery never opens a parenthesised
+//    expression (it is written 0 + (SELECT ...));
+//  - an ON condition naming a table before a CROSS JOIN (refused as not found or not
+//    applicable);
+//  - an IN subquery whose column is the outer query's;
+//  - a subquery two levels down that reads the outermost query (refused as a search
+//    condition that is not applicable): a subquery reads the query right around it.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -79,13 +92,13 @@ namespace {
 using Rows = std::vector<std::string>;
 
 // The seeds CI runs, and how many statements each makes.
-const std::vector<unsigned> kCiSeeds = {1, 2, 3, 4, 5, 6, 7, 8};
+const std::vector<unsigned> kCiSeeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 #if defined(__SANITIZE_ADDRESS__)
 // The instrumented engine is about ten times slower: fewer statements keep the sanitizer run
 // within its time while still reading every shape.
-constexpr int kCiQueries = 60;
+constexpr int kCiQueries = 50;
 #else
-constexpr int kCiQueries = 300;
+constexpr int kCiQueries = 400;
 #endif
 
 // SplitMix64: small, and the same sequence on every compiler and library.
@@ -628,8 +641,8 @@ class TGenerator {
         return e;
       }
       case 2: {
-        // (halves plus a quarter never meet a tie)
-        TExpr a = Column(TKind::Real);
+        // (F holds halves: plus a quarter they never meet a tie)
+        TExpr a = ColumnAt(scopes_.size() - 1, {&ColumnNamed("F")});
         const std::string f = r_.One<std::string>({"FLOOR", "CEIL", "ROUND", "SIGN", "ABS"});
         e.Text = f + "(COALESCE(" + a.Text + ", 1.5) + 0.25)";
         e.Nullable = false;
@@ -637,7 +650,7 @@ class TGenerator {
         return e;
       }
       case 3: {
-        TExpr a = Int(depth - 1);
+        TExpr a = Arith(depth - 1);
         e.Text = {"POWER(COALESCE(" + a.Text.Ours + ", 2), 2)", "POWER(COALESCE(" + a.Text.Theirs + ", 2), 2)"};
         e.Nullable = false;
         Note("function POWER");
@@ -688,9 +701,9 @@ class TGenerator {
         return e;
       }
       case 3: case 4: {
-        TExpr a = Text(depth - 1), b = Text(depth - 1);
-        e.Text = "COALESCE(" + a.Text + ", " + (r_.Chance(2) ? b.Text : Quoted(r_.One(kWords))) + ")";
-        e.Nullable = a.Nullable && b.Nullable && false;
+        TExpr a = Text(depth - 1), b = r_.Chance(2) ? Text(depth - 1) : Literal(kColumns[7]);
+        e.Text = "COALESCE(" + a.Text + ", " + b.Text + ")";
+        e.Nullable = a.Nullable && b.Nullable;
         e.Lower = a.Lower && b.Lower;
         e.MinLength = std::min(a.MinLength, b.MinLength);
         e.FromMemo = a.FromMemo || b.FromMemo;
@@ -862,10 +875,10 @@ class TGenerator {
 
   // The FROM of a subquery: one or two tables, often one the outer query reads, under its
   // own name or an alias; and the condition that ties it to the outer query.
-  // sealed: what is nested in this subquery reads no query outside the one around it (a
-  // subquery nested in a scalar or IN subquery that reads further out is refused here);
-  // it stays sealed until the caller restores minOuter_.
-  TText SubqueryFrom(std::vector<TText>& where, bool sealed) {
+  // What is nested in this subquery reads this subquery and no query further out (a subquery
+  // two levels down that reads the outermost query is refused here), until the caller
+  // restores minOuter_.
+  TText SubqueryFrom(std::vector<TText>& where) {
     TScope scope;
     const int count = r_.Chance(4) ? 2 : 1;
     for (int i = 0; i < count; ++i) {
@@ -898,7 +911,7 @@ class TGenerator {
     // inner table's own name for it.
     where.push_back(inner.Text + " " + r_.One<std::string>({"=", "<", ">", "<=", "<>"}) + " " + out.Text);
     Note(scopes_.size() == 2 ? "correlated subquery" : "correlated subquery two levels deep");
-    if (sealed) minOuter_ = scopes_.size() - 2;
+    minOuter_ = scopes_.size() - 1;
     if (r_.Chance(3)) where.push_back(Condition(0, scopes_.size() < 3));
     return from;
   }
@@ -914,7 +927,7 @@ class TGenerator {
     if (scopes_.size() >= 3) return family == 0 ? Literal(kColumns[1]) : Literal(kColumns[5]);
     std::vector<TText> where;
     const std::size_t minOuter = minOuter_;
-    const TText from = SubqueryFrom(where, true);
+    const TText from = SubqueryFrom(where);
     TText what;
     innerOnly_ = true;
     if (family == 0) {
@@ -939,7 +952,9 @@ class TGenerator {
 
   TText Exists(int depth) {
     std::vector<TText> where;
-    const TText from = SubqueryFrom(where, false);
+    const std::size_t minOuter = minOuter_;
+    const TText from = SubqueryFrom(where);
+    minOuter_ = minOuter;
     scopes_.pop_back();
     (void)depth;
     Note("EXISTS");
@@ -952,7 +967,7 @@ class TGenerator {
     TExpr probe = Safe(Int(depth));
     std::vector<TText> where;
     const std::size_t minOuter = minOuter_;
-    const TText from = SubqueryFrom(where, true);
+    const TText from = SubqueryFrom(where);
     // (Its column is the inner table's: an outer column there is refused here.)
     innerOnly_ = true;
     TExpr column = Column(TKind::Int, false, false);
