@@ -39,7 +39,8 @@
 //  - division by zero raises here and is NULL in SQLite: divisors are non-zero constants.
 //    (Integer division truncates in both.)
 //  - rounding: ROUND rounds half to even here, half away from zero in SQLite: it never
-//    meets a half.
+//    meets a half. FLOOR, CEIL, ROUND and SIGN give an integer here, a REAL in SQLite (so
+//    FLOOR(x) / 4 divides integers here): 0.0 is added to them.
 //  - types of results: SUM and AVG may come back as a double here: numbers are compared by
 //    value. A set operation's column takes its first member's type here (a FLOAT becomes an
 //    INTEGER, a negative number a WORD), each value keeps its own in SQLite: the members'
@@ -644,7 +645,8 @@ class TGenerator {
         // (F holds halves: plus a quarter they never meet a tie)
         TExpr a = ColumnAt(scopes_.size() - 1, {&ColumnNamed("F")});
         const std::string f = r_.One<std::string>({"FLOOR", "CEIL", "ROUND", "SIGN", "ABS"});
-        e.Text = f + "(COALESCE(" + a.Text + ", 1.5) + 0.25)";
+        // (An integer here, a REAL in SQLite: made a FLOAT by adding 0.0.)
+        e.Text = "(" + f + "(COALESCE(" + a.Text + ", 1.5) + 0.25) + 0.0)";
         e.Nullable = false;
         Note("function " + f);
         return e;
