@@ -418,7 +418,9 @@ constexpr Word Same(Byte t) { return static_cast<Word>(t | t << 8); }
 constexpr Word Split(Byte arithmetic, Byte comparison) { return static_cast<Word>(arithmetic | comparison << 8); }
 
 // Rows and columns are the base types 1 to 22; the types 0, 18, 23 and 24 combine with
-// nothing (their row and column are all 0).
+// nothing (their row and column are all 0). A signed SHORTINT or SMALLINT is compared with
+// a WORD as INTEGER and with a CARDINAL as LARGEINT, as the unsigned type with it is: in
+// the unsigned type -1 would equal 65535 (arithmetic keeps the unsigned type and its wrap).
 #define S(t) Same(t)
 constexpr Word kCommon[22][22] = {
     //      1      2      3      4      5      6      7      8      9     10     11     12     13     14          15          16          17  18     19     20     21     22
@@ -426,8 +428,8 @@ constexpr Word kCommon[22][22] = {
     /* 2*/ {S(2), S(2), S(2), S(4), S(2), S(2), S(2), S(2), S(2), S(2), S(2), S(2), S(2), S(2), Split(2, 15), Split(2, 16), Split(2, 17), 0, S(2), S(2), S(2), S(2)},
     /* 3*/ {S(3), S(2), S(3), S(4), S(3), S(3), S(3), S(3), S(3), S(3), S(3), S(3), S(3), S(3), Split(3, 15), Split(3, 16), Split(3, 17), 0, S(3), S(4), S(3), S(3)},
     /* 4*/ {S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), Split(4, 15), Split(4, 16), Split(4, 17), 0, S(4), S(4), S(4), S(4)},
-    /* 5*/ {S(1), S(2), S(3), S(4), S(5), S(6), S(7), S(8), S(6), S(10), S(11), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(5), S(22)},
-    /* 6*/ {S(1), S(2), S(3), S(4), S(6), S(6), S(7), S(8), S(6), S(10), S(11), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(6), S(22)},
+    /* 5*/ {S(1), S(2), S(3), S(4), S(5), S(6), S(7), S(8), S(6), Split(10, 7), Split(11, 8), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(5), S(22)},
+    /* 6*/ {S(1), S(2), S(3), S(4), S(6), S(6), S(7), S(8), S(6), Split(10, 7), Split(11, 8), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(6), S(22)},
     /* 7*/ {S(1), S(2), S(3), S(4), S(7), S(7), S(7), S(8), S(7), S(7), S(8), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(7), S(22)},
     /* 8*/ {S(1), S(2), S(3), S(4), S(8), S(8), S(8), S(8), S(8), S(8), S(8), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(8), S(22)},
     /* 9*/ {S(1), S(2), S(3), S(4), S(6), S(6), S(7), S(8), S(9), S(10), S(11), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(9), S(22)},

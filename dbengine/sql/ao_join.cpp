@@ -582,8 +582,13 @@ bool TABSAOJoin::SideKey(bool left, std::string& key) {
   for (std::size_t k = 0; k < columns.size(); ++k) {
     GetColumnContent(columns[k], value);
     if (value.IsNull()) return false;
-    // Both sides hash in the left key's type, so that equal values of two types meet.
-    if (!left) value.CastTo(ContentType(Column(leftKeys_[k]).BaseType));
+    // Both sides hash in the left key's type, so that equal values of two types meet; two
+    // integers hash by their values (AppendKey), so a SMALLINT -1 never meets a WORD 65535.
+    const TABSBaseDataType leftType = ContentType(Column(leftKeys_[k]).BaseType);
+    auto integral = [](TABSBaseDataType t) {
+      return IsNumericDataType(t) && t != btFloat && t != btSingle && t != btExtended && t != btCurrency;
+    };
+    if (!left && !(integral(leftType) && integral(value.GetDataType()))) value.CastTo(leftType);
     if (value.IsNull()) return false;
     AppendKey(value, key);
   }

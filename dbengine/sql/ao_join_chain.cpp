@@ -238,8 +238,9 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
             chainInputs_[input]->GetColumnContent(column, value);
             if (values) values[r].Assign(value, true);
             if (value.IsNull()) continue;
-            // As the join of the link keys its rows: the right side in the left key's type.
-            if (!sideA) value.CastTo(leftType);
+            // As the join of the link keys its rows: the right side in the left key's type,
+            // but two integers by their values (a SMALLINT -1 never meets a WORD 65535).
+            if (!sideA && !key.exact) value.CastTo(leftType);
             if (value.IsNull()) continue;
             if (IsIntegerType(value.GetDataType())) {
               // The bytes the join's key takes (AppendKey): the number as a 64-bit integer.

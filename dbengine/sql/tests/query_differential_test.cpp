@@ -535,8 +535,9 @@ TEST(QueryDifferential, ComputedColumnsOfJoinChainsAgreeWithSQLite) {
 
 // Joins on integer keys of every width, signed and unsigned, with their extreme values,
 // negatives and NULLs: a value meets only the same number in another type (4294967295 never
-// meets -1, 255 never meets -1 nor 65535). Inner joins and LEFT joins in the order of their
-// rows; RIGHT and FULL joins, which add the unmatched right rows last, as multisets.
+// meets -1, 255 never meets -1 nor 65535), also in a chain of three tables, and compares by
+// its value. Inner joins and LEFT joins in the order of their rows; RIGHT and FULL joins,
+// which add the unmatched right rows last, as multisets.
 TEST(QueryDifferential, IntegerKeysOfEveryWidthJoinAsSQLite) {
   TSQLDatabase ours;
   TSQLite peer;
@@ -569,7 +570,11 @@ TEST(QueryDifferential, IntegerKeysOfEveryWidthJoinAsSQLite) {
     for (std::size_t y = 0; y < columns.size(); ++y) {
       const std::string a = "N" + std::to_string(x), b = "N" + std::to_string(y);
       const std::string select = "SELECT A.ID, A.K, B.ID, B.K FROM " + a + " A ";
+      // (N0 C makes a chain of three tables, which keys its rows on its own road; "<" is a
+      // comparison of the two values.)
       for (const std::string& join : {std::string(", ") + b + " B WHERE A.K = B.K", " JOIN " + b + " B ON A.K = B.K",
+                                      std::string(", ") + b + " B, N0 C WHERE A.K = B.K AND C.ID = A.ID",
+                                      std::string(", ") + b + " B WHERE A.K < B.K",
                                       " LEFT JOIN " + b + " B ON B.K = A.K", " RIGHT JOIN " + b + " B ON A.K = B.K",
                                       " FULL JOIN " + b + " B ON A.K = B.K"}) {
         const bool ordered = join.find("RIGHT") == std::string::npos && join.find("FULL") == std::string::npos;

@@ -1,0 +1,1498 @@
+// A random query generator: whole SELECT statements from a small grammar, run on the in-memory
+// database and on a database file and compared with SQLite over the same tables. The grammar
+// covers scopes (correlated subqueries one and two levels deep in the select list, WHERE,
+// HAVING, IN and EXISTS, over the same table outside and inside, under its own name and under
+// aliases), comma and explicit joins of up to five tables, self-joins, grouping with HAVING,
+// DISTINCT, TOP, set operations, CASE and the functions, over a column of every type family
+// with NULLs; and COUNT(*) over cross products of more than 2^31 rows, which SQLite is asked
+// as the product of the counts of the joined tables.
+//
+// Each seed makes its own tables and queries (TRandom is ours, so a seed means the same
+// queries on every machine). CI runs the seeds of kCiSeeds; query_generator.sh runs any
+// others (VORLIX_QUERY_SEEDS="1-500" or "3,17", VORLIX_QUERY_COUNT queries a seed) and
+// prints how many queries were compared and how often each shape came up. On a mismatch the
+// test prints the seed, the statement in both dialects, the three answers, the statement cut
+// down to what still fails, and the tables it reads.
+//
+// The generator only builds what both dialects mean alike. Where they do not meet:
+//  - null comparison: a comparison with a NULL operand is false here, NULL in SQLite; NOT is
+//    only put over predicates whose operands are never NULL, over IS NULL and over EXISTS.
+//  - null as a value: a column compared with a text or date constant takes NULL as a value
+//    here (NULL < 'b' holds); such comparisons and LIKE are guarded by IS NOT NULL.
+//  - null in a CASE condition: a condition that is NULL raises "Value is Null" in a searched
+//    CASE here; CASE conditions are comparisons and NULL tests, which are never NULL here.
+//  - null in arithmetic functions: FLOOR, CEIL, ROUND, SIGN and POWER of NULL raise here;
+//    their arguments are never NULL (COALESCE). A NULL literal is never an operand.
+//  - null in concatenation: '||' skips a NULL operand here: operands are never NULL.
+//  - LENGTH and POSITION of NULL are 0 here: SQLite is asked with COALESCE around them.
+//  - IN over a subquery with NULLs: X IN (SELECT Y) is true here when X and a Y are both
+//    NULL: the probe and the subquery's column are guarded by IS NOT NULL.
+//  - empty text: the engine keeps no empty text; SUBSTRING never runs past a text's end
+//    here, and an empty cell reads as NULL on both sides.
+//  - text order: texts compare by our collator here (lower case before upper case, Chinese by
+//    pinyin), by bytes in SQLite; compared and ordered texts are lower-case ASCII, and a
+//    result whose texts mix cases, or hold GUIDs or numbers as text, is compared as a
+//    multiset, never in order.
+//  - integer width: arithmetic keeps the column's type here (INTEGER wraps at 32 bits, an
+//    unsigned type negates within itself), 64 bits in SQLite: arithmetic reads small signed
+//    columns only, with small constants; LARGEINT and WORD are compared, shown and summed.
+//  - division by zero raises here and is NULL in SQLite: divisors are non-zero constants.
+//    (Integer division truncates in both.)
+//  - rounding: ROUND rounds half to even here, half away from zero in SQLite: it never
+//    meets a half. FLOOR, CEIL, ROUND and SIGN give an integer here, a REAL in SQLite (so
+//    FLOOR(x) / 4 divides integers here): 0.0 is added to them.
+//  - types of results: SUM and AVG may come back as a double here: numbers are compared by
+//    value. A set operation's column takes its first member's type here (a FLOAT becomes an
+//    INTEGER, a negative number a WORD), each value keeps its own in SQLite: the members'
+//    columns are cast to FLOAT or VARCHAR(300).
+//  - dates, times, Booleans, BLOBs and GUIDs: SQLite holds ISO texts for dates and times,
+//    1 and 0 for Booleans, texts for BLOBs and GUIDs. Dates and times are shown through
+//    EXTRACT and compared with their literals, Booleans through CASE.
+//  - DISTINCT of an aggregate stands before its parenthesis here (COUNT DISTINCT (x)).
+//  - ORDER BY names result columns and positions only here, GROUP BY columns and aliases:
+//    both are generated so.
+//  - TOP count, start here is LIMIT count OFFSET start - 1 in SQLite, over an order that
+//    leaves no ties between different rows.
+//  - EXCEPT ALL and INTERSECT ALL are not SQLite's: only their distinct forms are made.
+//  - unqualified names found in two tables of a FROM list are ambiguous in SQLite: a name is
+//    qualified unless its scope has one table.
+//  - a plain MEMO or BLOB column is not ordered or grouped here: expressions of them are.
+//  - a JOIN after a comma binds to the table before it here, to the whole list in SQLite: a
+//    list goes on with JOINs once one is written.
+// Shapes this engine refuses and SQLite answers, which the generator does not make:
+//  - a left parenthesis right before a scalar subquery is taken as the subquery's own
+//    (((SELECT ...) / 4) is refused): such a subquery never opens a parenthesised
+//    expression (it is written 0 + (SELECT ...));
+//  - an ON condition naming a table before a CROSS JOIN (refused as not found or not
+//    applicable);
+//  - an IN subquery whose column is the outer query's;
+//  - a subquery two levels down that reads the outermost query (refused as a search
+//    condition that is not applicable): a subquery reads the query right around it.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dbengine/sql/tests/sql_test_database.h"
+#include "dbengine/sql/tests/sqlite_peer.h"
+#include "platform/rtl/files.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// The seeds CI runs, and how many statements each makes.
+const std::vector<unsigned> kCiSeeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+#if defined(__SANITIZE_ADDRESS__)
+// The instrumented engine is about ten times slower: fewer statements keep the sanitizer run
+// within its time while still reading every shape.
+constexpr int kCiQueries = 50;
+#else
+constexpr int kCiQueries = 400;
+#endif
+
+// SplitMix64: small, and the same sequence on every compiler and library.
+class TRandom {
+ public:
+  explicit TRandom(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  int Pick(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+  bool Chance(int oneIn) { return Pick(oneIn) == 0; }
+  template <class T>
+  T One(const std::vector<T>& items) { return items[static_cast<std::size_t>(Pick(static_cast<int>(items.size())))]; }
+
+ private:
+  std::uint64_t state_;
+};
+
+// A piece of SQL in our dialect and in SQLite's.
+struct TText {
+  std::string Ours, Theirs;
+};
+TText Same(const std::string& s) { return {s, s}; }
+TText operator+(const TText& a, const TText& b) { return {a.Ours + b.Ours, a.Theirs + b.Theirs}; }
+TText operator+(const TText& a, const std::string& b) { return {a.Ours + b, a.Theirs + b}; }
+TText operator+(const std::string& a, const TText& b) { return {a + b.Ours, a + b.Theirs}; }
+
+// ---------------------------------------------------------------------------------------
+// The tables: T1..T5 of one layout (so that any two join, and a subquery may read any of
+// them), a few rows each with NULLs and repeats; BIG of 1,300 rows for large products.
+
+enum class TKind { Int, Real, Text, Date, Time, Stamp, Bool, Blob, Guid };
+
+struct TColumn {
+  const char* Name;
+  const char* Type;      // ours
+  const char* PeerType;  // SQLite's
+  TKind Kind;
+  bool Arithmetic;  // small and signed: read by arithmetic
+  bool Lob;         // MEMO or BLOB: a plain column is not ordered or grouped
+};
+
+const std::vector<TColumn> kColumns = {
+    {"K", "INTEGER", "INTEGER", TKind::Int, true, false},  // the row's number, never NULL
+    {"A", "INTEGER", "INTEGER", TKind::Int, true, false},
+    {"B", "SMALLINT", "INTEGER", TKind::Int, true, false},
+    {"C", "LARGEINT", "INTEGER", TKind::Int, false, false},
+    {"U", "WORD", "INTEGER", TKind::Int, false, false},
+    {"F", "FLOAT", "REAL", TKind::Real, false, false},
+    {"Y", "CURRENCY", "REAL", TKind::Real, false, false},
+    {"S", "VARCHAR(8)", "TEXT", TKind::Text, false, false},
+    {"W", "WIDESTRING(8)", "TEXT", TKind::Text, false, false},
+    {"M", "MEMO", "TEXT", TKind::Text, false, true},
+    {"D", "DATE", "TEXT", TKind::Date, false, false},
+    {"H", "TIME", "TEXT", TKind::Time, false, false},
+    {"P", "TIMESTAMP", "TEXT", TKind::Stamp, false, false},
+    {"L", "BOOLEAN", "INTEGER", TKind::Bool, false, false},
+    {"X", "BLOB", "TEXT", TKind::Blob, false, true},
+    {"G", "GUID", "TEXT", TKind::Guid, false, false},
+};
+
+const TColumn& ColumnNamed(const std::string& name) {
+  for (const TColumn& c : kColumns)
+    if (name == c.Name) return c;
+  return kColumns[0];
+}
+
+// Texts are lower-case words of at least three letters (SUBSTRING from 1 to 3 never gives an
+// empty text); a memo also holds one past a short string's 255 bytes.
+const std::vector<std::string> kWords = {"abc", "abd", "bca", "cab", "zzz", "aab", "bab", "cca"};
+const std::string kLongMemo = std::string(290, 'q') + "long";
+const std::vector<std::string> kDates = {"2024-01-02", "1999-12-31", "2000-02-29", "2024-01-03"};
+const std::vector<std::string> kTimes = {"10:30:15", "00:00:01", "23:59:59", "12:00:00"};
+const std::vector<std::string> kStamps = {"2024-01-02 10:30:15", "1999-12-31 23:59:59", "2000-02-29 00:00:00",
+                                          "2024-01-02 10:30:16"};
+const std::vector<std::string> kGuids = {"{6F9619FF-8B86-D011-B42D-00C04FC964FF}",
+                                         "{00000000-0000-0000-0000-000000000001}",
+                                         "{ABCDEF00-1111-2222-3333-444455556666}"};
+
+TText Quoted(const std::string& s) { return Same("'" + s + "'"); }
+
+// A value of the column for row k.
+TText Value(TRandom& r, const TColumn& c, int k) {
+  if (std::string(c.Name) == "K") return Same(std::to_string(k));
+  if (r.Chance(6)) return Same("NULL");
+  switch (c.Kind) {
+    case TKind::Int:
+      if (std::string(c.Name) == "C") return Same(r.One<std::string>({"0", "3000000000", "-5000000000", "7", "2"}));
+      if (std::string(c.Name) == "U") return Same(r.One<std::string>({"0", "1", "3", "65535", "65534"}));
+      if (std::string(c.Name) == "B") return Same(std::to_string(r.Pick(6) - 2));
+      return Same(std::to_string(r.Pick(5)));
+    case TKind::Real:
+      if (std::string(c.Name) == "Y") return Same(r.One<std::string>({"0.25", "1.5", "-2.75", "10", "1.5"}));
+      return Same(std::to_string(r.Pick(12) - 5) + (r.Chance(2) ? ".5" : ".0"));
+    case TKind::Text:
+      if (std::string(c.Name) == "M" && r.Chance(5)) return Quoted(kLongMemo);
+      return Quoted(r.One(kWords));
+    case TKind::Date: {
+      const std::string v = r.One(kDates);
+      return {"DATE '" + v + "'", "'" + v + "'"};
+    }
+    case TKind::Time: {
+      const std::string v = r.One(kTimes);
+      return {"TIME '" + v + "'", "'" + v + "'"};
+    }
+    case TKind::Stamp: {
+      const std::string v = r.One(kStamps);
+      return {"TIMESTAMP '" + v + "'", "'" + v + "'"};
+    }
+    case TKind::Bool: return r.Chance(2) ? TText{"TRUE", "1"} : TText{"FALSE", "0"};
+    case TKind::Blob: return Quoted(r.One(kWords) + "blob");
+    case TKind::Guid: return Quoted(r.One(kGuids));
+  }
+  return Same("NULL");
+}
+
+// ---------------------------------------------------------------------------------------
+// The three databases and how a statement is compared on them.
+
+std::string Cell(std::string cell) { return cell.empty() ? "null" : TSQLite::Normal(cell); }
+
+// A result as "a|b;c|d", "" or "error N" from TSQLDatabase::Run, as rows of normal cells.
+Rows Split(const std::string& result) {
+  Rows rows;
+  if (result.empty() || result == "-") return rows;
+  if (result.rfind("error ", 0) == 0) return {result};
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = result.find(';', start);
+    const std::string row = result.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string out;
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t bar = row.find('|', at);
+      out += (at ? "|" : "") + Cell(row.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+      if (bar == std::string::npos) break;
+      at = bar + 1;
+    }
+    rows.push_back(out);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return rows;
+}
+
+// The in-memory database, a database file and SQLite, holding the same tables.
+class TEngines {
+ public:
+  TEngines() {
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    pattern += "/vorlix-generator-XXXXXX";
+    dir_ = mkdtemp(pattern.data());
+    {
+      TABSLocalSession creator;
+      creator.DatabaseName = "GENERATOR";
+      creator.DatabaseFileName = dir_ + "/g.abs";
+      creator.CreateDatabase();
+    }
+    file = std::make_unique<TSQLFileConnection>(dir_ + "/g.abs", "GENERATOR");
+    peer.Exec("PRAGMA case_sensitive_like = ON");
+  }
+  ~TEngines() {
+    file.reset();
+    DeleteFile(dir_ + "/g.abs");
+    RemoveDir(dir_);
+  }
+  // A statement that changes data, on all three; false (with a test failure) if one refuses.
+  bool Exec(const TText& sql) {
+    const std::string m = memory.Run(sql.Ours), f = file->Run(sql.Ours);
+    if (m != "-" || f != "-") {
+      ADD_FAILURE() << sql.Ours << "\n memory: " << m << " " << memory.lastMessage << "\n file: " << f << " "
+                    << file->message;
+      return false;
+    }
+    peer.Exec(sql.Theirs);
+    return true;
+  }
+
+  TSQLDatabase memory;
+  std::unique_ptr<TSQLFileConnection> file;
+  TSQLite peer;
+  std::vector<std::pair<std::string, std::string>> script;  // (table, statement that filled it), ours
+
+ private:
+  std::string dir_;
+};
+
+// ---------------------------------------------------------------------------------------
+// The grammar.
+
+// A table of a FROM list: the name it is read under is its alias, or its own name.
+struct TRef {
+  std::string Table, Alias;
+  std::string Name() const { return Alias.empty() ? Table : Alias; }
+};
+
+// One query level: the tables its FROM exposes; when grouped, the columns that may be read
+// outside an aggregate (qualified names).
+struct TScope {
+  std::vector<TRef> Refs;
+  bool Grouped = false;
+  std::vector<std::pair<std::string, std::string>> Keys;  // (qualifier, column)
+};
+
+// An expression with what the comparison needs to know of it.
+struct TExpr {
+  TText Text;
+  bool Nullable = true;
+  bool Lower = true;    // a text of lower-case letters only (ordered alike by both)
+  int MinLength = 3;    // of a text
+  bool FromMemo = false;
+};
+
+// A select-list item.
+struct TItem {
+  TText Expr;
+  bool OrderSafe = true;  // both order it alike
+  bool Lob = false;       // a plain MEMO or BLOB column
+  int Family = 0;         // 0 number, 1 text, 2 other: set operations pair like with like
+  std::string Alias;      // given when the item joins its list, kept while the list is cut down
+};
+TItem Of(const TText& expr, int family = 0) {
+  TItem item;
+  item.Expr = expr;
+  item.Family = family;
+  return item;
+}
+
+struct TSelect {
+  bool Distinct = false;
+  int Top = 0, Start = 0;
+  std::vector<TItem> Items;
+  TText From;
+  std::vector<TText> Where, Having;
+  std::vector<std::string> GroupBy;
+};
+
+// A statement: one SELECT or several joined by set operations, and its ORDER BY.
+struct TStatement {
+  std::vector<TSelect> Members;
+  std::vector<std::string> Operations;  // between members
+  std::vector<std::string> OrderBy;     // positions, with " DESC"
+  TText Fixed;                          // a statement made whole (a large product)
+  bool Unordered = false;               // compared as a multiset whatever its ORDER BY
+};
+
+// Whether an expression reads the memo column M.
+bool MentionsMemo(const std::string& text) {
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t at = text.find('M'); at != std::string::npos; at = text.find('M', at + 1))
+    if ((at == 0 || !word(text[at - 1])) && (at + 1 == text.size() || !word(text[at + 1]))) return true;
+  return false;
+}
+
+// Whether an expression is a MEMO or BLOB column as it is.
+bool IsPlainLob(const std::string& text) {
+  const std::string name = text.substr(text.find('.') == std::string::npos ? 0 : text.find('.') + 1);
+  return name.find_first_of(" (") == std::string::npos && ColumnNamed(name).Lob;
+}
+
+std::string Alias(std::size_t i) { return "C" + std::to_string(i + 1); }
+
+TText Render(const TSelect& s, const std::vector<std::string>& orderBy, bool last) {
+  TText out = Same(std::string("SELECT ") + (s.Distinct ? "DISTINCT " : ""));
+  if (s.Top > 0) out.Ours += "TOP " + std::to_string(s.Top) + (s.Start > 0 ? ", " + std::to_string(s.Start) : "") + " ";
+  for (std::size_t i = 0; i < s.Items.size(); ++i)
+    out = out + (i ? ", " : "") + s.Items[i].Expr + " AS " + (s.Items[i].Alias.empty() ? Alias(i) : s.Items[i].Alias);
+  out = out + " FROM " + s.From;
+  for (std::size_t i = 0; i < s.Where.size(); ++i) out = out + (i ? " AND " : " WHERE ") + s.Where[i];
+  for (std::size_t i = 0; i < s.GroupBy.size(); ++i) out = out + (i ? ", " : " GROUP BY ") + s.GroupBy[i];
+  for (std::size_t i = 0; i < s.Having.size(); ++i) out = out + (i ? " AND " : " HAVING ") + s.Having[i];
+  if (last)
+    for (std::size_t i = 0; i < orderBy.size(); ++i) out = out + (i ? ", " : " ORDER BY ") + orderBy[i];
+  if (s.Top > 0) out.Theirs += " LIMIT " + std::to_string(s.Top) + (s.Start > 0 ? " OFFSET " + std::to_string(s.Start - 1) : "");
+  return out;
+}
+
+TText Render(const TStatement& st) {
+  if (!st.Fixed.Ours.empty()) return st.Fixed;
+  TText out;
+  for (std::size_t i = 0; i < st.Members.size(); ++i) {
+    if (i) out = out + " " + st.Operations[i - 1] + " ";
+    out = out + Render(st.Members[i], st.OrderBy, i + 1 == st.Members.size());
+  }
+  return out;
+}
+
+// Whether the statement's order is total over rows both order alike: then it is compared in
+// order.
+bool Ordered(const TStatement& st) {
+  if (st.Unordered || st.OrderBy.empty() || !st.Fixed.Ours.empty()) return false;
+  const TSelect& first = st.Members[0];
+  std::set<std::size_t> positions;
+  for (const std::string& o : st.OrderBy) positions.insert(static_cast<std::size_t>(std::atoi(o.c_str())));
+  for (std::size_t i = 0; i < first.Items.size(); ++i)
+    if (!positions.count(i + 1)) return false;
+  for (const TSelect& s : st.Members)
+    for (const TItem& item : s.Items)
+      if (!item.OrderSafe) return false;
+  return true;
+}
+
+class TGenerator {
+ public:
+  explicit TGenerator(unsigned seed) : r_(seed) { scopes_.reserve(8); }
+  TRandom& Random() { return r_; }
+  std::set<std::string>& Shapes() { return shapes_; }
+
+  // The tables of this seed, on all three.
+  bool MakeTables(TEngines& e) {
+    for (int t = 1; t <= 5; ++t) {
+      const std::string name = "T" + std::to_string(t);
+      TText create = Same("CREATE TABLE " + name + " (");
+      for (std::size_t i = 0; i < kColumns.size(); ++i)
+        create = create + (i ? ", " : "") + TText{std::string(kColumns[i].Name) + " " + kColumns[i].Type,
+                                                  std::string(kColumns[i].Name) + " " + kColumns[i].PeerType};
+      create = create + ")";
+      if (!e.Exec(create)) return false;
+      e.script.push_back({name, create.Ours});
+      const int rows = 3 + r_.Pick(6);
+      rows_[name] = rows;
+      TText insert = Same("INSERT INTO " + name + " VALUES ");
+      for (int k = 1; k <= rows; ++k) {
+        insert = insert + (k > 1 ? ", (" : "(");
+        for (std::size_t i = 0; i < kColumns.size(); ++i) insert = insert + (i ? ", " : "") + Value(r_, kColumns[i], k);
+        insert = insert + ")";
+      }
+      if (!e.Exec(insert)) return false;
+      e.script.push_back({name, insert.Ours});
+    }
+    // BIG: 1,300 rows, so that three of them make 2,197,000,000.
+    if (!e.Exec(Same("CREATE TABLE BIG (K INTEGER, A INTEGER)"))) return false;
+    std::string insert = "INSERT INTO BIG VALUES ";
+    for (int k = 1; k <= 1300; ++k) insert += (k > 1 ? ", (" : "(") + std::to_string(k) + ", " + std::to_string(k % 50) + ")";
+    e.script.push_back({"BIG", "CREATE TABLE BIG (K INTEGER, A INTEGER)"});
+    e.script.push_back({"BIG", "INSERT INTO BIG VALUES (k, k % 50) for k = 1..1300"});
+    return e.Exec(Same(insert));
+  }
+
+  // One statement.
+  TStatement Statement() {
+    shapes_.clear();
+    scopes_.clear();
+    TStatement st;
+    const int kind = r_.Pick(20);
+    if (kind == 0) return LargeProduct();
+    if (kind <= 2) return SetOperation();
+    st.Members.push_back(kind <= 7 ? Grouped() : Plain());
+    Order(st);
+    return st;
+  }
+
+ private:
+  void Note(const std::string& shape) { shapes_.insert(shape); }
+
+  // --- names ---
+
+  std::string Table() { return "T" + std::to_string(1 + r_.Pick(5)); }
+
+  // A column of a kind from the scopes: mostly the innermost, sometimes an outer one
+  // (a correlation). Qualified unless its scope is the innermost and has one table.
+  TExpr Column(TKind kind, bool arithmetic = false, bool allowLob = true) {
+    std::vector<const TColumn*> columns;
+    for (const TColumn& c : kColumns)
+      if (c.Kind == kind && (!arithmetic || c.Arithmetic) && (allowLob || !c.Lob)) columns.push_back(&c);
+    std::size_t level = scopes_.size() - 1;
+    if (level > minOuter_ && !innerOnly_ && r_.Chance(4))
+      level = minOuter_ + static_cast<std::size_t>(r_.Pick(static_cast<int>(level - minOuter_)));
+    return ColumnAt(level, columns);
+  }
+
+  TExpr ColumnAt(std::size_t level, const std::vector<const TColumn*>& columns) {
+    const TScope& scope = scopes_[level];
+    std::string qualifier, name;
+    if (scope.Grouped) {
+      std::vector<std::pair<std::string, std::string>> keys;
+      for (const auto& key : scope.Keys)
+        for (const TColumn* c : columns)
+          if (key.second == c->Name) keys.push_back(key);
+      if (keys.empty()) return level + 1 < scopes_.size() ? ColumnAt(scopes_.size() - 1, columns) : Literal(*columns[0]);
+      const auto& key = r_.One(keys);
+      qualifier = key.first, name = key.second;
+    } else {
+      qualifier = r_.One(scope.Refs).Name();
+      name = r_.One(columns)->Name;
+    }
+    if (level + 1 < scopes_.size()) Note("outer reference from a subquery");
+    TExpr e;
+    const bool bare = level + 1 == scopes_.size() && scope.Refs.size() == 1 && r_.Chance(3);
+    e.Text = Same(bare ? name : qualifier + "." + name);
+    e.Nullable = name != "K";
+    e.FromMemo = name == "M";
+    return e;
+  }
+
+  TExpr Literal(const TColumn& c) {
+    TExpr e;
+    e.Nullable = false;
+    switch (c.Kind) {
+      case TKind::Int: e.Text = Same(std::to_string(r_.Pick(5))); break;
+      case TKind::Real: e.Text = Same(std::to_string(r_.Pick(6) - 2) + ".5"); break;
+      default: e.Text = Quoted(r_.One(kWords)); break;
+    }
+    return e;
+  }
+
+  // --- values ---
+
+  TExpr Int(int depth) {
+    if (depth <= 0 || r_.Chance(3)) {
+      if (r_.Chance(4)) return Literal(kColumns[1]);
+      return Column(TKind::Int, depth > -1 && r_.Chance(2), false);
+    }
+    TExpr e;
+    switch (r_.Pick(14)) {
+      case 0: case 1: {
+        TExpr a = Arith(depth - 1), b = Arith(depth - 1);
+        e.Text = "(" + a.Text + (r_.Chance(2) ? " + " : " - ") + b.Text + ")";
+        e.Nullable = a.Nullable || b.Nullable;
+        Note("arithmetic");
+        return e;
+      }
+      case 2: {
+        TExpr a = Arith(depth - 1);
+        e.Text = "(" + a.Text + (r_.Chance(2) ? " * " : " / ") + std::to_string(1 + r_.Pick(3)) + ")";
+        e.Nullable = a.Nullable;
+        Note("arithmetic");
+        return e;
+      }
+      case 3: {
+        TExpr a = Arith(depth - 1);
+        e.Text = "ABS(" + a.Text + ")";
+        e.Nullable = a.Nullable;
+        Note("function ABS");
+        return e;
+      }
+      case 4: {
+        TExpr a = Int(depth - 1);
+        e.Text = "COALESCE(" + a.Text + ", " + std::to_string(r_.Pick(4)) + ")";
+        e.Nullable = false;
+        Note("function COALESCE");
+        return e;
+      }
+      case 5: {
+        TExpr t = Text(depth - 1);
+        e.Text = {"LENGTH(" + t.Text.Ours + ")", "COALESCE(LENGTH(" + t.Text.Theirs + "), 0)"};
+        e.Nullable = false;
+        Note("function LENGTH");
+        return e;
+      }
+      case 6: {
+        TExpr t = Text(depth - 1);
+        const std::string what = r_.One<std::string>({"'b'", "'ab'", "'c'"});
+        e.Text = {"POSITION(" + what + " IN " + t.Text.Ours + ")", "COALESCE(instr(" + t.Text.Theirs + ", " + what + "), 0)"};
+        e.Nullable = false;
+        Note("function POSITION");
+        return e;
+      }
+      case 7: {
+        static const std::vector<std::pair<TKind, std::vector<std::pair<const char*, const char*>>>> parts = {
+            {TKind::Date, {{"YEAR", "%Y"}, {"MONTH", "%m"}, {"DAY", "%d"}}},
+            {TKind::Time, {{"HOUR", "%H"}, {"MINUTE", "%M"}, {"SECOND", "%S"}}},
+            {TKind::Stamp, {{"YEAR", "%Y"}, {"DAY", "%d"}, {"MINUTE", "%M"}, {"SECOND", "%S"}}}};
+        const auto& p = r_.One(parts);
+        const auto& part = r_.One(p.second);
+        TExpr c = Column(p.first);
+        e.Text = {std::string("EXTRACT(") + part.first + " FROM " + c.Text.Ours + ")",
+                  std::string("CAST(strftime('") + part.second + "', " + c.Text.Theirs + ") AS INTEGER)"};
+        Note("function EXTRACT");
+        return e;
+      }
+      case 8: {
+        TText c = CaseCondition(depth - 1);
+        TExpr a = Int(depth - 1), b = Int(depth - 1);
+        e.Text = "CASE WHEN " + c + " THEN " + a.Text + " ELSE " + b.Text + " END";
+        Note("CASE");
+        return e;
+      }
+      case 9: {
+        TExpr v = Column(TKind::Int, true, false);
+        TExpr a = Int(depth - 1), b = Int(depth - 1);
+        const std::string k1 = std::to_string(r_.Pick(4)), k2 = std::to_string(r_.Pick(4));
+        e.Text = "CASE " + v.Text + " WHEN " + k1 + " THEN " + a.Text + " WHEN " + k2 + " THEN " + b.Text +
+                 (r_.Chance(2) ? TText() : " ELSE " + Int(depth - 1).Text) + " END";
+        Note("simple CASE");
+        return e;
+      }
+      case 10: {
+        TExpr b = Column(TKind::Bool);
+        e.Text = "CASE WHEN " + b.Text + TText{" = TRUE", " = 1"} + " THEN 1 WHEN " + b.Text + TText{" = FALSE", " = 0"} +
+                 " THEN 0 END";
+        Note("BOOLEAN column");
+        return e;
+      }
+      case 11: {
+        TExpr f = Real(depth - 1);
+        e.Text = {"CAST(" + f.Text.Ours + " AS INTEGER)", "CAST(" + f.Text.Theirs + " AS INTEGER)"};
+        e.Nullable = f.Nullable;
+        Note("function CAST");
+        return e;
+      }
+      case 12: {
+        TExpr b = Column(TKind::Blob);
+        e.Text = {"LENGTH(" + b.Text.Ours + ")", "COALESCE(LENGTH(" + b.Text.Theirs + "), 0)"};
+        e.Nullable = false;
+        Note("BLOB column");
+        return e;
+      }
+      default: return Scalar(depth, 0);
+    }
+  }
+
+  // An integer expression arithmetic may read: small signed columns and constants.
+  TExpr Arith(int depth) {
+    if (depth <= 0 || r_.Chance(2)) return r_.Chance(3) ? Literal(kColumns[1]) : Column(TKind::Int, true, false);
+    TExpr a = Arith(depth - 1);
+    TExpr e;
+    e.Text = r_.Chance(2) ? "-(" + a.Text + ")" : "(" + a.Text + " + " + Arith(depth - 1).Text + ")";
+    e.Nullable = true;
+    return e;
+  }
+
+  TExpr Real(int depth) {
+    TExpr e;
+    if (depth <= 0 || r_.Chance(3)) return r_.Chance(4) ? Literal(kColumns[5]) : Column(TKind::Real);
+    switch (r_.Pick(7)) {
+      case 0: {
+        TExpr a = Safe(Real(depth - 1)), b = r_.Chance(2) ? Real(depth - 1) : Int(depth - 1);
+        e.Text = "(" + a.Text + r_.One<std::string>({" + ", " - ", " * "}) + b.Text + ")";
+        Note("arithmetic");
+        return e;
+      }
+      case 1: {
+        TExpr a = Safe(Real(depth - 1));
+        e.Text = "(" + a.Text + " / " + r_.One<std::string>({"2", "4", "0.5"}) + ")";
+        Note("arithmetic");
+        return e;
+      }
+      case 2: {
+        // (F holds halves: plus a quarter they never meet a tie)
+        TExpr a = ColumnAt(scopes_.size() - 1, {&ColumnNamed("F")});
+        const std::string f = r_.One<std::string>({"FLOOR", "CEIL", "ROUND", "SIGN", "ABS"});
+        // (An integer here, a REAL in SQLite: made a FLOAT by adding 0.0.)
+        e.Text = "(" + f + "(COALESCE(" + a.Text + ", 1.5) + 0.25) + 0.0)";
+        e.Nullable = false;
+        Note("function " + f);
+        return e;
+      }
+      case 3: {
+        TExpr a = Arith(depth - 1);
+        e.Text = {"POWER(COALESCE(" + a.Text.Ours + ", 2), 2)", "POWER(COALESCE(" + a.Text.Theirs + ", 2), 2)"};
+        e.Nullable = false;
+        Note("function POWER");
+        return e;
+      }
+      case 4: {
+        TExpr a = Int(depth - 1);
+        e.Text = {"CAST(" + a.Text.Ours + " AS FLOAT)", "CAST(" + a.Text.Theirs + " AS REAL)"};
+        Note("function CAST");
+        return e;
+      }
+      case 5: {
+        TExpr a = Real(depth - 1);
+        e.Text = "COALESCE(" + a.Text + ", " + Literal(kColumns[5]).Text + ")";
+        e.Nullable = false;
+        Note("function COALESCE");
+        return e;
+      }
+      default: return Scalar(depth, 1);
+    }
+  }
+
+  TExpr Text(int depth) {
+    TExpr e;
+    if (depth <= 0 || r_.Chance(3)) return r_.Chance(5) ? Literal(kColumns[7]) : Column(TKind::Text);
+    switch (r_.Pick(11)) {
+      case 0: case 1: {
+        TExpr a = Text(depth - 1);
+        const int from = 1 + r_.Pick(std::min(3, a.MinLength));
+        const bool length = r_.Chance(2);
+        const int count = 1 + r_.Pick(4);
+        e = a;
+        e.Text = {"SUBSTRING(" + a.Text.Ours + " FROM " + std::to_string(from) +
+                      (length ? " FOR " + std::to_string(count) : "") + ")",
+                  "substr(" + a.Text.Theirs + ", " + std::to_string(from) + (length ? ", " + std::to_string(count) : "") + ")"};
+        e.MinLength = std::max(1, std::min(length ? count : 99, a.MinLength - from + 1));
+        Note("function SUBSTRING");
+        return e;
+      }
+      case 2: {
+        TExpr a = Text(depth - 1);
+        const std::string f = r_.One<std::string>({"UPPER", "LOWER", "TRIM", "LTRIM", "RTRIM"});
+        e = a;
+        e.Text = f + "(" + a.Text + ")";
+        if (f == "UPPER") e.Lower = false;
+        if (f == "LOWER") e.Lower = true;
+        Note("function " + f);
+        return e;
+      }
+      case 3: case 4: {
+        TExpr a = Text(depth - 1), b = r_.Chance(2) ? Text(depth - 1) : Literal(kColumns[7]);
+        e.Text = "COALESCE(" + a.Text + ", " + b.Text + ")";
+        e.Nullable = a.Nullable && b.Nullable;
+        e.Lower = a.Lower && b.Lower;
+        e.MinLength = std::min(a.MinLength, b.MinLength);
+        e.FromMemo = a.FromMemo || b.FromMemo;
+        Note("function COALESCE");
+        return e;
+      }
+      case 5: case 6: {
+        TExpr a = NonNullText(depth - 1), b = NonNullText(depth - 1);
+        e.Text = "(" + a.Text + " || " + b.Text + ")";
+        e.Nullable = false;
+        e.Lower = a.Lower && b.Lower;
+        e.MinLength = a.MinLength + b.MinLength;
+        e.FromMemo = a.FromMemo || b.FromMemo;
+        Note("concatenation");
+        return e;
+      }
+      case 7: {
+        TText c = CaseCondition(depth - 1);
+        TExpr a = Text(depth - 1), b = Text(depth - 1);
+        e.Text = "CASE WHEN " + c + " THEN " + a.Text + " ELSE " + b.Text + " END";
+        e.Lower = a.Lower && b.Lower;
+        e.MinLength = std::min(a.MinLength, b.MinLength);
+        e.FromMemo = a.FromMemo || b.FromMemo;
+        Note("CASE");
+        return e;
+      }
+      case 8: {
+        TExpr a = Int(depth - 1);
+        e.Text = {"CAST(" + a.Text.Ours + " AS VARCHAR(12))", "CAST(" + a.Text.Theirs + " AS TEXT)"};
+        e.Lower = false;  // digits and signs: not ordered alike
+        e.MinLength = 1;
+        Note("function CAST");
+        return e;
+      }
+      case 9: {
+        TExpr g = Column(TKind::Guid);
+        e.Text = "LOWER(" + g.Text + ")";
+        e.Lower = false;
+        Note("GUID column");
+        return e;
+      }
+      default: {
+        // The memo the known faults of ordering and grouping read.
+        TExpr m = ColumnAt(scopes_.size() - 1, {&ColumnNamed("M")});
+        if (scopes_.back().Grouped) return Text(depth - 1);
+        e = m;
+        switch (r_.Pick(3)) {
+          case 0: e.Text = {"SUBSTRING(" + m.Text.Ours + " FROM 2)", "substr(" + m.Text.Theirs + ", 2)"}; break;
+          case 1: e.Text = "COALESCE(" + m.Text + ", 'none')", e.Nullable = false; break;
+          default:
+            e.Text = {m.Text.Ours + " || 'x'", "COALESCE(" + m.Text.Theirs + ", '') || 'x'"};
+            e.Nullable = false;
+            e.MinLength = 1;
+            break;
+        }
+        Note("memo expression");
+        return e;
+      }
+    }
+  }
+
+  // A number that may open a parenthesised expression: a parenthesis right before a scalar
+  // subquery is taken as the subquery's own here (((SELECT ...) / 4) is refused).
+  static TExpr Safe(TExpr e) {
+    if (e.Text.Ours.rfind("(SELECT", 0) == 0) e.Text = "0 + " + e.Text;
+    return e;
+  }
+
+  TExpr NonNullText(int depth) {
+    TExpr a = Text(depth);
+    if (!a.Nullable) return a;
+    const std::string word = r_.One(kWords);
+    a.Text = "COALESCE(" + a.Text + ", '" + word + "')";
+    a.Nullable = false;
+    return a;
+  }
+
+  // --- conditions ---
+
+  // A condition that is never NULL here (comparisons and NULL tests), for CASE.
+  TText CaseCondition(int depth) {
+    switch (r_.Pick(4)) {
+      case 0: return Column(TKind::Int).Text + " " + r_.One<std::string>({"=", "<", ">=", "<>"}) + " " + std::to_string(r_.Pick(4));
+      case 1: return Column(TKind::Real).Text + " > " + Literal(kColumns[5]).Text;
+      case 2: return Column(r_.Chance(2) ? TKind::Text : TKind::Date).Text + r_.One<std::string>({" IS NULL", " IS NOT NULL"});
+      default: {
+        TExpr a = Int(depth), b = Int(depth);
+        return a.Text + " " + r_.One<std::string>({"=", "<", ">"}) + " " + b.Text;
+      }
+    }
+  }
+
+  // A condition: WHERE, HAVING and ON read NULL as false, as SQLite does.
+  TText Condition(int depth, bool allowSubquery = true) {
+    if (depth > 0 && r_.Chance(4)) {
+      const bool both = r_.Chance(2);
+      return "(" + Condition(depth - 1, allowSubquery) + (both ? " AND " : " OR ") + Condition(depth - 1, allowSubquery) + ")";
+    }
+    switch (r_.Pick(allowSubquery && scopes_.size() < 3 ? 13 : 9)) {
+      case 0: case 1: {
+        TExpr a = Safe(Int(depth)), b = r_.Chance(2) ? Int(depth) : Literal(kColumns[1]);
+        const std::string op = r_.One<std::string>({"=", "<>", "<", ">", "<=", ">="});
+        // (NOT over a comparison only where it is never NULL: null comparison)
+        if (!a.Nullable && !b.Nullable && r_.Chance(3)) return "NOT (" + a.Text + " " + op + " " + b.Text + ")";
+        return a.Text + " " + op + " " + b.Text;
+      }
+      case 2: {
+        TExpr a = Safe(Real(depth)), b = r_.Chance(2) ? Real(depth) : Int(depth);
+        return a.Text + " " + r_.One<std::string>({"<", ">=", "="}) + " " + b.Text;
+      }
+      case 3: {
+        TExpr a = Text(depth);
+        while (!a.Lower) a = Text(depth);
+        if (r_.Chance(2)) {
+          TExpr b = Text(depth);
+          if (b.Lower) return a.Text + " " + r_.One<std::string>({"=", "<", ">", "<>"}) + " " + b.Text;
+        }
+        TText compare = a.Text + " " + r_.One<std::string>({"=", "<", ">", "<>", ">="}) + " " + Quoted(r_.One(kWords));
+        if (r_.Chance(3)) {
+          compare = a.Text + " LIKE " + r_.One<std::string>({"'a%'", "'%b_'", "'_b%'", "'%'", "'%c'"});
+          Note("LIKE");
+        }
+        return a.Nullable ? "(" + a.Text + " IS NOT NULL AND " + compare + ")" : compare;
+      }
+      case 4: {
+        const TKind kind = r_.One<TKind>({TKind::Date, TKind::Time, TKind::Stamp});
+        TExpr c = Column(kind);
+        const std::vector<std::string>& values = kind == TKind::Date ? kDates : kind == TKind::Time ? kTimes : kStamps;
+        const std::string prefix = kind == TKind::Date ? "DATE" : kind == TKind::Time ? "TIME" : "TIMESTAMP";
+        const std::string v = r_.One(values), op = r_.One<std::string>({"=", "<", ">", ">="});
+        Note("date and time comparison");
+        return "(" + c.Text + " IS NOT NULL AND " + c.Text + " " + op + " " + TText{prefix + " '" + v + "'", "'" + v + "'"} + ")";
+      }
+      case 5: {
+        const TKind kind = r_.One<TKind>({TKind::Int, TKind::Real, TKind::Text, TKind::Date, TKind::Bool, TKind::Blob, TKind::Guid});
+        TText c = Column(kind).Text + r_.One<std::string>({" IS NULL", " IS NOT NULL"});
+        return r_.Chance(4) ? "NOT (" + c + ")" : c;
+      }
+      case 6: {
+        TExpr a = Safe(Int(depth));
+        const std::string low = std::to_string(r_.Pick(3) - 1), high = std::to_string(1 + r_.Pick(4));
+        Note("BETWEEN");
+        return a.Text + (r_.Chance(3) && !a.Nullable ? " NOT" : "") + " BETWEEN " + low + " AND " + high;
+      }
+      case 7: {
+        TExpr a = Safe(Int(depth));
+        Note("IN list");
+        return a.Text + (r_.Chance(3) && !a.Nullable ? " NOT" : "") + " IN (" + std::to_string(r_.Pick(4)) + ", " +
+               std::to_string(r_.Pick(5)) + ", -1)";
+      }
+      case 8: {
+        TExpr b = Column(TKind::Bool);
+        const bool value = r_.Chance(2);
+        Note("BOOLEAN column");
+        return b.Text + (value ? TText{" = TRUE", " = 1"} : TText{" = FALSE", " = 0"});
+      }
+      case 9: return Exists(depth);
+      case 10: return InSubquery(depth);
+      default: {
+        TExpr a = Safe(Int(depth));
+        TExpr s = Scalar(depth, 0);
+        Note("scalar subquery in a condition");
+        return a.Text + " " + r_.One<std::string>({"<", "=", ">="}) + " " + s.Text;
+      }
+    }
+  }
+
+  // --- subqueries ---
+
+  // The FROM of a subquery: one or two tables, often one the outer query reads, under its
+  // own name or an alias; and the condition that ties it to the outer query.
+  // What is nested in this subquery reads this subquery and no query further out (a subquery
+  // two levels down that reads the outermost query is refused here), until the caller
+  // restores minOuter_.
+  TText SubqueryFrom(std::vector<TText>& where) {
+    TScope scope;
+    const int count = r_.Chance(4) ? 2 : 1;
+    for (int i = 0; i < count; ++i) {
+      TRef ref;
+      // The same table as one outside, often.
+      std::vector<std::string> outside;
+      for (const TScope& s : scopes_)
+        for (const TRef& o : s.Refs) outside.push_back(o.Table);
+      ref.Table = r_.Chance(3) ? Table() : r_.One(outside);
+      bool shown = false;
+      for (const TRef& o : scope.Refs) shown = shown || o.Name() == ref.Table;
+      if (shown || r_.Chance(2)) ref.Alias = "s" + std::to_string(scopes_.size()) + std::to_string(i);
+      const bool sameAsOutside = std::find(outside.begin(), outside.end(), ref.Table) != outside.end();
+      if (sameAsOutside) Note(ref.Alias.empty() ? "same table inside under its own name" : "same table inside under an alias");
+      scope.Refs.push_back(ref);
+    }
+    TText from;
+    for (std::size_t i = 0; i < scope.Refs.size(); ++i)
+      from = from + (i ? ", " : "") + scope.Refs[i].Table + (scope.Refs[i].Alias.empty() ? "" : " " + scope.Refs[i].Alias);
+    scopes_.push_back(scope);
+    if (scope.Refs.size() == 2) where.push_back(Same(scope.Refs[0].Name() + ".A = " + scope.Refs[1].Name() + ".A"));
+    // The correlation: an inner column against an outer one.
+    const std::size_t outer = minOuter_ + static_cast<std::size_t>(r_.Pick(static_cast<int>(scopes_.size() - 1 - minOuter_)));
+    const TKind kind = r_.One<TKind>({TKind::Int, TKind::Int, TKind::Int, TKind::Real, TKind::Text});
+    std::vector<const TColumn*> columns;
+    for (const TColumn& c : kColumns)
+      if (c.Kind == kind) columns.push_back(&c);
+    TExpr inner = ColumnAt(scopes_.size() - 1, columns), out = ColumnAt(outer, columns);
+    // A reference that reads the outer query through its name only: ours must not take the
+    // inner table's own name for it.
+    where.push_back(inner.Text + " " + r_.One<std::string>({"=", "<", ">", "<=", "<>"}) + " " + out.Text);
+    Note(scopes_.size() == 2 ? "correlated subquery" : "correlated subquery two levels deep");
+    minOuter_ = scopes_.size() - 1;
+    if (r_.Chance(3)) where.push_back(Condition(0, scopes_.size() < 3));
+    return from;
+  }
+
+  std::string InnerFromText(const TText& from, const std::vector<TText>& where, bool ours) {
+    std::string out = " FROM " + (ours ? from.Ours : from.Theirs);
+    for (std::size_t i = 0; i < where.size(); ++i) out += (i ? " AND " : " WHERE ") + (ours ? where[i].Ours : where[i].Theirs);
+    return out;
+  }
+
+  // A scalar subquery: an aggregate of the inner table; family 0 an integer, 1 a real.
+  TExpr Scalar(int depth, int family) {
+    if (scopes_.size() >= 3) return family == 0 ? Literal(kColumns[1]) : Literal(kColumns[5]);
+    std::vector<TText> where;
+    const std::size_t minOuter = minOuter_;
+    const TText from = SubqueryFrom(where);
+    TText what;
+    innerOnly_ = true;
+    if (family == 0) {
+      switch (r_.Pick(4)) {
+        case 0: what = Same("COUNT(*)"); break;
+        case 1: what = "MAX(" + Arith(depth - 1).Text + ")"; break;
+        case 2: what = "MIN(" + Column(TKind::Int, false, false).Text + ")"; break;
+        default: what = "COUNT(" + Column(r_.One<TKind>({TKind::Int, TKind::Text, TKind::Date})).Text + ")"; break;
+      }
+    } else {
+      what = "SUM(" + Column(TKind::Real).Text + ")";
+    }
+    innerOnly_ = false;
+    minOuter_ = minOuter;
+    scopes_.pop_back();
+    TExpr e;
+    e.Text = {"(SELECT " + what.Ours + InnerFromText(from, where, true) + ")",
+              "(SELECT " + what.Theirs + InnerFromText(from, where, false) + ")"};
+    Note("scalar subquery");
+    return e;
+  }
+
+  TText Exists(int depth) {
+    std::vector<TText> where;
+    const std::size_t minOuter = minOuter_;
+    const TText from = SubqueryFrom(where);
+    minOuter_ = minOuter;
+    scopes_.pop_back();
+    (void)depth;
+    Note("EXISTS");
+    const std::string no = r_.Chance(3) ? "NOT " : "";
+    return {no + "EXISTS (SELECT *" + InnerFromText(from, where, true) + ")",
+            no + "EXISTS (SELECT *" + InnerFromText(from, where, false) + ")"};
+  }
+
+  TText InSubquery(int depth) {
+    TExpr probe = Safe(Int(depth));
+    std::vector<TText> where;
+    const std::size_t minOuter = minOuter_;
+    const TText from = SubqueryFrom(where);
+    // (Its column is the inner table's: an outer column there is refused here.)
+    innerOnly_ = true;
+    TExpr column = Column(TKind::Int, false, false);
+    innerOnly_ = false;
+    where.push_back(column.Text + " IS NOT NULL");
+    minOuter_ = minOuter;
+    scopes_.pop_back();
+    Note("IN subquery");
+    const std::string no = r_.Chance(3) ? " NOT" : "";
+    return {"(" + probe.Text.Ours + " IS NOT NULL AND " + probe.Text.Ours + no + " IN (SELECT " + column.Text.Ours +
+                InnerFromText(from, where, true) + "))",
+            "(" + probe.Text.Theirs + " IS NOT NULL AND " + probe.Text.Theirs + no + " IN (SELECT " + column.Text.Theirs +
+                InnerFromText(from, where, false) + "))"};
+  }
+
+  // --- FROM ---
+
+  // The FROM of a top-level query: up to five tables, some repeated under aliases, joined by
+  // commas (linked in WHERE) or by JOIN ... ON; cross products only where few rows come out.
+  TText From(TScope& scope, std::vector<TText>& where, int most, bool crossAllowed) {
+    const int count = 1 + r_.Pick(most);
+    std::map<std::string, int> uses;
+    for (int i = 0; i < count; ++i) {
+      TRef ref;
+      ref.Table = !scope.Refs.empty() && r_.Chance(4) ? r_.One(scope.Refs).Table : Table();
+      if (uses[ref.Table]++ > 0) Note("self-join");
+      if (uses[ref.Table] > 1 || r_.Chance(2)) ref.Alias = "a" + std::to_string(i);
+      scope.Refs.push_back(ref);
+    }
+    if (count > 1) Note("join of " + std::to_string(count) + " tables");
+    auto link = [&](const TRef& x, const TRef& y) {
+      static const std::vector<std::string> keys = {"A", "B", "K", "U", "C"};
+      return Same(x.Name() + "." + r_.One(keys) + " = " + y.Name() + "." + r_.One(keys));
+    };
+    auto item = [&](const TRef& ref) { return ref.Table + (ref.Alias.empty() ? "" : " " + ref.Alias); };
+    const bool explicitJoins = count > 1 && r_.Chance(2);
+    TText from = Same(item(scope.Refs[0]));
+    // (An ON condition does not reach the tables before a CROSS JOIN here: refused.)
+    int linkable = 0;
+    for (int i = 1; i < count; ++i) {
+      const TRef& ref = scope.Refs[static_cast<std::size_t>(i)];
+      const TRef& other = scope.Refs[static_cast<std::size_t>(linkable + r_.Pick(i - linkable))];
+      // (Once one JOIN is written the list goes on with JOINs: a JOIN after a comma binds
+      // to the table before it here, to the whole list in SQLite.)
+      if (explicitJoins) {
+        const std::string kind = r_.One<std::string>({"JOIN", "INNER JOIN", "LEFT JOIN", "LEFT OUTER JOIN", "RIGHT JOIN",
+                                                      "FULL JOIN", "CROSS JOIN"});
+        Note(kind.substr(0, kind.find(' ')) == "JOIN" ? "INNER JOIN" : kind.substr(0, kind.find(' ')) + " JOIN");
+        if (kind == "CROSS JOIN") {
+          from = from + " CROSS JOIN " + item(ref);
+          if (!crossAllowed) where.push_back(link(ref, other));
+          linkable = i;
+          continue;
+        }
+        TText on = link(ref, other);
+        if (r_.Chance(4)) on = on + " AND " + link(ref, other);
+        if (r_.Chance(5)) {
+          on = on + " AND " + r_.One<std::string>({ref.Name(), other.Name()}) + ".B > 0";
+          Note("JOIN ... ON with a condition on one table");
+        }
+        from = from + " " + kind + " " + item(ref) + " ON " + on;
+      } else {
+        from = from + ", " + item(ref);
+        if (!crossAllowed || !r_.Chance(3)) where.push_back(link(ref, other));
+      }
+    }
+    return from;
+  }
+
+  // --- queries ---
+
+  // A select-list item over the current scope.
+  TItem Item(int depth) {
+    TItem item = AnyItem(depth);
+    if (IsPlainLob(item.Expr.Ours)) {
+      item.Lob = true;
+      item.OrderSafe = false;
+    }
+    return item;
+  }
+
+  TItem AnyItem(int depth) {
+    TItem item;
+    switch (r_.Pick(10)) {
+      case 0: case 1: case 2: {
+        TExpr e = Int(depth);
+        item.Expr = e.Text;
+        return item;
+      }
+      case 3: {
+        item.Expr = Real(depth).Text;
+        return item;
+      }
+      case 4: case 5: case 6: {
+        TExpr e = Text(depth);
+        item.Expr = e.Text;
+        item.Family = 1;
+        item.OrderSafe = e.Lower;
+        return item;
+      }
+      case 7: {
+        TExpr e = Scalar(depth, r_.Chance(4) ? 1 : 0);
+        Note("subquery in the select list");
+        item.Expr = e.Text;
+        return item;
+      }
+      case 8: {
+        // A column as it is, of any type both show alike.
+        const TKind kind = r_.One<TKind>({TKind::Int, TKind::Real, TKind::Text, TKind::Blob, TKind::Guid});
+        TExpr e = Column(kind);
+        item.Expr = e.Text;
+        item.Family = kind == TKind::Int || kind == TKind::Real ? 0 : kind == TKind::Text ? 1 : 2;
+        item.OrderSafe = kind != TKind::Guid && kind != TKind::Blob;
+        return item;
+      }
+      default: {
+        TExpr e = Text(depth);
+        while (!e.FromMemo) e = Text(depth + 1);
+        item.Expr = e.Text;
+        item.Family = 1;
+        item.OrderSafe = e.Lower;
+        return item;
+      }
+    }
+  }
+
+  TSelect Plain() {
+    TSelect s;
+    scopes_.push_back({});
+    s.From = From(scopes_.back(), s.Where, 5, false);
+    for (int i = 0, n = 1 + r_.Pick(4); i < n; ++i) s.Items.push_back(Item(2));
+    for (int i = 0, n = r_.Pick(3); i < n; ++i) s.Where.push_back(Condition(2));
+    bool lob = false;
+    for (const TItem& item : s.Items) lob = lob || item.Lob;
+    if (!lob && r_.Chance(4)) {
+      s.Distinct = true;
+      Note("DISTINCT");
+    }
+    scopes_.pop_back();
+    NameItems(s);
+    return s;
+  }
+
+  static void NameItems(TSelect& s) {
+    for (std::size_t i = 0; i < s.Items.size(); ++i)
+      if (s.Items[i].Alias.empty()) s.Items[i].Alias = Alias(i);
+  }
+
+  // GROUP BY columns (under aliases or not) with aggregates, HAVING, and subqueries reading
+  // the group's columns.
+  TSelect Grouped() {
+    TSelect s;
+    scopes_.push_back({});
+    const bool whole = r_.Chance(5);  // one group of the whole input
+    s.From = From(scopes_.back(), s.Where, whole ? 4 : 3, whole);
+    for (int i = 0, n = r_.Pick(2); i < n; ++i) s.Where.push_back(Condition(1));
+    TScope& scope = scopes_.back();
+    if (!whole) {
+      Note("GROUP BY");
+      for (int i = 0, n = 1 + r_.Pick(2); i < n; ++i) {
+        const TRef& ref = r_.One(scope.Refs);
+        const TColumn& c = r_.One<TColumn>({kColumns[1], kColumns[2], kColumns[3], kColumns[5], kColumns[7], kColumns[9],
+                                            kColumns[8], kColumns[4]});
+        if (c.Lob) {
+          // An expression of the memo, grouped under its alias.
+          TExpr m = ColumnAt(scopes_.size() - 1, {&c});
+          const std::size_t at = s.Items.size();
+          s.Items.push_back(Of({"SUBSTRING(" + m.Text.Ours + " FROM 2)", "substr(" + m.Text.Theirs + ", 2)"}, 1));
+          s.Items.back().Alias = Alias(at);
+          s.GroupBy.push_back(Alias(at));
+          Note("GROUP BY a memo expression");
+          continue;
+        }
+        const std::string qualified = scope.Refs.size() == 1 && r_.Chance(2) ? c.Name : ref.Name() + "." + c.Name;
+        if (std::find(s.GroupBy.begin(), s.GroupBy.end(), qualified) != s.GroupBy.end()) continue;
+        scope.Keys.push_back({ref.Name(), c.Name});
+        s.GroupBy.push_back(qualified);
+        if (r_.Chance(4) == false) s.Items.push_back(Of(Same(qualified), c.Kind == TKind::Text ? 1 : 0));
+      }
+    }
+    // Aggregates read the group's rows: the scope is not grouped for their arguments.
+    auto aggregate = [&]() -> TItem {
+      switch (r_.Pick(8)) {
+        case 0: return Of(Same("COUNT(*)"), 0);
+        case 1: {
+          const TKind kind = r_.One<TKind>({TKind::Int, TKind::Text, TKind::Date, TKind::Bool, TKind::Blob});
+          return Of("COUNT(" + Column(kind).Text + ")", 0);
+        }
+        case 2: {
+          TExpr c = Column(r_.Chance(2) ? TKind::Int : TKind::Text, false, false);
+          Note("COUNT DISTINCT");
+          return Of({"COUNT DISTINCT (" + c.Text.Ours + ")", "COUNT(DISTINCT " + c.Text.Theirs + ")"}, 0);
+        }
+        case 3: {
+          TExpr c = r_.Chance(2) ? Arith(1) : Column(TKind::Int);
+          return Of("SUM(" + c.Text + ")", 0);
+        }
+        case 4: return Of("AVG(" + (r_.Chance(2) ? Column(TKind::Real) : Column(TKind::Int)).Text + ")", 0);
+        case 5: {
+          TExpr t = Column(TKind::Text);
+          return Of(r_.One<std::string>({"MIN(", "MAX("}) + t.Text + ")", 1);
+        }
+        case 6: {
+          TExpr d = Column(TKind::Date);
+          return Of({"EXTRACT(DAY FROM MAX(" + d.Text.Ours + "))", "CAST(strftime('%d', MAX(" + d.Text.Theirs + ")) AS INTEGER)"});
+        }
+        default: return Of(r_.One<std::string>({"MIN(", "MAX("}) + Arith(1).Text + ")", 0);
+      }
+    };
+    scope.Grouped = false;
+    std::vector<TItem> aggregates;
+    for (int i = 0, n = 1 + r_.Pick(3); i < n; ++i) aggregates.push_back(aggregate());
+    TText havingAggregate = aggregate().Expr;
+    scopes_.back().Grouped = true;
+    for (TItem& a : aggregates) s.Items.push_back(a);
+    // A subquery reading the group's columns, in the list or in HAVING.
+    if (!whole && r_.Chance(3)) {
+      s.Items.push_back(Of(Scalar(1, 0).Text));
+      Note("subquery in the select list of a grouped query");
+    }
+    if (!whole && r_.Chance(2)) {
+      Note("HAVING");
+      switch (r_.Pick(3)) {
+        case 0: s.Having.push_back("COUNT(*) > " + Same(std::to_string(r_.Pick(3)))); break;
+        case 1:
+          s.Having.push_back(havingAggregate + " " + r_.One<std::string>({"<", ">", ">="}) + " " + Scalar(1, 0).Text);
+          Note("subquery in HAVING");
+          break;
+        default: {
+          if (r_.Chance(2)) {
+            s.Having.push_back(Exists(1));
+            Note("subquery in HAVING");
+          } else {
+            s.Having.push_back(Same("COUNT(*) >= 1"));
+          }
+          break;
+        }
+      }
+    }
+    if (s.Items.empty()) s.Items.push_back(Of(Same("COUNT(*)")));
+    if (r_.Chance(6)) {
+      s.Distinct = true;
+      Note("DISTINCT");
+    }
+    scopes_.pop_back();
+    NameItems(s);
+    return s;
+  }
+
+  // ORDER BY every position (so the order is total), in a random order and direction; TOP
+  // over it at times.
+  void Order(TStatement& st) {
+    if (!r_.Chance(2)) return;
+    const TSelect& s = st.Members[0];
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < s.Items.size(); ++i)
+      if (!s.Items[i].Lob) positions.push_back(i + 1);
+    if (positions.size() != s.Items.size()) return;
+    for (std::size_t i = positions.size(); i > 1; --i) std::swap(positions[i - 1], positions[static_cast<std::size_t>(r_.Pick(static_cast<int>(i)))]);
+    for (std::size_t p : positions) st.OrderBy.push_back(std::to_string(p) + (r_.Chance(3) ? " DESC" : ""));
+    Note("ORDER BY");
+    bool memo = false;
+    for (const TItem& item : s.Items) memo = memo || MentionsMemo(item.Expr.Ours);
+    if (memo) Note("ORDER BY over a memo expression");
+    if (st.Members.size() == 1 && Ordered(st) && r_.Chance(2)) {
+      st.Members[0].Top = 1 + r_.Pick(4);
+      if (r_.Chance(2)) st.Members[0].Start = 1 + r_.Pick(3);
+      Note("TOP");
+    }
+  }
+
+  TStatement SetOperation() {
+    TStatement st;
+    const int members = 2 + (r_.Chance(3) ? 1 : 0);
+    std::vector<int> families;
+    for (int m = 0; m < members; ++m) {
+      TSelect s;
+      scopes_.push_back({});
+      s.From = From(scopes_.back(), s.Where, 2, false);
+      if (m == 0) {
+        for (int i = 0, n = 1 + r_.Pick(2); i < n; ++i) {
+          TItem item = Item(1);
+          while (item.Lob || item.Family == 2) item = Item(1);
+          families.push_back(item.Family);
+          s.Items.push_back(item);
+        }
+      } else {
+        for (int family : families) {
+          TItem item = Item(1);
+          while (item.Lob || item.Family != family) item = Item(1);
+          s.Items.push_back(item);
+        }
+      }
+      if (r_.Chance(2)) s.Where.push_back(Condition(1));
+      scopes_.pop_back();
+      // A set operation's column takes its first member's type here: every member's column
+      // is cast to one type.
+      for (TItem& item : s.Items)
+        item.Expr = item.Family == 0 ? TText{"CAST(" + item.Expr.Ours + " AS FLOAT)", "CAST(" + item.Expr.Theirs + " AS REAL)"}
+                                     : TText{"CAST(" + item.Expr.Ours + " AS VARCHAR(300))", item.Expr.Theirs};
+      NameItems(s);
+      st.Members.push_back(s);
+      if (m > 0) {
+        const std::string op = r_.One<std::string>({"UNION", "UNION ALL", "EXCEPT", "INTERSECT"});
+        Note(op);
+        st.Operations.push_back(op);
+      }
+    }
+    // INTERSECT binds tighter here, SQLite reads left to right: one level of operators.
+    if (st.Operations.size() == 2 && (st.Operations[0] == "INTERSECT") != (st.Operations[1] == "INTERSECT"))
+      st.Operations[1] = st.Operations[0];
+    Order(st);
+    return st;
+  }
+
+  // COUNT(*) over three or four copies of BIG (and perhaps a small table): SQLite is asked for
+  // the product of their counts. (A condition makes this engine read every combination.)
+  TStatement LargeProduct() {
+    TStatement st;
+    const int copies = 3 + r_.Pick(2);
+    std::string from;
+    std::string product;
+    for (int i = 0; i < copies; ++i) {
+      const std::string alias = "b" + std::to_string(i);
+      from += (i ? ", BIG " : "BIG ") + alias;
+      product += (i ? " * " : "") + std::string("(SELECT COUNT(*) FROM BIG ") + alias + ")";
+    }
+    if (r_.Chance(2)) {
+      const std::string small = Table();
+      from += ", " + small;
+      product += " * (SELECT COUNT(*) FROM " + small + ")";
+    }
+    st.Fixed = {"SELECT COUNT(*) FROM " + from, "SELECT " + product};
+    Note("COUNT(*) of a product past 2^31 rows");
+    return st;
+  }
+
+  TRandom r_;
+  std::vector<TScope> scopes_;
+  bool innerOnly_ = false;  // an aggregate's argument inside a subquery reads the inner tables
+  std::size_t minOuter_ = 0;  // the outermost query level a subquery being made may read
+  std::set<std::string> shapes_;
+  std::map<std::string, int> rows_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Running and comparing.
+
+struct TAnswers {
+  Rows Memory, File, Peer;
+  std::string PeerError;
+  bool PeerRefused = false;
+};
+
+TAnswers Answers(TEngines& e, const TStatement& st) {
+  const TText sql = Render(st);
+  TAnswers a;
+  a.Memory = Split(e.memory.Run(sql.Ours));
+  if (!a.Memory.empty() && a.Memory[0].rfind("error ", 0) == 0) a.Memory[0] += " " + e.memory.lastMessage;
+  a.File = Split(e.file->Run(sql.Ours));
+  if (!a.File.empty() && a.File[0].rfind("error ", 0) == 0) a.File[0] += " " + e.file->message;
+  if (!e.peer.TryQuery(sql.Theirs, a.Peer, a.PeerError)) a.PeerRefused = true;
+  for (std::string& row : a.Peer) {
+    // SQLite's cells as ours are read: empty texts are NULL.
+    std::string out;
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t bar = row.find('|', at);
+      out += (at ? "|" : "") + Cell(row.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+      if (bar == std::string::npos) break;
+      at = bar + 1;
+    }
+    row = out;
+  }
+  if (!Ordered(st)) {
+    std::sort(a.Memory.begin(), a.Memory.end());
+    std::sort(a.File.begin(), a.File.end());
+    std::sort(a.Peer.begin(), a.Peer.end());
+  }
+  return a;
+}
+
+bool Agree(const TAnswers& a) { return !a.PeerRefused && a.Memory == a.Peer && a.File == a.Peer; }
+
+// Cuts the statement down while it still fails the same way SQLite accepts it: members of a
+// set operation, select-list items, conditions, HAVING, DISTINCT, TOP and ORDER BY go one by
+// one.
+TStatement Shrink(TEngines& e, TStatement st) {
+  if (!st.Fixed.Ours.empty()) return st;
+  auto fails = [&](const TStatement& candidate) {
+    const TAnswers a = Answers(e, candidate);
+    return !a.PeerRefused && !Agree(a);
+  };
+  for (bool smaller = true; smaller;) {
+    smaller = false;
+    std::vector<TStatement> candidates;
+    for (std::size_t m = 1; m < st.Members.size(); ++m) {
+      TStatement c = st;
+      c.Members.erase(c.Members.begin() + static_cast<long>(m));
+      c.Operations.erase(c.Operations.begin() + static_cast<long>(m - 1));
+      candidates.push_back(c);
+    }
+    if (!st.OrderBy.empty()) {
+      TStatement c = st;
+      c.OrderBy.clear();
+      for (TSelect& s : c.Members) s.Top = s.Start = 0;
+      candidates.push_back(c);
+    }
+    for (std::size_t m = 0; m < st.Members.size(); ++m) {
+      const TSelect& s = st.Members[m];
+      auto with = [&](auto change) {
+        TStatement c = st;
+        change(c.Members[m]);
+        candidates.push_back(c);
+      };
+      if (st.Members.size() == 1 && s.Items.size() > 1 && st.OrderBy.empty())
+        for (std::size_t i = 0; i < s.Items.size(); ++i)
+          with([&](TSelect& x) { x.Items.erase(x.Items.begin() + static_cast<long>(i)); });
+      for (std::size_t i = 0; i < s.Where.size(); ++i) with([&](TSelect& x) { x.Where.erase(x.Where.begin() + static_cast<long>(i)); });
+      for (std::size_t i = 0; i < s.Having.size(); ++i)
+        with([&](TSelect& x) { x.Having.erase(x.Having.begin() + static_cast<long>(i)); });
+      if (s.Distinct) with([](TSelect& x) { x.Distinct = false; });
+      if (s.Start) with([](TSelect& x) { x.Start = 0; });
+    }
+    for (const TStatement& c : candidates)
+      if (fails(c)) {
+        st = c;
+        smaller = true;
+        break;
+      }
+  }
+  return st;
+}
+
+std::string Shown(const Rows& rows) {
+  std::string out;
+  for (std::size_t i = 0; i < rows.size() && i < 12; ++i) out += "\n      " + (rows[i].size() > 120 ? rows[i].substr(0, 120) + "..." : rows[i]);
+  if (rows.size() > 12) out += "\n      ... (" + std::to_string(rows.size()) + " rows)";
+  if (rows.empty()) out += " (no rows)";
+  return out;
+}
+
+std::string Report(unsigned seed, int n, const TStatement& st, const TAnswers& a) {
+  const TText sql = Render(st);
+  std::ostringstream out;
+  out << "seed " << seed << ", statement " << n << (Ordered(st) ? " (in order)" : " (as multisets)") << "\n  ours:   "
+      << sql.Ours << "\n  SQLite: " << sql.Theirs << "\n    memory:" << Shown(a.Memory) << "\n    file:" << Shown(a.File)
+      << "\n    SQLite:" << (a.PeerRefused ? " refused: " + a.PeerError : Shown(a.Peer));
+  return out.str();
+}
+
+struct TTotals {
+  long Compared = 0, Mismatches = 0;
+  std::map<std::string, long> Shapes;
+};
+
+// Runs `queries` statements of one seed; mismatches are test failures (the first few in
+// full, the first of them cut down).
+void RunSeed(unsigned seed, int queries, bool everyInFull, TTotals& totals) {
+  TEngines e;
+  TGenerator g(seed);
+  ASSERT_TRUE(g.MakeTables(e)) << "seed " << seed;
+  int reported = 0;
+  for (int n = 1; n <= queries; ++n) {
+    const TStatement st = g.Statement();
+    const TAnswers a = Answers(e, st);
+    if (a.PeerRefused) {
+      ADD_FAILURE() << "the generator made a statement SQLite refuses: " << Report(seed, n, st, a);
+      continue;
+    }
+    ++totals.Compared;
+    for (const std::string& shape : g.Shapes()) ++totals.Shapes[shape];
+    if (Agree(a)) continue;
+    ++totals.Mismatches;
+    if (reported++ >= 3 && !everyInFull) {
+      ADD_FAILURE() << "seed " << seed << ", statement " << n << ": " << Render(st).Ours;
+      continue;
+    }
+    std::string message = Report(seed, n, st, a);
+    if (reported == 1 || everyInFull) {
+      const TStatement small = Shrink(e, st);
+      message += "\n  cut down to:\n  " + Report(seed, n, small, Answers(e, small)) + "\n  over the tables:";
+      const std::string ours = Render(small).Ours + " ";
+      for (const auto& [table, line] : e.script)
+        for (const char* after : {" ", ",", ")"})
+          if (ours.find(table + after) != std::string::npos) {
+            message += "\n    " + line + ";";
+            break;
+          }
+    }
+    ADD_FAILURE() << message;
+  }
+}
+
+std::vector<unsigned> SeedsFrom(const char* text) {
+  std::vector<unsigned> seeds;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    const std::size_t dash = part.find('-');
+    if (dash == std::string::npos) {
+      seeds.push_back(static_cast<unsigned>(std::stoul(part)));
+    } else {
+      for (unsigned s = static_cast<unsigned>(std::stoul(part.substr(0, dash))); s <= std::stoul(part.substr(dash + 1)); ++s)
+        seeds.push_back(s);
+    }
+  }
+  return seeds;
+}
+
+TEST(QueryGenerator, AgreesWithSQLiteOnBothBackEnds) {
+  const char* seedText = std::getenv("VORLIX_QUERY_SEEDS");
+  const char* countText = std::getenv("VORLIX_QUERY_COUNT");
+  const std::vector<unsigned> seeds = seedText && *seedText ? SeedsFrom(seedText) : kCiSeeds;
+  const int queries = countText && *countText ? std::atoi(countText) : kCiQueries;
+  TTotals totals;
+  // VORLIX_QUERY_FULL=1 shows every mismatch in full, each cut down.
+  const bool everyInFull = std::getenv("VORLIX_QUERY_FULL") != nullptr;
+  for (unsigned seed : seeds) RunSeed(seed, queries, everyInFull, totals);
+  std::printf("compared %ld generated statements over %zu seeds (each on MEMORY, a database file and SQLite); "
+              "%ld disagreed\n",
+              totals.Compared, seeds.size(), totals.Mismatches);
+  for (const auto& [shape, count] : totals.Shapes) std::printf("  %6ld  %s\n", count, shape.c_str());
+}
+
+}  // namespace
