@@ -49,6 +49,9 @@
 //    1 and 0 for Booleans, texts for BLOBs and GUIDs. Dates and times are shown through
 //    EXTRACT and compared with their literals, Booleans through CASE.
 //  - DISTINCT of an aggregate stands before its parenthesis here (COUNT DISTINCT (x)).
+//  - COUNT's result is an INTEGER here: a count past its range raises 30135 "Integer
+//    overflow in aggregate function" instead of a number; SQLite counts in 64 bits. A large
+//    product agrees when SQLite's count is past 2,147,483,647 and ours is that error.
 //  - ORDER BY names result columns and positions only here, GROUP BY columns and aliases:
 //    both are generated so.
 //  - TOP count, start here is LIMIT count OFFSET start - 1 in SQLite, over an order that
@@ -347,6 +350,7 @@ struct TStatement {
   std::vector<std::string> OrderBy;     // positions, with " DESC"
   TText Fixed;                          // a statement made whole (a large product)
   bool Unordered = false;               // compared as a multiset whatever its ORDER BY
+  bool Count = false;                   // one COUNT(*), which may be past INTEGER's range
 };
 
 // Whether an expression reads the memo column M.
@@ -1303,6 +1307,7 @@ class TGenerator {
       product += " * (SELECT COUNT(*) FROM " + small + ")";
     }
     st.Fixed = {"SELECT COUNT(*) FROM " + from, "SELECT " + product};
+    st.Count = true;
     Note("COUNT(*) of a product past 2^31 rows");
     return st;
   }
@@ -1343,6 +1348,12 @@ TAnswers Answers(TEngines& e, const TStatement& st) {
       at = bar + 1;
     }
     row = out;
+  }
+  if (st.Count && a.Peer.size() == 1 && a.Peer[0].find_first_not_of("0123456789") == std::string::npos &&
+      a.Peer[0].size() >= 10 && std::stoll(a.Peer[0]) > 2147483647LL) {
+    // A count INTEGER cannot hold is refused here, never wrapped: that error is the answer.
+    for (Rows* ours : {&a.Memory, &a.File})
+      if (ours->size() == 1 && (*ours)[0].rfind("error 30135", 0) == 0) *ours = a.Peer;
   }
   if (!Ordered(st)) {
     std::sort(a.Memory.begin(), a.Memory.end());
