@@ -16,6 +16,7 @@
 #include "dbengine/sql/abs_query.h"
 #include "dbengine/sql/abs_session.h"
 #include "dbengine/sql/engine_globals.h"
+#include "dbengine/storage/file_faults.h"
 #include "grid/editors/db_combo_box.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_images_eh.h"
@@ -215,6 +216,53 @@ TEST_F(RuleStoreTest, ARuleInsertedFromTheGridIsFilledInThroughTheEditAndTheBox)
   });
   LoadRules(list, 3, false);
   EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru;3|2|new");
+}
+
+// A commit the disk refuses says so in the engine's words and leaves the editor open: OK
+// does not close it as if the rules were kept. The editor then shows what the file holds,
+// and Cancel leaves the file and the list as they were.
+TEST_F(RuleStoreTest, ACommitThatStoresNothingSaysSoAndKeepsTheEditorOpen) {
+  Seed();
+  TFilterRules list;
+  LoadRules(list, 3, true);
+  ASSERT_EQ(Listed(list), "spam/1;.ru/2");
+  struct TRefusedWrites : TABSFileFaults {
+    bool refusing = false;
+    bool Allow(TABSFileCall& call) override { return !(refusing && call.Operation == TABSFileOperation::Write); }
+  } disk;
+  InstallFileFaults(&disk);
+  dialogs->AnswerMessage(IDOK);  // the refusal
+  bool stillOpen = false;
+  std::string shown;
+  Then([&] {
+    TfmSetFR* f = Editor();
+    ClickRow(f, 1);
+    Nav(f, nbInsert);
+    TypeText(f, u"lost");
+    Nav(f, nbPost);
+    disk.refusing = true;
+    Click(Ok(f));
+  });
+  Then([&] {
+    stillOpen = true;
+    TfmSetFR* f = Editor();
+    disk.refusing = false;
+    shown = Rows();
+    EXPECT_EQ(f->GetQuery()->GetRecordCount(), 2) << "the editor shows a rule the file does not hold";
+    Click(Cancel(f));
+  });
+  try {
+    LoadRules(list, 3, false);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "the refusal came after the editor had closed: " << e.what();
+  }
+  InstallFileFaults(nullptr);
+  EXPECT_TRUE(stillOpen) << "OK closed the editor though nothing was stored";
+  ASSERT_EQ(dialogs->Requests().size(), 1u);
+  EXPECT_FALSE(dialogs->Requests()[0].Text.empty());
+  EXPECT_EQ(Listed(list), "spam/1;.ru/2");
+  EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru");
+  EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
 }
 
 // Cancel and the title bar's close roll back whatever was changed.
