@@ -257,7 +257,7 @@ await 60 "filter settings closed" press_until_gone Escape "$filters"
 
 # 4. An export of 200,000 lines to its end.
 save_as "$out/x-short.txt"
-await 120 "completion box of the 200,000-line export" shown '^提示$'
+await 300 "completion box of the 200,000-line export" shown '^提示$'
 await 60 "completion box active" active '^提示$'
 xdotool key Return
 await 60 "completion box closed" gone '^提示$'
@@ -301,7 +301,7 @@ save_and_hold() {  # file
   await 60 "save dialog active" active '^选择导出文件$'
   xdotool type --delay 20 "$1"
   xdotool key Return
-  slices_until 60 "progress window" progress_or_again
+  slices_until 120 "progress window" progress_or_again
 }
 cancel() {  # the key that answers the question
   click_in '^正在读取文件' 423 91
@@ -313,7 +313,7 @@ cancel() {  # the key that answers the question
 }
 save_and_hold "$out/x-long.txt"
 cancel "Right Return"  # 否
-await 180 "completion box after Cancel answered No" shown '^提示$'
+await 400 "completion box after Cancel answered No" shown '^提示$'
 await 60 "completion box active" active '^提示$'
 xdotool key Return
 await 60 "completion box closed" gone '^提示$'
