@@ -449,7 +449,8 @@ class WholeNameTips final : public QObject {
     if (tip == nullptr) return;
     QWidget* viewport = view->viewport();
     const QRect row(viewport->mapToGlobal(shown.topLeft()), shown.size());
-    const int icon = view->iconSize().isValid() ? view->iconSize().width() : view->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const int icon =
+        view->iconSize().isValid() ? view->iconSize().width() : view->style()->pixelMetric(QStyle::PM_SmallIconSize);
     const int textLeft = row.left() + icon + 4;
     QScreen* screen = QGuiApplication::screenAt(row.center());
     const QRect area = screen != nullptr ? screen->availableGeometry() : tip->screen()->availableGeometry();

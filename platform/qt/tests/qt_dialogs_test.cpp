@@ -538,7 +538,8 @@ TEST_F(QtDialogs, ANameTipOpensOverTheNameInsideTheDialog) {
   const QString path = QDir::temp().absoluteFilePath(QStringLiteral("vorlix_name_tip_test"));
   QDir(path).removeRecursively();
   QDir().mkpath(path);
-  const QString name = QString::fromUtf16(u"北京上海广州深圳杭州南京武汉成都重庆西安天津苏州邮件").repeated(2) + QStringLiteral(".txt");
+  const QString name =
+      QString::fromUtf16(u"北京上海广州深圳杭州南京武汉成都重庆西安天津苏州邮件").repeated(2) + QStringLiteral(".txt");
   for (const QString& n : {name, QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
     QFile file(path + QLatin1Char('/') + n);
     if (file.open(QIODevice::WriteOnly)) file.write("a@b.c\n");
@@ -552,8 +553,10 @@ TEST_F(QtDialogs, ANameTipOpensOverTheNameInsideTheDialog) {
     auto* view = dialog != nullptr ? dialog->findChild<QAbstractItemView*>(QStringLiteral("treeView")) : nullptr;
     const QAbstractItemModel* model = view != nullptr ? view->model() : nullptr;
     QModelIndex index;
-    for (int r = 0; model != nullptr && r < model->rowCount(view->rootIndex()); ++r)
-      if (model->index(r, 0, view->rootIndex()).data().toString() == name) index = model->index(r, 0, view->rootIndex());
+    for (int r = 0; model != nullptr && r < model->rowCount(view->rootIndex()); ++r) {
+      const QModelIndex at = model->index(r, 0, view->rootIndex());
+      if (at.data().toString() == name) index = at;
+    }
     if (++tries > 400) {  // 20 s
       if (dialog != nullptr) dialog->reject();
       return;
