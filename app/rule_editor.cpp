@@ -85,8 +85,8 @@ void TfmSetFR::LoadRules(TFilterRules& list, Byte filterKind, bool loadOnly) {
     form->SetCaption(form->GetCaption() + kReadOnlyMark);
     ShowInfoBox(MayWriteFile(form->database_->GetDatabaseFileName()) ? kHeldNotice : kReadOnlyNotice, "提示");
   }
+  // OK closes the window only once the commit is in the file (CloseQuery).
   if (form->ShowModal() == mrOk) {
-    form->database_->Commit(true);
     form->CopyRules();
   } else {
     form->database_->Rollback();
@@ -205,7 +205,8 @@ void TfmSetFR::BuildRuleEditor() {
 }
 
 bool TfmSetFR::CloseQuery() {
-  if (GetModalResult() == mrOk && query_ != nullptr && query_->GetActive()) {
+  const bool ok = GetModalResult() == mrOk && database_ != nullptr && query_ != nullptr && query_->GetActive();
+  if (ok) {
     // What the user typed last (in the edit, the box or a cell) is still in the controls
     // or in an unposted row; committing without it would drop it silently.
     try {
@@ -215,5 +216,30 @@ bool TfmSetFR::CloseQuery() {
       return false;
     }
   }
-  return TForm::CloseQuery();
+  if (!TForm::CloseQuery()) return false;
+  return !ok || CommitRules();
+}
+
+bool TfmSetFR::CommitRules() {
+  try {
+    database_->Commit(true);
+    return true;
+  } catch (...) {
+    // The engine's words say why nothing was stored; the window stays, so that OK never
+    // looks as if the rules were kept.
+    Application->HandleException(this);
+  }
+  // A commit the engine refused before writing keeps the transaction and the changes, to be
+  // tried again; one that failed writing ended it and took them back: the editor then shows
+  // the rules the file holds, in a transaction of its own again.
+  try {
+    if (!database_->InTransaction()) {
+      database_->StartTransaction();
+      query_->Close();
+      query_->Open();
+    }
+  } catch (...) {
+    Application->HandleException(this);
+  }
+  return false;
 }

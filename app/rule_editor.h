@@ -45,9 +45,13 @@ class TfmSetFR : public TForm {
   // names over the keys "0" to "3" in the grid and the box, whole-row selection.
   void BuildRuleEditor();
 
-  // With OK, a row still being edited is posted first; a refused post is reported and
-  // keeps the window open.
+  // With OK, a row still being edited is posted and the transaction committed with flushing;
+  // a refused post or commit is reported in the engine's words and keeps the window open.
   bool CloseQuery() override;
+  // Commits the editor's transaction; on failure says why and answers false, with the
+  // editor showing what it can still store (the changes, when the commit was refused before
+  // writing; else the rules in the file, in a new transaction).
+  bool CommitRules();
 
   TABSDatabase* GetDatabase() const { return database_; }
   TABSQuery* GetQuery() const { return query_; }

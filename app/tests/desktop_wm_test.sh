@@ -25,14 +25,17 @@
 #      main window's tab order: Shift+Tab from the list enters the page at its last link,
 #      Tab from there goes on through the list to 增加 (Space opens its file dialog), and
 #      Shift+Tab from 删除 comes back to the page's last link (Return follows it).
-# Every wait is bounded: a hang fails the test, with a screenshot when ImageMagick is there.
+# Every step waits for what it needs to have happened (never for a fixed time), with a bound
+# that a machine busy with builds on every core keeps: a hang fails the test, with a
+# screenshot.
 # Usage: desktop_wm_test.sh <program> [window manager] [output dir]
-# Exits 77 (skipped) when Xvfb, xdotool, xprop or the window manager is missing.
+# Exits 77 (skipped) when Xvfb, xdotool, xprop, ImageMagick's import or the window manager is
+# missing.
 set -uo pipefail
 
 program=$(realpath "$1")
 wm=${2:-openbox}
-for tool in Xvfb xdotool xprop "$wm"; do
+for tool in Xvfb xdotool xprop import "$wm"; do
   command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 keep=${3:-}  # an output dir of the caller's is kept
@@ -56,7 +59,7 @@ trap cleanup EXIT
 fail() {
   failed=1
   echo "FAILED: $*"
-  command -v import > /dev/null && import -window root "$out/failure.png" 2> /dev/null && echo "screenshot: $out/failure.png"
+  import -window root "$out/failure.png" 2> /dev/null && echo "screenshot: $out/failure.png"
   echo "--- windows shown:"
   for w in $(xdotool search --onlyvisible --name '.' 2> /dev/null); do echo "  $(xdotool getwindowname "$w")"; done
   echo "--- program output:"; cat "$out/vorlix.log"
@@ -104,19 +107,19 @@ windows_back_to() { (($(program_windows) == $1)); }
 # dialog's name completer, lagging on a loaded machine, could still offer an existing name
 # that the typed one began with (long.txt for long-out.txt) when Return comes.
 save_as() {
-  await 20 "export dialog active" active '^导出邮址$'
+  await 60 "export dialog active" active '^导出邮址$'
   xdotool key Return
-  await 20 "save dialog" shown '^选择导出文件$'
-  await 20 "save dialog active" active '^选择导出文件$'
+  await 60 "save dialog" shown '^选择导出文件$'
+  await 60 "save dialog active" active '^选择导出文件$'
   xdotool type --delay 20 "$1"
-  await 30 "save dialog closed" press_until_gone Return '^选择导出文件$'
+  await 60 "save dialog closed" press_until_gone Return '^选择导出文件$'
 }
 lines() { wc -l < "$1" 2> /dev/null || echo 0; }
 
 # A display of our own: the server picks a free number and tells it.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$out/display" 2> "$out/xvfb.log" &
 xvfb=$!
-await 20 "virtual display" test -s "$out/display"
+await 60 "virtual display" test -s "$out/display"
 export DISPLAY=":$(head -1 "$out/display")"
 "$wm" > "$out/wm.log" 2>&1 &
 manager=$!
@@ -155,11 +158,11 @@ eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y)=')"
 xdotool mousemove $((X + 100)) $((Y + 10)) mousedown 1
 for _ in 1 2 3 4 5; do xdotool mousemove_relative -- -20 -15; sleep 0.05; done
 xdotool mouseup 1
-await 20 "main window moved by its caption" moved_from "$before"
+await 60 "main window moved by its caption" moved_from "$before"
 xdotool windowminimize "$w"
-await 20 "main window minimised" gone "$main"
+await 60 "main window minimised" gone "$main"
 xdotool windowactivate "$w" 2> /dev/null || xdotool windowmap "$w"
-await 20 "main window restored" shown "$main"
+await 60 "main window restored" shown "$main"
 
 # The caption's own buttons (from the right, 4 pixels in: close, maximise, minimise, each 16
 # wide, 2 apart before close) maximise, restore and minimise the window by mouse.
@@ -173,22 +176,22 @@ caption_button() {  # how many buttons from the right: 1 close, 2 maximise or re
 }
 normal=$(size)
 caption_button 2
-await 20 "main window maximised by its button" size_is 1024x768
+await 60 "main window maximised by its button" size_is 1024x768
 sleep 0.6  # not a double click with the next
 caption_button 2
-await 20 "main window restored by its button" size_is "$normal"
+await 60 "main window restored by its button" size_is "$normal"
 sleep 0.6
 caption_button 3
-await 20 "main window minimised by its button" gone "$main"
+await 60 "main window minimised by its button" gone "$main"
 xdotool windowactivate "$w" 2> /dev/null || xdotool windowmap "$w"
-await 20 "main window restored after its minimise button" shown "$main"
-await 20 "main window active again" active "$main"
+await 60 "main window restored after its minimise button" shown "$main"
+await 60 "main window active again" active "$main"
 
 # The main window's client area starts 4 pixels in and 23 down; the buttons sit on the right.
 add_list() {
   click_in "$main" 496 61
-  await 20 "file dialog of 增加" shown '^打开$'
-  await 20 "file dialog of 增加 active" active '^打开$'
+  await 60 "file dialog of 增加" shown '^打开$'
+  await 60 "file dialog of 增加 active" active '^打开$'
   # The file dialog sits in a window of ours (no frame of the manager's, our own caption),
   # modal to the manager and transient for the main window.
   local d
@@ -199,22 +202,22 @@ add_list() {
   [ "$(xprop -id "$d" WM_TRANSIENT_FOR | awk '{ print $NF }')" = "$(printf '0x%x' "$(window "$main")")" ] ||
     fail "the file dialog is not transient for the main window: $(xprop -id "$d" WM_TRANSIENT_FOR)"
   xdotool type --delay 20 "$1"
-  await 30 "file dialog closed" press_until_gone Return '^打开$'
+  await 60 "file dialog closed" press_until_gone Return '^打开$'
 }
 add_list "$out/short.txt"
 
 # 1. Tab order.
-await 20 "main window active again" active "$main"
+await 60 "main window active again" active "$main"
 click_in "$main" 200 200
 xdotool key Tab space
-await 20 "file dialog after one Tab from the list" shown '^打开$'
+await 60 "file dialog after one Tab from the list" shown '^打开$'
 shown '^导出邮址$' && fail "one Tab from the list reached 导出"
-await 20 "file dialog active" active '^打开$'
-await 30 "file dialog closed" press_until_gone Escape '^打开$'
-await 20 "main window active again" active "$main"
+await 60 "file dialog active" active '^打开$'
+await 60 "file dialog closed" press_until_gone Escape '^打开$'
+await 60 "main window active again" active "$main"
 click_in "$main" 200 200
 xdotool key Tab Tab Tab Tab Tab space
-await 20 "export dialog after five Tabs from the list" shown '^导出邮址$'
+await 60 "export dialog after five Tabs from the list" shown '^导出邮址$'
 dialog='^导出邮址$'
 modal_over "$dialog" "$main"
 
@@ -227,45 +230,45 @@ shown '^打开$' && fail "a click on the disabled main window opened the file di
 for arrow in "297 43" "213 224"; do
   before=$(program_windows)
   click_in "$dialog" $arrow
-  await 20 "drop-down list of the combo box at $arrow" more_windows_than "$before"
+  await 60 "drop-down list of the combo box at $arrow" more_windows_than "$before"
   xdotool key Escape
-  await 20 "drop-down list closed" windows_back_to "$before"
+  await 60 "drop-down list closed" windows_back_to "$before"
 done
 
 click_in "$dialog" 135 168  # 设置过滤规则
 filters='^设置过滤规则$'
-await 20 "filter settings" shown "$filters"
-await 20 "filter settings active" active "$filters"
+await 60 "filter settings" shown "$filters"
+await 60 "filter settings active" active "$filters"
 modal_over "$filters" "$dialog"
 click_in "$filters" 112 58  # the name white list's rule button
 editor='^设置---名称白名单'
-await 20 "rule editor" shown "$editor"
+await 60 "rule editor" shown "$editor"
 # A dropped rule kind list closes when a navigator button is pressed.
-await 20 "rule editor active" active "$editor"
+await 60 "rule editor active" active "$editor"
 modal_over "$editor" "$filters"
 before=$(program_windows)
 click_in "$editor" 19 39  # the rule kind box
-await 20 "rule kind list dropped" more_windows_than "$before"
+await 60 "rule kind list dropped" more_windows_than "$before"
 click_in "$editor" 250 39  # the navigator's Edit
-await 20 "rule kind list closed by the navigator" windows_back_to "$before"
-await 30 "rule editor closed" press_until_gone Escape "$editor"
-await 20 "filter settings active again" active "$filters"
-await 30 "filter settings closed" press_until_gone Escape "$filters"
+await 60 "rule kind list closed by the navigator" windows_back_to "$before"
+await 60 "rule editor closed" press_until_gone Escape "$editor"
+await 60 "filter settings active again" active "$filters"
+await 60 "filter settings closed" press_until_gone Escape "$filters"
 
 # 4. An export of 200,000 lines to its end.
 save_as "$out/x-short.txt"
-await 120 "completion box of the 200,000-line export" shown '^提示$'
-await 20 "completion box active" active '^提示$'
+await 300 "completion box of the 200,000-line export" shown '^提示$'
+await 60 "completion box active" active '^提示$'
 xdotool key Return
-await 20 "completion box closed" gone '^提示$'
+await 60 "completion box closed" gone '^提示$'
 [ "$(lines "$out/x-short.txt")" -eq 200000 ] || fail "the export wrote $(lines "$out/x-short.txt") lines, not 200000"
 
 # 5. Cancel answered both ways, on a longer list.
 click_in "$dialog" 274 259  # 返回
-await 20 "export dialog closed" gone "$dialog"
+await 60 "export dialog closed" gone "$dialog"
 add_list "$out/long.txt"
 click_in "$main" 496 221  # 导出
-await 20 "export dialog" shown "$dialog"
+await 60 "export dialog" shown "$dialog"
 # An export of a few million lines is over in a moment: the program is run in short slices
 # from the save dialog's Return on, so that its progress window is caught, and the click on
 # its Cancel waits, held in the queue, for the export's next progress step.
@@ -292,28 +295,28 @@ progress_or_again() {  # the save dialog's Return may have gone to its name comp
   return 1
 }
 save_and_hold() {  # file
-  await 20 "export dialog active" active '^导出邮址$'
+  await 60 "export dialog active" active '^导出邮址$'
   xdotool key Return
-  await 20 "save dialog" shown '^选择导出文件$'
-  await 20 "save dialog active" active '^选择导出文件$'
+  await 60 "save dialog" shown '^选择导出文件$'
+  await 60 "save dialog active" active '^选择导出文件$'
   xdotool type --delay 20 "$1"
   xdotool key Return
-  slices_until 60 "progress window" progress_or_again
+  slices_until 120 "progress window" progress_or_again
 }
 cancel() {  # the key that answers the question
   click_in '^正在读取文件' 423 91
   kill -CONT "$app"
-  await 20 "cancel question" shown '^确认$'
-  await 20 "cancel question active" active '^确认$'
+  await 60 "cancel question" shown '^确认$'
+  await 60 "cancel question active" active '^确认$'
   xdotool key $1
-  await 20 "cancel question answered" gone '^确认$'
+  await 60 "cancel question answered" gone '^确认$'
 }
 save_and_hold "$out/x-long.txt"
 cancel "Right Return"  # 否
-await 180 "completion box after Cancel answered No" shown '^提示$'
-await 20 "completion box active" active '^提示$'
+await 400 "completion box after Cancel answered No" shown '^提示$'
+await 60 "completion box active" active '^提示$'
 xdotool key Return
-await 20 "completion box closed" gone '^提示$'
+await 60 "completion box closed" gone '^提示$'
 # The short list's addresses went out before: the duplicate cache holds them back.
 [ "$(lines "$out/x-long.txt")" -eq 2000000 ] || fail "the export wrote $(lines "$out/x-long.txt") lines, not 2000000"
 
@@ -324,7 +327,7 @@ sleep 1
 shown '^提示$' && fail "a cancelled export showed its completion box"
 shown "$dialog" || fail "the export dialog is gone after a cancelled export"
 click_in "$dialog" 274 259  # 返回: the dialog answers again
-await 20 "export dialog closed after the cancelled export" gone "$dialog"
+await 60 "export dialog closed after the cancelled export" gone "$dialog"
 
 # ---- 7. The work area: maximising through the manager, and a combo list above a dock ----
 # A dock along the bottom keeps its strip; the manager's work area leaves it out.
@@ -333,39 +336,48 @@ work_area_checks() {
   python3 "$(dirname "$(realpath "$0")")/strut_dock.py" bottom $dock_height > "$out/dock.log" 2>&1 &
   dock=$!
   work_bottom=$(( $(xdotool getdisplaygeometry | awk '{ print $2 }') - dock_height ))
+  # The dock is up once its window shows, and the manager has taken it in (its client list
+  # names it); only then does the work area it leaves out say anything.
+  dock_window() { xdotool search --onlyvisible --name '^strut-dock$' 2> /dev/null | head -1; }
+  dock_managed() {
+    local d
+    d=$(dock_window)
+    [ -n "$d" ] && xprop -root _NET_CLIENT_LIST 2> /dev/null | grep -qi "$(printf '0x%x' "$d")"
+  }
+  await 120 "the dock taken in by the manager" dock_managed
   work_area_is() { xprop -root _NET_WORKAREA | grep -q "= 0, 0, [0-9]*, $work_bottom,"; }
-  await 20 "work area without the dock's strip" work_area_is
+  await 60 "work area without the dock's strip" work_area_is
   local screen_width
   screen_width=$(xdotool getdisplaygeometry | awk '{ print $1 }')
   max_state() { xprop -id "$(window "$main")" _NET_WM_STATE; }
   maximised() { max_state | grep -q _NET_WM_STATE_MAXIMIZED_VERT && max_state | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
   not_maximised() { ! max_state | grep -q _NET_WM_STATE_MAXIMIZED; }
-  await 20 "main window active before maximising" active "$main"
+  await 60 "main window active before maximising" active "$main"
   local before
   before=$(size)
   caption_button 2
-  await 20 "the manager's maximised state after our maximise button" maximised
-  await 20 "maximised main window inside the work area" size_is "${screen_width}x$work_bottom"
+  await 60 "the manager's maximised state after our maximise button" maximised
+  await 60 "maximised main window inside the work area" size_is "${screen_width}x$work_bottom"
   [ "$(position)" = "0,0" ] || fail "the maximised main window sits at $(position), not at the work area's corner"
   sleep 0.6  # not a double click with the next
   caption_button 2
-  await 20 "the manager's maximised state cleared by our restore button" not_maximised
-  await 20 "main window restored to its size" size_is "$before"
+  await 60 "the manager's maximised state cleared by our restore button" not_maximised
+  await 60 "main window restored to its size" size_is "$before"
 
   # The export dialog moved so that its sort-kind combo box sits 28 pixels above the dock:
   # its list (taller than that) must open above the box, not under the dock.
   click_in "$main" 496 221  # 导出
-  await 20 "export dialog for the work area" shown "$dialog"
-  await 20 "export dialog active for the work area" active "$dialog"
+  await 60 "export dialog for the work area" shown "$dialog"
+  await 60 "export dialog active for the work area" active "$dialog"
   local d
   d=$(window "$dialog")
   xdotool windowmove "$d" 200 $((work_bottom - 264))
   dialog_moved() { [ "$(xdotool getwindowgeometry "$(window "$dialog")" | awk '/Position/ { print $2 }')" = "200,$((work_bottom - 264))" ]; }
-  await 20 "export dialog moved above the dock" dialog_moved
+  await 60 "export dialog moved above the dock" dialog_moved
   local count
   count=$(program_windows)
   click_in "$dialog" 213 224
-  await 20 "drop-down list above the dock" more_windows_than "$count"
+  await 60 "drop-down list above the dock" more_windows_than "$count"
   list_geometry=""
   for w in $(xdotool search --onlyvisible --pid "$app" 2> /dev/null); do
     [ "$w" = "$d" ] || [ "$w" = "$(window "$main")" ] && continue
@@ -377,9 +389,9 @@ work_area_checks() {
   ((Y >= 0 && Y + HEIGHT <= work_bottom)) ||
     fail "the dropped list ($HEIGHT high at $Y) reaches under the dock (work area ends at $work_bottom)"
   xdotool key Escape
-  await 20 "drop-down list above the dock closed" windows_back_to "$count"
+  await 60 "drop-down list above the dock closed" windows_back_to "$count"
   click_in "$dialog" 274 259  # 返回
-  await 20 "export dialog closed after the work area checks" gone "$dialog"
+  await 60 "export dialog closed after the work area checks" gone "$dialog"
   stop "$dock"
   dock=""
 }
@@ -397,39 +409,59 @@ web_pane_tab_order() {
   stop "$app"
   app=""
   mkdir -p "$out/page"
+  # The page shows where its focus is in its colour, which the test reads off the screen:
+  # pale yellow without the focus, green with it on the last link, blue elsewhere in it.
   for page in top next; do
-    printf '<html><body><p>vorlix-pane <a href="top.html">first</a> <a href="next.html">last</a></p></body></html>\n' \
-      > "$out/page/$page.html"
+    cat > "$out/page/$page.html" << 'PAGE'
+<html><body style="background: #ffffc0"><p>vorlix-pane <a href="top.html">first</a> <a id="last" href="next.html">last</a></p>
+<script>
+setInterval(function () {
+  var at = document.hasFocus() ? document.activeElement : null;
+  document.body.style.background = !at ? "#ffffc0" : at.id === "last" ? "#00c000" : "#0000c0";
+}, 50);
+</script></body></html>
+PAGE
   done
   printf '[Vorlix]\r\nHome=file://%s/page/\r\nMarker=vorlix-pane\r\n' "$out" > "$out/app/vorlix.INI"
   "$out/app/vorlix" > "$out/vorlix.log" 2>&1 &
   app=$!
   await 60 "main window of the second start" shown "$main"
-  await 20 "main window active" active "$main"
+  await 60 "main window active" active "$main"
   height() { xdotool getwindowgeometry "$(window "$main")" | awk '/Geometry/ { split($2, s, "x"); print s[2] }'; }
   taller_than() { (($(height) > $1)); }
   await 60 "web pane opened by its page" taller_than 400  # 351 at start, 130 more with the pane
-  sleep 1  # the page settles before keys go to it
+  # The web pane hands the focus on in its own time: each key that crosses it waits until
+  # the page shows that the focus arrived or left.
+  page_colour() {  # in the web pane, right of its text and above the status bar
+    local w X Y WIDTH HEIGHT
+    w=$(window "$main")
+    [ -n "$w" ] || return 0
+    eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    import -window root -crop "1x1+$((X + WIDTH - 30))+$((Y + HEIGHT - 60))" -depth 8 txt:- 2> /dev/null |
+      grep -o '#[0-9A-Fa-f]\{6\}' | head -1 | tr 'a-f' 'A-F'
+  }
+  page_without_focus() { [ "$(page_colour)" = "#FFFFC0" ]; }
+  page_at_last_link() { [ "$(page_colour)" = "#00C000" ]; }
+  await 60 "the page shown, without the focus" page_without_focus
   local opened
   opened=$(height)
   # The list has the first focus; Shift+Tab from it enters the page at its last link, and
   # Tab from there leaves the page for the list, then 增加.
   xdotool key shift+Tab
-  sleep 0.5
+  await 60 "the page's last link focused by Shift+Tab from the list" page_at_last_link
   xdotool key Tab
-  sleep 0.5
+  await 60 "the focus handed back by the page after Tab from its last link" page_without_focus
   xdotool key Tab space
-  await 20 "file dialog of 增加 after Tab from the page's last link and from the list" shown '^打开$'
-  await 20 "file dialog active" active '^打开$'
-  await 30 "file dialog closed" press_until_gone Escape '^打开$'
-  await 20 "main window active again" active "$main"
+  await 60 "file dialog of 增加 after Tab from the page's last link and from the list" shown '^打开$'
+  await 60 "file dialog active" active '^打开$'
+  await 60 "file dialog closed" press_until_gone Escape '^打开$'
+  await 60 "main window active again" active "$main"
   # Back on 增加: Tab to 删除, then Shift+Tab three times (增加, the list, the page's last
   # link) and Return follows that link.
-  xdotool key Tab
-  sleep 0.5
-  for _ in 1 2 3; do xdotool key shift+Tab; sleep 0.5; done
+  xdotool key Tab shift+Tab shift+Tab shift+Tab
+  await 60 "the page's last link focused by Shift+Tab back from 删除" page_at_last_link
   xdotool key Return
-  await 30 "the page's last link followed after Shift+Tab back from 删除" taller_than "$opened"
+  await 60 "the page's last link followed after Shift+Tab back from 删除" taller_than "$opened"
   if [ -s "$out/vorlix.log" ]; then fail "the program wrote to the terminal"; fi
 }
 web_pane_tab_order

@@ -16,11 +16,14 @@
 #include "dbengine/sql/abs_query.h"
 #include "dbengine/sql/abs_session.h"
 #include "dbengine/sql/engine_globals.h"
+#include "dbengine/storage/file_faults.h"
 #include "grid/editors/db_combo_box.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_images_eh.h"
 #include "platform/data/field.h"
 #include "platform/data/navigator/db_navigator.h"
+#include "platform/ui/window/clipboard.h"
+#include "platform/ui/window/paint.h"
 #include "widgets/dialog_buttons.h"
 
 using namespace road;
@@ -213,6 +216,53 @@ TEST_F(RuleStoreTest, ARuleInsertedFromTheGridIsFilledInThroughTheEditAndTheBox)
   });
   LoadRules(list, 3, false);
   EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru;3|2|new");
+}
+
+// A commit the disk refuses says so in the engine's words and leaves the editor open: OK
+// does not close it as if the rules were kept. The editor then shows what the file holds,
+// and Cancel leaves the file and the list as they were.
+TEST_F(RuleStoreTest, ACommitThatStoresNothingSaysSoAndKeepsTheEditorOpen) {
+  Seed();
+  TFilterRules list;
+  LoadRules(list, 3, true);
+  ASSERT_EQ(Listed(list), "spam/1;.ru/2");
+  struct TRefusedWrites : TABSFileFaults {
+    bool refusing = false;
+    bool Allow(TABSFileCall& call) override { return !(refusing && call.Operation == TABSFileOperation::Write); }
+  } disk;
+  InstallFileFaults(&disk);
+  dialogs->AnswerMessage(IDOK);  // the refusal
+  bool stillOpen = false;
+  std::string shown;
+  Then([&] {
+    TfmSetFR* f = Editor();
+    ClickRow(f, 1);
+    Nav(f, nbInsert);
+    TypeText(f, u"lost");
+    Nav(f, nbPost);
+    disk.refusing = true;
+    Click(Ok(f));
+  });
+  Then([&] {
+    stillOpen = true;
+    TfmSetFR* f = Editor();
+    disk.refusing = false;
+    shown = Rows();
+    EXPECT_EQ(f->GetQuery()->GetRecordCount(), 2) << "the editor shows a rule the file does not hold";
+    Click(Cancel(f));
+  });
+  try {
+    LoadRules(list, 3, false);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "the refusal came after the editor had closed: " << e.what();
+  }
+  InstallFileFaults(nullptr);
+  EXPECT_TRUE(stillOpen) << "OK closed the editor though nothing was stored";
+  ASSERT_EQ(dialogs->Requests().size(), 1u);
+  EXPECT_FALSE(dialogs->Requests()[0].Text.empty());
+  EXPECT_EQ(Listed(list), "spam/1;.ru/2");
+  EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru");
+  EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
 }
 
 // Cancel and the title bar's close roll back whatever was changed.
@@ -437,6 +487,116 @@ TEST_F(RuleStoreTest, AStoreAnotherProgramHoldsShowsItsRulesAndSaysWhy) {
   waitpid(child, &status, 0);
   EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
   for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+// Another program holding "Param.Dat" (opened as this one opens it) until the object goes.
+class AnotherProgram {
+ public:
+  explicit AnotherProgram(const std::string& store) {
+    if (pipe(ready_) != 0 || pipe(release_) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      char byte = 0;
+      TABSDatabase db(nullptr);
+      try {
+        db.SetDatabaseName("HOLDER");
+        db.SetDatabaseFileName(store);
+        db.Open();
+        byte = 1;
+      } catch (...) {
+      }
+      if (write(ready_[1], &byte, 1) != 1 || read(release_[0], &byte, 1) != 1) _exit(1);
+      _exit(0);
+    }
+    char held = 0;
+    holds_ = read(ready_[0], &held, 1) == 1 && held == 1;
+  }
+  ~AnotherProgram() {
+    const char byte = 0;
+    if (child_ > 0 && write(release_[1], &byte, 1) == 1) {
+      int status = 0;
+      waitpid(child_, &status, 0);
+    }
+    for (int fd : {ready_[0], ready_[1], release_[0], release_[1]}) close(fd);
+  }
+  bool Holds() const { return holds_; }
+
+ private:
+  int ready_[2] = {-1, -1}, release_[2] = {-1, -1};
+  pid_t child_ = -1;
+  bool holds_ = false;
+};
+
+// In a store another program holds, the rule grid looks read-only as the box and the edit
+// beside it do (grey cells, a muted highlight), and the first change tried in it (a letter,
+// Insert, F2, a paste) says why in the data set's words, once; nothing is stored.
+TEST_F(RuleStoreTest, TheRuleGridOfAHeldStoreLooksReadOnlyAndTheFirstRefusedKeySaysWhy) {
+  Seed();
+  const AnotherProgram other(Store());
+  ASSERT_TRUE(other.Holds());
+  Clipboard()->SetAsText("5\tpasted");
+  auto control = [](UINT vk) {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    Key(vk, MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"a letter", [] {
+         InputText(u"x");
+         Application->ProcessMessages();
+       }},
+      {"Insert", [] { Key(VK_INSERT); }},
+      {"F2", [] { Key(VK_F2); }},
+      {"Ctrl+V", [&] { control('V'); }},
+      {"Shift+Insert", [] {
+         InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+         Key(VK_INSERT, MOD_SHIFT_KEY);
+         InputKey(VK_SHIFT, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFilterRules list;
+    dialogs->AnswerMessage(IDOK);  // the notice at the start
+    dialogs->AnswerMessage(IDOK);  // the refusal
+    size_t before = 0, after = 0, again = 0;
+    COLORREF cell = 0, current = 0;
+    Then([&] {
+      TfmSetFR* f = Editor();
+      auto* grid = Part<TDBGridEh>(f, "dgRules");
+      ClickRow(f, 1);
+      EXPECT_TRUE(grid->Focused());
+      RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      RECT r;
+      grid->GetCellRect(2, 2, r);
+      HDC dc = GetDC(grid->GetHandle());
+      cell = GetPixel(dc, r.right - 3, r.bottom - 3);
+      grid->GetCellRect(2, 1, r);
+      current = GetPixel(dc, r.right - 3, r.bottom - 3);
+      ReleaseDC(grid->GetHandle(), dc);
+      before = dialogs->Requests().size();
+      c.act();
+      after = dialogs->Requests().size();
+      c.act();
+      Key(VK_INSERT);
+      InputText(u"y");
+      Application->ProcessMessages();
+      again = dialogs->Requests().size();
+      EXPECT_EQ(f->GetQuery()->State(), dsBrowse);
+      Click(Ok(f));
+    });
+    LoadRules(list, 3, false);
+    EXPECT_EQ(cell, ColorToRGB(clBtnFace)) << "a rule's cell looks as the edit beside the grid";
+    EXPECT_NE(current, ColorToRGB(clHighlight)) << "the current rule is lit as in a writable grid";
+    ASSERT_EQ(after, before + 1);
+    EXPECT_EQ(dialogs->Requests()[before].Text, "Dataset is in read only mode.");
+    EXPECT_EQ(again, after) << "said once";
+    EXPECT_EQ(Listed(list), "spam/1;.ru/2");
+  }
+  EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru");
 }
 
 // A store the user may not write (its mode, or immutable as root makes it) still loads;

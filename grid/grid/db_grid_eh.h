@@ -171,6 +171,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // read-only: a query that is not live, a database another program holds). The data cells
   // then look read-only, and the first edit the user tries says why.
   bool DataSetRefusesEdits() const;
+  // Whether the user may change rows through the grid at all: it is not read-only, and it
+  // edits cells or (with row selection) inserts, deletes or pastes whole rows.
+  virtual bool OffersChanges() const;
+  // The current row's or cell's highlight while the grid has the focus: muted while the
+  // data set refuses edits, so the grid does not look as a writable one does.
+  TColor FocusedHighlight() const;
   // A data cell's background before the cell events: the column's colour, or the read-only
   // look's while the data set refuses edits and the column has the grid's colour.
   TColor CellBackground(TColumnEh* column) const;

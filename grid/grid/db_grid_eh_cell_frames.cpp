@@ -132,7 +132,7 @@ bool TCustomDBGridEh::GetDataCellSelectionColors(Integer col, Integer row, Integ
   if (updateLock_ != 0) painted = painted && (options_ & dgRowSelect);
   if (!painted) return false;
   if (focused) {
-    background = clHighlight;
+    background = FocusedHighlight();
     font->SetColor(clHighlightText);
   } else if (currentRow && (currentCol || (options_ & dgRowSelect)) &&
              (highlight || (options_ & dgAlwaysShowSelection))) {

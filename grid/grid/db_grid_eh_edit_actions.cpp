@@ -183,7 +183,7 @@ bool TCustomDBGridEh::EditActionKey(Word key, TShiftState shift) {
           IncSearchStep(ClipboardText(), incSearchTimeout_, 2);
           return true;
         }
-        if (editActions_ & geaPasteEh) TellDataSetReadOnly();
+        if ((editActions_ & geaPasteEh) || OffersChanges()) TellDataSetReadOnly();
         if (!(CanPaste() && (editActions_ & geaPasteEh))) return false;
         PasteGridFromClipboard(this, false);
         return true;
@@ -200,7 +200,7 @@ bool TCustomDBGridEh::EditActionKey(Word key, TShiftState shift) {
       IncSearchStep(ClipboardText(), incSearchTimeout_, 2);
     else if (CanPaste() && (editActions_ & geaPasteEh))
       PasteGridFromClipboard(this, false);
-    else if (editActions_ & geaPasteEh)
+    else if ((editActions_ & geaPasteEh) || OffersChanges())
       TellDataSetReadOnly();
     return true;
   }

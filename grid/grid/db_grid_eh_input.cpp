@@ -1,6 +1,7 @@
 // The grid's keyboard, mouse and cell editing: the editor questions, posting the editor's
 // text into the field, record stepping, column moves and the key table.
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/db_grid_inplace_edit.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
@@ -57,8 +58,20 @@ bool TCustomDBGridEh::CanEditModify() {
   return editing;
 }
 
+bool TCustomDBGridEh::OffersChanges() const {
+  if (readOnly_) return false;
+  if (options_ & dgEditing) return true;
+  // Row selection leaves no cell to type into, but its rows are still inserted, deleted
+  // and pasted through the grid as far as its operations allow.
+  return (options_ & dgRowSelect) && (allowedOperations_ & (alopInsertEh | alopUpdateEh | alopDeleteEh | alopAppendEh));
+}
+
 bool TCustomDBGridEh::DataSetRefusesEdits() const {
-  return dataLink_->Active() && !readOnly_ && (options_ & dgEditing) && !dataLink_->GetDataSet()->CanModify();
+  return dataLink_->Active() && OffersChanges() && !dataLink_->GetDataSet()->CanModify();
+}
+
+TColor TCustomDBGridEh::FocusedHighlight() const {
+  return DataSetRefusesEdits() ? MixColors(clHighlight, clBtnShadow, 128) : clHighlight;
 }
 
 TColor TCustomDBGridEh::CellBackground(TColumnEh* column) const {
@@ -606,13 +619,13 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
           ClearSelectionIfOption();
           if (allowedOperations_ & alopInsertEh) dataSet->Insert();
           else if (allowedOperations_ & alopAppendEh) dataSet->Append();
-        } else if (!(shift & ssShift) && (options_ & dgEditing)) {
+        } else if (!(shift & ssShift) && OffersChanges()) {
           TellDataSetReadOnly();
         }
         break;
       case VK_F2:
         SetEditorMode(true);
-        if (options_ & dgEditing) TellDataSetReadOnly();
+        if (OffersChanges()) TellDataSetReadOnly();
         break;
       default:
         handled = 0;

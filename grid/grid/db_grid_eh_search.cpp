@@ -67,6 +67,10 @@ void TCustomDBGridEh::HandleGridChar(TMessage& m) {
     }
     return;
   }
+  // Row selection types into no cell; a character typed into rows that could be changed
+  // but whose data set refuses it is still a change tried.
+  if (!(options_ & dgEditing) && (static_cast<unsigned char>(ch) >= 32 || ch == '\b') && OffersChanges())
+    TellDataSetReadOnly();
   for (char c : typed) {
     TMessage one = m;
     one.WParam = static_cast<unsigned char>(c);

@@ -113,7 +113,7 @@ bool TDBGridEhStyle::GetDataCellColors(TCustomDBGridEh* grid, Integer aCol, TFon
     }
   } else if (highlighted) {
     if (currentCell) {
-      background = clHighlight;
+      background = grid->FocusedHighlight();
       font->SetColor(clHighlightText);
     } else if (lightenSelection_ && ManyColors()) {
       background = MixAndBrighten(background, clHighlight, true);

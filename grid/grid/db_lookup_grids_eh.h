@@ -124,6 +124,9 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   // The link's read-only flag: a read-only grid shows the key but never writes it.
   bool GetReadOnly() const { return boundLink_->GetReadOnly(); }
   void SetReadOnly(bool value) { boundLink_->SetReadOnly(value); }
+  // Its rows are a list to choose from, never changed through it: a read-only list data
+  // set keeps the list's own look.
+  bool OffersChanges() const override { return false; }
 
   // --- the list ---
   // The list data set's source. Raises "Property already defined by lookup field" in

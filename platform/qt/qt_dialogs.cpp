@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QHelpEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QString>
@@ -431,7 +432,36 @@ class WholeNameTips final : public QObject {
       return true;
     }
     QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport, shown);
+    PlaceOverName(view, shown);
     return true;
+  }
+
+ private:
+  // Qt puts a tip below the pointer, over the next row, and a tip too wide for the room
+  // right of the pointer left of it, as far as the screen's left edge: a long name's tip
+  // so opened outside the dialog. The whole name goes over the cut one instead, on its own
+  // row from where its text starts, moved left only as far as the screen asks and not past
+  // the dialog's left edge while it fits right of it; clicks go through it to the list.
+  static void PlaceOverName(QAbstractItemView* view, const QRect& shown) {
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName() == QLatin1String("qtooltip_label")) tip = w;
+    if (tip == nullptr) return;
+    QWidget* viewport = view->viewport();
+    const QRect row(viewport->mapToGlobal(shown.topLeft()), shown.size());
+    const int icon =
+        view->iconSize().isValid() ? view->iconSize().width() : view->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const int textLeft = row.left() + icon + 4;
+    QScreen* screen = QGuiApplication::screenAt(row.center());
+    const QRect area = screen != nullptr ? screen->availableGeometry() : tip->screen()->availableGeometry();
+    const int dialogLeft = view->window()->mapToGlobal(QPoint(0, 0)).x();
+    const int rightmost = area.right() + 1 - tip->frameGeometry().width();
+    int x = std::min(textLeft, rightmost);
+    x = std::max(x, std::min(dialogLeft, rightmost));
+    x = std::max(x, area.left());
+    const int y = row.center().y() - tip->frameGeometry().height() / 2;
+    tip->move(x, std::max(y, area.top()));
+    if (QWindow* window = tip->windowHandle()) window->setFlag(Qt::WindowTransparentForInput, true);
   }
 };
 

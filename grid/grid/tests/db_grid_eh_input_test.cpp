@@ -553,24 +553,56 @@ TEST_F(DBGridInputTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysW
     EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Ann");
     Key(VK_ESCAPE);
   }
-  // A grid that only browses (as row selection makes it) looks as it always does, but a
-  // record deleted with Ctrl+Delete is still a refused change.
+  // Row selection types into no cell, but its rows are still inserted, deleted and pasted
+  // through the grid: it looks read-only as well (the focused row's highlight muted too),
+  // and the first key that tries a change says why, a typed letter as much as Insert.
   grid->SetOptions(grid->GetOptions() | dgRowSelect);
   ASSERT_FALSE(grid->GetOptions() & dgEditing);
+  auto currentRow = [&] {
+    RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const TRect r = CellRect(3, grid->GetRow());
+    return PixelOf(grid, r.right - 3, r.bottom - 3);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("row selection, ") + c.what);
+    reopen();
+    ASSERT_TRUE(grid->Focused());
+    EXPECT_EQ(background(), ColorToRGB(clBtnFace));
+    EXPECT_NE(currentRow(), ColorToRGB(clHighlight)) << "the highlight of a writable grid";
+    EXPECT_NE(currentRow(), ColorToRGB(clBtnShadow)) << "the highlight of a grid without the focus";
+    const size_t before = script->Requests().size();
+    script->AnswerMessage(IDOK);
+    c.act();
+    Application->ProcessMessages();
+    ASSERT_EQ(script->Requests().size(), before + 1);
+    EXPECT_EQ(script->Requests().back().Text, data->ReadOnlyText() + ".");
+    c.act();
+    Type(u"w");
+    Key(VK_INSERT);
+    Application->ProcessMessages();
+    EXPECT_EQ(script->Requests().size(), before + 1) << "said once";
+    EXPECT_EQ(data->State(), dsBrowse);
+    EXPECT_EQ(data->GetRecordCount(), 5);
+  }
+  // A row-select grid that allows no change only browses: it looks as it always does, and a
+  // key that changes nothing there says nothing.
+  grid->SetAllowedOperations(0);
   reopen();
   EXPECT_EQ(background(), ColorToRGB(clWindow));
-  const size_t before = script->Requests().size();
-  Key(VK_F2);
-  Key(VK_INSERT);
-  EXPECT_EQ(script->Requests().size(), before) << "no edit tried";
-  script->AnswerMessage(IDOK);
-  InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
-  Key(VK_DELETE, MOD_CONTROL_KEY);
-  InputKey(VK_CONTROL, false);
-  Application->ProcessMessages();
-  ASSERT_EQ(script->Requests().size(), before + 1);
-  EXPECT_EQ(script->Requests().back().Text, data->ReadOnlyText() + ".");
-  EXPECT_EQ(data->GetRecordCount(), 5);
+  EXPECT_EQ(currentRow(), ColorToRGB(clHighlight));
+  {
+    const size_t before = script->Requests().size();
+    Key(VK_F2);
+    Key(VK_INSERT);
+    Type(u"q");
+    Application->ProcessMessages();
+    EXPECT_EQ(script->Requests().size(), before) << "no change tried";
+  }
+  grid->SetAllowedOperations(alopInsertEh | alopUpdateEh | alopDeleteEh | alopAppendEh);
+  data->ReadOnly = false;
+  reopen();
+  EXPECT_EQ(background(), ColorToRGB(clWindow));
+  EXPECT_EQ(currentRow(), ColorToRGB(clHighlight));
   grid->SetOptions((grid->GetOptions() & ~dgRowSelect) | dgEditing);
   data->ReadOnly = false;
   reopen();

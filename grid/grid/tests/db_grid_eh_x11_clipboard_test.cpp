@@ -46,14 +46,14 @@ std::string RunServing(const std::string& command) {
   std::thread runner([&] {
     // A command that hangs (a window that never shows, a selection nobody answers) is
     // stopped, so the test fails rather than waits for ever.
-    if (FILE* p = popen(("timeout 20 sh -c \"" + command + "\"").c_str(), "r")) {
+    if (FILE* p = popen(("timeout 60 sh -c \"" + command + "\"").c_str(), "r")) {
       char buffer[4096];
       for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
       pclose(p);
     }
     done = true;
   });
-  for (int i = 0; i < 1000 && !done; ++i) {
+  for (int i = 0; i < 3000 && !done; ++i) {
     Application->ProcessMessages();
     usleep(20000);
   }
@@ -62,9 +62,10 @@ std::string RunServing(const std::string& command) {
   return out;
 }
 
-// Runs the event loop until ready() holds, asking at most tries times (500: ~10 s).
+// Runs the event loop until ready() holds, asking at most tries times (3000: a minute at
+// least, which a machine busy with builds on every core still keeps).
 template <class Ready>
-bool Await(Ready ready, int tries = 500) {
+bool Await(Ready ready, int tries = 3000) {
   for (int i = 0; i < tries && !ready(); ++i) {
     Application->ProcessMessages();
     usleep(20000);

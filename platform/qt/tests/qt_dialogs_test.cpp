@@ -21,6 +21,7 @@
 #include <QTreeView>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QScreen>
 #include <QWindow>
 #include <functional>
 #include <map>
@@ -78,12 +79,12 @@ class QtDialogs : public ::testing::Test {
     InstallQtBackend();
   }
   // A shown top-level window for dialogs to belong to.
-  static HWND MakeOwner() {
+  static HWND MakeOwner(int x = 10, int y = 10) {
     WNDCLASS wc;
     wc.lpfnWndProc = DefWindowProcHandle();
     wc.lpszClassName = "QtDialogOwner";
     RegisterClass(&wc);
-    return CreateWindowEx(0, "QtDialogOwner", "owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 400, 300, nullptr, 0,
+    return CreateWindowEx(0, "QtDialogOwner", "owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, x, y, 400, 300, nullptr, 0,
                           nullptr);
   }
 };
@@ -523,6 +524,85 @@ TEST_F(QtDialogs, ANameTheListCutsShowsWholeInItsToolTip) {
     }
   }
   DestroyWindow(owner);
+}
+
+// The tip of a cut name, opened by the pointer resting near the name's cut end, covers the
+// name itself: on the name's own row (not over the next one), inside the dialog (not moved
+// left of it as far as the screen's edge) and whole on the screen.
+TEST_F(QtDialogs, ANameTipOpensOverTheNameInsideTheDialog) {
+  auto service = CreateQtDialogService();
+  // An owner right of the screen's left edge: its dialog is centred on it, away from there.
+  HWND owner = MakeOwner(200, 60);
+  ASSERT_NE(owner, nullptr);
+  SetActiveWindow(owner);
+  const QString path = QDir::temp().absoluteFilePath(QStringLiteral("vorlix_name_tip_test"));
+  QDir(path).removeRecursively();
+  QDir().mkpath(path);
+  const QString name =
+      QString::fromUtf16(u"北京上海广州深圳杭州南京武汉成都重庆西安天津苏州邮件").repeated(2) + QStringLiteral(".txt");
+  for (const QString& n : {name, QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
+    QFile file(path + QLatin1Char('/') + n);
+    if (file.open(QIODevice::WriteOnly)) file.write("a@b.c\n");
+  }
+  QRect tip, row, dialogArea, screen;
+  QString text;
+  int tries = 0;
+  bool moved = false;
+  std::function<void()> look = [&] {
+    QFileDialog* dialog = ShownFileDialog();
+    auto* view = dialog != nullptr ? dialog->findChild<QAbstractItemView*>(QStringLiteral("treeView")) : nullptr;
+    const QAbstractItemModel* model = view != nullptr ? view->model() : nullptr;
+    QModelIndex index;
+    for (int r = 0; model != nullptr && r < model->rowCount(view->rootIndex()); ++r) {
+      const QModelIndex at = model->index(r, 0, view->rootIndex());
+      if (at.data().toString() == name) index = at;
+    }
+    if (++tries > 400) {  // 20 s
+      if (dialog != nullptr) dialog->reject();
+      return;
+    }
+    if (!index.isValid() || !view->isVisible() || dialog->windowHandle() == nullptr) {
+      QTimer::singleShot(50, look);
+      return;
+    }
+    QWidget* viewport = view->viewport();
+    const QRect shown = view->visualRect(index);
+    if (!moved) {
+      // The pointer comes to rest on the cut name, near the end of what is shown of it.
+      const QPoint at(std::min(shown.right(), viewport->width() - 1) - 8, shown.center().y());
+      // What the window system sends a list when the pointer rests on it.
+      QHelpEvent rest(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+      QApplication::sendEvent(viewport, &rest);
+      moved = true;
+    }
+    if (!QToolTip::isVisible()) {
+      QTimer::singleShot(50, look);
+      return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName() == QLatin1String("qtooltip_label")) tip = w->frameGeometry();
+    text = QToolTip::text();
+    row = QRect(viewport->mapToGlobal(shown.topLeft()), shown.size());
+    dialogArea = QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
+    screen = dialog->screen()->availableGeometry();
+    QToolTip::hideText();
+    dialog->reject();
+  };
+  QTimer::singleShot(0, look);
+  FileDialogRequest request;
+  request.Owner = owner;
+  request.InitialDir = path.toStdString();
+  std::vector<AnsiString> files;
+  service->OpenFileDialog(request, files);
+  QDir(path).removeRecursively();
+  DestroyWindow(owner);
+  ASSERT_EQ(text, name) << "no tip of the whole name";
+  ASSERT_FALSE(tip.isEmpty());
+  ASSERT_GT(dialogArea.left(), screen.left()) << "the dialog sits at the screen's edge";
+  EXPECT_GE(tip.left(), dialogArea.left()) << "the tip opens left of the dialog";
+  EXPECT_LE(tip.right(), screen.right()) << "the tip runs off the screen";
+  EXPECT_TRUE(tip.top() <= row.center().y() && row.center().y() <= tip.bottom()) << "the tip is not on the name's row";
+  EXPECT_LT(tip.center().y(), row.bottom() + 1) << "the tip sits over the next row";
 }
 
 // The boxes the file dialogs show themselves (a name that is not there, a file to be

@@ -297,6 +297,8 @@ bool ChangeState(ListView& lv, int i, UINT state, UINT mask) {
   if (again == nullptr || !Valid(*again, i)) return false;
   // Only one item holds the focus.
   if ((now & LVIS_FOCUSED) && !(old & LVIS_FOCUSED)) {
+    // The first row wore the mark of a list without a focused item.
+    InvalidateItem(*again, 0);
     for (int k = 0; k < Count(*again); ++k) {
       if (k != i && (again->items[static_cast<size_t>(k)].state & LVIS_FOCUSED)) {
         again->items[static_cast<size_t>(k)].state &= ~LVIS_FOCUSED;
@@ -639,8 +641,9 @@ LRESULT CustomDraw(ListView& lv, NMLVCUSTOMDRAW* cd, DWORD stage) {
   return SendNotify(lv, &cd->nmcd.hdr, NM_CUSTOMDRAW);
 }
 
-// Paints row i; askParent sends CDDS_ITEMPREPAINT first.
-void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent) {
+// Paints row i; askParent sends CDDS_ITEMPREPAINT first. focusMark: the row wears the focus
+// rectangle while the list has the focus.
+void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent, bool focusMark) {
   const Item& it = lv.items[static_cast<size_t>(i)];
   const RECT row = RowRect(lv, i);
   if (row.bottom <= paint.top || row.top >= paint.bottom) return;
@@ -727,7 +730,7 @@ void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent) {
     SelectObject(dc, oldPen);
     DeleteObject(pen);
   }
-  if (lv.focused && (it.state & LVIS_FOCUSED)) {
+  if (lv.focused && focusMark) {
     RECT f = selRect;
     DrawFocusRect(dc, &f);
   }
@@ -754,9 +757,12 @@ void Paint(ListView& lv) {
   if (!(pre & CDRF_SKIPDEFAULT)) {
     HFONT font = lv.font != nullptr ? lv.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     const int last = std::min(Count(lv), lv.top + RowsPerPage(lv) + 1);
+    // Without a focused item the mark sits on the first row, where an arrow key starts: a
+    // list holding the focus always shows that it does.
+    const int marked = std::max(FocusedItem(lv), 0);
     for (int i = lv.top; i < last && i < Count(lv); ++i) {
       SelectObject(dc, font);  // a row's handler may have chosen another (CDRF_NEWFONT)
-      PaintRow(lv, dc, i, ps.rcPaint, (pre & CDRF_NOTIFYITEMDRAW) != 0);
+      PaintRow(lv, dc, i, ps.rcPaint, (pre & CDRF_NOTIFYITEMDRAW) != 0, i == marked);
     }
   }
   if (pre & CDRF_NOTIFYPOSTPAINT) {

@@ -127,6 +127,50 @@ TEST_F(ListViewTest, SelectionAndFocusNotifications) {
   EXPECT_EQ(view->GetSelected(), nullptr);
 }
 
+// A list holding the focus always shows it: with no item focused (nothing chosen yet) the
+// focus rectangle sits on the first row, where Down starts; it moves to the row the user
+// then picks and goes with the focus.
+TEST_F(ListViewTest, TheFocusMarkShowsWithNoItemFocused) {
+  auto* before = new TEdit(form.get());
+  before->SetParent(form.get());
+  before->SetBounds(10, 220, 100, 20);
+  before->SetTabOrder(0);
+  view->SetTabOrder(1);
+  ShowForm();
+  // Pixels of the top line of row i's selection bounds that are not the list's colour.
+  auto marked = [&](int i) {
+    RedrawWindow(view->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const TRect r = view->GetItems()->Item(i)->DisplayRect(drSelectBounds);
+    int n = 0;
+    for (int x = r.left; x < r.right; ++x) n += PixelOf(view, x, r.top) != ColorToRGB(clWindow);
+    return n;
+  };
+  before->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(view->GetItemFocused(), nullptr);
+  EXPECT_EQ(marked(0), 0);
+  Key(VK_TAB);
+  ASSERT_TRUE(view->Focused());
+  ASSERT_EQ(view->GetItemFocused(), nullptr);
+  EXPECT_GT(marked(0), 10) << "no focus mark on the first row";
+  EXPECT_EQ(marked(1), 0);
+  // Repainted only where items change: the mark leaves the first row for the one clicked.
+  ClickRow(2);
+  UpdateWindow(view->GetHandle());
+  const TRect first = view->GetItems()->Item(0)->DisplayRect(drSelectBounds);
+  int left = 0;
+  for (int x = first.left; x < first.right; ++x) left += PixelOf(view, x, first.top) != ColorToRGB(clWindow);
+  EXPECT_EQ(left, 0) << "the first row kept the mark";
+  Key(VK_DOWN);
+  EXPECT_EQ(view->GetItemFocused(), view->GetItems()->Item(3));
+  // Without the focus, no mark.
+  ClickAt(view, 60, 190);  // below the rows: nothing selected
+  before->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(marked(0), 0);
+  EXPECT_EQ(marked(1), 0);
+}
+
 TEST_F(ListViewTest, HitTestAndRectangles) {
   ShowForm();
   HWND h = view->GetHandle();
