@@ -986,10 +986,12 @@ namespace {
 
 // Another program's text, read from the clipboard under the import's progress, then
 // imported there: a copy of millions of lines takes seconds to cross, and the window shows
-// it (and takes a Cancel) from the start. The lines read are counted as they come.
-void PasteTransferredText(TCustomDBGridEh* grid, bool all, ClipboardTextReader& reader) {
+// it (and takes a Cancel) from the start. The lines read are counted as they come. False
+// when the transfer failed (an owner that does not give UTF-8 text, one that went away):
+// nothing is imported then.
+bool PasteTransferredText(TCustomDBGridEh* grid, bool all, ClipboardTextReader& reader) {
   TDataSet* dataSet = GridDataSet(grid);
-  if (dataSet == nullptr || !dataSet->GetActive()) return;
+  if (dataSet == nullptr || !dataSet->GetActive()) return true;
   auto progress = std::make_unique<TDBGridEhImportProgress>(grid, "导入", "保存");
   std::u16string text;
   Integer lines = 0;
@@ -1005,16 +1007,14 @@ void PasteTransferredText(TCustomDBGridEh* grid, bool all, ClipboardTextReader& 
       Abort();
     }
   }
-  if (reader.Failed()) {
-    // What did not cross whole is not pasted in part.
-    progress.reset();
-    throw EClipboardException("Cannot read the clipboard's text");
-  }
+  // What did not cross whole is not pasted in part.
+  if (reader.Failed()) return false;
   BlockStream stream(text.data(), static_cast<Int64>(text.size() * sizeof(char16_t)));
   std::unique_ptr<TDBGridEhImport> importer = MakeImporter<TDBGridEhImportAsUnicodeText>();
   importer->Grid = grid;
   importer->Progress = std::move(progress);
   importer->ReadFromStream(&stream, all);
+  return true;
 }
 
 }  // namespace
@@ -1023,8 +1023,8 @@ void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
   ClipboardOpen open;
   if (!Clipboard()->HasFormat(ClipboardFormatVCLDBIF()))
     if (std::unique_ptr<ClipboardTextReader> reader = OpenClipboardTextReader()) {
-      PasteTransferredText(grid, all, *reader);
-      return;
+      // A failed transfer leaves the text to the clipboard's own reading, whole.
+      if (PasteTransferredText(grid, all, *reader)) return;
     }
   struct Choice {
     UINT Format;
