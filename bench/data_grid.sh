@@ -15,13 +15,16 @@
 # own text of the same cells ("ratio paste_rtf_vs_text"), and the same rows pasted with Ctrl+V
 # into a grid over a live query of an empty table of the file until the grid has repainted
 # ("paste_grid"), against sqlite3 importing them as tab-separated text (.mode tabs, .import)
-# into a table on a file (bench/data_grid_paste.cpp; on an Xvfb display of its own, skipped
-# with a note without Xvfb or xclip). Prints each
+# into a table on a file; and 1,000,000 text rows another program (xclip) put on the
+# clipboard pasted with Ctrl+V into a grid over an empty table of a file ("paste_rows", with
+# the time until the import's progress shows), against xclip -o and sqlite3's import of the
+# same clipboard (bench/data_grid_paste.cpp; on an Xvfb display of its own, skipped with a
+# note without Xvfb or xclip). Prints each
 # workload's times, "ratio WORKLOAD: R", "note" lines, and last "ratio: R" for the worst
 # workload (QTableView time / our time; above 1 means Vorlix is faster).
 #
 # Arguments go to the driver ("--query": only the query's workloads; "--paste": only the
-# paste).
+# pastes; "--paste-rows": only paste_rows).
 # Environment: BUILD (default: the tree's build directory, as test.sh makes it).
 set -euo pipefail
 
@@ -44,13 +47,13 @@ run_paste() {
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-  DISPLAY=":$n" QT_QPA_PLATFORM=xcb "$driver" --paste 2>/dev/null
+  DISPLAY=":$n" QT_QPA_PLATFORM=xcb "$driver" "${1:---paste}" 2>/dev/null
   kill "$xvfb" 2>/dev/null || true
   xvfb=""
 }
 
-if [ "${1:-}" = "--paste" ]; then
-  run_paste
+if [ "${1:-}" = "--paste" ] || [ "${1:-}" = "--paste-rows" ]; then
+  run_paste "$1"
   exit
 fi
 out="$(mktemp)"

@@ -12,7 +12,8 @@
 // Then the workloads over a live query of a database file (bench/data_grid_query.cpp).
 // "data_grid_driver --ours WORKLOAD" runs only our side of one workload (for profiling);
 // "data_grid_driver --query" only the query's workloads, both sides; "data_grid_driver
-// --paste" only the paste into another program (bench/data_grid_paste.cpp, on an X display).
+// --paste" only the paste into another program and the pastes into grids
+// (bench/data_grid_paste.cpp, on an X display); "--paste-rows" only paste_rows there.
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -42,6 +43,7 @@
 double RunQueryWorkloads(const std::string& only);
 // The whole grid pasted into another program through the X clipboard (bench/data_grid_paste.cpp).
 double RunPasteWorkloads();
+double RunPasteRowsWorkload();
 
 namespace {
 
@@ -72,8 +74,9 @@ int main(int argc, char** argv) {
   const std::string only = argc > 2 && std::string(argv[1]) == "--ours" ? argv[2] : std::string();
   InstallQtBackend();
   RegisterGridClasses();
-  if (argc > 1 && std::string(argv[1]) == "--paste") {
-    const double worst = RunPasteWorkloads();
+  if (argc > 1 && (std::string(argv[1]) == "--paste" || std::string(argv[1]) == "--paste-rows")) {
+    const double rows = RunPasteRowsWorkload();
+    const double worst = std::string(argv[1]) == "--paste" ? std::min(RunPasteWorkloads(), rows) : rows;
     std::printf("ratio: %.2f\n", worst);
     return worst > 0 ? 0 : 1;
   }

@@ -40,6 +40,7 @@
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_imp_exp.h"
+#include "grid/grid/db_grid_eh_import_progress.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -407,6 +408,7 @@ double RunPasteWorkloads() {
     return right ? r : 0.0;
   }();
 
+
   Clipboard()->Clear();  // nothing is left for the grid to write as it goes
   grid->SetDataSource(nullptr);
   form.reset();
@@ -414,4 +416,144 @@ double RunPasteWorkloads() {
   db.Close();
   std::filesystem::remove_all(dir);
   return textRight && rtfRight ? std::min(ratio, pasteRatio) : 0;
+}
+
+// paste_rows: 1,000,000 lines of tab-separated text placed on the clipboard by xclip (another
+// program), pasted with Ctrl+V into a grid over a live query of an empty table of a database
+// file, timed from the key to the import's progress window shown and to the grid repainted
+// after the last row; against xclip -o writing the same clipboard to a file that sqlite3
+// imports (.mode tabs, .import) into a table on a file.
+double RunPasteRowsWorkload() {
+  if (std::system("command -v xclip > /dev/null 2>&1") != 0) {
+    std::printf("note paste_rows: xclip is not installed, the workload is skipped\n");
+    return 1e9;
+  }
+  char dirTemplate[] = "/tmp/vorlix-paste-rows-XXXXXX";
+  const std::string dir = mkdtemp(dirTemplate);
+  TABSDatabase db(nullptr);
+  db.SetDatabaseName("PASTEROWS");
+  db.SetDatabaseFileName(dir + "/Rows.dat");
+  db.CreateDatabase();
+  db.Open();
+  auto ctrlKey = [&](UINT vk) {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    InputKey(vk, true, MOD_CONTROL_KEY);
+    InputKey(vk, false, MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+  };
+  const double result = [&] {
+    const int rows = bench::Sized(1000000, 400);
+    std::string text;
+    text.reserve(static_cast<size_t>(rows) * 64);
+    bench::Xorshift rng;
+    for (int i = 0; i < rows; ++i) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%d\t%u\t%u.%02u\t%s%s%06d\tnote %d of the pasted rows\n", i + 1,
+                    rng.Next(1000), rng.Next(100000), rng.Next(100), bench::kSurnames[rng.Next(bench::kSurnameCount)],
+                    bench::kGivenNames[rng.Next(bench::kGivenNameCount)], i, i);
+      text += line;
+    }
+    const std::string tsv = dir + "/text_rows.tsv", peerDb = dir + "/peer_rows.db";
+    std::FILE* out = std::fopen(tsv.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    text.clear();
+    text.shrink_to_fit();
+
+    // Another program owns the clipboard once Qt has heard of its change.
+    auto putWithXclip = [&] {
+      bool changed = false;
+      const auto connection =
+          QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [&] { changed = true; });
+      const std::string command = "xclip -i -selection clipboard " + tsv + " > /dev/null 2>&1";
+      const bool placed = std::system(command.c_str()) == 0;
+      const double until = bench::Now() + 60;
+      while (placed && !changed && bench::Now() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        Application->ProcessMessages();
+      }
+      QObject::disconnect(connection);
+      return placed && changed;
+    };
+
+    double ours = 1e18, shown = 1e18, peer = 1e18;
+    bool right = true, peerRight = true;
+    // One run: a million rows take their time, and the peer reads the same clipboard.
+    for (int run = 0; run < 1; ++run) {
+      const std::string table = "Rows" + std::to_string(run);
+      TABSQuery ddl(nullptr);
+      ddl.SetDatabaseName("PASTEROWS");
+      ddl.GetSQL()->SetText("CREATE TABLE " + table +
+                            " (ID integer, Qty integer, Price float, Name varchar(24), Note varchar(60))");
+      ddl.ExecSQL();
+      TABSQuery dst(nullptr);
+      dst.SetDatabaseName("PASTEROWS");
+      dst.SetRequestLive(true);
+      dst.GetSQL()->SetText("select * from " + table);
+      dst.Open();
+      TDataSource dstSource(nullptr);
+      dstSource.SetDataSet(&dst);
+      auto dstForm = std::make_unique<TForm>(nullptr);
+      dstForm->SetBounds(40, 40, kWidth + 40, kHeight + 40);
+      auto* dstGrid = new TDBGridEh(dstForm.get());
+      dstGrid->SetParent(dstForm.get());
+      dstGrid->SetBounds(0, 0, kWidth, kHeight);
+      dstGrid->SetEditActions(dstGrid->GetEditActions() | geaPasteEh);
+      for (const char* name : {"ID", "Qty", "Price", "Name", "Note"}) dstGrid->GetColumns()->Add()->SetFieldName(name);
+      dstGrid->SetDataSource(&dstSource);
+      dstForm->Show();
+      dstGrid->SetFocus();
+      Application->ProcessMessages();
+      if (!putWithXclip()) {
+        std::printf("note paste_rows: xclip did not place the rows on the clipboard\n");
+        return 1e9;
+      }
+      const HWND dstHandle = dstForm->GetHandle();
+      double shownAt = -1;
+      GridImportProgressSettings().OnShown = [&] {
+        if (shownAt < 0) shownAt = bench::Now();
+      };
+      const double t0 = bench::Now();
+      ctrlKey('V');
+      Application->ProcessMessages();
+      UpdateWindow(dstHandle);
+      const double t1 = bench::Now();
+      GridImportProgressSettings().OnShown = nullptr;
+      ours = std::min(ours, t1 - t0);
+      // A paste too short to show the progress had it there in no time.
+      shown = std::min(shown, shownAt < 0 ? t1 - t0 : shownAt - t0);
+      right = right && dst.GetRecordCount() == rows && dst.State() == dsBrowse;
+      dstGrid->SetDataSource(nullptr);
+      dstForm.reset();
+      dst.Close();
+
+      std::filesystem::remove(peerDb);
+      const double p0 = bench::Now();
+      // The rows are read from the clipboard by xclip, as another program pastes them, into a
+      // file sqlite3 imports.
+      const std::string command = "xclip -o -selection clipboard > " + dir + "/peer_rows.tsv && sqlite3 " + peerDb +
+                                      " 'CREATE TABLE Dst (ID integer, Qty integer, Price float, Name varchar(24), "
+                                      "Note varchar(60));' '.mode tabs' '.import " + dir + "/peer_rows.tsv Dst' > /dev/null 2>&1";
+      const int status = std::system(command.c_str());
+      peer = std::min(peer, bench::Now() - p0);
+      const std::string count = "sqlite3 " + peerDb + " 'select count(*) from Dst' 2>/dev/null";
+      char line[32] = {};
+      if (FILE* p = popen(count.c_str(), "r")) {
+        if (std::fgets(line, sizeof line, p) == nullptr) line[0] = 0;
+        pclose(p);
+      }
+      peerRight = peerRight && status == 0 && std::atoi(line) == rows;
+    }
+    Clipboard()->Clear();  // xclip lets go of the clipboard and ends
+    std::printf("%-12s vorlix %9.3f ms   sqlite3 %9.3f ms%s\n", "paste_rows", ours * 1000, peer * 1000,
+                right ? "" : "   (vorlix stored the wrong rows)");
+    std::printf("note paste_rows: %d rows, the progress shown %.3f ms after the key\n", rows, shown * 1000);
+    if (!peerRight) std::printf("note paste_rows: the peer's import came back wrong\n");
+    const double r = ours > 0 ? peer / ours : 0;
+    std::printf("ratio paste_rows: %.2f\n", r);
+    return right ? r : 0.0;
+  }();
+  db.Close();
+  std::filesystem::remove_all(dir);
+  return result;
 }

@@ -10,6 +10,8 @@
 // - copy_all: Ctrl+A, Ctrl+C (every format the grid puts on the clipboard, until idle);
 // - copy_move: Ctrl+A, Ctrl+C, then Ctrl+End to the last row and its repaint (what the copy
 //   leaves to do must not land on the next key);
+// - copy_move_sorted: the same over the rows ordered by Amount (a click on its title first,
+//   which opens the query again with ORDER BY; the peer's proxy sorted by that column);
 // - copy_paste_text: Ctrl+A, Ctrl+C, then the text read back from the system clipboard as
 //   another program pastes it (the cost of writing the text, which copy_all may defer);
 // - find_last: Ctrl+F, the last row's number typed, Enter in the find dialog (a search
@@ -434,6 +436,35 @@ double RunQueryWorkloads(const std::string& only) {
          peerIdle();
        },
        [&] { return query.GetRecNo() == kRows && grid->CopyPromise() != nullptr; }},
+      {"copy_move_sorted",
+       [&] {
+         // The rows in the order of a title click on Amount, as the program sorts them.
+         unselect();
+         while (grid->GetColumns()->Items(kAmountField)->GetTitle()->GetSortMarker() != smDownEh) {
+           std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+           click(cellPoint(amountCol, titleRow));
+           idle();
+           ascending = !ascending;  // as sort_title counts its clicks
+         }
+         query.First();
+         idle();
+         if (proxy.sortColumn() != kAmountField) view.sortByColumn(kAmountField, Qt::AscendingOrder);
+         view.setCurrentIndex(proxy.index(0, 0));
+         peerIdle();
+       },
+       [&] {
+         ctrlKey('A');
+         ctrlKey('C');
+         ctrlKey(VK_END);
+         idle();
+       },
+       [&] {
+         peerCopy();
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+         QApplication::sendEvent(&view, &press);
+         peerIdle();
+       },
+       [&] { return query.GetRecNo() == kRows && grid->CopyPromise() != nullptr; }},
       {"copy_paste_text", [&] { unselect(); },
        [&] {
          ctrlKey('A');
@@ -499,9 +530,9 @@ double RunQueryWorkloads(const std::string& only) {
        }},
   };
   // Workloads that undo each other run in turn: ours, then the peer's, best of kRuns.
-  const std::vector<std::vector<const Workload*>> groups = {{&workloads[0]}, {&workloads[1]}, {&workloads[2]},
-                                                            {&workloads[3]}, {&workloads[4]},
-                                                            {&workloads[5], &workloads[6]}, {&workloads[7]}};
+  const std::vector<std::vector<const Workload*>> groups = {
+      {&workloads[0]}, {&workloads[1]}, {&workloads[2]}, {&workloads[3]}, {&workloads[5]},
+      {&workloads[6], &workloads[7]}, {&workloads[4]}, {&workloads[8]}};
   double worst = 1e9;
   for (const auto& group : groups) {
     std::vector<double> ours(group.size(), 1e18), peer(group.size(), 1e18), reopened(group.size(), 0);

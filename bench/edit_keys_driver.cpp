@@ -4,7 +4,8 @@
 // character, Backspace (which takes it away again) and Left; each key is timed from its
 // input message to the repainted window. Prints each key's median time on both sides,
 // "ratio KEY: R" (QLineEdit's time / ours; above 1 means we are faster) and last "ratio: R"
-// for the worst key.
+// for the worst key. Then the whole text set anew (set_text, QLineEdit::setText for the
+// peer), each to the repainted window, and the first key after it (Left, set_key).
 //
 //   edit_keys_driver [CHARACTERS [RUNS]]     (default 5,000,000 characters, 5 runs)
 //
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/qt/qt_windows.h"
@@ -128,6 +130,50 @@ int main(int argc, char** argv) {
     const double ratio = mine > 0 ? peers / mine : 0;
     std::printf("ratio %s: %.2f\n", k.name, ratio);
     worst = std::min(worst, ratio);
+  }
+  // Setting the whole text anew (every other run a line one character longer, so that each
+  // set is a change), to the repainted window, then the first key after it.
+  {
+    const std::string longer = line + "z";
+    const QString peerLine = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    const QString peerLonger = peerLine + QLatin1Char('z');
+    std::vector<double> setOurs, setPeer, keyOurs, keyPeer;
+    // The two sides in turn rather than interleaved: a QLineEdit with the focus and millions
+    // of characters has Qt's input method read its text again at events of any window,
+    // ours included, and a QLineEdit leaves its layout to its next paint.
+    peer.hide();
+    QApplication::processEvents();
+    for (int i = 0; i < runs; ++i) {
+      const bool odd = i % 2 != 0;
+      setOurs.push_back(TimedMs([&] {
+        edit->SetText(odd ? line : longer);
+        Application->ProcessMessages();
+        UpdateWindow(form.GetHandle());
+      }));
+      keyOurs.push_back(TimedMs([&] { ours(keys[2]); }));
+    }
+    peer.show();
+    peer.setFocus();
+    QApplication::processEvents();
+    for (int i = 0; i < runs; ++i) {
+      const bool odd = i % 2 != 0;
+      setPeer.push_back(TimedMs([&] {
+        peer.setText(odd ? peerLine : peerLonger);
+        peer.repaint();
+        QApplication::processEvents();
+      }));
+      keyPeer.push_back(TimedMs([&] {
+        theirs(keys[2]);
+        QApplication::processEvents();
+      }));
+    }
+    for (const auto& [name, a, b] : {std::tuple{"set_text", &setOurs, &setPeer}, {"set_key", &keyOurs, &keyPeer}}) {
+      const double mine = Median(*a), peers = Median(*b);
+      std::printf("%-9s vorlix %9.3f ms   qlineedit %9.3f ms   (%d characters)\n", name, mine, peers, characters);
+      const double ratio = mine > 0 ? peers / mine : 0;
+      std::printf("ratio %s: %.2f\n", name, ratio);
+      worst = std::min(worst, ratio);
+    }
   }
   std::printf("ratio: %.2f\n", worst);
   return 0;

@@ -386,6 +386,9 @@ void TDBGridEhExport::PutFooterRow(TColumnsEhList& columns, Integer footerRow) {
 
 // ---- the import loop ----
 
+TDBGridEhImport::TDBGridEhImport() = default;
+TDBGridEhImport::~TDBGridEhImport() = default;
+
 void TDBGridEhImport::ReadFromStream(TStream* stream, bool importAll) {
   Stream = stream;
   EndOfStream = false;
@@ -394,7 +397,7 @@ void TDBGridEhImport::ReadFromStream(TStream* stream, bool importAll) {
   if (dataSet == nullptr || !dataSet->GetActive()) return;
   // Whatever ends the import, the records stored so far stay (TDBGridEhBatchWrite); the one
   // being filled is dropped (ImportRecords).
-  TDBGridEhBatchWrite batch(Grid, dataSet, "导入", "保存");
+  TDBGridEhBatchWrite batch(Grid, dataSet, "导入", "保存", std::move(Progress));
   batch_ = &batch;
   try {
     ImportRecords(dataSet, importAll);
@@ -979,8 +982,50 @@ class BlockStream : public TCustomMemoryStream {
 
 }  // namespace
 
+namespace {
+
+// Another program's text, read from the clipboard under the import's progress, then
+// imported there: a copy of millions of lines takes seconds to cross, and the window shows
+// it (and takes a Cancel) from the start. The lines read are counted as they come. False
+// when the transfer failed (an owner that does not give UTF-8 text, one that went away):
+// nothing is imported then.
+bool PasteTransferredText(TCustomDBGridEh* grid, bool all, ClipboardTextReader& reader) {
+  TDataSet* dataSet = GridDataSet(grid);
+  if (dataSet == nullptr || !dataSet->GetActive()) return true;
+  auto progress = std::make_unique<TDBGridEhImportProgress>(grid, "导入", "保存");
+  std::u16string text;
+  Integer lines = 0;
+  size_t counted = 0;  // units of text whose line ends are counted
+  for (bool more = true; more;) {
+    more = reader.Read(text, 40);
+    lines += static_cast<Integer>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted), text.end(), u'\n'));
+    counted = text.size();
+    const double done = reader.Expected() > 0 ? static_cast<double>(reader.Received()) / reader.Expected() : -1;
+    if (progress->StepReading(lines, std::min(done, 1.0))) {
+      progress.reset();
+      MessageDlg("已取消导入：已保存 0 条记录。", mtInformation, MsgDlgButton(mbOK), 0);
+      Abort();
+    }
+  }
+  // What did not cross whole is not pasted in part.
+  if (reader.Failed()) return false;
+  BlockStream stream(text.data(), static_cast<Int64>(text.size() * sizeof(char16_t)));
+  std::unique_ptr<TDBGridEhImport> importer = MakeImporter<TDBGridEhImportAsUnicodeText>();
+  importer->Grid = grid;
+  importer->Progress = std::move(progress);
+  importer->ReadFromStream(&stream, all);
+  return true;
+}
+
+}  // namespace
+
 void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
   ClipboardOpen open;
+  if (!Clipboard()->HasFormat(ClipboardFormatVCLDBIF()))
+    if (std::unique_ptr<ClipboardTextReader> reader = OpenClipboardTextReader()) {
+      // A failed transfer leaves the text to the clipboard's own reading, whole.
+      if (PasteTransferredText(grid, all, *reader)) return;
+    }
   struct Choice {
     UINT Format;
     TDBGridEhImportClass Class;

@@ -29,6 +29,7 @@
 
 class TCustomDBGridEh;
 class TDBGridEhBatchWrite;
+class TDBGridEhImportProgress;
 class TDataSet;
 class TColumnEh;
 class TField;
@@ -278,7 +279,8 @@ class TDBGridEhExportAsVCLDBIF : public TDBGridEhExport {
 
 class TDBGridEhImport {
  public:
-  virtual ~TDBGridEhImport() = default;
+  TDBGridEhImport();
+  virtual ~TDBGridEhImport();
 
   // The import loop: reads records into the selection (from the first record and the first
   // visible column with importAll; else from the current cell down, appending the rest when
@@ -301,6 +303,9 @@ class TDBGridEhImport {
   bool EndOfStream = false;                   // the reader has read past its data
   TColumnsEhList* ImportedColumns = nullptr;  // the target columns; not owned
   Integer StoredCount = 0;                    // records stored (posted) by this import
+  // The progress that watched the source being read, if any: the import goes on in its
+  // window (its clock, its Cancel) rather than starting one of its own.
+  std::unique_ptr<TDBGridEhImportProgress> Progress;
 
  protected:
   // The part of the source read so far, 0..1; negative when the format cannot tell.

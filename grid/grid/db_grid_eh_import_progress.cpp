@@ -58,13 +58,14 @@ class TDBGridEhImportProgress::Form : public TForm {
     *cancelled_ = true;
     return false;
   }
-  void Show(Integer stored, double done) {
+  void Show(Integer stored, double done, bool reading) {
     SetActiveControl(button_);
-    Update(stored, done);
+    Update(stored, done, reading);
     TForm::Show();
   }
-  void Update(Integer stored, double done) {
-    label_->SetCaption("正在" + action_ + "：已" + verb_ + " " + IntToStr(stored) + " 条记录");
+  void Update(Integer stored, double done, bool reading) {
+    label_->SetCaption(reading ? "正在" + action_ + "：已读取 " + IntToStr(stored) + " 行"
+                               : "正在" + action_ + "：已" + verb_ + " " + IntToStr(stored) + " 条记录");
     if (done >= 0) bar_->SetPosition(static_cast<Integer>(std::lround(std::min(done, 1.0) * 100)));
   }
 
@@ -94,10 +95,26 @@ TDBGridEhImportProgress::~TDBGridEhImportProgress() {
 bool TDBGridEhImportProgress::Step(Integer stored, double done) {
   // A record takes microseconds: the clock is read every few of them.
   if (++steps_ % kStepsPerLook != 0) return cancelled_;
+  if (reading_) {
+    // The first records after the reading: the line now counts records.
+    reading_ = false;
+    lastPump_ = 0;
+  }
+  return Advance(stored, done);
+}
+
+bool TDBGridEhImportProgress::StepReading(Integer lines, double done) {
+  reading_ = true;
+  return Advance(lines, done);
+}
+
+bool TDBGridEhImportProgress::Advance(Integer stored, double done) {
   const Cardinal now = GetTickCount();
   const TDBGridEhImportProgressSettings& settings = GridImportProgressSettings();
   if (!form_) {
-    if (now - start_ < settings.ShowDelay) return false;
+    // Before the first record a transfer of the source can take long: the window is
+    // begun at half the delay, so that it is up by the time the delay has passed.
+    if (now - start_ < (reading_ ? settings.ShowDelay / 2 : settings.ShowDelay)) return false;
     Show();
   } else if (now - lastPump_ < settings.PumpInterval) {
     return cancelled_;
@@ -125,7 +142,7 @@ void TDBGridEhImportProgress::Show() {
       cancelled_ = true;
     };
   }
-  form_->Show(0, -1);
+  form_->Show(0, -1, reading_);
   HWND self = form_->GetHandle();
   EnumWindows([&](HWND w) -> BOOL {
     if (w != self && IsWindowEnabled(w)) disabled_.push_back(w);
@@ -133,10 +150,11 @@ void TDBGridEhImportProgress::Show() {
   });
   for (HWND w : disabled_) EnableWindow(w, FALSE);
   currentForm = form_.get();
+  if (GridImportProgressSettings().OnShown) GridImportProgressSettings().OnShown();
 }
 
 void TDBGridEhImportProgress::Update(Integer stored, double done) {
-  form_->Update(stored, done);
+  form_->Update(stored, done, reading_);
   // The grid hears nothing of the records while the write runs: it is repainted to show the
   // record its data set stands on now, one just written, rather than whatever it last drew.
   if (grid_->HandleAllocated()) InvalidateRect(grid_->GetHandle(), nullptr, FALSE);
@@ -147,11 +165,11 @@ void TDBGridEhImportProgress::Update(Integer stored, double done) {
 // ---- the batch ----
 
 TDBGridEhBatchWrite::TDBGridEhBatchWrite(TCustomDBGridEh* grid, TDataSet* dataSet, const AnsiString& action,
-                                         const AnsiString& verb)
-    : dataSet_(dataSet), action_(action), verb_(verb) {
+                                         const AnsiString& verb, std::unique_ptr<TDBGridEhImportProgress> progress)
+    : dataSet_(dataSet), action_(action), verb_(verb), progress_(std::move(progress)) {
   ownTransaction_ = !dataSet_->PSInTransaction();
   if (ownTransaction_) dataSet_->PSStartTransaction();
-  progress_ = std::make_unique<TDBGridEhImportProgress>(grid, action, verb);
+  if (!progress_) progress_ = std::make_unique<TDBGridEhImportProgress>(grid, action, verb);
 }
 
 TDBGridEhBatchWrite::~TDBGridEhBatchWrite() {

@@ -7,6 +7,7 @@
 // record, and a request to close the grid's form cancels the import instead.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,8 +20,14 @@ class TDataSet;
 
 // Timing of every import's progress (process-wide). Tests shorten it.
 struct TDBGridEhImportProgressSettings {
+  TDBGridEhImportProgressSettings() = default;
+  TDBGridEhImportProgressSettings(Cardinal showDelay, Cardinal pumpInterval)
+      : ShowDelay(showDelay), PumpInterval(pumpInterval) {}
+
   Cardinal ShowDelay = 400;   // ms from the start of an import before the window appears
   Cardinal PumpInterval = 40;  // ms between two turns of the message loop while it shows
+  // Called once a window has shown (benchmarks time it; tests look at what was done by then).
+  std::function<void()> OnShown;
 };
 TDBGridEhImportProgressSettings& GridImportProgressSettings();
 
@@ -41,6 +48,11 @@ class TDBGridEhImportProgress {
   // user asked to cancel.
   // REQUIRES: the data set is between two records (nothing half-assigned is pending).
   bool Step(Integer stored, double done);
+  // The same while the source is still being read, before any record is written: the
+  // window says "正在" + action + "：已读取 N 行" (lines read so far), and shows at half
+  // ShowDelay, so that it is up when ShowDelay has passed. The clock is read at every call:
+  // a piece of the source takes a while.
+  bool StepReading(Integer lines, double done);
   bool Cancelled() const { return cancelled_; }
   // Whether the window has been shown.
   bool Shown() const { return form_ != nullptr; }
@@ -49,11 +61,13 @@ class TDBGridEhImportProgress {
   class Form;
   void Show();
   void Update(Integer stored, double done);
+  bool Advance(Integer count, double done);
 
   static constexpr Integer kStepsPerLook = 16;  // steps between two readings of the clock
 
   TCustomDBGridEh* grid_;            // the grid written through; not owned
   Integer steps_ = 0;                // Step calls so far
+  bool reading_ = false;             // the last step was StepReading's
   AnsiString action_, verb_;         // what the window says is done
   Cardinal start_;                   // tick count at the start
   Cardinal lastPump_ = 0;            // tick count of the last turn of the message loop
@@ -76,9 +90,11 @@ TCustomForm* GridImportProgressForm();
 // a data set without transactions could not take them back anyway.
 class TDBGridEhBatchWrite {
  public:
-  // Starts the transaction (unless one is open) and the progress's clock.
+  // Starts the transaction (unless one is open) and the progress's clock, or goes on with
+  // progress when given (the one that watched the source being read).
   // REQUIRES: dataSet is grid's open data set, browsing between two records.
-  TDBGridEhBatchWrite(TCustomDBGridEh* grid, TDataSet* dataSet, const AnsiString& action, const AnsiString& verb);
+  TDBGridEhBatchWrite(TCustomDBGridEh* grid, TDataSet* dataSet, const AnsiString& action, const AnsiString& verb,
+                      std::unique_ptr<TDBGridEhImportProgress> progress = nullptr);
   // Finishes a batch left unfinished, swallowing a failure.
   ~TDBGridEhBatchWrite();
   TDBGridEhBatchWrite(const TDBGridEhBatchWrite&) = delete;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_x11_clipboard_reader.h"
 #include "platform/rtl/codepage.h"
 
 namespace {
@@ -221,27 +222,21 @@ class QtClipboardBackend final : public ClipboardBackend {
   }
 
   std::vector<ClipboardEntry> Read() override {
+    // Only what the clipboard holds is asked here; the bytes of the text and of the
+    // registered types cross when a reader wants them (Fetch): another program's large copy
+    // costs nothing until it is pasted.
     std::vector<ClipboardEntry> out;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr) return out;
-    const bool utf8Only = !data->hasText() && data->hasFormat(QString::fromLatin1(kUtf8TextMime));
-    if (data->hasText() || utf8Only) {
-      const QString text = WithCrLfLineEnds(utf8Only ? QString::fromUtf8(data->data(QString::fromLatin1(kUtf8TextMime)))
-                                                     : data->text());
-      ClipboardEntry e;
-      e.Format = CF_UNICODETEXT;
-      e.Bytes.resize((static_cast<size_t>(text.size()) + 1) * 2, 0);
-      std::memcpy(e.Bytes.data(), text.utf16(), static_cast<size_t>(text.size()) * 2);
-      out.push_back(std::move(e));
+    if (data->hasText() || data->hasFormat(QString::fromLatin1(kUtf8TextMime))) {
       // Text on the system clipboard is offered as 8-bit text too, as every program's text
       // is: readers that take only CF_TEXT see another program's text.
-      const AnsiString ansi = WideToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                             static_cast<size_t>(text.size())));
-      ClipboardEntry a;
-      a.Format = CF_TEXT;
-      a.Bytes.assign(ansi.begin(), ansi.end());
-      a.Bytes.push_back(0);
-      out.push_back(std::move(a));
+      for (UINT format : {CF_UNICODETEXT, CF_TEXT}) {
+        ClipboardEntry e;
+        e.Format = format;
+        e.Deferred = true;
+        out.push_back(std::move(e));
+      }
     }
     if (data->hasImage()) {
       const QImage image = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_ARGB32);
@@ -261,30 +256,71 @@ class QtClipboardBackend final : public ClipboardBackend {
       if (m.rfind(kMimePrefix, 0) != 0) continue;
       ClipboardEntry e;
       e.Name = Utf8ToAnsi(m.substr(sizeof kMimePrefix - 1));
-      const QByteArray bytes = data->data(mime);
-      e.Bytes.assign(bytes.begin(), bytes.end());
+      e.Deferred = true;
       out.push_back(std::move(e));
     }
     // Another program's rich text or CSV arrives under the registered name as well.
     for (const DesktopType& t : kDesktopTypes) {
-      const QString mime = QString::fromLatin1(t.Mime);
-      if (!data->hasFormat(mime)) continue;
+      if (!data->hasFormat(QString::fromLatin1(t.Mime))) continue;
       bool present = false;
       for (const ClipboardEntry& e : out) present = present || e.Name == t.Name;
       if (present) continue;
       ClipboardEntry e;
       e.Name = t.Name;
-      const QByteArray bytes = data->data(mime);
-      if (t.Utf8) {
-        const AnsiString ansi = Utf8ToAnsi(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-        e.Bytes.assign(ansi.begin(), ansi.end());
-      } else {
-        e.Bytes.assign(bytes.begin(), bytes.end());
-      }
-      e.Bytes.push_back(0);
+      e.Deferred = true;
       out.push_back(std::move(e));
     }
     return out;
+  }
+
+  bool Fetch(const ClipboardEntry& entry, std::vector<BYTE>& bytes) override {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr) return false;
+    if (entry.Name.empty()) {
+      if (entry.Format != CF_UNICODETEXT && entry.Format != CF_TEXT) return false;
+      const bool utf8Only = !data->hasText() && data->hasFormat(QString::fromLatin1(kUtf8TextMime));
+      if (!data->hasText() && !utf8Only) return false;
+      const QString text = WithCrLfLineEnds(utf8Only ? QString::fromUtf8(data->data(QString::fromLatin1(kUtf8TextMime)))
+                                                     : data->text());
+      if (entry.Format == CF_UNICODETEXT) {
+        bytes.assign((static_cast<size_t>(text.size()) + 1) * 2, 0);
+        std::memcpy(bytes.data(), text.utf16(), static_cast<size_t>(text.size()) * 2);
+      } else {
+        const AnsiString ansi = WideToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                               static_cast<size_t>(text.size())));
+        bytes.assign(ansi.begin(), ansi.end());
+        bytes.push_back(0);
+      }
+      return true;
+    }
+    const QString own = QString::fromStdString(ClipboardMimeType(entry.Name));
+    if (data->hasFormat(own)) {
+      const QByteArray b = data->data(own);
+      bytes.assign(b.begin(), b.end());
+      return true;
+    }
+    for (const DesktopType& t : kDesktopTypes) {
+      const QString mime = QString::fromLatin1(t.Mime);
+      if (entry.Name != t.Name || !data->hasFormat(mime)) continue;
+      const QByteArray b = data->data(mime);
+      if (t.Utf8) {
+        const AnsiString ansi = Utf8ToAnsi(std::string_view(b.constData(), static_cast<size_t>(b.size())));
+        bytes.assign(ansi.begin(), ansi.end());
+      } else {
+        bytes.assign(b.begin(), b.end());
+      }
+      bytes.push_back(0);
+      return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<ClipboardTextReader> OpenTextReader() override {
+#ifdef VORLIX_WITH_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard())
+      return OpenX11ClipboardTextReader();
+#endif
+    return nullptr;
   }
 
   std::uint64_t ChangeCount() override { return changes_; }

@@ -8,6 +8,7 @@
 
 #include "platform/classes/memory_stream.h"
 #include "platform/rtl/settings.h"
+#include "platform/ui/gdi/font_engine.h"
 #include "platform/ui/window/clipboard.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/themes.h"
@@ -733,6 +734,65 @@ TEST_F(EditsTest, ComboValues) {
   EXPECT_EQ(combo->GetValue(), "CSV");
   combo->SetValue("txt");
   EXPECT_EQ(combo->GetItemIndex(), 0);
+}
+
+// The fixed test font, counting the characters it is asked to measure.
+class CountingFontEngine : public FontEngine {
+ public:
+  explicit CountingFontEngine(long& measured) : measured_(measured) {}
+  std::shared_ptr<const FontFace> Realize(const LOGFONTW& lf) override {
+    return std::make_shared<Face>(fixed_.Realize(lf), measured_);
+  }
+
+ private:
+  class Face : public FontFace {
+   public:
+    Face(std::shared_ptr<const FontFace> inner, long& measured) : inner_(std::move(inner)), measured_(measured) {}
+    const FontMetrics& Metrics() const override { return inner_->Metrics(); }
+    int Advance(char16_t c) const override {
+      ++measured_;
+      return inner_->Advance(c);
+    }
+    void Draw(Surface& target, int x, int y, std::u16string_view text, const int* advances, COLORREF color,
+              const Region& clip) const override {
+      inner_->Draw(target, x, y, text, advances, color, clip);
+    }
+    std::u16string FamilyName() const override { return inner_->FamilyName(); }
+
+   private:
+    std::shared_ptr<const FontFace> inner_;
+    long& measured_;
+  };
+  FixedFontEngine fixed_;
+  long& measured_;
+};
+
+// A long text set into a button edit, before its window exists (as a layout does at start)
+// and after, is measured once per setting: not again for each of the sizes, fonts and
+// frames its window gets as it is made, nor by the button edit around it. The text has
+// double-byte characters, which are measured one by one.
+TEST_F(EditsTest, ButtonEditMeasuresALongTextOncePerSetting) {
+  long measured = 0;
+  std::unique_ptr<FontEngine> previous = InstallFontEngine(std::make_unique<CountingFontEngine>(measured));
+  AnsiString text;
+  while (text.size() < 200000) text += "地址 abc,";
+  const long characters = 200000 / 10 * 8;  // two double-byte and six single-byte ones each 10 bytes
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  edit->GetFont()->SetSize(11);  // a font of its own, realized through the counting engine
+  edit->SetText(text);
+  ShowForm();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  const long atStart = measured;
+  const AnsiString other = text + "z";
+  edit->SetText(other);
+  Application->ProcessMessages();
+  const long atSet = measured - atStart;
+  InstallFontEngine(std::move(previous));
+  EXPECT_EQ(edit->GetText(), other);
+  // The window is made with the system font and then gets its own: at most two passes.
+  EXPECT_LE(atStart, 2 * characters + 1000) << "measured at start";
+  EXPECT_LE(atSet, characters + 1000) << "measured when set";
 }
 
 TEST_F(EditsTest, ButtonEditShortcutAndKeys) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -299,6 +300,117 @@ TEST_F(ImportProgressTest, AFailingRecordKeepsTheOnesBefore) {
   EXPECT_FALSE(db->InTransaction());
   EXPECT_EQ(query->State(), dsBrowse);
   EXPECT_EQ(query->GetRecordCount(), 119);
+}
+
+// Another program's text on the system clipboard, which crosses a piece at a time: each
+// piece moves the fake clock on by 30 ms, as a long transfer takes. Read all at once
+// (Fetch) it crosses whole before anything else happens.
+class PiecewiseClipboard : public ClipboardBackend {
+ public:
+  PiecewiseClipboard(std::u16string text, std::function<void()> pieceTime)
+      : text_(std::move(text)), pieceTime_(std::move(pieceTime)) {}
+  void Write(std::vector<ClipboardEntry>) override {}
+  // The text, also as 8-bit text (as the system's text is offered).
+  std::vector<ClipboardEntry> Read() override {
+    std::vector<ClipboardEntry> out(2);
+    out[0].Format = CF_UNICODETEXT;
+    out[1].Format = CF_TEXT;
+    for (ClipboardEntry& e : out) e.Deferred = true;
+    return out;
+  }
+  bool Fetch(const ClipboardEntry& entry, std::vector<BYTE>& bytes) override {
+    Delivered = text_.size();
+    if (entry.Format == CF_TEXT) {
+      bytes.assign(text_.begin(), text_.end());  // the lines are ASCII
+      bytes.push_back(0);
+      return true;
+    }
+    const auto* p = reinterpret_cast<const BYTE*>(text_.c_str());
+    bytes.assign(p, p + (text_.size() + 1) * 2);
+    return true;
+  }
+  std::unique_ptr<ClipboardTextReader> OpenTextReader() override { return std::make_unique<Reader>(*this); }
+  std::uint64_t ChangeCount() override { return 1; }
+
+  size_t Delivered = 0;  // units of the text handed over so far
+
+ private:
+  class Reader : public ClipboardTextReader {
+   public:
+    explicit Reader(PiecewiseClipboard& owner) : owner_(owner) {}
+    bool Read(std::u16string& text, int) override {
+      const size_t n = std::min<size_t>(4096, owner_.text_.size() - owner_.Delivered);
+      text.append(owner_.text_, owner_.Delivered, n);
+      owner_.Delivered += n;
+      owner_.pieceTime_();
+      return owner_.Delivered < owner_.text_.size();
+    }
+    bool Failed() const override { return false; }
+    size_t Received() const override { return owner_.Delivered; }
+    size_t Expected() const override { return owner_.text_.size(); }
+
+   private:
+    PiecewiseClipboard& owner_;
+  };
+  std::u16string text_;
+  std::function<void()> pieceTime_;
+};
+
+std::u16string WideLines(Integer rows) {
+  std::string text = Lines(rows);
+  text.pop_back();  // the terminator
+  return std::u16string(text.begin(), text.end());
+}
+
+// The progress of a paste of another program's text is up while the text is still crossing
+// (not once it has crossed whole), and it reads "正在导入：已读取 N 行" then; the rows are
+// all stored in the end. Cancel while the text crosses stores nothing and says so.
+TEST_F(ImportProgressTest, AnotherProgramsTextCrossesUnderTheProgress) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "to the end");
+    Exec("DELETE FROM Dst");
+    query->Close();
+    query->Open();
+    const std::u16string text = WideLines(cancel ? 60000 : 6000);
+    auto backend = std::make_unique<PiecewiseClipboard>(text, [this] { clock->now += 30; });
+    PiecewiseClipboard* clipboard = backend.get();
+    std::unique_ptr<ClipboardBackend> previous = InstallClipboardBackend(std::move(backend));
+    size_t deliveredAtShow = 0;
+    AnsiString lineAtShow;
+    GridImportProgressSettings() = {400, 40};
+    GridImportProgressSettings().OnShown = [&] {
+      deliveredAtShow = clipboard->Delivered;
+      for (Integer i = 0; i < GridImportProgressForm()->ControlCount(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(GridImportProgressForm()->Controls(i))) lineAtShow = label->GetCaption();
+    };
+    Watcher w;
+    Watch(w, cancel);
+    const size_t asked = dialogs->Requests().size();
+    if (cancel) dialogs->AnswerMessage(mrOk);
+    w.running = true;
+    Paste();
+    w.running = false;
+    const std::unique_ptr<ClipboardBackend> ours = InstallClipboardBackend(std::move(previous));
+    GridImportProgressSettings().OnShown = nullptr;
+
+    EXPECT_GT(deliveredAtShow, 0u);
+    EXPECT_LT(deliveredAtShow, text.size()) << "the progress showed before the text had crossed whole";
+    EXPECT_EQ(lineAtShow.rfind("正在导入：已读取 ", 0), 0u) << lineAtShow;
+    if (cancel) {
+      ASSERT_TRUE(w.clicked);
+      EXPECT_LT(clipboard->Delivered, text.size()) << "Cancel stopped the transfer";
+      EXPECT_EQ(Stored().first, 0);
+      ASSERT_EQ(dialogs->Requests().size(), asked + 1);
+      EXPECT_EQ(dialogs->Requests()[asked].Dialog.Text, "已取消导入：已保存 0 条记录。");
+    } else {
+      EXPECT_EQ(Stored(), std::make_pair(Integer{6000}, Integer{6000}));
+      EXPECT_EQ(dialogs->Requests().size(), asked);
+    }
+    EXPECT_EQ(GridImportProgressForm(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(form->GetHandle()));
+    EXPECT_FALSE(db->InTransaction());
+    timer.reset();
+  }
 }
 
 }  // namespace

@@ -22,6 +22,18 @@ ClipboardEntry Unicode(const std::u16string& w) {
   return e;
 }
 
+// What the backend reads, every entry with its bytes: those it lists as deferred are
+// fetched, as the store does when they are asked for.
+std::vector<ClipboardEntry> ReadWhole(ClipboardBackend& backend) {
+  std::vector<ClipboardEntry> entries = backend.Read();
+  for (ClipboardEntry& e : entries)
+    if (e.Deferred) {
+      EXPECT_TRUE(e.Bytes.empty()) << "a deferred entry's bytes are not read with the list";
+      EXPECT_TRUE(backend.Fetch(e, e.Bytes));
+    }
+  return entries;
+}
+
 class QtClipboard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,7 +51,7 @@ class QtClipboard : public ::testing::Test {
 
 TEST_F(QtClipboard, TextReachesTheSystemAsUnicodeAndComesBackAsGbk) {
   Clipboard()->SetAsText("邮址 list");
-  const auto entries = system->Read();
+  const auto entries = ReadWhole(*system);
   const ClipboardEntry* text = Find(entries, CF_UNICODETEXT);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text->Bytes.data())), u"邮址 list");
@@ -69,7 +81,7 @@ TEST_F(QtClipboard, UnicodeTextKeepsEveryCodeUnit) {
     if (text[0] != u'a') {  // the UTF-8 of the first text
       EXPECT_EQ(SystemClipboardData("text/plain"), "\xE9\x82\xAE\xE5\x9D\x80 list\r\n\xE7\xAC\xAC\xE4\xBA\x8C\xE8\xA1\x8C");
     }
-    const auto entries = system->Read();
+    const auto entries = ReadWhole(*system);
     const ClipboardEntry* read = Find(entries, CF_UNICODETEXT);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(read->Bytes.data())), text);
@@ -85,7 +97,7 @@ TEST_F(QtClipboard, RegisteredFormatsTravelAsVorlixMimeTypes) {
   std::memcpy(GlobalLock(h), "a,b", 4);
   Clipboard()->SetAsHandle(csv, reinterpret_cast<TClipboardData>(h));
   Clipboard()->Close();
-  const auto entries = system->Read();
+  const auto entries = ReadWhole(*system);
   const ClipboardEntry* csvEntry = Find(entries, 0, "Csv");
   ASSERT_NE(csvEntry, nullptr);
   EXPECT_EQ(csvEntry->Bytes, (std::vector<BYTE>{'a', ',', 'b', 0}));
@@ -104,7 +116,7 @@ TEST_F(QtClipboard, RegisteredFormatsTravelAsVorlixMimeTypes) {
 TEST_F(QtClipboard, BitmapsCrossAsImages) {
   const std::uint32_t px[2] = {0x00FF0000, 0x000000FF};
   Clipboard()->SetAsHandle(CF_BITMAP, reinterpret_cast<TClipboardData>(CreateBitmap(2, 1, 1, 32, px)));
-  auto entries = system->Read();
+  auto entries = ReadWhole(*system);
   const ClipboardEntry* image = Find(entries, CF_BITMAP);
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->Width, 2);
@@ -185,7 +197,7 @@ TEST(QtClipboardExchange, TheGridsFiveFormatsReachTheSystem) {
   Clipboard()->SetAsHandle(RegisterClipboardFormat("Rich Text Format"), block(std::string("{\\rtf0 x}\0", 10)));
   Clipboard()->SetAsHandle(RegisterClipboardFormat("VCLDBIF"), block(binary));
   Clipboard()->Close();
-  const auto entries = system->Read();
+  const auto entries = ReadWhole(*system);
   auto named = [&](const char* name) -> std::string {
     for (const ClipboardEntry& e : entries)
       if (e.Name == name) return std::string(e.Bytes.begin(), e.Bytes.end());
@@ -209,7 +221,7 @@ TEST(QtClipboardExchange, TheGridsFiveFormatsReachTheSystem) {
 TEST(QtClipboardExchange, AnotherProgramsRichTextReadsUnderTheRegisteredName) {
   InstallQtClipboard();
   SetSystemClipboardData("text/rtf", "{\\rtf1 y}");
-  const auto entries = CreateQtClipboardBackend()->Read();
+  const auto entries = ReadWhole(*CreateQtClipboardBackend());
   std::string rtf = "(missing)";
   for (const ClipboardEntry& e : entries)
     if (e.Name == "Rich Text Format") rtf.assign(e.Bytes.begin(), e.Bytes.end());

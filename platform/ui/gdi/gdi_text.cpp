@@ -240,8 +240,39 @@ BOOL GetTextExtentExPoint(HDC hdc, const char16_t* text, int count, int maxExten
   return 1;
 }
 
+namespace {
+
+// GetTextExtentExPoint of ASCII text on an unscaled DC: every byte is a character of its own,
+// measured from a table of the font's 128 advances. An edit measures its whole line this
+// way, which can be millions of characters. False (nothing written) when text holds another
+// byte or the DC scales.
+bool AsciiExtentExPoint(HDC hdc, const char* text, int count, int maxExtent, int* fit, int* dx, SIZE* size) {
+  DeviceContext* dc = LookupDC(hdc);
+  if (!dc || !dc->Identity()) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (std::any_of(bytes, bytes + count, [](unsigned char b) { return b >= 0x80; })) return false;
+  const FontFace& face = FaceOf(*dc);
+  int advance[128];
+  for (int c = 0; c < 128; ++c) advance[c] = Advance(*dc, face, static_cast<char16_t>(c));
+  int w = 0, fitted = 0;
+  for (int i = 0; i < count; ++i) {
+    w += advance[bytes[i]];
+    if (dx) dx[i] = w;
+    if (w <= maxExtent && fitted == i) fitted = i + 1;
+  }
+  if (fit) *fit = fitted;
+  if (size) {
+    size->cx = w;
+    size->cy = face.Metrics().Height;
+  }
+  return true;
+}
+
+}  // namespace
+
 BOOL GetTextExtentExPoint(HDC hdc, const char* text, int count, int maxExtent, int* fit, int* dx, SIZE* size) {
   if (count < 0 || (!text && count > 0)) return 0;
+  if (AsciiExtentExPoint(hdc, text, count, maxExtent, fit, dx, size)) return 1;
   Widened w = Widen(text, count);
   int units = static_cast<int>(w.text.size());
   std::vector<int> wdx(w.text.size());

@@ -1,6 +1,7 @@
 #include "platform/ui/native/edit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -56,6 +57,21 @@ struct Edit {
   bool focused = false;
   bool tracking = false;       // the left button selects while it is held
   char pendingLead = 0;        // a lead byte waiting for its trail byte
+  std::uint64_t textVersion = 0;  // counts the changes of text
+  // What the layout was made for: a layout that would come out the same is not made again
+  // (a window's creation sizes, fonts and frames it several times, and a line of millions
+  // of characters costs a measuring pass each time).
+  struct LaidOut {
+    std::uint64_t textVersion = 0;
+    HFONT font = nullptr;
+    char passwordChar = 0;
+    bool multi = false;
+    bool wrap = false;
+    int width = 0;  // the formatting rectangle's, which only a wrapping edit depends on
+    bool operator==(const LaidOut&) const = default;
+  };
+  LaidOut laid;
+  bool laidValid = false;      // laid describes lines and xs
   std::vector<Line> lines;     // layout; rebuilt by Layout()
   std::vector<std::vector<int>> xs;  // per line: x (from the line's left) at each byte offset
   int lineHeight = 13;
@@ -112,12 +128,13 @@ std::string Shown(const Edit& e, const Line& l) {
 std::vector<int> Measure(const Edit& e, HDC dc, const Line& l) {
   std::vector<int> out(static_cast<size_t>(l.length) + 1, 0);
   if (l.length == 0) return out;
-  const std::string shown = Shown(e, l);
-  std::vector<int> dx(shown.size(), 0);
   SIZE size;
-  GetTextExtentExPoint(dc, shown.data(), static_cast<int>(shown.size()), 0, nullptr, dx.data(), &size);
   if (e.passwordChar == 0) {
-    for (int i = 0; i < l.length; ++i) out[static_cast<size_t>(i) + 1] = dx[static_cast<size_t>(i)];
+    // The extents land straight behind out's first 0: a line can be millions of bytes long.
+    const char* bytes = e.text.data() + l.start;
+    GetTextExtentExPoint(dc, bytes, l.length, 0, nullptr, out.data() + 1, &size);
+    if (std::none_of(bytes, bytes + l.length, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      return out;
     // The offset inside a double-byte character answers the character's start.
     for (int i = 0; i < l.length;) {
       const int n = static_cast<int>(CharSizeAt(e.text, static_cast<size_t>(l.start + i)));
@@ -126,6 +143,9 @@ std::vector<int> Measure(const Edit& e, HDC dc, const Line& l) {
     }
     return out;
   }
+  const std::string shown = Shown(e, l);
+  std::vector<int> dx(shown.size(), 0);
+  GetTextExtentExPoint(dc, shown.data(), static_cast<int>(shown.size()), 0, nullptr, dx.data(), &size);
   int shownIndex = 0;
   for (int i = 0; i < l.length;) {
     const int n = static_cast<int>(CharSizeAt(e.text, static_cast<size_t>(l.start + i)));
@@ -147,6 +167,12 @@ void DefaultFormat(Edit& e) {
 // Splits the text into lines: at CR LF in a multi-line edit, and at word ends where a line
 // would pass the formatting rectangle's width when the edit wraps.
 void Layout(Edit& e) {
+  const bool wraps = Wraps(e);
+  const Edit::LaidOut key{e.textVersion, e.font, e.passwordChar, Multi(e), wraps,
+                          wraps ? e.format.right - e.format.left : 0};
+  if (e.laidValid && e.laid == key) return;
+  e.laid = key;
+  e.laidValid = true;
   FontDC fdc(e);
   TEXTMETRIC tm;
   GetTextMetrics(fdc.dc(), &tm);
@@ -423,6 +449,7 @@ void PatchLayout(Edit& e, int start, int removed, int inserted) {
   for (size_t i = static_cast<size_t>(line) + 1; i < e.lines.size(); ++i) e.lines[i].start += delta;
   e.maxWidth = 0;
   for (const std::vector<int>& x : e.xs) e.maxWidth = std::max(e.maxWidth, x.back());
+  e.laid.textVersion = e.textVersion;  // the layout is the new text's
 }
 
 // After a change of the text whose layout is already right: scrolls, the scroll bars, a
@@ -514,6 +541,7 @@ bool ReplaceSel(Edit& e, AnsiString s, bool undoable) {
   }
   const bool patch = CanPatchLayout(e, start, end, s);
   e.text.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), s);
+  ++e.textVersion;
   e.anchor = e.caret = start + static_cast<int>(s.size());
   e.modified = true;
   e.goalX = -1;
@@ -556,6 +584,7 @@ void Paste(Edit& e) {
 void Undo(Edit& e) {
   if (!e.canUndo) return;
   std::swap(e.text, e.undoText);
+  ++e.textVersion;
   std::swap(e.anchor, e.undoAnchor);
   std::swap(e.caret, e.undoCaret);
   e.modified = true;
@@ -566,6 +595,7 @@ void Undo(Edit& e) {
 
 void SetText(Edit& e, const char* text) {
   e.text = CaseOf(e, text != nullptr ? AnsiString(text) : AnsiString());
+  ++e.textVersion;
   e.anchor = e.caret = 0;
   e.xOffset = 0;
   e.topLine = 0;
@@ -819,6 +849,7 @@ int ScrollCode(Edit& e, WORD code) {
 LRESULT OnNcCreate(Edit& e, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
   e.text = CaseOf(e, cs != nullptr && cs->lpszName != nullptr ? AnsiString(cs->lpszName) : AnsiString());
+  ++e.textVersion;
   Layout(e);
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -850,6 +881,8 @@ LRESULT OnGetText(Edit& e, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnSetFont(Edit& e, HWND hwnd, WPARAM wParam) {
+  // A font handle may stand for another font than before (one freed, one made): measured anew.
+  if (e.font != reinterpret_cast<HFONT>(wParam)) e.laidValid = false;
   e.font = reinterpret_cast<HFONT>(wParam);
   Changed(e);
   if (e.focused) {

@@ -90,6 +90,7 @@ struct Slot {
   UINT format = 0;
   HANDLE data = nullptr;     // nullptr: promised by the owner, rendered when first asked for
   bool synthesized = false;  // made from another text format on demand
+  bool deferred = false;     // data nullptr: the system clipboard holds it (the backend fetches it)
 };
 
 // Set as the store goes at the end of the process: the system clipboard may still ask for
@@ -199,9 +200,18 @@ ClipboardEntry EntryOf(const Slot& s) {
   return e;
 }
 
+bool Render(UINT format);
+
 void Push() {
   Store& st = TheStore();
   if (st.backend == nullptr) return;
+  // What another program's data this store still points to is taken over now: the system
+  // clipboard will be ours.
+  std::vector<UINT> deferred;
+  for (const Slot& s : st.slots)
+    if (s.deferred) deferred.push_back(s.format);
+  for (UINT format : deferred) Render(format);
+  std::erase_if(st.slots, [](const Slot& s) { return s.deferred; });
   std::vector<ClipboardEntry> entries;
   for (const Slot& s : st.slots)
     if (!s.synthesized) entries.push_back(EntryOf(s));
@@ -225,6 +235,10 @@ void Pull() {
   for (ClipboardEntry& e : entries) {
     UINT format = e.Format;
     if (!e.Name.empty()) format = RegisterClipboardFormat(e.Name.c_str());
+    if (e.Deferred) {
+      st.slots.push_back({format, nullptr, false, true});
+      continue;
+    }
     HANDLE data = nullptr;
     if (format == CF_BITMAP) {
       if (e.Width <= 0 || e.Height <= 0) continue;
@@ -245,6 +259,21 @@ bool Render(UINT format) {
   Slot* s = FindReal(format);
   if (s == nullptr) return false;
   if (s->data != nullptr) return true;
+  if (s->deferred) {
+    // Another program's data, transferred now that a reader wants it.
+    if (st.backend == nullptr) return false;
+    ClipboardEntry e;
+    e.Format = format;
+    e.Name = ClipboardFormatName(format);
+    if (!e.Name.empty()) e.Format = 0;
+    std::vector<BYTE> bytes;
+    if (!st.backend->Fetch(e, bytes)) return false;
+    s = FindReal(format);
+    if (s == nullptr || !s->deferred) return s != nullptr && s->data != nullptr;
+    s->data = BlockOf(bytes.data(), bytes.size());
+    s->deferred = s->data == nullptr;
+    return s->data != nullptr;
+  }
   if (st.rendering || st.owner == nullptr || !IsWindow(st.owner)) return false;
   st.rendering = true;
   try {
@@ -412,7 +441,7 @@ bool RenderClipboardEntry(UINT format, DWORD sequence, std::vector<BYTE>& bytes)
 
 namespace {
 
-bool IsPromise(const Slot& s) { return s.data == nullptr && !s.synthesized; }
+bool IsPromise(const Slot& s) { return s.data == nullptr && !s.synthesized && !s.deferred; }
 
 // Sends WM_RENDERALLFORMATS to window when it owns the clipboard and has promises left.
 bool AskOwnerToRenderAll(HWND window) {
@@ -448,6 +477,14 @@ void ClipboardOwnerDestroying(HWND window) {
 HWND GetClipboardOwner() { return TheStore().owner; }
 HWND GetOpenClipboardWindow() { return TheStore().open ? TheStore().openWindow : nullptr; }
 DWORD GetClipboardSequenceNumber() { return TheStore().sequence; }
+
+std::unique_ptr<ClipboardTextReader> OpenClipboardTextReader() {
+  Store& st = TheStore();
+  if (!st.open || st.backend == nullptr) return nullptr;
+  Slot* s = TextSource(CF_UNICODETEXT);
+  if (s == nullptr || !s->deferred) return nullptr;
+  return st.backend->OpenTextReader();
+}
 
 std::unique_ptr<ClipboardBackend> InstallClipboardBackend(std::unique_ptr<ClipboardBackend> backend) {
   Store& st = TheStore();

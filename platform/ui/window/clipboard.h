@@ -105,9 +105,25 @@ struct ClipboardEntry {
   AnsiString Name;                  // the registered name (empty for predefined formats)
   std::vector<BYTE> Bytes;          // byte-block formats
   bool Promised = false;            // rendered on demand: RenderClipboardEntry gives the bytes
+  bool Deferred = false;            // from Read: the system holds the bytes until Fetch
   int Width = 0;                    // CF_BITMAP: size and top-down 0xAARRGGBB pixels
   int Height = 0;
   std::vector<std::uint32_t> Pixels;
+};
+
+// Another program's text on the system clipboard, read a piece at a time: a large transfer
+// can be watched, and given up, while it runs.
+class ClipboardTextReader {
+ public:
+  virtual ~ClipboardTextReader() = default;
+  // Waits at most timeoutMs for more of the text and appends what came to text, as UTF-16
+  // with CR LF line ends (a piece may end anywhere, even between CR and LF). True while
+  // more may come; false once the text is whole or the transfer failed (Failed()).
+  virtual bool Read(std::u16string& text, int timeoutMs) = 0;
+  virtual bool Failed() const = 0;
+  // Bytes received so far, and those the sender announced (0: not known).
+  virtual std::size_t Received() const = 0;
+  virtual std::size_t Expected() const = 0;
 };
 
 class ClipboardBackend {
@@ -115,8 +131,16 @@ class ClipboardBackend {
   virtual ~ClipboardBackend() = default;
   // Replaces the system clipboard's contents with entries, taking their bytes over.
   virtual void Write(std::vector<ClipboardEntry> entries) = 0;
-  // The system clipboard's contents, for the formats it can express.
+  // The system clipboard's contents, for the formats it can express. An entry may come
+  // Deferred: its bytes are read (Fetch) only when a reader asks for them, so looking at
+  // what the clipboard holds costs no transfer of what another program copied.
   virtual std::vector<ClipboardEntry> Read() = 0;
+  // The bytes of a Deferred entry of the last Read (its Format and Name); false when the
+  // system clipboard no longer gives them.
+  virtual bool Fetch(const ClipboardEntry& /*entry*/, std::vector<BYTE>& /*bytes*/) { return false; }
+  // A reader of the system clipboard's text in pieces, or nullptr when this backend reads
+  // it only whole (through Fetch).
+  virtual std::unique_ptr<ClipboardTextReader> OpenTextReader() { return nullptr; }
   // A number that changes whenever the system clipboard changes (other programs included).
   virtual std::uint64_t ChangeCount() = 0;
 };
@@ -128,6 +152,10 @@ bool RenderClipboardEntry(UINT format, DWORD sequence, std::vector<BYTE>& bytes)
 // The same, handing the bytes to take where they lie (valid during the call only) rather
 // than copying them: a reader that makes its own copy anyway saves one of a large block.
 bool RenderClipboardEntry(UINT format, DWORD sequence, const std::function<void(const BYTE*, std::size_t)>& take);
+// A reader of the clipboard's text in pieces when that text is another program's and still
+// to be transferred, and the backend can read it so; nullptr when the text is at hand (or
+// there is none): GetClipboardData(CF_UNICODETEXT) then gives it. REQUIRES: open.
+std::unique_ptr<ClipboardTextReader> OpenClipboardTextReader();
 // Installs backend (nullptr: the store alone) and returns the previous one.
 std::unique_ptr<ClipboardBackend> InstallClipboardBackend(std::unique_ptr<ClipboardBackend> backend);
 
