@@ -238,3 +238,9 @@ inline void ExpectReferences(const AnsiString& className, std::initializer_list<
         << className << "." << name << " is not a registered reference";
   }
 }
+
+// Each of names is a registered property of className.
+inline void ExpectRegistered(const AnsiString& className, std::initializer_list<const char*> names) {
+  const TClassInfo* cls = FindClass(className);
+  for (const char* name : names) EXPECT_NE(cls->FindProperty(name), nullptr) << className << "." << name;
+}
