@@ -398,8 +398,11 @@ void RegisterDataGridClasses() {
       .Property("ImeName", &TDBGridEh::GetImeName, &TDBGridEh::SetImeName)
       .Property("RowPanel", &TDBGridEh::GetRowPanel, &TDBGridEh::SetRowPanel, false)
       .Field("SortLocal", &TDBGridEh::SortLocal, false)
+      // While ParentFont holds, both fonts follow the grid's font: not the grid's own.
       .Object("TitleFont", &TDBGridEh::GetTitleFont)
+      .Stored([](TDBGridEh* g) { return !g->GetParentFont(); })
       .Object("FooterFont", &TDBGridEh::GetFooterFont)
+      .Stored([](TDBGridEh* g) { return !g->GetParentFont(); })
       .Object("RowDetailPanel", &TDBGridEh::GetRowDetailPanel)
       .Object("HorzScrollBar", &TDBGridEh::GetHorzScrollBar)
       .Object("VertScrollBar", &TDBGridEh::GetVertScrollBar)

@@ -634,6 +634,8 @@ WideString TReader::ReadWideString() {
   InvalidValue();
 }
 
+void TReader::SkipValue() { TakeValue(); }
+
 Variant TReader::ReadVariant() {
   const TLayoutValue& v = TakeValue();
   switch (v.Kind) {

@@ -124,6 +124,8 @@ class TReader : public TFiler {
   // A value of whatever kind comes next: an integer, float, string, wide string, True or
   // False, Null or Unassigned (Empty), as WriteVariant writes it.
   Variant ReadVariant();
+  // Takes the next value, whatever its kind, and drops it.
+  void SkipValue();
   // A list: ReadListBegin, values while !EndOfList(), ReadListEnd.
   void ReadListBegin();
   bool EndOfList();

@@ -56,9 +56,12 @@ const TPublishedCase kGrid[] = {
     {"VTitleMargin", "4"},
     {"ImeMode", "imClose"},
     {"ImeName", "'pinyin'"},
-    // Fonts are written whole, also at their defaults.
-    {"TitleFont.Name", "'Arial'", kAlwaysStored},
-    {"FooterFont.Name", "'Arial'", kAlwaysStored},
+    // The title and footer fonts are the grid's own, written whole, once ParentFont is off;
+    // while it holds they follow the grid's font and are not written.
+    {"TitleFont.Name", "'Arial'", kAlwaysStored, "ParentFont = False"},
+    {"FooterFont.Name", "'Arial'", kAlwaysStored, "ParentFont = False"},
+    {"TitleFont.Name", "'Arial'", kNotStored},
+    {"FooterFont.Name", "'Arial'", kNotStored},
     // The standard control properties the grid publishes.
     {"Align", "alClient"},
     {"Anchors", "[akLeft, akBottom]"},
@@ -215,6 +218,26 @@ const TPublishedCase kGrid[] = {
 
 TEST_F(GridPublishedTest, EveryPublishedPropertyRoundTrips) {
   for (const TPublishedCase& row : kGrid) ExpectPublished("TDBGridEh", row);
+}
+
+// A lookup grid's column cell of the special row: each value is stored once assigned.
+TEST_F(GridPublishedTest, LookupColumnSpecCellRoundTrips) {
+  const TPublishedCase rows[] = {
+      {"Columns[0].SpecCell.Text", "'none'", kStored, COLUMN},
+      {"Columns[0].SpecCell.Color", "clRed", kStored, COLUMN},
+      {"Columns[0].SpecCell.Font.Name", "'Arial'", kStored, COLUMN},
+  };
+  for (const TPublishedCase& row : rows) ExpectPublished("TDBLookupGridEh", row);
+}
+
+// The designer's collection exists only at design time: a layout carrying it reads, and
+// the grid never writes it.
+TEST_F(GridPublishedTest, DesignInfoCollectionIsReadOverAndNotWritten) {
+  const AnsiString text = "object Host: TDBGridEh\n  DesignInfoCollection = <\n    item\n      Kind = 3\n    end>\nend\n";
+  std::unique_ptr<TComponent> grid(FindClass("TDBGridEh")->Create(nullptr));
+  TReader reader(text, "grid");
+  ASSERT_NO_THROW(reader.ReadRootComponent(grid.get()));
+  EXPECT_EQ(ComponentToLayout(grid.get()).find("DesignInfoCollection"), AnsiString::npos);
 }
 
 // Properties that name another component of the form: registered as references.

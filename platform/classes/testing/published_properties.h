@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/classes/class_registry.h"
@@ -53,16 +55,33 @@ inline AnsiString Replace(AnsiString text, const AnsiString& what, const AnsiStr
   return text.replace(at, what.size(), with);
 }
 
+// Where forms exist, the component under test sits on a form, as layouts hold it (a
+// composite control's own parts are then not children of the layout); elsewhere it is the
+// layout's root.
+inline bool OnForm() { return GetClass("TForm") != nullptr; }
+
 inline AnsiString HostText(const AnsiString& className, const AnsiString& body) {
-  return "object Host: " + className + "\n" + body + "\nend\n";
+  if (!OnForm()) return "object Host: " + className + "\n" + body + "\nend\n";
+  return "object Root: TForm\n  object Host: " + className + "\n" + body + "\n  end\nend\n";
 }
 
+// Reads text into a new root; the component under test is HostOf(root).
 inline std::unique_ptr<TComponent> ReadHost(const AnsiString& className, const AnsiString& text) {
-  const TClassInfo* cls = FindClass(className);
-  std::unique_ptr<TComponent> host(cls->Create(nullptr));
+  const TClassInfo* cls = FindClass(OnForm() ? AnsiString("TForm") : className);
+  std::unique_ptr<TComponent> root(cls->Create(nullptr));
   TReader reader(text, "host");
-  reader.ReadRootComponent(host.get());
-  return host;
+  reader.ReadRootComponent(root.get());
+  return root;
+}
+
+inline TComponent* HostOf(TComponent* root) { return OnForm() ? root->FindComponent("Host") : root; }
+
+// The written properties of the component under test.
+inline const std::vector<TLayoutProperty>& HostProperties(const TLayoutObject& tree) {
+  if (OnForm())
+    for (const TLayoutObject& child : tree.Children)
+      if (SameText(child.Name, "Host")) return child.Properties;
+  return tree.Properties;
 }
 
 // The written value of path ("Columns[0].Footer.WordWrap") in props, or nullptr.
@@ -139,6 +158,29 @@ inline TObject* Holder(TObject* host, const AnsiString& path, AnsiString& last) 
   }
 }
 
+// The value of an ordinal, float or string property of object as text; empty for other
+// kinds (compared through the written layout instead).
+inline AnsiString ValueText(const TPropInfo& info, TObject* object) {
+  switch (info.Kind) {
+    case tkInteger: case tkInt64: case tkChar: case tkWChar: case tkEnumeration: case tkSet:
+      return std::to_string(info.GetOrd(object));
+    case tkFloat: {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.21Lg", info.GetFloat(object));
+      return text;
+    }
+    case tkString:
+      return info.GetStr(object);
+    case tkWString: {
+      AnsiString bytes;
+      for (char16_t c : info.GetWStr(object)) bytes += std::to_string(static_cast<int>(c)) + ",";
+      return bytes;
+    }
+    default:
+      return AnsiString();
+  }
+}
+
 // The line the row adds inside its innermost collection item.
 inline AnsiString LocalPath(const AnsiString& path) {
   const std::size_t close = path.rfind("].");
@@ -158,7 +200,7 @@ inline void ExpectPublished(const AnsiString& hostClass, const TPublishedCase& r
   std::unique_ptr<TComponent> base;
   ASSERT_NO_THROW(base = ReadHost(hostClass, baseText)) << baseText;
   AnsiString name;
-  TObject* holder = Holder(base.get(), path, name);
+  TObject* holder = Holder(HostOf(base.get()), path, name);
   ASSERT_NE(holder, nullptr) << "no registered road to " << path;
   if (row.Rule != kDefined) {
     const TClassInfo* cls = ClassInfoOf(holder);
@@ -168,7 +210,8 @@ inline void ExpectPublished(const AnsiString& hostClass, const TPublishedCase& r
 
   // At the default.
   const AnsiString baseWritten = ComponentToLayout(base.get());
-  const bool atDefault = FindWritten(ParseLayout(baseWritten, "base").Properties, path) != nullptr;
+  const TLayoutObject baseTree = ParseLayout(baseWritten, "base");
+  const bool atDefault = FindWritten(HostProperties(baseTree), path) != nullptr;
   EXPECT_EQ(atDefault, row.Rule == kAlwaysStored) << baseWritten;
 
   // Set, written, read back.
@@ -176,45 +219,36 @@ inline void ExpectPublished(const AnsiString& hostClass, const TPublishedCase& r
   ASSERT_NO_THROW(set = ReadHost(hostClass, setText)) << setText;
   const AnsiString written = ComponentToLayout(set.get());
   const TLayoutObject writtenTree = ParseLayout(written, "set");
-  const TLayoutValue* value = FindWritten(writtenTree.Properties, path);
+  const TLayoutValue* value = FindWritten(HostProperties(writtenTree), path);
   if (row.Rule == kNotStored) {
     EXPECT_EQ(value, nullptr) << written;
   } else {
     ASSERT_NE(value, nullptr) << "not written:\n" << written;
     const TLayoutObject givenTree = ParseLayout(setText, "given");
-    const TLayoutValue* given = FindWritten(givenTree.Properties, path);
+    const TLayoutValue* given = FindWritten(HostProperties(givenTree), path);
     ASSERT_NE(given, nullptr);
     EXPECT_EQ(Printed(*value), Printed(*given)) << written;
   }
+  // The value set, as the registry reads it; the component goes before the written layout
+  // is read, for classes whose names are process-wide (sessions).
+  AnsiString setName;
+  TObject* setHolder = Holder(HostOf(set.get()), path, setName);
+  ASSERT_NE(setHolder, nullptr);
+  const TClassInfo* cls = ClassInfoOf(setHolder);
+  const TPropInfo* info = cls != nullptr ? cls->FindProperty(setName) : nullptr;
+  const AnsiString setValue = info != nullptr ? ValueText(*info, setHolder) : AnsiString();
+  set.reset();
+
   std::unique_ptr<TComponent> again;
   ASSERT_NO_THROW(again = ReadHost(hostClass, written)) << written;
   EXPECT_EQ(ComponentToLayout(again.get()), written);
 
   // The value read back through the registry equals the value set.
-  AnsiString setName, againName;
-  TObject* setHolder = Holder(set.get(), path, setName);
-  TObject* againHolder = Holder(again.get(), path, againName);
-  ASSERT_NE(setHolder, nullptr);
+  AnsiString againName;
+  TObject* againHolder = Holder(HostOf(again.get()), path, againName);
   ASSERT_NE(againHolder, nullptr);
-  const TClassInfo* cls = ClassInfoOf(setHolder);
-  const TPropInfo* info = cls != nullptr ? cls->FindProperty(setName) : nullptr;
   if (info == nullptr || row.Rule == kNotStored) return;
-  switch (info->Kind) {
-    case tkInteger: case tkInt64: case tkChar: case tkWChar: case tkEnumeration: case tkSet:
-      EXPECT_EQ(info->GetOrd(againHolder), info->GetOrd(setHolder));
-      break;
-    case tkFloat:
-      EXPECT_EQ(info->GetFloat(againHolder), info->GetFloat(setHolder));
-      break;
-    case tkString:
-      EXPECT_EQ(info->GetStr(againHolder), info->GetStr(setHolder));
-      break;
-    case tkWString:
-      EXPECT_TRUE(info->GetWStr(againHolder) == info->GetWStr(setHolder));
-      break;
-    default:
-      break;  // objects, collections and lists: compared through the written text above
-  }
+  EXPECT_EQ(ValueText(*info, againHolder), setValue);
 }
 
 // Every property that cls registers itself (not through its parents) is one the table
@@ -243,4 +277,70 @@ inline void ExpectReferences(const AnsiString& className, std::initializer_list<
 inline void ExpectRegistered(const AnsiString& className, std::initializer_list<const char*> names) {
   const TClassInfo* cls = FindClass(className);
   for (const char* name : names) EXPECT_NE(cls->FindProperty(name), nullptr) << className << "." << name;
+}
+
+namespace published_detail {
+
+// A value of p that is not its default, as a layout writes it; empty for kinds that need a
+// value of their own (objects, references, collections, lists, events).
+inline AnsiString SampleValue(const TPropInfo& p) {
+  switch (p.Kind) {
+    case tkEnumeration:
+    case tkInteger:
+    case tkInt64:
+      if (p.Enum != nullptr) {
+        for (const auto& [name, value] : p.Enum->Values)
+          if (value != p.Default && value != 0) return name;
+      }
+      if (p.Kind == tkEnumeration) return AnsiString();
+      return std::to_string(p.Default + 3);
+    case tkSet: {
+      if (p.Enum == nullptr || p.Enum->Values.empty()) return AnsiString();
+      const Int64 value = p.Default ^ p.Enum->Values.front().second;
+      AnsiString text = "[";
+      for (const AnsiString& name : SetElementNames(*p.Enum, value)) text += (text.size() > 1 ? ", " : "") + name;
+      return text + "]";
+    }
+    case tkChar:
+      return "'*'";
+    case tkFloat:
+      return "2.5";
+    case tkString:
+    case tkWString:
+      return "'Vorlix'";
+    default:
+      return AnsiString();
+  }
+}
+
+}  // namespace published_detail
+
+// A property a Part publishes, with the value and rule ExpectNamesPublished uses for it
+// (an empty value: a sample value that is not the default, stored once set).
+struct TPublishedName {
+  const char* Name;
+  const char* Value = "";
+  TStoredRule Rule = kStored;
+  const char* Base = "";
+};
+
+// Each name is a registered property of hostClass and, when its kind allows a sample value
+// (ordinals, floats, strings) or the row gives one, round-trips as ExpectPublished checks.
+inline void ExpectNamesPublished(const AnsiString& hostClass, std::initializer_list<TPublishedName> names) {
+  using namespace published_detail;
+  for (const TPublishedName& row : names) {
+    std::unique_ptr<TComponent> host;
+    ASSERT_NO_THROW(host = ReadHost(hostClass, HostText(hostClass, Replace(row.Base, "%s", ""))));
+    AnsiString last;
+    TObject* holder = Holder(HostOf(host.get()), row.Name, last);
+    const TClassInfo* cls = holder != nullptr ? ClassInfoOf(holder) : nullptr;
+    const TPropInfo* info = cls != nullptr ? cls->FindProperty(last) : nullptr;
+    if (info == nullptr && row.Rule != kDefined) {
+      ADD_FAILURE() << hostClass << "." << row.Name << " is not registered";
+      continue;
+    }
+    const AnsiString value = *row.Value != '\0' ? AnsiString(row.Value) : info != nullptr ? SampleValue(*info) : AnsiString();
+    if (value.empty()) continue;
+    ExpectPublished(hostClass, TPublishedCase{row.Name, value.c_str(), row.Rule, row.Base});
+  }
 }
