@@ -1,6 +1,7 @@
 #include "app/progress_form.h"
 
 #include "app/app_utils.h"
+#include "app/play_progress.h"
 #include "platform/classes/class_registry.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/controls/application.h"
@@ -18,6 +19,18 @@
 void RegisterAppControlClasses() {
   RegisterStandardClasses();
   widgets::RegisterWidgetClasses();
+  static const bool done = [] {
+    // The task is made by code, never by a layout (no factory), but writes and reads its
+    // settings like any component; Terminated only reports the window's cancel flag.
+    RegisterClass<TPlayProgress>("TPlayProgress")
+        .Property("PopOnOver", &TPlayProgress::GetPopOnOver, &TPlayProgress::SetPopOnOver, true)
+        .Property("Terminated", &TPlayProgress::GetTerminated, [](TPlayProgress*, bool) {})
+        .Stored([](TPlayProgress*) { return false; })
+        .Property("TotalParts", &TPlayProgress::GetTotalParts, &TPlayProgress::SetTotalParts, 0)
+        .Property("DoTitle", [](TPlayProgress* t) { return t->GetDoTitle(); }, &TPlayProgress::SetDoTitle);
+    return true;
+  }();
+  (void)done;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/classes/persistent.h"
 #include "platform/classes/stream.h"
 #include "platform/classes/string_list.h"
 #include "webview/custom_embedded_wb.h"
@@ -24,12 +25,14 @@ using TIEPopupMenuItems = DWORD;  // a set: bit n for item n
 // The menu command an item removes.
 Integer IEPopupMenuCommand(TIEPopupMenuItem item);
 
-struct TMargins {
+struct TMargins : public TPersistent {
   double Left = 0, Right = 0, Top = 0, Bottom = 0;
 };
 
+// The settings objects below are published sub-objects, stored in layouts.
+
 // Printing settings a form stores; nothing prints.
-struct TPrintOptions {
+struct TPrintOptions : public TPersistent {
   bool Enabled = false;
   TMargins Margins;
   AnsiString Header;
@@ -39,13 +42,13 @@ struct TPrintOptions {
 };
 
 // The proxy the process uses, applied at load when AutoLoadProxy is set.
-struct TProxySettings {
+struct TProxySettings : public TPersistent {
   bool AutoLoadProxy = false;
   Integer Port = 80;
   AnsiString Address, UserName, Password, UserAgent, Bypass;
 };
 
-struct TDisableErrors {
+struct TDisableErrors : public TPersistent {
   bool EnableDDE = true;               // stored only
   bool fpExceptions = true;            // the process keeps its floating-point exceptions
   bool ScriptErrorsSuppressed = true;  // script errors never show a dialog
@@ -54,14 +57,14 @@ struct TDisableErrors {
 };
 
 // What happens to the dialogs the page opens over the form.
-struct TDialogBoxes {
+struct TDialogBoxes : public TPersistent {
   bool DisableAll = false;
   bool ReplaceCaption = true;
   bool ReplaceIcon = true;
   WideString NewCaption;
 };
 
-struct TVisualEffects {
+struct TVisualEffects : public TPersistent {
   Integer TextSize = 2;        // set back to 2 when the control goes, if changed
   bool DisableSounds = false;
 };

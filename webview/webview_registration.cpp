@@ -29,6 +29,7 @@ const TEnumInfo kPopupMenuItems = TEnumInfo::Flags(
     {"rcsBack", "rcsForward", "rcsSavePageBkg", "rcsSetAsBkg", "rcsCopyBkg", "rcsSetAsDeskT", "rcsSelectAll", "rcsPaste",
      "rcsCreateSC", "rcsAddToFav", "rcsEncoding", "rcsRefresh", "rcsViewSource", "rcsProperties", "rcsPrint",
      "rcsOpenNWindow", "rcsOpenLink"});
+const TEnumInfo kPrintOrientations = TEnumInfo::Sequential({"poPortrait", "poLandScape"});
 const TEnumInfo kUserAgentModes = TEnumInfo::Sequential({"uaDefault", "uaInternal", "uaRegistry"});
 
 }  // namespace
@@ -38,10 +39,37 @@ void RegisterWebViewClasses() {
   if (done) return;
   done = true;
   RegisterUiClasses();
+  // The browser's own properties: read and set through the browser, never stored by the
+  // wrapper (the embedded component stores the four it keeps, below).
+  auto never = [](TEWB*) { return false; };
   RegisterClass<TEWB>("TEWB")
       .Property("Visible", &TEWB::GetVisible, &TEWB::SetVisible, true)
+      .Stored(never)
+      .Property("StatusBar", &TEWB::GetStatusBar, &TEWB::SetStatusBar, false)
+      .Stored(never)
+      .Property("StatusText", &TEWB::GetStatusText, &TEWB::SetStatusText)
+      .Stored(never)
+      .Property("ToolBar", &TEWB::GetToolBar, &TEWB::SetToolBar, 0)
+      .Stored(never)
+      .Property("MenuBar", &TEWB::GetMenuBar, &TEWB::SetMenuBar, false)
+      .Stored(never)
+      .Property("FullScreen", &TEWB::GetFullScreen, &TEWB::SetFullScreen, false)
+      .Stored(never)
+      .Property("Offline", &TEWB::GetOffline, &TEWB::SetOffline, false)
+      .Stored(never)
       .Property("Silent", &TEWB::GetSilent, &TEWB::SetSilent, false)
+      .Stored(never)
+      .Property("RegisterAsBrowser", &TEWB::GetRegisterAsBrowser, &TEWB::SetRegisterAsBrowser, false)
+      .Stored(never)
       .Property("RegisterAsDropTarget", &TEWB::GetRegisterAsDropTarget, &TEWB::SetRegisterAsDropTarget, true)
+      .Stored(never)
+      .Property("TheaterMode", &TEWB::GetTheaterMode, &TEWB::SetTheaterMode, false)
+      .Stored(never)
+      .Property("AddressBar", &TEWB::GetAddressBar, &TEWB::SetAddressBar, false)
+      .Stored(never)
+      .Property("Resizable", &TEWB::GetResizable, &TEWB::SetResizable, false)
+      .Stored(never)
+      .Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, true)
       .Event("OnStatusTextChange", &TEWB::OnStatusTextChange)
       .Event("OnProgressChange", &TEWB::OnProgressChange)
       .Event("OnCommandStateChange", &TEWB::OnCommandStateChange)
@@ -135,7 +163,54 @@ void RegisterWebViewClasses() {
       .Event("OnFilterPopupMenu", &C::OnFilterPopupMenu)
       .Event("OnGetDropTarget", &C::OnGetDropTarget);
   using E = TEmbeddedWB;
+  RegisterClass<TMargins>("TMargins")
+      .Field("Left", &TMargins::Left)
+      .Field("Right", &TMargins::Right)
+      .Field("Top", &TMargins::Top)
+      .Field("Bottom", &TMargins::Bottom);
+  RegisterClass<TPrintOptions>("TPrintOptions")
+      .Field("Enabled", &TPrintOptions::Enabled, false)
+      .Object("Margins", [](TPrintOptions* o) { return &o->Margins; })
+      .Field("Header", &TPrintOptions::Header)
+      .Strings("HTMLHeader", [](TPrintOptions* o) { return &o->HTMLHeader; })
+      .Stored([](TPrintOptions* o) {
+        return o->HTMLHeader.Count() != 1 || o->HTMLHeader.Strings(0) != "<HTML></HTML>";
+      })
+      .Field("Footer", &TPrintOptions::Footer)
+      .Enum("Orientation", [](TPrintOptions* o) { return o->Orientation; },
+            [](TPrintOptions* o, TPrintOrientationOption v) { o->Orientation = v; }, kPrintOrientations, poPortrait);
+  RegisterClass<TProxySettings>("TProxySettings")
+      .Field("AutoLoadProxy", &TProxySettings::AutoLoadProxy, false)
+      .Field("Port", &TProxySettings::Port, 80)
+      .Field("Address", &TProxySettings::Address)
+      .Field("UserName", &TProxySettings::UserName)
+      .Field("Password", &TProxySettings::Password)
+      .Field("UserAgent", &TProxySettings::UserAgent)
+      .Field("Bypass", &TProxySettings::Bypass);
+  RegisterClass<TDisableErrors>("TDisableErrors")
+      .Field("EnableDDE", &TDisableErrors::EnableDDE, true)
+      .Property("fpExceptions", [](TDisableErrors* d) { return d->fpExceptions; }, &TDisableErrors::SetfpExceptions,
+                true)
+      .Field("ScriptErrorsSuppressed", &TDisableErrors::ScriptErrorsSuppressed, true);
+  RegisterClass<TDialogBoxes>("TDialogBoxes")
+      .Field("DisableAll", &TDialogBoxes::DisableAll, false)
+      .Field("ReplaceCaption", &TDialogBoxes::ReplaceCaption, true)
+      .Field("ReplaceIcon", &TDialogBoxes::ReplaceIcon, true)
+      .Field("NewCaption", &TDialogBoxes::NewCaption);
+  RegisterClass<TVisualEffects>("TVisualEffects")
+      .Field("TextSize", &TVisualEffects::TextSize, 2)
+      .Field("DisableSounds", &TVisualEffects::DisableSounds, false);
   RegisterClass<E>("TEmbeddedWB")
+      .Object("PrintOptions", [](E* e) { return &e->PrintOptions; })
+      .Object("ProxySettings", [](E* e) { return &e->ProxySettings; })
+      .Object("DisableErrors", [](E* e) { return &e->DisableErrors; })
+      .Object("DialogBoxes", [](E* e) { return &e->DialogBoxes; })
+      .Object("VisualEffects", [](E* e) { return &e->VisualEffects; })
+      // The four browser properties the component keeps (Silent is on from its creation).
+      .Property("Silent", &E::GetSilent, &E::SetSilent, true)
+      .Property("RegisterAsDropTarget", &E::GetRegisterAsDropTarget, &E::SetRegisterAsDropTarget, true)
+      .Property("RegisterAsBrowser", &E::GetRegisterAsBrowser, &E::SetRegisterAsBrowser, false)
+      .Property("Visible", &E::GetVisible, &E::SetVisible, true)
       .Strings("HTMLCode", &E::GetHTMLCode)
       .Property("UserAgent", &E::GetUserAgent, &E::SetUserAgent)
       .Enum("UserAgentMode", &E::GetUserAgentMode, &E::SetUserAgentMode, kUserAgentModes, uaDefault)

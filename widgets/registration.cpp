@@ -1,5 +1,7 @@
 #include "widgets/registration.h"
 
+#include <string_view>
+
 #include "platform/classes/class_registry.h"
 #include "platform/ui/controls/enum_names.h"
 #include "platform/ui/controls/static_controls.h"
@@ -94,6 +96,14 @@ template <class B, class G, class S>
 B& Color(B& builder, const char* name, G get, S set, TColor defaultValue) {
   builder.Property(name, get, set, defaultValue);
   builder.Info().Properties.back().Enum = &ColorIdentInfo();
+  // A control's colour taken from its parent is not its own: written, it would turn
+  // ParentColor off when read back.
+  if (std::string_view(name) == "Color") {
+    builder.Info().Properties.back().Stored = [](TObject* o) {
+      auto* control = dynamic_cast<TControl*>(o);
+      return control == nullptr || !control->GetParentColor();
+    };
+  }
   return builder;
 }
 
@@ -274,8 +284,9 @@ void RegisterPanels() {
       .Property("InteriorOffset", &R::GetInteriorOffset, &R::SetInteriorOffset, 0)
       .Property("NumSegments", &R::GetNumSegments, &R::SetNumSegments, 20)
       .Enum("Orientation", &R::GetOrientation, &R::SetOrientation, OrientationNames(), orHorizontal)
-      .Property("PartsComplete", &R::GetPartsComplete, &R::SetPartsComplete, 0)
+      // The total first: parts complete above it are read as the total.
       .Property("TotalParts", &R::GetTotalParts, &R::SetTotalParts, 0)
+      .Property("PartsComplete", &R::GetPartsComplete, &R::SetPartsComplete, 0)
       .Property("Percent", &R::GetPercent, &R::SetPercent, 0)
       .Property("ShowPercent", &R::GetShowPercent, &R::SetShowPercent, true)
       .Property("ShowParts", &R::GetShowParts, &R::SetShowParts, false)
@@ -329,10 +340,11 @@ void RegisterButtons() {
       .Property("AllowAllUp", &B::GetAllowAllUp, &B::SetAllowAllUp, false)
       .Property("Cancel", &B::GetCancel, &B::SetCancel, false)
       .Property("Default", &B::GetDefault, &B::SetDefault, false)
-      .Property("Down", &B::GetDown, &B::SetDown, false)
       .Property("DropDownOnEnter", &B::GetDropDownOnEnter, &B::SetDropDownOnEnter, true);
   Color(button, "FrameColor", &B::GetFrameColor, &B::SetFrameColor, cl3DDkShadow);
   button.Property("GroupIndex", &B::GetGroupIndex, &B::SetGroupIndex, 0)
+      // After the group: a button outside any group cannot stay down.
+      .Property("Down", &B::GetDown, &B::SetDown, false)
       .Enum("ModalResult", &B::GetModalResult, &B::SetModalResult, ModalResultNames(), mrNone)
       .Property("ShowDownPattern", &B::GetShowDownPattern, &B::SetShowDownPattern, true)
       .Property("ShowFocusRect", &B::GetShowFocusRect, &B::SetShowFocusRect, true);
@@ -400,9 +412,11 @@ void RegisterButtons() {
       .Property("AutoSize", &TControl::GetAutoSize, &G::SetAutoSize, true)
       .Property("Checked", &X::GetChecked, &X::SetChecked, false)
       .Stored([](X* x) { return !x->CheckedFromAction(); })
-      .Enum("State", &X::GetState, &X::SetState, states, cbUnchecked)
-      .Object("CustomGlyphs", &G::GetCustomGlyphs)
-      .Property("CustomGlyphImages", &G::GetCustomGlyphImages, &G::SetCustomGlyphImages);
+      .Enum("State", &X::GetState, &X::SetState, states, cbUnchecked);
+  box.Info().Properties.back().HasDefault = false;  // State is always written
+  box.Object("CustomGlyphs", &G::GetCustomGlyphs)
+      .Property("CustomGlyphImages", &G::GetCustomGlyphImages, &G::SetCustomGlyphImages)
+      .Property("UseCustomGlyphs", &G::GetUseCustomGlyphs, &G::SetUseCustomGlyphs, false);
   Color(box, "Color", &TControl::GetColor, &TControl::SetColor, clWindow);
   Color(box, "DisabledColor", &G::GetDisabledColor, &G::SetDisabledColor, clBtnFace);
   Color(box, "FillColor", &G::GetFillColor, &G::SetFillColor, clWindow);
@@ -693,6 +707,10 @@ void RegisterSplitterAndList() {
   static const TEnumInfo paths = TEnumInfo::Sequential({"gpTopToBottom", "gpBottomToTop"});
   splitter.Property("ParentColor", &TControl::GetParentColor, &S::SetParentColor, false)
       .Property("Transparent", &TRzCustomPanel::GetTransparent, &S::SetTransparent, false);
+  static const TEnumInfo selected = TEnumInfo::Sequential({"spUpperLeft", "spLowerRight"});
+  // Which pane is chosen is a run-time choice: readable, never written.
+  splitter.Enum("SelectedPane", &S::GetSelectedPane, &S::SetSelectedPane, selected, spUpperLeft)
+      .Stored([](S*) { return false; });
   splitter.Enum("Orientation", &S::GetOrientation, &S::SetOrientation, OrientationNames(), orHorizontal)
       .Property("Position", &S::GetPosition, &S::SetPosition);
   splitter.Info().Properties.back().HasDefault = false;

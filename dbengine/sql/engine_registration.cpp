@@ -18,7 +18,9 @@ void RegisterEngineComponents() {
       .Property("Active", &TABSSession::GetActive, &TABSSession::SetActive, false)
       .Property("AutoSessionName", &TABSSession::GetAutoSessionName, &TABSSession::SetAutoSessionName, false)
       .Field("KeepConnections", &TABSSession::KeepConnections, true)
+      // An automatic name is made again at every start.
       .Property("SessionName", &TABSSession::GetSessionName, &TABSSession::SetSessionName)
+      .Stored([](TABSSession* s) { return !s->GetAutoSessionName(); })
       .Event("OnStartup", &TABSSession::OnStartup);
   RegisterClass<TABSDatabase>("TABSDatabase")
       .Property("CurrentVersion", &TABSDatabase::GetCurrentVersion, &TABSDatabase::SetCurrentVersion)
@@ -56,7 +58,14 @@ void RegisterEngineComponents() {
       .Property("InMemory", &TABSDataSet::GetInMemory, &TABSDataSet::SetInMemory)
       .Property("ReadOnly", &TABSDataSet::GetReadOnly, &TABSDataSet::SetReadOnly)
       .Event("OnUpdateRecord", &TABSDataSet::OnUpdateRecord);
+  RegisterClass<TABSExportToSqlOptions>("TABSExportToSqlOptions")
+      .Field("Structure", &TABSExportToSqlOptions::Structure, true)
+      .Field("AddDropTable", &TABSExportToSqlOptions::AddDropTable, true)
+      .Field("BlobSettings", &TABSExportToSqlOptions::BlobSettings, false)
+      .Field("Data", &TABSExportToSqlOptions::Data, false)
+      .Field("FieldNamesInInserts", &TABSExportToSqlOptions::FieldNamesInInserts, false);
   RegisterClass<TABSTable>("TABSTable")
+      .Object("ExportToSqlOptions", [](TABSTable* t) { return &t->ExportToSqlOptions(); })
       .Property("StoreDefs", &TABSTable::GetStoreDefs, &TABSTable::SetStoreDefs, false)
       // Definitions are kept in the layout only when StoreDefs asks for them.
       .Collection("IndexDefs", [](TABSTable* t) -> TCollection* { return t->IndexDefs(); })

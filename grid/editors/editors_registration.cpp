@@ -12,6 +12,7 @@
 #include "platform/data/data_registration.h"
 #include "platform/data/data_source.h"
 #include "platform/ui/controls/enum_names.h"
+#include "platform/ui/controls/menus.h"
 #include "platform/ui/controls/standard_classes.h"
 #include "platform/ui/graphics/imagelist.h"
 
@@ -59,10 +60,14 @@ void RegisterGridEditorsClasses() {
   RegisterClass<TPopupMonthCalendarEh>("TPopupMonthCalendarEh");
   auto calc = RegisterClass<TCalculatorEh>("TCalculatorEh");
   calc.Enum("BorderStyle", &TCalculatorEh::GetBorderStyle, &TCalculatorEh::SetBorderStyle, ControlBorderNames(), bsNone)
+      // The client size and resolution are read from the layout resource, never written.
       .Property("ClientHeight", &TCalculatorEh::GetClientHeight, &TCalculatorEh::SetClientHeight)
+      .Stored([](TCalculatorEh*) { return false; })
       .Property("ClientWidth", &TCalculatorEh::GetClientWidth, &TCalculatorEh::SetClientWidth)
+      .Stored([](TCalculatorEh*) { return false; })
       .Field("OldCreateOrder", &TCalculatorEh::OldCreateOrder, false)
       .Property("PixelsPerInch", &TCalculatorEh::GetPixelsPerInch, &TCalculatorEh::SetPixelsPerInch)
+      .Stored([](TCalculatorEh*) { return false; })
       .Field("TextHeight", &TCalculatorEh::TextHeight, 13)
       .Method("SpeedButtonClick", &TCalculatorEh::SpeedButtonClick);
   RegisterClass<TPopupCalculatorEh>("TPopupCalculatorEh");
@@ -74,7 +79,9 @@ void RegisterGridEditorsClasses() {
       .Property("ShortCut", &TEditButtonEh::GetShortCut, &TEditButtonEh::SetShortCut, 0)
       .Enum("Style", &TEditButtonEh::GetStyle, &TEditButtonEh::SetStyle, EditButtonStyleNames(), ebsDropDownEh)
       .Property("Visible", &TEditButtonEh::GetVisible, &TEditButtonEh::SetVisible, false)
-      .Property("Width", &TEditButtonEh::GetWidth, &TEditButtonEh::SetWidth, 0);
+      .Property("Width", &TEditButtonEh::GetWidth, &TEditButtonEh::SetWidth, 0)
+      .Property("Action", &TEditButtonEh::GetAction, &TEditButtonEh::SetAction)
+      .Field("DropdownMenu", &TEditButtonEh::DropdownMenu);
   RegisterClass<TVisibleEditButtonEh>("TVisibleEditButtonEh")
       .Property("ShortCut", &TEditButtonEh::GetShortCut, &TEditButtonEh::SetShortCut,
                 TVisibleEditButtonEh::kDefaultShortCut)
@@ -95,9 +102,12 @@ void RegisterGridEditorsClasses() {
       .Field("Rows", &TMRUListEh::Rows, 7);
   // What the edit and the combo box publish alike.
   using E = TCustomDBEditEh;
-  RegisterClass<TCustomDBEditEh>("TCustomDBEditEh")
-      .Enum("Alignment", &E::GetAlignment, &E::SetAlignment, AlignmentNames(), taLeftJustify)
-      .Stored(&E::AlignmentAssigned)
+  auto edit = RegisterClass<TCustomDBEditEh>("TCustomDBEditEh");
+  // Stored exactly when assigned, also as the default taLeftJustify.
+  edit.Enum("Alignment", &E::GetAlignment, &E::SetAlignment, AlignmentNames(), taLeftJustify)
+      .Stored(&E::AlignmentAssigned);
+  edit.Info().Properties.back().HasDefault = false;
+  edit
       .Property("AlwaysShowBorder", &E::GetAlwaysShowBorder, &E::SetAlwaysShowBorder, false)
       .Property("DataSource", &E::GetDataSource, &E::SetDataSource)
       .Property("DataField", &E::GetDataField, &E::SetDataField)
@@ -111,7 +121,12 @@ void RegisterGridEditorsClasses() {
       .Property("ReadOnly", &E::GetReadOnly, &E::SetReadOnly, false)
       .Property("ShowHint", &E::GetShowHint, &E::SetShowHint, false)
       .Property("Tooltips", &E::GetTooltips, &E::SetTooltips, false)
-      .Property("WordWrap", &E::GetWordWrap, &E::SetWordWrap, false);
+      .Property("WordWrap", &E::GetWordWrap, &E::SetWordWrap, false)
+      .Enum("ImeMode", &E::GetImeMode, &E::SetImeMode, ImeModeNames(), imDontCare)
+      .Property("ImeName", [](E* e) { return AnsiString(e->GetImeName()); },
+                [](E* e, const AnsiString& v) { e->SetImeName(v); })
+      // Written also when shown, the default.
+      .Property("Visible", &E::GetVisible, &E::SetVisible);
   RegisterClass<TDBEditEh>("TDBEditEh")
       .Property("WantReturns", &TDBEditEh::GetWantReturns, &TDBEditEh::SetWantReturns, false)
       .Property("WantTabs", &TDBEditEh::GetWantTabs, &TDBEditEh::SetWantTabs, false);
@@ -127,7 +142,11 @@ void RegisterGridEditorsClasses() {
       .Stored([](TDBCheckBoxEh* b) { return b->DataLink()->DataIndependent(); })
       .Property("Flat", &TDBCheckBoxEh::GetFlat, &TDBCheckBoxEh::SetFlat, false)
       .Property("ValueChecked", &TDBCheckBoxEh::GetValueChecked, &TDBCheckBoxEh::SetValueChecked)
-      .Property("ValueUnchecked", &TDBCheckBoxEh::GetValueUnchecked, &TDBCheckBoxEh::SetValueUnchecked);
+      .Stored([](TDBCheckBoxEh* b) { return b->GetValueChecked() != "True"; })
+      .Property("ValueUnchecked", &TDBCheckBoxEh::GetValueUnchecked, &TDBCheckBoxEh::SetValueUnchecked)
+      .Stored([](TDBCheckBoxEh* b) { return b->GetValueUnchecked() != "False"; })
+      .Property("Checked", &TDBCheckBoxEh::GetChecked, &TDBCheckBoxEh::SetChecked, false)
+      .Stored([](TDBCheckBoxEh* b) { return b->DataLink()->DataIndependent(); });
   RegisterClass<TCustomDBComboBoxEh>("TCustomDBComboBoxEh");
   RegisterClass<TDBComboBoxEh>("TDBComboBoxEh")
       .Object("DropDownBox", &TDBComboBoxEh::DropDownBox)

@@ -1,6 +1,7 @@
 #include "grid/editors/extra_list_row.h"
 
 #include "grid/editors/field_values.h"
+#include "platform/classes/filer.h"
 #include "platform/ui/controls/controls.h"
 
 TSpecRowEh::TSpecRowEh(TPersistent* owner) : owner_(owner), font_(std::make_unique<TFont>()) {
@@ -143,4 +144,11 @@ void TSpecRowEh::Assign(TPersistent* source) {
   SetValue(row->GetValue());
   SetVisible(row->GetVisible());
   UnlockChanges();
+}
+
+void TSpecRowEh::DefineProperties(TFiler& filer) {
+  TPersistent::DefineProperties(filer);
+  filer.DefineProperty(
+      "Value", [this](TReader& reader) { SetValue(reader.ReadVariant()); },
+      [this](TWriter& writer) { writer.WriteVariant(value_); }, !VarIsNull(value_));
 }

@@ -7,7 +7,10 @@
 TCustomDBGridEh* TColumnTitleDefValuesEh::Grid() const { return owner_ != nullptr ? owner_->Grid() : nullptr; }
 
 TAlignment TColumnTitleDefValuesEh::GetAlignment() const {
-  if (alignmentAssigned_) return alignment_;
+  return alignmentAssigned_ ? alignment_ : DefaultAlignment();
+}
+
+TAlignment TColumnTitleDefValuesEh::DefaultAlignment() const {
   TCustomDBGridEh* grid = Grid();
   return grid != nullptr && grid->IsMultiTitle() ? taCenter : taLeftJustify;
 }
@@ -20,7 +23,10 @@ void TColumnTitleDefValuesEh::SetAlignment(TAlignment value) {
 }
 
 TColor TColumnTitleDefValuesEh::GetColor() const {
-  if (colorAssigned_) return color_;
+  return colorAssigned_ ? color_ : DefaultColor();
+}
+
+TColor TColumnTitleDefValuesEh::DefaultColor() const {
   TCustomDBGridEh* grid = Grid();
   return grid != nullptr ? grid->GetFixedColor() : clBtnFace;
 }

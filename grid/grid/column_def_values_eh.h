@@ -18,10 +18,12 @@ class TColumnTitleDefValuesEh : public TPersistent {
   TAlignment GetAlignment() const;
   void SetAlignment(TAlignment value);
   bool AlignmentAssigned() const { return alignmentAssigned_; }
+  TAlignment DefaultAlignment() const;
   // The grid's FixedColor until assigned; a set repaints.
   TColor GetColor() const;
   void SetColor(TColor value);
   bool ColorAssigned() const { return colorAssigned_; }
+  TColor DefaultColor() const;
   bool GetEndEllipsis() const { return endEllipsis_; }
   void SetEndEllipsis(bool value);
   TTextOrientationEh GetOrientation() const { return orientation_; }

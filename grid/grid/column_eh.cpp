@@ -8,6 +8,7 @@
 #include "grid/grid/db_popup_data_grid_eh.h"
 #include "grid/grid/font_mirror_eh.h"
 #include "grid/grid/grid_resources_eh.h"
+#include "platform/classes/filer.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/data/field_classes.h"
@@ -674,6 +675,17 @@ void TColumnEh::SetInRowLineHeight(Integer value) {
   if (inRowLineHeight_ == value) return;
   inRowLineHeight_ = value;
   Changed(true);
+}
+
+void TColumnEh::DefineProperties(TFiler& filer) {
+  TCollectionItem::DefineProperties(filer);
+  // Read as at least 0 and 1, so a layout holds only a line or span that moves the column.
+  filer.DefineProperty(
+      "InRowLinePos", [this](TReader& reader) { SetInRowLinePos(static_cast<Integer>(reader.ReadInteger())); },
+      [this](TWriter& writer) { writer.WriteInteger(GetInRowLinePos()); }, GetInRowLinePos() != 0);
+  filer.DefineProperty(
+      "InRowLineHeight", [this](TReader& reader) { SetInRowLineHeight(static_cast<Integer>(reader.ReadInteger())); },
+      [this](TWriter& writer) { writer.WriteInteger(GetInRowLineHeight()); }, GetInRowLineHeight() != 1);
 }
 
 // --- footers ---

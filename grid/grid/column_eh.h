@@ -39,6 +39,20 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   TCustomDBGridEh* OwnerGrid() const;
   TColumnEhAssignedProps AssignedProps() const { return assigned_; }
   bool IsAssigned(TColumnEhAssignedProp p) const { return (assigned_ & PropBit(p)) != 0; }
+  // What get(this) reads while p is not assigned: the value a layout need not store.
+  template <class F>
+  auto UnassignedValue(TColumnEhAssignedProp p, F get) {
+    const TColumnEhAssignedProps saved = assigned_;
+    assigned_ &= ~PropBit(p);
+    struct Restore {
+      TColumnEhAssignedProps& to;
+      TColumnEhAssignedProps value;
+      ~Restore() { to = value; }
+    } restore{assigned_, saved};
+    return get(this);
+  }
+  // Layouts carry the row-panel line and span as "InRowLinePos" and "InRowLineHeight".
+  void DefineProperties(TFiler& filer) override;
   // Generated from a field by the grid (not Stored).
   virtual bool IsDefaultColumn() const { return !Stored; }
 

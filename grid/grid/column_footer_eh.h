@@ -49,6 +49,18 @@ class TColumnFooterEh : public TCollectionItem {
   bool GetWordWrap() const { return wordWrap_; }
   void SetWordWrap(bool value);
   bool Assigned(TColumnFooterAssignedProp p) const { return (assigned_ & (1u << p)) != 0; }
+  // What get(this) reads while p is not assigned: the value a layout need not store.
+  template <class F>
+  auto UnassignedValue(TColumnFooterAssignedProp p, F get) {
+    const Byte saved = assigned_;
+    assigned_ = static_cast<Byte>(assigned_ & ~(1u << p));
+    struct Restore {
+      Byte& to;
+      Byte value;
+      ~Restore() { to = value; }
+    } restore{assigned_, saved};
+    return get(this);
+  }
 
   // The sum item of an aggregating footer; nullptr otherwise (also once the sum list's
   // collection dropped it).

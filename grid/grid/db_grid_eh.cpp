@@ -7,6 +7,7 @@
 #include "grid/grid/db_grid_eh_imp_exp.h"
 #include "grid/grid/db_grid_eh_style.h"
 #include "grid/grid/inplace_edit.h"
+#include "platform/classes/filer.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -678,6 +679,11 @@ void TCustomDBGridEh::GetChildren(const TGetChildProc& proc, TComponent* root) {
         if (child != rowDetailControl_ || child->Owner() != this) proc(child);
       },
       root);
+}
+
+void TCustomDBGridEh::DefineProperties(TFiler& filer) {
+  TCustomGridEh::DefineProperties(filer);
+  filer.DefineProperty("DesignInfoCollection", [](TReader& reader) { reader.SkipValue(); }, nullptr, false);
 }
 
 void TCustomDBGridEh::Loaded() {

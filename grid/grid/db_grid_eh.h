@@ -392,6 +392,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
 
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
+  // A layout may carry the designer's "DesignInfoCollection", which exists only while the
+  // grid is designed: it is read over and never written.
+  void DefineProperties(TFiler& filer) override;
   // The grid's own detail container is not written: a layout that carries one brings it
   // back through Loaded.
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;

@@ -12,6 +12,7 @@
 #include "platform/data/field.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/gbk.h"
+#include "platform/ui/graphics/graphics_colors.h"
 #include "platform/ui/gdi/colors.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/message_loop.h"
@@ -1093,16 +1094,24 @@ void RegisterLookupGridClasses() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterClass<TSpecRowEh>("TSpecRowEh")
-      .Property("CellsText", &TSpecRowEh::GetCellsText, &TSpecRowEh::SetCellsText)
+  // Value is written by the row itself (a variant of any kind).
+  auto specRow = RegisterClass<TSpecRowEh>("TSpecRowEh");
+  specRow.Property("CellsText", &TSpecRowEh::GetCellsText, &TSpecRowEh::SetCellsText)
+      .Property("Color", &TSpecRowEh::GetColor, &TSpecRowEh::SetColor)
+      .Stored(&TSpecRowEh::ColorAssigned);
+  specRow.Info().Properties.back().Enum = &ColorIdentInfo();
+  specRow.Object("Font", &TSpecRowEh::GetFont)
+      .Stored(&TSpecRowEh::FontAssigned)
+      .Property("ShortCut", &TSpecRowEh::GetShortCut, &TSpecRowEh::SetShortCut, TShortCut{32814})
       .Property("ShowIfNotInKeyList", &TSpecRowEh::GetShowIfNotInKeyList, &TSpecRowEh::SetShowIfNotInKeyList, true)
       .Property("Visible", &TSpecRowEh::GetVisible, &TSpecRowEh::SetVisible, false);
-  RegisterClass<TGridColumnSpecCellEh>("TGridColumnSpecCellEh")
-      .Property("Text", &TGridColumnSpecCellEh::GetText, &TGridColumnSpecCellEh::SetText)
+  auto specCell = RegisterClass<TGridColumnSpecCellEh>("TGridColumnSpecCellEh");
+  specCell.Property("Text", &TGridColumnSpecCellEh::GetText, &TGridColumnSpecCellEh::SetText)
       .Stored(&TGridColumnSpecCellEh::TextAssigned)
       .Property("Color", &TGridColumnSpecCellEh::GetColor, &TGridColumnSpecCellEh::SetColor)
-      .Stored(&TGridColumnSpecCellEh::ColorAssigned)
-      .Object("Font", &TGridColumnSpecCellEh::GetFont)
+      .Stored(&TGridColumnSpecCellEh::ColorAssigned);
+  specCell.Info().Properties.back().Enum = &ColorIdentInfo();
+  specCell.Object("Font", &TGridColumnSpecCellEh::GetFont)
       .Stored(&TGridColumnSpecCellEh::FontAssigned);
   RegisterClass<TDBLookupGridColumnEh>("TDBLookupGridColumnEh")
       .Object("SpecCell", &TDBLookupGridColumnEh::GetSpecCell);

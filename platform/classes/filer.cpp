@@ -634,6 +634,32 @@ WideString TReader::ReadWideString() {
   InvalidValue();
 }
 
+void TReader::SkipValue() { TakeValue(); }
+
+Variant TReader::ReadVariant() {
+  const TLayoutValue& v = TakeValue();
+  switch (v.Kind) {
+    case TLayoutValueKind::Integer:
+      if (v.Int >= INT32_MIN && v.Int <= INT32_MAX) return Variant(static_cast<int>(v.Int));
+      return Variant(static_cast<long long>(v.Int));
+    case TLayoutValueKind::Float:
+      return Variant(static_cast<double>(v.Float));
+    case TLayoutValueKind::String:
+      return Variant(v.Text);
+    case TLayoutValueKind::WideString:
+      return Variant(v.Wide);
+    case TLayoutValueKind::Ident:
+      if (SameText(v.Text, "True")) return Variant(true);
+      if (SameText(v.Text, "False")) return Variant(false);
+      if (SameText(v.Text, "Null")) return Null();
+      if (SameText(v.Text, "Unassigned")) return Variant();
+      break;
+    default:
+      break;
+  }
+  InvalidValue();
+}
+
 AnsiString TReader::ReadIdent() {
   const TLayoutValue& v = TakeValue();
   if (v.Kind != TLayoutValueKind::Ident) InvalidValue();
@@ -930,6 +956,35 @@ void TWriter::WriteInteger(Int64 value) { Put(TLayoutValue::OfInteger(value)); }
 void TWriter::WriteBoolean(bool value) { Put(TLayoutValue::OfIdent(value ? "True" : "False")); }
 void TWriter::WriteFloat(Extended value) { Put(TLayoutValue::OfFloat(value)); }
 void TWriter::WriteString(const AnsiString& value) { Put(TLayoutValue::OfString(value)); }
+
+void TWriter::WriteVariant(const Variant& value) {
+  switch (value.VarType()) {
+    case varEmpty:
+      WriteIdent("Unassigned");
+      return;
+    case varNull:
+      WriteIdent("Null");
+      return;
+    case varBoolean:
+      WriteBoolean(value.AsBoolean());
+      return;
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+    case varInt64:
+      WriteInteger(value.AsInt64());
+      return;
+    case varSingle: case varDouble: case varCurrency: case varDate:
+      WriteFloat(value.AsDouble());
+      return;
+    case varString:
+      WriteString(value.AsString());
+      return;
+    case varOleStr:
+      WriteWideString(value.AsWideString());
+      return;
+    default:
+      throw EWriteError("Invalid property value");
+  }
+}
 void TWriter::WriteIdent(const AnsiString& value) { Put(TLayoutValue::OfIdent(value)); }
 
 void TWriter::WriteWideString(const WideString& value) {

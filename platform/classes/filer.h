@@ -33,6 +33,7 @@
 #include "platform/classes/class_registry.h"
 #include "platform/classes/layout_text.h"
 #include "platform/classes/stream.h"
+#include "platform/rtl/variant.h"
 
 class TReader;
 class TWriter;
@@ -120,6 +121,11 @@ class TReader : public TFiler {
   AnsiString ReadString();     // also accepts a wide string (converted)
   WideString ReadWideString(); // also accepts a string (converted)
   AnsiString ReadIdent();
+  // A value of whatever kind comes next: an integer, float, string, wide string, True or
+  // False, Null or Unassigned (Empty), as WriteVariant writes it.
+  Variant ReadVariant();
+  // Takes the next value, whatever its kind, and drops it.
+  void SkipValue();
   // A list: ReadListBegin, values while !EndOfList(), ReadListEnd.
   void ReadListBegin();
   bool EndOfList();
@@ -191,6 +197,9 @@ class TWriter : public TFiler {
   void WriteString(const AnsiString& value);
   void WriteWideString(const WideString& value);
   void WriteIdent(const AnsiString& value);
+  // Integers, floats (also currency and dates, as floats), strings, Booleans, Null and
+  // Empty; other kinds raise EWriteError.
+  void WriteVariant(const Variant& value);
   void WriteListBegin();
   void WriteListEnd();
   template <class C>

@@ -16,6 +16,11 @@ const TEnumInfo& FieldKindNames() {
   return info;
 }
 
+const TEnumInfo& FilterOptionNames() {
+  static const TEnumInfo info = TEnumInfo::Flags({"foCaseInsensitive", "foNoPartialCompare"});
+  return info;
+}
+
 const TEnumInfo& AlignmentNames() {
   static const TEnumInfo info = TEnumInfo::Sequential({"taLeftJustify", "taRightJustify", "taCenter"});
   return info;
@@ -51,6 +56,7 @@ void RegisterDataClasses() {
       .Field("AutoCalcFields", &TDataSet::AutoCalcFields, true)
       .Property("Filter", &TDataSet::GetFilter, &TDataSet::SetFilter)
       .Property("Filtered", &TDataSet::GetFiltered, &TDataSet::SetFiltered, false)
+      .Set("FilterOptions", &TDataSet::GetFilterOptions, &TDataSet::SetFilterOptions, FilterOptionNames(), 0)
       .Property("Active", &TDataSet::GetActive, &TDataSet::SetActive, false)
       .Event("BeforeOpen", &TDataSet::BeforeOpen)
       .Event("AfterOpen", &TDataSet::AfterOpen)

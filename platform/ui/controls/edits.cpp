@@ -477,6 +477,7 @@ void RegisterEditClasses() {
       .Enum("BorderStyle", &TCustomEdit::GetBorderStyle, &TCustomEdit::SetBorderStyle, ControlBorderNames(), bsSingle)
       .Enum("CharCase", &TCustomEdit::GetCharCase, &TCustomEdit::SetCharCase, CharCaseNames(), ecNormal)
       .Enum("Color", &TControl::GetColor, &TControl::SetColor, ColorIdentInfo(), clWindow)
+      .Stored([](TCustomEdit* e) { return !e->GetParentColor(); })
       .Property("HideSelection", &TCustomEdit::GetHideSelection, &TCustomEdit::SetHideSelection, true)
       .Property("MaxLength", &TCustomEdit::GetMaxLength, &TCustomEdit::SetMaxLength, 0)
       .Property("OEMConvert", &TCustomEdit::GetOEMConvert, &TCustomEdit::SetOEMConvert, false)

@@ -154,7 +154,10 @@ void RegisterUiClasses() {
       .Property("AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize, false)
       .Enum("BiDiMode", &TControl::GetBiDiMode, &TControl::SetBiDiMode, BiDiModeNames(), bdLeftToRight)
       .Property("Caption", &TControl::GetCaption, &TControl::SetCaption);
-  Named(control.Property("Color", &TControl::GetColor, &TControl::SetColor, clWindow), ColorIdentInfo());
+  // A colour taken from the parent is not the control's own: written, it would turn
+  // ParentColor off when read back.
+  Named(control.Property("Color", &TControl::GetColor, &TControl::SetColor, clWindow), ColorIdentInfo())
+      .Stored([](TControl* c) { return !c->GetParentColor(); });
   control.Object("Constraints", &TControl::GetConstraints);
   Named(control.Property("Cursor", [](TControl* c) { return static_cast<Integer>(c->GetCursor()); },
                          [](TControl* c, Integer v) { c->SetCursor(static_cast<TCursor>(v)); }, crDefault),
