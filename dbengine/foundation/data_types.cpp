@@ -70,6 +70,8 @@ const std::array<TSQLFieldType, 62> SQLFieldTypes = {{
     {"MEMO", atMemo, btMemo, ftMemo},
     {"CLOB", atMemo, btMemo, ftMemo},
     {"FORMATTEDMEMO", atFormattedMemo, btMemo, ftFmtMemo},
+    // A wide memo column gets a dataset field of its own kind: as a plain BLOB field its
+    // value would reach editors, grids and exports as raw UTF-16 bytes instead of text.
     {"WIDEMEMO", atWideMemo, btWideMemo, ftWideMemo},
     {"WIDECLOB", atWideMemo, btWideMemo, ftWideMemo},
     {"GUID", atGuid, btChar, ftGuid},

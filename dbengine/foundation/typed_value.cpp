@@ -169,6 +169,7 @@ void TABSVariant::LoadFromStream(TStream& stream) {
   Clear(btUnknown);
   Byte type = 0;
   ReadBufferChecked(&type, 1, stream, 10183);
+  // A type no value can have means damaged metadata: reading on would misread every later byte.
   if (type > btLast) RaiseDamaged(10183, stream, type, 0);
   Byte nullState = 0;
   ReadBufferChecked(&nullState, 1, stream, 10184);
