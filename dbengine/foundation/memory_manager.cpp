@@ -94,6 +94,7 @@ void* TABSMemoryManager::AllocMem(Int64 size) {
 }
 
 void TABSMemoryManager::FreeAndNillMem(void*& p) {
+  // A null p has no header to read: refused like any foreign pointer rather than faulting.
   if (!p || !HasHeaderSignature(p)) throw EABSException(30001, "Invalid pointer");
   const Integer size = StoredSize(p);
   Cardinal trailer;
@@ -113,7 +114,9 @@ void TABSMemoryManager::ReallocMem(void*& p, Int64 newSize, bool clearNew) {
     const Int64 oldSize = StoredSize(p);
     Cardinal trailer;
     std::memcpy(&trailer, static_cast<Byte*>(p) + oldSize, 4);
-    if (trailer != kTrailerSignature) FreeAndNillMem(p);  // releases the block and raises 30137
+    // Checked before a new block is taken: the overrun block is released and 30137 raised
+    // (wrapped below) without leaving a new block behind that nobody holds.
+    if (trailer != kTrailerSignature) FreeAndNillMem(p);
     if (StoredMethod(p) == kMethodPagePool) {
       // A pool block has a fixed size: the contents move to a heap block of the new size.
       auto* block = static_cast<Byte*>(std::malloc(static_cast<std::size_t>(newSize + kOverhead)));

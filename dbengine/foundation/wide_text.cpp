@@ -61,6 +61,8 @@ void CopyValueToNewMemory(TABSBaseDataType dataType, const void* source, void*& 
   size = 0;
   Integer n = 0;
   try {
+    // Text arrives as the characters themselves, not as a reference to a string variable:
+    // C++ callers hold the text as a pointer, so one indirection less serves them all.
     if (dataType == btChar || dataType == btString) {
       n = static_cast<Integer>(std::strlen(static_cast<const char*>(source)) + 1);
     } else if (dataType == btWideChar || dataType == btWideString) {

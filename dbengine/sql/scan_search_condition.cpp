@@ -1,6 +1,9 @@
 #include "dbengine/sql/scan_search_condition.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
@@ -113,10 +116,18 @@ void TABSScanSearchConditionArray::DetachCoveredExpressions(Integer index1, Inte
 }
 
 void TABSScanSearchConditionArray::ReattachCoveredExpressions(Integer index1, Integer index2) {
+  // Both chosen conditions may enforce the same sub-expression (one comparison serving two
+  // indexes), or be the same condition; it was taken out once, so it goes back once: a
+  // second attach would add it to the filter twice, or make a root its own operand.
+  std::vector<std::pair<TABSExpression*, TABSExprNode*>> done;
   for (Integer chosen : {index1, index2}) {
     if (chosen < 0 || chosen >= Count()) continue;
     const TABSScanSearchCondition& c = Item(chosen);
-    for (std::size_t i = 0; i < c.CoveredNodes.size(); ++i)
-      AddScanConditionNode(c.CoveredNodes[i], c.CoveredSubExpressions[i]);
+    for (std::size_t i = 0; i < c.CoveredNodes.size(); ++i) {
+      const std::pair<TABSExpression*, TABSExprNode*> pair{c.CoveredNodes[i], c.CoveredSubExpressions[i]};
+      if (std::find(done.begin(), done.end(), pair) != done.end()) continue;
+      done.push_back(pair);
+      AddScanConditionNode(pair.first, pair.second);
+    }
   }
 }

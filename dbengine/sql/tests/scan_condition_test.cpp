@@ -164,6 +164,31 @@ TEST(ScanConditions, DetachAndReattach) {
   EXPECT_NE(g.expression.Root, nullptr);
 }
 
+// One comparison can serve two indexes; when both of its conditions are chosen (or one is
+// chosen twice) the comparison still goes back exactly once.
+TEST(ScanConditions, ASubExpressionCoveredTwiceGoesBackOnce) {
+  const struct {
+    const char* Filter;
+    Integer Index1, Index2;
+  } cases[] = {
+      {"A = 1", 1, 2},                // the whole root, covered by both
+      {"A = 1 AND NAME = 'x'", 1, 2},  // one operand of the root, covered by both
+      {"A = 1 AND NAME = 'x'", 1, 1},  // the same condition twice
+  };
+  for (const auto& c : cases) {
+    TScanFixture f({{"A"}, {"A", "B"}});
+    f.Conditions(c.Filter);
+    ASSERT_EQ(f.array->Count(), 3) << c.Filter;
+    TABSExprNode* root = f.expression.Root;
+    const Integer operands = root->OperandCount();
+    f.array->DetachCoveredExpressions(c.Index1, c.Index2);
+    f.array->ReattachCoveredExpressions(c.Index1, c.Index2);
+    ASSERT_EQ(f.expression.Root, root) << c.Filter;
+    EXPECT_EQ(root->OperandCount(), operands) << c.Filter;
+    for (Integer i = 0; i < root->OperandCount(); ++i) EXPECT_NE(root->Operand(i), root) << c.Filter;
+  }
+}
+
 TEST(ScanConditions, ArrayOperations) {
   TABSScanSearchConditionArray array;
   TABSExpression e;
