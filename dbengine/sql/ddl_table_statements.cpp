@@ -12,6 +12,7 @@
 #include "dbengine/sql/expression.h"
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/storage/constraint_manager.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
 
@@ -369,8 +370,7 @@ void TABSDDLTableManipulation::ApplyRange(const TSQLFieldDef& s, const TABSField
     return;
   }
   if (check == nullptr) {
-    check = constraints.AddCheck();
-    check->Name = "C_Check$" + d.Name;
+    check = constraints.AddCheck();  // named with the table's other unnamed constraints
     check->Target.TargetName = d.Name;
   }
   check->MinValue.Assign(low);
@@ -392,7 +392,8 @@ void TABSDDLTableManipulation::BuildIndexDefs(TABSIndexDefs& indexes, TABSConstr
     if (index.Primary || index.Unique) {
       TABSConstraintDefUnique* constraint =
           index.Primary ? static_cast<TABSConstraintDefUnique*>(constraints.AddPrimary()) : constraints.AddUnique();
-      constraint->Name = name;
+      // Named after its columns as the table component names it, whatever the index's name.
+      constraint->Name = TABSBaseConstraintManager::NameForIndex(*def);
       constraint->Target.TargetName = name;
       for (const ddl::TABSIndexField& c : index.Columns) constraint->Columns.push_back({c.Name, 0});
     }
@@ -556,15 +557,7 @@ void TABSDDLAlterTable::Restructure() {
   for (Integer i = 0; i < old->IndexDefs.Count(); ++i)
     if (!old->IndexDefs.GetIndexDef(i)->Temporary) indexes.AddIndexDef()->Assign(*old->IndexDefs.GetIndexDef(i));
   constraints.AssignDefs(old->ConstraintDefs);
-  // Named for the table as CREATE TABLE names it, not for the new table the rows are copied
-  // into under a passing name.
-  auto addNotNull = [&](const AnsiString& field) {
-    const AnsiString name = "$C_NotNull$" + tableName_ + "$" + field;
-    const bool taken = constraints.IndexOfName(name) >= 0;
-    TABSConstraintDefNotNull* c = constraints.AddNotNull();
-    c->Target.TargetName = field;
-    if (!taken) c->Name = name;
-  };
+  auto addNotNull = [&](const AnsiString& field) { constraints.AddNotNull()->Target.TargetName = field; };
   if (action_ == aaAdd) {
     for (const auto& owned : fields_) {
       const TSQLFieldDef& f = *owned;
@@ -642,6 +635,9 @@ void TABSDDLAlterTable::Restructure() {
     if (!keep) constraints.Delete(k);
   }
   BuildIndexDefs(indexes, constraints);
+  // Named for the table as CREATE TABLE names them, not for the new table the rows are
+  // copied into under a passing name.
+  TABSBaseConstraintManager::NameConstraints(constraints, tableName_);
   for (Integer i = 0; i < indexes.Count(); ++i) indexes.GetIndexDef(i)->RootPage = -1;
   const AnsiString temporaryName = GetUniqueName("TmpTableForAlter");
   std::unique_ptr<TABSTableCursor> fresh =

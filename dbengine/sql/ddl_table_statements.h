@@ -85,9 +85,12 @@ class TABSDDLTableManipulation : public TABSSQLCommand {
   void CheckColumn(const TABSFieldDef& field) const;
   // The written MINVALUE/MAXVALUE of a column as its check constraint, in the column's type:
   // replaces the column's check constraint when it has one, adds one when a bound is set,
-  // and drops it when both bounds are null. Nothing when neither bound was written.
+  // and drops it when both bounds are null. Nothing when neither bound was written. A check
+  // added here is unnamed until the table's constraints are named.
   static void ApplyRange(const TSQLFieldDef& source, const TABSFieldDef& field, TABSConstraintDefs& constraints);
-  // Index and constraint definitions for the index clauses (C_PK$id, C_Unique$a, i$a$b).
+  // Index and constraint definitions for the index clauses: an unnamed index is named after
+  // its columns (C_PK$id, C_Unique$a, i$a$b); the constraint of a primary or unique index
+  // always is (UNIQUE INDEX ua (a) gives the constraint C_Unique$a).
   void BuildIndexDefs(TABSIndexDefs& indexes, TABSConstraintDefs& constraints) const;
 
   AnsiString password_, databaseName_, tableName_, alias_;

@@ -1,6 +1,7 @@
 #include "dbengine/sql/definition_conversions.h"
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/storage/constraint_manager.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/strings.h"
@@ -86,14 +87,11 @@ void AdvFieldDefsToEngine(const TABSAdvFieldDefs& adv, TABSFieldDefs& engine, co
     def->DefaultValue.Assign(item->DefaultValue);
     def->RebuildDefaultExpression();
     if (temporary) continue;
-    if (item->Required) {
-      TABSConstraintDefNotNull* notNull = constraints.AddNotNull();
-      notNull->Name = "C_NotNull$" + def->Name;
-      notNull->Target.TargetName = def->Name;
-    }
+    // Unnamed: the table's constraint manager names them for the table, as it names those
+    // of a table made by SQL.
+    if (item->Required) constraints.AddNotNull()->Target.TargetName = def->Name;
     if (!item->MinValue.IsNull() || !item->MaxValue.IsNull()) {
       TABSConstraintDefCheck* check = constraints.AddCheck();
-      check->Name = "C_Check$" + def->Name;
       check->Target.TargetName = def->Name;
       check->MinValue.Assign(item->MinValue);
       check->MaxValue.Assign(item->MaxValue);
@@ -105,13 +103,10 @@ void AdvFieldDefsToEngine(const TABSAdvFieldDefs& adv, TABSFieldDefs& engine, co
 TABSConstraintDef* IndexDefToConstraint(const TABSIndexDef& index, TABSConstraintDefs& constraints) {
   if (!index.Primary && !index.Unique) return nullptr;
   TABSConstraintDefUnique* constraint = index.Primary ? constraints.AddPrimary() : constraints.AddUnique();
-  constraint->Name = index.Primary ? "C_PK" : "C_Unique";
+  constraint->Name = TABSBaseConstraintManager::NameForIndex(index);
   constraint->Target.TargetName = index.Name;
   constraint->Target.TargetId = index.ObjectId;
-  for (const TABSIndexColumn& column : index.Columns) {
-    constraint->Name += "$" + column.FieldName;
-    constraint->Columns.push_back({column.FieldName, 0});
-  }
+  for (const TABSIndexColumn& column : index.Columns) constraint->Columns.push_back({column.FieldName, 0});
   return constraint;
 }
 

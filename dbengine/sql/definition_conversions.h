@@ -14,7 +14,8 @@ void FieldDefsToEngine(const TFieldDefs& fieldDefs, TABSFieldDefs& engine);
 void AdvFieldDefsToFieldDefs(const TABSAdvFieldDefs& adv, TFieldDefs& fieldDefs);
 void FieldDefsToAdvFieldDefs(const TFieldDefs& fieldDefs, TABSAdvFieldDefs& adv);
 // Engine fields from adv; unless temporary, a required item adds a not-null constraint and
-// an item with bounds a check constraint; then each index adds its constraint.
+// an item with bounds a check constraint, both unnamed (the table names them when it takes
+// them over); then each index adds its constraint.
 void AdvFieldDefsToEngine(const TABSAdvFieldDefs& adv, TABSFieldDefs& engine, const TABSIndexDefs& indexes,
                           bool temporary, TABSConstraintDefs& constraints);
 // A primary index adds a primary-key constraint, a unique one a unique constraint, named

@@ -1,10 +1,11 @@
 #include "dbengine/storage/constraint_manager.h"
 
+#include <vector>
+
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/value_conversion.h"
 #include "dbengine/storage/table_data.h"
-#include "platform/rtl/random.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strings.h"
@@ -49,26 +50,81 @@ void TABSBaseConstraintManager::ResolveAll() {
   for (Integer i = 0; i < ConstraintDefs.Count(); ++i) ResolveConstraint(*ConstraintDefs.GetConstraint(i));
 }
 
-void TABSBaseConstraintManager::NameConstraints() {
-  for (Integer i = 0; i < ConstraintDefs.Count(); ++i) {
-    TABSConstraintDef* c = ConstraintDefs.GetConstraint(i);
+namespace {
+// "$C_NotNull$T$F" or "$C_Check$T$F".
+AnsiString NotNullOrCheckName(Byte kind, const AnsiString& tableName, const AnsiString& fieldName) {
+  return AnsiString("$") + (kind == ckNotNull ? "C_NotNull" : "C_Check") + "$" + tableName + "$" + fieldName;
+}
+
+// The same, with a random number appended while defs hold it.
+AnsiString FreeNotNullOrCheckName(const TABSConstraintDefs& defs, Byte kind, const AnsiString& tableName,
+                                  const AnsiString& fieldName) {
+  const AnsiString base = NotNullOrCheckName(kind, tableName, fieldName);
+  AnsiString name = base;
+  // The process's one generator: its draws are safe from any thread (tables of different
+  // databases name constraints under different locks) and a test can seed it.
+  while (defs.IndexOfName(name) >= 0) name = base + IntToStr(Random(65535));
+  return name;
+}
+
+AnsiString KeyConstraintName(bool primary, const std::vector<AnsiString>& columns) {
+  AnsiString name = primary ? "C_PK" : "C_Unique";
+  for (const AnsiString& column : columns) name += "$" + column;
+  return name;
+}
+}  // namespace
+
+void TABSBaseConstraintManager::NameConstraints() { NameConstraints(ConstraintDefs, Table->TableName); }
+
+void TABSBaseConstraintManager::NameConstraints(TABSConstraintDefs& defs, const AnsiString& tableName) {
+  for (Integer i = 0; i < defs.Count(); ++i) {
+    TABSConstraintDef* c = defs.GetConstraint(i);
     if (!c->Name.empty()) continue;
     if (c->Kind != ckNotNull && c->Kind != ckCheck) throw EABSException(30038, kNotImplemented);
-    const auto& target = static_cast<TABSConstraintDefNotNull*>(c)->Target;
-    const AnsiString base = AnsiString("$") + (c->Kind == ckNotNull ? "C_NotNull" : "C_Check") + "$" +
-                            Table->TableName + "$" + target.TargetName;
-    AnsiString name = base;
-    // The process's one generator: its draws are safe from any thread (tables of different
-    // databases name constraints under different locks) and a test can seed it.
-    while (ConstraintDefs.IndexOfName(name) >= 0) name = base + IntToStr(Random(65535));
-    c->Name = name;
+    c->Name = FreeNotNullOrCheckName(defs, c->Kind, tableName,
+                                     static_cast<TABSConstraintDefNotNull*>(c)->Target.TargetName);
+  }
+}
+
+AnsiString TABSBaseConstraintManager::NameForIndex(const TABSIndexDef& index) {
+  std::vector<AnsiString> columns;
+  for (const TABSIndexColumn& column : index.Columns) columns.push_back(column.FieldName);
+  return KeyConstraintName(index.Primary, columns);
+}
+
+void TABSBaseConstraintManager::LoadConstraintDefs(TStream& stream) {
+  ConstraintDefs.LoadFromStream(stream);
+  NameLegacyConstraints();
+}
+
+void TABSBaseConstraintManager::NameLegacyConstraints() {
+  for (Integer i = 0; i < ConstraintDefs.Count(); ++i) {
+    TABSConstraintDef* c = ConstraintDefs.GetConstraint(i);
+    if (c->Kind == ckPrimary || c->Kind == ckUnique) {
+      // Named after its index, and not already after its columns (an unnamed index of SQL
+      // has the constraint's name): a name that follows a column renamed since stays.
+      auto* key = static_cast<TABSConstraintDefUnique*>(c);
+      const AnsiString upper = UpperCase(key->Name);
+      if (!SameText(key->Name, key->Target.TargetName) || upper.starts_with("C_PK$") || upper.starts_with("C_UNIQUE$"))
+        continue;
+      std::vector<AnsiString> columns;
+      for (const TABSConstraintColumn& column : key->Columns) columns.push_back(column.FieldName);
+      c->Name = KeyConstraintName(c->Kind == ckPrimary, columns);
+    } else if (c->Kind == ckNotNull || c->Kind == ckCheck) {
+      const AnsiString field = static_cast<TABSConstraintDefNotNull*>(c)->Target.TargetName;
+      if (!SameText(c->Name, AnsiString(c->Kind == ckNotNull ? "C_NotNull$" : "C_Check$") + field)) continue;
+      // Today's name when it is free; otherwise the old one stays, so that every load of
+      // the table gives the same name.
+      const AnsiString name = NotNullOrCheckName(c->Kind, Table->TableName, field);
+      if (ConstraintDefs.IndexOfName(name) < 0) c->Name = name;
+    }
   }
 }
 
 TABSConstraintDef* TABSBaseConstraintManager::AddConstraintForIndex(const TABSIndexDef& index) {
   if (!index.Primary && !index.Unique) return nullptr;
   TABSConstraintDefUnique* c = index.Primary ? ConstraintDefs.AddPrimary() : ConstraintDefs.AddUnique();
-  c->Name = index.Name;
+  c->Name = NameForIndex(index);
   c->Target.TableName = Table->TableName;
   c->Target.TargetName = index.Name;
   for (const TABSIndexColumn& column : index.Columns) c->Columns.push_back({column.FieldName, 0});

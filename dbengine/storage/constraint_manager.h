@@ -10,8 +10,9 @@ class TABSBaseConstraintManager : public TObject {
  public:
   explicit TABSBaseConstraintManager(TABSTableData* table) : Table(table) {}
 
-  // The definitions from / to a table's metadata stream.
-  void LoadConstraintDefs(TStream& stream) { ConstraintDefs.LoadFromStream(stream); }
+  // The definitions from / to a table's metadata stream. Names that earlier builds gave on
+  // roads that name differently now are read as today's names (NameLegacyConstraints).
+  void LoadConstraintDefs(TStream& stream);
   void SaveConstraintDefs(TStream& stream) const { ConstraintDefs.SaveToStream(stream); }
 
   // Primary key / unique: the index by name (30325 / 30326 "Index '%s' not found") and each
@@ -22,8 +23,14 @@ class TABSBaseConstraintManager : public TObject {
   // Unnamed not-null and check constraints become "$C_NotNull$T$F" / "$C_Check$T$F", with a
   // random number appended while the name is taken; other kinds 30038.
   void NameConstraints();
-  // The primary key or unique constraint a primary or unique index stands for, added and
-  // resolved; nullptr for other indexes.
+  // The same for constraints of a table named tableName that no manager holds yet (a table
+  // built under a passing name names them for the name it ends up with).
+  static void NameConstraints(TABSConstraintDefs& defs, const AnsiString& tableName);
+  // The name of the primary key or unique constraint an index stands for: "C_PK" or
+  // "C_Unique" followed, for each index column in order, by "$" and the column's name.
+  static AnsiString NameForIndex(const TABSIndexDef& index);
+  // The primary key or unique constraint a primary or unique index stands for, named by
+  // NameForIndex, added and resolved; nullptr for other indexes.
   TABSConstraintDef* AddConstraintForIndex(const TABSIndexDef& index);
   void RemoveConstraintForIndex(Integer indexObjectId);
   // The first violated constraint raises its error (with raise) or gives false; unique and
@@ -34,4 +41,14 @@ class TABSBaseConstraintManager : public TObject {
 
   TABSConstraintDefs ConstraintDefs;
   TABSTableData* Table;  // the owner
+
+ private:
+  // Earlier builds named a unique or primary key constraint that SQL or an added index made
+  // after its index, and a not-null or check constraint that the table component (and SQL,
+  // for checks) made "C_NotNull$F" / "C_Check$F": such names become the ones these
+  // constraints get today (a not-null or check one when that name is free), so that a
+  // violation names the constraint alike whichever road and build made the table. Only the
+  // copy in memory changes; the file keeps the old names until the table's metadata is
+  // written again.
+  void NameLegacyConstraints();
 };

@@ -692,6 +692,19 @@ bool TABSDiskPageManager::ReadPage(TABSPage* page) {
     if (!SkipPageChecks && ComputeCRC32(0, page->GetData(), PageDataSize) != page->GetCRC())
       throw EABSException(30446, "Decrypt page error. Check CRC failed. PageNo: %d", {page->PageNo});
   }
+  // A freed page keeps the change counter it had in a file held alone (no other process
+  // caches it, so the freed marker is not written): read back, it takes the marker here, so
+  // that it is known for a freed page as it is in a shared file (TABSDiskRecordManager::
+  // IsTableRecordPage reads it).
+  if (!MultiUser && freeSpace_ && !freeSpace_->IsSystemPage(page->PageNo)) {
+    bool used = true;
+    try {
+      used = freeSpace_->IsPageUsed(page->PageNo);
+    } catch (const EABSException&) {
+      // Maps that cannot be read say nothing: the page is taken as read.
+    }
+    if (!used) page->SetChangeCounter(PageCounterFreed);
+  }
   page->FreshlyRead = true;
   return true;
 }

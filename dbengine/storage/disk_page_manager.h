@@ -160,7 +160,8 @@ class TABSDiskPageManager : public TABSPageManager {
   // A page freed in a shared (multi-user) file takes the freed marker as its change counter,
   // for the processes that cache it; a file used by this process alone keeps the counter
   // the page had (no other process compares it, and one opening the file later caches
-  // nothing from before), which spares a write per freed page.
+  // nothing from before), which spares a write per freed page; ReadPage gives such a page,
+  // free in the maps, the marker in memory, so that readers here know it as freed.
   Integer GetPageCount() override;
   void AllocatePage(TABSPage* page) override;
   void FreePage(Integer pageNo) override;

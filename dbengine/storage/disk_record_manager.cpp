@@ -236,6 +236,10 @@ bool TABSDiskRecordManager::IsTableRecordPage(TABSPage* page) const {
          page->GetOwnerTableId() == tableId_;
 }
 
+bool TABSDiskRecordManager::Accepts(Integer session, TABSPage* page) const {
+  return IsTableRecordPage(page) && !pageManager_->IsPageGivenUp(session, page->PageNo);
+}
+
 bool TABSDiskRecordManager::InsertRecord(Integer session, const Byte* record, TABSRecordID& id) {
   try {
     Integer pageNo = -1;
@@ -328,7 +332,7 @@ void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& re
       return;
     }
     TPageUse page(pageManager_, fetch(pageNo, ptAny));
-    if (!IsTableRecordPage(page.get())) {
+    if (!Accepts(session, page.get())) {
       request.Result = nrNotFound;
       return;
     }
@@ -355,7 +359,7 @@ void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& re
     request.Result = nrNotFound;
     if (current.PageNo < 0) return;
     TPageUse page(pageManager_, fetch(current.PageNo, ptAny));
-    if (IsTableRecordPage(page.get())) ReadSlot(session, page.get(), current, request);
+    if (Accepts(session, page.get())) ReadSlot(session, page.get(), current, request);
     return;
   }
   if (request.Mode == nmNext) {
@@ -363,7 +367,7 @@ void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& re
     if (current.PageNo < 0) return;
     {
       TPageUse page(pageManager_, fetch(current.PageNo, ptAny));
-      if (!IsTableRecordPage(page.get())) return;
+      if (!Accepts(session, page.get())) return;
       TABSRecordID id = current;
       if (view(page.get()).GetNextRecordId(id)) {
         if (!ReadSlot(session, page.get(), id, request)) throw EABSException(20145, kRecordNotFound);
@@ -381,7 +385,7 @@ void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& re
     bool accepted = false;
     if (current.PageNo >= 0) {
       TPageUse page(pageManager_, fetch(current.PageNo, ptAny));
-      accepted = IsTableRecordPage(page.get());
+      accepted = Accepts(session, page.get());
       if (accepted) {
         request.Result = nrBof;
         TABSRecordID id = current;
@@ -415,7 +419,7 @@ Integer TABSDiskRecordManager::ReadRecordsById(Integer session, const TABSRecord
   while (n < count) {
     if (RecordCount == 0 || ids[n].PageNo < 0) break;
     TPageUse page(pageManager_, pageManager_->GetPage(session, ids[n].PageNo, true, ptAny));
-    if (!IsTableRecordPage(page.get())) break;
+    if (!Accepts(session, page.get())) break;
     const TABSSmallRecordPage view(page.get(), recordsPerPage_, storedRecordSize_);
     const Integer pageNo = ids[n].PageNo;
     for (; n < count && ids[n].PageNo == pageNo; ++n) {

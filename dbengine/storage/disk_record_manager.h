@@ -100,6 +100,9 @@ class TABSDiskRecordManager : public TABSBaseRecordManager {
   void RebuildPageIndex(Integer session);
   // 20292 when the page index disagrees with the record count.
   void CheckPageIndex(Integer session) { pageIndex_.CheckRecordCount(session, static_cast<Integer>(RecordCount)); }
+  // A record page of this table as the file holds it: its header counts it live (a page
+  // freed in the file carries 0x7FFFFFFF, in memory too when the file is held alone), of
+  // type 10 and of this table (anything in repair mode or in files older than 2.99).
   bool IsTableRecordPage(TABSPage* page) const;
   Integer GetRecordsPerPage() const { return recordsPerPage_; }
   TABSBTreeRecordPageIndex& PageIndex() { return pageIndex_; }
@@ -107,6 +110,9 @@ class TABSDiskRecordManager : public TABSBaseRecordManager {
  private:
   // A page fetched for the session, released on every way out.
   class TPageUse;
+  // IsTableRecordPage, and not given up by the session for its commit: a page the session
+  // emptied holds nothing for it any more, even before the commit frees it.
+  bool Accepts(Integer session, TABSPage* page) const;
   bool ReadSlot(Integer session, TABSPage* page, const TABSRecordID& id, TABSNavigationRequest& request);
   bool ReadSlot(const TABSSmallRecordPage& view, const TABSRecordID& id, TABSNavigationRequest& request);
   void Found(TABSNavigationRequest& request, const TABSRecordID& id, const Byte* stored);

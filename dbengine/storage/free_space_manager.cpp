@@ -183,6 +183,9 @@ void TABSDatabaseFreeSpaceManager::MarkPfs(Integer p, bool used) {
 bool TABSDatabaseFreeSpaceManager::IsPageUsed(Integer p) {
   const Integer pfs = p / pfsPages_ * pfsPages_;
   if (lastUsed_ < pfs) return false;
+  // A single-user file's maps change only here: the image read now serves every later
+  // question (a read of any page of the file asks, TABSDiskPageManager::ReadPage).
+  if (!pageManager_->MultiUser) remembering_ = true;
   const TMapPage page = ReadMapPage(pfs, ptPFS, 30430);
   return (page->GetData()[(p % pfsPages_) / 8] >> ((p % pfsPages_) % 8)) & 1;
 }

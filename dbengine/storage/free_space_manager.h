@@ -69,7 +69,9 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   }
   // Pages the file grows by at once: 6 for an empty file, else max(N div 10, E).
   Integer GrowthStep() const;
-  // Whether the page maps hold the page as used (the repair of a table's page index asks).
+  // Whether the page maps hold the page as used (the repair of a table's page index asks,
+  // and every page read from a single-user file). A single-user file keeps the map image it
+  // reads for the question.
   bool IsPageUsed(Integer pageNo);
   // The map pages and the header in the file changed behind this manager (a failed commit
   // restored them).

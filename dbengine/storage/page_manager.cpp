@@ -175,6 +175,11 @@ void TABSPageManager::FreePageOnCommit(Integer session, Integer pageNo) {
   if (record.Freed.insert(pageNo).second) record.FreedPages.Append(pageNo);
 }
 
+bool TABSPageManager::IsPageGivenUp(Integer session, Integer pageNo) const {
+  const SessionRecord* record = FindSession(Fold(session));
+  return record && !record->Freed.empty() && record->Freed.count(pageNo) > 0;
+}
+
 void TABSPageManager::DropCachedPage(TABSPage* page) {
   SharedCache.Delete(page->PageNo);
   page->PageList = nullptr;

@@ -65,6 +65,9 @@ class TABSPageManager : public TObject {
   // Frees pageNo when the session commits (once, however often it is asked); the page stays
   // readable until then.
   virtual void FreePageOnCommit(Integer session, Integer pageNo);
+  // Whether the session gave the page up for its commit (FreePageOnCommit): the page is
+  // still readable, but no longer holds anything of the session's.
+  bool IsPageGivenUp(Integer session, Integer pageNo) const;
   // The page, its use count raised by one: the session's own copy when it holds one, else
   // the shared one, read from the medium when not cached. expectedType ptAny accepts any.
   // Raises 20186 "Invalid Session ID" for session -1; 20299 "Error reading database file

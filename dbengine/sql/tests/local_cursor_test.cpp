@@ -1042,7 +1042,8 @@ TEST(LocalCursorConstraints, AddedUniqueIndexGuardsItsKey) {
   EXPECT_EQ(t.Rows().size(), 20u);
   EXPECT_EQ(t.Rows().front().Name, "n9");  // descending
   EXPECT_EQ(t.Insert("n3", 1), lrException);
-  EXPECT_EQ(t.cursor.LastErrorText, "Constraint unique 'UX_NAME' violated. Duplicate found. - Native error: 30320");
+  // The constraint is named after the index's columns, whatever the index's own name.
+  EXPECT_EQ(t.cursor.LastErrorText, "Constraint unique 'C_Unique$NAME' violated. Duplicate found. - Native error: 30320");
   t.cursor.SetIndexName("");
   t.cursor.DeleteIndex("UX_NAME");
   EXPECT_EQ(t.Insert("n3", 1), lrOk);

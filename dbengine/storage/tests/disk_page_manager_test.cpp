@@ -220,7 +220,8 @@ TEST_F(DiskPageManager, ACommitThatOnlyFreesPagesFreesThem) {
 
 // A freed page takes the freed mark as its change counter in a shared file, for the other
 // processes that cache it; in a file this process holds alone it keeps the counter it had
-// (nobody else compares it). Either way the maps hold it free, freed by a commit or at once.
+// (nobody else compares it) and takes the mark only when read back. Either way the maps
+// hold it free, freed by a commit or at once.
 TEST_F(DiskPageManager, AFreedPageCarriesTheFreedMarkOnlyInASharedFile) {
   struct TCase {
     bool shared;
@@ -243,6 +244,15 @@ TEST_F(DiskPageManager, AFreedPageCarriesTheFreedMarkOnlyInASharedFile) {
         pm.FreePage(3);
       }
       EXPECT_FALSE(pm.GetFreeSpaceManager()->IsPageUsed(3));
+      // Read back, the freed page carries the marker in memory either way; a used page
+      // keeps its own counter.
+      TABSPage freed(&pm), used(&pm);
+      freed.PageNo = 3;
+      used.PageNo = 2;
+      ASSERT_TRUE(pm.ReadPage(&freed));
+      ASSERT_TRUE(pm.ReadPage(&used));
+      EXPECT_EQ(freed.GetChangeCounter(), PageCounterFreed);
+      EXPECT_NE(used.GetChangeCounter(), PageCounterFreed);
     }
     TABSDiskPageManager pm;
     Open(pm);
