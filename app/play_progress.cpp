@@ -1,5 +1,6 @@
 #include "app/play_progress.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/app_utils.h"
@@ -84,7 +85,9 @@ void TPlayProgress::SetDoTitle(const AnsiString& title) {
 }
 
 void TPlayProgress::Step(Integer delta, const AnsiString& status) {
-  if (delta > 0) position_ += delta;
+  // The bar holds at most its total; the count follows it, so that a task which stepped past
+  // the total still steps (and processes messages) at positions up to it.
+  if (delta > 0) position_ = static_cast<Integer>(std::min<Int64>(Int64{position_} + delta, std::max<Integer>(totalParts_, 0)));
   if (window_) {
     window_->StepTo(position_, status);
   } else if (ProcessMessagesHook) {
@@ -93,7 +96,7 @@ void TPlayProgress::Step(Integer delta, const AnsiString& status) {
 }
 
 bool TPlayProgress::StepDue(Integer position) const {
-  return window_ && position - position_ >= totalParts_ / 200;
+  return window_ && Int64{position} - position_ >= totalParts_ / 200;
 }
 
 Int64 TPlayProgress::DuePosition() const {
@@ -101,7 +104,7 @@ Int64 TPlayProgress::DuePosition() const {
 }
 
 void TPlayProgress::StepTo(Integer position, const AnsiString& status) {
-  if (StepDue(position)) Step(position - position_, status);
+  if (StepDue(position)) Step(static_cast<Integer>(std::min<Int64>(Int64{position} - position_, INT32_MAX)), status);
 }
 
 void TPlayProgress::TimerTick() {

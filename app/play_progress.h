@@ -72,8 +72,9 @@ class TPlayProgress : public TComponent {
   const AnsiString& GetDoTitle() const { return doTitle_; }
   void SetDoTitle(const AnsiString& title);
 
-  // For Execute: moves the bar by delta (when positive), shows status (when not empty),
-  // processes the pending messages and brings the window to the front.
+  // For Execute: moves the bar by delta (when positive; the bar stops at its total), shows
+  // status (when not empty), processes the pending messages and brings the window to the
+  // front.
   void Step(Integer delta, const AnsiString& status);
   // For Execute: Step(position - parts complete, status) when the move is at least a
   // two-hundredth of the total (StepDue), so a task may call it for every unit of work.

@@ -106,6 +106,27 @@ TEST_F(PlayProgressTest, StepToMovesByAtLeastATwoHundredthOfTheTotal) {
                                              "Step 0 same", "Step 1 "}));
 }
 
+// The bar holds at most its total: steps past it leave it full, so a later position at or
+// under the total still moves it (and processes messages) as long as it does not go back.
+TEST_F(PlayProgressTest, StepsPastTheTotalLeaveTheBarFull) {
+  TPlayProgress::Run(std::make_unique<ScriptTask>("任务", [](ScriptTask& t) {
+    t.SetTotalParts(100);
+    t.Step(150, "over");
+    EXPECT_EQ(t.GetPosition(), 100);
+    t.StepTo(120, "past");
+    t.StepTo(100, "at total");
+    t.StepTo(99, "back");
+    t.SetTotalParts(1000);
+    t.Step(2147483000, "far");
+    t.StepTo(-2147483000, "far back");  // no wrap-around into a forward step
+  }));
+  std::vector<std::string> steps;
+  for (const std::string& c : window_.Calls) {
+    if (c.rfind("Step", 0) == 0) steps.push_back(c);
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"Step 100 over", "Step 100 past", "Step 100 at total", "Step 1000 far"}));
+}
+
 TEST_F(PlayProgressTest, TimerCountsElapsedSeconds) {
   TPlayProgress::Run(std::make_unique<ScriptTask>("任务", [this](ScriptTask&) {
     window_.Tick();
