@@ -148,8 +148,9 @@ Integer TABSExprNodeField::FindInOuterCursor(TABSCursor& cursor, bool lookup) co
     if (local != nullptr && local->Operand != nullptr) {
       if (local->Operand->FindColumns(TableName, FieldName, lookup).empty()) return -1;
     } else {
-      const AnsiString& name = local != nullptr && !local->Qualifier.empty() ? local->Qualifier : cursor.TableName;
-      if (!SameText(name, TableName)) return -1;
+      // A name written for the table (an alias) and the table's own name.
+      const bool written = local != nullptr && !local->Qualifier.empty() && SameText(local->Qualifier, TableName);
+      if (!written && !SameText(cursor.TableName, TableName)) return -1;
     }
   }
   return FindInCursor(cursor);

@@ -250,13 +250,20 @@ TEST(QualifierScopes, UpdatesAndDeletesReadTheRowTheyChange) {
       "DELETE FROM T1 WHERE EXISTS (SELECT 1 FROM T1 X WHERE X.B > T1.B)",
       "DELETE FROM T1 WHERE B < (SELECT MAX(X.B) FROM T1 X WHERE X.A <> T1.A)",
       "DELETE FROM T2 WHERE NOT EXISTS (SELECT 1 FROM T2 X WHERE X.A = T2.A AND X.C <> T2.C)",
+      // The changed row read two queries further in.
+      "UPDATE T1 SET B = (SELECT COUNT(*) FROM T2 WHERE EXISTS (SELECT 1 FROM T3 WHERE T3.D = T1.A AND "
+      "T3.E = T2.C))",
+      "UPDATE T2 SET C = 7 WHERE EXISTS (SELECT 1 FROM T1 WHERE T1.A < T2.A AND EXISTS (SELECT 1 FROM T3 WHERE "
+      "T3.D = T2.A AND T3.E = T2.C))",
+      "DELETE FROM T1 WHERE EXISTS (SELECT 1 FROM T2 WHERE T2.C > 150 AND EXISTS (SELECT 1 FROM T3 WHERE "
+      "T3.D = T1.A))",
   };
   for (const char* change : changes) {
     TBackEnds db;
     db.peer.Exec(change);
     EXPECT_EQ(db.memory.Run(change), "-") << change << "\n" << db.memory.lastMessage;
     EXPECT_EQ(db.file.connection->Run(change), "-") << change << "\n" << db.file.connection->message;
-    for (const char* table : {"T1", "T2"}) {
+    for (const char* table : {"T1", "T2", "T3"}) {
       const std::string all = std::string("SELECT * FROM ") + table;
       Rows theirs = db.peer.Query(all);
       for (std::string& row : theirs) row = Sorted(row).front();
