@@ -17,6 +17,7 @@
 
 TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, std::unique_ptr<TABSTableCursor> table)
     : tableName_(tableName), alias_(alias), table_(std::move(table)) {
+  table_->Operand = this;
   Columns.reserve(static_cast<std::size_t>(table_->TableFieldDefs.Count()));
   const AnsiString& qualifier = alias.empty() ? tableName : alias;
   for (Integer i = 0; i < table_->TableFieldDefs.Count(); ++i) {
@@ -37,6 +38,7 @@ TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, s
 }
 
 TABSAOTable::~TABSAOTable() {
+  if (table_) table_->Operand = nullptr;
   try {
     if (SourceLocked) table_->UnlockTable(1, true);
   } catch (...) {

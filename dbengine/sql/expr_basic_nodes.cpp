@@ -141,6 +141,54 @@ Integer TABSExprNodeField::FindInCursor(TABSCursor& cursor) const {
   return -1;
 }
 
+Integer TABSExprNodeField::FindInOuterCursor(TABSCursor& cursor, bool lookup) const {
+  if (!TableName.empty()) {
+    // The field name alone would take a field of the same name of another table.
+    const auto* local = dynamic_cast<const TABSLocalCursor*>(&cursor);
+    if (local != nullptr && local->Operand != nullptr) {
+      if (local->Operand->FindColumns(TableName, FieldName, lookup).empty()) return -1;
+    } else {
+      // A name written for the table (an alias) and the table's own name.
+      const bool written = local != nullptr && !local->Qualifier.empty() && SameText(local->Qualifier, TableName);
+      if (!written && !SameText(cursor.TableName, TableName)) return -1;
+    }
+  }
+  return FindInCursor(cursor);
+}
+
+bool TABSExprNodeField::FindFurtherOut(bool lookup) {
+  const std::vector<TABSOuterScope>& scopes = OuterScopes();
+  for (std::size_t i = scopes.size(); i-- > 0;) {
+    const TABSOuterScope& s = scopes[i];
+    if (s.Barrier) break;
+    if (s.Op != nullptr && s.Op->FindColumns(TableName, FieldName, lookup).size() == 1) {
+      FarAO = s.Op;
+    } else if (s.Cursor != nullptr && FindInOuterCursor(*s.Cursor, lookup) >= 0) {
+      FarCursor = s.Cursor;
+    } else {
+      continue;
+    }
+    NoteReadFurtherOut(i);
+    return true;
+  }
+  return false;
+}
+
+void TABSExprNodeField::TakeColumn(TABSAO& op, Integer column) {
+  const TABSAOColumn& c = op.GetColumn(column);
+  Cursor = nullptr;
+  RecordBuffer = nullptr;
+  AO = &op;
+  FieldNo = column;
+  ResolvedName = c.ResolvedName;
+  DataOffset = 0;
+  AdvancedType = c.AdvancedType;
+  BaseType = c.BaseType;
+  DataSize = c.Size;
+  ColumnExtra = c.Extra;
+  Value->Clear(BaseType);
+}
+
 void TABSExprNodeField::TakeCursorField(TABSCursor& cursor, Integer fieldNo) {
   Cursor = &cursor;
   FieldNo = fieldNo;
@@ -164,8 +212,9 @@ void TABSExprNodeField::BindToCursor(TABSCursor* cursor, TABSAO* op, TABSCursor*
   if (op != nullptr) AO = nullptr;
   if (outerCursor != nullptr) Cursor = nullptr;
   if (OuterReference) {
+    if (BindFurtherOut()) return;
     if (outerCursor != nullptr) {
-      const Integer n = FindInCursor(*outerCursor);
+      const Integer n = FindInOuterCursor(*outerCursor, LookupFlag != 0);
       if (n >= 0) TakeCursorField(*outerCursor, n);
     }
     return;
@@ -177,30 +226,40 @@ void TABSExprNodeField::BindToCursor(TABSCursor* cursor, TABSAO* op, TABSCursor*
     TakeCursorField(*cursor, n);
     return;
   }
-  if (outerCursor != nullptr && (n = FindInCursor(*outerCursor)) >= 0) {
+  if (outerCursor != nullptr && (n = FindInOuterCursor(*outerCursor, LookupFlag != 0)) >= 0) {
     TakeCursorField(*outerCursor, n);
     return;
   }
   throw EABSException(30115, "Field '%s' not found", {FieldName});
 }
 
+bool TABSExprNodeField::BindFurtherOut() {
+  if (OuterReference == 0) return false;
+  if (FarAO != nullptr) {
+    const TABSColumnList columns = FarAO->FindColumns(TableName, FieldName, LookupFlag != 0);
+    if (columns.empty()) throw EABSException(30197, "Field '%s' not found", {TableName + "." + FieldName});
+    TakeColumn(*FarAO, columns[0]);
+    return true;
+  }
+  if (FarCursor != nullptr) {
+    const Integer n = FindInOuterCursor(*FarCursor, LookupFlag != 0);
+    if (n < 0) throw EABSException(30115, "Field '%s' not found", {FieldName});
+    AO = nullptr;
+    TakeCursorField(*FarCursor, n);
+    return true;
+  }
+  return false;
+}
+
 void TABSExprNodeField::BindToOperators(TABSAO* first, TABSAO* second, TABSCursor* cursor) {
   Cursor = nullptr;
   RecordBuffer = nullptr;
+  if (BindFurtherOut()) return;
   for (TABSAO* op : {first, second}) {
     if (op == nullptr) continue;
     const TABSColumnList columns = op->FindColumns(TableName, FieldName, LookupFlag != 0);
     if (columns.empty()) continue;
-    const TABSAOColumn& c = op->GetColumn(columns[0]);
-    AO = op;
-    FieldNo = columns[0];
-    ResolvedName = c.ResolvedName;
-    DataOffset = 0;
-    AdvancedType = c.AdvancedType;
-    BaseType = c.BaseType;
-    DataSize = c.Size;
-    ColumnExtra = c.Extra;
-    Value->Clear(BaseType);
+    TakeColumn(*op, columns[0]);
     return;
   }
   if (OuterReference && cursor != nullptr) {
@@ -221,11 +280,14 @@ TABSAdvancedDataType TABSExprNodeField::GetDataType() {
 }
 
 bool TABSExprNodeField::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor) {
-  // A field found only in an enclosing query's row becomes an outer reference.
+  // A field found only in an enclosing query's row becomes an outer reference: of the
+  // query directly around, else of the nearest scope further out that has it.
   OuterReference = 0;
+  FarAO = nullptr;
+  FarCursor = nullptr;
   bool can = op != nullptr && op->FindColumns(TableName, FieldName, lookup).size() == 1;
   if (!can && ((outerOp != nullptr && outerOp->FindColumns(TableName, FieldName, lookup).size() == 1) ||
-               (outerCursor != nullptr && FindInCursor(*outerCursor) >= 0))) {
+               (outerCursor != nullptr && FindInOuterCursor(*outerCursor, lookup) >= 0) || FindFurtherOut(lookup))) {
     OuterReference = 1;
     can = true;
   }

@@ -56,6 +56,10 @@ class TABSExprNodeField : public TABSExprNode {
   Integer ColumnExtra = 0;
   Byte OuterReference = 0;          // belongs to an enclosing query's row
   Byte LookupFlag = 0;
+  // An outer reference to the row of a query further out than the one directly around:
+  // the operator or cursor that scope reads (CanEvaluateAt finds it), else nil.
+  TABSAO* FarAO = nullptr;
+  TABSCursor* FarCursor = nullptr;
 
  private:
   // The content of a BLOB, memo or wide memo field (physical number) of record, read
@@ -63,7 +67,16 @@ class TABSExprNodeField : public TABSExprNode {
   void ReadBlob(TABSCursor* cursor, Byte* record, Integer physicalField);
   // The physical field number of the name in the cursor, or -1.
   Integer FindInCursor(TABSCursor& cursor) const;
+  // As FindInCursor for the cursor of an enclosing query's row, where the qualifier must
+  // name that cursor's table (by its operand's qualifiers); -1 when it names another.
+  Integer FindInOuterCursor(TABSCursor& cursor, bool lookup) const;
+  // Looks the field up in the scopes around the query directly outside (OuterScopes).
+  bool FindFurtherOut(bool lookup);
   void TakeCursorField(TABSCursor& cursor, Integer fieldNo);
+  void TakeColumn(TABSAO& op, Integer column);
+  // Binds an outer reference found further out to its operator or cursor; false for any
+  // other field.
+  bool BindFurtherOut();
 };
 
 // =, <>, >, <, >=, <=; with a quantifier its second operand is a subquery.

@@ -66,6 +66,8 @@ struct TFieldCollector {
 };
 thread_local std::vector<TFieldCollector*> collectors;
 
+thread_local std::vector<TABSOuterScope> outerScopes;
+
 bool Holds(Byte opCode, TABSCompareResult c) {
   return opCode == op::Equal          ? c == crEqual
          : opCode == op::NotEqual     ? c != crEqual
@@ -92,6 +94,20 @@ TABSSubqueryAnswerScope::~TABSSubqueryAnswerScope() {
   answers.Correlated.clear();
   answers.Values = 0;
   answers.Allowed = false;
+}
+
+TABSOuterScopeEntry::TABSOuterScopeEntry(TABSAO* op, TABSCursor* cursor, bool barrier) : index_(outerScopes.size()) {
+  outerScopes.push_back({op, cursor, barrier, false});
+}
+
+TABSOuterScopeEntry::~TABSOuterScopeEntry() { outerScopes.resize(index_); }
+
+bool TABSOuterScopeEntry::ReadsFurther() const { return outerScopes[index_].ReadsFurther; }
+
+const std::vector<TABSOuterScope>& OuterScopes() { return outerScopes; }
+
+void NoteReadFurtherOut(std::size_t index) {
+  for (std::size_t i = index + 1; i < outerScopes.size(); ++i) outerScopes[i].ReadsFurther = true;
 }
 
 void NoteCursorFieldBound(const TABSCursor& cursor, Integer fieldNo, Integer offset, Integer size) {
@@ -168,7 +184,10 @@ std::unique_ptr<TABSSubqueryStatement> TABSExprNodeSubquery::MakeStatement() {
   return s;
 }
 
-bool TABSExprNodeSubquery::CanEvaluateAt(TABSAO* op, TABSAO*, bool, TABSCursor*) {
+bool TABSExprNodeSubquery::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool, TABSCursor* outerCursor) {
+  // The query is built with op as the row around it; the context of the query op belongs
+  // to lies one scope further out. Asked without any context, nothing outside is visible.
+  TABSOuterScopeEntry scope(outerOp, outerCursor, op == nullptr && outerOp == nullptr && outerCursor == nullptr);
   return MakeStatement()->ConditionsTakenOver(op);
 }
 
@@ -184,7 +203,10 @@ TABSSubqueryStatement& TABSExprNodeSubquery::Run() {
   Byte* saved = outerCursor_ != nullptr ? outerCursor_->CurrentRecord : nullptr;
   if (outerCursor_ != nullptr && outerBuffer_ != nullptr) outerCursor_->CurrentRecord = outerBuffer_;
   try {
+    // The queries inside this one may read the rows of the scopes around it too.
+    TABSOuterScopeEntry scope(enclosing_, outerCursor_, false);
     s->Execute(outerCursor_, enclosing_);
+    readsFurther_ = scope.ReadsFurther();
     if (oneField_ && s->GetFieldCount() != 1)
       throw EABSException(20246, "Subquery must have only one result field, but subquery's FieldCount=%d",
                           {s->GetFieldCount()});
@@ -244,6 +266,9 @@ const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeptAnswer(char u
     throw;
   }
   collectors.pop_back();
+  // An answer that depends on a row further out than the outer one is not told apart by
+  // the outer row's fields.
+  if (readsFurther_) kept.Usable = false;
   std::sort(collector.Fields.begin(), collector.Fields.end());
   collector.Fields.erase(std::unique(collector.Fields.begin(), collector.Fields.end()), collector.Fields.end());
   for (const TOuterField& f : collector.Fields)

@@ -54,6 +54,33 @@ class TABSSubqueryAnswerScope {
   TABSSubqueryAnswerScope& operator=(const TABSSubqueryAnswerScope&) = delete;
 };
 
+// The rows of the queries around the one being built or run, outermost first: what a
+// subquery reads in the query directly around it comes with its own context; a field that
+// neither has is looked for here, from the innermost scope outward (a reference two or more
+// queries out). A scope entered with barrier set hides every one before it: whether a
+// subquery depends on anything outside itself is asked so.
+struct TABSOuterScope {
+  TABSAO* Op = nullptr;          // whose current row the query around reads, or nil
+  TABSCursor* Cursor = nullptr;  // whose current record it reads, or nil
+  bool Barrier = false;
+  bool ReadsFurther = false;     // a query inside read a row of a scope before this one
+};
+class TABSOuterScopeEntry {
+ public:
+  TABSOuterScopeEntry(TABSAO* op, TABSCursor* cursor, bool barrier);
+  ~TABSOuterScopeEntry();
+  TABSOuterScopeEntry(const TABSOuterScopeEntry&) = delete;
+  TABSOuterScopeEntry& operator=(const TABSOuterScopeEntry&) = delete;
+  // Whether, while this scope was entered, a query read a row of a scope before it.
+  bool ReadsFurther() const;
+
+ private:
+  std::size_t index_;
+};
+const std::vector<TABSOuterScope>& OuterScopes();
+// A field was found in scope index: every scope after it depends on that row as well.
+void NoteReadFurtherOut(std::size_t index);
+
 // A field node bound to a cursor's field tells it here, so that a running subquery learns
 // which fields of its outer row its query reads.
 void NoteCursorFieldBound(const TABSCursor& cursor, Integer fieldNo, Integer offset, Integer size);
@@ -125,6 +152,7 @@ class TABSExprNodeSubquery : public TABSExprNode {
   bool cachedIn_ = false;
   bool correlated_ = true;
   bool correlatedKnown_ = false;
+  bool readsFurther_ = false;        // the last run read a row beyond the outer one
   bool variesByItself_ = false;      // reads the clock or random numbers: never kept
   std::string text_;                 // the subquery's tokens, naming its kept answers
   std::unique_ptr<TKeptAnswer> lastAnswer_;  // an answer not kept

@@ -9,6 +9,7 @@
 #include "dbengine/storage/cursor.h"
 #include "dbengine/storage/table_data.h"
 
+class TABSAO;
 class TABSDiskTableData;
 class TABSLocalBLOBStream;
 
@@ -107,6 +108,11 @@ class TABSLocalCursor : public TABSCursor {
   bool ReadsAhead = true;
   TABSTableData* TableData = nullptr;        // attached back end; not owned
   TABSDatabaseData* DatabaseData = nullptr;  // the session's database
+  // Whose qualifiers name the cursor's fields where a query reads them as an enclosing row:
+  // the table operand that reads through the cursor, or else the name written for it
+  // (empty: the table's own name). Not owned.
+  TABSAO* Operand = nullptr;
+  AnsiString Qualifier;
 
  private:
   // The database of the session (a connected local session); 20151 without one.

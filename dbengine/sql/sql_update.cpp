@@ -139,6 +139,8 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   std::unique_ptr<TABSTableCursor> target = OpenTableCursor(session, tableName_, inMemory);
   std::vector<Integer> fields;
   for (const AnsiString& c : columns_) fields.push_back(FieldNumberByName(*target, c));
+  // A subquery of SET reads the row by the table's alias, or its name without one.
+  target->Qualifier = alias_.empty() ? tableName_ : alias_;
   for (auto& v : values_) v->BindCursor(target.get(), nullptr, nullptr);
   if (rowValue_) rowValue_->BindCursor(target.get(), nullptr, nullptr);
   std::vector<TABSVariant> computed(columns_.size());

@@ -80,6 +80,8 @@ const char* const kTables[] = {
     "INSERT INTO T1 VALUES (1, 10), (2, 20), (3, 30), (4, NULL)",
     "CREATE TABLE T2 (A INTEGER, C INTEGER)",
     "INSERT INTO T2 VALUES (1, 100), (2, 200), (2, 201), (5, 500)",
+    "CREATE TABLE T3 (D INTEGER, E INTEGER)",
+    "INSERT INTO T3 VALUES (1, 100), (2, 201), (2, 20), (5, NULL)",
 };
 
 // Runs every statement on both back ends.
@@ -133,6 +135,50 @@ const char* const kAgreed[] = {
     "SELECT T2.A, COUNT(*) FROM T2 WHERE EXISTS (SELECT 1 FROM T2 X WHERE X.A = T2.A AND X.C <> T2.C) GROUP BY T2.A",
 };
 
+// A query that reads a row two or three scopes out, past queries that have tables of their
+// own with fields of the same names: the qualifier, not the field name, says whose row.
+const char* const kFarOut[] = {
+    // Select list.
+    "SELECT A, (SELECT COUNT(*) FROM T2 WHERE EXISTS (SELECT 1 FROM T3 WHERE T3.D = T1.A)) FROM T1",
+    "SELECT A, (SELECT COUNT(*) FROM T2 WHERE EXISTS (SELECT 1 FROM T3 WHERE D = B / 10)) FROM T1",
+    "SELECT A, (SELECT COUNT(*) FROM T1 X WHERE X.B > (SELECT MIN(Y.B) FROM T1 Y WHERE Y.B > T1.B)) FROM T1",
+    "SELECT A, (SELECT COUNT(*) FROM T2 WHERE T2.C > (SELECT MAX(T3.E) FROM T3 WHERE T3.D < "
+    "(SELECT COUNT(*) FROM T1 X WHERE X.A <= T1.A))) FROM T1",
+    "SELECT O.A, (SELECT MAX(M.B) FROM T1 M WHERE M.A < O.A AND EXISTS (SELECT 1 FROM T2 WHERE T2.A = O.A - 1)) "
+    "FROM T1 O",
+    // WHERE, EXISTS and IN.
+    "SELECT A FROM T1 WHERE EXISTS (SELECT 1 FROM T2 WHERE EXISTS (SELECT 1 FROM T3 WHERE T3.D = T1.A AND "
+    "T3.E = T2.C))",
+    "SELECT A FROM T1 WHERE EXISTS (SELECT 1 FROM T2 WHERE T2.C > 100 AND EXISTS (SELECT 1 FROM T3 WHERE "
+    "T3.D = T1.A))",
+    "SELECT A FROM T1 WHERE NOT EXISTS (SELECT 1 FROM T2 WHERE T2.A = 2 AND EXISTS (SELECT 1 FROM T3 WHERE "
+    "T3.D = T1.A))",
+    "SELECT A FROM T1 WHERE A IN (SELECT T2.A FROM T2 WHERE T2.C IN (SELECT T3.E FROM T3 WHERE T3.D = T1.A))",
+    "SELECT A FROM T1 WHERE A NOT IN (SELECT T2.A FROM T2 WHERE T2.C IN (SELECT T3.E FROM T3 WHERE T3.D = T1.A))",
+    "SELECT A FROM T1 WHERE A IN (SELECT T2.A FROM T2 WHERE T2.C > 10 * (SELECT MIN(X.B) FROM T1 X WHERE "
+    "X.B >= T1.B))",
+    "SELECT A FROM T1 WHERE B < (SELECT MAX(T2.C) FROM T2 WHERE T2.A <> (SELECT MIN(T3.D) FROM T3 WHERE "
+    "T3.D >= T1.A))",
+    // The same table in every scope, under its name and under aliases.
+    "SELECT O.A FROM T1 O WHERE EXISTS (SELECT 1 FROM T1 M WHERE M.A > O.A AND EXISTS (SELECT 1 FROM T1 I "
+    "WHERE I.B = O.B + 10 AND I.A <> M.A))",
+    "SELECT A FROM T1 WHERE EXISTS (SELECT 1 FROM T1 M WHERE M.A < T1.A AND EXISTS (SELECT 1 FROM T1 I "
+    "WHERE I.B = T1.B - 10 AND I.A = M.A))",
+    // An inner alias that is the outermost table's name: the nearest scope has it.
+    "SELECT T1.A FROM T1 WHERE EXISTS (SELECT 1 FROM T2 T1 WHERE T1.C > 150 AND EXISTS (SELECT 1 FROM T3 "
+    "WHERE T3.D = T1.A))",
+    // Three scopes out.
+    "SELECT A FROM T1 WHERE EXISTS (SELECT 1 FROM T2 WHERE T2.A = T1.A AND EXISTS (SELECT 1 FROM T3 WHERE "
+    "T3.D = T2.A AND EXISTS (SELECT 1 FROM T1 X WHERE X.A = T1.A AND X.B * 10 = T3.E)))",
+    "SELECT A, (SELECT COUNT(*) FROM T2 WHERE EXISTS (SELECT 1 FROM T3 WHERE T3.D = T2.A AND EXISTS "
+    "(SELECT 1 FROM T1 X WHERE X.A = T1.A AND X.B * 10 <= T3.E))) FROM T1",
+    // HAVING.
+    "SELECT B, COUNT(*) FROM T1 GROUP BY B HAVING EXISTS (SELECT 1 FROM T2 WHERE EXISTS (SELECT 1 FROM T3 "
+    "WHERE T3.D = T2.A AND T3.D * 10 = T1.B))",
+    "SELECT T2.A, COUNT(*) FROM T2 GROUP BY T2.A HAVING (SELECT COUNT(*) FROM T3 WHERE T3.D = T2.A AND "
+    "EXISTS (SELECT 1 FROM T1 WHERE T1.A = T2.A)) > 0",
+};
+
 // Statements SQLite refuses (a table under an alias answers to its own name here only, ALL
 // is this dialect's) or that this engine refuses as ambiguous, each with this engine's answer.
 struct TOwn {
@@ -174,6 +220,17 @@ TEST(QualifierScopes, AgreeWithSQLiteInMemoryAndOnAFile) {
   }
 }
 
+TEST(QualifierScopes, ReadARowScopesFurtherOutAsSQLiteDoes) {
+  TBackEnds db;
+  for (const char* sql : kFarOut) {
+    Rows theirs = db.peer.Query(sql);
+    for (std::string& row : theirs) row = Sorted(row).front();
+    std::sort(theirs.begin(), theirs.end());
+    EXPECT_EQ(Sorted(db.memory.Run(sql)), theirs) << "memory: " << sql << "\n" << db.memory.lastMessage;
+    EXPECT_EQ(Sorted(db.file.connection->Run(sql)), theirs) << "file: " << sql << "\n" << db.file.connection->message;
+  }
+}
+
 TEST(QualifierScopes, OwnNamesOnlyWhereNoScopeExposesTheName) {
   TBackEnds db;
   for (const TOwn& c : kOwnNames) {
@@ -193,13 +250,20 @@ TEST(QualifierScopes, UpdatesAndDeletesReadTheRowTheyChange) {
       "DELETE FROM T1 WHERE EXISTS (SELECT 1 FROM T1 X WHERE X.B > T1.B)",
       "DELETE FROM T1 WHERE B < (SELECT MAX(X.B) FROM T1 X WHERE X.A <> T1.A)",
       "DELETE FROM T2 WHERE NOT EXISTS (SELECT 1 FROM T2 X WHERE X.A = T2.A AND X.C <> T2.C)",
+      // The changed row read two queries further in.
+      "UPDATE T1 SET B = (SELECT COUNT(*) FROM T2 WHERE EXISTS (SELECT 1 FROM T3 WHERE T3.D = T1.A AND "
+      "T3.E = T2.C))",
+      "UPDATE T2 SET C = 7 WHERE EXISTS (SELECT 1 FROM T1 WHERE T1.A < T2.A AND EXISTS (SELECT 1 FROM T3 WHERE "
+      "T3.D = T2.A AND T3.E = T2.C))",
+      "DELETE FROM T1 WHERE EXISTS (SELECT 1 FROM T2 WHERE T2.C > 150 AND EXISTS (SELECT 1 FROM T3 WHERE "
+      "T3.D = T1.A))",
   };
   for (const char* change : changes) {
     TBackEnds db;
     db.peer.Exec(change);
     EXPECT_EQ(db.memory.Run(change), "-") << change << "\n" << db.memory.lastMessage;
     EXPECT_EQ(db.file.connection->Run(change), "-") << change << "\n" << db.file.connection->message;
-    for (const char* table : {"T1", "T2"}) {
+    for (const char* table : {"T1", "T2", "T3"}) {
       const std::string all = std::string("SELECT * FROM ") + table;
       Rows theirs = db.peer.Query(all);
       for (std::string& row : theirs) row = Sorted(row).front();
