@@ -1,8 +1,6 @@
 // RIGHT and FULL joins whose inputs may be empty, with the left input a table, a comma or
 // cross join, or an inner join: every empty/non-empty combination on the in-memory database
 // and on a database file, compared with SQLite (whose RIGHT and FULL joins mean the same).
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,65 +10,10 @@
 
 #include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/sql/tests/sqlite_peer.h"
-#include "platform/rtl/files.h"
 
 namespace {
 
 using Rows = std::vector<std::string>;
-
-// "a|b;c|d" as sorted rows with numbers by value.
-Rows Sorted(const std::string& shown) {
-  Rows rows;
-  if (shown.empty()) return rows;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = shown.find(';', start);
-    const std::string row = shown.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::string out;
-    for (std::size_t at = 0;;) {
-      const std::size_t bar = row.find('|', at);
-      out += (at ? "|" : "") + TSQLite::Normal(row.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
-      if (bar == std::string::npos) break;
-      at = bar + 1;
-    }
-    rows.push_back(out);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
-
-Rows Sorted(Rows rows) {
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
-
-// A database file in a fresh folder, removed with it.
-class TFileDatabase {
- public:
-  TFileDatabase() {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    pattern += "/vorlix-outer-join-XXXXXX";
-    dir_ = mkdtemp(pattern.data());
-    {
-      TABSLocalSession creator;
-      creator.DatabaseName = "OUTERJOIN";
-      creator.DatabaseFileName = dir_ + "/o.abs";
-      creator.CreateDatabase();
-    }
-    connection = std::make_unique<TSQLFileConnection>(dir_ + "/o.abs", "OUTERJOIN");
-  }
-  ~TFileDatabase() {
-    connection.reset();
-    DeleteFile(dir_ + "/o.abs");
-    RemoveDir(dir_);
-  }
-  std::unique_ptr<TSQLFileConnection> connection;
-
- private:
-  std::string dir_;
-};
 
 // L1, L2 (the left side's tables) and R (the right input) each empty or holding keys 1, 2, 2,
 // 3 and a null key; the left input is L1 alone, L1 CROSS JOIN L2 or L1 INNER JOIN L2; RIGHT,
@@ -79,7 +22,7 @@ class TFileDatabase {
 // it (SQLite is asked with that join in parentheses): an empty L1 empties the whole list.
 TEST(OuterJoins, EmptyInputsOfRightAndFullJoinsKeepTheOtherSide) {
   TSQLDatabase memory;
-  TFileDatabase file;
+  TSQLScratchFile file("OUTERJOIN");
   TSQLite peer;
   struct From {
     const char *ours, *theirs;  // %s: the join kind and its right input with its ON condition
@@ -119,9 +62,9 @@ TEST(OuterJoins, EmptyInputsOfRightAndFullJoinsKeepTheOtherSide) {
         const std::string ours = columns + text(from.ours, kind), theirs = columns + text(from.theirs, kind);
         SCOPED_TRACE(ours + "  (L1 " + (l1 ? "full" : "empty") + ", L2 " + (l2 ? "full" : "empty") + ", R " +
                      (r ? "full" : "empty") + ")");
-        const Rows expected = Sorted(peer.Query(theirs));
-        EXPECT_EQ(Sorted(memory.Run(ours.c_str())), expected) << "memory " << memory.lastMessage;
-        EXPECT_EQ(Sorted(file.connection->Run(ours)), expected) << "file " << file.connection->message;
+        const Rows expected = TSQLite::Sorted(peer.Query(theirs));
+        EXPECT_EQ(TSQLite::Sorted(memory.Run(ours.c_str())), expected) << "memory " << memory.lastMessage;
+        EXPECT_EQ(TSQLite::Sorted(file.connection->Run(ours)), expected) << "file " << file.connection->message;
         ++compared;
       }
     const std::string drop = "DROP TABLE L1; DROP TABLE L2; DROP TABLE R";
