@@ -82,8 +82,24 @@ void TABSAOUnion::GetColumnValue(Integer i, TABSVariant& value) {
     return;
   }
   const auto [l, r] = pairs_[static_cast<std::size_t>(i)];
-  if (fromLeft_) LeftInput->GetColumnValue(l, value);
-  else RightInput->GetColumnValue(r, value);
+  TABSAO& input = fromLeft_ ? *LeftInput : *RightInput;
+  const Integer from = fromLeft_ ? l : r;
+  const TABSBaseDataType type = Columns[static_cast<std::size_t>(i)].BaseType;
+  const TABSBaseDataType source = input.Column(from).BaseType;
+  if (IsBlobDataType(source) && !IsBlobDataType(type) &&
+      (IsStringDataType(type) || source == btMemo || source == btWideMemo)) {
+    // A memo goes into a column of another type by its text, a BLOB into a text column by
+    // its bytes, as CAST takes them (the record holds only a reference, and a memo
+    // expression's value is no text either). A BLOB into a column of another type fails as
+    // its cast does.
+    input.GetColumnContent(from, value);
+    if (!value.IsNull()) {
+      value.CastTo(ContentType(source));
+      value.CastTo(type);
+    }
+    return;
+  }
+  input.GetColumnValue(from, value);
 }
 
 bool TABSAOUnion::ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) {

@@ -402,7 +402,7 @@ void TABSSQLSelect::ParseFieldReferenceList(TABSFields& list) {
   }
 }
 
-std::unique_ptr<TABSTableReference> TABSSQLSelect::ParseTableReference() {
+std::unique_ptr<TABSTableReference> TABSSQLSelect::ParseTableReference(bool withJoins) {
   std::unique_ptr<TABSTableReference> reference;
   if (IsNameToken(*Token)) {
     reference = std::make_unique<TABSTableReference>();
@@ -464,7 +464,7 @@ std::unique_ptr<TABSTableReference> TABSSQLSelect::ParseTableReference() {
   } else {
     return nullptr;
   }
-  ParseJoins(reference);
+  if (withJoins) ParseJoins(reference);
   return reference;
 }
 
@@ -504,7 +504,9 @@ void TABSSQLSelect::ParseJoins(std::unique_ptr<TABSTableReference>& reference) {
       ExpectedError(30175, "JOIN");
     }
     NextToken();
-    std::unique_ptr<TABSTableReference> right = ParseTableReference();
+    // A CROSS JOIN has no ON of its own that could close joins written after its table: they
+    // join the whole product (a CROSS JOIN b RIGHT JOIN c keeps c's rows when a or b is empty).
+    std::unique_ptr<TABSTableReference> right = ParseTableReference(type != 0);
     if (!right) TokenError(30176, kTableNameExpected);
     auto join = std::make_unique<TABSTableReference>();
     if (IsWord(skw::ON)) {

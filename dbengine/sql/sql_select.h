@@ -45,7 +45,7 @@ class TABSSQLSelect : public TABSSQLCursorCommand {
 
  private:
   void ParseSelectItem();
-  std::unique_ptr<TABSTableReference> ParseTableReference();
+  std::unique_ptr<TABSTableReference> ParseTableReference(bool withJoins = true);
   void ParseJoins(std::unique_ptr<TABSTableReference>& reference);
   void ParseFieldReferenceList(TABSFields& list);
   std::unique_ptr<TABSExpression> NewExpression() const;

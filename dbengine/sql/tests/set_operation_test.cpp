@@ -2,10 +2,13 @@
 // how their values compare, the order of the rows, and the empty CORRESPONDING BY list.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "dbengine/sql/abs_table.h"
 #include "dbengine/sql/tests/sql_test_database.h"
+#include "dbengine/sql/tests/sqlite_peer.h"
 #include "platform/data/field.h"
 
 namespace {
@@ -181,6 +184,68 @@ TEST(SetOperations, TheOrderTakesEveryColumnAndGivesWayToOrderBy) {
       {"SELECT A, S FROM P INTERSECT SELECT A, S FROM Q ORDER BY 1 DESC", "2|a;null|c"},
   };
   for (const auto& c : cases) EXPECT_EQ(db.Run(c.sql), c.rows) << c.sql << "\n" << db.lastMessage;
+}
+
+// The first member of a set operation fixes each column's type: a value of another type from
+// a later member is converted into it. A memo (a column or an expression of one) goes into a
+// text column as its text, a BLOB as its bytes, a memo of digits into a number as its
+// number; on both back ends, compared with SQLite where the text column is wide enough.
+TEST(SetOperations, AValueOfAnotherTypeGoesIntoTheFirstMembersColumnByItsContent) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("SETOPS");
+  TSQLite peer;
+  const char* ours =
+      "CREATE TABLE V (K INTEGER, S VARCHAR(20), WS WIDESTRING(20), I INTEGER, M MEMO, FM FORMATTEDMEMO, "
+      "W WIDEMEMO, B BLOB, N MEMO); "
+      "INSERT INTO V VALUES (1, 'abc', 'wabc', 7, 'hello world', 'fm text', 'wide text', 'blobby', '12'), "
+      "(2, null, null, null, null, null, null, null, null), (3, 'cab', 'cab', -1, 'cab', 'cab', 'cab', 'cab', '-3')";
+  std::string theirs = ours;
+  for (const char* type : {"VARCHAR(20)", "WIDESTRING(20)", "FORMATTEDMEMO", "WIDEMEMO", "MEMO"})
+    for (std::size_t at; (at = theirs.find(type)) != std::string::npos;) theirs.replace(at, std::strlen(type), "TEXT");
+  ASSERT_EQ(memory.Run(ours), "-") << memory.lastMessage;
+  ASSERT_EQ(file.connection->Run(ours), "-") << file.connection->message;
+  peer.Exec(theirs);
+  const struct {
+    const char *ours, *theirs;  // theirs nullptr: the same text
+  } compared[] = {
+      {"SELECT S FROM V UNION ALL SELECT M FROM V", nullptr},
+      {"SELECT S FROM V UNION ALL SELECT COALESCE(M, 'none') FROM V", nullptr},
+      {"SELECT S FROM V UNION ALL SELECT SUBSTRING(M FROM 2) FROM V", "SELECT S FROM V UNION ALL SELECT substr(M, 2) FROM V"},
+      {"SELECT S FROM V UNION ALL SELECT CASE WHEN K = 1 THEN M ELSE 'other' END FROM V", nullptr},
+      {"SELECT S FROM V UNION ALL SELECT FM FROM V", nullptr},
+      {"SELECT S FROM V UNION ALL SELECT W FROM V", nullptr},
+      {"SELECT S FROM V UNION ALL SELECT COALESCE(W, 'none') FROM V", nullptr},
+      {"SELECT WS FROM V UNION ALL SELECT M FROM V", nullptr},
+      {"SELECT WS FROM V UNION ALL SELECT W FROM V", nullptr},
+      {"SELECT S FROM V UNION ALL SELECT B FROM V", nullptr},
+      {"SELECT I FROM V UNION ALL SELECT N FROM V", nullptr},
+      {"SELECT I FROM V UNION ALL SELECT COALESCE(N, '5') FROM V", nullptr},
+      {"SELECT K, S FROM V UNION ALL SELECT K, M FROM V WHERE K > 1", nullptr},
+      {"SELECT S FROM V UNION SELECT COALESCE(M, 'none') FROM V", nullptr},
+      {"SELECT S FROM V INTERSECT SELECT M FROM V", nullptr},
+      {"SELECT S FROM V EXCEPT SELECT COALESCE(M, 'none') FROM V", nullptr},
+      {"SELECT S FROM V UNION ALL SELECT M FROM V UNION ALL SELECT W FROM V", nullptr},
+  };
+  for (const auto& c : compared) {
+    SCOPED_TRACE(c.ours);
+    const auto expected = TSQLite::Sorted(peer.Query(c.theirs ? c.theirs : c.ours));
+    EXPECT_EQ(TSQLite::Sorted(memory.Run(c.ours)), expected) << "memory " << memory.lastMessage;
+    EXPECT_EQ(TSQLite::Sorted(file.connection->Run(c.ours)), expected) << "file " << file.connection->message;
+  }
+  // Where the column is narrower than the value, the text is cut to the column's size
+  // (SQLite's columns have none); a BLOB into a number fails as its cast does.
+  const struct {
+    const char *sql, *rows;
+  } own[] = {
+      {"SELECT 'cab' FROM V UNION ALL SELECT COALESCE(M, 'none') FROM V", "cab;cab;cab;hel;non;cab"},
+      {"SELECT 'cabs' FROM V WHERE K = 1 UNION ALL SELECT SUBSTRING(W FROM 2) FROM V", "cabs;ide ;null;ab"},
+      {"SELECT 'ca' FROM V WHERE K = 1 UNION SELECT B FROM V", "null;bl;ca"},
+      {"SELECT I FROM V UNION ALL SELECT B FROM V", "error 30052"},
+  };
+  for (const auto& c : own) {
+    EXPECT_EQ(memory.Run(c.sql), c.rows) << c.sql << "\n" << memory.lastMessage;
+    EXPECT_EQ(file.connection->Run(c.sql), c.rows) << c.sql << "\n" << file.connection->message;
+  }
 }
 
 TEST(SetOperations, AnEmptyCorrespondingByListIsRefusedByTheOperation) {

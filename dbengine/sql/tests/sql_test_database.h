@@ -3,6 +3,9 @@
 // ("1|a;2|null", rows in cursor order), or the error's native code.
 #pragma once
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "dbengine/storage/cursor.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/tests/instant_clock.h"
 
 class TSQLDatabase {
@@ -122,4 +126,33 @@ struct TSQLFileConnection {
   TABSLocalSession session;
   std::unique_ptr<TABSSQLProcessor> processor;
   std::string message;  // of the last error
+};
+
+// A new database file in a folder of its own (in shared memory where there is one) and a
+// connection to it; both removed at the end.
+class TSQLScratchFile {
+ public:
+  explicit TSQLScratchFile(const char* databaseName) {
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    pattern += "/vorlix-sql-XXXXXX";
+    dir_ = mkdtemp(pattern.data());
+    {
+      TABSLocalSession creator;
+      creator.DatabaseName = databaseName;
+      creator.DatabaseFileName = dir_ + "/d.abs";
+      creator.CreateDatabase();
+    }
+    connection = std::make_unique<TSQLFileConnection>(dir_ + "/d.abs", databaseName);
+  }
+  ~TSQLScratchFile() {
+    connection.reset();
+    DeleteFile(dir_ + "/d.abs");
+    RemoveDir(dir_);
+  }
+  TSQLScratchFile(const TSQLScratchFile&) = delete;
+  TSQLScratchFile& operator=(const TSQLScratchFile&) = delete;
+  std::unique_ptr<TSQLFileConnection> connection;
+
+ private:
+  std::string dir_;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,31 @@ class TSQLite {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.6g", d);
     return buffer;
+  }
+
+  // Rows in a stable order, to compare results whose order is not fixed.
+  static Rows Sorted(Rows rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  // The same of rows shown as "a|b;c|d" (TSQLDatabase::Run), numbers by value.
+  static Rows Sorted(const std::string& shown) {
+    Rows rows;
+    for (std::size_t start = 0; !shown.empty();) {
+      const std::size_t end = shown.find(';', start);
+      const std::string row = shown.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      std::string out;
+      for (std::size_t at = 0;;) {
+        const std::size_t bar = row.find('|', at);
+        out += (at ? "|" : "") + Normal(row.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+        if (bar == std::string::npos) break;
+        at = bar + 1;
+      }
+      rows.push_back(out);
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return Sorted(std::move(rows));
   }
 
  private:
