@@ -338,7 +338,8 @@ TEST_F(RuleStoreTest, ARefusedPostKeepsTheEditorOpenWithTheEnginesMessage) {
   Then([this] {
     TfmSetFR* f = Editor();
     ASSERT_EQ(dialogs->Requests().size(), 1u);
-    EXPECT_NE(dialogs->Requests()[0].Text.find("RuleText"), AnsiString::npos) << dialogs->Requests()[0].Text;
+    // The constraint a unique index makes is named after its column, whatever the index's name.
+    EXPECT_NE(dialogs->Requests()[0].Text.find("'C_Unique$Text'"), AnsiString::npos) << dialogs->Requests()[0].Text;
     EXPECT_EQ(f->GetQuery()->State(), dsInsert);
     Click(Cancel(f));
   });
