@@ -882,6 +882,9 @@ void CopyNow(TCustomDBGridEh* grid, bool all, TDBGridEhImportProgress* progress)
       const double to = static_cast<double>(i + 1) / static_cast<double>(steps.size());
       blocks.push_back(ExportBlock(grid, all, nullptr, steps[i], progress, from, to));
     }
+    // What the previous copy still owes is owed no more: it was kept until now, for a
+    // cancelled copy leaves the clipboard with it.
+    grid->SetCopyPromise(nullptr);
     ClipboardOpen open;
     for (size_t i = 0; i < steps.size(); ++i) {
       Clipboard()->SetAsHandle(steps[i].Format, reinterpret_cast<TClipboardData>(blocks[i]));
@@ -924,8 +927,6 @@ void CopyGridSelection(TCustomDBGridEh* grid, bool all) {
   TDataSet* dataSet = GridDataSet(grid);
   if (dataSet == nullptr || !dataSet->GetActive()) return;
   if (!all && grid->Selection()->GetSelectionType() == gstNon && IsDetailOfEmptyMaster(dataSet)) return;
-  // What the previous copy still owes is owed no more.
-  grid->SetCopyPromise(nullptr);
   // A record being edited is posted by the walk of an export: that happens now, as a copy
   // always did; controls already disabled would hide the changes from the grid.
   // The walks of a large selection take a while: past a moment a progress shows, whose
@@ -954,6 +955,7 @@ void CopyGridSelection(TCustomDBGridEh* grid, bool all) {
       taker.Progress = &progress;
       taker.WriteToStream(nullptr, all);
     }
+    grid->SetCopyPromise(nullptr);  // see CopyNow
     if (Promise(grid, std::move(promise))) return;
   }
   dataSet->DisableControls();

@@ -512,6 +512,7 @@ TEST_F(ImportProgressTest, ALongCopyShowsProgressAndCancelLeavesTheClipboard) {
     bool cancel;
     bool shows;
     Cardinal showDelay = 400;  // past the first walk of five: the cancel comes in a later one
+    bool ownBefore = false;    // the clipboard holds what an earlier copy of the grid promised
   };
   Cardinal msPerRow = 0;
   query->AfterScroll = [&](TDataSet*) { clock->now += msPerRow; };
@@ -519,7 +520,9 @@ TEST_F(ImportProgressTest, ALongCopyShowsProgressAndCancelLeavesTheClipboard) {
                         Case{"long cancelled", false, 1, true, true}, Case{"hooked short", true, 0, false, false},
                         Case{"hooked long", true, 1, false, true},
                         Case{"hooked long cancelled", true, 1, true, true},
-                        Case{"hooked cancelled in a later format", true, 1, true, true, 2500}}) {
+                        Case{"hooked cancelled in a later format", true, 1, true, true, 2500},
+                        Case{"cancelled over an earlier copy", false, 1, true, true, 400, true},
+                        Case{"hooked cancelled over an earlier copy", true, 1, true, true, 400, true}}) {
     SCOPED_TRACE(c.name);
     query->FieldByName("Note")->OnGetText = nullptr;
     if (c.hooked)
@@ -528,6 +531,16 @@ TEST_F(ImportProgressTest, ALongCopyShowsProgressAndCancelLeavesTheClipboard) {
       };
     const std::string before("before the copy\0", 16);
     PutOnClipboard(CF_TEXT, before);
+    if (c.ownBefore) {
+      query->FieldByName("Note")->OnGetText = nullptr;
+      Key('A', MOD_CONTROL_KEY);
+      Key('C', MOD_CONTROL_KEY);
+      ASSERT_NE(grid->CopyPromise(), nullptr);
+      if (c.hooked)
+        query->FieldByName("Note")->OnGetText = [](TField* sender, AnsiString& text, bool) {
+          text = "note " + sender->GetAsString();
+        };
+    }
     GridImportProgressSettings() = {c.showDelay, 10};
     std::string shownText;
     GridImportProgressSettings().OnShown = [&] {
@@ -552,7 +565,10 @@ TEST_F(ImportProgressTest, ALongCopyShowsProgressAndCancelLeavesTheClipboard) {
       EXPECT_NE(shownText.find("取消复制时，剪贴板保持原样。"), std::string::npos) << shownText;
     }
     const std::string text = ClipboardText();
-    if (c.cancel) {
+    if (c.ownBefore) {
+      ASSERT_TRUE(w.clicked);
+      EXPECT_NE(text.find("name 2000\t"), std::string::npos) << "the earlier copy, whole: " << text.substr(0, 200);
+    } else if (c.cancel) {
       ASSERT_TRUE(w.clicked);
       EXPECT_TRUE(text == before) << "Cancel left the clipboard as it was: " << text.substr(0, 200);
     } else {
