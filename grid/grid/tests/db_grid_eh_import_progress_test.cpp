@@ -576,6 +576,10 @@ TEST_F(ImportProgressTest, ALongCopyShowsProgressAndCancelLeavesTheClipboard) {
       EXPECT_EQ(text.find("before the copy"), std::string::npos);
     }
     EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_EQ(GetFocus(), grid->GetHandle()) << "the keys go to the grid again";
+    Key(VK_END, MOD_CONTROL_KEY);
+    EXPECT_EQ(query->GetRecNo(), 2000) << "Ctrl+End after the copy";
+    query->First();
     timer.reset();
   }
 }
