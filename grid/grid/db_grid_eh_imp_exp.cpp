@@ -169,6 +169,7 @@ void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
           if (!GoToSelectedRow(dataSet, rows->Bookmarks(i))) continue;
           AddToTotals();
           PutDataRow(*ExportedColumns);
+          RowWalked(rows->Count());
         }
         PutFooterRows();
         break;
@@ -185,6 +186,7 @@ void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
         while (!dataSet->Eof()) {
           PutDataRow(ownList);
           AddToTotals();
+          RowWalked(0);
           if (DataSetCompareBookmarks(dataSet, dataSet->GetBookmarkStr(), bottom) == 0) break;
           dataSet->Next();
         }
@@ -198,10 +200,12 @@ void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
         SizeTotals();
         BeginExport();
         if (Grid->GetOptions() & dgTitles) PutTitleRow(*ExportedColumns);
+        const Integer expected = Progress != nullptr ? dataSet->GetRecordCount() : 0;
         dataSet->First();
         while (!dataSet->Eof()) {
           PutDataRow(*ExportedColumns);
           AddToTotals();
+          RowWalked(expected);
           dataSet->Next();
         }
         PutFooterRows();
@@ -211,6 +215,13 @@ void TDBGridEhExport::WriteToStream(TStream* stream, bool exportAll) {
   }
   EndExport();
   if (ExportedColumns == &ownList) ExportedColumns = nullptr;
+}
+
+void TDBGridEhExport::RowWalked(Integer expected) {
+  ++rowsWalked_;
+  if (Progress == nullptr) return;
+  const double part = expected > 0 ? std::min(1.0, static_cast<double>(rowsWalked_) / expected) : 0;
+  if (Progress->Step(rowsWalked_, ProgressFrom + (ProgressTo - ProgressFrom) * part)) Abort();
 }
 
 void TDBGridEhExport::PutSnapshotRows() {
@@ -743,7 +754,8 @@ class BlockWriter : public TCustomMemoryStream {
 };
 
 // The step's bytes for the selection (or the snapshot's cells) in a new block.
-HGLOBAL ExportBlock(TCustomDBGridEh* grid, bool all, const TDBGridEhCopySnapshot* snapshot, const CopyStep& step) {
+HGLOBAL ExportBlock(TCustomDBGridEh* grid, bool all, const TDBGridEhCopySnapshot* snapshot, const CopyStep& step,
+                    TDBGridEhImportProgress* progress = nullptr, double progressFrom = 0, double progressTo = 1) {
   BlockWriter stream;
   // The text formats and VCLDBIF are about as large as what the snapshot holds for them.
   if (snapshot != nullptr) {
@@ -755,6 +767,9 @@ HGLOBAL ExportBlock(TCustomDBGridEh* grid, bool all, const TDBGridEhCopySnapshot
   std::unique_ptr<TDBGridEhExport> exporter = step.Class();
   exporter->Grid = grid;
   exporter->Snapshot = snapshot;
+  exporter->Progress = progress;
+  exporter->ProgressFrom = progressFrom;
+  exporter->ProgressTo = progressTo;
   exporter->WriteToStream(&stream, all);
   const char zeros[2] = {0, 0};
   if (step.Terminator > 0) stream.WriteBuffer(zeros, step.Terminator);
@@ -852,16 +867,32 @@ bool ExportedColumnsOf(TCustomDBGridEh* grid, bool all, TColumnsEhList& out) {
   return false;
 }
 
-void CopyNow(TCustomDBGridEh* grid, bool all) {
-  ClipboardOpen open;
-  for (const CopyStep& step : CopySteps()) {
-    HGLOBAL block = ExportBlock(grid, all, nullptr, step);
-    try {
-      Clipboard()->SetAsHandle(step.Format, reinterpret_cast<TClipboardData>(block));
-    } catch (...) {
-      GlobalFree(block);
-      throw;
+// Every format is written before the clipboard is touched: a Cancel (or a failure) in the
+// middle of the walks leaves it as it was.
+void CopyNow(TCustomDBGridEh* grid, bool all, TDBGridEhImportProgress* progress) {
+  const std::vector<CopyStep>& steps = CopySteps();
+  std::vector<HGLOBAL> blocks;
+  const auto freeBlocks = [&blocks] {
+    for (HGLOBAL block : blocks)
+      if (block != nullptr) GlobalFree(block);
+  };
+  try {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const double from = static_cast<double>(i) / static_cast<double>(steps.size());
+      const double to = static_cast<double>(i + 1) / static_cast<double>(steps.size());
+      blocks.push_back(ExportBlock(grid, all, nullptr, steps[i], progress, from, to));
     }
+    // What the previous copy still owes is owed no more: it was kept until now, for a
+    // cancelled copy leaves the clipboard with it.
+    grid->SetCopyPromise(nullptr);
+    ClipboardOpen open;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      Clipboard()->SetAsHandle(steps[i].Format, reinterpret_cast<TClipboardData>(blocks[i]));
+      blocks[i] = nullptr;
+    }
+  } catch (...) {
+    freeBlocks();
+    throw;
   }
 }
 
@@ -896,10 +927,11 @@ void CopyGridSelection(TCustomDBGridEh* grid, bool all) {
   TDataSet* dataSet = GridDataSet(grid);
   if (dataSet == nullptr || !dataSet->GetActive()) return;
   if (!all && grid->Selection()->GetSelectionType() == gstNon && IsDetailOfEmptyMaster(dataSet)) return;
-  // What the previous copy still owes is owed no more.
-  grid->SetCopyPromise(nullptr);
   // A record being edited is posted by the walk of an export: that happens now, as a copy
   // always did; controls already disabled would hide the changes from the grid.
+  // The walks of a large selection take a while: past a moment a progress shows, whose
+  // Cancel abandons the copy with the clipboard untouched (the silent abort ends it).
+  TDBGridEhImportProgress progress(grid, "复制", "读取", "取消复制时，剪贴板保持原样。");
   TColumnsEhList columns;
   const bool later = grid->HandleAllocated() && dataSet->State() == dsBrowse && !dataSet->ControlsDisabled() &&
                      ExportedColumnsOf(grid, all, columns) && !ReadsWhatMayChangeUnseen(grid, columns);
@@ -920,13 +952,15 @@ void CopyGridSelection(TCustomDBGridEh* grid, bool all) {
       }
       SnapshotTaker taker(promise->Snapshot, expectedRows);
       taker.Grid = grid;
+      taker.Progress = &progress;
       taker.WriteToStream(nullptr, all);
     }
+    grid->SetCopyPromise(nullptr);  // see CopyNow
     if (Promise(grid, std::move(promise))) return;
   }
   dataSet->DisableControls();
   try {
-    CopyNow(grid, all);
+    CopyNow(grid, all, &progress);
   } catch (...) {
     dataSet->EnableControls();
     throw;

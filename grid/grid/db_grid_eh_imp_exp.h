@@ -89,6 +89,11 @@ class TDBGridEhExport {
   // without the data set; not owned. REQUIRES: its columns are the grid's still.
   const TDBGridEhCopySnapshot* Snapshot = nullptr;
   std::vector<Currency> FooterTotals;   // [footer row * column count + column]
+  // When set, stepped after each row the walk of the data set writes; its Cancel raises the
+  // platform's silent abort there. Not owned. Done is reported from ProgressFrom to
+  // ProgressTo (a copy walks once per clipboard format under one progress).
+  TDBGridEhImportProgress* Progress = nullptr;
+  double ProgressFrom = 0, ProgressTo = 1;
 
  protected:
   virtual void BeginExport() {}
@@ -122,12 +127,14 @@ class TDBGridEhExport {
   void SizeTotals();
   void AddToTotals();
   void PutFooterRows();
+  void RowWalked(Integer expected);
   AnsiString TotalText(TColumnEh* column, Integer footerRow, Integer dataCol);
 
   std::unique_ptr<TFont> scratchFont_;  // the cell font handed to the cell hooks
   // What each footer total adds up, found once per export: [footer row * column count +
   // column], the field (nullptr: nothing) and whether it is counted rather than summed.
   std::vector<std::pair<TField*, bool>> totalSources_;
+  Integer rowsWalked_ = 0;  // rows of the data set written so far, for Progress
 };
 
 class TDBGridEhExportAsText : public TDBGridEhExport {

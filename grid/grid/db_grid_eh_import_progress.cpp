@@ -32,24 +32,31 @@ TCustomForm* GridImportProgressForm() { return currentForm; }
 // window manager) is a Cancel: it stays until the import ends.
 class TDBGridEhImportProgress::Form : public TForm {
  public:
-  Form(bool* cancelled, const AnsiString& action, const AnsiString& verb)
+  Form(bool* cancelled, const AnsiString& action, const AnsiString& verb, const AnsiString& note)
       : TForm(nullptr), cancelled_(cancelled), action_(action), verb_(verb) {
+    const Integer extra = note.empty() ? 0 : 22;  // room for the note's line
     SetCaption(action);
     SetBorderStyle(bsDialog);
-    SetBounds(0, 0, 340, 130);
+    SetBounds(0, 0, 340, 130 + extra);
     SetClientWidth(320);
-    SetClientHeight(96);
+    SetClientHeight(96 + extra);
     label_ = new TLabel(this);
     label_->SetParent(this);
     label_->SetBounds(12, 10, 296, 16);
+    if (!note.empty()) {
+      auto* noteLabel = new TLabel(this);
+      noteLabel->SetParent(this);
+      noteLabel->SetBounds(12, 32, 296, 16);
+      noteLabel->SetCaption(note);
+    }
     bar_ = new TProgressBar(this);
     bar_->SetParent(this);
-    bar_->SetBounds(12, 32, 296, 18);
+    bar_->SetBounds(12, 32 + extra, 296, 18);
     bar_->SetMax(100);
     button_ = new TButton(this);
     button_->SetParent(this);
     button_->SetCaption("取消");
-    button_->SetBounds(122, 60, 76, 26);
+    button_->SetBounds(122, 60 + extra, 76, 26);
     button_->SetCancel(true);
     button_->OnClick = [this](TObject*) { *cancelled_ = true; };
   }
@@ -78,8 +85,8 @@ class TDBGridEhImportProgress::Form : public TForm {
 };
 
 TDBGridEhImportProgress::TDBGridEhImportProgress(TCustomDBGridEh* grid, const AnsiString& action,
-                                                 const AnsiString& verb)
-    : grid_(grid), action_(action), verb_(verb), start_(GetTickCount()) {}
+                                                 const AnsiString& verb, const AnsiString& note)
+    : grid_(grid), action_(action), verb_(verb), note_(note), start_(GetTickCount()) {}
 
 TDBGridEhImportProgress::~TDBGridEhImportProgress() {
   if (!form_) return;
@@ -126,7 +133,7 @@ bool TDBGridEhImportProgress::Advance(Integer stored, double done) {
 
 void TDBGridEhImportProgress::Show() {
   activeWindow_ = GetActiveWindow();
-  form_ = std::make_unique<Form>(&cancelled_, action_, verb_);
+  form_ = std::make_unique<Form>(&cancelled_, action_, verb_, note_);
   // Over the middle of the grid's form (of the grid when it has none).
   gridForm_ = GetParentForm(grid_);
   const TPoint origin = grid_->ClientToScreen(Point(0, 0));

@@ -33,9 +33,11 @@ TDBGridEhImportProgressSettings& GridImportProgressSettings();
 
 class TDBGridEhImportProgress {
  public:
-  // Starts the clock of a write through grid; nothing shows yet. The window says
-  // "正在" + action + "：已" + verb + " N 条记录" (action "导入", verb "保存").
-  TDBGridEhImportProgress(TCustomDBGridEh* grid, const AnsiString& action, const AnsiString& verb);
+  // Starts the clock of a long run through grid (a write, or a copy's walk); nothing shows
+  // yet. The window says "正在" + action + "：已" + verb + " N 条记录" (action "导入", verb
+  // "保存"), and note on a line of its own when given (what a Cancel leaves behind).
+  TDBGridEhImportProgress(TCustomDBGridEh* grid, const AnsiString& action, const AnsiString& verb,
+                          const AnsiString& note = AnsiString());
   // Removes the window and enables again the windows it disabled.
   ~TDBGridEhImportProgress();
   TDBGridEhImportProgress(const TDBGridEhImportProgress&) = delete;
@@ -69,6 +71,7 @@ class TDBGridEhImportProgress {
   Integer steps_ = 0;                // Step calls so far
   bool reading_ = false;             // the last step was StepReading's
   AnsiString action_, verb_;         // what the window says is done
+  AnsiString note_;                  // its line about a Cancel; empty: none
   Cardinal start_;                   // tick count at the start
   Cardinal lastPump_ = 0;            // tick count of the last turn of the message loop
   bool cancelled_ = false;           // Cancel pressed, or the grid's form asked to close

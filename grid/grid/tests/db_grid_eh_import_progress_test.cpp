@@ -478,3 +478,108 @@ TEST_F(ImportProgressTest, DeletingEveryRowIsOneCommitAndCancelKeepsWhatWasDelet
     timer.reset();
   }
 }
+
+namespace {
+
+// The clipboard's text now (what a paster would be given).
+std::string ClipboardText() {
+  if (!OpenClipboard(nullptr)) return "(clipboard not open)";
+  std::string text;
+  if (auto block = static_cast<HGLOBAL>(GetClipboardData(CF_TEXT))) {
+    text.assign(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return text;
+}
+
+}  // namespace
+
+// Ctrl+A, Ctrl+C of every row: a copy whose walk outlasts the delay shows the progress, one
+// that does not shows none; Cancel there abandons the copy and leaves the clipboard as it
+// was. Both roads of a copy: the one that keeps a snapshot and promises the formats, and the
+// one that writes them at once (a text hook per cell). The fake clock moves on at each row
+// walked.
+TEST_F(ImportProgressTest, ALongCopyShowsProgressAndCancelLeavesTheClipboard) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->SetAllowedSelections(grid->GetAllowedSelections() | gstAll);
+  grid->SetEditActions(geaCopyEh | geaPasteEh | geaSelectAllEh);
+  Fill(2000);
+  struct Case {
+    const char* name;
+    bool hooked;    // a cell text hook: the formats are written at once
+    Cardinal msPerRow;
+    bool cancel;
+    bool shows;
+    Cardinal showDelay = 400;  // past the first walk of five: the cancel comes in a later one
+    bool ownBefore = false;    // the clipboard holds what an earlier copy of the grid promised
+  };
+  Cardinal msPerRow = 0;
+  query->AfterScroll = [&](TDataSet*) { clock->now += msPerRow; };
+  for (const Case& c : {Case{"short", false, 0, false, false}, Case{"long", false, 1, false, true},
+                        Case{"long cancelled", false, 1, true, true}, Case{"hooked short", true, 0, false, false},
+                        Case{"hooked long", true, 1, false, true},
+                        Case{"hooked long cancelled", true, 1, true, true},
+                        Case{"hooked cancelled in a later format", true, 1, true, true, 2500},
+                        Case{"cancelled over an earlier copy", false, 1, true, true, 400, true},
+                        Case{"hooked cancelled over an earlier copy", true, 1, true, true, 400, true}}) {
+    SCOPED_TRACE(c.name);
+    query->FieldByName("Note")->OnGetText = nullptr;
+    if (c.hooked)
+      query->FieldByName("Note")->OnGetText = [](TField* sender, AnsiString& text, bool) {
+        text = "note " + sender->GetAsString();
+      };
+    const std::string before("before the copy\0", 16);
+    PutOnClipboard(CF_TEXT, before);
+    if (c.ownBefore) {
+      query->FieldByName("Note")->OnGetText = nullptr;
+      Key('A', MOD_CONTROL_KEY);
+      Key('C', MOD_CONTROL_KEY);
+      ASSERT_NE(grid->CopyPromise(), nullptr);
+      if (c.hooked)
+        query->FieldByName("Note")->OnGetText = [](TField* sender, AnsiString& text, bool) {
+          text = "note " + sender->GetAsString();
+        };
+    }
+    GridImportProgressSettings() = {c.showDelay, 10};
+    std::string shownText;
+    GridImportProgressSettings().OnShown = [&] {
+      TCustomForm* progress = GridImportProgressForm();
+      for (Integer i = 0; i < progress->ControlCount(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i))) shownText += label->GetCaption() + "|";
+    };
+    Watcher w;
+    Watch(w, c.cancel);
+    Key('A', MOD_CONTROL_KEY);
+    msPerRow = c.msPerRow;
+    w.running = true;
+    Key('C', MOD_CONTROL_KEY);
+    w.running = false;
+    msPerRow = 0;
+
+    EXPECT_EQ(!shownText.empty(), c.shows) << shownText;
+    EXPECT_EQ(GridImportProgressForm(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(form->GetHandle()));
+    if (c.shows) {
+      EXPECT_NE(shownText.find("正在复制：已读取 "), std::string::npos) << shownText;
+      EXPECT_NE(shownText.find("取消复制时，剪贴板保持原样。"), std::string::npos) << shownText;
+    }
+    const std::string text = ClipboardText();
+    if (c.ownBefore) {
+      ASSERT_TRUE(w.clicked);
+      EXPECT_NE(text.find("name 2000\t"), std::string::npos) << "the earlier copy, whole: " << text.substr(0, 200);
+    } else if (c.cancel) {
+      ASSERT_TRUE(w.clicked);
+      EXPECT_TRUE(text == before) << "Cancel left the clipboard as it was: " << text.substr(0, 200);
+    } else {
+      EXPECT_NE(text.find("name 2000\t"), std::string::npos) << text.substr(0, 200);
+      EXPECT_EQ(text.find("before the copy"), std::string::npos);
+    }
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_EQ(GetFocus(), grid->GetHandle()) << "the keys go to the grid again";
+    Key(VK_END, MOD_CONTROL_KEY);
+    EXPECT_EQ(query->GetRecNo(), 2000) << "Ctrl+End after the copy";
+    query->First();
+    timer.reset();
+  }
+}
