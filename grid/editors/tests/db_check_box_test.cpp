@@ -93,13 +93,18 @@ TEST_F(DBCheckBoxTest, ClicksCycleThroughGrayedAndTheSpaceBarToggles) {
   EXPECT_EQ(box->GetState(), cbGrayed);
 }
 
-TEST_F(DBCheckBoxTest, EscapeUndoesAnUnpostedChangeBeforeTheFormsCancelButtonSeesIt) {
-  auto* cancel = new TButton(form.get());
-  cancel->SetParent(form.get());
+// The form's Cancel button, counting the clicks Escape gives it.
+void AddCancelButton(TForm* form, int& cancels) {
+  auto* cancel = new TButton(form);
+  cancel->SetParent(form);
   cancel->SetBounds(10, 40, 75, 25);
   cancel->SetCancel(true);
+  cancel->OnClick = [&cancels](TObject*) { ++cancels; };
+}
+
+TEST_F(DBCheckBoxTest, EscapeUndoesAnUnpostedChangeBeforeTheFormsCancelButtonSeesIt) {
   int cancels = 0;
-  cancel->OnClick = [&](TObject*) { ++cancels; };
+  AddCancelButton(form.get(), cancels);
   data->AppendRecord({Variant("x"), Variant(false)});
   box->SetDataSource(source.get());
   box->SetDataField("B");
@@ -119,12 +124,8 @@ TEST_F(DBCheckBoxTest, EscapeUndoesAnUnpostedChangeBeforeTheFormsCancelButtonSee
 // Value lists set by the program reload the field's state: Escape then stays the form's,
 // as nothing the user changed waits to be undone.
 TEST_F(DBCheckBoxTest, ValueListsSetByTheProgramLeaveEscapeToTheForm) {
-  auto* cancel = new TButton(form.get());
-  cancel->SetParent(form.get());
-  cancel->SetBounds(10, 40, 75, 25);
-  cancel->SetCancel(true);
   int cancels = 0;
-  cancel->OnClick = [&](TObject*) { ++cancels; };
+  AddCancelButton(form.get(), cancels);
   data->AppendRecord({Variant("Yes"), Variant(false)});
   box->SetDataSource(source.get());
   box->SetDataField("S");
