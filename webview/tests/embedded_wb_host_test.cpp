@@ -574,6 +574,13 @@ TEST_F(WebHostTest, ArrowKeysMoveThroughAFolderView) {
   EXPECT_EQ(RowStates(list, 3), ".SF");
   wb->Perform(CN_KEYDOWN, VK_UP, 0);
   EXPECT_EQ(RowStates(list, 3), ".F.") << "Up without Shift leaves one row selected";
+  // The owner still hears a key the folder view took; the view has moved by then.
+  std::vector<std::string> heard;
+  wb->OnKeyDown = [&](TObject*, Word& key, Word, TShiftState) {
+    heard.push_back(std::to_string(key) + " " + RowStates(list, 3));
+  };
+  EXPECT_EQ(wb->Perform(CN_KEYDOWN, VK_DOWN, 0), 1);
+  EXPECT_EQ(heard, (std::vector<std::string>{std::to_string(VK_DOWN) + " ..F"}));
 }
 
 TEST_F(WebHostTest, HostAnswersOfTheComponentAndItsEnd) {
