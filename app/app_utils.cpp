@@ -317,7 +317,7 @@ bool MatchTextAt(std::string_view rule, std::string_view text, Byte kind, bool e
     case rkEndsWith:
       // Every occurrence counts, not only the first: "abab" ends with "ab". Judging the first
       // alone would let a black list's "ends with" rule pass a text that plainly ends with it
-      // ("cn.mail.cn" and ".cn").
+      // ("a.cn.b.cn" and ".cn").
       return hits.atEnd;
     default:
       return position != 0;

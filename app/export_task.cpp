@@ -473,9 +473,10 @@ class TExpToEmail::Output {
     } else if (written_ == 0) {
       writer_ = &files_.Begin(outputPath_);
     }
-    // The edit keeps the interval within 50..5000, but the settings file may hold 0 or less:
-    // such an interval inserts no test address rather than failing the export.
-    if (options_.InsertEmail && options_.TestMum > 0 && written_ > 0 && written_ % options_.TestMum == 0) {
+    // The edit keeps the interval within 50..5000, but the settings file may hold any value:
+    // an interval of 0 inserts no test address rather than failing the export, and a
+    // negative one counts as its size.
+    if (options_.InsertEmail && options_.TestMum != 0 && written_ > 0 && written_ % options_.TestMum == 0) {
       writer_->WriteLine(options_.TestEmail);
     }
     writer_->WriteLine(text);
@@ -947,10 +948,11 @@ void TExpToEmail::Execute() {
 
 // Splitting into files of no lines can make no file at all. Left to the first entry, it
 // would fail only after every input had been read, with a bare division error; refused
-// first, it costs the user nothing and names the value to mend.
+// first, it costs the user nothing and names the value to mend. A negative value (the edit
+// takes a sign) splits by its size and numbers the files with the sign.
 void TExpToEmail::CheckLinesPerFile() const {
-  if (options_.Divide && options_.DivideValue <= 0) {
-    throw EInOutError(Format("每个文件的行数(%d)必须大于0", {options_.DivideValue}), 0);
+  if (options_.Divide && options_.DivideValue == 0) {
+    throw EInOutError(Format("每个文件的行数(%d)不能为0", {options_.DivideValue}), 0);
   }
 }
 

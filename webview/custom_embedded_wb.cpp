@@ -329,8 +329,21 @@ bool TCustomEmbeddedWB::OffersService(const TGUID& service, const TGUID& iid, TO
                        (service == IID_IHTMLOMWindowServices &&
                         (floatingHosting_ || OnMove || OnMoveBy || OnResize || OnResizeBy)) ||
                        (iid == IID_IAuthenticate && OnAuthenticate);
-  if (offered) obj = this;
-  return offered;
+  // The service is the control taken as the interface asked for: one it lacks is no answer.
+  if (!offered || !HostImplements(iid)) return false;
+  obj = this;
+  return true;
+}
+
+bool HostImplements(const TGUID& iid) {
+  using namespace wbguid;
+  for (const TGUID& own : {IID_IUnknown, IID_IAuthenticate, IID_IZoomEvents, IID_IHostBehaviorInit,
+                           IID_IHTMLOMWindowServices, IID_IDownloadManager, IID_IProtectFocus, IID_INewWindowManager,
+                           IID_IServiceProvider, IID_IOleCommandTarget, IID_IDropTarget, IID_IDocHostUIHandler2,
+                           IID_IDocHostUIHandler, IID_IDocHostShowUI, IID_IDispatch}) {
+    if (iid == own) return true;
+  }
+  return false;
 }
 
 HRESULT TCustomEmbeddedWB::QueryService(const TGUID& service, const TGUID& iid, TObject*& obj) {

@@ -336,8 +336,9 @@ void TEmbeddedWB::WndProc(TMessage& m) {
         pass = false;
         m.Result = 1;
       }
+      // The owner hears every key, also one the folder view has just taken.
       const TWebKeyEvent& event = down ? OnKeyDown : OnKeyUp;
-      if (pass && event) {
+      if (event) {
         Word key = static_cast<Word>(m.WParam & 0xFFFF);
         event(this, key, static_cast<Word>((m.LParam >> 16) & 0xFF), shift);
         if (key == 0) {

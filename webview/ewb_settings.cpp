@@ -91,11 +91,15 @@ AnsiString GetIEVersionString() {
 
 Integer MajorVersionOf(const AnsiString& version) {
   const size_t dot = version.find('.');
-  if (dot == AnsiString::npos || dot == 0 || dot > 9) return -1;
+  if (dot == AnsiString::npos || dot == 0) return -1;
+  Integer major = 0;
   for (size_t i = 0; i < dot; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(version[i]))) return -1;
+    const unsigned char c = static_cast<unsigned char>(version[i]);
+    // Digits only, and a number an Integer holds (leading zeros do not count against it).
+    if (!std::isdigit(c) || major > (0x7FFFFFFF - (c - '0')) / 10) return -1;
+    major = major * 10 + (c - '0');
   }
-  return static_cast<Integer>(std::atoi(version.substr(0, dot).c_str()));
+  return major;
 }
 
 Integer GetIEMajorVersion() { return MajorVersionOf(GetIEVersionString()); }
@@ -269,15 +273,16 @@ void RunBrowserDialogCheck(HWND w, TObject* sender, const BrowserDialogEvent& on
   if (*options.disableAll) SendMessage(w, WM_CLOSE, 0, 0);
   if (!IsWindow(w)) return;
   if (options.replaceIcon) SendMessage(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(options.icon));
+  // The caption as the dialog shows it from here on, which is what the error steps judge.
+  AnsiString shown = caption;
   if (options.replaceCaption) {
-    AnsiString text = caption;
-    if (const size_t at = text.find("Microsoft "); at != AnsiString::npos) text.erase(at, 10);
-    if (const size_t at = text.find("Internet Explorer"); at != AnsiString::npos)
-      text.replace(at, 17, WideToAnsi(*options.newCaption));
-    SetWindowText(w, text.c_str());
+    if (const size_t at = shown.find("Microsoft "); at != AnsiString::npos) shown.erase(at, 10);
+    if (const size_t at = shown.find("Internet Explorer"); at != AnsiString::npos)
+      shown.replace(at, 17, WideToAnsi(*options.newCaption));
+    SetWindowText(w, shown.c_str());
   }
   if (!options.scriptErrorsSuppressed || !IsWindow(w)) return;
-  const AnsiString upper = UpperAscii(caption);
+  const AnsiString upper = UpperAscii(shown);
   if (upper.find("SCRIPT") != AnsiString::npos) {
     PostMessage(w, WM_LBUTTONDOWN, 0, 0);
     PostMessage(w, WM_LBUTTONUP, 0, 0);

@@ -838,6 +838,10 @@ TEST_F(MainFormTest, TheWebPaneTakesTheLayoutsOptionsAndLoadsTheHomePageAtStart)
   EXPECT_EQ(wb->GetUserInterfaceOptions(),
             OptionBit(DontUseScrollBars) | OptionBit(EnablesFormsAutoComplete) | OptionBit(EnableThemes));
   EXPECT_EQ(wb->GetDisabledPopupMenus(), OptionBit(rcmAll));
+  EXPECT_EQ(wb->PrintOptions.Header, "&w&bPage &p of &P");
+  EXPECT_EQ(wb->PrintOptions.Footer, "&u&b&d");
+  EXPECT_EQ(wb->PrintOptions.HTMLHeader.GetText(), "<HTML></HTML>\r\n");
+  EXPECT_EQ(wb->PrintOptions.Orientation, poPortrait);
   EXPECT_EQ(engine->requested, (std::vector<WideString>{u"file:///srv/pane/top.html"}));
 }
 

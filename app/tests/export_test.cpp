@@ -366,6 +366,27 @@ TEST_F(ExportTest, TestAddressesStandBeforeEveryMthEntry) {
   EXPECT_EQ(Get("zero.txt"), NumberedLines(1, 120));
 }
 
+// A lines-per-file value or a test interval below zero (the edit takes a sign, the settings
+// file any number) counts by its size; the split files carry the signed quotient.
+TEST_F(ExportTest, NegativeSplitAndIntervalValuesCountByTheirSize) {
+  Put("in.txt", NumberedLines(1, 7));
+  options_.DelDouble = false;
+  options_.Divide = true;
+  options_.DivideValue = -3;
+  Export({"in.txt"}, "neg.txt");
+  EXPECT_TRUE(boxes_.size() == 1 && boxes_[0].Caption == "提示") << (boxes_.empty() ? "" : BoxTexts()[0]);
+  EXPECT_EQ(Get("neg_0.TXT"), NumberedLines(1, 3));
+  EXPECT_EQ(Get("neg_-1.TXT"), NumberedLines(4, 3));
+  EXPECT_EQ(Get("neg_-2.TXT"), NumberedLines(7, 1));
+  options_.Divide = false;
+  options_.InsertEmail = true;
+  options_.TestMum = -3;
+  options_.TestEmail = "probe@t.com";
+  Export({"in.txt"}, "out.txt");
+  EXPECT_EQ(Get("out.txt"),
+            NumberedLines(1, 3) + "probe@t.com\r\n" + NumberedLines(4, 3) + "probe@t.com\r\n" + NumberedLines(7, 1));
+}
+
 // ---- Duplicates and filters ----------------------------------------------------------------
 
 TEST_F(ExportTest, DuplicateCacheSpansExportsUntilCleared) {
@@ -561,7 +582,7 @@ TEST_F(ExportTest, FailuresReportTitleAndMessageAndWriteNothing) {
   } cases[] = {
       {"missing input", {"in.txt", "gone.txt"}, "out.txt", false, "错误: 正在读取文件(2/2)<gone.txt>失败\r\nFile not found"},
       {"unwritable output", {"in.txt"}, "nodir/out.txt", false, "错误: 保存...失败\r\n"},
-      {"split of 0", {"in.txt"}, "out.txt", true, "错误: 导出邮址...失败\r\n每个文件的行数(0)必须大于0"},
+      {"split of 0", {"in.txt"}, "out.txt", true, "错误: 导出邮址...失败\r\n每个文件的行数(0)不能为0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -43,7 +43,15 @@ Extended RoundDecimalWithTolerance(Extended value, Integer digits, TABSRoundingM
   if (mode == rmNone || !std::isfinite(value)) return value;
   Extended p = 1.0L;
   for (Int64 i = std::llabs(digits); i > 0 && std::isfinite(p); --i) p *= 10.0L;
-  if (!std::isfinite(p)) return value;
+  const bool magnitudeMode = mode == rmHalfDown || mode == rmHalfUp || mode == rmRndDown || mode == rmRndUp;
+  if (!std::isfinite(p)) {
+    // Places to the right of the extended range: the value has no digit there to round.
+    if (digits > 0) return value;
+    // Places to the left of it: every value is a vanishing fraction of that power of ten
+    // and rounds to 0, as it does where the power still fits (0 times an infinite power
+    // would give no number at all).
+    return magnitudeMode && value < 0 ? -0.0L : 0.0L;
+  }
   const Extended slack = std::fabs(value * tolerance);
   const Extended y = digits >= 0 ? value * p : value / p;
   const Extended e = digits >= 0 ? slack * p : slack / p;
@@ -67,7 +75,6 @@ Extended RoundDecimalWithTolerance(Extended value, Integer digits, TABSRoundingM
     default: r = RoundEven(y); break;
   }
   Extended result = digits >= 0 ? static_cast<Extended>(r) / p : static_cast<Extended>(r) * p;
-  const bool magnitudeMode = mode == rmHalfDown || mode == rmHalfUp || mode == rmRndDown || mode == rmRndUp;
   if (magnitudeMode && value < 0) result = -result;
   return result;
 }

@@ -32,8 +32,9 @@ std::string_view RoundingModeDescription(TABSRoundingMode mode);
 
 // value rounded to digits places by mode. Mode 0, an infinity and a NaN give value back.
 // A value whose scaled form does not fit a signed 64-bit integer (or a count of places
-// beyond the extended range) also comes back unchanged:
-// at that magnitude it has no digits left at the place asked for.
+// right of the point beyond the extended range) also comes back unchanged: at that
+// magnitude it has no digits left at the place asked for. Places left of the point beyond
+// the extended range give 0.
 Extended RoundDecimal(double value, Integer digits, TABSRoundingMode mode);
 
 // The same with the tolerance factor given; RoundDecimal passes RoundingToleranceFactor.

@@ -323,6 +323,32 @@ TEST_F(WebHostTest, ServicesKeyPathsAndAmbientProperties) {
   EXPECT_EQ(wb->Invoke(43, DISPATCH_PROPERTYGET, &v), DISP_E_MEMBERNOTFOUND);
 }
 
+// A service the host offers is the control asked for the interface the caller names: one
+// the control does not implement is no answer, and the owner's event may still give one.
+TEST_F(WebHostTest, AnOfferedServiceAnswersOnlyForAnInterfaceTheControlHas) {
+  using namespace wbguid;
+  const TGUID stream{0x0000000C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  const TGUID unknown{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  const struct {
+    const char* name;
+    TGUID iid;
+    bool served;
+  } cases[] = {{"its own service", IID_IProtectFocus, true},
+               {"IUnknown", unknown, true},
+               {"another interface it has", IID_IAuthenticate, true},
+               {"an interface it lacks", stream, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TObject* obj = form.get();
+    EXPECT_EQ(wb->QueryService(IID_IProtectFocus, c.iid, obj), c.served ? S_OK : E_NOINTERFACE);
+    EXPECT_EQ(obj, c.served ? static_cast<TObject*>(wb) : nullptr);
+  }
+  wb->OnQueryService = [&](TObject*, const TGUID&, const TGUID&, TObject*& o) { o = form.get(); };
+  TObject* obj = nullptr;
+  EXPECT_EQ(wb->QueryService(IID_IProtectFocus, stream, obj), S_OK);
+  EXPECT_EQ(obj, form.get());
+}
+
 TEST_F(WebHostTest, DocumentsGetTheHostInfoAndTranslatedAddresses) {
   wb->SetUserInterfaceOptions(OptionBit(DontUseScrollBars) | OptionBit(DisableTextSelect));
   wb->SetHostCSS("body{color:red}");
@@ -548,6 +574,13 @@ TEST_F(WebHostTest, ArrowKeysMoveThroughAFolderView) {
   EXPECT_EQ(RowStates(list, 3), ".SF");
   wb->Perform(CN_KEYDOWN, VK_UP, 0);
   EXPECT_EQ(RowStates(list, 3), ".F.") << "Up without Shift leaves one row selected";
+  // The owner still hears a key the folder view took; the view has moved by then.
+  std::vector<std::string> heard;
+  wb->OnKeyDown = [&](TObject*, Word& key, Word, TShiftState) {
+    heard.push_back(std::to_string(key) + " " + RowStates(list, 3));
+  };
+  EXPECT_EQ(wb->Perform(CN_KEYDOWN, VK_DOWN, 0), 1);
+  EXPECT_EQ(heard, (std::vector<std::string>{std::to_string(VK_DOWN) + " ..F"}));
 }
 
 TEST_F(WebHostTest, HostAnswersOfTheComponentAndItsEnd) {

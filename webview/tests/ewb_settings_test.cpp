@@ -59,7 +59,8 @@ TEST(EwbVersions, MajorVersionOfTheBrowser) {
     Integer major;
   };
   for (const Case& c : {Case{"6.0.2900.2180", 6}, Case{"", -1}, Case{"7", -1}, Case{"x.1", -1}, Case{".1", -1},
-                        Case{"108.0.5359.220", 108}}) {
+                        Case{"108.0.5359.220", 108}, Case{"2147483647.0", 2147483647}, Case{"2147483648.0", -1},
+                        Case{"00000000007.1", 7}}) {
     EXPECT_EQ(MajorVersionOf(c.version), c.major) << c.version;
   }
   EXPECT_FALSE(IsWinXPSP2OrLater());
@@ -335,6 +336,12 @@ TEST_F(EwbDialogTest, ScriptAndErrorDialogsGoWhileErrorsAreSuppressed) {
     EXPECT_EQ(IsWindow(d) == 0, c.gone) << c.caption;
     if (IsWindow(d)) DestroyWindow(d);
   }
+  // The caption is judged as the dialog shows it, after its replacement.
+  newCaption = u"Script Guard";
+  SetActiveWindow(form->GetHandle());
+  HWND renamed = Open("Internet Explorer_TridentDlgFrame", "Microsoft Internet Explorer", page);
+  EXPECT_FALSE(IsWindow(renamed)) << "shown as \"Script Guard\"";
+  if (IsWindow(renamed)) DestroyWindow(renamed);
   // Not suppressed: they stay.
   scriptErrorsSuppressed = false;
   SetActiveWindow(form->GetHandle());

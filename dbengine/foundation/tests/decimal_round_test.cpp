@@ -33,6 +33,10 @@ const RoundCase kCases[] = {
     // Large magnitudes: still inside Int64 after scaling, and far beyond it.
     {123456789012.5, 0, rmHalfEven, 123456789012.0L},
     {1e300, 2, rmHalfUp, 1e300L}, {-1e300, -2, rmRndNeg, -1e300L},
+    // Places far to the left of any digit give 0, also where the power of ten itself leaves
+    // the extended range.
+    {5.0, -4932, rmHalfEven, 0}, {5.0, -4933, rmHalfEven, 0}, {-7.0, -100000, rmRndUp, 0},
+    {1e300, -5000, rmRndPos, 0},
 };
 
 TEST(RoundDecimal, TableOfModesAndPlaces) {
