@@ -98,6 +98,13 @@ class RuleStoreTest : public RoadTest {
         "insert into FilterRule values (3, 2, '.ru')");
   }
 
+  // The seeded store again, as if nothing had touched it since.
+  void Reseed() {
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+      if (entry.path().filename().string().rfind("Param", 0) == 0) std::filesystem::remove(entry.path());
+    Seed();
+  }
+
   // A click on the text of the grid's row (1 the first rule).
   static void ClickRow(TComponent* f, Integer row) {
     auto* grid = Part<TDBGridEh>(f, "dgRules");
@@ -274,9 +281,7 @@ TEST_F(RuleStoreTest, OkKilledAtAnyFileCallOfItsCommitStoresAllOrNothing) {
   Integer kills = 0, kept = 0;
   for (Integer at = 1;; ++at) {
     SCOPED_TRACE("killed at file call " + std::to_string(at) + " of OK");
-    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
-      if (entry.path().filename().string().rfind("Param", 0) == 0) std::filesystem::remove(entry.path());
-    Seed();
+    Reseed();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -394,9 +399,7 @@ TEST_F(RuleStoreTest, ASecondProgramsEditorAtAnyMomentOfOkNeverLosesTheCommitSil
       ASSERT_EQ(read(done[0], &byte, 1), 1);
       --late;
     }
-    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
-      if (entry.path().filename().string().rfind("Param", 0) == 0) std::filesystem::remove(entry.path());
-    Seed();
+    Reseed();
     const size_t asked = dialogs->Requests().size();
     hook.at = at;
     hook.calls = 0;
