@@ -339,6 +339,49 @@ double RunQueryWorkloads(const std::string& only) {
   auto name = [&] { return AnsiToUtf8(query.FieldByName("Name")->GetAsString()); };
   bool ascending = false;
   bool allColumnsFound = false;  // find_all searched every column
+  // Ctrl+A, Ctrl+C, Ctrl+End over the rows as the query gives them, or ordered by Amount by a
+  // title click as the program sorts them (the peer's proxy sorted by that column).
+  auto copyMove = [&](const char* workloadName, bool sorted) {
+    return Workload{
+        workloadName,
+        [&, sorted] {
+          unselect();
+          if (sorted) {
+            while (grid->GetColumns()->Items(kAmountField)->GetTitle()->GetSortMarker() != smDownEh) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+              click(cellPoint(amountCol, titleRow));
+              idle();
+              ascending = !ascending;  // as sort_title counts its clicks
+            }
+            // The filter workloads leave the filter row's editor focused; Down takes the
+            // user back to the rows, where Ctrl+A selects them.
+            key(VK_DOWN);
+            idle();
+          }
+          query.First();
+          idle();
+          if (sorted && proxy.sortColumn() != kAmountField) view.sortByColumn(kAmountField, Qt::AscendingOrder);
+          view.setCurrentIndex(proxy.index(0, 0));
+          peerIdle();
+        },
+        [&] {
+          ctrlKey('A');
+          ctrlKey('C');
+          // A copy that runs long enough shows its progress, and a key typed while the
+          // progress is up is not carried over to the rows; so Ctrl+End goes once the copy
+          // has returned (what it left promised still lands on that key).
+          idle();
+          ctrlKey(VK_END);
+          idle();
+        },
+        [&] {
+          peerCopy();
+          QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+          QApplication::sendEvent(&view, &press);
+          peerIdle();
+        },
+        [&] { return query.GetRecNo() == kRows && grid->CopyPromise() != nullptr; }};
+  };
   const Workload workloads[] = {
       {"find_last",
        [&] {
@@ -415,56 +458,8 @@ double RunQueryWorkloads(const std::string& only) {
          peerIdle();
        },
        [&] { return grid->Selection()->GetSelectionType() == gstAll; }},
-      {"copy_move",
-       [&] {
-         unselect();
-         query.First();
-         idle();
-         view.setCurrentIndex(proxy.index(0, 0));
-         peerIdle();
-       },
-       [&] {
-         ctrlKey('A');
-         ctrlKey('C');
-         ctrlKey(VK_END);
-         idle();
-       },
-       [&] {
-         peerCopy();
-         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-         QApplication::sendEvent(&view, &press);
-         peerIdle();
-       },
-       [&] { return query.GetRecNo() == kRows && grid->CopyPromise() != nullptr; }},
-      {"copy_move_sorted",
-       [&] {
-         // The rows in the order of a title click on Amount, as the program sorts them.
-         unselect();
-         while (grid->GetColumns()->Items(kAmountField)->GetTitle()->GetSortMarker() != smDownEh) {
-           std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
-           click(cellPoint(amountCol, titleRow));
-           idle();
-           ascending = !ascending;  // as sort_title counts its clicks
-         }
-         query.First();
-         idle();
-         if (proxy.sortColumn() != kAmountField) view.sortByColumn(kAmountField, Qt::AscendingOrder);
-         view.setCurrentIndex(proxy.index(0, 0));
-         peerIdle();
-       },
-       [&] {
-         ctrlKey('A');
-         ctrlKey('C');
-         ctrlKey(VK_END);
-         idle();
-       },
-       [&] {
-         peerCopy();
-         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-         QApplication::sendEvent(&view, &press);
-         peerIdle();
-       },
-       [&] { return query.GetRecNo() == kRows && grid->CopyPromise() != nullptr; }},
+      copyMove("copy_move", false),
+      copyMove("copy_move_sorted", true),
       {"copy_paste_text", [&] { unselect(); },
        [&] {
          ctrlKey('A');

@@ -3,6 +3,7 @@
 // opening or copying fails.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "dbengine/sql/abs_session.h"
 #include "dbengine/sql/engine_globals.h"
 #include "dbengine/storage/file_faults.h"
+#include "dbengine/storage/tests/file_fault_support.h"
 #include "grid/editors/db_combo_box.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_images_eh.h"
@@ -94,6 +96,13 @@ class RuleStoreTest : public RoadTest {
         "insert into FilterRule values (2, 0, 'white');"
         "insert into FilterRule values (3, 1, 'spam');"
         "insert into FilterRule values (3, 2, '.ru')");
+  }
+
+  // The seeded store again, as if nothing had touched it since.
+  void Reseed() {
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+      if (entry.path().filename().string().rfind("Param", 0) == 0) std::filesystem::remove(entry.path());
+    Seed();
   }
 
   // A click on the text of the grid's row (1 the first rule).
@@ -263,6 +272,171 @@ TEST_F(RuleStoreTest, ACommitThatStoresNothingSaysSoAndKeepsTheEditorOpen) {
   EXPECT_EQ(Listed(list), "spam/1;.ru/2");
   EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru");
   EXPECT_EQ(Alive(), (std::pair<size_t, size_t>{0, 0}));
+}
+
+// OK stores the editor's changes as one: a program killed at any file call of that commit
+// leaves a store that opens with every change or with none of them.
+TEST_F(RuleStoreTest, OkKilledAtAnyFileCallOfItsCommitStoresAllOrNothing) {
+  const std::string before = "2|0|white;3|1|spam;3|2|.ru", after = "2|0|white;3|0|新规则;3|2|Ru";
+  Integer kills = 0, kept = 0;
+  for (Integer at = 1;; ++at) {
+    SCOPED_TRACE("killed at file call " + std::to_string(at) + " of OK");
+    Reseed();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TKillAtCall kill(at);
+      Then([&kill] {
+        TfmSetFR* f = Editor();
+        ClickRow(f, 1);
+        Nav(f, nbDelete);
+        Nav(f, nbEdit);
+        TypeText(f, u"Ru");
+        Nav(f, nbPost);
+        Nav(f, nbInsert);
+        TypeText(f, u"新规则");
+        Nav(f, nbPost);
+        InstallFileFaults(&kill);
+        Click(Ok(f));
+      });
+      int code = 0;
+      try {
+        TFilterRules list;
+        LoadRules(list, 3, false);
+      } catch (...) {
+        code = 1;
+      }
+      kill.Finish();
+      _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string rows = Rows();
+    if (WEXITSTATUS(status) != kKilledStatus) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_EQ(rows, after) << "OK finished without being killed";
+      break;
+    }
+    ++kills;
+    EXPECT_TRUE(rows == before || rows == after) << rows;
+    if (rows == before) ++kept;
+    ASSERT_LT(at, 5000) << "OK never finished";
+  }
+  // The kills met the commit itself: some before it was durable, some after.
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, kills);
+}
+
+// A second program opening its rule editor on the store (and trying a key, and closing it)
+// at any file call of the first program's OK, or holding its editor open across that OK:
+// the first program's OK either stores every change or says that it stored nothing.
+TEST_F(RuleStoreTest, ASecondProgramsEditorAtAnyMomentOfOkNeverLosesTheCommitSilently) {
+  int command[2], done[2];
+  ASSERT_EQ(pipe(command), 0);
+  ASSERT_EQ(pipe(done), 0);
+  // The second program: forked before this one opens anything, it opens its editor on each
+  // command and closes it with Cancel at once ('o') or on the next command ('h').
+  const pid_t second = fork();
+  ASSERT_GE(second, 0);
+  if (second == 0) {
+    auto signal = [&] {
+      const char byte = 'd';
+      if (write(done[1], &byte, 1) != 1) _exit(1);
+    };
+    for (;;) {
+      char what = 0;
+      if (read(command[0], &what, 1) != 1 || what == 'q') _exit(0);
+      for (int i = 0; i < 4; ++i) dialogs->AnswerMessage(IDOK);  // the read-only notice, a refused key
+      Then([&] {
+        auto* f = dynamic_cast<TfmSetFR*>(Screen->GetActiveForm());
+        if (f == nullptr) return;
+        Key('X');
+        if (what == 'h') {
+          signal();
+          char next = 0;
+          if (read(command[0], &next, 1) != 1) _exit(1);
+        }
+        Click(Cancel(f));
+      });
+      try {
+        TFilterRules list;
+        LoadRules(list, 3, false);
+      } catch (...) {
+      }
+      backend->script.clear();
+      signal();
+    }
+  }
+  int late = 0;  // answers of the second program not read yet
+  auto tell = [&](char what) {
+    ASSERT_EQ(write(command[1], &what, 1), 1);
+    pollfd p{done[0], POLLIN, 0};
+    // A second program waiting on this one's commit finishes once the commit has: the
+    // first goes on after a while, and the answer is read before the next round.
+    if (poll(&p, 1, 2000) == 1) {
+      char byte = 0;
+      ASSERT_EQ(read(done[0], &byte, 1), 1);
+    } else {
+      ++late;
+    }
+  };
+  const std::string before = "2|0|white;3|1|spam;3|2|.ru", after = "2|0|white;3|0|新规则;3|2|Ru";
+  struct TSecondAt : TABSFileFaults {
+    Integer at = 0, calls = 0;
+    std::function<void()> run;
+    bool Allow(TABSFileCall&) override {
+      if (++calls == at) run();
+      return true;
+    }
+  } hook;
+  hook.run = [&] { tell('o'); };
+  // at 0: the second program's editor is open across the whole OK.
+  for (Integer at = 0;; ++at) {
+    SCOPED_TRACE("the second program at file call " + std::to_string(at) + " of OK");
+    while (late > 0) {
+      char byte = 0;
+      ASSERT_EQ(read(done[0], &byte, 1), 1);
+      --late;
+    }
+    Reseed();
+    const size_t asked = dialogs->Requests().size();
+    hook.at = at;
+    hook.calls = 0;
+    Then([&] {
+      TfmSetFR* f = Editor();
+      ClickRow(f, 1);
+      Nav(f, nbDelete);
+      Nav(f, nbEdit);
+      TypeText(f, u"Ru");
+      Nav(f, nbPost);
+      Nav(f, nbInsert);
+      TypeText(f, u"新规则");
+      Nav(f, nbPost);
+      if (at == 0) tell('h');
+      InstallFileFaults(&hook);
+      Click(Ok(f));
+    });
+    // Only when OK refused to close: the editor is still there, and the user cancels.
+    Then([&] {
+      if (auto* f = dynamic_cast<TfmSetFR*>(Screen->GetActiveForm())) Click(Cancel(f));
+    });
+    dialogs->AnswerMessage(IDOK);
+    TFilterRules list;
+    LoadRules(list, 3, false);
+    InstallFileFaults(nullptr);
+    backend->script.clear();
+    if (at == 0) tell('c');
+    const bool said = dialogs->Requests().size() > asked;
+    const std::string rows = Rows();
+    EXPECT_TRUE(rows == after || (said && rows == before)) << rows << (said ? " (refusal shown)" : "");
+    if (at > 0 && hook.calls < at) break;
+    ASSERT_LT(at, 5000);
+  }
+  tell('q');
+  int status = 0;
+  waitpid(second, &status, 0);
+  for (int fd : {command[0], command[1], done[0], done[1]}) close(fd);
 }
 
 // Cancel and the title bar's close roll back whatever was changed.
