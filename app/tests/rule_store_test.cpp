@@ -119,6 +119,17 @@ class RuleStoreTest : public RoadTest {
     auto* edit = Part<TWinControl>(f, "edtText");
     TypeInto(edit, edit->GetHandle(), text);
   }
+  // Over the seeded filter 3: "spam" deleted, ".ru" made "Ru", "新规则" added, each posted.
+  static void DeleteEditAndInsert(TComponent* f) {
+    ClickRow(f, 1);
+    Nav(f, nbDelete);
+    Nav(f, nbEdit);
+    TypeText(f, u"Ru");
+    Nav(f, nbPost);
+    Nav(f, nbInsert);
+    TypeText(f, u"新规则");
+    Nav(f, nbPost);
+  }
   // Steps the rule kind box (reached by Shift+Tab from the text edit) down by steps.
   static void StepKind(TComponent* f, int steps) {
     Click(Part<TControl>(f, "edtText"));
@@ -288,14 +299,7 @@ TEST_F(RuleStoreTest, OkKilledAtAnyFileCallOfItsCommitStoresAllOrNothing) {
       TKillAtCall kill(at);
       Then([&kill] {
         TfmSetFR* f = Editor();
-        ClickRow(f, 1);
-        Nav(f, nbDelete);
-        Nav(f, nbEdit);
-        TypeText(f, u"Ru");
-        Nav(f, nbPost);
-        Nav(f, nbInsert);
-        TypeText(f, u"新规则");
-        Nav(f, nbPost);
+        DeleteEditAndInsert(f);
         InstallFileFaults(&kill);
         Click(Ok(f));
       });
@@ -405,14 +409,7 @@ TEST_F(RuleStoreTest, ASecondProgramsEditorAtAnyMomentOfOkNeverLosesTheCommitSil
     hook.calls = 0;
     Then([&] {
       TfmSetFR* f = Editor();
-      ClickRow(f, 1);
-      Nav(f, nbDelete);
-      Nav(f, nbEdit);
-      TypeText(f, u"Ru");
-      Nav(f, nbPost);
-      Nav(f, nbInsert);
-      TypeText(f, u"新规则");
-      Nav(f, nbPost);
+      DeleteEditAndInsert(f);
       if (at == 0) tell('h');
       InstallFileFaults(&hook);
       Click(Ok(f));
