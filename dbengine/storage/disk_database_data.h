@@ -5,8 +5,10 @@
 // when the database is multi-user.
 //
 // Sessions: in multi-user mode each session gets a free connection slot as its id; in
-// single-user mode every session of the process has id 0 and the process holds all slots,
-// so that another process opening the file gets it read-only.
+// single-user mode the process holds all slots, so that another process opening the file
+// gets it read-only, and each session of the process gets the lowest id no other attached
+// session has (pages changed by a session are kept under its id: two connections sharing
+// one would commit and roll back each other's work).
 #pragma once
 
 #include <memory>

@@ -131,6 +131,20 @@ Integer TABSSmallRecordPage::UsedUpTo(Integer slot) const {
   return byte * 8 + 31 - std::countl_zero(b);
 }
 
+bool TABSSmallRecordPage::FindFirstRecordId(TABSRecordID& id) const {
+  const Integer i = UsedFrom(0);
+  if (i < 0) return false;
+  id = {page_->PageNo, static_cast<Word>(i)};
+  return true;
+}
+
+bool TABSSmallRecordPage::FindLastRecordId(TABSRecordID& id) const {
+  const Integer i = UsedUpTo(recordsPerPage_ - 1);
+  if (i < 0) return false;
+  id = {page_->PageNo, static_cast<Word>(i)};
+  return true;
+}
+
 TABSRecordID TABSSmallRecordPage::GetFirstRecordId() const {
   const Integer i = UsedFrom(0);
   if (i >= 0) return {page_->PageNo, static_cast<Word>(i)};
@@ -318,6 +332,24 @@ bool TABSDiskRecordManager::ReadSlot(const TABSSmallRecordPage& view, const TABS
   return true;
 }
 
+bool TABSDiskRecordManager::ReadFromPagesBeyond(Integer session, Integer pageNo, bool forward,
+                                               TABSNavigationRequest& request) {
+  // A listed page may hold no record: a repair keeps an empty page of the table in the index
+  // for the next insert. The walk goes on to the page beyond it rather than failing there.
+  Integer next = -1;
+  while (forward ? pageIndex_.NextPage(session, pageNo, next) : pageIndex_.PriorPage(session, pageNo, next)) {
+    TPageUse page(pageManager_, pageManager_->GetPage(session, next, true, ptTableRecord));
+    const TABSSmallRecordPage view(page.get(), recordsPerPage_, storedRecordSize_);
+    TABSRecordID id;
+    if (forward ? view.FindFirstRecordId(id) : view.FindLastRecordId(id)) {
+      if (!ReadSlot(view, id, request)) throw EABSException(forward ? 20146 : 20148, kRecordNotFound);
+      return true;
+    }
+    pageNo = next;
+  }
+  return false;
+}
+
 void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& request) {
   if (RecordCount == 0) {
     request.Result = nrEof;
@@ -336,8 +368,12 @@ void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& re
       request.Result = nrNotFound;
       return;
     }
-    const TABSRecordID id = first ? view(page.get()).GetFirstRecordId() : view(page.get()).GetLastRecordId();
-    if (!ReadSlot(session, page.get(), id, request)) request.Result = nrNotFound;
+    TABSRecordID id;
+    if (first ? view(page.get()).FindFirstRecordId(id) : view(page.get()).FindLastRecordId(id)) {
+      if (!ReadSlot(session, page.get(), id, request)) request.Result = nrNotFound;
+    } else if (!ReadFromPagesBeyond(session, pageNo, first, request)) {
+      request.Result = first ? nrEof : nrBof;
+    }
   };
 
   if (request.Bof) {
@@ -374,11 +410,7 @@ void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& re
         return;
       }
     }
-    Integer next = -1;
-    if (!pageIndex_.NextPage(session, current.PageNo, next)) return;
-    TPageUse page(pageManager_, fetch(next, ptTableRecord));
-    if (!ReadSlot(session, page.get(), view(page.get()).GetFirstRecordId(), request))
-      throw EABSException(20146, kRecordNotFound);
+    ReadFromPagesBeyond(session, current.PageNo, true, request);
     return;
   }
   if (request.Mode == nmPrior) {
@@ -401,11 +433,7 @@ void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& re
       fromEnd(false);
       return;
     }
-    Integer prior = -1;
-    if (!pageIndex_.PriorPage(session, current.PageNo, prior)) return;
-    TPageUse page(pageManager_, fetch(prior, ptTableRecord));
-    if (!ReadSlot(session, page.get(), view(page.get()).GetLastRecordId(), request))
-      throw EABSException(20148, kRecordNotFound);
+    ReadFromPagesBeyond(session, current.PageNo, false, request);
     return;
   }
   request.Result = nrNotFound;

@@ -39,6 +39,9 @@ class TABSSmallRecordPage {
   // 20143 / 20144 "Record not found" on an empty page.
   TABSRecordID GetFirstRecordId() const;
   TABSRecordID GetLastRecordId() const;
+  // The first / last used slot; false on a page without records.
+  bool FindFirstRecordId(TABSRecordID& id) const;
+  bool FindLastRecordId(TABSRecordID& id) const;
   bool GetNextRecordId(TABSRecordID& id) const;
   bool GetPriorRecordId(TABSRecordID& id) const;
   // The n-th used slot (from 0); 20146 "Record not found" past the last.
@@ -116,6 +119,9 @@ class TABSDiskRecordManager : public TABSBaseRecordManager {
   bool ReadSlot(Integer session, TABSPage* page, const TABSRecordID& id, TABSNavigationRequest& request);
   bool ReadSlot(const TABSSmallRecordPage& view, const TABSRecordID& id, TABSNavigationRequest& request);
   void Found(TABSNavigationRequest& request, const TABSRecordID& id, const Byte* stored);
+  // Reads the first record of the pages after pageNo in the page index (the last record of
+  // those before it when !forward); false when no listed page holds one.
+  bool ReadFromPagesBeyond(Integer session, Integer pageNo, bool forward, TABSNavigationRequest& request);
 
   TABSBTreeRecordPageIndex pageIndex_;     // record pages and their record counts
   TABSDiskPageManager* pageManager_;       // not owned

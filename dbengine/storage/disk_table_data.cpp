@@ -763,6 +763,9 @@ void TABSDiskTableData::RenameTable(const AnsiString& newName, TABSCursor* curso
     throw;
   }
   cursor->Exclusive = exclusive;
+  // The back end goes on under the new name: left under the old one, a later open of the new
+  // name would build a second back end of the same table, and one of the old name would find
+  // this one for a table the file no longer lists.
   TableName = newName;
 }
 

@@ -180,7 +180,9 @@ Int64 TABSMemoryRecordManager::GetApproxRecNo(Integer, const TABSRecordID& id) {
   const Integer slot = id.PageNo;
   if (RecordCount == 0 || slot < lowest_ || slot > highest_) return -1;
   if (RecordCount == 1 || highest_ == lowest_) return 1;
-  // The slot's share of the live span, scaled to the records: low slots give low numbers.
+  // The slot's share of the live span, scaled to the records: low slots give low numbers, and
+  // the estimate stays within 1 .. count however sparse the live slots are (scaled by the
+  // span instead, a few records far apart would be numbered far beyond their count).
   const double share = static_cast<double>(slot - lowest_) / static_cast<double>(highest_ - lowest_);
   return static_cast<Int64>(std::nearbyint(share * static_cast<double>(RecordCount - 1))) + 1;
 }

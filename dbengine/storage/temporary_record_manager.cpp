@@ -68,8 +68,9 @@ void TABSTemporaryRecordManager::FreeRoomsBeyondKept() {
 }
 
 void TABSTemporaryRecordManager::EmptyTable(Integer) {
+  // The change counter goes on: a cursor's record bitmap or a temporary index stamped before
+  // the table was emptied must not pass for current once as many records are back.
   RecordCount = 0;
-  ChangeCounter = 0;
   bufferedCount_ = 0;
   FreeRoomsBeyondKept();
   inMemoryCount_ = 0;

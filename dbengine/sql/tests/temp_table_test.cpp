@@ -280,4 +280,35 @@ TEST(TemporaryTables, AnEmptiedTableFillsAgainWithOnlyItsNewRecords) {
   }
 }
 
+// A cursor that counted its filtered rows sees a table another cursor emptied and filled
+// again, with as many rows as before: emptying is a change like any other.
+TEST(TemporaryTables, AFilteredCountFollowsATableEmptiedAndFilledAgainByAnotherCursor) {
+  TTempTable t("EMPTIED_UNDER_A_FILTER");
+  for (Integer k : {0, 1, 2}) t.Insert(k, {});
+  t.cursor.SetFilter("K > 0", false, false);
+  EXPECT_EQ(t.cursor.GetRecordCount(), 2);
+  TABSLocalCursor other;
+  other.Session = &t.session;
+  other.TableName = t.cursor.TableName;
+  other.EmptyTable();
+  TABSFieldDefs fields;
+  TABSIndexDefs indexes;
+  TABSConstraintDefs constraints;
+  other.Open(fields, indexes, constraints);
+  other.LoadStructure();
+  other.CurrentRecord = other.AllocRecordBuffer();
+  for (Integer k : {5, 6, 7}) {
+    other.InitRecordBuffer(other.CurrentRecord, true);
+    TABSVariant v;
+    v.SetAsInteger(k);
+    other.SetFieldValue(v, fK, nullptr, true);
+    other.PostRecord(true);
+    ASSERT_EQ(other.LastResult, lrOk);
+  }
+  EXPECT_EQ(t.cursor.GetRecordCount(), 3);
+  other.FreeRecordBuffer(other.CurrentRecord);
+  other.CurrentRecord = nullptr;
+  other.Close();
+}
+
 }  // namespace

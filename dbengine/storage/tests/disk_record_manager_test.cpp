@@ -233,4 +233,58 @@ TEST_F(DiskRecordManager, RebuildingThePageIndexKeepsAnEmptyPageOfTheTable) {
   EXPECT_EQ(Scan(records), (std::vector<Integer>{1, 2}));
 }
 
+// A record page that the index lists without records (a repair keeps an empty page of the
+// table for the next insert) is passed over by every walk: from either end, and stepping
+// onto it from a record on either side.
+TEST_F(DiskRecordManager, WalksPassOverAListedPageWithoutRecords) {
+  TABSDiskRecordManager records(&pm_, 7, &fields_);
+  records.SetRecordLayout(fields_.FieldDefs.GetRecordSize(), fields_.FieldDefs.GetStoredRecordSize());
+  records.CreatePageIndex();
+  pm_.CommitSessionPages(SystemSessionID);
+  struct Case {
+    const char* name;
+    bool recordBefore, recordAfter;  // a record page below, above the empty one
+  };
+  const Case cases[] = {{"empty page last", true, false}, {"empty page first", false, true}, {"between", true, true}};
+  Integer value = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    records.EmptyTable(0);
+    pm_.CommitSessionPages(0);
+    std::vector<Integer> expected;
+    auto page = [&](bool withRecord) {
+      TABSPage* p = pm_.AddNewPage(0, ptTableRecord);
+      p->SetOwnerTableId(7);
+      if (withRecord) {
+        std::vector<Byte> stored(static_cast<std::size_t>(fields_.FieldDefs.GetStoredRecordSize()));
+        fields_.CopyMemoryToStored(Record(++value).data(), stored.data());
+        TABSSmallRecordPage(p, records.GetRecordsPerPage(), static_cast<Integer>(stored.size())).AddRecord(stored.data());
+        expected.push_back(value);
+      }
+      pm_.ReleasePage(p);
+    };
+    if (c.recordBefore) page(true);
+    page(false);
+    if (c.recordAfter) page(true);
+    pm_.CommitSessionPages(0);
+    records.RebuildPageIndex(0);
+    ASSERT_EQ(records.RecordCount, static_cast<Int64>(expected.size()));
+    EXPECT_EQ(Scan(records), expected);
+    // Backwards from the end.
+    std::vector<Integer> backwards;
+    std::vector<Byte> record(static_cast<std::size_t>(fields_.FieldDefs.GetRecordSize()));
+    TABSNavigationRequest request;
+    request.Mode = nmPrior;
+    request.Eof = true;
+    request.RecordBuffer = record.data();
+    for (records.GetRecord(0, request); request.Result == nrRead; records.GetRecord(0, request)) {
+      Integer v;
+      std::memcpy(&v, record.data() + fields_.FieldDefs.GetFieldDef(0)->MemoryOffset, 4);
+      backwards.insert(backwards.begin(), v);
+    }
+    EXPECT_EQ(request.Result, nrBof);
+    EXPECT_EQ(backwards, expected);
+  }
+}
+
 }  // namespace
