@@ -612,6 +612,8 @@ void TABSTableData::RenameField(const AnsiString& oldName, const AnsiString& new
   const Integer i = defs.IndexOfName(oldName);
   if (i < 0) throw EABSException(30343, "Field '%s' not found", {oldName});
   const Integer taken = defs.IndexOfName(newName);
+  // The name found may be the field's own (a new spelling of its letters' case): that is a
+  // rename, not a clash.
   if (taken >= 0 && taken != i)
     throw EABSException(30344, "Cannot rename field '%s'. Field '%s' already exists", {oldName, newName});
   defs.GetItem(i)->Name = newName;
