@@ -618,6 +618,9 @@ void TABSTableData::RenameField(const AnsiString& oldName, const AnsiString& new
     throw EABSException(30344, "Cannot rename field '%s'. Field '%s' already exists", {oldName, newName});
   defs.GetItem(i)->Name = newName;
   IndexManager->RenameFieldInIndexes(oldName, newName);
+  // The constraints name the field too: a table made again from its definitions (a
+  // restructure) resolves them by these names, and would not find the old one.
+  if (ConstraintManager) ConstraintManager->RenameField(oldName, newName);
 }
 
 void TABSTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {
