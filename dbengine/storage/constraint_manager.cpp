@@ -144,6 +144,20 @@ void TABSBaseConstraintManager::RemoveConstraintForIndex(Integer indexObjectId) 
   }
 }
 
+void TABSBaseConstraintManager::RenameField(const AnsiString& oldName, const AnsiString& newName) {
+  const AnsiString key = AnsiLowerCase(oldName);
+  for (Integer i = 0; i < ConstraintDefs.Count(); ++i) {
+    TABSConstraintDef* c = ConstraintDefs.GetConstraint(i);
+    if (c->Kind == ckNotNull || c->Kind == ckCheck) {
+      AnsiString& field = static_cast<TABSConstraintDefNotNull*>(c)->Target.TargetName;
+      if (AnsiLowerCase(field) == key) field = newName;
+    } else if (c->Kind == ckPrimary || c->Kind == ckUnique) {
+      for (TABSConstraintColumn& column : static_cast<TABSConstraintDefUnique*>(c)->Columns)
+        if (AnsiLowerCase(column.FieldName) == key) column.FieldName = newName;
+    }
+  }
+}
+
 bool TABSBaseConstraintManager::CheckRecord(Integer session, const Byte* record, bool checkUnique, bool raise,
                                             bool inserting, const Byte* oldRecord) {
   const TABSFieldDefs& fields = Table->FieldManager->FieldDefs;

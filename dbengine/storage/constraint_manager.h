@@ -33,6 +33,10 @@ class TABSBaseConstraintManager : public TObject {
   // NameForIndex, added and resolved; nullptr for other indexes.
   TABSConstraintDef* AddConstraintForIndex(const TABSIndexDef& index);
   void RemoveConstraintForIndex(Integer indexObjectId);
+  // Every constraint that names the field oldName (its target field, or a key column; names
+  // compared as lower-cased in the ANSI code page) names newName instead. Constraint names
+  // stay as they are.
+  void RenameField(const AnsiString& oldName, const AnsiString& newName);
   // The first violated constraint raises its error (with raise) or gives false; unique and
   // primary keys are looked for duplicates only with checkUnique. oldRecord is the record as
   // stored before an update (its own key is no duplicate).

@@ -53,6 +53,7 @@ void TABSCursor::RenameField(const AnsiString& oldName, const AnsiString& newNam
   const Integer i = TableFieldDefs.IndexOfName(oldName);
   if (i < 0) throw EABSException(30345, "Field '%s' not found", {oldName});
   const Integer taken = TableFieldDefs.IndexOfName(newName);
+  // The field's own name in other letter case is a rename, not a clash.
   if (taken >= 0 && taken != i)
     throw EABSException(30346, "Cannot rename field '%s'. Field '%s' already exists", {oldName, newName});
   TableFieldDefs.Own(i)->Name = newName;

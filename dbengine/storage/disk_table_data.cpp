@@ -701,6 +701,12 @@ void TABSDiskTableData::DeleteTable(TABSCursor* cursor, bool force) {
       throw;
     }
     UnlockTable(session, ltExclusive, true);
+    // The dropping session forgets the last autoincrement values it drew for the fields.
+    // Its cursor could not name them when no cursor had the table open: they are known
+    // only now that the table was read for the drop.
+    if (opened && cursor && cursor->Session && FieldManager)
+      for (Integer i = 0; i < FieldManager->FieldDefs.Count(); ++i)
+        cursor->Session->DeleteNamedObject(FieldManager->FieldDefs.GetItem(i)->ObjectId);
     try {
       locksFile_->Delete();
     } catch (const EABSException&) {

@@ -234,6 +234,8 @@ void TABSBaseFieldManager::SetDefaultValues(TABSBaseSession*, Byte* record) {
       DefaultEvaluator(f->DefaultExpression.get(), value);
     else
       value.Assign(f->DefaultValue);
+    // A computed default that comes out null (DEFAULT NULL) leaves the field null: clearing
+    // its bit would give it a value nobody gave, zero bytes.
     StoreFieldValue(*f, i, value, record);
   }
 }

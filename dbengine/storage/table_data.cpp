@@ -612,10 +612,15 @@ void TABSTableData::RenameField(const AnsiString& oldName, const AnsiString& new
   const Integer i = defs.IndexOfName(oldName);
   if (i < 0) throw EABSException(30343, "Field '%s' not found", {oldName});
   const Integer taken = defs.IndexOfName(newName);
+  // The name found may be the field's own (a new spelling of its letters' case): that is a
+  // rename, not a clash.
   if (taken >= 0 && taken != i)
     throw EABSException(30344, "Cannot rename field '%s'. Field '%s' already exists", {oldName, newName});
   defs.GetItem(i)->Name = newName;
   IndexManager->RenameFieldInIndexes(oldName, newName);
+  // The constraints name the field too: a table made again from its definitions (a
+  // restructure) resolves them by these names, and would not find the old one.
+  if (ConstraintManager) ConstraintManager->RenameField(oldName, newName);
 }
 
 void TABSTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {

@@ -149,6 +149,52 @@ TEST_F(ConstraintNames, BothRoadsNameConstraintsAlikeInEveryMessage) {
     }
 }
 
+// Fields renamed through the table component stay under their constraints: the table can
+// still be restructured (which makes it again from its constraints, naming their fields),
+// and every constraint still holds, reporting the field by its new name.
+TEST_F(ConstraintNames, RenamedFieldsKeepTheirConstraintsThroughARestructure) {
+  for (bool onFile : {false, true}) {
+    SCOPED_TRACE(onFile ? "on a file" : "in memory");
+    Remove();
+    TABSDatabase database(nullptr);
+    const char* name = onFile ? "RENAMEDB" : "MEMORY";
+    if (onFile) {
+      database.SetDatabaseName(name);
+      database.SetDatabaseFileName(path_);
+      database.CreateDatabase();
+      database.Open();
+    }
+    ASSERT_NO_THROW(MakeBySql(name));
+    ASSERT_EQ(Exec(name, "INSERT INTO u VALUES (1, 1, 1, 'x', 5)"), "");
+    {
+      TABSTable table(nullptr);
+      table.SetDatabaseName(name);
+      table.SetTableName("u");
+      for (auto [from, to] : {std::pair{"k", "kk"}, {"A", "aa"}, {"c", "cc"}, {"n", "nn"}})
+        ASSERT_NO_THROW(table.RenameField(from, to)) << from;
+    }
+    EXPECT_EQ(Exec(name, "ALTER TABLE u ADD (m INTEGER)"), "");
+    struct TViolation {
+      const char* values;
+      const char* message;
+    };
+    const TViolation violations[] = {
+        {"1, 2, 2, 'x', 5, 0", "Primary Key constraint 'C_PK$k' violated. Duplicate found."},
+        {"2, 1, 2, 'x', 5, 0", "Constraint unique 'C_Unique$a' violated. Duplicate found."},
+        {"2, 2, 2, NULL, 5, 0", "Constraint '$C_NotNull$u$c' violated. Value in field 'cc' cannot be null"},
+        {"2, 2, 2, 'x', 101, 0", "Constraint '$C_Check$u$n' violated. Value in field 'nn' cannot be greater than '100'"},
+    };
+    for (const TViolation& v : violations) {
+      SCOPED_TRACE(v.values);
+      const std::string message = Exec(name, std::string("INSERT INTO u VALUES (") + v.values + ")");
+      EXPECT_NE(message.find(v.message), std::string::npos) << message;
+    }
+    EXPECT_EQ(Exec(name, "INSERT INTO u VALUES (2, 2, 2, 'y', 6, 0)"), "");
+    EXPECT_EQ(Exec(name, "DROP TABLE u"), "");
+    if (onFile) database.Close();
+  }
+}
+
 // A table that an earlier build stored with its unique and primary key constraints named
 // after their indexes and its not-null and check constraints named "C_NotNull$F" and
 // "C_Check$F" opens, and reports them under today's names; names of their own stay.

@@ -867,6 +867,28 @@ TEST_F(TDiskFile, TablesAreEmptiedRenamedAndDeleted) {
   EXPECT_TRUE(c.Rows().empty());
 }
 
+// The last autoincrement values a session generated for a table's fields go with the table,
+// also when its back end was let go as its last cursor closed (a temporary index made it go).
+TEST_F(TDiskFile, DroppingATableForgetsTheSessionsLastAutoincValues) {
+  TConnection c(name_);
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  c.Insert("x", 1, {});
+  ASSERT_EQ(c.session.GetNamedObjectCount(), 1);
+  TStringList names, directions, cases;
+  names.Add("NAME");
+  directions.Add("DESC");
+  cases.Add("CASE");
+  AnsiString index;
+  bool created = false;
+  c.cursor.CreateIndexForFields(names, directions, index, created, cases);
+  c.cursor.Close();
+  c.cursor.DeleteTable();
+  EXPECT_EQ(c.session.GetNamedObjectCount(), 0);
+}
+
 // The pages the file holds used (map pages aside).
 Integer UsedPages(TABSLocalSession& session) {
   auto* disk = dynamic_cast<TABSDiskDatabaseData*>(session.LocalDatabaseData());
