@@ -385,6 +385,46 @@ TEST(SQLStatements, Definitions) {
                });
 }
 
+// A rename whose new name is missing fails at the statement's end instead of giving the
+// table or column the empty name; the names before stay as they were.
+TEST(SQLStatements, RenamesNeedTheirNewName) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE P (a INTEGER); INSERT INTO P VALUES (7)"), "-");
+  FailCases(db, {
+      {"ALTER TABLE P RENAME TO", "Unexpected end of SQL command found at line 1, column 22 - Native error: 30161"},
+      {"RENAME TABLE P TO", "Unexpected end of SQL command found at line 1, column 16 - Native error: 30161"},
+      {"RENAME P\n TO", "Unexpected end of SQL command found at line 2, column 2 - Native error: 30161"},
+      {"ALTER TABLE P RENAME a TO", "Unexpected end of SQL command found at line 1, column 24 - Native error: 30161"},
+      {"ALTER TABLE P RENAME COLUMN a TO", "Unexpected end of SQL command found at line 1, column 31 - Native error: 30161"},
+  });
+  RunCases(db, {
+                   {"SELECT a FROM P", "7"},
+                   {"SELECT * FROM []", "error 10303"},
+                   {"ALTER TABLE P RENAME a TO b", "-"},
+                   {"RENAME TABLE P TO Q", "-"},
+                   {"SELECT b FROM Q", "7"},
+               });
+}
+
+// The columns of an index element are separated by whatever token ends a column's options
+// and end at ")": a missing column after a separator is a missing index column.
+TEST(SQLStatements, IndexElementColumnsRunToTheirParenthesis) {
+  TSQLDatabase db;
+  FailCases(db, {
+      {"CREATE TABLE P (a INTEGER, b INTEGER, INDEX (a DESC b))",
+       "Field name expected, but ')' found at line 1, column 54 - Native error: 30274"},
+      {"CREATE TABLE P (a INTEGER, PRIMARY KEY (a x), b INTEGER)",
+       "Field name expected, but ')' found at line 1, column 44 - Native error: 30274"},
+  });
+  RunCases(db, {
+                   {"CREATE TABLE P (a INTEGER, b INTEGER, INDEX (a DESC x b NOCASE))", "-"},
+                   {"DROP INDEX P.i$a$b", "-"},
+                   {"CREATE TABLE Q (a INTEGER, b INTEGER, UNIQUE INDEX u (a AND b), c INTEGER)", "-"},
+                   {"INSERT INTO Q VALUES (1, 1, 1), (1, 2, 2)", "-"},
+                   {"INSERT INTO Q VALUES (1, 2, 3)", "error 30320"},
+               });
+}
+
 // A column keeps its values through ALTER TABLE ... MODIFY into any type they convert to,
 // memos read by their text (not by the reference their record holds); a value that cannot
 // convert refuses the change and leaves the table as it was.
