@@ -406,6 +406,19 @@ TEST(SQLStatements, RenamesNeedTheirNewName) {
                });
 }
 
+// A SET item without its value is refused when the statement is read, also when no row
+// would be changed.
+TEST(SQLStatements, SetItemsNeedTheirValue) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE P (a INTEGER, b INTEGER); INSERT INTO P VALUES (1, 2)"), "-");
+  FailCases(db, {
+      {"UPDATE P SET a = WHERE a = 99", "Expression expected, but 'WHERE' found at line 1, column 18 - Native error: 30160"},
+      {"UPDATE P SET a = , b = 1", "Expression expected, but ',' found at line 1, column 18 - Native error: 30160"},
+      {"UPDATE P SET b = 3, a = WHERE b = 2", "Expression expected, but 'WHERE' found at line 1, column 25 - Native error: 30160"},
+  });
+  RunCases(db, {{"SELECT * FROM P", "1|2"}});
+}
+
 // The columns of an index element are separated by whatever token ends a column's options
 // and end at ")": a missing column after a separator is a missing index column.
 TEST(SQLStatements, IndexElementColumnsRunToTheirParenthesis) {
