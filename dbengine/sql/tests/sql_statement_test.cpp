@@ -419,6 +419,34 @@ TEST(SQLStatements, SetItemsNeedTheirValue) {
   RunCases(db, {{"SELECT * FROM P", "1|2"}});
 }
 
+// DROP INDEX names its table through the table-name clause: MEMORY reaches the in-memory
+// database from a database file, and a table name that is no name is refused as one.
+TEST(SQLStatements, DropIndexReadsItsTableAsOtherStatementsDo) {
+  TSQLScratchFile file("DROPIX");
+  TSQLFileConnection& db = *file.connection;
+  ASSERT_EQ(db.Run("CREATE TABLE MEMORY M (a INTEGER); CREATE INDEX ix ON MEMORY M (a); "
+                   "CREATE TABLE F (a INTEGER); CREATE INDEX fx ON F (a)"),
+            "-");
+  const struct {
+    const char* Sql;
+    const char* Result;
+  } cases[] = {
+      {"DROP INDEX MEMORY M.ix", "-"},
+      {"DROP INDEX MEMORY M.ix", "Cannot delete index 'ix'. Index not found - Native error: 20021"},
+      {"DROP INDEX 5 .fx", "Table name expected, but '5' found at line 1, column 12 - Native error: 30230"},
+      {"DROP INDEX MEMORY", "Table name expected, but '' found at line 1, column 12 - Native error: 30231"},
+      {"DROP INDEX F.fx PASSWORD 5",
+       "Quoted password expected (for PASSWORD \"passwordData\"), but '5' found at line 1, column 26 - Native error: 30238"},
+      {"DROP INDEX fx", "Table name expected, but 'fx' found at line 1, column 12 - Native error: 30498"},
+      {"DROP INDEX F.fx", "-"},
+  };
+  for (const auto& c : cases) {
+    const std::string got = db.Run(c.Sql);
+    EXPECT_EQ(got == "-" ? got : db.message, c.Result) << c.Sql;
+  }
+  EXPECT_EQ(db.Run("DROP TABLE MEMORY M"), "-");
+}
+
 // The columns of an index element are separated by whatever token ends a column's options
 // and end at ")": a missing column after a separator is a missing index column.
 TEST(SQLStatements, IndexElementColumnsRunToTheirParenthesis) {
