@@ -83,6 +83,11 @@ void TABSSQLUpdate::Parse() {
     rowValue_ = std::make_unique<TABSExpression>();
     rowValue_->ParseSubqueryExpression(&Query, &Lexer);
     GetCurrentToken();
+    // As for the plain form: without its subquery the statement would fail only on a row it
+    // changes, and a token other than WHERE after it (a misspelt WHERE) would be dropped
+    // with the condition it starts, so that every row changed.
+    if (rowValue_->IsEmpty()) TokenError(30160, "Expression expected, but '%s' found at line %d, column %d");
+    if (!AtEnd() && !IsWord(skw::WHERE)) TokenError(30219, kUnexpectedToken);
   } else {
     for (;;) {
       columns_.push_back(column());

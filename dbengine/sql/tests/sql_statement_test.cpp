@@ -419,6 +419,27 @@ TEST(SQLStatements, SetItemsNeedTheirValue) {
   RunCases(db, {{"SELECT * FROM P", "1|2"}});
 }
 
+// SET (columns) = takes a parenthesised subquery and nothing but WHERE after it: a row form
+// without its subquery, or with a word after it, is refused before any row changes (a
+// misspelt WHERE would otherwise change every row).
+TEST(SQLStatements, SetRowsNeedTheirSubqueryAndNothingMore) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE P (a INTEGER, b INTEGER); CREATE TABLE E (x INTEGER); CREATE TABLE U (x INTEGER); "
+                   "INSERT INTO P VALUES (1, 2), (3, 4); INSERT INTO U VALUES (9)"),
+            "-");
+  FailCases(db, {
+      {"UPDATE E SET (x) = 5", "Expression expected, but '5' found at line 1, column 20 - Native error: 30160"},
+      {"UPDATE P SET (a) = (SELECT x FROM U) WERE b = 2",
+       "Unexpected token 'WERE' found at line 1, column 38 - Native error: 30219"},
+      {"UPDATE P SET (a, b) = (SELECT x, x FROM U) ,", "Unexpected token ',' found at line 1, column 44 - Native error: 30219"},
+  });
+  RunCases(db, {
+                   {"SELECT * FROM P", "1|2;3|4"},
+                   {"UPDATE P SET (a) = (SELECT x FROM U) WHERE b = 2", "-"},
+                   {"SELECT * FROM P", "9|2;3|4"},
+               });
+}
+
 // DROP INDEX names its table through the table-name clause: MEMORY reaches the in-memory
 // database from a database file, and a table name that is no name is refused as one.
 TEST(SQLStatements, DropIndexReadsItsTableAsOtherStatementsDo) {
