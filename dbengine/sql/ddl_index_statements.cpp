@@ -68,19 +68,24 @@ void TABSDDLCreateIndex::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
 
 void TABSDDLDropIndex::Parse() {
   if (!NextToken()) EndError(30278);
-  std::vector<AnsiString> parts{NameOf(*Token)};
-  NextToken();
-  while (Token->TokenType == tktDot && parts.size() < 3) {
+  // The table-name clause reads [MEMORY] [a .] b [alias] [PASSWORD p]: with a further "." its
+  // two names are database and table and the index follows, otherwise they are table and
+  // index, and a lone name is an index without its table.
+  AnsiString first, second, alias;
+  ParseTableName(first, second, MemoryFlag, password_, alias);
+  if (Token->TokenType == tktDot) {
     if (!NextToken()) EndError(30281);
-    parts.push_back(NameOf(*Token));
+    databaseName_ = first;
+    tableName_ = second;
+    indexName_ = NameOf(*Token);
     NextToken();
-  }
-  if (parts.size() == 1)
+  } else if (first.empty()) {
     throw EABSException(30498, "Table name expected, but '%s' found at line %d, column %d",
-                        {parts[0], Token->LineNum, Token->ColumnNum});
-  indexName_ = parts.back();
-  tableName_ = parts[parts.size() - 2];
-  if (parts.size() == 3) databaseName_ = parts[0];
+                        {second, Token->LineNum, Token->ColumnNum});
+  } else {
+    tableName_ = first;
+    indexName_ = second;
+  }
   if (IsWord(skw::PASSWORD)) {
     NextToken();
     if (Token->TokenType != tktQuotedString && Token->TokenType != tktParameter)

@@ -67,9 +67,11 @@ void TABSDDLTableManipulation::ParseIndexColumns(ddl::TABSIndex& index) {
       else break;
     }
     index.Columns.push_back(column);
-    if (Token->TokenType != tktComma) break;
+    // The token that ends a column's options separates it from the next column, a comma or
+    // not; only ")" ends the list.
+    if (Token->TokenType == tktRightParenthesis) break;
   }
-  if (Token->TokenType == tktRightParenthesis) NextToken();
+  NextToken();
 }
 
 void TABSDDLTableManipulation::ParseDefault(TSQLFieldDef& field) {
@@ -513,7 +515,7 @@ void TABSDDLAlterTable::Parse() {
     NextToken();
     if (IsWord(skw::TO)) {
       action_ = aaRenameTable;
-      NextToken();
+      if (!NextToken()) EndError(30161);
       newTableName_ = Token->Text;
       NextToken();
     } else {
@@ -522,7 +524,7 @@ void TABSDDLAlterTable::Parse() {
       oldNames_.push_back(Token->Text);
       NextToken();
       if (!IsWord(skw::TO)) ExpectedError(30352, "TO");
-      NextToken();
+      if (!NextToken()) EndError(30161);
       newNames_.push_back(Token->Text);
       NextToken();
     }
@@ -537,7 +539,7 @@ void TABSDDLRenameTable::Parse() {
   if (AtEnd()) throw EABSException(30354, "Blank SQL command");
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
   if (!IsWord(skw::TO)) ExpectedError(30355, "TO");
-  NextToken();
+  if (!NextToken()) EndError(30161);
   newTableName_ = Token->Text;
   action_ = aaRenameTable;
 }

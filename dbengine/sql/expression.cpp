@@ -152,6 +152,7 @@ void TABSExpression::ParseLocateKeys(TABSCursor* cursor, const AnsiString& keyFi
     for (Integer i = 0; i < count; ++i)
       root->AddOperand(comparison(names[static_cast<std::size_t>(i)], keyValues[low + i]));
   } else {
+    // An array of one value compares its value: the array itself is no key.
     root.reset(comparison(names[0], isArray ? keyValues[low] : keyValues));
   }
   Root = root.release();

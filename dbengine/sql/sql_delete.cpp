@@ -28,6 +28,8 @@ void TABSSQLDelete::Parse() {
   lexer_->SetPosition(0);
   select_ = std::make_unique<TABSSQLSelect>(*lexer_, Query);
   select_->Parse();
+  // What the condition leaves unread must not be dropped: WHERE b = (SELECT ...) + 5 would
+  // delete the rows where b equals the subquery alone.
   TToken left;
   if (lexer_->GetCurrentToken(left))
     throw EABSException(30218, "Unexpected token '%s' found at line %d, column %d",

@@ -186,6 +186,8 @@ class Tokenizer {
       if (c == ';') {
         EndStatement();
         ++pos_;
+        // The semicolon takes its column like any other character: the tokens after it on
+        // its line are reported where they stand.
         ++col_;
         continue;
       }

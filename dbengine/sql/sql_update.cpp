@@ -83,6 +83,11 @@ void TABSSQLUpdate::Parse() {
     rowValue_ = std::make_unique<TABSExpression>();
     rowValue_->ParseSubqueryExpression(&Query, &Lexer);
     GetCurrentToken();
+    // As for the plain form: without its subquery the statement would fail only on a row it
+    // changes, and a token other than WHERE after it (a misspelt WHERE) would be dropped
+    // with the condition it starts, so that every row changed.
+    if (rowValue_->IsEmpty()) TokenError(30160, "Expression expected, but '%s' found at line %d, column %d");
+    if (!AtEnd() && !IsWord(skw::WHERE)) TokenError(30219, kUnexpectedToken);
   } else {
     for (;;) {
       columns_.push_back(column());
@@ -92,6 +97,8 @@ void TABSSQLUpdate::Parse() {
       value->InMemory = Query.InMemory;
       value->ParseValue(&Query, &Lexer);
       GetCurrentToken();
+      // A missing value is refused here: found only when a row is changed, the statement
+      // would pass as done whenever no row matches.
       if (value->IsEmpty()) TokenError(30160, "Expression expected, but '%s' found at line %d, column %d");
       values_.push_back(std::move(value));
       if (AtEnd() || IsWord(skw::WHERE)) break;
@@ -123,6 +130,8 @@ void TABSSQLUpdate::Parse() {
   lexer_->SetPosition(0);
   select_ = std::make_unique<TABSSQLSelect>(*lexer_, Query);
   select_->Parse();
+  // What the condition leaves unread must not be dropped: WHERE b = (SELECT ...) + 5 would
+  // change the rows where b equals the subquery alone.
   TToken left;
   if (lexer_->GetCurrentToken(left))
     throw EABSException(30219, "Unexpected token '%s' found at line %d, column %d",

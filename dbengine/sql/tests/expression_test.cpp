@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -411,6 +412,18 @@ TEST(Expression, EntryPoints) {
   TABSExpression comparison;
   comparison.ParseFilter(&row.cursor, "I = 5", false, false);
   EXPECT_FALSE(comparison.IsEmpty());
+}
+
+// A key array of one value, whatever its lower bound, locates by that value.
+TEST(Expression, LocateKeysOfOneValueInAnArray) {
+  TSampleRow row;
+  TABSExpression e;
+  for (const auto& [low, value, found] : {std::tuple{0, 5, true}, {1, 5, true}, {0, 6, false}, {3, 6, false}}) {
+    Variant keys = VarArrayCreate(low, low, varVariant);
+    keys.PutElement(low, Variant(value));
+    e.ParseLocateKeys(&row.cursor, "I", false, false, keys);
+    EXPECT_EQ(e.EvaluateBoolean(), found) << low << " " << value;
+  }
 }
 
 // Every malformed text raises an engine error and never crashes; deep nesting is refused

@@ -162,6 +162,21 @@ TEST(SqlLexer, Positions) {
   EXPECT_EQ(t.TokenType, tktNone);
 }
 
+// Tokens after a semicolon on the same line, and errors there, name the columns where they
+// stand.
+TEST(SqlLexer, PositionsAfterSemicolons) {
+  TABSLexer lexer("a;b ;; c\n;d", false, nullptr);
+  std::string out;
+  while (lexer.NextCommand()) {
+    TToken t;
+    lexer.GetCurrentToken(t);
+    out += t.Text + "@" + std::to_string(t.LineNum) + "." + std::to_string(t.ColumnNum) + " ";
+  }
+  EXPECT_EQ(out, "a@1.1 b@1.3 c@1.8 d@2.2 ");
+  EXPECT_EQ(MessageOf([] { TABSLexer("x; 1a", false, nullptr); }),
+            "Invalid numeric symbol 'a' at line 1, column 5 - Native error: 30062");
+}
+
 TEST(SqlLexer, Errors) {
   const struct {
     const char* Sql;

@@ -385,6 +385,108 @@ TEST(SQLStatements, Definitions) {
                });
 }
 
+// A rename whose new name is missing fails at the statement's end instead of giving the
+// table or column the empty name; the names before stay as they were.
+TEST(SQLStatements, RenamesNeedTheirNewName) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE P (a INTEGER); INSERT INTO P VALUES (7)"), "-");
+  FailCases(db, {
+      {"ALTER TABLE P RENAME TO", "Unexpected end of SQL command found at line 1, column 22 - Native error: 30161"},
+      {"RENAME TABLE P TO", "Unexpected end of SQL command found at line 1, column 16 - Native error: 30161"},
+      {"RENAME P\n TO", "Unexpected end of SQL command found at line 2, column 2 - Native error: 30161"},
+      {"ALTER TABLE P RENAME a TO", "Unexpected end of SQL command found at line 1, column 24 - Native error: 30161"},
+      {"ALTER TABLE P RENAME COLUMN a TO", "Unexpected end of SQL command found at line 1, column 31 - Native error: 30161"},
+  });
+  RunCases(db, {
+                   {"SELECT a FROM P", "7"},
+                   {"SELECT * FROM []", "error 10303"},
+                   {"ALTER TABLE P RENAME a TO b", "-"},
+                   {"RENAME TABLE P TO Q", "-"},
+                   {"SELECT b FROM Q", "7"},
+               });
+}
+
+// A SET item without its value is refused when the statement is read, also when no row
+// would be changed.
+TEST(SQLStatements, SetItemsNeedTheirValue) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE P (a INTEGER, b INTEGER); INSERT INTO P VALUES (1, 2)"), "-");
+  FailCases(db, {
+      {"UPDATE P SET a = WHERE a = 99", "Expression expected, but 'WHERE' found at line 1, column 18 - Native error: 30160"},
+      {"UPDATE P SET a = , b = 1", "Expression expected, but ',' found at line 1, column 18 - Native error: 30160"},
+      {"UPDATE P SET b = 3, a = WHERE b = 2", "Expression expected, but 'WHERE' found at line 1, column 25 - Native error: 30160"},
+  });
+  RunCases(db, {{"SELECT * FROM P", "1|2"}});
+}
+
+// SET (columns) = takes a parenthesised subquery and nothing but WHERE after it: a row form
+// without its subquery, or with a word after it, is refused before any row changes (a
+// misspelt WHERE would otherwise change every row).
+TEST(SQLStatements, SetRowsNeedTheirSubqueryAndNothingMore) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE P (a INTEGER, b INTEGER); CREATE TABLE E (x INTEGER); CREATE TABLE U (x INTEGER); "
+                   "INSERT INTO P VALUES (1, 2), (3, 4); INSERT INTO U VALUES (9)"),
+            "-");
+  FailCases(db, {
+      {"UPDATE E SET (x) = 5", "Expression expected, but '5' found at line 1, column 20 - Native error: 30160"},
+      {"UPDATE P SET (a) = (SELECT x FROM U) WERE b = 2",
+       "Unexpected token 'WERE' found at line 1, column 38 - Native error: 30219"},
+      {"UPDATE P SET (a, b) = (SELECT x, x FROM U) ,", "Unexpected token ',' found at line 1, column 44 - Native error: 30219"},
+  });
+  RunCases(db, {
+                   {"SELECT * FROM P", "1|2;3|4"},
+                   {"UPDATE P SET (a) = (SELECT x FROM U) WHERE b = 2", "-"},
+                   {"SELECT * FROM P", "9|2;3|4"},
+               });
+}
+
+// DROP INDEX names its table through the table-name clause: MEMORY reaches the in-memory
+// database from a database file, and a table name that is no name is refused as one.
+TEST(SQLStatements, DropIndexReadsItsTableAsOtherStatementsDo) {
+  TSQLScratchFile file("DROPIX");
+  TSQLFileConnection& db = *file.connection;
+  ASSERT_EQ(db.Run("CREATE TABLE MEMORY M (a INTEGER); CREATE INDEX ix ON MEMORY M (a); "
+                   "CREATE TABLE F (a INTEGER); CREATE INDEX fx ON F (a)"),
+            "-");
+  const struct {
+    const char* Sql;
+    const char* Result;
+  } cases[] = {
+      {"DROP INDEX MEMORY M.ix", "-"},
+      {"DROP INDEX MEMORY M.ix", "Cannot delete index 'ix'. Index not found - Native error: 20021"},
+      {"DROP INDEX 5 .fx", "Table name expected, but '5' found at line 1, column 12 - Native error: 30230"},
+      {"DROP INDEX MEMORY", "Table name expected, but '' found at line 1, column 12 - Native error: 30231"},
+      {"DROP INDEX F.fx PASSWORD 5",
+       "Quoted password expected (for PASSWORD \"passwordData\"), but '5' found at line 1, column 26 - Native error: 30238"},
+      {"DROP INDEX fx", "Table name expected, but 'fx' found at line 1, column 12 - Native error: 30498"},
+      {"DROP INDEX F.fx", "-"},
+  };
+  for (const auto& c : cases) {
+    const std::string got = db.Run(c.Sql);
+    EXPECT_EQ(got == "-" ? got : db.message, c.Result) << c.Sql;
+  }
+  EXPECT_EQ(db.Run("DROP TABLE MEMORY M"), "-");
+}
+
+// The columns of an index element are separated by whatever token ends a column's options
+// and end at ")": a missing column after a separator is a missing index column.
+TEST(SQLStatements, IndexElementColumnsRunToTheirParenthesis) {
+  TSQLDatabase db;
+  FailCases(db, {
+      {"CREATE TABLE P (a INTEGER, b INTEGER, INDEX (a DESC b))",
+       "Field name expected, but ')' found at line 1, column 54 - Native error: 30274"},
+      {"CREATE TABLE P (a INTEGER, PRIMARY KEY (a x), b INTEGER)",
+       "Field name expected, but ')' found at line 1, column 44 - Native error: 30274"},
+  });
+  RunCases(db, {
+                   {"CREATE TABLE P (a INTEGER, b INTEGER, INDEX (a DESC x b NOCASE))", "-"},
+                   {"DROP INDEX P.i$a$b", "-"},
+                   {"CREATE TABLE Q (a INTEGER, b INTEGER, UNIQUE INDEX u (a AND b), c INTEGER)", "-"},
+                   {"INSERT INTO Q VALUES (1, 1, 1), (1, 2, 2)", "-"},
+                   {"INSERT INTO Q VALUES (1, 2, 3)", "error 30320"},
+               });
+}
+
 // A column keeps its values through ALTER TABLE ... MODIFY into any type they convert to,
 // memos read by their text (not by the reference their record holds); a value that cannot
 // convert refuses the change and leaves the table as it was.
