@@ -263,7 +263,10 @@ TABSVariant* TABSExprNodeDateFunction::GetValue() {
       if (v->IsNull()) break;
       // A format that writes nothing gives NULL: a typed value never holds an empty text
       // (storing one leaves it null), so no value of the engine could tell '' from NULL.
-      const AnsiString text = Formatter->DateTimeToText(v->GetAsDateTime());
+      // A time is read as the time of day 0: as a time stamp it has no day, and the date
+      // and time that such a stamp reads as is no date the formatter can write.
+      const TDateTime when = v->GetDataType() == btTime ? v->GetAsTime() : v->GetAsDateTime();
+      const AnsiString text = Formatter->DateTimeToText(when);
       if (!text.empty()) Value->SetAsString(text);
       break;
     }
