@@ -188,7 +188,12 @@ TABSVariant* TABSExprNodeStringFunction::GetValue() {
 
 TABSAdvancedDataType TABSExprNodeStringFunction::GetDataType() {
   switch (Operator) {
-    case op::Concat: return TABSExprNode::GetDataType();
+    case op::Concat: {
+      // Joining makes text of whatever it joins: in a column of the operands' own type (a
+      // number, a date) the joined text would not fit and fail to be stored.
+      const TABSAdvancedDataType t = TABSExprNode::GetDataType();
+      return IsStringAdvancedDataType(t) || IsBlobAdvancedDataType(t) ? t : atString;
+    }
     case op::Length:
     case op::Position: return atInteger;
     default: return TextResultType(Operand(0)->GetDataType());
