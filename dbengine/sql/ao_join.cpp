@@ -575,6 +575,11 @@ void TABSAOJoin::GetColumnValue(Integer i, TABSVariant& value) {
   TABSAO::GetColumnValue(i, value);
 }
 
+void TABSAOJoin::KeyPairFailed(Integer left, Integer right, const EABSException& e) {
+  throw EABSException(10328, "Cannot compare values for fields: %s, %s. Error: %s",
+                      {Column(left).ResolvedName, Column(right).ResolvedName, e.Message});
+}
+
 bool TABSAOJoin::SideKey(bool left, std::string& key) {
   key.clear();
   TABSVariant value;
@@ -588,7 +593,8 @@ bool TABSAOJoin::SideKey(bool left, std::string& key) {
     auto integral = [](TABSBaseDataType t) {
       return IsNumericDataType(t) && t != btFloat && t != btSingle && t != btExtended && t != btCurrency;
     };
-    if (!left && !(integral(leftType) && integral(value.GetDataType()))) value.CastTo(leftType);
+    if (!left && !(integral(leftType) && integral(value.GetDataType())))
+      OnKeyPair(leftKeys_[k], rightKeys_[k], [&] { value.CastTo(leftType); });
     if (value.IsNull()) return false;
     AppendKey(value, key);
   }
@@ -694,7 +700,7 @@ void TABSAOJoin::ProduceRows(const TABSRowEmitter& emit) {
           for (std::size_t k = 0; equal && k < leftKeys_.size(); ++k) {
             GetColumnContent(leftKeys_[k], a);
             GetColumnContent(rightKeys_[k], b);
-            equal = a.Compare(b, true) == crEqual;
+            OnKeyPair(leftKeys_[k], rightKeys_[k], [&] { equal = a.Compare(b, true) == crEqual; });
           }
           if (equal) go = visit(r, any);
         }
@@ -1103,7 +1109,7 @@ bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& 
       previousFirst = matches.size();
       inner.CurrentRecord = rows[r];
       GetColumnContent(rightKeys_[0], value);
-      value.CastTo(field.BaseType);
+      OnKeyPair(leftKeys_[0], rightKeys_[0], [&] { value.CastTo(field.BaseType); });
       const bool integer = p < byKey.size();
       Byte got = grEof;
       if (integer && after && (afterEnd || afterKey > byKey[p].first)) {
@@ -1176,7 +1182,9 @@ bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& 
       // The keys must compare equal in their own types, as the hash join asks.
       GetColumnContent(leftKeys_[0], a);
       GetColumnContent(rightKeys_[0], b);
-      if (a.Compare(b, true) != crEqual) continue;
+      bool equal = false;
+      OnKeyPair(leftKeys_[0], rightKeys_[0], [&] { equal = a.Compare(b, true) == crEqual; });
+      if (!equal) continue;
       if (!emit()) break;
     }
   } catch (...) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/relational_operator.h"
 
 enum TABSJoinKind : Byte { jkCross = 0, jkInner = 1, jkLeft = 2, jkRight = 3, jkFull = 4 };
@@ -71,6 +72,18 @@ class TABSAOJoin : public TABSAO {
  private:
   // The key of the current row of one side; false when a key column is null.
   bool SideKey(bool left, std::string& key);
+  // Runs step, which reads, converts or compares the values of the key pair of the join's
+  // columns left and right: an error it raises becomes the join's own (10328), which names
+  // both columns.
+  template <class F>
+  void OnKeyPair(Integer left, Integer right, F&& step) {
+    try {
+      step();
+    } catch (const EABSException& e) {
+      KeyPairFailed(left, right, e);
+    }
+  }
+  [[noreturn]] void KeyPairFailed(Integer left, Integer right, const EABSException& e);
   // Appends a present key value's bytes: integers by their bits, the rest by their text.
   static void AppendKey(const TABSVariant& value, std::string& key);
   bool ConditionHolds();

@@ -27,6 +27,9 @@ namespace {
 // link asks.
 struct TChainKey {
   std::size_t a = 0, b = 0;
+  // The link whose key pair this is, and the pair's columns there.
+  TABSAOJoin* link = nullptr;
+  Integer left = -1, right = -1;
   // Both columns hold integers: equal bytes are equal values.
   bool exact = false;
   std::unique_ptr<TABSVariant[]> valueA, valueB;  // per row; none for exact keys
@@ -219,6 +222,9 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
     for (TABSAOJoin* link : chainLinks_)
       for (std::size_t k = 0; k < link->leftKeys_.size(); ++k) {
         TChainKey key;
+        key.link = link;
+        key.left = link->leftKeys_[k];
+        key.right = link->rightKeys_[k];
         Integer columnA = -1, columnB = -1;
         if (!resolve(link, link->leftKeys_[k], key.a, columnA) || !resolve(link, link->rightKeys_[k], key.b, columnB))
           throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d",
@@ -240,7 +246,8 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
             if (value.IsNull()) continue;
             // As the join of the link keys its rows: the right side in the left key's type,
             // but two integers by their values (a SMALLINT -1 never meets a WORD 65535).
-            if (!sideA && !key.exact) value.CastTo(leftType);
+            if (!sideA && !key.exact)
+              link->OnKeyPair(link->leftKeys_[k], link->rightKeys_[k], [&] { value.CastTo(leftType); });
             if (value.IsNull()) continue;
             if (IsIntegerType(value.GetDataType())) {
               // The bytes the join's key takes (AppendKey): the number as a 64-bit integer.
@@ -412,7 +419,11 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         } else if (key.exact) {
           continue;
         }
-        if (!key.exact && key.valueA[ra].Compare(key.valueB[rb], true) != crEqual) return false;
+        if (key.exact) continue;
+        bool equal = false;
+        key.link->OnKeyPair(key.left, key.right,
+                            [&] { equal = key.valueA[ra].Compare(key.valueB[rb], true) == crEqual; });
+        if (!equal) return false;
       }
       for (std::size_t c : conditionTests[j])
         if (!conditions[c].expression->EvaluateBoolean()) return false;

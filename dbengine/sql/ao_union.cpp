@@ -1,8 +1,10 @@
 #include "dbengine/sql/ao_union.h"
 
+#include <memory>
 #include <unordered_set>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/value_conversion.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/rtl/strings.h"
 
@@ -108,16 +110,85 @@ bool TABSAOUnion::ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) {
   return fromLeft_ ? LeftInput->ColumnSource(l, cursor, field) : RightInput->ColumnSource(r, cursor, field);
 }
 
+namespace {
+
+// The pairs whose two columns have no type to be compared in (a truth value and a date):
+// their values are written into the first member's column, where the date would read as
+// TRUE and meet a TRUE. A present value of one member that meets a present value of the
+// other raises the comparison's error instead.
+class TIncomparablePairs {
+ public:
+  TIncomparablePairs(TABSAO& left, TABSAO& right, const std::vector<std::pair<Integer, Integer>>& pairs)
+      : left_(left), right_(right) {
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const TABSBaseDataType l = left.Column(pairs[i].first).BaseType, r = right.Column(pairs[i].second).BaseType;
+      if (l != r && ByValue(l) && ByValue(r) && GetCommonDataType(l, r, true) == btUnknown)
+        pairs_.push_back({pairs[i].first, pairs[i].second, std::make_unique<TABSVariant>(), false});
+    }
+  }
+  bool empty() const { return pairs_.empty(); }
+  // BLOBs, memos and byte strings compare by their bytes, whatever their types.
+  static bool ByValue(TABSBaseDataType t) { return !IsBlobDataType(t) && t != btBytes && t != btVarBytes; }
+  // The current row of the member read first: its first present value of each pair is kept.
+  void Keep(bool fromLeft) {
+    for (TPair& p : pairs_) {
+      if (p.Kept) continue;
+      Read(fromLeft, p, *p.Sample);
+      p.Kept = !p.Sample->IsNull();
+    }
+  }
+  // The current row of the other member, compared where a present value meets a kept one.
+  void Check(bool fromLeft) {
+    for (TPair& p : pairs_) {
+      if (!p.Kept) continue;
+      Read(fromLeft, p, value_);
+      if (value_.IsNull()) continue;
+      const TABSVariant& l = fromLeft ? value_ : *p.Sample;
+      const TABSVariant& r = fromLeft ? *p.Sample : value_;
+      try {
+        l.Compare(r, true);
+      } catch (const EABSException& e) {
+        throw EABSException(10335, "Cannot compare values for fields: %s, %s. Error: %s",
+                            {OutputName(left_, p.Left), OutputName(right_, p.Right), e.Message});
+      }
+    }
+  }
+
+ private:
+  struct TPair {
+    Integer Left, Right;
+    std::unique_ptr<TABSVariant> Sample;
+    bool Kept;
+  };
+  void Read(bool fromLeft, const TPair& p, TABSVariant& v) {
+    v.SetNull();
+    if (fromLeft) left_.GetColumnValue(p.Left, v);
+    else right_.GetColumnValue(p.Right, v);
+  }
+  TABSAO &left_, &right_;
+  std::vector<TPair> pairs_;
+  TABSVariant value_;
+};
+
+}  // namespace
+
 void TABSAOUnion::ProduceRows(const TABSRowEmitter& emit) {
   TABSAO& left = *LeftInput;
   TABSAO& right = *RightInput;
+  // UNION ALL compares nothing.
+  TIncomparablePairs incomparable(left, right, pairs_);
+  const bool compares = (kind_ != ukUnion || Distinct) && !incomparable.empty();
   if (kind_ == ukUnion) {
     fromLeft_ = true;
-    for (left.First(); !left.Eof(); left.Next())
+    for (left.First(); !left.Eof(); left.Next()) {
+      if (compares) incomparable.Keep(true);
       if (!emit()) return;
+    }
     fromLeft_ = false;
-    for (right.First(); !right.Eof(); right.Next())
+    for (right.First(); !right.Eof(); right.Next()) {
+      if (compares) incomparable.Check(false);
       if (!emit()) return;
+    }
     fromLeft_ = true;
     return;
   }
@@ -126,11 +197,13 @@ void TABSAOUnion::ProduceRows(const TABSRowEmitter& emit) {
   std::unordered_set<std::string> present;
   fromLeft_ = false;
   for (right.First(); !right.Eof(); right.Next()) {
+    if (compares) incomparable.Keep(false);
     WriteRow(scratch);
     present.insert(RowKey(scratch, pairs_.size()));
   }
   fromLeft_ = true;
   for (left.First(); !left.Eof(); left.Next()) {
+    if (compares) incomparable.Check(true);
     WriteRow(scratch);
     const bool found = present.count(RowKey(scratch, pairs_.size())) != 0;
     if (found == (kind_ == ukIntersect) && !emit()) return;

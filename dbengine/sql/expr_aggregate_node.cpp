@@ -132,11 +132,16 @@ void TABSExprNodeAggregated::Accumulate() {
   }
   // The argument's value stays the argument's until its next evaluation: read, not copied.
   const TABSVariant& v = *Operand(0)->GetValue();
-  // DISTINCT only applies to COUNT: the other functions accumulate as written.
+  // DISTINCT counts, sums and averages each distinct value once: a sum that took the
+  // repeated values as well would answer another question than the one asked. (MIN and MAX
+  // are the same either way.)
   if (Operator == op::AggCount) {
     if (!v.IsNull() && (!Distinct || FirstOccurrence(v))) ++rowCount_;
     return;
   }
+  if (Distinct && (Operator == op::AggSum || Operator == op::AggAvg) && !v.IsNull() && v.IsNumeric() &&
+      !FirstOccurrence(v))
+    return;
   switch (Operator) {
     case op::AggSum:
       if (v.IsNull()) return;

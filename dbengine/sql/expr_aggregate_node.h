@@ -27,10 +27,10 @@ class TABSExprNodeAggregated : public TABSExprNode {
   bool CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor) override;
   bool UsesOnlyFields(const AnsiString&) override { return true; }
 
-  bool Distinct;  // as written: COUNT DISTINCT (x) counts each distinct value once
+  bool Distinct;  // as written: COUNT, SUM and AVG DISTINCT (x) take each distinct value once
 
   // Grouping by a hash of the keys keeps one state per group: SelectGroup(g) puts group g's
-  // state in place (the rows counted, the running value, AVG's sum, COUNT DISTINCT's values)
+  // state in place (the rows counted, the running value, AVG's sum, DISTINCT's values)
   // and keeps the one in place before under its group; a group selected the first time
   // starts reset. ClearGroups drops every group's state.
   void SelectGroup(std::size_t g);

@@ -188,7 +188,12 @@ TABSVariant* TABSExprNodeStringFunction::GetValue() {
 
 TABSAdvancedDataType TABSExprNodeStringFunction::GetDataType() {
   switch (Operator) {
-    case op::Concat: return TABSExprNode::GetDataType();
+    case op::Concat: {
+      // Joining makes text of whatever it joins: in a column of the operands' own type (a
+      // number, a date) the joined text would not fit and fail to be stored.
+      const TABSAdvancedDataType t = TABSExprNode::GetDataType();
+      return IsStringAdvancedDataType(t) || IsBlobAdvancedDataType(t) ? t : atString;
+    }
     case op::Length:
     case op::Position: return atInteger;
     default: return TextResultType(Operand(0)->GetDataType());
@@ -263,7 +268,10 @@ TABSVariant* TABSExprNodeDateFunction::GetValue() {
       if (v->IsNull()) break;
       // A format that writes nothing gives NULL: a typed value never holds an empty text
       // (storing one leaves it null), so no value of the engine could tell '' from NULL.
-      const AnsiString text = Formatter->DateTimeToText(v->GetAsDateTime());
+      // A time is read as the time of day 0: as a time stamp it has no day, and the date
+      // and time that such a stamp reads as is no date the formatter can write.
+      const TDateTime when = v->GetDataType() == btTime ? v->GetAsTime() : v->GetAsDateTime();
+      const AnsiString text = Formatter->DateTimeToText(when);
       if (!text.empty()) Value->SetAsString(text);
       break;
     }

@@ -216,12 +216,15 @@ TEST(AggregateCount, GroupsOverJoinsAreSQLitesGroups) {
         expected += (expected.empty() ? "" : ";") + row;
       EXPECT_EQ(ours, expected) << db.Name() << ": " << c.Query;
     }
-    // COUNT DISTINCT, as written here and in SQLite.
+    // COUNT, SUM and AVG DISTINCT, as written here and in SQLite.
     std::string expected;
     for (const std::string& row :
-         peer.Query("SELECT b.K, COUNT(DISTINCT c.ID), COUNT(*) FROM A a, B b, C c GROUP BY b.K ORDER BY 1"))
+         peer.Query("SELECT b.K, COUNT(DISTINCT c.ID), COUNT(*), SUM(DISTINCT c.ID), AVG(DISTINCT a.K), SUM(a.K) "
+                    "FROM A a, B b, C c GROUP BY b.K ORDER BY 1"))
       expected += (expected.empty() ? "" : ";") + row;
-    EXPECT_EQ(db.Run("SELECT b.K, COUNT DISTINCT (c.ID), COUNT(*) FROM A a, B b, C c GROUP BY b.K"), expected)
+    EXPECT_EQ(db.Run("SELECT b.K, COUNT DISTINCT (c.ID), COUNT(*), SUM DISTINCT (c.ID), AVG DISTINCT (a.K), "
+                     "SUM(a.K) FROM A a, B b, C c GROUP BY b.K"),
+              expected)
         << db.Name();
     // A column beside an aggregate that the group does not hold equal reads the group's last
     // row, as when the join's rows are sorted and read in order (a subquery inside an

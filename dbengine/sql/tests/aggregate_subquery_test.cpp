@@ -67,6 +67,12 @@ TEST(Aggregates, Sequences) {
       {"COUNT DISTINCT (I)", {{1, nullptr}, {1, nullptr}, {2, nullptr}, nulls}, "i:2"},
       {"COUNT DISTINCT (S)", {{1, "a"}, {1, "A"}, {1, "a"}}, "i:2"},
       {"COUNT(I)", {{1, nullptr}, {1, nullptr}, nulls}, "i:2"},
+      // So do SUM DISTINCT and AVG DISTINCT; MIN and MAX are the same either way.
+      {"SUM DISTINCT (I)", {{1, nullptr}, {1, nullptr}, {2, nullptr}, nulls, {2, nullptr}}, "l:3"},
+      {"SUM(I)", {{1, nullptr}, {1, nullptr}, {2, nullptr}}, "l:4"},
+      {"AVG DISTINCT (I)", {{1, nullptr}, {1, nullptr}, {4, nullptr}, nulls}, "f:2.5"},
+      {"AVG DISTINCT (I)", {nulls}, "null"},
+      {"MAX DISTINCT (I)", {{1, nullptr}, {3, nullptr}, {3, nullptr}}, "i:3"},
       {"SUM(I) + 1", {{1, nullptr}}, "l:2"},
   };
   for (const AggregateCase& c : cases) EXPECT_EQ(Aggregate(c), c.Result) << c.Text;

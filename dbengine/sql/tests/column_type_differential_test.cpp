@@ -535,6 +535,38 @@ TEST_P(TColumnTypes, PredicatesAndFunctionsAgree) {
   }
 }
 
+// "||" makes text of whatever it joins: numbers, dates and truth values are joined by their
+// texts, as SQLite joins numbers, into a text column wide enough for them, not into a column
+// of the operands' own type that the joined text does not fit.
+TEST(Concatenation, OfOtherTypesIsText) {
+  TSQLDatabase db;
+  TSQLite peer;
+  ASSERT_EQ(db.Run("CREATE TABLE T (I INTEGER, D DOUBLE, L LARGEINT, S SMALLINT, DT DATE, B LOGICAL); "
+                   "INSERT INTO T VALUES (2000000000, 2.5, -9000000000000000000, -7, DATE '2005-01-02', TRUE)"),
+            "-");
+  peer.Exec("CREATE TABLE T (I INTEGER, D DOUBLE, L INTEGER, S INTEGER); "
+            "INSERT INTO T VALUES (2000000000, 2.5, -9000000000000000000, -7)");
+  const struct {
+    const char *items, *texts;
+    bool peer;  // SQLite's text is compared too (the peer reads a text that looks like a number as one)
+  } cases[] = {
+      {"D || D", "2.52.5", true},
+      {"I || D || S", "20000000002.5-7", true},
+      {"(I || I) || 'x'", "20000000002000000000x", true},
+      {"I || I", "20000000002000000000", false},
+      {"L || L", "-9000000000000000000-9000000000000000000", false},
+      {"S || S, S || I", "-7-7|-72000000000", false},
+      {"DT || DT, B || B, DT || I", "2005-1-22005-1-2|TrueTrue|2005-1-22000000000", false},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = std::string("SELECT ") + c.items + " FROM T";
+    EXPECT_EQ(db.Run(sql.c_str()), c.texts) << sql << " " << db.lastMessage;
+    if (c.peer) {
+      EXPECT_EQ(peer.Query(sql).at(0), c.texts) << sql;
+    }
+  }
+}
+
 std::string TypeName(const ::testing::TestParamInfo<std::size_t>& info) {
   std::string name = ColumnTypes()[info.param].Name;
   auto odd = [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); };

@@ -135,6 +135,10 @@ TEST(Expression, Values) {
       {"TODATE('10:30', 'HH24:NN')", "t:10:30:00"},
       {"TOSTRING(DATE '2005-03-04', 'DD.MM.YYYY')", "s:04.03.2005"},
       {"TOSTRING(N, 'YYYY')", "null"},
+      // A time is the time of day 0: its own fields are written, whatever the format.
+      {"TOSTRING(TIME '13:14:15', 'HH24:NN:SS')", "s:13:14:15"},
+      {"TOSTRING(TIME '00:00:00', 'HH24:NN')", "s:00:00"},
+      {"TOSTRING(TIMESTAMP '2005-03-04 13:14:15', 'YYYY-MM-DD HH24:NN')", "s:2005-03-04 13:14"},
       {"TODATE(E, 'YYYY')", "null"},
       {"TODATE('x', 5)", "error 30109"},
       {"TOSTRING(1 'x')", "error 30095"},

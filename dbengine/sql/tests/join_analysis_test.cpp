@@ -6,6 +6,7 @@
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/tests/expr_test_support.h"
+#include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/sql/tests/sql_test_support.h"
 #include "platform/rtl/strings.h"
 
@@ -237,6 +238,61 @@ TEST(JoinAnalysis, ColumnNumbersOutsideTheColumnsAreRefused) {
   };
   for (const TCase& c : cases) EXPECT_EQ(MessageOf(c.read), c.message);
   EXPECT_NO_THROW(op.Column(1));
+}
+
+// Key columns of a join (equalities of ON, or of WHERE over a FROM list) whose values cannot
+// be compared (a truth value and a date; a text that is no number against a number) raise
+// the join's own error, naming both columns, on every way a join finds its partners: alone
+// or in a chain of joins, with or without an index of the table, in memory and on a file.
+TEST(JoinAnalysis, KeysThatCannotBeComparedRaiseTheJoinsError) {
+  const char* fill =
+      "CREATE TABLE A (K INTEGER, B LOGICAL, N INTEGER); CREATE TABLE B (K INTEGER, D DATE, S VARCHAR(5)); "
+      "CREATE TABLE C (K INTEGER); CREATE INDEX AK ON A (N); "
+      "INSERT INTO A VALUES (1, TRUE, 1), (2, FALSE, 2), (3, NULL, 3), (4, NULL, 4), (5, NULL, 5), (6, NULL, 6), "
+      "(7, NULL, 7), (8, NULL, 8), (9, NULL, 9), (10, NULL, 10); "
+      "INSERT INTO B VALUES (1, DATE '2005-01-01', 'abc'); INSERT INTO C VALUES (1)";
+  const std::string logicalAndDate =
+      "error 10328 Cannot compare values for fields: B, D. Error: Cannot compare Incompatible DataTypes: 'LOGICAL' "
+      "and 'DATE' - Native error: 30044 - Native error: 10328";
+  const std::string numberAndText =
+      "error 10328 Cannot compare values for fields: N, S. Error: Cannot cast from 'STRING' to 'INTEGER' - Native "
+      "error: 30051 - Native error: 10328";
+  const struct {
+    const char* sql;
+    const std::string& result;
+  } cases[] = {
+      {"SELECT A.K FROM A JOIN B ON A.B = B.D", logicalAndDate},
+      {"SELECT A.K FROM A LEFT JOIN B ON A.B = B.D", logicalAndDate},
+      {"SELECT A.K FROM A JOIN B ON A.K = B.K AND A.B = B.D", logicalAndDate},
+      {"SELECT A.K FROM A JOIN B ON A.B = B.D JOIN C ON C.K = A.K", logicalAndDate},
+      {"SELECT A.K FROM A, B WHERE A.B = B.D", logicalAndDate},
+      {"SELECT A.K FROM A, B, C WHERE A.B = B.D AND C.K = A.K", logicalAndDate},
+      {"SELECT A.K FROM A JOIN B ON A.N = B.S", numberAndText},
+      {"SELECT A.K FROM A JOIN B ON A.N = B.S JOIN C ON C.K = B.K", numberAndText},
+  };
+  const bool chained = ChainedJoins, indexed = IndexedJoins;
+  for (const bool onFile : {false, true}) {
+    TSQLDatabase memory;
+    TSQLScratchFile file("JOINKEYS");
+    auto run = [&](const char* sql) {
+      std::string out = onFile ? file.connection->Run(sql) : memory.Run(sql);
+      if (out.rfind("error", 0) == 0) out += " " + (onFile ? file.connection->message : memory.lastMessage);
+      return out;
+    };
+    ASSERT_EQ(run(fill), "-");
+    for (const bool chain : {true, false})
+      for (const bool index : {true, false}) {
+        ChainedJoins = chain;
+        IndexedJoins = index;
+        for (const auto& c : cases)
+          EXPECT_EQ(run(c.sql), c.result) << c.sql << (onFile ? " file" : " memory") << " chain " << chain
+                                          << " index " << index;
+      }
+    // A condition that is no key equality raises the comparison's own error.
+    EXPECT_EQ(run("SELECT A.K FROM A, B WHERE A.B > B.D").substr(0, 11), "error 30044");
+  }
+  ChainedJoins = chained;
+  IndexedJoins = indexed;
 }
 
 }  // namespace

@@ -248,6 +248,46 @@ TEST(SetOperations, AValueOfAnotherTypeGoesIntoTheFirstMembersColumnByItsContent
   }
 }
 
+// Columns paired across the members whose types have nothing to compare in (a truth value and
+// a date): INTERSECT, EXCEPT and UNION refuse to compare their values rather than take the
+// date for TRUE; where no two present values meet (an empty member, nulls) or nothing is
+// compared (UNION ALL) the rows come as they are.
+TEST(SetOperations, ValuesOfTypesWithoutAComparisonAreNotCompared) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("SETOPS");
+  const char* fill =
+      "CREATE TABLE L (K INTEGER, B LOGICAL); CREATE TABLE R (K INTEGER, D DATE); "
+      "INSERT INTO L VALUES (1, TRUE), (2, NULL); INSERT INTO R VALUES (1, DATE '2005-01-01'), (2, NULL)";
+  ASSERT_EQ(memory.Run(fill), "-") << memory.lastMessage;
+  ASSERT_EQ(file.connection->Run(fill), "-") << file.connection->message;
+  const std::string refused =
+      "error 10335 Cannot compare values for fields: B, D. Error: Cannot compare Incompatible DataTypes: 'LOGICAL' "
+      "and 'DATE' - Native error: 30044 - Native error: 10335";
+  const struct {
+    const char* sql;
+    std::string result;
+  } cases[] = {
+      {"SELECT B FROM L INTERSECT SELECT D FROM R", refused},
+      {"SELECT B FROM L EXCEPT SELECT D FROM R", refused},
+      {"SELECT B FROM L UNION SELECT D FROM R", refused},
+      {"SELECT K, B FROM L INTERSECT SELECT K, D FROM R", refused},
+      {"SELECT B FROM L UNION ALL SELECT D FROM R WHERE K = 2", "True;null;null"},
+      {"SELECT B FROM L INTERSECT SELECT D FROM R WHERE K = 2", "null"},
+      {"SELECT B FROM L EXCEPT SELECT D FROM R WHERE K = 2", "True"},
+      {"SELECT B FROM L WHERE K = 2 UNION SELECT D FROM R", "null;True"},
+      {"SELECT B FROM L EXCEPT SELECT D FROM R WHERE K = 3", "null;True"},
+      {"SELECT B FROM L INTERSECT SELECT D FROM R WHERE K = 3", ""},
+  };
+  for (const auto& c : cases) {
+    std::string ours = memory.Run(c.sql);
+    if (ours.rfind("error", 0) == 0) ours += " " + memory.lastMessage;
+    EXPECT_EQ(ours, c.result) << "memory " << c.sql;
+    ours = file.connection->Run(c.sql);
+    if (ours.rfind("error", 0) == 0) ours += " " + file.connection->message;
+    EXPECT_EQ(ours, c.result) << "file " << c.sql;
+  }
+}
+
 TEST(SetOperations, AnEmptyCorrespondingByListIsRefusedByTheOperation) {
   TSQLDatabase db;
   ASSERT_EQ(db.Run("CREATE TABLE P (A INTEGER); CREATE TABLE Q (A INTEGER)"), "-");
