@@ -251,6 +251,8 @@ bool TABSDiskPageManager::IsFileReadOnly(const AnsiString& fileName, bool& multi
   return readOnly;
 }
 
+// A header whose sizes and counts do not fit the file would send page reads and the maps
+// past its end or into the blocks before the pages: such a file is refused at the open.
 void TABSDiskPageManager::CheckHeaderFits() {
   const Word pageSize = GetWord(&header_[26]);
   const Integer pageCount = GetHeaderPageCount();
