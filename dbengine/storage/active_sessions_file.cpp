@@ -42,6 +42,7 @@ void TABSActiveSessionsFile::Disconnect(Integer slot) {
   if (!pageManager_->MultiUser) return;
   LockFileWithRetry();
   const bool released = file_->UnlockByte(slot);
+  // The whole-file lock goes before either error: kept, it would shut every process out.
   const bool unlocked = file_->UnlockFile();
   if (!released) throw EABSException(20095, "Cannot disconnect session");
   if (!unlocked) throw EABSException(20096, "Cannot unlock sessions file");

@@ -101,6 +101,7 @@ void TABSDatabaseFile::Create(const AnsiString& fileName, bool mustBeNew) {
   handle_ = h;
   opened_ = true;
   unflushed_ = true;
+  transferEnd_ = -1;
 }
 
 namespace {
@@ -185,6 +186,7 @@ void TABSDatabaseFile::OpenFile(const AnsiString& fileName, Byte accessMode, Byt
   handle_ = h;
   opened_ = true;
   unflushed_ = true;
+  transferEnd_ = -1;
 }
 
 void TABSDatabaseFile::CloseFile() {
@@ -208,6 +210,7 @@ bool TABSDatabaseFile::Reopen() {
 
 bool TABSDatabaseFile::Seek(Int64 position) {
   CheckOpened("Seek");
+  transferEnd_ = -1;
   if (FileSeek(handle_, position, 0) == position) return true;
   return Reopen() && FileSeek(handle_, position, 0) == position;
 }
@@ -226,6 +229,11 @@ void TABSDatabaseFile::SetPosition(Int64 position) {
 
 Int64 TABSDatabaseFile::GetPosition() {
   CheckOpened("GetPosition");
+  // The pointer is moved where the last transfer ended only when someone asks for it.
+  if (transferEnd_ >= 0) {
+    FileSeek(handle_, transferEnd_, 0);
+    transferEnd_ = -1;
+  }
   Int64 pos = FileSeek(handle_, 0, 1);
   if (pos < 0 && Reopen()) pos = FileSeek(handle_, 0, 1);
   if (pos < 0)
@@ -257,6 +265,7 @@ Int64 TABSDatabaseFile::GetSize() {
 
 bool TABSDatabaseFile::TryRead(void* buffer, Int64 position, Integer count, Integer* bytesRead) {
   const Integer n = FileReadAt(handle_, buffer, static_cast<Cardinal>(count), position);
+  transferEnd_ = position + std::max(n, 0);
   if (bytesRead) *bytesRead = std::max(n, 0);
   return n >= 0;
 }
@@ -266,11 +275,13 @@ bool TABSDatabaseFile::TryWrite(const void* buffer, Int64 position, Integer coun
   Integer allowed = count;
   if (!FileCallAllowed(TABSFileOperation::Write, fileName_, position, &allowed, nullptr, buffer)) return false;
   if (allowed < count) {
-    if (allowed > 0) FileWriteAt(handle_, buffer, static_cast<Cardinal>(allowed), position);
+    const Integer n = allowed > 0 ? FileWriteAt(handle_, buffer, static_cast<Cardinal>(allowed), position) : 0;
+    transferEnd_ = position + std::max(n, 0);
     SetLastError(ERROR_DISK_FULL);
     return false;
   }
   const Integer n = FileWriteAt(handle_, buffer, static_cast<Cardinal>(count), position);
+  transferEnd_ = position + std::max(n, 0);
   if (n >= 0 && n < count && GetLastError() == 0) SetLastError(ERROR_DISK_FULL);
   return n == count;
 }
@@ -384,7 +395,10 @@ bool TABSDatabaseFile::FindDatabaseHeader(Int64& offset) {
   struct Restore {
     TABSDatabaseFile* file;
     Int64 position;
-    ~Restore() { FileSeek(file->handle_, position, 0); }
+    ~Restore() {
+      FileSeek(file->handle_, position, 0);
+      file->transferEnd_ = -1;
+    }
   } restore{this, saved};
   // Two bytes past the window let the size after a candidate in the last bytes be checked
   // without reading outside the buffer.

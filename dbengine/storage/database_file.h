@@ -61,7 +61,8 @@ class TABSDatabaseFile : public TObject {
 
   // Reads up to count bytes at position; a read that stops at the end of the file succeeds
   // with the rest of the buffer untouched. bytesRead, when given, receives the count read.
-  // Reads and writes leave the file position (GetPosition) where it was.
+  // Reads and writes are positioned (one call each, no seek first), yet leave the file
+  // position (GetPosition) after the bytes they moved, as a seek and a transfer would.
   bool ReadBuffer(void* buffer, Int64 position, Integer count, Integer* bytesRead = nullptr);
   // As ReadBuffer, tried twice, then twice again after Reopen; raises errorCode on failure.
   void ReadBufferOrRaise(void* buffer, Integer errorCode, Int64 position, Integer count);
@@ -120,4 +121,5 @@ class TABSDatabaseFile : public TObject {
   TABSRollbackJournal* journal_ = nullptr;   // not owned
   AnsiString publishedName_;                 // while unpublished: the name Publish gives
   bool unflushed_ = true;                    // written or resized since the last flush
+  Int64 transferEnd_ = -1;                   // where the last transfer ended; -1: at the pointer
 };

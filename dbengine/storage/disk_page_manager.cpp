@@ -251,6 +251,8 @@ bool TABSDiskPageManager::IsFileReadOnly(const AnsiString& fileName, bool& multi
   return readOnly;
 }
 
+// A header whose sizes and counts do not fit the file would send page reads and the maps
+// past its end or into the blocks before the pages: such a file is refused at the open.
 void TABSDiskPageManager::CheckHeaderFits() {
   const Word pageSize = GetWord(&header_[26]);
   const Integer pageCount = GetHeaderPageCount();
@@ -299,8 +301,10 @@ void TABSDiskPageManager::OpenDatabaseFile(const AnsiString& fileName, const TAB
   }
   UnlockHeader();
   if (std::memcmp(header_.data(), kSignature, kSignatureSize) != 0) {
+    // What stands where the signature should is shown up to its first zero byte, which may
+    // lie past the signature's 16 bytes, but never past the header read.
     const AnsiString found(reinterpret_cast<const char*>(header_.data()),
-                           strnlen(reinterpret_cast<const char*>(header_.data()), kSignatureSize));
+                           strnlen(reinterpret_cast<const char*>(header_.data()), DatabaseHeaderSize));
     throw EABSException(10470, "Invalid file format. Found signature: '%s', expected: '%s'", {found, kSignature});
   }
   PageSize = GetWord(&header_[26]);

@@ -129,6 +129,8 @@ TABSDatabaseFreeSpaceManager::TMapPage TABSDatabaseFreeSpaceManager::ReadMapPage
   }
   auto page = std::make_unique<TABSPage>(pageManager_);
   page->PageNo = pageNo;
+  // A map page the file cannot give whole would be bits of nothing: allocating or freeing
+  // by them could hand out a used page.
   if (!pageManager_->ReadPage(page.get()))
     throw EABSException(errorCode, "Error reading database file page. Page No: %d, type %d", {pageNo, Integer{type}});
   CheckPageType(page->GetPageType(), type, errorCode);

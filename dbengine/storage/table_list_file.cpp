@@ -82,6 +82,8 @@ void TABSTableListFile::Save() {
   file_->WriteFile(SystemSessionID, bytes.data(), 0, 0, static_cast<Integer>(bytes.size()));
 }
 
+// Names are stored cut to 255 characters, so a longer name is looked up as its cut form:
+// compared whole, it could never be found again and could be stored a second time.
 Integer TABSTableListFile::Find(const AnsiString& name) const {
   const AnsiString cut = Cut(name);
   for (std::size_t i = 0; i < records_.size(); ++i)

@@ -24,6 +24,7 @@ TABSDatabaseTableLockManager::TABSDatabaseTableLockManager(Integer sessionCount,
       pageManager_(pageManager) {}
 
 TABSDatabaseTableLockManager::LockList& TABSDatabaseTableLockManager::List(Integer session) {
+  // A slot past the lists is one the file's locks have no bytes for either.
   if (session < 0 || session >= sessionCount_)
     throw EABSException(20200,
                         "Cannot set table lock. Try to repair database or to increase number of allowed connections");
@@ -108,6 +109,7 @@ bool TABSDatabaseTableLockManager::LockTable(Integer session, TABSTableLockType 
         if (type == ltExclusive) {
           locked = true;
         } else if (!file.LockTableByte(session, type)) {
+          // The whole-file lock goes with the error, or every other process waits on it.
           file.UnlockFile();
           throw EABSException(20203, "Cannot set table lock");
         } else {
@@ -188,6 +190,7 @@ bool TABSDatabaseTableLockManager::LockRecord(Integer session, TABSTableLocksFil
     if (file.LockFile()) {
       if (!file.IsRecordLockedByOthers(session, record)) {
         if (!file.LockRecordByte(session, record)) {
+          // As for table bytes: the whole-file lock goes with the error.
           file.UnlockFile();
           throw EABSException(20205, "Cannot lock record");
         }

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "dbengine/storage/database_file.h"
@@ -136,6 +138,50 @@ TEST_F(DatabaseFile, FindsTheHeaderAnywhereWithoutReadingPastTheWindow) {
     }
     EXPECT_EQ(f.GetPosition(), 123);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A read or a write leaves the file position after the bytes it moved, as a seek to the
+// position followed by the transfer would; the error texts report that position.
+TEST_F(DatabaseFile, TransfersLeaveThePositionAfterTheirBytes) {
+  TABSDatabaseFile f;
+  f.CreateFile(name_);
+  const std::vector<Byte> data(100, 3);
+  std::vector<Byte> buf(100);
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    Int64 position;
+  } steps[] = {
+      {"write", [&] { f.WriteBuffer(data.data(), 1, 0, 100); }, 100},
+      {"set", [&] { f.SetPosition(50); }, 50},
+      {"read inside", [&] { f.ReadBuffer(buf.data(), 10, 5); }, 15},
+      {"read stopped by the end", [&] { f.ReadBuffer(buf.data(), 90, 100); }, 100},
+      {"write inside", [&] { f.WriteBuffer(data.data(), 1, 20, 7); }, 27},
+      {"checked read", [&] { f.ReadBufferOrRaise(buf.data(), 1, 40, 20); }, 60},
+  };
+  for (const Step& s : steps) {
+    s.run();
+    EXPECT_EQ(f.GetPosition(), s.position) << s.what;
+  }
+  try {
+    f.ReadBufferOrRaise(buf.data(), 4242, 90, 100);
+    ADD_FAILURE();
+  } catch (const EABSException& e) {
+    EXPECT_NE(std::string(e.Message).find("Position = 90, Count = 100, FilePosition = 100, FileSize = 100"),
+              std::string::npos)
+        << e.Message;
+  }
+  // The header search puts back the position it found.
+  Int64 offset = 0;
+  f.SetPosition(33);
+  f.FindDatabaseHeader(offset);
+  EXPECT_EQ(f.GetPosition(), 33);
+  f.ReadBuffer(buf.data(), 0, 4);
+  EXPECT_EQ(f.GetPosition(), 4);
 }
 
 }  // namespace

@@ -369,6 +369,37 @@ TEST_F(DiskPageManager, DamagedFilesRaiseTheirErrorOnOpen) {
   }
 }
 
+// The wrong signature is shown as the header's bytes up to their first zero byte: past the
+// 16 signature bytes when they hold none, and never past the 76 bytes of the header.
+TEST_F(DiskPageManager, TheSignatureErrorShowsTheHeaderUpToItsFirstZeroByte) {
+  CreateWithPages(1);
+  const std::vector<Byte> good = ReadAll(name_);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<Byte>&)> damage;
+    std::string found;
+  } cases[] = {
+      {"zero inside", [](std::vector<Byte>& b) { std::memcpy(b.data(), "HELLO\0", 6); }, "HELLO"},
+      {"one letter off", [](std::vector<Byte>& b) { b[15] = 'X'; }, "RIR0IZUROZIVIVIXL"},
+      {"no zero at all", [](std::vector<Byte>& b) { b.assign(100, 'A'); }, std::string(76, 'A')},
+  };
+  for (const Case& c : cases) {
+    std::vector<Byte> bytes = good;
+    c.damage(bytes);
+    WriteAll(name_, bytes);
+    TABSDiskPageManager pm;
+    try {
+      Open(pm);
+      ADD_FAILURE() << c.what;
+    } catch (const EABSException& e) {
+      EXPECT_EQ(e.NativeError, 10470) << c.what;
+      EXPECT_NE(std::string(e.Message).find("Found signature: '" + c.found + "', expected: 'RIR0IZUROZIVIVID'"),
+                std::string::npos)
+          << c.what << ": " << e.Message;
+    }
+  }
+}
+
 TEST_F(DiskPageManager, RandomDamageNeverCrashes) {
   CreateWithPages(3, {"pw", 0}, 512);
   const std::vector<Byte> good = ReadAll(name_);
