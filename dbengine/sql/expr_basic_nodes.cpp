@@ -279,6 +279,29 @@ TABSAdvancedDataType TABSExprNodeField::GetDataType() {
   return AdvancedType;
 }
 
+namespace {
+
+bool Holds(TABSAO* tree, const TABSAO* op) {
+  if (tree == nullptr) return false;
+  return tree == op || Holds(tree->GetLeft(), op) || Holds(tree->GetRight(), op);
+}
+
+}  // namespace
+
+bool TABSExprNodeField::NamedByQueryLevel(TABSAO* op, TABSAO* outerOp, bool lookup) {
+  // The query whose conditions are being placed is the innermost level; the query around
+  // it is the level that holds outerOp. Either one answering the name means a column of
+  // that query that op (or outerOp) lacks, not a row further out.
+  const std::vector<TABSAO*>& levels = QueryLevels();
+  if (levels.empty() || !Holds(levels.back(), op)) return false;
+  auto names = [&](TABSAO* tree) { return tree != nullptr && !tree->FindColumns(TableName, FieldName, lookup).empty(); };
+  if (names(levels.back())) return true;
+  if (outerOp == nullptr || outerOp->FindColumns(TableName, FieldName, lookup).size() == 1) return false;
+  for (std::size_t i = levels.size() - 1; i-- > 0;)
+    if (Holds(levels[i], outerOp)) return names(levels[i]);
+  return false;
+}
+
 bool TABSExprNodeField::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor) {
   // A field found only in an enclosing query's row becomes an outer reference: of the
   // query directly around, else of the nearest scope further out that has it.
@@ -286,6 +309,7 @@ bool TABSExprNodeField::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, 
   FarAO = nullptr;
   FarCursor = nullptr;
   bool can = op != nullptr && op->FindColumns(TableName, FieldName, lookup).size() == 1;
+  if (!can && op != nullptr && NamedByQueryLevel(op, outerOp, lookup)) return false;
   if (!can && ((outerOp != nullptr && outerOp->FindColumns(TableName, FieldName, lookup).size() == 1) ||
                (outerCursor != nullptr && FindInOuterCursor(*outerCursor, lookup) >= 0) || FindFurtherOut(lookup))) {
     OuterReference = 1;

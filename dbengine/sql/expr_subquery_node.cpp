@@ -67,6 +67,7 @@ struct TFieldCollector {
 thread_local std::vector<TFieldCollector*> collectors;
 
 thread_local std::vector<TABSOuterScope> outerScopes;
+thread_local std::vector<TABSAO*> queryLevels;
 
 bool Holds(Byte opCode, TABSCompareResult c) {
   return opCode == op::Equal          ? c == crEqual
@@ -105,6 +106,12 @@ TABSOuterScopeEntry::~TABSOuterScopeEntry() { outerScopes.resize(index_); }
 bool TABSOuterScopeEntry::ReadsFurther() const { return outerScopes[index_].ReadsFurther; }
 
 const std::vector<TABSOuterScope>& OuterScopes() { return outerScopes; }
+
+TABSQueryLevelEntry::TABSQueryLevelEntry(TABSAO* tree) : index_(queryLevels.size()) { queryLevels.push_back(tree); }
+
+TABSQueryLevelEntry::~TABSQueryLevelEntry() { queryLevels.resize(index_); }
+
+const std::vector<TABSAO*>& QueryLevels() { return queryLevels; }
 
 void NoteReadFurtherOut(std::size_t index) {
   for (std::size_t i = index + 1; i < outerScopes.size(); ++i) outerScopes[i].ReadsFurther = true;
