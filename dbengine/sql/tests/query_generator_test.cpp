@@ -1356,12 +1356,15 @@ TAnswers Answers(TEngines& e, const TStatement& st) {
   if (!a.File.empty() && a.File[0].rfind("error ", 0) == 0) a.File[0] += " " + e.file->message;
   if (!e.peer.TryQuery(sql.Theirs, a.Peer, a.PeerError)) a.PeerRefused = true;
   for (std::string& row : a.Peer) {
-    // SQLite's cells as ours are read: empty texts are NULL.
+    // SQLite's cells as ours are read: empty texts are NULL. TryQuery has written its
+    // numbers by value already; written so again, 1500000003.5 (shown "1.5e+09") would
+    // read as the whole number 1500000000.
     std::string out;
     std::size_t at = 0;
     for (;;) {
       const std::size_t bar = row.find('|', at);
-      out += (at ? "|" : "") + Cell(row.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+      const std::string cell = row.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+      out += (at ? "|" : "") + (cell.empty() ? std::string("null") : cell);
       if (bar == std::string::npos) break;
       at = bar + 1;
     }
