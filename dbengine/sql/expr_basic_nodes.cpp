@@ -46,8 +46,9 @@ void TABSExprNodeField::ReadBlob(TABSCursor* cursor, Byte* record, Integer physi
   AnsiString bytes;
   // A record other than the cursor's own buffer is one the table handed a scan just now: it
   // holds the stored record's bytes only, without the record id by which a cursor's buffer
-  // is checked against what is stored.
-  std::unique_ptr<TABSStream> stream(record == local->CurrentRecord
+  // is checked against what is stored. So is a scanned record that a subquery reads as its
+  // outer row, though it stands in the cursor's CurrentRecord meanwhile.
+  std::unique_ptr<TABSStream> stream(record == local->CurrentRecord && !IsOuterRecordImage(local, record)
                                          ? local->TableData->OpenBlob(local, abmRead, physicalField)
                                          : local->TableData->OpenBlobOfImage(local, record, physicalField));
   if (stream) {

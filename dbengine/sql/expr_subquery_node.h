@@ -93,6 +93,9 @@ class TABSQueryLevelEntry {
   std::size_t index_;
 };
 const std::vector<TABSAO*>& QueryLevels();
+// Whether record, the cursor's CurrentRecord while a subquery runs, is a record an outer
+// scan is judging rather than the cursor's own buffer.
+bool IsOuterRecordImage(const TABSCursor* cursor, const Byte* record);
 // A field was found in scope index: every scope after it depends on that row as well.
 void NoteReadFurtherOut(std::size_t index);
 
