@@ -1160,6 +1160,27 @@ TEST(QueryDifferential, GroupingAJoinByAQualifiedColumnAndAnExpressionAlias) {
     Compare(memory, file, peer, {sql, "", "", ""});
 }
 
+// ORDER BY that names one column twice (under two positions or its name) in two directions:
+// the first decides, the second finds no tie left to break. In order, on MEMORY
+// and a database file, against SQLite (both put NULLs first ascending).
+TEST(QueryDifferential, AColumnOrderedTwiceKeepsItsFirstDirection) {
+  TSQLDatabase memory;
+  TScratchDatabaseFile file;
+  TSQLite peer;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupingTables(memory, file, peer));
+  for (const char* sql : {
+           "SELECT G.B AS C1, B AS C2, COUNT(G.A) AS C3 FROM G GROUP BY G.B, B ORDER BY 3, 1, 2 DESC",
+           "SELECT A FROM G ORDER BY A, A DESC",
+       }) {
+    const Rows theirs = peer.Query(sql);
+    for (TABSSQLProcessor* processor : {memory.processor.get(), file.processor.get()}) {
+      std::string error;
+      EXPECT_EQ(OurRows(*processor, sql, error), theirs)
+          << (processor == memory.processor.get() ? "memory: " : "file: ") << sql << "\n" << error;
+    }
+  }
+}
+
 // Set operations over select lists of every shape (columns, their aliases, expressions,
 // aggregates, constants, one to three columns), with conditions on either side, chained
 // and parenthesised: UNION, UNION ALL, EXCEPT and INTERSECT, on MEMORY and a database file,
