@@ -289,14 +289,21 @@ bool Holds(TABSAO* tree, const TABSAO* op) {
 
 }  // namespace
 
-bool TABSExprNodeField::NamedByQueryLevel(TABSAO* op, TABSAO* outerOp, bool lookup) {
+bool TABSExprNodeField::NamedByQueryLevel(TABSAO* op, std::size_t inOp, TABSAO* outerOp, bool lookup) {
   // The query whose conditions are being placed is the innermost level; the query around
   // it is the level that holds outerOp. Either one answering the name means a column of
   // that query that op (or outerOp) lacks, not a row further out.
   const std::vector<TABSAO*>& levels = QueryLevels();
-  if (levels.empty() || !Holds(levels.back(), op)) return false;
-  auto names = [&](TABSAO* tree) { return tree != nullptr && !tree->FindColumns(TableName, FieldName, lookup).empty(); };
-  if (names(levels.back())) return true;
+  if (levels.empty()) return false;
+  auto names = [&](TABSAO* tree) { return !tree->FindColumns(TableName, FieldName, lookup).empty(); };
+  if (levels.back() == op) {
+    if (inOp > 0) return true;
+  } else if (!Holds(levels.back(), op)) {
+    return false;
+  } else if (names(levels.back())) {
+    return true;
+  }
+  // (Asked only now: a query around that has the table under two aliases refuses its name.)
   if (outerOp == nullptr || outerOp->FindColumns(TableName, FieldName, lookup).size() == 1) return false;
   for (std::size_t i = levels.size() - 1; i-- > 0;)
     if (Holds(levels[i], outerOp)) return names(levels[i]);
@@ -309,8 +316,9 @@ bool TABSExprNodeField::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, 
   OuterReference = 0;
   FarAO = nullptr;
   FarCursor = nullptr;
-  bool can = op != nullptr && op->FindColumns(TableName, FieldName, lookup).size() == 1;
-  if (!can && op != nullptr && NamedByQueryLevel(op, outerOp, lookup)) return false;
+  const std::size_t inOp = op != nullptr ? op->FindColumns(TableName, FieldName, lookup).size() : 0;
+  bool can = inOp == 1;
+  if (!can && op != nullptr && NamedByQueryLevel(op, inOp, outerOp, lookup)) return false;
   if (!can && ((outerOp != nullptr && outerOp->FindColumns(TableName, FieldName, lookup).size() == 1) ||
                (outerCursor != nullptr && FindInOuterCursor(*outerCursor, lookup) >= 0) || FindFurtherOut(lookup))) {
     OuterReference = 1;
