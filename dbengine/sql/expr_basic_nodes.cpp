@@ -318,7 +318,9 @@ bool TABSExprNodeField::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, 
   FarCursor = nullptr;
   const std::size_t inOp = op != nullptr ? op->FindColumns(TableName, FieldName, lookup).size() : 0;
   bool can = inOp == 1;
-  if (!can && op != nullptr && NamedByQueryLevel(op, inOp, outerOp, lookup)) return false;
+  // (With no row around to read, a name op lacks is refused here anyway: nothing to ask.)
+  const bool rowsAround = outerOp != nullptr || outerCursor != nullptr || !OuterScopes().empty();
+  if (!can && op != nullptr && rowsAround && NamedByQueryLevel(op, inOp, outerOp, lookup)) return false;
   if (!can && ((outerOp != nullptr && outerOp->FindColumns(TableName, FieldName, lookup).size() == 1) ||
                (outerCursor != nullptr && FindInOuterCursor(*outerCursor, lookup) >= 0) || FindFurtherOut(lookup))) {
     OuterReference = 1;
