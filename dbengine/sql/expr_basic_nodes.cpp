@@ -46,8 +46,9 @@ void TABSExprNodeField::ReadBlob(TABSCursor* cursor, Byte* record, Integer physi
   AnsiString bytes;
   // A record other than the cursor's own buffer is one the table handed a scan just now: it
   // holds the stored record's bytes only, without the record id by which a cursor's buffer
-  // is checked against what is stored.
-  std::unique_ptr<TABSStream> stream(record == local->CurrentRecord
+  // is checked against what is stored. So is a scanned record that a subquery reads as its
+  // outer row, though it stands in the cursor's CurrentRecord meanwhile.
+  std::unique_ptr<TABSStream> stream(record == local->CurrentRecord && !IsOuterRecordImage(local, record)
                                          ? local->TableData->OpenBlob(local, abmRead, physicalField)
                                          : local->TableData->OpenBlobOfImage(local, record, physicalField));
   if (stream) {
@@ -279,13 +280,47 @@ TABSAdvancedDataType TABSExprNodeField::GetDataType() {
   return AdvancedType;
 }
 
+namespace {
+
+bool Holds(TABSAO* tree, const TABSAO* op) {
+  if (tree == nullptr) return false;
+  return tree == op || Holds(tree->GetLeft(), op) || Holds(tree->GetRight(), op);
+}
+
+}  // namespace
+
+bool TABSExprNodeField::NamedByQueryLevel(TABSAO* op, std::size_t inOp, TABSAO* outerOp, bool lookup) {
+  // The query whose conditions are being placed is the innermost level; the query around
+  // it is the level that holds outerOp. Either one answering the name means a column of
+  // that query that op (or outerOp) lacks, not a row further out.
+  const std::vector<TABSAO*>& levels = QueryLevels();
+  if (levels.empty()) return false;
+  auto names = [&](TABSAO* tree) { return !tree->FindColumns(TableName, FieldName, lookup).empty(); };
+  if (levels.back() == op) {
+    if (inOp > 0) return true;
+  } else if (!Holds(levels.back(), op)) {
+    return false;
+  } else if (names(levels.back())) {
+    return true;
+  }
+  // (Asked only now: a query around that has the table under two aliases refuses its name.)
+  if (outerOp == nullptr || outerOp->FindColumns(TableName, FieldName, lookup).size() == 1) return false;
+  for (std::size_t i = levels.size() - 1; i-- > 0;)
+    if (Holds(levels[i], outerOp)) return names(levels[i]);
+  return false;
+}
+
 bool TABSExprNodeField::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor) {
   // A field found only in an enclosing query's row becomes an outer reference: of the
   // query directly around, else of the nearest scope further out that has it.
   OuterReference = 0;
   FarAO = nullptr;
   FarCursor = nullptr;
-  bool can = op != nullptr && op->FindColumns(TableName, FieldName, lookup).size() == 1;
+  const std::size_t inOp = op != nullptr ? op->FindColumns(TableName, FieldName, lookup).size() : 0;
+  bool can = inOp == 1;
+  // (With no row around to read, a name op lacks is refused here anyway: nothing to ask.)
+  const bool rowsAround = outerOp != nullptr || outerCursor != nullptr || !OuterScopes().empty();
+  if (!can && op != nullptr && rowsAround && NamedByQueryLevel(op, inOp, outerOp, lookup)) return false;
   if (!can && ((outerOp != nullptr && outerOp->FindColumns(TableName, FieldName, lookup).size() == 1) ||
                (outerCursor != nullptr && FindInOuterCursor(*outerCursor, lookup) >= 0) || FindFurtherOut(lookup))) {
     OuterReference = 1;

@@ -70,6 +70,10 @@ class TABSExprNodeField : public TABSExprNode {
   // As FindInCursor for the cursor of an enclosing query's row, where the qualifier must
   // name that cursor's table (by its operand's qualifiers); -1 when it names another.
   Integer FindInOuterCursor(TABSCursor& cursor, bool lookup) const;
+  // Whether the query op belongs to (or the one around it, which outerOp belongs to) has
+  // the field where op (or outerOp) does not: then it is no outer reference here. inOp is
+  // how many columns of op have the name.
+  bool NamedByQueryLevel(TABSAO* op, std::size_t inOp, TABSAO* outerOp, bool lookup);
   // Looks the field up in the scopes around the query directly outside (OuterScopes).
   bool FindFurtherOut(bool lookup);
   void TakeCursorField(TABSCursor& cursor, Integer fieldNo);

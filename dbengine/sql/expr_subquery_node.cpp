@@ -67,6 +67,25 @@ struct TFieldCollector {
 thread_local std::vector<TFieldCollector*> collectors;
 
 thread_local std::vector<TABSOuterScope> outerScopes;
+thread_local std::vector<TABSAO*> queryLevels;
+
+// The records of outer scans that stand in a cursor's CurrentRecord while a subquery runs.
+thread_local std::vector<std::pair<const TABSCursor*, const Byte*>> outerImages;
+
+class TOuterImageEntry {
+ public:
+  TOuterImageEntry(const TABSCursor* cursor, const Byte* record) : pushed_(cursor != nullptr) {
+    if (pushed_) outerImages.emplace_back(cursor, record);
+  }
+  ~TOuterImageEntry() {
+    if (pushed_) outerImages.pop_back();
+  }
+  TOuterImageEntry(const TOuterImageEntry&) = delete;
+  TOuterImageEntry& operator=(const TOuterImageEntry&) = delete;
+
+ private:
+  bool pushed_;
+};
 
 bool Holds(Byte opCode, TABSCompareResult c) {
   return opCode == op::Equal          ? c == crEqual
@@ -105,6 +124,18 @@ TABSOuterScopeEntry::~TABSOuterScopeEntry() { outerScopes.resize(index_); }
 bool TABSOuterScopeEntry::ReadsFurther() const { return outerScopes[index_].ReadsFurther; }
 
 const std::vector<TABSOuterScope>& OuterScopes() { return outerScopes; }
+
+TABSQueryLevelEntry::TABSQueryLevelEntry(TABSAO* tree) : index_(queryLevels.size()) { queryLevels.push_back(tree); }
+
+TABSQueryLevelEntry::~TABSQueryLevelEntry() { queryLevels.resize(index_); }
+
+const std::vector<TABSAO*>& QueryLevels() { return queryLevels; }
+
+bool IsOuterRecordImage(const TABSCursor* cursor, const Byte* record) {
+  for (const auto& [c, r] : outerImages)
+    if (c == cursor && r == record) return true;
+  return false;
+}
 
 void NoteReadFurtherOut(std::size_t index) {
   for (std::size_t i = index + 1; i < outerScopes.size(); ++i) outerScopes[i].ReadsFurther = true;
@@ -203,6 +234,10 @@ TABSSubqueryStatement& TABSExprNodeSubquery::Run() {
   Byte* saved = outerCursor_ != nullptr ? outerCursor_->CurrentRecord : nullptr;
   if (outerCursor_ != nullptr && outerBuffer_ != nullptr) outerCursor_->CurrentRecord = outerBuffer_;
   try {
+    // A record the outer query's scan is judging stands in for the cursor's own: its BLOBs
+    // are read from the record itself, not from the record the cursor stands on.
+    const bool image = outerCursor_ != nullptr && outerBuffer_ != nullptr && outerBuffer_ != saved;
+    TOuterImageEntry imageEntry(image ? outerCursor_ : nullptr, outerBuffer_);
     // The queries inside this one may read the rows of the scopes around it too.
     TABSOuterScopeEntry scope(enclosing_, outerCursor_, false);
     s->Execute(outerCursor_, enclosing_);

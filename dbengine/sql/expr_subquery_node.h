@@ -78,6 +78,24 @@ class TABSOuterScopeEntry {
   std::size_t index_;
 };
 const std::vector<TABSOuterScope>& OuterScopes();
+
+// The operator trees of the queries whose conditions are being handed to their operators,
+// innermost last. A name that a query's own FROM answers is that query's even where the one
+// operator asked lacks it: it is never taken for a row further out of the same name.
+class TABSQueryLevelEntry {
+ public:
+  explicit TABSQueryLevelEntry(TABSAO* tree);
+  ~TABSQueryLevelEntry();
+  TABSQueryLevelEntry(const TABSQueryLevelEntry&) = delete;
+  TABSQueryLevelEntry& operator=(const TABSQueryLevelEntry&) = delete;
+
+ private:
+  std::size_t index_;
+};
+const std::vector<TABSAO*>& QueryLevels();
+// Whether record, the cursor's CurrentRecord while a subquery runs, is a record an outer
+// scan is judging rather than the cursor's own buffer.
+bool IsOuterRecordImage(const TABSCursor* cursor, const Byte* record);
 // A field was found in scope index: every scope after it depends on that row as well.
 void NoteReadFurtherOut(std::size_t index);
 

@@ -119,6 +119,9 @@ class TABSExpression : public TObject {
   AnsiString SessionName;
 
  private:
+  // PushDownConditions within the query whose tree it was first given.
+  void PushDownInto(TABSAO* op, TABSAO* outerOp, bool lookup, bool recurse, TABSCursor* outerCursor);
+
   // ---- the parser (expression_parser.cpp) ----
   using NodePtr = TABSExprNodePtr;
   enum Rule : Byte { rValueExpression, rValuePrimary, rStringExpression, rOperand, rDateTime };

@@ -13,6 +13,7 @@
 #include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expr_function_nodes.h"
+#include "dbengine/sql/expr_subquery_node.h"
 #include "dbengine/sql/expression.h"
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/scan_search_condition.h"
@@ -362,12 +363,17 @@ void AddScanConditionNode(TABSExpression* owner, TABSExprNode* node) {
 void TABSExpression::PushDownConditions(TABSAO* op, TABSAO* outerOp, bool lookup, bool recurse,
                                         TABSCursor* outerCursor) {
   if (op == nullptr) return;
+  TABSQueryLevelEntry level(op);
+  PushDownInto(op, outerOp, lookup, recurse, outerCursor);
+}
+
+void TABSExpression::PushDownInto(TABSAO* op, TABSAO* outerOp, bool lookup, bool recurse, TABSCursor* outerCursor) {
   // Nothing goes below an outer join, a set operation (each member would need its own
   // copy) or a row limit (it would choose other rows).
   const bool below = !op->IsOuterJoin() && !op->IsSetOperation() && !op->IsRowLimit();
   if (recurse && below) {
     for (TABSAO* input : {op->GetLeft(), op->GetRight()})
-      if (input != nullptr) PushDownConditions(input, outerOp, lookup, recurse, outerCursor);
+      if (input != nullptr) PushDownInto(input, outerOp, lookup, recurse, outerCursor);
   }
   // Nor into the row limit itself: it would judge the rows before it counts them, and so
   // keep other rows than the first ones of its order. The operator above it judges them.

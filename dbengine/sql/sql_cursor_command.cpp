@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_table.h"
@@ -85,6 +86,7 @@ bool TABSSQLCursorCommand::ParseOrderBy() {
 void TABSSQLCursorCommand::ApplyOrderBy(TABSAO& op) {
   if (OrderBy.empty()) return;
   AnsiString names, descending;
+  std::vector<AnsiString> listed;
   for (const TABSSortSpecification& sort : OrderBy) {
     Integer column = -1;
     if (sort.TableName.empty() && IsNumber(sort.FieldName)) {
@@ -115,6 +117,12 @@ void TABSSQLCursorCommand::ApplyOrderBy(TABSAO& op) {
       }
     }
     const AnsiString name = op.Column(column).ResolvedName;
+    // A column sorted by already decides every tie it could: named again (ORDER BY 1, 2 DESC
+    // where both show it), its later direction would turn the earlier one round.
+    if (std::find_if(listed.begin(), listed.end(), [&](const AnsiString& n) { return SameText(n, name); }) !=
+        listed.end())
+      continue;
+    listed.push_back(name);
     names += (names.empty() ? "" : ";") + name;
     if (sort.Descending) descending += (descending.empty() ? "" : ";") + name;
   }

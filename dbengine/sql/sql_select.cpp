@@ -685,7 +685,12 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
       if (projectedBeforeGroup) {
         // The projection leaves the aggregates to the grouping above, but the fields
         // they (and WHERE and HAVING) read must stay visible to it.
+        // The fields keep their own names there: under their aliases the grouping above
+        // would no longer find a qualified column of a join (GROUP BY a1.U, where the join
+        // has named it U_1), and the aliases are given by the projection above anyway.
         TABSFields computedFirst = items;
+        for (TABSSelectListItem& item : computedFirst)
+          if (!item.IsExpression) item.Alias.clear();
         for (const TABSSelectListItem& item : items)
           if (item.IsExpression && item.Expression->HasAggregate()) AddFieldsReadBy(item.Expression->Root, computedFirst);
         if (where_) AddFieldsReadBy(where_->Root, computedFirst);
@@ -693,7 +698,8 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
         tree = std::make_unique<TABSAOTableExpr>(std::move(tree));
         tree->SetProjection(computedFirst, false);
         // The computed items now name their columns.
-        std::copy_n(computedFirst.begin(), items.size(), items.begin());
+        for (std::size_t i = 0; i < items.size(); ++i)
+          if (items[i].IsExpression) items[i] = computedFirst[i];
       }
     } else if (computed) {
       tree = std::make_unique<TABSAOTableExpr>(std::move(tree));

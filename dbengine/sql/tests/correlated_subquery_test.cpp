@@ -205,6 +205,35 @@ TEST(CorrelatedSubqueries, AgreeWithSQLiteInMemoryAndOnAFile) {
   }
 }
 
+// A subquery in WHERE that reads a memo of the row the outer table's scan is judging: that
+// row's text, not the one of the record the outer cursor last stood on.
+TEST(CorrelatedSubqueries, ReadTheMemoOfTheRowTheOuterScanJudges) {
+  // The first row passes, the second does not, and the last must not read the first's memo.
+  const char* const tables[] = {
+      "CREATE TABLE N (ID INTEGER, W WIDESTRING(8), M MEMO)",
+      "INSERT INTO N VALUES (1, 'cab', 'cca'), (2, 'cca', 'cab'), (3, 'zzz', 'abc')",
+  };
+  const char* const cases[] = {
+      "SELECT ID FROM N WHERE EXISTS (SELECT * FROM N X WHERE X.W < N.M)",
+      "SELECT ID FROM N WHERE (SELECT COUNT(*) FROM N X WHERE X.W < N.M) = 1",
+  };
+  TSQLDatabase memory;
+  TScratchFile file;
+  sqlite3* peer = nullptr;
+  sqlite3_open(":memory:", &peer);
+  for (const char* sql : tables) {
+    Exec(*memory.processor, sql);
+    Exec(*file.processor, sql);
+    sqlite3_exec(peer, sql, nullptr, nullptr, nullptr);
+  }
+  for (const char* sql : cases) {
+    const Rows theirs = SQLiteRows(peer, sql);
+    EXPECT_EQ(OurRows(*memory.processor, sql), theirs) << "memory: " << sql;
+    EXPECT_EQ(OurRows(*file.processor, sql), theirs) << "file: " << sql;
+  }
+  sqlite3_close(peer);
+}
+
 // Counts the runs of every subquery's query, passing everything else on.
 class TCountingStatement : public TABSSubqueryStatement {
  public:

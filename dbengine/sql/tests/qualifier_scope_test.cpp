@@ -179,6 +179,18 @@ const char* const kFarOut[] = {
     "EXISTS (SELECT 1 FROM T1 WHERE T1.A = T2.A)) > 0",
 };
 
+// A subquery whose FROM list has a table of the same name as one outside, after another
+// table: a condition that reads that table alone is its own, also where the condition is
+// tried on the other table of the list, and also for a query one level further in.
+const char* const kOwnFromList[] = {
+    "SELECT A, (SELECT COUNT(*) FROM T2, T1 WHERE T1.B > 15) FROM T1",
+    "SELECT A FROM T1 WHERE NOT EXISTS (SELECT 1 FROM T3, T1 WHERE T3.D = T1.A AND T1.B > 15)",
+    "SELECT A FROM T1 WHERE B > (SELECT MIN(T1.B) FROM T3, T1 WHERE T1.B > 15)",
+    // The query inside reads the list's table, which the scope outside has as well.
+    "SELECT A, (SELECT COUNT(*) FROM T3, T2 WHERE EXISTS (SELECT 1 FROM T1 X WHERE X.A = T2.A AND X.B > 15)) "
+    "FROM T2",
+};
+
 // Statements SQLite refuses (a table under an alias answers to its own name here only, ALL
 // is this dialect's) or that this engine refuses as ambiguous, each with this engine's answer.
 struct TOwn {
@@ -223,6 +235,17 @@ TEST(QualifierScopes, AgreeWithSQLiteInMemoryAndOnAFile) {
 TEST(QualifierScopes, ReadARowScopesFurtherOutAsSQLiteDoes) {
   TBackEnds db;
   for (const char* sql : kFarOut) {
+    Rows theirs = db.peer.Query(sql);
+    for (std::string& row : theirs) row = Sorted(row).front();
+    std::sort(theirs.begin(), theirs.end());
+    EXPECT_EQ(Sorted(db.memory.Run(sql)), theirs) << "memory: " << sql << "\n" << db.memory.lastMessage;
+    EXPECT_EQ(Sorted(db.file.connection->Run(sql)), theirs) << "file: " << sql << "\n" << db.file.connection->message;
+  }
+}
+
+TEST(QualifierScopes, ATableOfTheSubquerysOwnListIsNeverTheOneOutside) {
+  TBackEnds db;
+  for (const char* sql : kOwnFromList) {
     Rows theirs = db.peer.Query(sql);
     for (std::string& row : theirs) row = Sorted(row).front();
     std::sort(theirs.begin(), theirs.end());

@@ -1142,6 +1142,45 @@ TEST(QueryDifferential, GroupingByAliasesExpressionsAndPositionsAgreesWithSQLite
   EXPECT_EQ(OurRows(*memory.processor, "SELECT 7 FROM G HAVING COUNT(*) > 1", error), Rows{"7"}) << error;
 }
 
+// A join grouped by a qualified column (a name the join shows under another, unique name:
+// both tables have A) beside an alias of an expression, which is computed before the grouping.
+TEST(QueryDifferential, GroupingAJoinByAQualifiedColumnAndAnExpressionAlias) {
+  TSQLDatabase memory;
+  TScratchDatabaseFile file;
+  TSQLite peer;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupingTables(memory, file, peer));
+  for (const char* sql : {
+           "SELECT y.A AS K, UPPER(x.S) AS X, COUNT(*) FROM G x, H y WHERE x.B = y.B GROUP BY y.A, X",
+           "SELECT y.A AS K, UPPER(x.S) AS X, COUNT(*) FROM G x, H y WHERE x.B = y.B GROUP BY K, X",
+           "SELECT y.A AS K, (x.B + 1) AS X, MIN(y.S) FROM G x JOIN H y ON x.A = y.A GROUP BY y.A, X "
+           "HAVING COUNT(*) > 1",
+           "SELECT H.S AS K, (G.A + 1) AS X, SUM(H.B) FROM G LEFT JOIN H ON H.A = G.A GROUP BY H.S, X",
+           "SELECT x.B AS K, UPPER(y.S) AS X, COUNT(*) FROM G x, G y WHERE x.A = y.A GROUP BY x.B, X",
+       })
+    Compare(memory, file, peer, {sql, "", "", ""});
+}
+
+// ORDER BY that names one column twice (under two positions or its name) in two directions:
+// the first decides, the second finds no tie left to break. In order, on MEMORY
+// and a database file, against SQLite (both put NULLs first ascending).
+TEST(QueryDifferential, AColumnOrderedTwiceKeepsItsFirstDirection) {
+  TSQLDatabase memory;
+  TScratchDatabaseFile file;
+  TSQLite peer;
+  ASSERT_NO_FATAL_FAILURE(MakeGroupingTables(memory, file, peer));
+  for (const char* sql : {
+           "SELECT G.B AS C1, B AS C2, COUNT(G.A) AS C3 FROM G GROUP BY G.B, B ORDER BY 3, 1, 2 DESC",
+           "SELECT A FROM G ORDER BY A, A DESC",
+       }) {
+    const Rows theirs = peer.Query(sql);
+    for (TABSSQLProcessor* processor : {memory.processor.get(), file.processor.get()}) {
+      std::string error;
+      EXPECT_EQ(OurRows(*processor, sql, error), theirs)
+          << (processor == memory.processor.get() ? "memory: " : "file: ") << sql << "\n" << error;
+    }
+  }
+}
+
 // Set operations over select lists of every shape (columns, their aliases, expressions,
 // aggregates, constants, one to three columns), with conditions on either side, chained
 // and parenthesised: UNION, UNION ALL, EXCEPT and INTERSECT, on MEMORY and a database file,

@@ -16,9 +16,11 @@
 //
 // The generator only builds what both dialects mean alike. Where they do not meet:
 //  - null comparison: a comparison with a NULL operand is false here, NULL in SQLite; NOT is
-//    only put over predicates whose operands are never NULL, over IS NULL and over EXISTS.
+//    only put over predicates whose operands are never NULL, over IS NULL and over EXISTS
+//    (K, never NULL in a table, is NULL in the rows an outer join pads).
 //  - null as a value: a column compared with a text or date constant takes NULL as a value
-//    here (NULL < 'b' holds); such comparisons and LIKE are guarded by IS NOT NULL.
+//    here (NULL < 'b' holds); such comparisons and LIKE are guarded by IS NOT NULL, and so
+//    are comparisons of two texts (a subquery reads an outer reference as a constant).
 //  - null in a CASE condition: a condition that is NULL raises "Value is Null" in a searched
 //    CASE here; CASE conditions are comparisons and NULL tests, which are never NULL here.
 //  - null in arithmetic functions: FLOOR, CEIL, ROUND, SIGN and POWER of NULL raise here;
@@ -36,6 +38,7 @@
 //  - integer width: arithmetic keeps the column's type here (INTEGER wraps at 32 bits, an
 //    unsigned type negates within itself), 64 bits in SQLite: arithmetic reads small signed
 //    columns only, with small constants; LARGEINT and WORD are compared, shown and summed.
+//  - CURRENCY keeps four decimals through arithmetic here: what divides it is cast to FLOAT.
 //  - division by zero raises here and is NULL in SQLite: divisors are non-zero constants.
 //    (Integer division truncates in both.)
 //  - rounding: ROUND rounds half to even here, half away from zero in SQLite: it never
@@ -44,7 +47,7 @@
 //  - types of results: SUM and AVG may come back as a double here: numbers are compared by
 //    value. A set operation's column takes its first member's type here (a FLOAT becomes an
 //    INTEGER, a negative number a WORD), each value keeps its own in SQLite: the members'
-//    columns are cast to FLOAT or VARCHAR(300).
+//    columns are cast to FLOAT or VARCHAR(1000) (wide enough for three long memos).
 //  - dates, times, Booleans, BLOBs and GUIDs: SQLite holds ISO texts for dates and times,
 //    1 and 0 for Booleans, texts for BLOBs and GUIDs. Dates and times are shown through
 //    EXTRACT and compared with their literals, Booleans through CASE.
@@ -325,6 +328,7 @@ struct TRef {
 struct TScope {
   std::vector<TRef> Refs;
   bool Grouped = false;
+  bool Outer = false;  // an outer join pads a table of the FROM with NULLs (K too)
   std::vector<std::pair<std::string, std::string>> Keys;  // (qualifier, column)
 };
 
@@ -371,13 +375,16 @@ struct TStatement {
   bool Count = false;                   // one COUNT(*), which may be past INTEGER's range
 };
 
-// Whether an expression reads the memo column M.
-bool MentionsMemo(const std::string& text) {
+// Whether an expression reads the column of a one-letter name (qualified or not).
+bool MentionsColumn(const std::string& text, char name) {
   auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-  for (std::size_t at = text.find('M'); at != std::string::npos; at = text.find('M', at + 1))
+  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
     if ((at == 0 || !word(text[at - 1])) && (at + 1 == text.size() || !word(text[at + 1]))) return true;
   return false;
 }
+
+// Whether an expression reads the memo column M.
+bool MentionsMemo(const std::string& text) { return MentionsColumn(text, 'M'); }
 
 // Whether an expression is a MEMO or BLOB column as it is.
 bool IsPlainLob(const std::string& text) {
@@ -659,6 +666,9 @@ class TGenerator {
       }
       case 1: {
         TExpr a = Safe(Real(depth - 1));
+        // (CURRENCY keeps four decimals here: a quotient of one is taken as a FLOAT)
+        if (MentionsColumn(a.Text.Ours, 'Y'))
+          a.Text = {"CAST(" + a.Text.Ours + " AS FLOAT)", "CAST(" + a.Text.Theirs + " AS REAL)"};
         e.Text = "(" + a.Text + " / " + r_.One<std::string>({"2", "4", "0.5"}) + ")";
         Note("arithmetic");
         return e;
@@ -796,6 +806,22 @@ class TGenerator {
     return e;
   }
 
+  // Whether an expression reads K (never NULL in a table) of a table an outer join pads.
+  bool Padded(const TExpr& e) const {
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    const std::string& text = e.Text.Ours;
+    for (const TScope& scope : scopes_) {
+      if (!scope.Outer) continue;
+      for (const TRef& ref : scope.Refs) {
+        const std::string name = ref.Name() + ".K";
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+          if ((at == 0 || !word(text[at - 1])) && (at + name.size() == text.size() || !word(text[at + name.size()])))
+            return true;
+      }
+    }
+    return false;
+  }
+
   TExpr NonNullText(int depth) {
     TExpr a = Text(depth);
     if (!a.Nullable) return a;
@@ -831,7 +857,8 @@ class TGenerator {
         TExpr a = Safe(Int(depth)), b = r_.Chance(2) ? Int(depth) : Literal(kColumns[1]);
         const std::string op = r_.One<std::string>({"=", "<>", "<", ">", "<=", ">="});
         // (NOT over a comparison only where it is never NULL: null comparison)
-        if (!a.Nullable && !b.Nullable && r_.Chance(3)) return "NOT (" + a.Text + " " + op + " " + b.Text + ")";
+        if (!a.Nullable && !b.Nullable && r_.Chance(3) && !Padded(a) && !Padded(b))
+          return "NOT (" + a.Text + " " + op + " " + b.Text + ")";
         return a.Text + " " + op + " " + b.Text;
       }
       case 2: {
@@ -843,7 +870,12 @@ class TGenerator {
         while (!a.Lower) a = Text(depth);
         if (r_.Chance(2)) {
           TExpr b = Text(depth);
-          if (b.Lower) return a.Text + " " + r_.One<std::string>({"=", "<", ">", "<>"}) + " " + b.Text;
+          if (b.Lower) {
+            // (null as a value: either side may be a constant, an outer reference too)
+            TText both = a.Text + " " + r_.One<std::string>({"=", "<", ">", "<>"}) + " " + b.Text;
+            if (b.Nullable) both = "(" + b.Text + " IS NOT NULL AND " + both + ")";
+            return a.Nullable ? "(" + a.Text + " IS NOT NULL AND " + both + ")" : both;
+          }
         }
         TText compare = a.Text + " " + r_.One<std::string>({"=", "<", ">", "<>", ">="}) + " " + Quoted(r_.One(kWords));
         if (r_.Chance(3)) {
@@ -870,13 +902,13 @@ class TGenerator {
         TExpr a = Safe(Int(depth));
         const std::string low = std::to_string(r_.Pick(3) - 1), high = std::to_string(1 + r_.Pick(4));
         Note("BETWEEN");
-        return a.Text + (r_.Chance(3) && !a.Nullable ? " NOT" : "") + " BETWEEN " + low + " AND " + high;
+        return a.Text + (r_.Chance(3) && !a.Nullable && !Padded(a) ? " NOT" : "") + " BETWEEN " + low + " AND " + high;
       }
       case 7: {
         TExpr a = Safe(Int(depth));
         Note("IN list");
-        return a.Text + (r_.Chance(3) && !a.Nullable ? " NOT" : "") + " IN (" + std::to_string(r_.Pick(4)) + ", " +
-               std::to_string(r_.Pick(5)) + ", -1)";
+        return a.Text + (r_.Chance(3) && !a.Nullable && !Padded(a) ? " NOT" : "") + " IN (" +
+               std::to_string(r_.Pick(4)) + ", " + std::to_string(r_.Pick(5)) + ", -1)";
       }
       case 8: {
         TExpr b = Column(TKind::Bool);
@@ -1040,6 +1072,7 @@ class TGenerator {
         const std::string kind = r_.One<std::string>({"JOIN", "INNER JOIN", "LEFT JOIN", "LEFT OUTER JOIN", "RIGHT JOIN",
                                                       "FULL JOIN", "CROSS JOIN"});
         Note(kind.substr(0, kind.find(' ')) == "JOIN" ? "INNER JOIN" : kind.substr(0, kind.find(' ')) + " JOIN");
+        if (kind.find("LEFT") == 0 || kind.find("RIGHT") == 0 || kind.find("FULL") == 0) scope.Outer = true;
         if (kind == "CROSS JOIN") {
           from = from + " CROSS JOIN " + item(ref);
           if (!crossAllowed) where.push_back(link(ref, other));
@@ -1291,7 +1324,7 @@ class TGenerator {
       // is cast to one type.
       for (TItem& item : s.Items)
         item.Expr = item.Family == 0 ? TText{"CAST(" + item.Expr.Ours + " AS FLOAT)", "CAST(" + item.Expr.Theirs + " AS REAL)"}
-                                     : TText{"CAST(" + item.Expr.Ours + " AS VARCHAR(300))", item.Expr.Theirs};
+                                     : TText{"CAST(" + item.Expr.Ours + " AS VARCHAR(1000))", item.Expr.Theirs};
       NameItems(s);
       st.Members.push_back(s);
       if (m > 0) {
@@ -1356,12 +1389,15 @@ TAnswers Answers(TEngines& e, const TStatement& st) {
   if (!a.File.empty() && a.File[0].rfind("error ", 0) == 0) a.File[0] += " " + e.file->message;
   if (!e.peer.TryQuery(sql.Theirs, a.Peer, a.PeerError)) a.PeerRefused = true;
   for (std::string& row : a.Peer) {
-    // SQLite's cells as ours are read: empty texts are NULL.
+    // SQLite's cells as ours are read: empty texts are NULL. TryQuery has written its
+    // numbers by value already; written so again, 1500000003.5 (shown "1.5e+09") would
+    // read as the whole number 1500000000.
     std::string out;
     std::size_t at = 0;
     for (;;) {
       const std::size_t bar = row.find('|', at);
-      out += (at ? "|" : "") + Cell(row.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+      const std::string cell = row.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+      out += (at ? "|" : "") + (cell.empty() ? std::string("null") : cell);
       if (bar == std::string::npos) break;
       at = bar + 1;
     }
