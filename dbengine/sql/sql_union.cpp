@@ -68,8 +68,7 @@ void TABSSQLUnion::ParseSetOptions(TABSQueryExprNode& node) {
   if (Token->TokenType != tktLeftParenthesis) ExpectedError(30193, "(");
   NextToken();
   node.By = std::make_unique<std::vector<AnsiString>>();
-  // An empty list is the operator's to refuse (10337 "Empty field list").
-  if (Token->TokenType != tktRightParenthesis) ParseFieldNameList(*node.By);
+  ParseFieldNameList(*node.By);
   if (Token->TokenType == tktRightParenthesis) NextToken();
 }
 

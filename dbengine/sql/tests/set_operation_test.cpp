@@ -288,13 +288,14 @@ TEST(SetOperations, ValuesOfTypesWithoutAComparisonAreNotCompared) {
   }
 }
 
-TEST(SetOperations, AnEmptyCorrespondingByListIsRefusedByTheOperation) {
+// The list is a field-name list like any other: it needs a name before its ")".
+TEST(SetOperations, AnEmptyCorrespondingByListIsRefusedWhereItIsRead) {
   TSQLDatabase db;
   ASSERT_EQ(db.Run("CREATE TABLE P (A INTEGER); CREATE TABLE Q (A INTEGER)"), "-");
   for (const char* operation : {"UNION", "INTERSECT", "EXCEPT"}) {
     const std::string sql = std::string("SELECT A FROM P ") + operation + " CORRESPONDING BY () SELECT A FROM Q";
-    EXPECT_EQ(db.Run(sql), "error 10337") << sql;
-    EXPECT_EQ(db.lastMessage.substr(0, 32), "Empty field list, item count = 0") << sql;
+    EXPECT_EQ(db.Run(sql), "error 10408") << sql;
+    EXPECT_EQ(db.lastMessage.substr(0, 40), "Field name expected, but expression ')..") << sql;
   }
 }
 
