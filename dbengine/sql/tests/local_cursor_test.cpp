@@ -579,6 +579,36 @@ TEST(LocalCursorModel, FilteredCursorGoesOnAfterADelete) {
   }
 }
 
+// Another cursor changes the key of the row a filtered cursor stands on, so that the row no
+// longer passes: the cursor's next steps in the table's order find the rows on either side.
+TEST(LocalCursorModel, FilteredStepsFromARowWhoseKeyChangedElsewhere) {
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "next" : "prior");
+    TTable t("KEY_CHANGED");
+    for (Integer i = 1; i <= 40; ++i) ASSERT_EQ(t.Insert("x", i % 10), lrOk);
+    t.cursor.SetFilter("N = 5", false, false);
+    ASSERT_TRUE(t.Seek(25));
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+    TABSLocalSession session;
+    TABSLocalCursor other;
+    OpenInNewSession(other, session, "KEY_CHANGED");
+    TStringList names;
+    names.Add("ID");
+    ASSERT_TRUE(other.Locate(names, {Variant(Int64{25})}, false, false));
+    ASSERT_EQ(other.GetRecord(gmCurrent), grOk);
+    other.EditRecord();
+    TABSVariant three;
+    three.SetAsInteger(3);
+    other.SetFieldValue(three, fN, nullptr, true);
+    other.PostRecord(false);
+    ASSERT_EQ(other.LastResult, lrOk);
+    other.FreeRecordBuffer(other.CurrentRecord);
+    other.Close();
+    ASSERT_EQ(t.cursor.GetRecord(forward ? gmNext : gmPrior), grOk);
+    EXPECT_EQ(t.Current().Id, forward ? 35 : 15);
+  }
+}
+
 // A filter text that does not parse fails and leaves the cursor filtered as it was, never
 // unfiltered.
 TEST(LocalCursorModel, AFilterThatDoesNotParseKeepsTheOldOne) {
