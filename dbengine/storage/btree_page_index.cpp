@@ -189,6 +189,7 @@ void TABSBTreePageIndex::AddAmountIn(TABSBTreePage& leaf, const TABSKeyPath& pat
 }
 
 void TABSBTreePageIndex::RemoveAmount(Integer session, Integer amount, Integer newAmount, Integer pageNo) {
+  if (RootPageNo == -1) throw EABSException(20110, "Invalid page number");
   TABSBTreePagePtr root = Root(session, 20110);
   TABSKeyPath path;
   if (!FindPage(session, pageNo, path)) throw EABSException(20111, "Invalid page number");

@@ -216,6 +216,8 @@ TABSPage* TABSPageManager::GetSharedPage(Integer session, Integer pageNo, bool c
     if (!ReadPage(fresh.get()) || !fresh->GetBuffer())
       throw EABSException(20299, "Error reading database file page. Page No: %d, type %d", {pageNo, expectedType});
     if (!SkipPageChecks && PageHeaderSize != 0) {
+      // An image without the page signature is no page of this file, whatever type is asked
+      // for: handed out, its bytes would be taken for entries or records.
       if (!fresh->HasMagic())
         throw EABSException(20153, "Invalid page signature. Possible data corruption. Page No: %d", {pageNo});
       if (expectedType != ptAny && fresh->GetPageType() != expectedType)

@@ -90,8 +90,12 @@ class TABSPageManager : public TObject {
   // a clean one becomes the most recently used, and the cache drops unused pages used
   // longest ago while it holds more than CacheCapacity.
   void ReleasePage(TABSPage* page) {
-    // A page still in use, or a session's own page, needs no more (most releases).
-    if (--page->UseCount > 0) return;
+    // A page still in use, or a session's own page, needs no more (most releases) unless the
+    // cache grew above its capacity while its pages were in use.
+    if (--page->UseCount > 0) {
+      if (page->PageList == &SharedCache && SharedCache.Count() > CacheCapacity) EvictUnusedPages();
+      return;
+    }
     page->FreshlyRead = false;
     if (page->PageList != nullptr && page->PageList != &SharedCache) return;
     ReleaseUnusedPage(page);

@@ -25,7 +25,36 @@ bool TABSRecordBitmap::IsStale() const { return Table && Table->RecordManager->C
 void TABSRecordBitmap::Invalidate() {
   Valid = false;
   Bits.SetSize(0);
+  Base = 0;
   Changed();
+}
+
+void TABSRecordBitmap::SetSize(Integer n) {
+  Rebase();
+  Bits.SetSize(n);
+  Changed();
+}
+
+void TABSRecordBitmap::SetAllBits() {
+  Rebase();
+  Bits.SetAllBits();
+  Changed();
+}
+
+void TABSRecordBitmap::Rebase() {
+  const Integer count = Bits.GetBitCount();
+  if (Base == 0) return;
+  if (count == 0)
+    Base = 0;
+  else
+    Cover(0, Base + count - 1);
+}
+
+void TABSRecordBitmap::CheckRecNo(Int64 n) const {
+  // Checked here in 64 bits: cut to the bit array's 32, a number beyond the set bits could
+  // name one of them.
+  const Integer set = Bits.GetSetBitCount();
+  if (n < 1 || n > set) throw EABSException(10428, "Invalid bit no = %d, number of bits = %d", {n - 1, Int64{set}});
 }
 
 void TABSRecordBitmap::Changed() {
@@ -122,10 +151,12 @@ Int64 TABSRecordBitmap::GetRecNoByKeyPath(Integer indexId, const TABSKeyPath& pa
 }
 
 void TABSRecordBitmap::GetRecordIdByRecNo(TABSRecordID& id, Int64 n) const {
+  CheckRecNo(n);
   Table->PhysicalNoToRecordId(id, Int64{Base} + Bits.FindNthSetBit(static_cast<Integer>(n - 1)));
 }
 
 void TABSRecordBitmap::GetKeyPathByRecNo(Integer indexId, TABSKeyPath& path, Int64 n) const {
+  CheckRecNo(n);
   path.FromNumber(Base + Bits.FindNthSetBit(static_cast<Integer>(n - 1)),
                   Table->IndexManager->GetIndex(indexId)->GetKeysPerPage());
 }

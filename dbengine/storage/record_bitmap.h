@@ -20,17 +20,13 @@ class TABSRecordBitmap : public TObject {
   // 10425 "Nil pointer occured" for a nil table.
   explicit TABSRecordBitmap(TABSTableData* table);
 
-  void SetSize(Integer n) {
-    Bits.SetSize(n);
-    Changed();
-  }
+  // The array holds the positions 0..n - 1.
+  void SetSize(Integer n);
   bool IsStale() const;
   // Not valid, no bits.
   void Invalidate();
-  void SetAllBits() {
-    Bits.SetAllBits();
-    Changed();
-  }
+  // Every position of the array set, from 0.
+  void SetAllBits();
   Int64 GetRecordCount() const { return Bits.GetSetBitCount(); }
   // In index numbering these invalidate the bitmap instead; otherwise the array grows to
   // hold the record's physical number.
@@ -83,5 +79,9 @@ class TABSRecordBitmap : public TObject {
   void SetPosition(Integer position, bool value);
   // Makes room for the positions low..high, moving the bits when low lies before Base.
   void Cover(Integer low, Integer high);
+  // Moves the bits so that Base is 0.
+  void Rebase();
+  // 10428, the bit array's error, for a record number outside 1..the set bits.
+  void CheckRecNo(Int64 n) const;
   void Changed();
 };

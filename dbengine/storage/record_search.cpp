@@ -435,7 +435,11 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
                       main.Alternatives.empty();
   TABSRecordID at = startId_;
   TABSKeyPath own;
+  // The walk starts at the cursor's record only while that record still holds the key: one
+  // whose key was changed elsewhere lies outside the key's entries, and a walk from there
+  // would never reach them.
   const bool fromRecord = single && !fromEnd_ && ReadById(at, candidate_.get()) &&
+                          index->CompareKeys(candidate_.get(), main.Key.KeyRecord, main.Key.KeyFieldCount) == 0 &&
                           index->FindRecordKeyPath(session_, at, own, candidate_.get());
   const Integer recordSize = table_.RecordManager->RecordSize;
   TABSRecordBitmap* marks = fill_ || fromEnd_ ? bitmap_ : nullptr;

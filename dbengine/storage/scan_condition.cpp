@@ -123,6 +123,8 @@ TMerge MergeRule(Byte kindA, Byte kindB, Integer c, Integer n, Integer m, bool& 
 // An equality on fewer fields than a strict bound says nothing the table can merge: (5)
 // and (5, 3) < (x, y) hold together.
 bool Compatible(const TABSIndexKeyCondition& a, const TABSIndexKeyCondition& b) {
+  // A partial key matches by the leading characters of its text, which the comparison of
+  // whole keys that merging uses does not see: ab% and abc would seem to contradict.
   if (a.PartialKey || b.PartialKey) return false;
   auto strict = [](Byte kind) { return kind == scLess || kind == scGreater; };
   if (a.Kind == scEqual && strict(b.Kind) && a.KeyFieldCount < b.KeyFieldCount) return false;

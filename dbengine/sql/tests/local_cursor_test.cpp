@@ -579,6 +579,36 @@ TEST(LocalCursorModel, FilteredCursorGoesOnAfterADelete) {
   }
 }
 
+// Another cursor changes the key of the row a filtered cursor stands on, so that the row no
+// longer passes: the cursor's next steps in the table's order find the rows on either side.
+TEST(LocalCursorModel, FilteredStepsFromARowWhoseKeyChangedElsewhere) {
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "next" : "prior");
+    TTable t("KEY_CHANGED");
+    for (Integer i = 1; i <= 40; ++i) ASSERT_EQ(t.Insert("x", i % 10), lrOk);
+    t.cursor.SetFilter("N = 5", false, false);
+    ASSERT_TRUE(t.Seek(25));
+    ASSERT_EQ(t.cursor.GetRecord(gmCurrent), grOk);
+    TABSLocalSession session;
+    TABSLocalCursor other;
+    OpenInNewSession(other, session, "KEY_CHANGED");
+    TStringList names;
+    names.Add("ID");
+    ASSERT_TRUE(other.Locate(names, {Variant(Int64{25})}, false, false));
+    ASSERT_EQ(other.GetRecord(gmCurrent), grOk);
+    other.EditRecord();
+    TABSVariant three;
+    three.SetAsInteger(3);
+    other.SetFieldValue(three, fN, nullptr, true);
+    other.PostRecord(false);
+    ASSERT_EQ(other.LastResult, lrOk);
+    other.FreeRecordBuffer(other.CurrentRecord);
+    other.Close();
+    ASSERT_EQ(t.cursor.GetRecord(forward ? gmNext : gmPrior), grOk);
+    EXPECT_EQ(t.Current().Id, forward ? 35 : 15);
+  }
+}
+
 // A filter text that does not parse fails and leaves the cursor filtered as it was, never
 // unfiltered.
 TEST(LocalCursorModel, AFilterThatDoesNotParseKeepsTheOldOne) {
@@ -757,6 +787,45 @@ TEST(LocalCursorModel, RecordBitmapPositionsFarFromZeroAndBelowTheFirst) {
   ASSERT_TRUE(bitmap.FindRecord(false, false, id, {4999, 0}));
   EXPECT_EQ(id.PageNo, 4100);
   EXPECT_FALSE(bitmap.FindRecord(false, false, id, {4100, 0}));
+}
+
+// Emptying, sizing and filling a bitmap whose set positions lie far from 0 work on the
+// positions from 0, as for any other bitmap; record numbers outside the set bits raise the
+// bit array's error however large they are.
+TEST(LocalCursorModel, RecordBitmapSizeCountsPositionsFromZero) {
+  TTable t("BITMAPSIZE");
+  ASSERT_EQ(t.Insert("x", 1), lrOk);
+  struct Case {
+    const char* Step;
+    std::function<void(TABSRecordBitmap&)> Change;
+    Int64 Count;
+    std::vector<std::pair<Integer, Int64>> RecNos;  // physical number, its record number
+  };
+  const Case cases[] = {
+      {"Invalidate", [](TABSRecordBitmap& b) { b.Invalidate(); }, 0, {{3, -1}, {5000, -1}}},
+      {"SetSize below", [](TABSRecordBitmap& b) { b.SetSize(10); }, 0, {{3, 1}, {9, 1}, {10, -1}, {5000, -1}}},
+      {"SetSize above", [](TABSRecordBitmap& b) { b.SetSize(6000); }, 1, {{3, 1}, {5000, 1}, {5999, 2}, {6000, -1}}},
+      {"SetAllBits", [](TABSRecordBitmap& b) { b.SetAllBits(); }, 5001, {{0, 1}, {3, 4}, {5000, 5001}, {5001, -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Step);
+    TABSRecordBitmap bitmap(t.cursor.TableData);
+    bitmap.SetRecordBit({5000, 0});
+    c.Change(bitmap);
+    EXPECT_EQ(bitmap.GetRecordCount(), c.Count);
+    for (const auto& [no, recNo] : c.RecNos) EXPECT_EQ(bitmap.GetRecNoByRecordId({no, 0}), recNo) << no;
+  }
+  TABSRecordBitmap bitmap(t.cursor.TableData);
+  bitmap.SetRecordBit({5000, 0});
+  TABSRecordID id;
+  const Integer index = t.cursor.IndexDefs.FindByName("IX_N")->ObjectId;
+  for (const Int64 n : {Int64{0}, Int64{2}, Int64{1} << 32, (Int64{1} << 32) + 1}) {
+    EXPECT_EQ(CodeOf([&] { bitmap.GetRecordIdByRecNo(id, n); }), 10428) << n;
+    TABSKeyPath path;
+    EXPECT_EQ(CodeOf([&] { bitmap.GetKeyPathByRecNo(index, path, n); }), 10428) << n;
+  }
+  bitmap.GetRecordIdByRecNo(id, 1);
+  EXPECT_EQ(id.PageNo, 5000);
 }
 
 // Two sessions on two threads write one table; the database lock keeps the records and

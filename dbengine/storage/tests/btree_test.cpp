@@ -577,6 +577,41 @@ TEST(TABSBTreePageIndex, BlobPageRoomAndManyPages) {
   EXPECT_EQ(index.GetUsed(0, 11), 4000);
 }
 
+// A page index without a tree raises each operation's own code and text.
+TEST(TABSBTreePageIndex, AMissingRootRaisesEachOperationsCode) {
+  TTestPageManager pm;
+  TABSBTreeRecordPageIndex index(&pm);
+  index.MaxRecordsPerPage = 4;
+  TABSKeyPath path;
+  Integer page = 0;
+  struct CodeCase {
+    const char* Operation;
+    std::function<void()> Call;
+    Integer Code;
+    const char* Text;
+  };
+  const CodeCase cases[] = {
+      {"FirstEntry", [&] { index.FirstEntry(0, path); }, 20115, "Index error: invalid page number"},
+      {"LastEntry", [&] { index.LastEntry(0, path); }, 20116, "Index error: invalid page number"},
+      {"FindPage", [&] { index.FindPage(0, 7, path); }, 20117, "Index error: invalid page number"},
+      {"AddRecords", [&] { index.AddRecords(0, 7, 1); }, 20118, "Index error: invalid page number"},
+      {"RemoveRecord", [&] { index.RemoveRecord(0, 7, -1); }, 20110, "Invalid page number"},
+      {"FindPageWithFreeSlot", [&] { index.FindPageWithFreeSlot(0, page); }, 20116, "Index error: invalid page number"},
+  };
+  for (const CodeCase& c : cases) {
+    Integer code = 0;
+    std::string text;
+    try {
+      c.Call();
+    } catch (const EABSException& e) {
+      code = e.NativeError;
+      text = e.TextWithoutCode();
+    }
+    EXPECT_EQ(code, c.Code) << c.Operation;
+    EXPECT_EQ(text, c.Text) << c.Operation;
+  }
+}
+
 // Damaged index pages raise engine errors and are never read or written out of bounds.
 TEST(TABSBTreePage, DamagedPagesRaiseEngineErrors) {
   IntIndex ix;

@@ -247,6 +247,27 @@ TEST(TABSPageManager, CacheEvictsUnusedPagesUsedLongestAgo) {
   pm.ReleasePage(held);
 }
 
+// A cache above its capacity (its pages were in use) gives up its unused pages at the next
+// release of any cached page, also one that stays in use.
+TEST(TABSPageManager, ReleaseOfAPageStillInUseAlsoEvicts) {
+  TTestPageManager pm;
+  pm.CacheCapacity = 2;
+  const Integer a = CommittedPage(pm, 1), b = CommittedPage(pm, 2), c = CommittedPage(pm, 3);
+  pm.ForgetCache();
+  TABSPage* first = pm.GetPage(0, a, false, ptAny);
+  TABSPage* second = pm.GetPage(0, a, false, ptAny);
+  pm.ReleasePage(pm.GetPage(0, b, false, ptAny));
+  TABSPage* held = pm.GetPage(0, c, false, ptAny);
+  ASSERT_EQ(pm.SharedCache.Count(), 3);
+  pm.ReleasePage(second);
+  EXPECT_EQ(first->UseCount, 1);
+  EXPECT_EQ(pm.SharedCache.Count(), 2);
+  EXPECT_EQ(pm.SharedCache.Find(b), nullptr);
+  pm.ReleasePage(first);
+  pm.ReleasePage(held);
+  EXPECT_EQ(pm.SharedCache.Count(), 2);
+}
+
 TEST(TABSPageManager, CommitAndRollbackOfSessionPages) {
   TTestPageManager pm;
   const Integer kept = CommittedPage(pm, 9);
