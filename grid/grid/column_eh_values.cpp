@@ -214,15 +214,16 @@ void TColumnEh::FilterText(const AnsiString& text, AnsiString& out) {
 }
 
 bool KeyListEntryMatches(const AnsiString& entry, const AnsiString& value) {
-  if (entry.empty() && value.empty()) return true;
+  // Every name between semicolons is compared, an empty one as well: it stands for the empty
+  // value, so "T;", ";T" and "a;;b" all take an empty field, and so does an empty entry.
   size_t start = 0;
   while (start <= entry.size()) {
     size_t end = entry.find(';', start);
     if (end == AnsiString::npos) end = entry.size();
-    if (end > start && LocaleCompareText(entry.substr(start, end - start), value) == 0) return true;
+    if (LocaleCompareText(entry.substr(start, end - start), value) == 0) return true;
     start = end + 1;
   }
-  return !entry.empty() && entry.back() == ';' && value.empty();
+  return false;
 }
 
 TCheckBoxState TColumnEh::GetCheckboxState() {

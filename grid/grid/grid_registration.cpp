@@ -319,6 +319,9 @@ void RegisterDataGridClasses() {
       .Property("ExtScrollBar", &TVertDBGridEhScrollBar::GetExtScrollBar, &TVertDBGridEhScrollBar::SetExtScrollBar)
       .Property("Tracking", &TVertDBGridEhScrollBar::GetTracking, &TVertDBGridEhScrollBar::SetTracking, true)
       .Property("SmoothStep", &TVertDBGridEhScrollBar::GetSmoothStep, &TVertDBGridEhScrollBar::SetSmoothStep, false)
+      // Read by name, never written: VisibleMode carries it.
+      .Property("Visible", &TVertDBGridEhScrollBar::GetVisible, &TVertDBGridEhScrollBar::SetVisible, true)
+      .Stored([](TVertDBGridEhScrollBar*) { return false; })
       .Enum("VisibleMode", &TVertDBGridEhScrollBar::GetVisibleMode, &TVertDBGridEhScrollBar::SetVisibleMode,
             ScrollBarVisibleModeNames(), sbAutoShowEh);
   auto titleDefaults = RegisterClass<TColumnTitleDefValuesEh>("TColumnTitleDefValuesEh");

@@ -63,7 +63,8 @@ bool LocateTextInGrid(TCustomDBGridEh* grid, const AnsiString& fieldName, const 
   const TColumnsEhList& visible = grid->VisibleColumns();
   Integer p = SearchStartPosition(grid, fieldName);
   // Every visible column takes part in an all-columns search, also those scrolled out of
-  // view, and a grid too narrow to show one column whole is searched all the same.
+  // view, and a grid too narrow to show one column whole is searched all the same: counting
+  // only the columns on screen would let a search of "all columns" miss a text that is there.
   const Integer n = visible.Count();
   if (p < 0 || n == 0) return false;
 
@@ -94,7 +95,8 @@ bool LocateTextInGrid(TCustomDBGridEh* grid, const AnsiString& fieldName, const 
     if (direction == ftdAll) {
       dataSet->First();
       atEnd = dataSet->IsEmpty();
-      // The whole data is searched: the first record from its first column on.
+      // The whole data is searched: the first record from its first column on, or the cells
+      // left of the start column in the first record would never be examined.
       if (allColumns) p = 0;
     } else {
       step();

@@ -117,6 +117,23 @@ TEST_F(ColumnTest, StringCheckBoxesThroughTheKeyList) {
   EXPECT_EQ(column->GetCheckboxState(), cbChecked) << "an entry ending in ';' takes the empty value";
 }
 
+// Every name between semicolons counts, an empty one too: it stands for the empty value
+// wherever it stands in the entry.
+TEST(KeyListEntries, EveryNameOfAnEntryIsCompared) {
+  struct Case {
+    const char* entry;
+    const char* value;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"", "", true},        {"", "x", false},      {"T;", "", true},     {"T;", "t", true},
+      {";T", "", true},      {";T", "t", true},     {"a;;b", "", true},   {"a;;b", "B", true},
+      {"a;b", "", false},    {"Y;y;1", "1", true},  {"Y;y;1", "2", false}, {"北京;上海", "上海", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KeyListEntryMatches(c.entry, c.value), c.matches) << "[" << c.entry << "] [" << c.value << "]";
+}
+
 TEST_F(ColumnTest, NumericAndBooleanCheckBoxesAndStepping) {
   Bind();
   TColumnEh* flag = Column("B");

@@ -454,6 +454,23 @@ TEST_F(DBGridScrollTest, LayoutsCarryTheBarSettings) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->GetVertScrollBar()->GetExtScrollBar(), rules.FindComponent("sbV"));
   EXPECT_EQ(read->GetVertScrollBar()->GetVisibleMode(), sbAlwaysShowEh);
+
+  // The vertical bar's Visible is read by name as well, though its mode is what is written.
+  const AnsiString hidden =
+      "object Rules: TForm\n"
+      "  object dgRules: TDBGridEh\n"
+      "    VertScrollBar.Visible = False\n"
+      "  end\n"
+      "end\n";
+  TForm other(nullptr);
+  TReader hiddenReader(hidden, "other");
+  hiddenReader.ReadRootComponent(&other);
+  auto* hiddenGrid = dynamic_cast<TDBGridEh*>(other.FindComponent("dgRules"));
+  ASSERT_NE(hiddenGrid, nullptr);
+  EXPECT_EQ(hiddenGrid->GetVertScrollBar()->GetVisibleMode(), sbNeverShowEh);
+  const AnsiString rewritten = ComponentToLayout(hiddenGrid);
+  EXPECT_NE(rewritten.find("VertScrollBar.VisibleMode = sbNeverShowEh"), std::string::npos) << rewritten;
+  EXPECT_EQ(rewritten.find("VertScrollBar.Visible "), std::string::npos) << rewritten;
 }
 
 // A row-selection drag held outside the data area: the first tick comes after 60 ms, each
