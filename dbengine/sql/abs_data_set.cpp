@@ -27,6 +27,7 @@ constexpr const char* kReadOnlyMode = "Dataset is in read only mode";
 
 TABSDataSet::TABSDataSet(TComponent* owner) : TDataSet(owner), indexDefs_(std::make_unique<TIndexDefs>(this, this)) {
   if (owner && (owner->ComponentState() & csDesigning)) DesignTimeMode = 1;
+  TABSSession::TakeOwnersAutoSessionName(this);
 }
 
 TABSDataSet::~TABSDataSet() {

@@ -83,6 +83,7 @@ TABSDatabase::TABSDatabase(TComponent* owner) : TComponent(owner) {
   sessionName_ = session_->GetSessionName();
   session_->AddDatabase(this);
   if (owner && (owner->ComponentState() & csDesigning)) DesignTimeMode = 1;
+  TABSSession::TakeOwnersAutoSessionName(this);
 }
 
 TABSDatabase::~TABSDatabase() {

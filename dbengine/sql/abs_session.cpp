@@ -43,11 +43,25 @@ void TABSSession::Loaded() {
 
 void TABSSession::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (!autoSessionName_ || operation != opInsert) return;
+  if (operation == opInsert) GiveAutoSessionName(component);
+}
+
+void TABSSession::GiveAutoSessionName(TComponent* component) {
+  if (!autoSessionName_) return;
   if (auto* dataSet = dynamic_cast<TABSDataSet*>(component))
     dataSet->SetSessionNameDirect(sessionName_);
   else if (auto* database = dynamic_cast<TABSDatabase*>(component))
     database->SetSessionName(sessionName_);
+}
+
+// A component constructed with an owner is inserted while only its base part exists, so the
+// insertion notice cannot tell a dataset or database yet: the finished component asks here.
+void TABSSession::TakeOwnersAutoSessionName(TComponent* component) {
+  TComponent* owner = component->Owner();
+  if (owner == nullptr) return;
+  if (auto* session = dynamic_cast<TABSSession*>(owner)) session->GiveAutoSessionName(component);
+  for (Integer i = 0; i < owner->ComponentCount(); ++i)
+    if (auto* session = dynamic_cast<TABSSession*>(owner->Components(i))) session->GiveAutoSessionName(component);
 }
 
 void TABSSession::SetName(const AnsiString& value) {

@@ -65,6 +65,10 @@ class TABSSession : public TComponent {
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
   void SetName(const AnsiString& value) override;
+  // Gives a dataset or database just made the name of an automatically named session of its
+  // owner (the owner itself or one it owns), as the insertion notice does for a component
+  // that moves to that owner. Called at the end of their constructors.
+  static void TakeOwnersAutoSessionName(TComponent* component);
 
  private:
   friend class TABSSessionList;
@@ -74,6 +78,7 @@ class TABSSession : public TComponent {
   void SetSessionNames();
   void ValidateAutoSession(TComponent* owner, bool enabling);
   void MakeCurrent();
+  void GiveAutoSessionName(TComponent* component);
 
   TABSSessionComponentManager* handle_ = nullptr;  // nullptr while inactive
   std::vector<TABSDatabase*> databases_;           // the session's database components; not owned

@@ -752,9 +752,15 @@ bool TABSTable::RestructureTable(AnsiString& log) {
           this, this, &fresh, 99, 0,
           [this](TObject*, Integer percent, bool& c) { StepProgress(OnRestructureProgress, percent, c); }, true, false,
           cont, log);
-    } catch (const std::exception& e) {
-      log += Format("Error restructuring table. Cannot copy data due to error: %s\r\n", {AnsiString(e.what())});
-      result = false;
+    } catch (...) {
+      // The copy has logged the record; its failure goes to the caller once the filter and
+      // the progress window are as before (the undo below puts the table back).
+      try {
+        SetFiltered(filtered);
+        EndProgress(AfterRestructure);
+      } catch (...) {
+      }
+      throw;
     }
     SetFiltered(filtered);
     EndProgress(AfterRestructure);

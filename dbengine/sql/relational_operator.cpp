@@ -603,7 +603,10 @@ void TABSAO::SortCursor(TABSLocalCursor& cursor) {
 
 namespace {
 
-// The type a result table gives a column: autoincrement values become plain numbers.
+// The type a result table gives a column: autoincrement values become plain numbers, of
+// every autoincrement type and whether projected or not. A result field that kept its
+// counter would number the NULL it is given (the missing side of an outer join) as an insert
+// numbers a new row.
 TABSAdvancedDataType ResultType(TABSAdvancedDataType type) {
   if (type == 0) return atString;
   if (!IsAutoincAdvancedDataType(type)) return type;

@@ -62,6 +62,25 @@ TEST(SessionTest, AutomaticNamesTakeTheLowestFreeNumber) {
             "Cannot enable AutoSessionName property with more than one session on a form or data-module");
 }
 
+// Datasets and databases made beside a session with an automatic name, after it took the
+// name, use that session; those of another owner keep their own.
+TEST(SessionTest, ComponentsMadeBesideAnAutoNamedSessionTakeItsName) {
+  TComponent form(nullptr);
+  auto* session = new TABSSession(&form);
+  session->SetName("Work");
+  session->SetAutoSessionName(true);
+  auto* table = new TABSTable(&form);
+  auto* database = new TABSDatabase(&form);
+  ASSERT_EQ(session->GetSessionName().rfind("Work_", 0), 0u);
+  EXPECT_EQ(table->GetSessionName(), session->GetSessionName());
+  EXPECT_EQ(database->GetSessionName(), session->GetSessionName());
+  TComponent elsewhere(nullptr);
+  auto* otherTable = new TABSTable(&elsewhere);
+  auto* otherDatabase = new TABSDatabase(&elsewhere);
+  EXPECT_EQ(otherTable->GetSessionName(), "");
+  EXPECT_EQ(otherDatabase->GetSessionName(), "Default");
+}
+
 TEST(SessionTest, DeactivatingASessionFreesItsTemporaryDatabasesAndClosesTheOthers) {
   TABSSession session(nullptr);
   session.SetSessionName("Work");

@@ -787,6 +787,31 @@ TEST(TableComponentTest, CopyAndRestructureKeepTheRecords) {
   EXPECT_EQ(t->GetRecordCount(), 5);
 }
 
+// A value the new structure cannot hold stops the restructure with the copy's error; the
+// table keeps its name, its structure and its rows, and no work table is left behind.
+TEST(TableComponentTest, ARestructureWhoseCopyFailsRaisesAndKeepsTheTable) {
+  auto t = MakePeople("REFIT");
+  TDropTable drop(t.get());
+  t->Close();
+  t->RestructureFieldDefs().FindByName("NAME")->DataType = atInteger;
+  t->RestructureFieldDefs().FindByName("NAME")->Size = 0;
+  AnsiString log;
+  EXPECT_ANY_THROW(t->RestructureTable(log));
+  EXPECT_NE(log.find("Record #1, field 'NAME' was copied with Null value"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Error restructuring table"), std::string::npos) << log;
+  EXPECT_EQ(t->GetTableName(), "REFIT");
+  EXPECT_FALSE(t->GetActive());
+  t->Open();
+  EXPECT_EQ(t->FieldByName("NAME")->GetDataType(), ftString);
+  EXPECT_EQ(Names(*t), (Strings{"Ann", "bob", "Carl", "Dora", "Eve"}));
+  t->Close();
+  TABSDatabase* database = GetDefaultSession().FindDatabase("MEMORY");
+  ASSERT_NE(database, nullptr);
+  TStringList tables;
+  database->GetTableNames(tables);
+  for (Integer i = 0; i < tables.Count(); ++i) EXPECT_EQ(tables.Strings(i).find("OLD_"), std::string::npos);
+}
+
 TEST(TableComponentTest, FindKeySearchesTheCurrentIndex) {
   auto t = MakePeople();
   TDropTable drop(t.get());
