@@ -311,6 +311,8 @@ void TDBLookupGridEh::SetKeyValue(const Variant& value) {
   KeyValueChanged();
 }
 
+// Data links here never have a data source fixed by a container, so the lookup field is the
+// only owner of these properties to refuse for.
 void TDBLookupGridEh::CheckNotLookup() {
   if (lookupMode_) DatabaseError("Property already defined by lookup field", this);
 }

@@ -152,6 +152,8 @@ void AxisMaxFirstCellWithOffset(const TGridAxisMetricsEh& m, Integer c, Integer&
   }
 }
 
+// Cells inserted or deleted in the middle of an axis take their extents along: the cells after
+// them keep the widths (heights) they had, only the new ones get the default.
 void ModifyExtents(TIntegerArray& extents, Integer index, Integer amount, Integer defaultValue) {
   if (amount == 0) return;
   const Integer count = ExtentCount(extents);
