@@ -207,7 +207,7 @@ bool AxisSizingHitTest(const TGridAxisMetricsEh& m, Integer lineWidth, Integer p
   Integer from = 0, to = 0;
   auto hit = [&](Integer b, Integer cell) {
     SizingZone(lineWidth, b, from, to);
-    if (p < from || p > to) return false;
+    if (p < from || p >= to) return false;  // to is the first pixel past the zone
     index = cell;
     boundary = b;
     return true;
