@@ -224,7 +224,9 @@ TEST_F(LookupGridTest, RowLinesSnapTheHeightToTheLastRowsLine) {
     TRect last{};
     grid->GetCellRect(0, grid->TopDataRow() + rows - 1, last);
     EXPECT_EQ(grid->GetVisibleRows(), rows);
-    if (titles) EXPECT_EQ(grid->GetClientHeight(), last.bottom + line) << rows << " rows";
+    if (titles) {
+      EXPECT_EQ(grid->GetClientHeight(), last.bottom + line) << rows << " rows";
+    }
     const Integer height = grid->GetHeight();
     grid->SetBounds(0, 0, 200, height + grid->GetDataRowHeightEh() - 1);
     EXPECT_EQ(grid->GetHeight(), height) << "a height short of one more row snaps back";
