@@ -49,8 +49,6 @@ void TCustomGridEh::CloseEditor() {
 
 // ---- keyboard ----------------------------------------------------------------------------
 
-// Shift+Tab keeps stepping backwards over columns that are no Tab stops: turning forward
-// after the first step would land the user on the column they were leaving, or further on.
 // Shift+Tab goes on backwards past columns that are no Tab stops: turning forwards after
 // the first step back would bring the user straight back to the cell just left.
 void TCustomGridEh::StepTab(TGridCoord& cell, bool backward) const {

@@ -311,6 +311,8 @@ void TDBLookupGridEh::SetKeyValue(const Variant& value) {
   KeyValueChanged();
 }
 
+// Data links here never have a data source fixed by a container, so the lookup field is the
+// only owner of these properties to refuse for.
 void TDBLookupGridEh::CheckNotLookup() {
   if (lookupMode_) DatabaseError("Property already defined by lookup field", this);
 }
@@ -364,10 +366,12 @@ void TDBLookupGridEh::SetBounds(Integer left, Integer top, Integer width, Intege
   LookupFlagGuard guard(sizing_);
   specRowSpace_ = specRow_->GetVisible() ? GetSpecRowHeight() : 0;
   const Integer rowLine = (GetOptions() & dgRowLines) ? GetLineWidth() : 0;
-  const Integer titles = GetShowTitles() ? GetTitleRowHeight() + rowLine : 0;
+  // Each data row brings its own line; the one line more is the titles' (or the top's). It
+  // is taken off before counting rows, or a height one row short would grow to that row.
+  const Integer titles = GetShowTitles() ? GetTitleRowHeight() : 0;
   const Integer rowHeight = std::max<Integer>(GetDataRowHeightEh(), 1);
   const Integer border = GetBorderHeight();
-  visibleRows_ = std::max<Integer>(1, (height - border - titles - specRowSpace_) / rowHeight);
+  visibleRows_ = std::max<Integer>(1, (height - border - titles - specRowSpace_ - rowLine) / rowHeight);
   height = titles + border + rowHeight * visibleRows_ + specRowSpace_ + rowLine;
   TCustomDBGridEh::SetBounds(left, top, width, height);
 }

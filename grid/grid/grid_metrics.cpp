@@ -152,6 +152,8 @@ void AxisMaxFirstCellWithOffset(const TGridAxisMetricsEh& m, Integer c, Integer&
   }
 }
 
+// Cells inserted or deleted in the middle of an axis take their extents along: the cells after
+// them keep the widths (heights) they had, only the new ones get the default.
 void ModifyExtents(TIntegerArray& extents, Integer index, Integer amount, Integer defaultValue) {
   if (amount == 0) return;
   const Integer count = ExtentCount(extents);
@@ -205,7 +207,7 @@ bool AxisSizingHitTest(const TGridAxisMetricsEh& m, Integer lineWidth, Integer p
   Integer from = 0, to = 0;
   auto hit = [&](Integer b, Integer cell) {
     SizingZone(lineWidth, b, from, to);
-    if (p < from || p > to) return false;
+    if (p < from || p >= to) return false;  // to is the first pixel past the zone
     index = cell;
     boundary = b;
     return true;

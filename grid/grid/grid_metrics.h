@@ -85,7 +85,7 @@ void MoveExtent(TIntegerArray& extents, Integer from, Integer to);
 // The index an entry moves to when the entry at from is moved to to.
 Integer ShiftIndexForMove(Integer index, Integer from, Integer to);
 
-// The sizing zone of a boundary at b for a line width: [b - s, b - s + z].
+// The sizing zone of a boundary at b for a line width: from b - s up to, not including, b - s + z.
 void SizingZone(Integer lineWidth, Integer b, Integer& from, Integer& to);
 
 // The boundary p lies on for sizing: the cell to size and the boundary's position; false

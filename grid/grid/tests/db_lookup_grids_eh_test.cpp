@@ -210,6 +210,29 @@ TEST_F(LookupGridTest, ClicksAndTheHeightSnapToWholeRows) {
   EXPECT_EQ(KeyOf(grid), 0);
 }
 
+// With row lines a height one row short of the next count snaps back, and under titles the
+// snapped height ends with the last row's line: no blank strip below it.
+TEST_F(LookupGridTest, RowLinesSnapTheHeightToTheLastRowsLine) {
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  grid->SetLookupOptions(dlgColLinesEh | dlgRowLinesEh);
+  const Integer line = grid->GetLineWidth();
+  for (const auto& [titles, rows] : {std::pair{true, 1}, std::pair{true, 4}, std::pair{false, 3}}) {
+    SCOPED_TRACE(titles ? "titles" : "no titles");
+    grid->SetShowTitles(titles);
+    grid->SetVisibleRows(rows);
+    Application->ProcessMessages();
+    TRect last{};
+    grid->GetCellRect(0, grid->TopDataRow() + rows - 1, last);
+    EXPECT_EQ(grid->GetVisibleRows(), rows);
+    if (titles) {
+      EXPECT_EQ(grid->GetClientHeight(), last.bottom + line) << rows << " rows";
+    }
+    const Integer height = grid->GetHeight();
+    grid->SetBounds(0, 0, 200, height + grid->GetDataRowHeightEh() - 1);
+    EXPECT_EQ(grid->GetHeight(), height) << "a height short of one more row snaps back";
+  }
+}
+
 TEST_F(LookupGridTest, ALookupFieldDefinesTheListItself) {
   auto* grid = new TDBLookupGridEh(form.get());
   grid->SetParent(form.get());

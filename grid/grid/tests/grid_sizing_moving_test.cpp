@@ -151,6 +151,36 @@ TEST_F(GridSizingTest, CursorAndDesignHitTestFollowTheSizingZones) {
   EXPECT_EQ(grid->Perform(CM_DESIGNHITTEST, 0, MAKELPARAM(100, 100)), 0);
 }
 
+// The zone around a column's right edge b is as wide as the line, at least 7 pixels, and
+// starts (7 - line) / 2 pixels before it: its first and last pixels show the split cursor, the
+// pixels just outside it do not.
+TEST_F(GridSizingTest, TheSizingZoneIsSevenPixelsOrTheLinesWidth) {
+  struct Case {
+    Integer lineWidth, b, first, last;
+  };
+  // Column 1 ends at 64 + line + 64.
+  const Case cases[] = {{1, 129, 126, 132}, {8, 136, 136, 143}};
+  auto splitAt = [&](Integer x) {
+    const TPoint p = grid->ClientToScreen(TPoint{x, 10});
+    InputMouseMove(POINT{p.x, p.y});
+    Application->ProcessMessages();
+    return backend->cursor == 1000 - crHSplit;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lineWidth);
+    grid->SetLineWidth(c.lineWidth);
+    Application->ProcessMessages();
+    TRect cell;
+    grid->GetCellRect(1, 0, cell);
+    ASSERT_EQ(cell.right, c.b);
+    EXPECT_FALSE(splitAt(c.first - 1));
+    EXPECT_TRUE(splitAt(c.first));
+    EXPECT_TRUE(splitAt(c.last));
+    EXPECT_FALSE(splitAt(c.last + 1));
+  }
+  EXPECT_FALSE(splitAt(100));  // the split cursor does not outlive the test
+}
+
 TEST_F(GridSizingTest, SizingAndMovingTellTheDesigner) {
   Drag(127, 10, 147, 12);
   EXPECT_EQ(grid->designerNotes, 1);
