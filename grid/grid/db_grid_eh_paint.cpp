@@ -603,6 +603,10 @@ void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, 
         break;
       }
     }
+  } else if (!params.Blank && !GetDefaultDrawing()) {
+    // Without default drawing the events draw the content over the cell's own background;
+    // left unfilled, the cell would keep whatever the last paint put there.
+    canvas->FillRect(outer);
   }
   if (buttons) {
     const bool editingFilter = false;
