@@ -308,7 +308,16 @@ void RegisterDataGridClasses() {
   panel.Property("Color", &TRowDetailPanelEh::GetColor, &TRowDetailPanelEh::SetColor)
       .Stored([](TRowDetailPanelEh* p) { return p->IsColorStored(); });
   panel.Info().Properties.back().Enum = &ColorIdentInfo();
-  RegisterClass<TRowDetailPanelControlEh>("TRowDetailPanelControlEh");
+  // The grid places its detail container itself: where it last stood is not kept.
+  RegisterClass<TRowDetailPanelControlEh>("TRowDetailPanelControlEh")
+      .Property("Left", &TControl::GetLeft, &TControl::SetLeft)
+      .Stored([](TRowDetailPanelControlEh*) { return false; })
+      .Property("Top", &TControl::GetTop, &TControl::SetTop)
+      .Stored([](TRowDetailPanelControlEh*) { return false; })
+      .Property("Width", &TControl::GetWidth, &TControl::SetWidth)
+      .Stored([](TRowDetailPanelControlEh*) { return false; })
+      .Property("Height", &TControl::GetHeight, &TControl::SetHeight)
+      .Stored([](TRowDetailPanelControlEh*) { return false; });
   // The vertical bar carries its visibility in VisibleMode; Visible is not written.
   RegisterClass<THorzDBGridEhScrollBar>("THorzDBGridEhScrollBar")
       .Property("ExtScrollBar", &THorzDBGridEhScrollBar::GetExtScrollBar, &THorzDBGridEhScrollBar::SetExtScrollBar)
