@@ -679,6 +679,14 @@ void TCustomDBGridEh::GetChildren(const TGetChildProc& proc, TComponent* root) {
         if (child != rowDetailControl_ || child->Owner() != this) proc(child);
       },
       root);
+  // The grid's own detail container is not the form's, but the form's controls placed on it
+  // are: it goes into the layout as "RowDetailData" to carry them, or they would be lost.
+  if (rowDetailControl_ == nullptr || rowDetailControl_->Owner() != this) return;
+  for (Integer i = 0; i < rowDetailControl_->ControlCount(); ++i)
+    if (rowDetailControl_->Controls(i)->Owner() == root) {
+      proc(rowDetailControl_);
+      return;
+    }
 }
 
 void TCustomDBGridEh::DefineProperties(TFiler& filer) {

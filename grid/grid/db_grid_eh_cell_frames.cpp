@@ -112,7 +112,10 @@ bool TCustomDBGridEh::GetDataCellSelectionColors(Integer col, Integer row, Integ
     // While updates are locked only a row-select grid shows its selection (the rows move
     // under a frozen picture otherwise).
     if (updateLock_ != 0 && !(options_ & dgRowSelect)) return false;
-    return style_->GetDataCellColors(this, col, font, background, inSelection, state, 0, areaRow, dataCol, row);
+    // The columns of a row panel share one grid cell; the hot cell names the panel column
+    // under the mouse as a grid column, so each column is passed as that grid column.
+    const Integer styleCol = rowPanel_ ? dataCol + indicatorOffset_ : col;
+    return style_->GetDataCellColors(this, styleCol, font, background, inSelection, state, 0, areaRow, dataCol, row);
   }
   const bool focused = IsFocusedGrid();
   const bool currentRow = row == GetRow();

@@ -333,10 +333,12 @@ void TCustomDBGridEh::ColWidthsChangedNotify() {
     TColumnEh* column = columns_->Items(i);
     const Integer base = GetColWidth(gridCol);
     if (!column->GetVisible() || base == column->GetWidth()) continue;
-    if (!autoFit || !column->GetAutoFitColWidth()) {
+    if (!autoFit) {
       column->SetWidth(base);
     } else if (optionsEh_ & dghResizeWholeRightPart) {
       DistributeRightPart(i);
+    } else if (!column->GetAutoFitColWidth()) {
+      column->SetWidth(base);
     } else {
       const Integer old = column->GetWidth();
       const Integer oldInit = column->InitWidth;

@@ -603,11 +603,14 @@ void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, 
         break;
       }
     }
+  } else if (!params.Blank && !GetDefaultDrawing()) {
+    // Without default drawing the events draw the content over the cell's own background;
+    // left unfilled, the cell would keep whatever the last paint put there.
+    canvas->FillRect(outer);
   }
   if (buttons) {
     const bool editingFilter = false;
-    const TGridCoord hot = GetHotCell();
-    const bool hotCell = hot.X == col && hot.Y == row;
+    const bool hotCell = (state & gdHotTrack) != 0;
     const Integer transparency =
         !editingFilter && ((state & gdFocused) || ((optionsEh_ & dghRowHighlight) && row == GetRow())) ? 0
         : hotCell                                                                                     ? 30
@@ -692,7 +695,10 @@ bool TCustomDBGridEh::PaintDataCellBackground(TGridCoord cell, TGridCoord, TColC
   const bool rowHighlight = (optionsEh_ & dghRowHighlight) != 0;
   const bool currentRow = cell.Y == GetRow();
   const bool currentCell = currentRow && cell.X == GetCol();
-  if (ThemesActive() && ((rowHighlight && currentRow && !currentCell) || (tracking && hot == cell) ||
+  // Hot by the draw state: the columns of a row panel share one grid cell, and the panel
+  // painter marks only the column under the mouse.
+  const bool hotCell = (params.State & gdHotTrack) != 0;
+  if (ThemesActive() && ((rowHighlight && currentRow && !currentCell) || (tracking && hotCell) ||
                          (tracking && rowHighlight && hot.Y == cell.Y))) {
     if (params.State & gdFocused) {
       canvas->FillRect(rect);

@@ -308,7 +308,16 @@ void RegisterDataGridClasses() {
   panel.Property("Color", &TRowDetailPanelEh::GetColor, &TRowDetailPanelEh::SetColor)
       .Stored([](TRowDetailPanelEh* p) { return p->IsColorStored(); });
   panel.Info().Properties.back().Enum = &ColorIdentInfo();
-  RegisterClass<TRowDetailPanelControlEh>("TRowDetailPanelControlEh");
+  // The grid places its detail container itself: where it last stood is not kept.
+  RegisterClass<TRowDetailPanelControlEh>("TRowDetailPanelControlEh")
+      .Property("Left", &TControl::GetLeft, &TControl::SetLeft)
+      .Stored([](TRowDetailPanelControlEh*) { return false; })
+      .Property("Top", &TControl::GetTop, &TControl::SetTop)
+      .Stored([](TRowDetailPanelControlEh*) { return false; })
+      .Property("Width", &TControl::GetWidth, &TControl::SetWidth)
+      .Stored([](TRowDetailPanelControlEh*) { return false; })
+      .Property("Height", &TControl::GetHeight, &TControl::SetHeight)
+      .Stored([](TRowDetailPanelControlEh*) { return false; });
   // The vertical bar carries its visibility in VisibleMode; Visible is not written.
   RegisterClass<THorzDBGridEhScrollBar>("THorzDBGridEhScrollBar")
       .Property("ExtScrollBar", &THorzDBGridEhScrollBar::GetExtScrollBar, &THorzDBGridEhScrollBar::SetExtScrollBar)
@@ -442,6 +451,38 @@ void RegisterDataGridClasses() {
       .Object("STFilter", &TDBGridEh::GetSTFilter)
       .Object("SumList", &TDBGridEh::GetSumList)
       .Property("TitleImages", &TDBGridEh::GetTitleImages, &TDBGridEh::SetTitleImages);
+  // The grid's own events, bound by a layout to methods of its form like any control's.
+  grid.Event("OnAdvDrawDataCell", &TDBGridEh::OnAdvDrawDataCell)
+      .Event("OnApplyFilter", &TDBGridEh::OnApplyFilter)
+      .Event("OnBuildIndicatorTitleMenu", &TDBGridEh::OnBuildIndicatorTitleMenu)
+      .Event("OnCellClick", &TDBGridEh::OnCellClick)
+      .Event("OnCellMouseClick", &TDBGridEh::OnCellMouseClick)
+      .Event("OnCheckButton", &TDBGridEh::OnCheckButton)
+      .Event("OnCheckRowHaveDetailPanel", &TDBGridEh::OnCheckRowHaveDetailPanel)
+      .Event("OnColEnter", &TDBGridEh::OnColEnter)
+      .Event("OnColExit", &TDBGridEh::OnColExit)
+      .Event("OnColumnMoved", &TDBGridEh::OnColumnMoved)
+      .Event("OnColWidthsChanged", &TDBGridEh::OnColWidthsChanged)
+      .Event("OnDataHintShow", &TDBGridEh::OnDataHintShow)
+      .Event("OnDrawColumnCell", &TDBGridEh::OnDrawColumnCell)
+      .Event("OnDrawDataCell", &TDBGridEh::OnDrawDataCell)
+      .Event("OnDrawFooterCell", &TDBGridEh::OnDrawFooterCell)
+      .Event("OnEditButtonClick", &TDBGridEh::OnEditButtonClick)
+      .Event("OnGetBtnParams", &TDBGridEh::OnGetBtnParams)
+      .Event("OnGetCellParams", &TDBGridEh::OnGetCellParams)
+      .Event("OnGetFooterParams", &TDBGridEh::OnGetFooterParams)
+      .Event("OnGetRowHeight", &TDBGridEh::OnGetRowHeight)
+      .Event("OnHintShowPause", &TDBGridEh::OnHintShowPause)
+      .Event("OnIndicatorTitleMouseDown", &TDBGridEh::OnIndicatorTitleMouseDown)
+      .Event("OnMoveRecords", &TDBGridEh::OnMoveRecords)
+      .Event("OnRowDetailPanelHide", &TDBGridEh::OnRowDetailPanelHide)
+      .Event("OnRowDetailPanelShow", &TDBGridEh::OnRowDetailPanelShow)
+      .Event("OnSelectionChanged", &TDBGridEh::OnSelectionChanged)
+      .Event("OnSortMarkingChanged", &TDBGridEh::OnSortMarkingChanged)
+      .Event("OnSumListAfterRecalcAll", &TDBGridEh::OnSumListAfterRecalcAll)
+      .Event("OnSumListRecalcAll", &TDBGridEh::OnSumListRecalcAll)
+      .Event("OnTitleBtnClick", &TDBGridEh::OnTitleBtnClick)
+      .Event("OnTitleClick", &TDBGridEh::OnTitleClick);
 }
 
 }  // namespace

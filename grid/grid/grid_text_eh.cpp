@@ -61,6 +61,8 @@ AnsiString ShortenToWidth(const AnsiString& text, TCanvas* canvas, Integer maxWi
 void DrawCellText(TCanvas* canvas, const TRect& rect, bool fillRect, Integer dx, Integer dy, const AnsiString& text,
                   TAlignment alignment, TTextLayout layout, bool multiLine, bool endEllipsis, Integer leftMargin,
                   Integer rightMargin, bool rightToLeft) {
+  // Every canvas here is true colour: a brush colour is always shown exactly, so no text is
+  // first composed off screen to dodge dithering.
   TBrush* brush = canvas->GetBrush();
   const TColor savedColor = brush->GetColor();
   const TBrushStyle savedStyle = brush->GetStyle();
@@ -77,6 +79,7 @@ void DrawCellText(TCanvas* canvas, const TRect& rect, bool fillRect, Integer dx,
     if (!fillRect) SetBkMode(dc, savedMode);
   } else {
     const AnsiString shown = endEllipsis ? ShortenToWidth(text, canvas, rect.right - rect.left - dx) : text;
+    // The platform's text width already takes in the overhang of bold and italic faces.
     const Integer w = canvas->TextWidth(shown);
     Integer x = rect.left + dx;
     if (alignment == taRightJustify)

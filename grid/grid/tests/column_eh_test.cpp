@@ -12,6 +12,7 @@
 #include "platform/classes/filer.h"
 #include "platform/data/db_error.h"
 #include "platform/rtl/numconv.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/standard_classes.h"
 
 namespace {
@@ -528,6 +529,44 @@ TEST_F(ColumnTest, AStreamedDetailContainerReplacesTheGridsOwn) {
   for (Integer i = 0; i < read->ControlCount(); ++i)
     if (dynamic_cast<TRowDetailPanelControlEh*>(read->Controls(i)) != nullptr) ++panels;
   EXPECT_EQ(panels, 1);
+}
+
+// Controls of the form placed on the grid's own detail container travel in the layout inside
+// "RowDetailData", whose place the grid decides and the layout does not keep.
+TEST_F(ColumnTest, ControlsOnTheDetailContainerAreWrittenAndReadBack) {
+  RegisterStandardClasses();
+  TForm host(nullptr);
+  host.SetName("Host");
+  auto* placed = new TDBGridEh(&host);
+  placed->SetName("dg");
+  placed->SetParent(&host);
+  placed->GetRowDetailPanel()->SetActive(true);
+  placed->GetRowDetailControl()->SetBounds(20, 30, 100, 50);
+  auto* edit = new TEdit(&host);
+  edit->SetName("edDetail");
+  edit->SetParent(placed->GetRowDetailControl());
+  edit->SetLeft(7);
+  const AnsiString written = ComponentToLayout(&host);
+  const size_t at = written.find("object RowDetailData: TRowDetailPanelControlEh");
+  ASSERT_NE(at, AnsiString::npos) << written;
+  const AnsiString container = written.substr(at, written.find("object edDetail") - at);
+  for (const char* placement : {"Left =", "Top =", "Width =", "Height ="})
+    EXPECT_EQ(container.find(AnsiString("  ") + placement), AnsiString::npos) << placement << "\n" << container;
+
+  TForm copy(nullptr);
+  TReader reader(written, "copy");
+  reader.ReadRootComponent(&copy);
+  auto* read = dynamic_cast<TDBGridEh*>(copy.FindComponent("dg"));
+  auto* readEdit = dynamic_cast<TEdit*>(copy.FindComponent("edDetail"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(readEdit, nullptr);
+  EXPECT_EQ(readEdit->GetParent(), read->GetRowDetailControl());
+  EXPECT_EQ(readEdit->GetLeft(), 7);
+  EXPECT_EQ(ComponentToLayout(&copy), written) << "written again the same";
+
+  // An empty container of the grid's own stays out of the layout.
+  delete edit;
+  EXPECT_EQ(ComponentToLayout(&host).find("RowDetailData"), AnsiString::npos);
 }
 
 }  // namespace

@@ -196,6 +196,22 @@ TEST_F(GridPaintTest, ASmallFontColumnWrapsWithinOneLargeLine) {
   EXPECT_GT(InkIn(lower, ColorToRGB(clWindowText)).right, lower.left) << "the text goes on below its first line";
 }
 
+// Without default drawing a data cell is filled with its background and the events draw
+// the rest: nothing of an earlier paint stays behind in it.
+TEST_F(GridPaintTest, WithoutDefaultDrawingDataCellsShowOnlyTheirBackground) {
+  SetThemesEnabled(false);
+  grid->SetColor(clRed);
+  const TRect qty3 = Cell(2, 3);  // not the current cell
+  ASSERT_EQ(At(qty3.left + 3, qty3.top + 3), ColorToRGB(clRed));
+  grid->SetDefaultDrawing(false);
+  grid->SetColor(clLime);
+  int drawn = 0;
+  grid->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh*, TGridDrawState) { ++drawn; };
+  EXPECT_EQ(At(qty3.left + 3, qty3.top + 3), ColorToRGB(clLime));
+  EXPECT_EQ(InkIn(qty3, ColorToRGB(clWindowText)), TRect{}) << "no text of its own";
+  EXPECT_GT(drawn, 0);
+}
+
 // With hot tracking and row highlighting the whole hot row is lit: moving the mouse to
 // another row repaints the old row's other cells plain and lights the new row's.
 TEST_F(GridPaintTest, TheHotRowIsLitInAllItsCells) {

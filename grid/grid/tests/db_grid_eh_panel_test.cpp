@@ -562,6 +562,27 @@ TEST_F(GridPanelTest, ThePanelsCurrentColumnHasADarkerTitle) {
   EXPECT_EQ(titleColour(0), ColorToRGB(MixColors(grid->GetFixedColor(), clBlack, 10)));
 }
 
+// With hot tracking the panel column under the mouse is lit, and only that one.
+TEST_F(GridPanelTest, HotTrackingLightsThePanelColumnUnderTheMouse) {
+  ASSERT_TRUE(ThemesActive());
+  grid->SetColor(clSilver);  // the hot light lightens the top of the cell toward white
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghHotTrack);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  const TRect cell = Cell(1, grid->TopDataRow() + 3);  // not the current row
+  auto topOf = [&](Integer column) {
+    const TRect r = grid->PanelColumnRect(column, cell);
+    return PixelOf(grid, r.right - 5, r.top + 1);
+  };
+  const COLORREF plain = ColorToRGB(clSilver);
+  for (Integer over : {0, 1, 2}) {
+    SCOPED_TRACE(over);
+    const TRect r = grid->PanelColumnRect(over, cell);
+    MoveTo(r.left + 10, r.top + 5);
+    for (Integer column : {0, 1, 2}) EXPECT_EQ(topOf(column) != plain, column == over) << column;
+  }
+}
+
 // In a multi-select row panel a click on a record's cell selects that row alone; with Ctrl
 // it toggles the row and keeps the others.
 TEST_F(GridPanelTest, ClicksInTheRowPanelSelectRows) {

@@ -95,6 +95,22 @@ TEST_F(DBGridSizingTest, UserResizeUnderAutoFitMovesWidthToTheNeighbour) {
   EXPECT_EQ(Widths(), (std::vector<Integer>{120, 80, 100}));
 }
 
+// Resizing the whole right part takes the width from the columns right of the resized one,
+// in proportion, whether or not the resized column fits itself: those on its left stay.
+TEST_F(DBGridSizingTest, ResizeWholeRightPartLeavesTheColumnsOnTheLeft) {
+  for (bool fits : {true, false}) {
+    SCOPED_TRACE(fits);
+    grid->SetAutoFitColWidths(false);
+    for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(i == 2 ? 60 : 100);
+    grid->GetColumns()->Items(1)->SetAutoFitColWidth(fits);
+    grid->SetOptionsEh(grid->GetOptionsEh() | dghResizeWholeRightPart);
+    FitTo(260);
+    ASSERT_EQ(Widths(), (std::vector<Integer>{100, 100, 60}));
+    grid->SetColWidth(1, 130);
+    EXPECT_EQ(Widths(), (std::vector<Integer>{100, 130, 30}));
+  }
+}
+
 TEST_F(DBGridSizingTest, OnColWidthsChangedHearsAResizeWithOrWithoutData) {
   Integer heard = 0;
   grid->OnColWidthsChanged = [&](TObject*) { ++heard; };

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_registration.h"
+#include "platform/ui/controls/forms.h"
 #include "platform/ui/testing/ui_test.h"
 
 namespace {
@@ -250,6 +252,73 @@ TEST_F(GridPublishedTest, ReferencesAreRegistered) {
   ExpectReferences("TDBGridColumnEh", {"ImageList", "PopupMenu"});
   ExpectReferences("TSTColumnFilterEh", {"ListSource"});
   ExpectReferences("TColumnDropDownBoxEh", {"ListSource"});
+}
+
+// A form whose layout binds the grid's events to its own methods.
+class TfrmGridEvents : public TForm {
+ public:
+  using TForm::TForm;
+  void dgTitleClick(TColumnEh*) { ++titleClicks; }
+  void dgGetRowHeight(TObject*, Integer& height) { height = 33; }
+  bool dgMoveRecords(TObject*, TBMListEh*, Integer toRecNo, Integer, bool) { return toRecNo == 4; }
+  void dgRowDetailPanelShow(TCustomDBGridEh*, bool& can) { can = false; }
+  int titleClicks = 0;
+};
+
+const char8_t kEventsLayout[] = u8R"(object frmGridEvents: TfrmGridEvents
+  ClientHeight = 120
+  ClientWidth = 300
+  object dg: TDBGridEh
+    OnGetRowHeight = dgGetRowHeight
+    OnMoveRecords = dgMoveRecords
+    OnRowDetailPanelShow = dgRowDetailPanelShow
+    OnTitleClick = dgTitleClick
+  end
+end
+)";
+
+// The grid's events are published: a layout binds them to its form's methods and writes
+// them back by name.
+TEST_F(GridPublishedTest, EventsAreBoundByTheLayoutAndWrittenBack) {
+  const TClassInfo* cls = FindClass("TDBGridEh");
+  for (const char* name :
+       {"OnAdvDrawDataCell", "OnApplyFilter", "OnBuildIndicatorTitleMenu", "OnCellClick", "OnCellMouseClick",
+        "OnCheckButton", "OnCheckRowHaveDetailPanel", "OnColEnter", "OnColExit", "OnColumnMoved",
+        "OnColWidthsChanged", "OnDataHintShow", "OnDrawColumnCell", "OnDrawDataCell", "OnDrawFooterCell",
+        "OnEditButtonClick", "OnGetBtnParams", "OnGetCellParams", "OnGetFooterParams", "OnGetRowHeight",
+        "OnHintShowPause", "OnIndicatorTitleMouseDown", "OnMoveRecords", "OnRowDetailPanelHide",
+        "OnRowDetailPanelShow", "OnSelectionChanged", "OnSortMarkingChanged", "OnSumListAfterRecalcAll",
+        "OnSumListRecalcAll", "OnTitleBtnClick", "OnTitleClick", "OnDblClick", "OnKeyDown", "OnMouseDown"}) {
+    const TPropInfo* info = cls->FindProperty(name);
+    EXPECT_TRUE(info != nullptr && info->Kind == tkMethod) << name;
+  }
+
+  RegisterClass<TfrmGridEvents>("TfrmGridEvents")
+      .Method("dgTitleClick", &TfrmGridEvents::dgTitleClick)
+      .Method("dgGetRowHeight", &TfrmGridEvents::dgGetRowHeight)
+      .Method("dgMoveRecords", &TfrmGridEvents::dgMoveRecords)
+      .Method("dgRowDetailPanelShow", &TfrmGridEvents::dgRowDetailPanelShow);
+  RegisterLayoutResource("TFRMGRIDEVENTS", reinterpret_cast<const unsigned char*>(kEventsLayout),
+                         sizeof(kEventsLayout) - 1);
+  auto form = NewForm<TfrmGridEvents>();
+  auto* grid = dynamic_cast<TDBGridEh*>(form->FindComponent("dg"));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(grid->OnTitleClick && grid->OnGetRowHeight && grid->OnMoveRecords && grid->OnRowDetailPanelShow);
+  grid->OnTitleClick(nullptr);
+  EXPECT_EQ(form->titleClicks, 1);
+  Integer height = 0;
+  grid->OnGetRowHeight(grid, height);
+  EXPECT_EQ(height, 33);
+  EXPECT_TRUE(grid->OnMoveRecords(grid, nullptr, 4, 0, true));
+  bool can = true;
+  grid->OnRowDetailPanelShow(grid, can);
+  EXPECT_FALSE(can);
+  EXPECT_FALSE(grid->OnSelectionChanged);
+
+  const AnsiString written = ComponentToLayout(form.get());
+  for (const char* line : {"OnGetRowHeight = dgGetRowHeight", "OnMoveRecords = dgMoveRecords",
+                           "OnRowDetailPanelShow = dgRowDetailPanelShow", "OnTitleClick = dgTitleClick"})
+    EXPECT_NE(written.find(line), AnsiString::npos) << line << "\n" << written;
 }
 
 }  // namespace
