@@ -109,6 +109,11 @@ void TCustomDBGridEh::ComputeRowHeights() {
   }
   defaultDataRowHeight_ = height;
   editButtonWidth_ = GetFlat() ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+  // Follows every change of the row height: a button sized for the rows the window was
+  // made with would leave a strip of taller rows bare, or stand out of lower ones.
+  editButtonHeight_ = height > static_cast<Integer>(std::nearbyint(1.5 * editButtonWidth_))
+                          ? EditButtonHeightForWidth(editButtonWidth_, GetFlat())
+                          : height;
   multiLineRows_ = tm.tmHeight + tm.tmExternalLeading + tm.tmInternalLeading + GetRowTextSpacing() < height;
   titleRowHeight_ = 0;
   if ((options_ & dgTitles) && !IsMultiTitle()) {

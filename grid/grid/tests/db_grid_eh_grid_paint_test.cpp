@@ -300,6 +300,39 @@ TEST_F(GridPaintTest, EditButtonsFadeOutsideTheCurrentCell) {
   EXPECT_NEAR(GetGValue(hot), blendHot(GetGValue(opaque), GetGValue(window)), 1.0);
 }
 
+// The edit button follows the row height set after the window exists: a row up to one and
+// a half buttons high is filled by it, a taller one gets a button as high as it is wide.
+TEST_F(GridPaintTest, EditButtonHeightFollowsTheRowHeight) {
+  SetThemesEnabled(false);
+  TColumnEh* name = grid->GetColumns()->Items(0);
+  name->SetButtonStyle(cbsEllipsis);
+  name->SetAlwaysShowEditButton(true);
+  grid->SetCurrentColumnIndex(1);
+  const Integer buttonWidth = GetSystemMetrics(SM_CXVSCROLL);
+  // The button's height in a cell off the current one: its lowest pixel that is not the
+  // window colour, counted from the cell's top.
+  auto buttonHeight = [&] {
+    const TRect cell = Cell(1, 2);
+    grid->Invalidate();
+    Application->ProcessMessages();
+    Integer last = -1;
+    for (Integer y = cell.top; y < cell.bottom; ++y)
+      if (PixelOf(grid, cell.right - 4, y) != ColorToRGB(clWindow)) last = y;
+    return last - cell.top + 1;
+  };
+  struct Case {
+    Integer rowHeight;
+    Integer expected;
+  };
+  const Integer tall = buttonWidth * 3;
+  const Integer low = buttonWidth + 4;  // not above 1.5 button widths
+  for (const Case& c : {Case{tall, buttonWidth}, Case{low, low}, Case{tall, buttonWidth}}) {
+    grid->SetRowHeightEh(c.rowHeight);
+    ASSERT_EQ(grid->GetDefaultDataRowHeight(), c.rowHeight);
+    EXPECT_EQ(buttonHeight(), c.expected) << "row height " << c.rowHeight;
+  }
+}
+
 // Moving within a cell from its text onto its edit button lights the button at once.
 TEST_F(GridPaintTest, TheEditButtonUnderTheMouseLightsWithinTheHotCell) {
   ASSERT_TRUE(ThemesActive());
