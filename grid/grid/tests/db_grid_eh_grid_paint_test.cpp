@@ -242,6 +242,24 @@ TEST_F(GridPaintTest, RaisedCellsByOption) {
   }
 }
 
+// In the filter row only filterable columns take the filter background; a column whose
+// filter is hidden keeps its title's colour, themes or not.
+TEST_F(GridPaintTest, FilterRowCellsOfUnfilterableColumnsKeepTheTitleFace) {
+  grid->SetFilterRowVisible(true);
+  grid->GetColumns()->Items(1)->GetSTFilter()->SetVisible(false);
+  const TRect filterable = Cell(1, 1);
+  const TRect other = Cell(2, 1);
+  const TRect title = Cell(2, 0);
+  auto middle = [&](const TRect& r) { return At((r.left + r.right) / 2, r.bottom - 3); };
+  for (bool themes : {false, true}) {
+    SetThemesEnabled(themes);
+    grid->GetColumns()->Items(1)->GetTitle()->SetColor(themes ? clBtnFace : clYellow);
+    const COLORREF filterFace = middle(filterable);
+    EXPECT_NE(middle(other), filterFace) << "themes " << themes;
+    EXPECT_EQ(middle(other), middle(title)) << "themes " << themes;
+  }
+}
+
 TEST_F(GridPaintTest, ThemedIndicatorArrowIsShadedFromTheTop) {
   const TRect cell = Cell(0, 1);
   const Integer left = cell.left + (cell.right - cell.left - 6) / 2 + 1;
