@@ -155,6 +155,9 @@ void TCustomDBGridEh::RebuildLayout() {
   Integer fixedCols = bound ? indicatorOffset_ + frozenColsEh_ + hidden : indicatorOffset_ + hidden;
   if (rowPanel_) fixedCols = indicatorOffset_;
   if (visible == 0 && !rowPanel_) --fixedCols;
+  // A frozen block that reaches past the last column (all columns hidden, or FrozenCols
+  // larger than what there is) would ask the base grid for more fixed columns than it has;
+  // it keeps one scrollable column instead.
   fixedCols = std::clamp<Integer>(fixedCols, 0, cols - 1);
   if (GetFixedCols() >= cols) SetFixedCols(cols - 1);
   SetColCount(cols);
