@@ -274,7 +274,9 @@ void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool extendSelec
     while (index >= 0 && index < limit && !columns_->Items(index)->GetVisible()) index += step;
     if (index < 0 || index >= limit) return;
   }
-  if (index == GetCurrentColumnIndex()) return;
+  // A step onto the column already current (Home on the first, Ctrl+Left there) still ends
+  // an incremental search: the user has left the search to navigate.
+  if (index == GetCurrentColumnIndex()) return EndIncSearch();
   const Integer gridCol = GridColumnOf(index);
   if (rowPanel_) {
     // All columns share one grid cell: the panel's current column is what changes, with the

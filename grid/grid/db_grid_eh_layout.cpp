@@ -109,6 +109,11 @@ void TCustomDBGridEh::ComputeRowHeights() {
   }
   defaultDataRowHeight_ = height;
   editButtonWidth_ = GetFlat() ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+  // Follows every change of the row height: a button sized for the rows the window was
+  // made with would leave a strip of taller rows bare, or stand out of lower ones.
+  editButtonHeight_ = height > static_cast<Integer>(std::nearbyint(1.5 * editButtonWidth_))
+                          ? EditButtonHeightForWidth(editButtonWidth_, GetFlat())
+                          : height;
   multiLineRows_ = tm.tmHeight + tm.tmExternalLeading + tm.tmInternalLeading + GetRowTextSpacing() < height;
   titleRowHeight_ = 0;
   if ((options_ & dgTitles) && !IsMultiTitle()) {
@@ -150,6 +155,9 @@ void TCustomDBGridEh::RebuildLayout() {
   Integer fixedCols = bound ? indicatorOffset_ + frozenColsEh_ + hidden : indicatorOffset_ + hidden;
   if (rowPanel_) fixedCols = indicatorOffset_;
   if (visible == 0 && !rowPanel_) --fixedCols;
+  // A frozen block that reaches past the last column (all columns hidden, or FrozenCols
+  // larger than what there is) would ask the base grid for more fixed columns than it has;
+  // it keeps one scrollable column instead.
   fixedCols = std::clamp<Integer>(fixedCols, 0, cols - 1);
   if (GetFixedCols() >= cols) SetFixedCols(cols - 1);
   SetColCount(cols);

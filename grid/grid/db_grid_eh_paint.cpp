@@ -139,7 +139,21 @@ void TCustomDBGridEh::PaintTitleCell(Integer col, Integer row, Integer areaCol, 
   canvas->SetFont(title->GetFont());
   canvas->GetBrush()->SetColor(title->GetColor());
   if (type.Vert == cavFilter) {
-    PaintFilterCell(column, rect);
+    if (IsFilterableColumn(areaCol)) {
+      PaintFilterCell(column, rect);
+    } else {
+      // A column that cannot be filtered keeps the title's face in the filter row, so the
+      // cells that take a filter stand out from those that do not.
+      TColor background = title->GetColor();
+      const bool highlighted = GetFixedCellColors(col, row, canvas->GetFont(), background,
+                                                  IsCellSelected(col, row, false), state, type, areaRow, areaCol);
+      canvas->GetBrush()->SetColor(background);
+      if (themed)
+        PaintFixedCellBackground(themed, is3D ? RaisedCellInterior(rect, themed) : rect, is3D, TRect{}, highlighted,
+                                 false);
+      else
+        canvas->FillRect(rect);
+    }
     if (is3D && !themed) {
       canvas->GetBrush()->SetColor(title->GetColor());
       PaintCellFrame(rect, !flatThemes, true, false, false);

@@ -258,6 +258,24 @@ TEST_F(GridPaintTest, RaisedCellsByOption) {
   }
 }
 
+// In the filter row only filterable columns take the filter background; a column whose
+// filter is hidden keeps its title's colour, themes or not.
+TEST_F(GridPaintTest, FilterRowCellsOfUnfilterableColumnsKeepTheTitleFace) {
+  grid->SetFilterRowVisible(true);
+  grid->GetColumns()->Items(1)->GetSTFilter()->SetVisible(false);
+  const TRect filterable = Cell(1, 1);
+  const TRect other = Cell(2, 1);
+  const TRect title = Cell(2, 0);
+  auto middle = [&](const TRect& r) { return At((r.left + r.right) / 2, r.bottom - 3); };
+  for (bool themes : {false, true}) {
+    SetThemesEnabled(themes);
+    grid->GetColumns()->Items(1)->GetTitle()->SetColor(themes ? clBtnFace : clYellow);
+    const COLORREF filterFace = middle(filterable);
+    EXPECT_NE(middle(other), filterFace) << "themes " << themes;
+    EXPECT_EQ(middle(other), middle(title)) << "themes " << themes;
+  }
+}
+
 TEST_F(GridPaintTest, ThemedIndicatorArrowIsShadedFromTheTop) {
   const TRect cell = Cell(0, 1);
   const Integer left = cell.left + (cell.right - cell.left - 6) / 2 + 1;
@@ -314,6 +332,39 @@ TEST_F(GridPaintTest, EditButtonsFadeOutsideTheCurrentCell) {
   const auto blendHot = [](int src, int dst) { return (src * 178 + dst * 77) / 255.0; };
   EXPECT_NEAR(GetRValue(hot), blendHot(GetRValue(opaque), GetRValue(window)), 1.0);
   EXPECT_NEAR(GetGValue(hot), blendHot(GetGValue(opaque), GetGValue(window)), 1.0);
+}
+
+// The edit button follows the row height set after the window exists: a row up to one and
+// a half buttons high is filled by it, a taller one gets a button as high as it is wide.
+TEST_F(GridPaintTest, EditButtonHeightFollowsTheRowHeight) {
+  SetThemesEnabled(false);
+  TColumnEh* name = grid->GetColumns()->Items(0);
+  name->SetButtonStyle(cbsEllipsis);
+  name->SetAlwaysShowEditButton(true);
+  grid->SetCurrentColumnIndex(1);
+  const Integer buttonWidth = GetSystemMetrics(SM_CXVSCROLL);
+  // The button's height in a cell off the current one: its lowest pixel that is not the
+  // window colour, counted from the cell's top.
+  auto buttonHeight = [&] {
+    const TRect cell = Cell(1, 2);
+    grid->Invalidate();
+    Application->ProcessMessages();
+    Integer last = -1;
+    for (Integer y = cell.top; y < cell.bottom; ++y)
+      if (PixelOf(grid, cell.right - 4, y) != ColorToRGB(clWindow)) last = y;
+    return last - cell.top + 1;
+  };
+  struct Case {
+    Integer rowHeight;
+    Integer expected;
+  };
+  const Integer tall = buttonWidth * 3;
+  const Integer low = buttonWidth + 4;  // not above 1.5 button widths
+  for (const Case& c : {Case{tall, buttonWidth}, Case{low, low}, Case{tall, buttonWidth}}) {
+    grid->SetRowHeightEh(c.rowHeight);
+    ASSERT_EQ(grid->GetDefaultDataRowHeight(), c.rowHeight);
+    EXPECT_EQ(buttonHeight(), c.expected) << "row height " << c.rowHeight;
+  }
 }
 
 // Moving within a cell from its text onto its edit button lights the button at once.

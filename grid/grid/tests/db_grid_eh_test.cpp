@@ -671,6 +671,35 @@ TEST_F(DBGridTest, IncrementalSearchByTyping) {
   EXPECT_FALSE(grid->IncSearchActive());
 }
 
+// Stepping to a column ends a search even when the step stays on the current column.
+TEST_F(DBGridTest, ColumnKeysEndTheSearchAlsoOnTheCurrentColumn) {
+  Bind();
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghPreferIncSearch);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  struct Case {
+    UINT key;
+    UINT modifiers;
+    Integer column;  // the current column before the key
+    const char* what;
+  };
+  for (const Case& c : {Case{VK_HOME, 0, 0, "Home on the first column"},
+                        Case{VK_LEFT, MOD_CONTROL_KEY, 0, "Ctrl+Left on the first column"},
+                        Case{VK_RIGHT, 0, 0, "Right to the next column"},
+                        Case{VK_END, 0, 1, "End on the last column"}}) {
+    grid->SetCurrentColumnIndex(c.column);
+    InputText(u"r");
+    Application->ProcessMessages();
+    ASSERT_TRUE(grid->IncSearchActive()) << c.what;
+    if (c.modifiers) InputKey(VK_CONTROL, true, c.modifiers);
+    Key(c.key, c.modifiers);
+    if (c.modifiers) InputKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+    EXPECT_FALSE(grid->IncSearchActive()) << c.what;
+    EXPECT_EQ(grid->IncSearchText(), "") << c.what;
+  }
+}
+
 TEST_F(DBGridTest, TheKeyPressHearsSearchCharactersAndCanSwallowThem) {
   Bind();
   grid->SetOptionsEh(grid->GetOptionsEh() | dghPreferIncSearch);
