@@ -1128,6 +1128,7 @@ void RegisterLookupGridClasses() {
       .Set("Options", &TColumnDropDownBoxEh::GetOptions, &TColumnDropDownBoxEh::SetOptions, LookupGridOptionNames(),
            TDBLookupGridEhOptions{dlgColLinesEh})
       .Property("SortLocal", &TColumnDropDownBoxEh::GetSortLocal, &TColumnDropDownBoxEh::SetSortLocal, false)
+      .Object("ColumnDefValues", &TColumnDropDownBoxEh::GetColumnDefValues)
       .Object("SpecRow", &TColumnDropDownBoxEh::GetSpecRow)
       .Collection("Columns", &TColumnDropDownBoxEh::GetColumns)
       .Stored(&TColumnDropDownBoxEh::ColumnsStored);

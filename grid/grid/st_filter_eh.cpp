@@ -51,6 +51,7 @@ Byte FilterValueKindOf(Integer fieldType) {
     case ftFmtMemo:
     case ftFixedChar:
     case ftWideString:
+    // A wide memo holds text as a memo does; without a kind its typed filter would be lost.
     case ftWideMemo:
     case ftGuid:
       return 1;

@@ -216,6 +216,11 @@ const TPublishedCase kGrid[] = {
     {"Columns[0].DropDownBox.AutoFitColWidths", "False", kStored, COLUMN},
     {"Columns[0].DropDownBox.UseMultiTitle", "True", kStored, COLUMN},
     {"Columns[0].DropDownBox.SortLocal", "True", kStored, COLUMN},
+    {"Columns[0].DropDownBox.Options", "[dlgColumnResizeEh, dlgRowLinesEh]", kStored, COLUMN},
+    {"Columns[0].DropDownBox.Options", "[]", kStored, COLUMN},
+    {"Columns[0].DropDownBox.ColumnDefValues.AutoDropDown", "True", kStored, COLUMN},
+    {"Columns[0].DropDownBox.ColumnDefValues.Title.TitleButton", "True", kStored, COLUMN},
+    {"Columns[0].DropDownBox.Columns", "<item FieldName = 'X' end>", kStored, COLUMN},
 };
 
 TEST_F(GridPublishedTest, EveryPublishedPropertyRoundTrips) {
