@@ -112,7 +112,9 @@ void RegisterGridEditorsClasses() {
       .Property("DataSource", &E::GetDataSource, &E::SetDataSource)
       .Property("DataField", &E::GetDataField, &E::SetDataField)
       .Collection("EditButtons", &E::EditButtons)
+      // A mask taken from the field is the field's: written, it would read back as assigned.
       .Property("EditMask", &E::GetEditMask, &E::SetEditMask)
+      .Stored(&E::EditMaskAssigned)
       .Property("Flat", &E::GetFlat, &E::SetFlat, false)
       .Property("HighlightRequired", &E::GetHighlightRequired, &E::SetHighlightRequired, false)
       .Property("Images", &E::GetImages, &E::SetImages)
@@ -126,7 +128,13 @@ void RegisterGridEditorsClasses() {
       .Property("ImeName", [](E* e) { return AnsiString(e->GetImeName()); },
                 [](E* e, const AnsiString& v) { e->SetImeName(v); })
       // Written also when shown, the default.
-      .Property("Visible", &E::GetVisible, &E::SetVisible);
+      .Property("Visible", &E::GetVisible, &E::SetVisible)
+      // A bound edit's text is the record's, and the caption is the text again: only a
+      // data-independent edit keeps a text of its own.
+      .Property("Text", [](E* e) { return e->GetText(); }, [](E* e, const AnsiString& v) { e->SetText(v); })
+      .Stored([](E* e) { return e->DataLink()->DataIndependent(); })
+      .Property("Caption", &TControl::GetCaption, &TControl::SetCaption)
+      .Stored([](E*) { return false; });
   RegisterClass<TDBEditEh>("TDBEditEh")
       .Property("WantReturns", &TDBEditEh::GetWantReturns, &TDBEditEh::SetWantReturns, false)
       .Property("WantTabs", &TDBEditEh::GetWantTabs, &TDBEditEh::SetWantTabs, false);
