@@ -73,19 +73,25 @@ void RegisterGridEditorsClasses() {
   RegisterClass<TPopupCalculatorEh>("TPopupCalculatorEh");
   RegisterClass<TEditButtonEh>("TEditButtonEh")
       .Property("Enabled", &TEditButtonEh::GetEnabled, &TEditButtonEh::SetEnabled, true)
+      .Stored(&TEditButtonEh::EnabledStored)
       .Object("Glyph", &TEditButtonEh::GetGlyph)
       .Property("Hint", &TEditButtonEh::GetHint, &TEditButtonEh::SetHint)
+      .Stored(&TEditButtonEh::HintStored)
       .Property("NumGlyphs", &TEditButtonEh::GetNumGlyphs, &TEditButtonEh::SetNumGlyphs, 1)
       .Property("ShortCut", &TEditButtonEh::GetShortCut, &TEditButtonEh::SetShortCut, 0)
+      .Stored(&TEditButtonEh::ShortCutStored)
       .Enum("Style", &TEditButtonEh::GetStyle, &TEditButtonEh::SetStyle, EditButtonStyleNames(), ebsDropDownEh)
       .Property("Visible", &TEditButtonEh::GetVisible, &TEditButtonEh::SetVisible, false)
+      .Stored(&TEditButtonEh::VisibleStored)
       .Property("Width", &TEditButtonEh::GetWidth, &TEditButtonEh::SetWidth, 0)
       .Property("Action", &TEditButtonEh::GetAction, &TEditButtonEh::SetAction)
       .Field("DropdownMenu", &TEditButtonEh::DropdownMenu);
   RegisterClass<TVisibleEditButtonEh>("TVisibleEditButtonEh")
       .Property("ShortCut", &TEditButtonEh::GetShortCut, &TEditButtonEh::SetShortCut,
                 TVisibleEditButtonEh::kDefaultShortCut)
-      .Property("Visible", &TEditButtonEh::GetVisible, &TEditButtonEh::SetVisible, true);
+      .Stored(&TEditButtonEh::ShortCutStored)
+      .Property("Visible", &TEditButtonEh::GetVisible, &TEditButtonEh::SetVisible, true)
+      .Stored(&TEditButtonEh::VisibleStored);
   RegisterClass<TDropDownBoxEh>("TDropDownBoxEh")
       .Enum("Align", [](TDropDownBoxEh* b) { return b->Align; }, [](TDropDownBoxEh* b, TDropDownAlign v) { b->Align = v; },
             DropDownAlignNames(), daLeft)
