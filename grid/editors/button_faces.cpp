@@ -203,10 +203,11 @@ void FrameColor(HDC dc, const TRect& r, COLORREF color) {
   DeleteObject(brush);
 }
 
-// The centred square of r's smaller side; the odd pixel goes right or down.
+// The centred square of r's smaller side; an odd pixel left over stays free at the right
+// or the bottom.
 TRect CentredSquare(const TRect& r) {
   const Integer w = r.right - r.left, h = r.bottom - r.top, s = std::min(w, h);
-  const Integer left = r.left + (w - s + 1) / 2, top = r.top + (h - s + 1) / 2;
+  const Integer left = r.left + (w - s) / 2, top = r.top + (h - s) / 2;
   return TRect{left, top, left + s, top + s};
 }
 

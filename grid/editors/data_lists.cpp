@@ -53,6 +53,8 @@ void TDatasetFieldValueListEh::Rebuild() {
   values_->Clear();
   TField* field = data != nullptr ? data->FindField(fieldName_) : nullptr;
   if (field == nullptr) return;
+  // Reading the values is no reason to move the user off the record: the walk ends where
+  // it started.
   const TBookmarkStr current = data->BookmarkAvailable() ? data->GetBookmarkStr() : TBookmarkStr();
   data->DisableControls();
   try {

@@ -239,6 +239,11 @@ void TCustomDBComboBoxEh::ExtendSearch(const AnsiString& s) {
   LocateItemText(search, true);
 }
 
+Integer TCustomDBComboBoxEh::PrepareItems() {
+  if (items_->Count() == 0 && OnGetItemsCount) return OnGetItemsCount(this);
+  return items_->Count();
+}
+
 void TCustomDBComboBoxEh::StepItem(bool up) {
   if (!DataLink()->Edit()) return;
   const Integer old = itemIndex_;
@@ -276,6 +281,7 @@ void TCustomDBComboBoxEh::OpenDropDown() {
   TCustomDBEditEh::OpenDropDown();
   if (OnDropDown) OnDropDown(this);
   TPopupListboxEh* list = DropDownList();
+  PrepareItems();
   gripMoved_ = false;
   list->SetColor(GetColor());
   list->SetFont(GetFont());
@@ -314,6 +320,7 @@ void TCustomDBComboBoxEh::CloseDropDown(bool accept) {
   }
   listVisible_ = false;
   TCustomDBEditEh::CloseDropDown(accept);
+  if (OnCloseUpHook) OnCloseUpHook(this, accept);
   if (accept && !GetReadOnly() && DataLink()->Edit()) {
     ChangeItemIndex(list_->GetItemIndex());
     if (Focused()) SelectAll();

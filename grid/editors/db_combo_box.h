@@ -46,6 +46,11 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   std::function<void(TObject* sender, bool accept)> OnCloseUp;
 
   TNotInListEventEh OnNotInList;
+  // For descendants: may refuse a close-up's choice before it is applied.
+  std::function<void(TObject* sender, bool& accept)> OnCloseUpHook;
+  // For descendants: the number of items when Items is empty (a descendant may fill Items
+  // here when the list is first wanted).
+  std::function<Integer(TObject* sender)> OnGetItemsCount;
   // The picture of an item, in the list and for the edit image: the item's index unless
   // this says otherwise (sender: the combo box).
   TGetItemImageIndexEventEh OnGetItemImageIndex;
@@ -68,7 +73,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void ReleaseFieldMaxLength() override;
   virtual bool LocateItemText(const AnsiString& text, bool partial);
   virtual void ExtendSearch(const AnsiString& s);
-  virtual Integer PrepareItems() { return items_->Count(); }
+  virtual Integer PrepareItems();
   // Chooses index (no posting); outside the usable items: none.
   virtual void ChangeItemIndex(Integer index);
 

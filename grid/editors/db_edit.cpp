@@ -1058,11 +1058,13 @@ void TCustomDBEditEh::PaintWindow(HDC dc) {
   const Integer left = inset + LOWORD(static_cast<DWORD>(SendMessage(GetHandle(), EM_GETMARGINS, 0, 0)));
   SIZE extent{};
   GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  // Left-aligned text starts after the picture column: from the client's edge the picture
+  // would clip its first characters away.
   Integer x = area.left + left;
   if (align == taRightJustify) x = area.right - extent.cx - left;
-  else if (align == taCenter) x = area.left + (area.right - area.left - extent.cx) / 2;
+  else if (align == taCenter) x = (area.right - extent.cx) / 2;
   const UINT rtl = UseRightToLeftReading() ? ETO_RTLREADING : 0;
-  ExtTextOut(dc, x, area.top + inset, ETO_CLIPPED | rtl, &area, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  ExtTextOut(dc, x, inset, ETO_CLIPPED | rtl, &area, text.c_str(), static_cast<UINT>(text.size()), nullptr);
   SelectObject(dc, oldFont);
   DrawRequiredMark(dc);
 }

@@ -66,6 +66,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool GetReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
   void SetEditMask(const TEditMask& value);
+  // The mask was set on the edit itself rather than taken from the field.
+  bool EditMaskAssigned() const { return editMaskAssigned_; }
 
   // A red dotted line under the text while a required value is missing.
   bool GetHighlightRequired() const { return highlightRequired_; }

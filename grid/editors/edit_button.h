@@ -88,6 +88,12 @@ class TEditButtonEh : public TCollectionItem {
   virtual void UpdateAction();
   void Assign(TPersistent* source) override;
 
+  // Whether a layout keeps the property: not while the linked action supplies it.
+  bool EnabledStored() const { return !actionLink_ || !actionLink_->IsEnabledLinked(); }
+  bool HintStored() const { return !actionLink_ || !actionLink_->IsHintLinked(); }
+  bool ShortCutStored() const { return !actionLink_ || !actionLink_->IsShortCutLinked(); }
+  bool VisibleStored() const { return !actionLink_ || !actionLink_->IsVisibleLinked(); }
+
   // The owner's reaction to a change of a button outside a collection.
   TNotifyEvent OnChanged;
 

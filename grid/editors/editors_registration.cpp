@@ -73,19 +73,25 @@ void RegisterGridEditorsClasses() {
   RegisterClass<TPopupCalculatorEh>("TPopupCalculatorEh");
   RegisterClass<TEditButtonEh>("TEditButtonEh")
       .Property("Enabled", &TEditButtonEh::GetEnabled, &TEditButtonEh::SetEnabled, true)
+      .Stored(&TEditButtonEh::EnabledStored)
       .Object("Glyph", &TEditButtonEh::GetGlyph)
       .Property("Hint", &TEditButtonEh::GetHint, &TEditButtonEh::SetHint)
+      .Stored(&TEditButtonEh::HintStored)
       .Property("NumGlyphs", &TEditButtonEh::GetNumGlyphs, &TEditButtonEh::SetNumGlyphs, 1)
       .Property("ShortCut", &TEditButtonEh::GetShortCut, &TEditButtonEh::SetShortCut, 0)
+      .Stored(&TEditButtonEh::ShortCutStored)
       .Enum("Style", &TEditButtonEh::GetStyle, &TEditButtonEh::SetStyle, EditButtonStyleNames(), ebsDropDownEh)
       .Property("Visible", &TEditButtonEh::GetVisible, &TEditButtonEh::SetVisible, false)
+      .Stored(&TEditButtonEh::VisibleStored)
       .Property("Width", &TEditButtonEh::GetWidth, &TEditButtonEh::SetWidth, 0)
       .Property("Action", &TEditButtonEh::GetAction, &TEditButtonEh::SetAction)
       .Field("DropdownMenu", &TEditButtonEh::DropdownMenu);
   RegisterClass<TVisibleEditButtonEh>("TVisibleEditButtonEh")
       .Property("ShortCut", &TEditButtonEh::GetShortCut, &TEditButtonEh::SetShortCut,
                 TVisibleEditButtonEh::kDefaultShortCut)
-      .Property("Visible", &TEditButtonEh::GetVisible, &TEditButtonEh::SetVisible, true);
+      .Stored(&TEditButtonEh::ShortCutStored)
+      .Property("Visible", &TEditButtonEh::GetVisible, &TEditButtonEh::SetVisible, true)
+      .Stored(&TEditButtonEh::VisibleStored);
   RegisterClass<TDropDownBoxEh>("TDropDownBoxEh")
       .Enum("Align", [](TDropDownBoxEh* b) { return b->Align; }, [](TDropDownBoxEh* b, TDropDownAlign v) { b->Align = v; },
             DropDownAlignNames(), daLeft)
@@ -112,7 +118,9 @@ void RegisterGridEditorsClasses() {
       .Property("DataSource", &E::GetDataSource, &E::SetDataSource)
       .Property("DataField", &E::GetDataField, &E::SetDataField)
       .Collection("EditButtons", &E::EditButtons)
+      // A mask taken from the field is the field's: written, it would read back as assigned.
       .Property("EditMask", &E::GetEditMask, &E::SetEditMask)
+      .Stored(&E::EditMaskAssigned)
       .Property("Flat", &E::GetFlat, &E::SetFlat, false)
       .Property("HighlightRequired", &E::GetHighlightRequired, &E::SetHighlightRequired, false)
       .Property("Images", &E::GetImages, &E::SetImages)
@@ -126,7 +134,13 @@ void RegisterGridEditorsClasses() {
       .Property("ImeName", [](E* e) { return AnsiString(e->GetImeName()); },
                 [](E* e, const AnsiString& v) { e->SetImeName(v); })
       // Written also when shown, the default.
-      .Property("Visible", &E::GetVisible, &E::SetVisible);
+      .Property("Visible", &E::GetVisible, &E::SetVisible)
+      // A bound edit's text is the record's, and the caption is the text again: only a
+      // data-independent edit keeps a text of its own.
+      .Property("Text", [](E* e) { return e->GetText(); }, [](E* e, const AnsiString& v) { e->SetText(v); })
+      .Stored([](E* e) { return e->DataLink()->DataIndependent(); })
+      .Property("Caption", &TControl::GetCaption, &TControl::SetCaption)
+      .Stored([](E*) { return false; });
   RegisterClass<TDBEditEh>("TDBEditEh")
       .Property("WantReturns", &TDBEditEh::GetWantReturns, &TDBEditEh::SetWantReturns, false)
       .Property("WantTabs", &TDBEditEh::GetWantTabs, &TDBEditEh::SetWantTabs, false);

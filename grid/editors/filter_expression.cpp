@@ -95,7 +95,8 @@ class FilterParser {
     return e_.ValueKind == fvkText ? foLike : foEqual;
   }
 
-  // An operator and its operand; AND and OR cannot open a term.
+  // An operator and its operand. AND and OR cannot open a term: a term with a junction for
+  // its operator would reach the filter as a comparison nobody can evaluate.
   void ReadTerm(Byte op, Byte& termOp, Variant& termValue) {
     if (op == foAND || op == foOR) Fail(msg::UnexpectedAndOr);
     const bool list = op == foIn || op == foNotIn;

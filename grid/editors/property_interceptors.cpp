@@ -54,6 +54,16 @@ TFormStoragePropertyInterceptor::TFormStoragePropertyInterceptor(TObject* target
   activeControl_ = form->GetActiveControl();
 }
 
+TRect TFormStoragePropertyInterceptor::Bounds() const {
+  if (auto* form = dynamic_cast<TCustomForm*>(Target)) return FormRestoredBounds(form);
+  return ::Bounds(left_, top_, width_, height_);
+}
+
+Integer TFormStoragePropertyInterceptor::GetHeight() const { return Bounds().bottom - Bounds().top; }
+Integer TFormStoragePropertyInterceptor::GetLeft() const { return Bounds().left; }
+Integer TFormStoragePropertyInterceptor::GetTop() const { return Bounds().top; }
+Integer TFormStoragePropertyInterceptor::GetWidth() const { return Bounds().right - Bounds().left; }
+
 void TFormStoragePropertyInterceptor::SetLeft(Integer value) {
   left_ = value;
   positionRead_ = true;

@@ -51,14 +51,16 @@ class TFormStoragePropertyInterceptor : public TStoragePropertyInterceptor {
   explicit TFormStoragePropertyInterceptor(TObject* target);
 
   void SetActiveControl(TWinControl* value) { activeControl_ = value; }
-  Integer GetHeight() const { return height_; }
+  // Reading a bound gives the form's restored one (the value stored so far without a form),
+  // so a writer that saves through the interceptor saves what the form shows.
+  Integer GetHeight() const;
   void SetHeight(Integer value) { height_ = value; }
-  Integer GetLeft() const { return left_; }
+  Integer GetLeft() const;
   void SetLeft(Integer value);
   void SetPixelsPerInch(Integer value) { pixelsPerInch_ = value; }
-  Integer GetTop() const { return top_; }
+  Integer GetTop() const;
   void SetTop(Integer value);
-  Integer GetWidth() const { return width_; }
+  Integer GetWidth() const;
   void SetWidth(Integer value) { width_ = value; }
   void SetWindowState(TWindowState value) { windowState_ = value; }
 
@@ -67,6 +69,7 @@ class TFormStoragePropertyInterceptor : public TStoragePropertyInterceptor {
   void AfterRead() override;
 
  private:
+  TRect Bounds() const;
   TWinControl* activeControl_ = nullptr;
   Integer height_ = 0;
   Integer left_ = 0;

@@ -122,6 +122,33 @@ TEST_F(ButtonFacesTest, CheckBoxPlacementByAlignmentAndLayout) {
   }
 }
 
+// A check box takes the centred square of the cell's smaller side; the one pixel that
+// cannot be split stays free at the right (or the bottom).
+TEST_F(ButtonFacesTest, CheckBoxSquareLeavesTheOddPixelRightOrBelow) {
+  struct Case {
+    Integer w, h;
+    const char* columns;  // row 6 from the left: x face, . free
+    const char* rows;     // column 6 from the top
+  };
+  const Case cases[] = {
+      {14, 13, "xxxxxxxxxxxxx.", "xxxxxxxxxxxxx"},
+      {15, 13, ".xxxxxxxxxxxxx.", "xxxxxxxxxxxxx"},
+      {13, 14, "xxxxxxxxxxxxx", "xxxxxxxxxxxxx."},
+  };
+  for (bool themed : {false, true}) {
+    SetThemesEnabled(themed);
+    for (const Case& c : cases) {
+      auto b = Canvas(c.w, c.h);
+      DrawEditButtonFace(b->GetCanvas(), TRect{0, 0, c.w, c.h}, clLime, cbChecked, true, false, false, 0, bfkCheckBox);
+      std::string columns, rows;
+      for (Integer x = 0; x < c.w; ++x) columns += b->GetCanvas()->GetPixel(x, 6) == clRed ? '.' : 'x';
+      for (Integer y = 0; y < c.h; ++y) rows += b->GetCanvas()->GetPixel(6, y) == clRed ? '.' : 'x';
+      EXPECT_EQ(columns, c.columns) << themed << " " << c.w << "x" << c.h;
+      EXPECT_EQ(rows, c.rows) << themed << " " << c.w << "x" << c.h;
+    }
+  }
+}
+
 TEST_F(ButtonFacesTest, ColourAndSizeArithmeticRoundsHalfToEven) {
   EXPECT_EQ(MixColors(clBlack, clWhite, 50), static_cast<TColor>(0x808080));
   EXPECT_EQ(MixColors(clBlack, clWhite, 0), clBlack);

@@ -167,6 +167,37 @@ TEST_F(DBComboTest, TheOpenListHighlightsTheItemTypedSoEnterTakesIt) {
   }
 }
 
+// A descendant fills an empty list when it is first wanted, and may refuse the row the
+// user closes the list on.
+TEST_F(DBComboTest, DescendantHooksFillTheItemsAndMayRefuseTheChoice) {
+  Integer asked = 0;
+  combo->OnGetItemsCount = [&](TObject*) {
+    ++asked;
+    SetLines(combo->GetItems(), {"one", "two", "three"});
+    return combo->GetItems()->Count();
+  };
+  bool refuse = true;
+  std::vector<bool> closed;
+  combo->OnCloseUpHook = [&](TObject*, bool& accept) { accept = accept && !refuse; };
+  combo->OnCloseUp = [&](TObject*, bool accept) { closed.push_back(accept); };
+  Focus(combo);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(combo->ListVisible());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(combo->DropDownList()->GetCount(), 3);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(combo->GetText(), "") << "the hook refused the row";
+  refuse = false;
+  AltKey(VK_DOWN);
+  EXPECT_EQ(asked, 1) << "Items is no longer empty";
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(combo->GetText(), "one");
+  EXPECT_EQ(closed, (std::vector<bool>{false, true}));
+}
+
 TEST_F(DBComboTest, OpeningTheListClosesTheRecentTexts) {
   SetLines(combo->GetItems(), {"one", "two"});
   combo->MRUList()->SetActive(true);

@@ -149,6 +149,43 @@ TEST_F(DBEditLookTest, ThePictureFollowsTheValueAndTakesTheTextAreasStart) {
   EXPECT_EQ(edit->GetTextAreaRect().right, edit->GetClientWidth() - 34);
 }
 
+// An unfocused centred edit paints its text itself: centred between the client's left
+// edge and the painting rectangle's right (a picture column does not move it), at the
+// top margin of its border (1 with the 3D look, 2 without).
+TEST_F(DBEditLookTest, ACentredTextIsPaintedAtTheMarginsOfTheWholeWidth) {
+  edit->SetText("MMMM");
+  edit->SetAlignment(taCenter);
+  Focus(other);
+  // The dark columns and the first dark row inside the client area's outer pixel (the
+  // frame an edit without the 3D look draws there).
+  auto ink = [&] {
+    edit->Invalidate();
+    Application->ProcessMessages();
+    const TRect area = edit->GetTextAreaRect();
+    int first = -1, last = -1, top = -1;
+    for (int y = 1; y < edit->GetClientHeight() - 1; ++y)
+      for (int x = 1; x < area.right - 1; ++x)
+        if (GetRValue(PixelOf(edit, x, y)) < 128 && GetBValue(PixelOf(edit, x, y)) < 128) {
+          if (top < 0) top = y;
+          if (first < 0 || x < first) first = x;
+          last = std::max(last, x);
+        }
+    return std::array{first, last, top};
+  };
+  const auto plain = ink();
+  ASSERT_GE(plain[0], 0);
+  edit->SetImages(MakeImages());  // no picture drawn (the text is no number), its column kept
+  ASSERT_EQ(edit->ImageWidth(), 20);
+  const auto pictured = ink();
+  EXPECT_EQ(pictured[0], plain[0]) << "centred over the whole width, not the text area";
+  EXPECT_EQ(pictured[1], plain[1]);
+  edit->SetImages(nullptr);
+  edit->SetCtl3D(false);
+  Application->ProcessMessages();
+  const auto flat = ink();
+  EXPECT_EQ(flat[2], plain[2] + 1) << "top margin 2 instead of 1";
+}
+
 TEST_F(DBEditLookTest, ANumericValueChoosesThePictureOfADataIndependentEdit) {
   edit->SetImages(MakeImages());
   edit->SetValue(Variant(1));

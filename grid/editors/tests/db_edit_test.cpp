@@ -4,6 +4,7 @@
 
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/tests/editor_form_test.h"
+#include "platform/classes/filer.h"
 #include "platform/data/db_error.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/window/clipboard.h"
@@ -334,6 +335,36 @@ TEST_F(DBEditTest, AMaskedEditEmptiedByTheUserClosesTheRecentTexts) {
   Key(VK_BACK);
   EXPECT_EQ(edit->GetEditText(), "__");
   EXPECT_FALSE(edit->MRUList()->DroppedDown);
+}
+
+// A layout keeps what the edit was given, not what its field showed: a bound edit writes
+// neither the record's text nor the field's mask (read back, that mask would count as
+// assigned and no longer follow the field); a data-independent edit writes its text and
+// an assigned mask.
+TEST_F(DBEditTest, ALayoutCarriesTheTextAndMaskOnlyWhenTheEditHoldsThem) {
+  data->FieldByName("S")->SetEditMask(">aaa;0;_");
+  edit->SetName("edtText");
+  Bind();
+  ASSERT_EQ(edit->GetEditMask(), ">aaa;0;_");
+  ASSERT_EQ(edit->GetText(), "ABC");
+  TWriter writer;
+  const AnsiString bound = writer.WriteRootComponent(edit);
+  for (const char* name : {"Text =", "Caption =", "EditMask ="})
+    EXPECT_EQ(bound.find(name), AnsiString::npos) << name << "\n" << bound;
+
+  edit->SetDataSource(nullptr);
+  edit->SetDataField("");
+  edit->SetEditMask("000;0;_");
+  edit->SetText("123");
+  const AnsiString own = writer.WriteRootComponent(edit);
+  EXPECT_NE(own.find("Text = '123'"), AnsiString::npos) << own;
+  EXPECT_NE(own.find("EditMask = '000;0;_'"), AnsiString::npos) << own;
+  TReader reader(own, "edit");
+  std::unique_ptr<TComponent> read = reader.ReadRootComponent();
+  auto* copy = dynamic_cast<TDBEditEh*>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetText(), "123");
+  EXPECT_EQ(copy->GetEditMask(), "000;0;_");
 }
 
 TEST_F(DBEditTest, TheDataLinkRequestIsAnsweredWithTheLink) {

@@ -3,6 +3,8 @@
 #include "grid/editors/edit_button.h"
 #include "grid/editors/edit_button_control.h"
 
+#include "grid/editors/editors_registration.h"
+#include "platform/classes/class_registry.h"
 #include "platform/ui/testing/std_control_test.h"
 
 namespace {
@@ -177,6 +179,40 @@ TEST_F(EditButtonTest, AnActionChangeReachesEachLinkedPropertyOnly) {
     c.change(action);
     EXPECT_TRUE(c.followed(linked)) << "a linked property follows the action";
     if (c.ownStays) { EXPECT_FALSE(c.followed(own)) << "a value the button set itself stays"; }
+  }
+}
+
+// A layout leaves out what the linked action supplies; a value the button holds apart from
+// the action is its own and is kept.
+TEST_F(EditButtonTest, ALayoutLeavesOutWhatTheActionSupplies) {
+  RegisterGridEditorsClasses();
+  TCustomAction action(form.get());
+  action.SetEnabled(false);
+  action.SetHint("from the action");
+  action.SetShortCut(100);
+  action.SetVisible(false);
+  for (bool visibleButton : {false, true}) {
+    SCOPED_TRACE(visibleButton);
+    TEditButtonsEh buttons(form.get(), visibleButton ? ItemClassOf<TVisibleEditButtonEh>() : ItemClassOf<TEditButtonEh>());
+    TEditButtonEh* linked = buttons.Add();
+    TEditButtonEh* own = buttons.Add();
+    const TClassInfo* cls = ClassInfoOf(linked);
+    auto stored = [&](TEditButtonEh* b, const char* name) {
+      const TPropInfo* p = cls->FindProperty(name);
+      return !p->Stored || p->Stored(b);
+    };
+    const char* names[] = {"Enabled", "Hint", "ShortCut", "Visible"};
+    for (const char* name : names) EXPECT_TRUE(stored(linked, name)) << name << " without an action";
+    linked->SetAction(&action);
+    own->SetAction(&action);
+    own->SetEnabled(true);
+    own->SetHint("own");
+    own->SetShortCut(200);
+    own->SetVisible(true);
+    for (const char* name : names) {
+      EXPECT_FALSE(stored(linked, name)) << name << " comes from the action";
+      EXPECT_TRUE(stored(own, name)) << name << " is the button's own";
+    }
   }
 }
 

@@ -60,4 +60,20 @@ TEST_F(InterceptorTest, ACentredFormStaysCentredUnlessAPositionWasRead) {
   EXPECT_EQ(form->GetWidth(), 300);
 }
 
+// A writer saving a form through its interceptor reads the form's own bounds, even after
+// a value was written to the interceptor; without a form it reads the values written.
+TEST_F(InterceptorTest, ReadingTheBoundsGivesTheFormsRestoredBounds) {
+  form->SetBounds(10, 20, 300, 200);
+  TFormStoragePropertyInterceptor i(form.get());
+  const TClassInfo* cls = ClassInfoOf(&i);
+  TFormStoragePropertyInterceptor loose(nullptr);
+  const std::pair<const char*, Int64> cases[] = {{"Left", 10}, {"Top", 20}, {"Width", 300}, {"Height", 200}};
+  for (auto [name, expected] : cases) {
+    cls->FindProperty(name)->SetOrd(&i, 777);
+    EXPECT_EQ(cls->FindProperty(name)->GetOrd(&i), expected) << name;
+    cls->FindProperty(name)->SetOrd(&loose, 777);
+    EXPECT_EQ(cls->FindProperty(name)->GetOrd(&loose), 777) << name;
+  }
+}
+
 }  // namespace
