@@ -146,9 +146,8 @@ int TGIFDecoder::NextCode() {
     firstCall_ = false;
     return clear_;
   }
-  // A code that ends exactly at the last valid bit is still whole: asking for more data
-  // first would lose the final code of data whose last sub-block has already ended. One
-  // short sub-block may not hold a whole code, hence the loop.
+  // Sub-blocks of one or two bytes may not complete a 12-bit code: more are read until the
+  // code is whole, so it never takes bits past the valid bytes.
   while (bitPos_ + codeSize_ > endBit_)
     if (!FillBuffer()) return kEndOfData;
   const int byte = bitPos_ >> 3;
