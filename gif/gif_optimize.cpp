@@ -28,7 +28,8 @@ bool MayDelete(TGIFImageList& frames, Integer f) {
   return f > 0 && Disposal(frames[f - 1]) < 2 && Delay(frames[f - 1]) + Delay(frames[f]) <= 0xFFFF;
 }
 
-// Deletes frame f, which draws nothing, handing its delay to the frame before it.
+// Deletes frame f, which draws nothing. Its time on screen goes to the frame before it,
+// transparent or not, so the animation keeps its pace.
 void DeleteEmpty(TGIFImageList& frames, Integer f) {
   TGIFSubImage* previous = frames[f - 1];
   if (const std::uint16_t delay = Delay(frames[f]); delay > 0) {

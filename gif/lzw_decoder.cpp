@@ -146,6 +146,8 @@ int TGIFDecoder::NextCode() {
     firstCall_ = false;
     return clear_;
   }
+  // Sub-blocks of one or two bytes may not complete a 12-bit code: more are read until the
+  // code is whole, so it never takes bits past the valid bytes.
   while (bitPos_ + codeSize_ > endBit_)
     if (!FillBuffer()) return kEndOfData;
   const int byte = bitPos_ >> 3;

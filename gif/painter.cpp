@@ -103,6 +103,7 @@ void TGIFPainter::Wait(int delay, Cardinal& lastTime, int& lastWait) {
     CurrentClock().Sleep(0);
     return;
   }
+  // The frame's bitmap is shared with drawing in the main thread, so it is built there.
   Dispatch([this] {
     if (image_ != nullptr && ActiveImage >= 0 && ActiveImage < image_->GetImages().GetCount())
       image_->GetImages()[ActiveImage]->GetBitmap();
@@ -217,15 +218,24 @@ void TGIFPainter::ClearArea(int index) {
   TGIFSubImage* frame = image_->GetImages()[index];
   const int w = rect_.right - rect_.left, h = rect_.bottom - rect_.top;
   const int sw = std::max(1, image_->GetWidth()), sh = std::max(1, image_->GetHeight());
-  const TRect area{MulDiv(frame->GetLeft(), w, sw), MulDiv(frame->GetTop(), h, sh),
-                   MulDiv(frame->GetLeft() + frame->GetWidth(), w, sw), MulDiv(frame->GetTop() + frame->GetHeight(), h, sh)};
   TCanvas* target = backup_->GetCanvas();
-  if ((options_ & poTransparent) && background_ != nullptr) {
-    target->CopyRect(area, background_->GetCanvas(), area);
-  } else {
-    target->GetBrush()->SetColor(backgroundColor_);
-    target->FillRect(area);
+  auto clear = [&](const TRect& area) {
+    if ((options_ & poTransparent) && background_ != nullptr) {
+      target->CopyRect(area, background_->GetCanvas(), area);
+    } else {
+      target->GetBrush()->SetColor(backgroundColor_);
+      target->FillRect(area);
+    }
+  };
+  if ((options_ & poTile) == 0) {
+    clear(TRect{MulDiv(frame->GetLeft(), w, sw), MulDiv(frame->GetTop(), h, sh),
+                MulDiv(frame->GetLeft() + frame->GetWidth(), w, sw), MulDiv(frame->GetTop() + frame->GetHeight(), h, sh)});
+    return;
   }
+  // Tiled, the frame was drawn once per tile at its own size: every copy goes, also when the
+  // frame spans the whole screen in one direction, or stale copies would stay on screen.
+  for (int x = frame->GetLeft(); x < w; x += sw)
+    for (int y = frame->GetTop(); y < h; y += sh) clear(TRect{x, y, x + frame->GetWidth(), y + frame->GetHeight()});
 }
 
 void TGIFPainter::ComposeFrame() {

@@ -27,11 +27,14 @@ void TGIFSubImage::Assign(TPersistent* source) {
 
 void TGIFSubImage::CopyFrom(TGIFSubImage& source) {
   Clear();
-  if (source.GetEmpty()) return;
-  std::memcpy(descriptor_, source.descriptor_, sizeof descriptor_);
-  transparent_ = source.transparent_;
-  pixels_ = source.pixels_;
-  colorMap_.Assign(&source.colorMap_);
+  if (!source.GetEmpty()) {
+    std::memcpy(descriptor_, source.descriptor_, sizeof descriptor_);
+    transparent_ = source.transparent_;
+    pixels_ = source.pixels_;
+    colorMap_.Assign(&source.colorMap_);
+  }
+  // A frame without pixels may still carry extensions (comments after the last image):
+  // they are its whole content, so they are copied too.
   if (source.extensions_.GetCount() > 0) {
     // Through the stream form, so each extension is a new object attached to this frame.
     TMemoryStream stream;

@@ -230,6 +230,35 @@ TEST(Extensions, LoopExtensionBytesAndUnknownBlocksRoundTrip) {
   EXPECT_NE(again.find(std::string("\x21\xFF\x0B" "ABCDEFGHIJ\x00" "\x02xy\x03zzz\x00", 22)), std::string::npos);
 }
 
+// Extensions after the last image make a frame without pixels; a copy carries them along,
+// a transparent frame's graphic control extension as a new object of the copy.
+TEST(Extensions, CopiesKeepExtensionOnlyFramesAndOwnTheirExtensions) {
+  TGIFImage image;
+  TGIFSubImage* first = AddFrame(image, 2, 1, 2, {0, 1});
+  auto* gce = new TGIFGraphicControlExtension(first);
+  first->GetExtensions().Add(gce);
+  gce->SetTransparent(true);
+  gce->SetTransparentColorIndex(1);
+  std::string bytes = Save(image);
+  bytes.insert(bytes.size() - 1, std::string("\x21\xFE\x02hi\x00", 6));
+  TGIFImage source;
+  Load(source, bytes);
+  ASSERT_EQ(source.GetImages().GetCount(), 2);
+  TGIFImage copy;
+  copy.Assign(&source);
+  EXPECT_EQ(Save(copy), bytes);
+  TGIFSubImage* copied = copy.GetImages()[0];
+  ASSERT_NE(copied->GetGraphicControlExtension(), nullptr);
+  EXPECT_NE(copied->GetGraphicControlExtension(), source.GetImages()[0]->GetGraphicControlExtension());
+  EXPECT_TRUE(copied->GetTransparent());
+  EXPECT_EQ(copied->TransparentIndex(), 1);
+
+  TGIFSubImage alone(&copy);
+  alone.Assign(source.GetImages()[1]);
+  EXPECT_TRUE(alone.GetEmpty());
+  EXPECT_EQ(alone.GetExtensions().GetCount(), 1);
+}
+
 TEST(Extensions, GraphicControlIndexOutsideTable) {
   TGIFImage image;
   TGIFSubImage* frame = AddFrame(image, 1, 1, 4, {0});

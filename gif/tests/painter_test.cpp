@@ -175,6 +175,37 @@ TEST_F(PainterTest, RestoreToPreviousStartsTheNextFrameFromThePictureBefore) {
   EXPECT_EQ(seen, expected);
 }
 
+// Tiled, a frame that restores the background is cleared from every tile it was drawn in.
+TEST_F(PainterTest, RestoreToBackgroundClearsEveryTile) {
+  // Screen 2 x 1: red at the left with disposal 2, then green at the right.
+  for (TColor c : {0x0000FF, 0x00FF00}) image.GetGlobalColorMap().Add(c);
+  image.BackdropColor = 0xFFFFFF;
+  for (int i = 0; i < 2; ++i) {
+    TGIFSubImage* frame = AddFrame(image, 1, 1, 0, {static_cast<std::uint8_t>(i)});
+    frame->SetLeft(static_cast<std::uint16_t>(i));
+    auto* gce = new TGIFGraphicControlExtension(frame);
+    frame->GetExtensions().Add(gce);
+    gce->SetDisposal(i == 0 ? 2 : 1);
+    gce->SetDelay(2);
+  }
+  ASSERT_EQ(image.GetWidth(), 2);
+  target.SetSize(4, 1);
+  for (TGIFPaintOptions transparency : {TGIFPaintOptions{0}, TGIFPaintOptions{poTransparent}}) {
+    SCOPED_TRACE(transparency);
+    target.GetCanvas()->GetBrush()->SetColor(0xFFFFFF);
+    target.GetCanvas()->FillRect(TRect{0, 0, 4, 1});
+    std::vector<std::vector<TColor>> seen;
+    image.OnFrameShown = [&](TObject*) {
+      seen.push_back({});
+      for (int x = 0; x < 4; ++x) seen.back().push_back(target.GetCanvas()->GetPixel(x, 0));
+    };
+    image.StartPainter(nullptr, target.GetCanvas(), poAnimate | poTile | transparency, TRect{0, 0, 4, 1});
+    const std::vector<std::vector<TColor>> expected = {{0x0000FF, 0xFFFFFF, 0x0000FF, 0xFFFFFF},
+                                                       {0xFFFFFF, 0x00FF00, 0xFFFFFF, 0x00FF00}};
+    EXPECT_EQ(seen, expected);
+  }
+}
+
 }  // namespace
 
 namespace {
