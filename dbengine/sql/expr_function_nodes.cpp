@@ -345,6 +345,40 @@ TABSAdvancedDataType TABSExprNodeSystem::GetDataType() {
 
 // ---- CAST ----
 
+namespace {
+
+// A number cast to an integer type must fit it: the conversion itself keeps the low bits,
+// so 3000000000 would come out of a cast to INTEGER as -1294967296.
+void CheckIntegerRange(const TABSVariant& value, TABSBaseDataType target) {
+  if (value.IsNull() || !value.IsNumeric()) return;
+  long double low, high;
+  switch (target) {
+    case btShortInt: low = -128.0L, high = 127.0L; break;
+    case btSmallInt: low = -32768.0L, high = 32767.0L; break;
+    case btInteger: low = -2147483648.0L, high = 2147483647.0L; break;
+    case btByte: low = 0, high = 255.0L; break;
+    case btWord: low = 0, high = 65535.0L; break;
+    case btCardinal: low = 0, high = 4294967295.0L; break;
+    case btLargeInt: low = -9223372036854775808.0L, high = 9223372036854775807.0L; break;
+    default: return;
+  }
+  const TABSBaseDataType from = value.GetDataType();
+  long double v;
+  if (from == btLargeInt) {
+    if (target == btLargeInt) return;
+    v = static_cast<long double>(value.GetAsLargeInt());
+  } else if (from >= btShortInt && from <= btCardinal) {
+    v = static_cast<long double>(value.GetAsLargeInt());
+  } else {
+    v = std::trunc(static_cast<long double>(value.GetAsExtended()));  // fractions go toward zero
+  }
+  if (!(v >= low && v <= high))
+    throw EABSException(30051, "Cannot cast from '%s' to '%s'",
+                        {GetBaseDataTypeName(from), GetBaseDataTypeName(target)});
+}
+
+}  // namespace
+
 TABSVariant* TABSExprNodeCast::GetValue() {
   Value->Assign(*Operand(0)->GetValue());
   const TABSBaseDataType base = AdvancedToBaseDataType(Target);
@@ -356,6 +390,7 @@ TABSVariant* TABSExprNodeCast::GetValue() {
   }
   if (!IsStringAdvancedDataType(Target)) {
     const TABSBaseDataType from = Value->GetDataType();
+    CheckIntegerRange(*Value, base);
     Value->CastTo(base);
     CheckReadableDate(*Value, base, from);
     return Value.get();
@@ -456,12 +491,30 @@ TABSVariant* TABSExprNodeCase::GetValue() {
   return Value.get();
 }
 
+namespace {
+
+bool IsSignedInteger(TABSBaseDataType t) { return t >= btShortInt && t <= btLargeInt; }
+bool IsUnsignedInteger(TABSBaseDataType t) { return t >= btByte && t <= btCardinal; }
+
+// The type two results of a CASE or COALESCE are delivered in. A signed and an unsigned
+// result meet in the signed type that holds both (WORD and SMALLINT in INTEGER, whichever
+// comes first): in the unsigned type a result of -1 would show as 65535.
+TABSAdvancedDataType CommonResultType(TABSAdvancedDataType a, TABSAdvancedDataType b) {
+  const TABSAdvancedDataType c = GetCommonAdvancedDataType(a, b, false);
+  const TABSBaseDataType ba = AdvancedToBaseDataType(a), bb = AdvancedToBaseDataType(b);
+  if (IsUnsignedInteger(AdvancedToBaseDataType(c)) && (IsSignedInteger(ba) || IsSignedInteger(bb)))
+    return GetCommonAdvancedDataType(b, a, false);
+  return c;
+}
+
+}  // namespace
+
 TABSAdvancedDataType TABSExprNodeCase::GetDataType() {
   TABSAdvancedDataType t = 0;
   bool first = true;
   for (Integer i : Results()) {
     const TABSAdvancedDataType u = Operand(i)->GetDataType();
-    t = first ? u : GetCommonAdvancedDataType(t, u, false);
+    t = first ? u : CommonResultType(t, u);
     first = false;
   }
   return t;
