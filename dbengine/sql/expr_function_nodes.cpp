@@ -345,40 +345,6 @@ TABSAdvancedDataType TABSExprNodeSystem::GetDataType() {
 
 // ---- CAST ----
 
-namespace {
-
-// A number cast to an integer type must fit it: the conversion itself keeps the low bits,
-// so 3000000000 would come out of a cast to INTEGER as -1294967296.
-void CheckIntegerRange(const TABSVariant& value, TABSBaseDataType target) {
-  if (value.IsNull() || !value.IsNumeric()) return;
-  long double low, high;
-  switch (target) {
-    case btShortInt: low = -128.0L, high = 127.0L; break;
-    case btSmallInt: low = -32768.0L, high = 32767.0L; break;
-    case btInteger: low = -2147483648.0L, high = 2147483647.0L; break;
-    case btByte: low = 0, high = 255.0L; break;
-    case btWord: low = 0, high = 65535.0L; break;
-    case btCardinal: low = 0, high = 4294967295.0L; break;
-    case btLargeInt: low = -9223372036854775808.0L, high = 9223372036854775807.0L; break;
-    default: return;
-  }
-  const TABSBaseDataType from = value.GetDataType();
-  long double v;
-  if (from == btLargeInt) {
-    if (target == btLargeInt) return;
-    v = static_cast<long double>(value.GetAsLargeInt());
-  } else if (from >= btShortInt && from <= btCardinal) {
-    v = static_cast<long double>(value.GetAsLargeInt());
-  } else {
-    v = std::trunc(static_cast<long double>(value.GetAsExtended()));  // fractions go toward zero
-  }
-  if (!(v >= low && v <= high))
-    throw EABSException(30051, "Cannot cast from '%s' to '%s'",
-                        {GetBaseDataTypeName(from), GetBaseDataTypeName(target)});
-}
-
-}  // namespace
-
 TABSVariant* TABSExprNodeCast::GetValue() {
   Value->Assign(*Operand(0)->GetValue());
   const TABSBaseDataType base = AdvancedToBaseDataType(Target);
