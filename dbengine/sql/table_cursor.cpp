@@ -157,8 +157,28 @@ void CheckReadableDate(const TABSVariant& value, TABSBaseDataType type, TABSBase
   throw EABSException(30051, "Cannot cast from '%s' to '%s'", {GetBaseDataTypeName(from), GetBaseDataTypeName(type)});
 }
 
+namespace {
+
+// Whether every value of the integer type from fits the integer type to.
+bool IntegerTypeFits(TABSBaseDataType from, TABSBaseDataType to) {
+  switch (from) {
+    case btShortInt: return to == btSmallInt || to == btInteger || to == btLargeInt;
+    case btSmallInt: return to == btInteger || to == btLargeInt;
+    case btInteger: return to == btLargeInt;
+    case btByte: return to == btSmallInt || to == btInteger || to == btLargeInt || to == btWord || to == btCardinal;
+    case btWord: return to == btInteger || to == btLargeInt || to == btCardinal;
+    case btCardinal: return to == btLargeInt;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void CheckIntegerRange(const TABSVariant& value, TABSBaseDataType target) {
-  if (value.IsNull() || !value.IsNumeric()) return;
+  // (Most values arrive in their column's own type or a narrower one: nothing to read.)
+  if (value.IsNull() || value.GetDataType() == target || !value.IsNumeric() ||
+      IntegerTypeFits(value.GetDataType(), target))
+    return;
   long double low, high;
   switch (target) {
     case btShortInt: low = -128.0L, high = 127.0L; break;
@@ -172,10 +192,7 @@ void CheckIntegerRange(const TABSVariant& value, TABSBaseDataType target) {
   }
   const TABSBaseDataType from = value.GetDataType();
   long double v;
-  if (from == btLargeInt) {
-    if (target == btLargeInt) return;
-    v = static_cast<long double>(value.GetAsLargeInt());
-  } else if (from >= btShortInt && from <= btCardinal) {
+  if (from >= btShortInt && from <= btCardinal) {
     v = static_cast<long double>(value.GetAsLargeInt());
   } else {
     v = std::trunc(static_cast<long double>(value.GetAsExtended()));  // fractions go toward zero
