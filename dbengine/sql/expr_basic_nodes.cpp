@@ -611,6 +611,21 @@ bool TABSExprNodeBoolean::MatchSimplePattern(const char* text, bool& match) {
 
 // ---- arithmetic ----
 
+namespace {
+
+// The type a negation computes in: the signed type wide enough for every negated value of
+// an unsigned type, else the type itself.
+TABSBaseDataType SignedForNegation(TABSBaseDataType t) {
+  switch (t) {
+    case btByte: return btSmallInt;
+    case btWord: return btInteger;
+    case btCardinal: return btLargeInt;
+    default: return t;
+  }
+}
+
+}  // namespace
+
 TABSExprNodeArithmetic::TABSExprNodeArithmetic(Byte opCode, TABSExprNode* a, TABSExprNode* b, TABSExprNode* c)
     : TABSExprNode(opCode, 1, 0, a, b, c) {}
 
@@ -622,6 +637,10 @@ TABSVariant* TABSExprNodeArithmetic::GetValue() {
       return Value.get();
     case op::Negate:
       CopyValue(*Value, *Operand(0)->GetValue());
+      // An unsigned value negates in the signed type above it: within its own width -5 would
+      // read as 65531, and A - B is A plus the negation of B.
+      if (const TABSBaseDataType t = SignedForNegation(Value->GetDataType()); t != Value->GetDataType())
+        Value->CastTo(t);
       Value->Negate();
       return Value.get();
     case op::Multiply:
@@ -725,6 +744,12 @@ TABSAdvancedDataType TABSExprNodeArithmetic::GetDataType() {
     case op::Round: return OperandCount() == 1 ? atInteger : atFloat;
     case op::Acos: case op::Asin: case op::Atan: case op::Cos: case op::Exp: case op::Log: case op::Power:
     case op::Sin: case op::Sqrt: return atFloat;
+    case op::Negate: {
+      const TABSAdvancedDataType t = TABSExprNode::GetDataType();
+      const TABSBaseDataType b = AdvancedToBaseDataType(t);
+      const TABSBaseDataType n = SignedForNegation(b);
+      return n == b ? t : BaseToAdvancedDataType(n);
+    }
     default: return TABSExprNode::GetDataType();
   }
 }

@@ -356,6 +356,7 @@ TABSVariant* TABSExprNodeCast::GetValue() {
   }
   if (!IsStringAdvancedDataType(Target)) {
     const TABSBaseDataType from = Value->GetDataType();
+    CheckIntegerRange(*Value, base);
     Value->CastTo(base);
     CheckReadableDate(*Value, base, from);
     return Value.get();
@@ -456,12 +457,30 @@ TABSVariant* TABSExprNodeCase::GetValue() {
   return Value.get();
 }
 
+namespace {
+
+bool IsSignedInteger(TABSBaseDataType t) { return t >= btShortInt && t <= btLargeInt; }
+bool IsUnsignedInteger(TABSBaseDataType t) { return t >= btByte && t <= btCardinal; }
+
+// The type two results of a CASE or COALESCE are delivered in. A signed and an unsigned
+// result meet in the signed type that holds both (WORD and SMALLINT in INTEGER, whichever
+// comes first): in the unsigned type a result of -1 would show as 65535.
+TABSAdvancedDataType CommonResultType(TABSAdvancedDataType a, TABSAdvancedDataType b) {
+  const TABSAdvancedDataType c = GetCommonAdvancedDataType(a, b, false);
+  const TABSBaseDataType ba = AdvancedToBaseDataType(a), bb = AdvancedToBaseDataType(b);
+  if (IsUnsignedInteger(AdvancedToBaseDataType(c)) && (IsSignedInteger(ba) || IsSignedInteger(bb)))
+    return GetCommonAdvancedDataType(b, a, false);
+  return c;
+}
+
+}  // namespace
+
 TABSAdvancedDataType TABSExprNodeCase::GetDataType() {
   TABSAdvancedDataType t = 0;
   bool first = true;
   for (Integer i : Results()) {
     const TABSAdvancedDataType u = Operand(i)->GetDataType();
-    t = first ? u : GetCommonAdvancedDataType(t, u, false);
+    t = first ? u : CommonResultType(t, u);
     first = false;
   }
   return t;

@@ -1,6 +1,7 @@
 #include "dbengine/sql/table_cursor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -156,6 +157,51 @@ void CheckReadableDate(const TABSVariant& value, TABSBaseDataType type, TABSBase
   throw EABSException(30051, "Cannot cast from '%s' to '%s'", {GetBaseDataTypeName(from), GetBaseDataTypeName(type)});
 }
 
+namespace {
+
+// Whether every value of the integer type from fits the integer type to.
+bool IntegerTypeFits(TABSBaseDataType from, TABSBaseDataType to) {
+  switch (from) {
+    case btShortInt: return to == btSmallInt || to == btInteger || to == btLargeInt;
+    case btSmallInt: return to == btInteger || to == btLargeInt;
+    case btInteger: return to == btLargeInt;
+    case btByte: return to == btSmallInt || to == btInteger || to == btLargeInt || to == btWord || to == btCardinal;
+    case btWord: return to == btInteger || to == btLargeInt || to == btCardinal;
+    case btCardinal: return to == btLargeInt;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void CheckIntegerRange(const TABSVariant& value, TABSBaseDataType target) {
+  // (Most values arrive in their column's own type or a narrower one: nothing to read.)
+  if (value.IsNull() || value.GetDataType() == target || !value.IsNumeric() ||
+      IntegerTypeFits(value.GetDataType(), target))
+    return;
+  long double low, high;
+  switch (target) {
+    case btShortInt: low = -128.0L, high = 127.0L; break;
+    case btSmallInt: low = -32768.0L, high = 32767.0L; break;
+    case btInteger: low = -2147483648.0L, high = 2147483647.0L; break;
+    case btByte: low = 0, high = 255.0L; break;
+    case btWord: low = 0, high = 65535.0L; break;
+    case btCardinal: low = 0, high = 4294967295.0L; break;
+    case btLargeInt: low = -9223372036854775808.0L, high = 9223372036854775807.0L; break;
+    default: return;
+  }
+  const TABSBaseDataType from = value.GetDataType();
+  long double v;
+  if (from >= btShortInt && from <= btCardinal) {
+    v = static_cast<long double>(value.GetAsLargeInt());
+  } else {
+    v = std::trunc(static_cast<long double>(value.GetAsExtended()));  // fractions go toward zero
+  }
+  if (!(v >= low && v <= high))
+    throw EABSException(30051, "Cannot cast from '%s' to '%s'",
+                        {GetBaseDataTypeName(from), GetBaseDataTypeName(target)});
+}
+
 TABSSingleCommit::TABSSingleCommit(TABSBaseSession& session, bool inMemory) {
   if (inMemory || session.InTransaction) return;
   auto* disk = dynamic_cast<TABSDiskDatabaseData*>(session.LocalDatabaseData());
@@ -211,6 +257,7 @@ void StoreFieldValue(TABSLocalCursor& cursor, Integer field, TABSVariant& value)
   const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(field);
   if (value.IsNull() || f == nullptr || !f->IsBlob()) {
     const TABSBaseDataType from = value.GetDataType();
+    if (f != nullptr) CheckIntegerRange(value, f->BaseType);
     cursor.SetFieldValue(value, field, nullptr, true);
     // The value was converted to the field's type in place.
     if (f != nullptr) CheckReadableDate(value, f->BaseType, from);

@@ -73,6 +73,10 @@ bool TableExists(TABSBaseSession& session, const AnsiString& tableName);
 // it would be no date. Conversions can make such values (a number taken as a day number, a
 // TIME given no day). Values of other types pass.
 void CheckReadableDate(const TABSVariant& value, TABSBaseDataType type, TABSBaseDataType from);
+// A number going into an integer type must fit it (error 30051 otherwise): the conversion
+// itself keeps the low bits, so 3000000000 would become the INTEGER -1294967296. A cast and
+// a stored value are refused alike.
+void CheckIntegerRange(const TABSVariant& value, TABSBaseDataType type);
 
 // The steps of one structural change (a restructure: the new table made and filled, the old
 // one dropped, the new one renamed), each of which commits on its own, made one commit of a

@@ -19,10 +19,9 @@
 //     operand here. SQLite is asked with COALESCE around them.
 //  5. LIKE is case-sensitive here: SQLite runs with case_sensitive_like.
 //  6. Arithmetic keeps the column's type here (a SMALLINT sum wraps, INTEGER at 32 bits,
-//     ABS of a SHORTINT's -128 is -128; an unsigned value negates within its type, a
-//     CARDINAL's not at all: the platform's integer overflow), SQLite computes in 64 bits:
-//     arithmetic is compared with SQLite on small values, and negation of unsigned types
-//     between the back ends only.
+//     ABS of a SHORTINT's -128 is -128), SQLite computes in 64 bits: arithmetic is
+//     compared with SQLite on small values. (An unsigned value negates in the signed type
+//     above it, so it agrees.)
 //  7. SQLite has no date, time, BLOB or GUID type: it holds ISO texts for dates and times
 //     (which compare as the dates do), texts for BLOBs and GUIDs, 1 and 0 for Booleans.
 //     Dates, times and Booleans are compared with SQLite through predicates and EXTRACT,
@@ -178,17 +177,11 @@ const std::vector<TFunction>& FunctionsOf(TKind kind) {
   static const std::vector<TFunction> integers = {
       {"ABS(c)", "ABS(c)", kSmall, false},       {"c + 1", "c + 1", kSmall, false},
       {"c * 2", "c * 2", kSmall, false},         {"-c", "-c", kSmall, false},
+      {"1 - c", "1 - c", kSmall, false},         {"0.5 - c", "0.5 - c", kSmall, false},
       {"COALESCE(c, -1)", "COALESCE(c, -1)", nullptr, false},
       {"CAST(c AS VARCHAR(30))", "CAST(c AS TEXT)", nullptr, true},
       {"CAST(c AS FLOAT)", "CAST(c AS REAL)", nullptr, false},
   };
-  // An unsigned type negates within itself (6).
-  static const std::vector<TFunction> unsignedIntegers = [] {
-    std::vector<TFunction> all = integers;
-    for (TFunction& f : all)
-      if (std::string(f.Ours) == "-c") f.Theirs = nullptr;
-    return all;
-  }();
   static const std::vector<TFunction> reals = {
       {"ABS(c)", "ABS(c)", nullptr, false},     {"c + 1", "c + 1", nullptr, false},
       {"c * 2", "c * 2", nullptr, false},       {"-c", "-c", nullptr, false},
@@ -246,7 +239,7 @@ const std::vector<TFunction>& FunctionsOf(TKind kind) {
   static const std::vector<TFunction> none;
   switch (kind) {
     case TKind::Integer: return integers;
-    case TKind::Unsigned: return unsignedIntegers;
+    case TKind::Unsigned: return integers;
     case TKind::Real: return reals;
     case TKind::Text:
     case TKind::Memo: return texts;
@@ -563,6 +556,46 @@ TEST(Concatenation, OfOtherTypesIsText) {
     EXPECT_EQ(db.Run(sql.c_str()), c.texts) << sql << " " << db.lastMessage;
     if (c.peer) {
       EXPECT_EQ(peer.Query(sql).at(0), c.texts) << sql;
+    }
+  }
+}
+
+// Signed and unsigned integers, floating values and money meet: a difference with an
+// unsigned operand and a CASE or COALESCE choosing between a signed and an unsigned value
+// keep the sign, on both back ends and as SQLite has it; a cast to an integer type that
+// the value does not fit is refused, not wrapped.
+TEST(MixedTypes, KeepTheSign) {
+  TSQLDatabase memory;
+  TScratchDatabase file;
+  TSQLite peer;
+  const char* ours = "CREATE TABLE T (H SHORTINT, S SMALLINT, B BYTE, W WORD, C CARDINAL, F FLOAT, Y CURRENCY, "
+                     "L LARGEINT)";
+  for (TABSSQLProcessor* p : {memory.processor.get(), file.processor.get()}) {
+    ASSERT_EQ(OurRows(*p, ours), Rows{});
+    ASSERT_EQ(OurRows(*p, "INSERT INTO T VALUES (-8, -1, 3, 5, 7, 2.5, 1.5, 3000000000)"), Rows{});
+  }
+  peer.Exec("CREATE TABLE T (H INTEGER, S INTEGER, B INTEGER, W INTEGER, C INTEGER, F REAL, Y REAL, L INTEGER); "
+            "INSERT INTO T VALUES (-8, -1, 3, 5, 7, 2.5, 1.5, 3000000000)");
+  const struct {
+    const char* items;
+    const char* expected;  // "error N": refused here, not asked of SQLite
+  } cases[] = {
+      {"F - W, Y - W, F / 0.5 - W", "-2.5|-3.5|0"},
+      {"1 - W, B - W, W - W, -W", "-4|-2|0|-5"},
+      {"1 - B, -B, 1 - C, -C, C - C", "-2|-3|-6|-7|0"},
+      {"CASE WHEN S < 0 THEN S ELSE W END, CASE WHEN S > 0 THEN W ELSE S END", "-1|-1"},
+      {"CASE WHEN H < 0 THEN H ELSE C END, COALESCE(S, W), COALESCE(H, B)", "-8|-1|-8"},
+      {"CAST(L AS INTEGER)", "error 30051"},
+      {"CAST(-S AS WORD), CAST(L - 1 AS CARDINAL), CAST(F * 2 AS SMALLINT)", "1|2999999999|5"},
+      {"CAST(S AS WORD)", "error 30051"},
+      {"CAST(F * 1e10 AS INTEGER)", "error 30051"},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = std::string("SELECT ") + c.items + " FROM T";
+    EXPECT_EQ(OurRows(*memory.processor, sql), Rows{c.expected}) << "memory: " << sql;
+    EXPECT_EQ(OurRows(*file.processor, sql), Rows{c.expected}) << "file: " << sql;
+    if (std::string(c.expected).rfind("error", 0) != 0) {
+      EXPECT_EQ(peer.Query(sql).at(0), c.expected) << "SQLite: " << sql;
     }
   }
 }

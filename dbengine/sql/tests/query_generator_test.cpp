@@ -36,9 +36,12 @@
 //    result whose texts mix cases, or hold GUIDs or numbers as text, is compared as a
 //    multiset, never in order.
 //  - integer width: arithmetic keeps the column's type here (INTEGER wraps at 32 bits, an
-//    unsigned type negates within itself), 64 bits in SQLite: arithmetic reads small signed
+//    unsigned type negates in the signed type above it), 64 bits in SQLite: arithmetic reads small signed
 //    columns only, with small constants; LARGEINT and WORD are compared, shown and summed.
-//  - CURRENCY keeps four decimals through arithmetic here: what divides it is cast to FLOAT.
+//  - CURRENCY keeps four decimals through arithmetic here: what divides or multiplies it is
+//    cast to FLOAT.
+//  - CAST to INTEGER: INTEGER is 32 bits here and a value past it is refused, 64 bits in
+//    SQLite: what reads the LARGEINT column is cast to LARGEINT here.
 //  - division by zero raises here and is NULL in SQLite: divisors are non-zero constants.
 //    (Integer division truncates in both.)
 //  - rounding: ROUND rounds half to even here, half away from zero in SQLite: it never
@@ -628,7 +631,10 @@ class TGenerator {
       }
       case 11: {
         TExpr f = Real(depth - 1);
-        e.Text = {"CAST(" + f.Text.Ours + " AS INTEGER)", "CAST(" + f.Text.Theirs + " AS INTEGER)"};
+        // (SQLite's INTEGER is 64 bits wide, ours 32: what reads the LARGEINT column is cast
+        // to LARGEINT here, where a value past INTEGER is refused)
+        const char* target = MentionsColumn(f.Text.Ours, 'C') ? " AS LARGEINT)" : " AS INTEGER)";
+        e.Text = {"CAST(" + f.Text.Ours + target, "CAST(" + f.Text.Theirs + " AS INTEGER)"};
         e.Nullable = f.Nullable;
         Note("function CAST");
         return e;
@@ -660,7 +666,13 @@ class TGenerator {
     switch (r_.Pick(7)) {
       case 0: {
         TExpr a = Safe(Real(depth - 1)), b = r_.Chance(2) ? Real(depth - 1) : Int(depth - 1);
-        e.Text = "(" + a.Text + r_.One<std::string>({" + ", " - ", " * "}) + b.Text + ")";
+        const std::string sign = r_.One<std::string>({" + ", " - ", " * "});
+        // (CURRENCY keeps four decimals here: a product that reads one is taken in FLOAT)
+        if (sign == " * ")
+          for (TExpr* x : {&a, &b})
+            if (MentionsColumn(x->Text.Ours, 'Y'))
+              x->Text = {"CAST(" + x->Text.Ours + " AS FLOAT)", "CAST(" + x->Text.Theirs + " AS REAL)"};
+        e.Text = "(" + a.Text + sign + b.Text + ")";
         Note("arithmetic");
         return e;
       }
