@@ -578,7 +578,10 @@ void RegisterEdits() {
   using N = TRzNumericEdit;
   auto numeric = RegisterClass<TRzNumericEdit>("TRzNumericEdit");
   editProperties(numeric, taRightJustify);
+  // The value and the format rebuild the text, so neither of its two names is written.
   numeric.Property("Text", &E::GetText, &E::SetText)
+      .Stored([](N*) { return false; })
+      .Property("Caption", &TControl::GetCaption, &TControl::SetCaption)
       .Stored([](N*) { return false; })
       .Property("AllowBlank", &N::GetAllowBlank, &N::SetAllowBlank, false)
       .Property("AllowScientificNotation", &N::GetAllowScientificNotation, &N::SetAllowScientificNotation, true)
