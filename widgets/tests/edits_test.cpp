@@ -1385,3 +1385,48 @@ TEST_F(EditsTest, AFramedComboIsFlat) {
 }
 
 }  // namespace
+
+// A setting a linked frame controller owns is the controller's to write; once the control
+// stops listening for it, the control writes its own value again.
+TEST_F(EditsTest, SettingsOwnedByAFrameControllerStayOutOfTheLayout) {
+  struct Case {
+    const char* cls;
+    const char* property;
+    TRzFrameControllerPropertyConnection connection;
+  } cases[] = {
+      {"TRzComboBox", "FlatButtons", fcpFlatButtons},
+      {"TRzComboBox", "FlatButtonColor", fcpFlatButtonColor},
+      {"TRzButtonEdit", "FlatButtons", fcpFlatButtons},
+      {"TRzNumericEdit", "FlatButtons", fcpFlatButtons},
+      {"TRzEdit", "FrameColor", fcpFrameColor},
+  };
+  for (const Case& c : cases) {
+    auto root = std::make_unique<TfrmOldEdits>(nullptr);
+    root->SetName("frmOldEdits");
+    auto* controller = new TRzFrameController(root.get());
+    controller->SetName("fc");
+    controller->SetFlatButtons(true);
+    controller->SetFlatButtonColor(clRed);
+    controller->SetFrameColor(clRed);
+    auto* control = dynamic_cast<TControl*>(FindClass(c.cls)->Create(root.get()));
+    control->SetName("c");
+    control->SetParent(root.get());
+    const TPropInfo* link = FindClass(c.cls)->FindProperty("FrameController");
+    ASSERT_NE(link, nullptr) << c.cls;
+    link->SetObject(control, controller);
+    ASSERT_NE(FindClass(c.cls)->FindProperty(c.property)->GetOrd(control), 0) << c.cls << " " << c.property;
+    // The control's own part of the layout (the controller writes the same names).
+    auto ownPart = [&root] {
+      const std::string all = TWriter().WriteRootComponent(root.get());
+      const size_t start = all.find("object c:");
+      return all.substr(start, all.find("\n  end\n", start) - start);
+    };
+    const std::string written = ownPart();
+    const std::string name = std::string("    ") + c.property + " = ";
+    EXPECT_EQ(written.find(name), std::string::npos) << c.cls << " " << c.property << "\n" << written;
+    const TPropInfo* notifications = FindClass(c.cls)->FindProperty("FrameControllerNotifications");
+    notifications->SetOrd(control, fcAllNotifications & ~(1 << c.connection));
+    const std::string own = ownPart();
+    EXPECT_NE(own.find(name), std::string::npos) << c.cls << " " << c.property << "\n" << own;
+  }
+}
