@@ -1430,3 +1430,51 @@ TEST_F(EditsTest, SettingsOwnedByAFrameControllerStayOutOfTheLayout) {
     EXPECT_NE(own.find(name), std::string::npos) << c.cls << " " << c.property << "\n" << own;
   }
 }
+
+// A shortcut key goes through the edit's own key handling first: OnKeyDown sees it, and a
+// handler that takes the key away keeps the button from clicking.
+TEST_F(EditsTest, ButtonEditShortcutPassesOnKeyDownFirst) {
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  int clicks = 0;
+  edit->OnButtonClick = [&](TObject*) { ++clicks; };
+  ShowForm();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  struct Case {
+    bool swallow;
+    int clicks;
+  } cases[] = {{false, 1}, {true, 0}};
+  for (const Case& c : cases) {
+    std::vector<Word> seen;
+    edit->OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+      seen.push_back(key);
+      if (c.swallow) key = 0;
+    };
+    clicks = 0;
+    Key(VK_F4);
+    EXPECT_EQ(seen, std::vector<Word>{VK_F4}) << c.swallow;
+    EXPECT_EQ(clicks, c.clicks) << c.swallow;
+    EXPECT_EQ(edit->GetText(), "");
+  }
+}
+
+// The text keeps clear of the buttons whenever they show, also when a read-only edit is
+// told to keep showing them.
+TEST_F(EditsTest, ButtonEditMarginFollowsHideButtonsOnReadOnly) {
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  edit->SetButtonVisible(1, true);
+  ShowForm();
+  auto rightMargin = [edit] { return static_cast<int>(HIWORD(SendMessage(edit->GetHandle(), EM_GETMARGINS, 0, 0))); };
+  const int shown = edit->ButtonPair()->GetWidth() + 2;
+  EXPECT_EQ(rightMargin(), shown);
+  struct Step {
+    bool readOnly, hide;
+    bool visible;
+  } steps[] = {{true, true, false}, {true, false, true}, {true, true, false}, {false, true, true}, {false, false, true}};
+  for (const Step& s : steps) {
+    edit->SetReadOnly(s.readOnly);
+    edit->SetHideButtonsOnReadOnly(s.hide);
+    EXPECT_EQ(edit->ButtonPair()->GetVisible(), s.visible) << s.readOnly << s.hide;
+    EXPECT_EQ(rightMargin(), s.visible ? shown : 0) << s.readOnly << s.hide;
+  }
+}
