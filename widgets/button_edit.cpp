@@ -206,8 +206,10 @@ void TRzButtonEdit::SetButtonWidth(int index, Integer v) {
 }
 
 void TRzButtonEdit::SetHideButtonsOnReadOnly(bool v) {
+  if (hideButtonsOnReadOnly_ == v) return;
   hideButtonsOnReadOnly_ = v;
   pair_->SetVisible(!(v && GetReadOnly()));
+  SetEditMargins();
 }
 
 void TRzButtonEdit::SetReadOnly(bool v) {
@@ -304,12 +306,17 @@ void TRzButtonEdit::Resize() {
 void TRzButtonEdit::KeyDown(Word& key, TShiftState shift) {
   keyHandled_ = false;
   // Without AllowKeyEdit the text is chosen through the buttons only: Delete takes nothing.
+  // Taken before the mask's own handling, which would otherwise already blank a masked text.
   if (!allowKeyEdit_ && key == VK_DELETE) {
     key = 0;
     InvalidKeyBeep();
     return;
   }
+  TRzEdit::KeyDown(key, shift);
+  if (key == 0) return;
   const TShortCut pressed = ShortCut(key, shift);
+  // A button hidden with its pair (read-only) answers no shortcut either: the keys may not
+  // reach what the mouse cannot.
   for (int i : {2, 1}) {  // the main button first when both have the key
     if (shortCuts_[i - 1] != 0 && pressed == shortCuts_[i - 1] && GetButton(i)->GetVisible() && pair_->GetVisible() &&
         GetButton(i)->GetEnabled()) {
@@ -319,7 +326,6 @@ void TRzButtonEdit::KeyDown(Word& key, TShiftState shift) {
       return;
     }
   }
-  TRzEdit::KeyDown(key, shift);
 }
 
 void TRzButtonEdit::KeyPress(char& key) {

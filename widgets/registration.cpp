@@ -522,11 +522,15 @@ void RegisterLabel() {
 
 // The colour and frame properties of the edit-like controls; each is left out of a layout
 // when a frame controller owns it.
+// Stored unless a linked frame controller owns the setting.
+template <class T>
+auto NotOwnedByController(TRzFrameControllerPropertyConnection c) {
+  return [c](T* t) { return t->GetFrameController() == nullptr || !HasNotification(t->GetFrameControllerNotifications(), c); };
+}
+
 template <class B, class T>
 void FramedProperties(B& b) {
-  auto owned = [](TRzFrameControllerPropertyConnection c) {
-    return [c](T* t) { return t->GetFrameController() == nullptr || !HasNotification(t->GetFrameControllerNotifications(), c); };
-  };
+  auto owned = [](TRzFrameControllerPropertyConnection c) { return NotOwnedByController<T>(c); };
   Color(b, "Color", &TControl::GetColor, &TControl::SetColor, clWindow)
       .Stored([owned](T* t) { return t->GetEnabled() && owned(fcpColor)(t); });
   Color(b, "DisabledColor", &T::GetDisabledColor, &T::SetDisabledColor, clBtnFace).Stored(owned(fcpDisabledColor));
@@ -578,7 +582,10 @@ void RegisterEdits() {
   using N = TRzNumericEdit;
   auto numeric = RegisterClass<TRzNumericEdit>("TRzNumericEdit");
   editProperties(numeric, taRightJustify);
+  // The value and the format rebuild the text, so neither of its two names is written.
   numeric.Property("Text", &E::GetText, &E::SetText)
+      .Stored([](N*) { return false; })
+      .Property("Caption", &TControl::GetCaption, &TControl::SetCaption)
       .Stored([](N*) { return false; })
       .Property("AllowBlank", &N::GetAllowBlank, &N::SetAllowBlank, false)
       .Property("AllowScientificNotation", &N::GetAllowScientificNotation, &N::SetAllowScientificNotation, true)
@@ -592,6 +599,7 @@ void RegisterEdits() {
       .Property("Value", &N::GetValue, &N::SetValue)
       .Property("CalculatorVisible", &N::GetCalculatorVisible, &N::SetCalculatorVisible, false)
       .Property("FlatButtons", &E::GetFlatButtons, &E::SetFlatButtons, false)
+      .Stored(NotOwnedByController<N>(fcpFlatButtons))
       .Property("CalculatorBoldButtons", &N::GetCalculatorBoldButtons, &N::SetCalculatorBoldButtons, false)
       .Object("CalculatorColors", &N::GetCalculatorColors);
 
@@ -627,8 +635,10 @@ void RegisterEdits() {
   combo.Property("AllowEdit", &C::GetAllowEdit, &C::SetAllowEdit, true)
       .Property("AutoComplete", &C::GetAutoComplete, &C::SetAutoComplete, true)
       .Property("BeepOnInvalidKey", &C::GetBeepOnInvalidKey, &C::SetBeepOnInvalidKey, true)
-      .Property("FlatButtons", &C::GetFlatButtons, &C::SetFlatButtons, false);
-  Color(combo, "FlatButtonColor", &C::GetFlatButtonColor, &C::SetFlatButtonColor, clBtnFace);
+      .Property("FlatButtons", &C::GetFlatButtons, &C::SetFlatButtons, false)
+      .Stored(NotOwnedByController<C>(fcpFlatButtons));
+  Color(combo, "FlatButtonColor", &C::GetFlatButtonColor, &C::SetFlatButtonColor, clBtnFace)
+      .Stored(NotOwnedByController<C>(fcpFlatButtonColor));
   combo.Property("KeepSearchCase", &C::GetKeepSearchCase, &C::SetKeepSearchCase, false)
       .Property("DropDownWidth", &C::GetDropDownWidth, &C::SetDropDownWidth, 0)
       .Property("ReadOnly", &C::GetReadOnly, &C::SetReadOnly, false)
@@ -647,6 +657,7 @@ void RegisterEdits() {
       .Property("AllowKeyEdit", &T::GetAllowKeyEdit, &T::SetAllowKeyEdit, true)
       .Property("HideButtonsOnReadOnly", &T::GetHideButtonsOnReadOnly, &T::SetHideButtonsOnReadOnly, true)
       .Property("FlatButtons", &T::GetFlatButtons, &T::SetFlatButtons, false)
+      .Stored(NotOwnedByController<T>(fcpFlatButtons))
       .Event("OnButtonClick", &T::OnButtonClick)
       .Event("OnAltBtnClick", &T::OnAltBtnClick);
   Color(buttonEdit, "FlatButtonColor", &T::GetFlatButtonColor, &T::SetFlatButtonColor, clBtnFace);

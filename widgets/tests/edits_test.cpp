@@ -1385,3 +1385,96 @@ TEST_F(EditsTest, AFramedComboIsFlat) {
 }
 
 }  // namespace
+
+// A setting a linked frame controller owns is the controller's to write; once the control
+// stops listening for it, the control writes its own value again.
+TEST_F(EditsTest, SettingsOwnedByAFrameControllerStayOutOfTheLayout) {
+  struct Case {
+    const char* cls;
+    const char* property;
+    TRzFrameControllerPropertyConnection connection;
+  } cases[] = {
+      {"TRzComboBox", "FlatButtons", fcpFlatButtons},
+      {"TRzComboBox", "FlatButtonColor", fcpFlatButtonColor},
+      {"TRzButtonEdit", "FlatButtons", fcpFlatButtons},
+      {"TRzNumericEdit", "FlatButtons", fcpFlatButtons},
+      {"TRzEdit", "FrameColor", fcpFrameColor},
+  };
+  for (const Case& c : cases) {
+    auto root = std::make_unique<TfrmOldEdits>(nullptr);
+    root->SetName("frmOldEdits");
+    auto* controller = new TRzFrameController(root.get());
+    controller->SetName("fc");
+    controller->SetFlatButtons(true);
+    controller->SetFlatButtonColor(clRed);
+    controller->SetFrameColor(clRed);
+    auto* control = dynamic_cast<TControl*>(FindClass(c.cls)->Create(root.get()));
+    control->SetName("c");
+    control->SetParent(root.get());
+    const TPropInfo* link = FindClass(c.cls)->FindProperty("FrameController");
+    ASSERT_NE(link, nullptr) << c.cls;
+    link->SetObject(control, controller);
+    ASSERT_NE(FindClass(c.cls)->FindProperty(c.property)->GetOrd(control), 0) << c.cls << " " << c.property;
+    // The control's own part of the layout (the controller writes the same names).
+    auto ownPart = [&root] {
+      const std::string all = TWriter().WriteRootComponent(root.get());
+      const size_t start = all.find("object c:");
+      return all.substr(start, all.find("\n  end\n", start) - start);
+    };
+    const std::string written = ownPart();
+    const std::string name = std::string("    ") + c.property + " = ";
+    EXPECT_EQ(written.find(name), std::string::npos) << c.cls << " " << c.property << "\n" << written;
+    const TPropInfo* notifications = FindClass(c.cls)->FindProperty("FrameControllerNotifications");
+    notifications->SetOrd(control, fcAllNotifications & ~(1 << c.connection));
+    const std::string own = ownPart();
+    EXPECT_NE(own.find(name), std::string::npos) << c.cls << " " << c.property << "\n" << own;
+  }
+}
+
+// A shortcut key goes through the edit's own key handling first: OnKeyDown sees it, and a
+// handler that takes the key away keeps the button from clicking.
+TEST_F(EditsTest, ButtonEditShortcutPassesOnKeyDownFirst) {
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  int clicks = 0;
+  edit->OnButtonClick = [&](TObject*) { ++clicks; };
+  ShowForm();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  struct Case {
+    bool swallow;
+    int clicks;
+  } cases[] = {{false, 1}, {true, 0}};
+  for (const Case& c : cases) {
+    std::vector<Word> seen;
+    edit->OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+      seen.push_back(key);
+      if (c.swallow) key = 0;
+    };
+    clicks = 0;
+    Key(VK_F4);
+    EXPECT_EQ(seen, std::vector<Word>{VK_F4}) << c.swallow;
+    EXPECT_EQ(clicks, c.clicks) << c.swallow;
+    EXPECT_EQ(edit->GetText(), "");
+  }
+}
+
+// The text keeps clear of the buttons whenever they show, also when a read-only edit is
+// told to keep showing them.
+TEST_F(EditsTest, ButtonEditMarginFollowsHideButtonsOnReadOnly) {
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  edit->SetButtonVisible(1, true);
+  ShowForm();
+  auto rightMargin = [edit] { return static_cast<int>(HIWORD(SendMessage(edit->GetHandle(), EM_GETMARGINS, 0, 0))); };
+  const int shown = edit->ButtonPair()->GetWidth() + 2;
+  EXPECT_EQ(rightMargin(), shown);
+  struct Step {
+    bool readOnly, hide;
+    bool visible;
+  } steps[] = {{true, true, false}, {true, false, true}, {true, true, false}, {false, true, true}, {false, false, true}};
+  for (const Step& s : steps) {
+    edit->SetReadOnly(s.readOnly);
+    edit->SetHideButtonsOnReadOnly(s.hide);
+    EXPECT_EQ(edit->ButtonPair()->GetVisible(), s.visible) << s.readOnly << s.hide;
+    EXPECT_EQ(rightMargin(), s.visible ? shown : 0) << s.readOnly << s.hide;
+  }
+}

@@ -105,7 +105,7 @@ TEST_F(WidgetsPublishedTest, Edits) {
                         {"IntegersOnly"}, {"Min"}, {"Max", "100.0"}, {"DisplayFormat"}, {"CalculatorBoldButtons"},
                         {"CalculatorColors"}, {"Alignment", "taLeftJustify"}, {"BeepOnInvalidKey"},
                         {"CalculatorVisible"}, {"Value", "42.0"}, {"TextHint"}, {"TextHintVisibleOnFocus"},
-                        {"Text", "'7'", kNotStored}});
+                        {"Text", "'7'", kNotStored}, {"Caption", "'7'", kNotStored}});
   ExpectNamesPublished("TRzMemo", {FRAME_NAMES, {"Color", "clRed"}, {"ReadOnly"}});
   ExpectNamesPublished("TRzButtonEdit",
                        {FRAME_NAMES, {"AltBtnHint"},
