@@ -755,6 +755,7 @@ void RegisterSplitterAndList() {
   // The standard list view publishes these on its leaf class; ours is its sibling.
   using V = TCustomListView;
   static const TEnumInfo viewStyles = TEnumInfo::Sequential({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
+  static const TEnumInfo sortTypes = TEnumInfo::Sequential({"stNone", "stData", "stText", "stBoth"});
   list.Property("Checkboxes", &V::GetCheckboxes, &V::SetCheckboxes, false)
       .Property("SmallImages", &V::GetSmallImages, &V::SetSmallImages)
       .Property("ColumnClick", &V::GetColumnClick, &V::SetColumnClick, true)
@@ -766,6 +767,8 @@ void RegisterSplitterAndList() {
       .Property("RowSelect", &V::GetRowSelect, &V::SetRowSelect, false)
       .Property("ShowColumnHeaders", &V::GetShowColumnHeaders, &V::SetShowColumnHeaders, true)
       .Enum("ViewStyle", &V::GetViewStyle, &V::SetViewStyle, viewStyles, vsIcon)
+      .Enum("BorderStyle", &V::GetBorderStyle, &V::SetBorderStyle, ControlBorderNames(), bsSingle)
+      .Enum("SortType", &V::GetSortType, &V::SetSortType, sortTypes, stNone)
       .Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, true)
       .Event("OnChange", &V::OnChange)
       .Event("OnChanging", &V::OnChanging)

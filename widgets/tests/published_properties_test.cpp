@@ -171,7 +171,7 @@ TEST_F(WidgetsPublishedTest, ListView) {
                        {FRAME_NAMES, {"AlphaSortAll"}, {"Color", "clRed"}, {"EditOnRowClick"}, {"FillLastColumn"},
                         {"HeaderDefaultDrawing"}, {"HeaderSortDisplayMode"}, {"Checkboxes"}, {"GridLines"},
                         {"HideSelection"}, {"MultiSelect"}, {"ReadOnly"}, {"RowSelect"}, {"ShowColumnHeaders"},
-                        {"ViewStyle"}, {"Columns"}});
+                        {"ViewStyle"}, {"Columns"}, {"BorderStyle", "bsNone"}, {"SortType", "stText"}});
 }
 
 TEST_F(WidgetsPublishedTest, SplitterAndPanes) {
