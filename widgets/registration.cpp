@@ -752,7 +752,9 @@ void RegisterSplitterAndList() {
   using L = TRzListView;
   auto list = RegisterClass<TRzListView>("TRzListView");
   FramedProperties<decltype(list), L>(list);
-  // The standard list view publishes these on its leaf class; ours is its sibling.
+  // The standard list view publishes these on its leaf class; ours is its sibling. Settings
+  // the platform's list view does not have (large and state images, item streaming, icon
+  // options, hover and work areas) have nothing to carry.
   using V = TCustomListView;
   static const TEnumInfo viewStyles = TEnumInfo::Sequential({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
   static const TEnumInfo sortTypes = TEnumInfo::Sequential({"stNone", "stData", "stText", "stBoth"});
