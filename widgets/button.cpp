@@ -17,7 +17,7 @@ namespace widgets {
 // ---- TRzCustomButton ----------------------------------------------------------------------
 
 TRzCustomButton::TRzCustomButton(TComponent* owner) : TCustomControl(owner) {
-  SetControlStyle(csCaptureMouse | csSetCaption | csDoubleClicks | csReplicatable);
+  SetControlStyle(csCaptureMouse | csSetCaption | csDoubleClicks | csReplicatable | csReflector);
   SetBounds(0, 0, 115, 17);
   SetTabStop(true);
 }

@@ -145,6 +145,12 @@ void TRzCustomGlyphButton::ApplyFrameController() {
   Invalidate();
 }
 
+// Earlier layouts name the hot-track look of a box "Flat"; it is read, never written.
+void TRzCustomGlyphButton::DefineProperties(TFiler& filer) {
+  TRzCustomButton::DefineProperties(filer);
+  filer.DefineProperty("Flat", [this](TReader& r) { SetHotTrack(r.ReadBoolean()); }, nullptr, false);
+}
+
 void TRzCustomGlyphButton::Loaded() {
   TRzCustomButton::Loaded();
   if (MinimumFontHeight(GetFont()) < GetHeight()) wordWrap_ = true;

@@ -70,6 +70,7 @@ class TRzCustomGlyphButton : public TRzCustomButton, public IFrameControllerClie
   Integer GlyphHeight() const { return glyphHeight_; }
   void ApplyFrameController() override;
   void Loaded() override;
+  void DefineProperties(TFiler& filer) override;
   void Notification(TComponent* component, TOperation operation) override;
 
  protected:

@@ -763,9 +763,12 @@ void RegisterSplitterAndList() {
   using L = TRzListView;
   auto list = RegisterClass<TRzListView>("TRzListView");
   FramedProperties<decltype(list), L>(list);
-  // The standard list view publishes these on its leaf class; ours is its sibling.
+  // The standard list view publishes these on its leaf class; ours is its sibling. Settings
+  // the platform's list view does not have (large and state images, item streaming, icon
+  // options, hover and work areas) have nothing to carry.
   using V = TCustomListView;
   static const TEnumInfo viewStyles = TEnumInfo::Sequential({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
+  static const TEnumInfo sortTypes = TEnumInfo::Sequential({"stNone", "stData", "stText", "stBoth"});
   list.Property("Checkboxes", &V::GetCheckboxes, &V::SetCheckboxes, false)
       .Property("SmallImages", &V::GetSmallImages, &V::SetSmallImages)
       .Property("ColumnClick", &V::GetColumnClick, &V::SetColumnClick, true)
@@ -777,6 +780,8 @@ void RegisterSplitterAndList() {
       .Property("RowSelect", &V::GetRowSelect, &V::SetRowSelect, false)
       .Property("ShowColumnHeaders", &V::GetShowColumnHeaders, &V::SetShowColumnHeaders, true)
       .Enum("ViewStyle", &V::GetViewStyle, &V::SetViewStyle, viewStyles, vsIcon)
+      .Enum("BorderStyle", &V::GetBorderStyle, &V::SetBorderStyle, ControlBorderNames(), bsSingle)
+      .Enum("SortType", &V::GetSortType, &V::SetSortType, sortTypes, stNone)
       .Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, true)
       .Event("OnChange", &V::OnChange)
       .Event("OnChanging", &V::OnChanging)

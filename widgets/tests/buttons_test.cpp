@@ -720,3 +720,12 @@ TEST_F(ButtonsTest, BitButtonDropsThePictureOfADestroyedImageList) {
 }
 
 }  // namespace
+
+TEST_F(ButtonsTest, APushButtonStartsWithItsSizeAndControlStyle) {
+  auto* b = new TRzButton(form.get());
+  EXPECT_EQ(b->GetWidth(), 75);
+  EXPECT_EQ(b->GetHeight(), 25);
+  EXPECT_TRUE(b->GetTabStop());
+  for (TControlStyle flag : {csCaptureMouse, csSetCaption, csDoubleClicks, csReplicatable, csReflector})
+    EXPECT_TRUE(b->GetControlStyle() & flag) << flag;
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/testing/ui_test.h"
+#include "widgets/button.h"
 #include "widgets/registration.h"
 
 namespace {
@@ -170,7 +171,7 @@ TEST_F(WidgetsPublishedTest, ListView) {
                        {FRAME_NAMES, {"AlphaSortAll"}, {"Color", "clRed"}, {"EditOnRowClick"}, {"FillLastColumn"},
                         {"HeaderDefaultDrawing"}, {"HeaderSortDisplayMode"}, {"Checkboxes"}, {"GridLines"},
                         {"HideSelection"}, {"MultiSelect"}, {"ReadOnly"}, {"RowSelect"}, {"ShowColumnHeaders"},
-                        {"ViewStyle"}, {"Columns"}});
+                        {"ViewStyle"}, {"Columns"}, {"BorderStyle", "bsNone"}, {"SortType", "stText"}});
 }
 
 TEST_F(WidgetsPublishedTest, SplitterAndPanes) {
@@ -198,3 +199,21 @@ TEST_F(WidgetsPublishedTest, Calculator) {
 }
 
 }  // namespace
+
+// Layouts written by earlier versions name the hot-track look by its old names.
+TEST_F(WidgetsPublishedTest, LegacyHotTrackNamesAreRead) {
+  using published_detail::HostOf;
+  using published_detail::HostText;
+  using published_detail::ReadHost;
+  struct Case {
+    const char* className;
+    const char* name;
+  } cases[] = {{"TRzButton", "FrameFlat"}, {"TRzBitBtn", "FrameFlat"}, {"TRzCheckBox", "Flat"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AnsiString(c.className) + "." + c.name);
+    auto root = ReadHost(c.className, HostText(c.className, AnsiString("    ") + c.name + " = True"));
+    auto* button = dynamic_cast<widgets::TRzCustomButton*>(HostOf(root.get()));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->GetHotTrack());
+  }
+}
