@@ -362,6 +362,9 @@ void TRzCustomPanel::WMWindowPosChanged(TMessage& m) {
       AdjustRectForBorders(r, true);
       TRect next{0, 0, pos->cx, pos->cy};
       AdjustRectForBorders(next, true);
+      const Integer extra = ResizeStripExtra();
+      InflateRect(&r, -extra, -extra);
+      InflateRect(&next, -extra, -extra);
       const Integer width = std::max<Integer>(oldWidth, pos->cx), height = std::max<Integer>(oldHeight, pos->cy);
       if (pos->cx != oldWidth) {
         RECT strip{std::min(r.right, next.right) - 1, 0, width, height};
@@ -453,6 +456,13 @@ TRect TRzCustomGroupBox::GetClientRect() {
     case gsUnderline: r.top += h + 4; break;
   }
   return r;
+}
+
+Integer TRzCustomGroupBox::ResizeStripExtra() {
+  // The group frame is drawn inside the panel's (empty) borders and reaches two pixels in
+  // from the right and bottom edges (a groove or bevel, the flat frame's corner pixels, the
+  // ends of the top line).
+  return groupStyle_ == gsCustom ? 0 : 2;
 }
 
 void TRzCustomGroupBox::ApplyFrameController() {

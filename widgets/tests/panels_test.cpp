@@ -135,6 +135,38 @@ TEST_F(PanelsTest, AResizedPanelRedrawsItsRightAndBottomBorders) {
     }
   }
 }
+// A group box without a caption or a full repaint, resized either way, shows the picture a
+// full repaint at its new size would: its frame lies further in than the panel's borders.
+TEST_F(PanelsTest, AResizedGroupBoxShowsWhatAFullRepaintWould) {
+  SetThemesEnabled(false);
+  const TRzGroupBoxStyle styles[] = {gsStandard, gsFlat, gsTopLine, gsCustom};
+  const std::pair<int, int> sizes[] = {{80, 50}, {50, 30}, {90, 30}, {40, 60}};
+  for (TRzGroupBoxStyle style : styles) {
+    auto* g = Make<TRzGroupBox>(10, 10, 60, 40);
+    g->SetFullRepaint(false);
+    g->SetVisualStyle(vsClassic);
+    g->SetColor(clYellow);
+    g->SetFlatColor(clBlue);
+    g->SetGroupStyle(style);
+    if (style == gsCustom) g->SetBorderOuter(fsGroove);
+    ShowForm();
+    auto picture = [&] {
+      std::vector<COLORREF> pixels;
+      for (int y = 0; y < g->GetHeight(); ++y)
+        for (int x = 0; x < g->GetWidth(); ++x) pixels.push_back(PixelOf(g, x, y));
+      return pixels;
+    };
+    for (auto [w, h] : sizes) {
+      g->SetBounds(10, 10, w, h);
+      UpdateWindow(g->GetHandle());
+      const std::vector<COLORREF> partial = picture();
+      RedrawWindow(g->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      EXPECT_EQ(partial, picture()) << "style " << style << " at " << w << "x" << h;
+    }
+    delete g;
+  }
+}
+
 TEST_F(PanelsTest, PaintsFillGradientAndTransparency) {
   form->SetColor(clRed);
   auto* solid = Flat(10, 10, 60, 40);
