@@ -352,17 +352,26 @@ void TRzCustomPanel::WMWindowPosChanged(TMessage& m) {
   if (GetFullRepaint() || !GetCaption().empty()) {
     Invalidate();
   } else if (HandleAllocated()) {
-    // Only the strips that held the right and bottom borders change.
-    TRect r{0, 0, oldWidth, oldHeight};
-    AdjustRectForBorders(r, true);
+    // Only the strips that held the right and bottom borders change. A shrinking panel
+    // draws its right and bottom borders further in, where the strips of the old borders
+    // (now outside the window) do not reach: each strip therefore starts at the inner edge
+    // of whichever border, old or new, lies further in.
     const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam);
     if (pos != nullptr && !(pos->flags & SWP_NOSIZE)) {
+      TRect r{0, 0, oldWidth, oldHeight};
+      AdjustRectForBorders(r, true);
+      TRect next{0, 0, pos->cx, pos->cy};
+      AdjustRectForBorders(next, true);
+      const Integer extra = ResizeStripExtra();
+      InflateRect(&r, -extra, -extra);
+      InflateRect(&next, -extra, -extra);
+      const Integer width = std::max<Integer>(oldWidth, pos->cx), height = std::max<Integer>(oldHeight, pos->cy);
       if (pos->cx != oldWidth) {
-        RECT strip{r.right - 1, 0, oldWidth, oldHeight};
+        RECT strip{std::min(r.right, next.right) - 1, 0, width, height};
         InvalidateRect(GetHandle(), &strip, TRUE);
       }
       if (pos->cy != oldHeight) {
-        RECT strip{0, r.bottom - 1, oldWidth, oldHeight};
+        RECT strip{0, std::min(r.bottom, next.bottom) - 1, width, height};
         InvalidateRect(GetHandle(), &strip, TRUE);
       }
     }
@@ -447,6 +456,13 @@ TRect TRzCustomGroupBox::GetClientRect() {
     case gsUnderline: r.top += h + 4; break;
   }
   return r;
+}
+
+Integer TRzCustomGroupBox::ResizeStripExtra() {
+  // The group frame is drawn inside the panel's (empty) borders and reaches two pixels in
+  // from the right and bottom edges (a groove or bevel, the flat frame's corner pixels, the
+  // ends of the top line).
+  return groupStyle_ == gsCustom ? 0 : 2;
 }
 
 void TRzCustomGroupBox::ApplyFrameController() {

@@ -111,6 +111,9 @@ class TRzCustomPanel : public TCustomPanel, public IFrameControllerClient {
   void CMMouseEnter(TMessage& m) override;
   void CMMouseLeave(TMessage& m) override;
   void WMWindowPosChanged(TMessage& m) override;
+  // How many pixels further in than the borders the right and bottom edges of the picture
+  // depend on the size: a resize without a full repaint redraws that much more.
+  virtual Integer ResizeStripExtra() { return 0; }
   void WMEraseBkgnd(TMessage& m) override;
   void DefineProperties(TFiler& filer) override;
   // The border of the panel as PaintPanelBorders takes it.
@@ -235,6 +238,7 @@ class TRzCustomGroupBox : public TRzCustomPanel {
   void Paint() override;
   void CMFontChanged(TMessage& m) override;
   void CMDialogChar(TMessage& m) override;
+  Integer ResizeStripExtra() override;
   // The caption's rectangle for the style (empty for no caption or gsCustom).
   TRect CaptionRect(SIZE captionSize);
 

@@ -106,6 +106,67 @@ TEST_F(PanelsTest, AlignedPanelsKeepTheirDockedEdge) {
   EXPECT_EQ(right->GetLeft() + right->GetWidth(), rightEdge);
 }
 
+
+// Without a full repaint a resized panel repaints only where its right and bottom borders
+// were and now are: shrunk or grown, each border shows where the new size puts it and not
+// where the old one did.
+TEST_F(PanelsTest, AResizedPanelRedrawsItsRightAndBottomBorders) {
+  struct Case {
+    int w, h;
+  } cases[] = {{50, 30}, {80, 50}, {40, 60}, {70, 20}};
+  auto* p = Make<TRzPanel>(10, 10, 60, 40);
+  p->SetFullRepaint(false);
+  p->SetColor(clYellow);
+  p->SetBorderOuter(fsFlat);
+  p->SetFlatColor(clBlue);
+  p->SetFlatColorAdjustment(0);
+  ShowForm();
+  for (const Case& c : cases) {
+    const int oldW = p->GetWidth(), oldH = p->GetHeight();
+    p->SetBounds(10, 10, c.w, c.h);
+    UpdateWindow(p->GetHandle());
+    EXPECT_EQ(PixelOf(p, c.w - 1, c.h / 2), static_cast<COLORREF>(clBlue)) << c.w << "x" << c.h;
+    EXPECT_EQ(PixelOf(p, c.w / 2, c.h - 1), static_cast<COLORREF>(clBlue)) << c.w << "x" << c.h;
+    if (oldW < c.w) {
+      EXPECT_EQ(PixelOf(p, oldW - 1, c.h / 2), static_cast<COLORREF>(clYellow)) << c.w << "x" << c.h;
+    }
+    if (oldH < c.h) {
+      EXPECT_EQ(PixelOf(p, c.w / 2, oldH - 1), static_cast<COLORREF>(clYellow)) << c.w << "x" << c.h;
+    }
+  }
+}
+// A group box without a caption or a full repaint, resized either way, shows the picture a
+// full repaint at its new size would: its frame lies further in than the panel's borders.
+TEST_F(PanelsTest, AResizedGroupBoxShowsWhatAFullRepaintWould) {
+  SetThemesEnabled(false);
+  const TRzGroupBoxStyle styles[] = {gsStandard, gsFlat, gsTopLine, gsCustom};
+  const std::pair<int, int> sizes[] = {{80, 50}, {50, 30}, {90, 30}, {40, 60}};
+  for (TRzGroupBoxStyle style : styles) {
+    auto* g = Make<TRzGroupBox>(10, 10, 60, 40);
+    g->SetFullRepaint(false);
+    g->SetVisualStyle(vsClassic);
+    g->SetColor(clYellow);
+    g->SetFlatColor(clBlue);
+    g->SetGroupStyle(style);
+    if (style == gsCustom) g->SetBorderOuter(fsGroove);
+    ShowForm();
+    auto picture = [&] {
+      std::vector<COLORREF> pixels;
+      for (int y = 0; y < g->GetHeight(); ++y)
+        for (int x = 0; x < g->GetWidth(); ++x) pixels.push_back(PixelOf(g, x, y));
+      return pixels;
+    };
+    for (auto [w, h] : sizes) {
+      g->SetBounds(10, 10, w, h);
+      UpdateWindow(g->GetHandle());
+      const std::vector<COLORREF> partial = picture();
+      RedrawWindow(g->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      EXPECT_EQ(partial, picture()) << "style " << style << " at " << w << "x" << h;
+    }
+    delete g;
+  }
+}
+
 TEST_F(PanelsTest, PaintsFillGradientAndTransparency) {
   form->SetColor(clRed);
   auto* solid = Flat(10, 10, 60, 40);
