@@ -126,6 +126,48 @@ Pasted PasteAsAnotherProgram(const std::string& target, const std::string& patte
   return out;
 }
 
+// An empty table made for one paste, over a live query, shown in a grid that may paste and
+// holds the focus. The grid lets go of its data before the query closes.
+class PasteTarget {
+ public:
+  PasteTarget(const char* database, const std::string& table, const std::string& columns,
+              const std::vector<const char*>& fields) {
+    TABSQuery ddl(nullptr);
+    ddl.SetDatabaseName(database);
+    ddl.GetSQL()->SetText("CREATE TABLE " + table + " (" + columns + ")");
+    ddl.ExecSQL();
+    query.SetDatabaseName(database);
+    query.SetRequestLive(true);
+    query.GetSQL()->SetText("select * from " + table);
+    query.Open();
+    source_.SetDataSet(&query);
+    form_ = std::make_unique<TForm>(nullptr);
+    form_->SetBounds(40, 40, kWidth + 40, kHeight + 40);
+    grid_ = new TDBGridEh(form_.get());
+    grid_->SetParent(form_.get());
+    grid_->SetBounds(0, 0, kWidth, kHeight);
+    grid_->SetEditActions(grid_->GetEditActions() | geaPasteEh);
+    for (const char* name : fields) grid_->GetColumns()->Add()->SetFieldName(name);
+    grid_->SetDataSource(&source_);
+    form_->Show();
+    grid_->SetFocus();
+    Application->ProcessMessages();
+  }
+  ~PasteTarget() {
+    grid_->SetDataSource(nullptr);
+    form_.reset();
+    query.Close();
+  }
+  HWND Handle() const { return form_->GetHandle(); }
+
+  TABSQuery query{nullptr};
+
+ private:
+  TDataSource source_{nullptr};
+  std::unique_ptr<TForm> form_;
+  TDBGridEh* grid_ = nullptr;
+};
+
 }  // namespace
 
 // Runs the workloads; returns the worst ratio (peer / ours), or 0 when ours pasted something
@@ -352,40 +394,20 @@ double RunPasteWorkloads() {
     bool right = true, peerRight = true;
     for (int run = 0; run < kRuns; ++run) {
       const std::string table = "Dst" + std::to_string(run);
-      TABSQuery ddl(nullptr);
-      ddl.SetDatabaseName("PASTE");
-      ddl.GetSQL()->SetText(
-          "CREATE TABLE " + table + " (ID integer, Price float, Amount float, Day date, Name varchar(24), Flag boolean, "
-          "Note memo, Pic graphic)");
-      ddl.ExecSQL();
-      TABSQuery dst(nullptr);
-      dst.SetDatabaseName("PASTE");
-      dst.SetRequestLive(true);
-      dst.GetSQL()->SetText("select * from " + table);
-      dst.Open();
-      TDataSource dstSource(nullptr);
-      dstSource.SetDataSet(&dst);
-      auto dstForm = std::make_unique<TForm>(nullptr);
-      dstForm->SetBounds(40, 40, kWidth + 40, kHeight + 40);
-      auto* dstGrid = new TDBGridEh(dstForm.get());
-      dstGrid->SetParent(dstForm.get());
-      dstGrid->SetBounds(0, 0, kWidth, kHeight);
-      dstGrid->SetEditActions(dstGrid->GetEditActions() | geaPasteEh);
-      for (int k = 0; k < 8; ++k) dstGrid->GetColumns()->Add()->SetFieldName(kFieldNames[k]);
-      dstGrid->SetDataSource(&dstSource);
-      dstForm->Show();
-      dstGrid->SetFocus();
-      Application->ProcessMessages();
-      const HWND dstHandle = dstForm->GetHandle();
-      double t0 = bench::Now();
-      ctrlKey('V');
-      Application->ProcessMessages();
-      UpdateWindow(dstHandle);
-      ours = std::min(ours, bench::Now() - t0);
-      right = right && dst.GetRecordCount() == kRows && !dst.IsEmpty() && dst.State() == dsBrowse;
-      dstGrid->SetDataSource(nullptr);
-      dstForm.reset();
-      dst.Close();
+      double t0 = 0;
+      {
+        PasteTarget target("PASTE", table,
+                           "ID integer, Price float, Amount float, Day date, Name varchar(24), Flag boolean, "
+                           "Note memo, Pic graphic",
+                           {std::begin(kFieldNames), std::end(kFieldNames)});
+        t0 = bench::Now();
+        ctrlKey('V');
+        Application->ProcessMessages();
+        UpdateWindow(target.Handle());
+        ours = std::min(ours, bench::Now() - t0);
+        const TABSQuery& dst = target.query;
+        right = right && dst.GetRecordCount() == kRows && !dst.IsEmpty() && dst.State() == dsBrowse;
+      }
 
       std::filesystem::remove(peerDb);
       t0 = bench::Now();
@@ -481,51 +503,29 @@ double RunPasteRowsWorkload() {
     // One run: a million rows take their time, and the peer reads the same clipboard.
     for (int run = 0; run < 1; ++run) {
       const std::string table = "Rows" + std::to_string(run);
-      TABSQuery ddl(nullptr);
-      ddl.SetDatabaseName("PASTEROWS");
-      ddl.GetSQL()->SetText("CREATE TABLE " + table +
-                            " (ID integer, Qty integer, Price float, Name varchar(24), Note varchar(60))");
-      ddl.ExecSQL();
-      TABSQuery dst(nullptr);
-      dst.SetDatabaseName("PASTEROWS");
-      dst.SetRequestLive(true);
-      dst.GetSQL()->SetText("select * from " + table);
-      dst.Open();
-      TDataSource dstSource(nullptr);
-      dstSource.SetDataSet(&dst);
-      auto dstForm = std::make_unique<TForm>(nullptr);
-      dstForm->SetBounds(40, 40, kWidth + 40, kHeight + 40);
-      auto* dstGrid = new TDBGridEh(dstForm.get());
-      dstGrid->SetParent(dstForm.get());
-      dstGrid->SetBounds(0, 0, kWidth, kHeight);
-      dstGrid->SetEditActions(dstGrid->GetEditActions() | geaPasteEh);
-      for (const char* name : {"ID", "Qty", "Price", "Name", "Note"}) dstGrid->GetColumns()->Add()->SetFieldName(name);
-      dstGrid->SetDataSource(&dstSource);
-      dstForm->Show();
-      dstGrid->SetFocus();
-      Application->ProcessMessages();
-      if (!putWithXclip()) {
-        std::printf("note paste_rows: xclip did not place the rows on the clipboard\n");
-        return 1e9;
+      {
+        PasteTarget target("PASTEROWS", table,
+                           "ID integer, Qty integer, Price float, Name varchar(24), Note varchar(60)",
+                           {"ID", "Qty", "Price", "Name", "Note"});
+        if (!putWithXclip()) {
+          std::printf("note paste_rows: xclip did not place the rows on the clipboard\n");
+          return 1e9;
+        }
+        double shownAt = -1;
+        GridImportProgressSettings().OnShown = [&] {
+          if (shownAt < 0) shownAt = bench::Now();
+        };
+        const double t0 = bench::Now();
+        ctrlKey('V');
+        Application->ProcessMessages();
+        UpdateWindow(target.Handle());
+        const double t1 = bench::Now();
+        GridImportProgressSettings().OnShown = nullptr;
+        ours = std::min(ours, t1 - t0);
+        // A paste too short to show the progress had it there in no time.
+        shown = std::min(shown, shownAt < 0 ? t1 - t0 : shownAt - t0);
+        right = right && target.query.GetRecordCount() == rows && target.query.State() == dsBrowse;
       }
-      const HWND dstHandle = dstForm->GetHandle();
-      double shownAt = -1;
-      GridImportProgressSettings().OnShown = [&] {
-        if (shownAt < 0) shownAt = bench::Now();
-      };
-      const double t0 = bench::Now();
-      ctrlKey('V');
-      Application->ProcessMessages();
-      UpdateWindow(dstHandle);
-      const double t1 = bench::Now();
-      GridImportProgressSettings().OnShown = nullptr;
-      ours = std::min(ours, t1 - t0);
-      // A paste too short to show the progress had it there in no time.
-      shown = std::min(shown, shownAt < 0 ? t1 - t0 : shownAt - t0);
-      right = right && dst.GetRecordCount() == rows && dst.State() == dsBrowse;
-      dstGrid->SetDataSource(nullptr);
-      dstForm.reset();
-      dst.Close();
 
       std::filesystem::remove(peerDb);
       const double p0 = bench::Now();
