@@ -4,8 +4,6 @@
 // plausible or negative number, and so does a LARGEINT sum past its range. Grouping over a
 // join accumulates the join's rows as they come; its groups must be SQLite's.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <limits>
 #include <memory>
@@ -15,7 +13,6 @@
 #include "dbengine/sql/tests/expr_test_support.h"
 #include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/sql/tests/sqlite_peer.h"
-#include "platform/rtl/files.h"
 
 namespace {
 
@@ -23,38 +20,12 @@ namespace {
 class TBackEnd {
  public:
   explicit TBackEnd(bool onFile) {
-    if (!onFile) return;
-    std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    tmpl += "/vorlix-aggcount-XXXXXX";
-    dir_ = mkdtemp(tmpl.data());
-    file_ = std::make_unique<TABSLocalSession>();
-    file_->DatabaseName = "AGGCOUNT";
-    file_->DatabaseFileName = dir_ + "/c.abs";
-    file_->CreateDatabase();
-    file_->SetConnected(true);
-    onFile_ = std::make_unique<TABSSQLProcessor>(*file_);
-  }
-  ~TBackEnd() {
-    if (!file_) return;
-    onFile_.reset();
-    file_->SetConnected(false);
-    DeleteFile(dir_ + "/c.abs");
-    RemoveDir(dir_);
+    if (onFile) file_ = std::make_unique<TSQLScratchFile>("AGGCOUNT");
   }
   std::string Run(const std::string& sql) {
-    if (!file_) {
-      const std::string result = memory_.Run(sql.c_str());
-      message = memory_.lastMessage;
-      return result;
-    }
-    try {
-      onFile_->SetSQLText(sql.c_str());
-      TABSCursor* cursor = onFile_->Execute();
-      return cursor == nullptr ? "-" : TSQLDatabase::Rows(*cursor);
-    } catch (const EABSException& e) {
-      message = e.Message;
-      return "error " + std::to_string(e.NativeError);
-    }
+    const std::string result = file_ ? file_->connection->Run(sql) : memory_.Run(sql.c_str());
+    message = file_ ? file_->connection->message : memory_.lastMessage;
+    return result;
   }
   const char* Name() const { return file_ ? "file" : "memory"; }
 
@@ -62,9 +33,7 @@ class TBackEnd {
 
  private:
   TSQLDatabase memory_;
-  std::unique_ptr<TABSLocalSession> file_;
-  std::unique_ptr<TABSSQLProcessor> onFile_;
-  std::string dir_;
+  std::unique_ptr<TSQLScratchFile> file_;
 };
 
 // Fills T (A INTEGER) with the numbers 0 .. rows - 1 by doubling, a statement a power of two.
