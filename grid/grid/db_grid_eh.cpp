@@ -691,6 +691,28 @@ void TCustomDBGridEh::GetChildren(const TGetChildProc& proc, TComponent* root) {
 
 void TCustomDBGridEh::DefineProperties(TFiler& filer) {
   TCustomGridEh::DefineProperties(filer);
+  // Columns made from the fields are not the grid's own: an uncustomised grid's columns are
+  // written as none, which an inherited layout needs to undo its ancestor's.
+  const bool customised = columns_->IsPersistent();
+  bool writeColumns = customised;
+  if (auto* ancestor = dynamic_cast<TCustomDBGridEh*>(filer.GetAncestor())) {
+    auto* writer = dynamic_cast<TWriter*>(&filer);
+    if (customised != ancestor->columns_->IsPersistent())
+      writeColumns = true;
+    else
+      writeColumns = customised && writer != nullptr &&
+                     !writer->SameCollection(CollectionAccessOf(columns_.get()),
+                                             CollectionAccessOf(ancestor->columns_.get()));
+  }
+  filer.DefineProperty(
+      "Columns", [this](TReader& reader) { reader.ReadCollection(columns_.get()); },
+      [this, customised](TWriter& writer) {
+        if (customised) return writer.WriteCollection(columns_.get());
+        TCollectionAccess none;
+        none.Count = [] { return Integer{0}; };
+        writer.WriteCollection(none);
+      },
+      writeColumns);
   filer.DefineProperty("DesignInfoCollection", [](TReader& reader) { reader.SkipValue(); }, nullptr, false);
 }
 
