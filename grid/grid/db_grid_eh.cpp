@@ -278,16 +278,21 @@ void TCustomDBGridEh::SetDrawMemoText(bool value) {
   Invalidate();
 }
 
+// A row colour is stored once set, even to the colour it reads; the rows need painting only
+// when the colour they are painted in changes, which until then is the grid's Color rather
+// than the colour kept.
 void TCustomDBGridEh::SetEvenRowColor(TColor value) {
+  const bool changed = value != GetEvenRowColor();
   evenRowColor_ = value;
   evenRowColorAssigned_ = true;
-  Invalidate();
+  if (changed) Invalidate();
 }
 
 void TCustomDBGridEh::SetOddRowColor(TColor value) {
+  const bool changed = value != GetOddRowColor();
   oddRowColor_ = value;
   oddRowColorAssigned_ = true;
-  Invalidate();
+  if (changed) Invalidate();
 }
 
 void TCustomDBGridEh::SetFooterColor(TColor value) {
