@@ -278,16 +278,21 @@ void TCustomDBGridEh::SetDrawMemoText(bool value) {
   Invalidate();
 }
 
+// A row colour is stored once set, even to the colour it reads; the rows need painting only
+// when the colour they are painted in changes, which until then is the grid's Color rather
+// than the colour kept.
 void TCustomDBGridEh::SetEvenRowColor(TColor value) {
+  const bool changed = value != GetEvenRowColor();
   evenRowColor_ = value;
   evenRowColorAssigned_ = true;
-  Invalidate();
+  if (changed) Invalidate();
 }
 
 void TCustomDBGridEh::SetOddRowColor(TColor value) {
+  const bool changed = value != GetOddRowColor();
   oddRowColor_ = value;
   oddRowColorAssigned_ = true;
-  Invalidate();
+  if (changed) Invalidate();
 }
 
 void TCustomDBGridEh::SetFooterColor(TColor value) {
@@ -691,6 +696,28 @@ void TCustomDBGridEh::GetChildren(const TGetChildProc& proc, TComponent* root) {
 
 void TCustomDBGridEh::DefineProperties(TFiler& filer) {
   TCustomGridEh::DefineProperties(filer);
+  // Columns made from the fields are not the grid's own: an uncustomised grid's columns are
+  // written as none, which an inherited layout needs to undo its ancestor's.
+  const bool customised = columns_->IsPersistent();
+  bool writeColumns = customised;
+  if (auto* ancestor = dynamic_cast<TCustomDBGridEh*>(filer.GetAncestor())) {
+    auto* writer = dynamic_cast<TWriter*>(&filer);
+    if (customised != ancestor->columns_->IsPersistent())
+      writeColumns = true;
+    else
+      writeColumns = customised && writer != nullptr &&
+                     !writer->SameCollection(CollectionAccessOf(columns_.get()),
+                                             CollectionAccessOf(ancestor->columns_.get()));
+  }
+  filer.DefineProperty(
+      "Columns", [this](TReader& reader) { reader.ReadCollection(columns_.get()); },
+      [this, customised](TWriter& writer) {
+        if (customised) return writer.WriteCollection(columns_.get());
+        TCollectionAccess none;
+        none.Count = [] { return Integer{0}; };
+        writer.WriteCollection(none);
+      },
+      writeColumns);
   filer.DefineProperty("DesignInfoCollection", [](TReader& reader) { reader.SkipValue(); }, nullptr, false);
 }
 

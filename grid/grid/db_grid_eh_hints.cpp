@@ -1,6 +1,7 @@
 // Cell tooltips: a title, data or footer cell whose text does not fit shows the whole text in
-// a hint window laid exactly over the cell, without the hint pause. A title with a Hint of
-// its own shows that hint instead, after the usual pause.
+// a hint window laid exactly over the cell, without the hint pause; like any hint it goes
+// after the hint hide pause. A title with a Hint of its own shows that hint instead, after
+// the usual pause.
 #include "grid/grid/db_grid_eh.h"
 
 #include <algorithm>
@@ -28,11 +29,6 @@ bool TextExceedsRect(TCanvas* canvas, TFont* font, const AnsiString& text, const
   textHeight = r.bottom - r.top;
   return textWidth > width || textHeight > rect.bottom - rect.top - rowSpacing + 1;
 }
-
-// A cell tooltip stands in for the cut text under the pointer, so it stays while the pointer
-// rests on the cell: it goes when the pointer leaves the cell or a key or a click comes, unless
-// a data-hint handler gave it a pause of its own.
-constexpr Integer kToolTipStays = -1;
 
 // The left edge of a tooltip over rect for the alignment; cellRight is the usable right edge.
 Integer HintLeft(TAlignment alignment, const TRect& rect, Integer cellRight, Integer textWidth) {
@@ -235,7 +231,6 @@ void TCustomDBGridEh::HintShow(TMessage& m) {
     if (!processed && column->GetToolTips()) {
       params.HintPos = info->CursorPos;
       DefaultDataHint(cell, params, column);
-      if (!params.HintStr.empty() && params.HideTimeout == info->HideTimeout) params.HideTimeout = kToolTipStays;
     }
     info->CursorRect = params.CursorRect;
     info->HintPos = ClientToScreen(params.HintPos);
@@ -262,7 +257,6 @@ void TCustomDBGridEh::HintShow(TMessage& m) {
   if (exceeds || (alignment == taRightJustify && rect.right < cellRight - 2)) {
     info->HintStr = text;
     info->CursorRect = rect;
-    info->HideTimeout = kToolTipStays;
     const Integer gap = GetFlat() ? 2 : 1;
     Integer left = HintLeft(alignment, rect, cellRight, textWidth);
     if (UseRightToLeftAlignment()) left = GetClientWidth() - left;

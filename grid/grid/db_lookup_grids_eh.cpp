@@ -1088,8 +1088,9 @@ void RegisterLookupGridProperties(TClassBuilder<T> b) {
       .Property("FitColumnsToWidth", &T::GetFitColumnsToWidth, &T::SetFitColumnsToWidth, false)
       .Property("ReadOnly", &T::GetReadOnly, &T::SetReadOnly, false)
       .Object("SpecRow", &T::GetSpecRow)
+      // Written by the grid's DefineProperties, which compares with an ancestor's columns.
       .Collection("Columns", &T::GetColumns)
-      .Stored([](T* g) { return g->GetColumns()->IsPersistent(); });
+      .Stored([](T*) { return false; });
 }
 
 }  // namespace

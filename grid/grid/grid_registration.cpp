@@ -418,8 +418,9 @@ void RegisterDataGridClasses() {
       .Object("RowDetailPanel", &TDBGridEh::GetRowDetailPanel)
       .Object("HorzScrollBar", &TDBGridEh::GetHorzScrollBar)
       .Object("VertScrollBar", &TDBGridEh::GetVertScrollBar)
+      // Written by the grid's DefineProperties, which compares with an ancestor's columns.
       .Collection("Columns", &TDBGridEh::GetColumns)
-      .Stored([](TDBGridEh* g) { return g->GetColumns()->IsPersistent(); })
+      .Stored([](TDBGridEh*) { return false; })
       .Set("AllowedOperations", &TDBGridEh::GetAllowedOperations, &TDBGridEh::SetAllowedOperations,
            AllowedOperationNames(), alopInsertEh | alopUpdateEh | alopDeleteEh | alopAppendEh)
       .Set("AllowedSelections", &TDBGridEh::GetAllowedSelections, &TDBGridEh::SetAllowedSelections,

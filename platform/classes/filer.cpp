@@ -1010,6 +1010,22 @@ void TWriter::WriteListEnd() {
 
 void TWriter::WriteCollection(const TCollectionAccess& collection) { Put(CollectionValue(collection)); }
 
+bool TWriter::SameCollection(const TCollectionAccess& collection, const TCollectionAccess& ancestorCollection) {
+  const TLayoutValue own = CollectionValue(collection);
+  if (ancestorRoot_ == nullptr) return SameValue(own, CollectionValue(ancestorCollection));
+  TComponent* const savedRoot = root_;
+  root_ = ancestorRoot_;
+  TLayoutValue old;
+  try {
+    old = CollectionValue(ancestorCollection);
+  } catch (...) {
+    root_ = savedRoot;
+    throw;
+  }
+  root_ = savedRoot;
+  return SameValue(own, old);
+}
+
 AnsiString ComponentToLayout(TComponent* root, TComponent* ancestor) {
   TWriter writer;
   return writer.WriteDescendent(root, ancestor);

@@ -207,6 +207,10 @@ class TWriter : public TFiler {
     WriteCollection(CollectionAccessOf(collection));
   }
   void WriteCollection(const TCollectionAccess& collection);
+  // Whether collection, of the object being written, would be written as ancestorCollection,
+  // its counterpart in the ancestor, is (references taken relative to each side's root): for
+  // a DefineProperties that writes a collection only where it differs from the ancestor's.
+  bool SameCollection(const TCollectionAccess& collection, const TCollectionAccess& ancestorCollection);
 
  private:
   TLayoutObject WriteComponent(TComponent* component, TComponent* ancestor);

@@ -506,6 +506,49 @@ TEST_F(ColumnTest, ColumnsStreamOnlyWhenUserDefined) {
   EXPECT_FALSE(b->IsAssigned(cpTitleCaption)) << "an unassigned caption is not written";
 }
 
+// An inherited layout carries the columns where they differ from the ancestor's, also in
+// whether they are the grid's own: a descendant that gave up its ancestor's columns says so,
+// or reading it over the ancestor's layout brings them back.
+TEST_F(ColumnTest, InheritedLayoutsCarryColumnsThatDifferFromTheAncestors) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> ancestorColumns;    // empty: columns made from the fields
+    std::vector<const char*> descendantColumns;  // the same
+    bool written;
+  };
+  const Case cases[] = {
+      {"given up", {"S"}, {}, true},
+      {"the same", {"S"}, {"S"}, false},
+      {"one more", {"S"}, {"S", "N"}, true},
+      {"own columns equal to the fields'", {}, {"S", "N", "B"}, true},
+      {"both from the fields", {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [&](const std::vector<const char*>& fields) {
+      auto g = std::make_unique<TDBGridEh>(nullptr);
+      g->SetName("dg");
+      g->SetDataSource(source.get());
+      for (const char* field : fields) g->GetColumns()->Add()->SetFieldName(field);
+      return g;
+    };
+    auto ancestor = make(c.ancestorColumns);
+    auto descendant = make(c.descendantColumns);
+    const AnsiString written = ComponentToLayout(descendant.get(), ancestor.get());
+    EXPECT_EQ(written.find("Columns") != AnsiString::npos, c.written) << written;
+
+    // Read as an inherited form is: the ancestor's layout, then the descendant's over it.
+    TDBGridEh copy(nullptr);
+    TReader(ComponentToLayout(ancestor.get()), "ancestor").ReadRootComponent(&copy);
+    TReader(written, "descendant").ReadRootComponent(&copy);
+    EXPECT_EQ(copy.GetColumns()->IsPersistent(), !c.descendantColumns.empty()) << written;
+    if (c.descendantColumns.empty()) continue;
+    ASSERT_EQ(copy.GetColumns()->Count(), static_cast<Integer>(c.descendantColumns.size())) << written;
+    for (std::size_t i = 0; i < c.descendantColumns.size(); ++i)
+      EXPECT_EQ(copy.GetColumns()->Items(static_cast<Integer>(i))->GetFieldName(), c.descendantColumns[i]);
+  }
+}
+
 TEST_F(ColumnTest, AStreamedDetailContainerReplacesTheGridsOwn) {
   RegisterStandardClasses();
   const AnsiString layout =

@@ -710,10 +710,9 @@ TEST_F(DBGridInputTest, ATooltipUnderTheRestingPointerStaysWithoutAskingAgain) {
   Application->OnShowHint = nullptr;
 }
 
-// A cell tooltip stays while the pointer rests, past the hint hide pause, and goes when the
-// pointer leaves the cell or a key comes; a title's own hint is an ordinary hint and goes
-// after the pause.
-TEST_F(DBGridInputTest, ACellTooltipStaysUntilThePointerLeavesOrAKeyComes) {
+// A cell tooltip goes after the hint hide pause as any hint does, and resting on brings none
+// back; before that a move inside the cell keeps it, and leaving the cell or a key ends it.
+TEST_F(DBGridInputTest, ACellTooltipGoesAfterTheHidePauseOrWhenThePointerLeavesOrAKeyComes) {
   grid->SetShowHint(true);
   grid->SetFooterRowCount(1);
   Col(0)->SetWidth(30);
@@ -734,34 +733,40 @@ TEST_F(DBGridInputTest, ACellTooltipStaysUntilThePointerLeavesOrAKeyComes) {
   struct Case {
     TRect cell;
     const char* shown;
-    bool staysPastThePause;
+    bool tooltip;  // else a title's own hint
   } cases[] = {
       {CellRect(1, 0), "A very long caption", true},
       {CellRect(1, 1), "Annabelle Smithson", true},
       {CellRect(1, grid->GetRowCount()), "a long footer text", true},
       {CellRect(3, 0), "Where", false},
   };
-  const Integer rest = std::max<Integer>(3000, Application->GetHintHidePause() + 500);
+  const Integer hidePause = Application->GetHintHidePause();
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
     const TPoint middle{(c.cell.left + c.cell.right) / 2, (c.cell.top + c.cell.bottom) / 2};
     ASSERT_EQ(RestAt(middle.x, middle.y).second, c.shown);
-    Advance(rest);
-    EXPECT_EQ(HintShown(), c.staysPastThePause) << c.shown << ", " << rest << " ms later";
-    if (!c.staysPastThePause) continue;
-    InputMouseMove(At(grid, middle.x + 1, middle.y));
-    Advance(Application->GetHintPause() / 10);
-    EXPECT_TRUE(HintShown()) << c.shown << ": a move inside the cell keeps it";
+    if (c.tooltip) {
+      InputMouseMove(At(grid, middle.x + 1, middle.y));
+      Advance(Application->GetHintPause() / 10);
+      EXPECT_TRUE(HintShown()) << "a move inside the cell keeps it";
+    }
+    Advance(hidePause);
+    EXPECT_FALSE(HintShown()) << "gone " << hidePause << " ms later";
+    Advance(hidePause);
+    EXPECT_FALSE(HintShown()) << "resting on brings none back";
+    if (!c.tooltip) continue;
+    ASSERT_EQ(RestAt(middle.x, middle.y).second, c.shown);
     InputMouseMove(At(grid, elsewhere.x, elsewhere.y));
     Application->ProcessMessages();
-    EXPECT_FALSE(HintShown()) << c.shown << ": the pointer left the cell";
+    EXPECT_FALSE(HintShown()) << "the pointer left the cell";
     ASSERT_EQ(RestAt(middle.x, middle.y).second, c.shown);
     Key(VK_SHIFT);
-    EXPECT_FALSE(HintShown()) << c.shown << ": a key came";
+    EXPECT_FALSE(HintShown()) << "a key came";
   }
 }
 
 // A key or a click ends a cell tooltip; resting on the same cell brings none back, the next
-// cut cell has its own at once.
+// cut cell has its own at once, and so has the one after once that one went by its pause.
 TEST_F(DBGridInputTest, AfterAKeyOrAClickTheNextCellShowsItsTooltip) {
   grid->SetShowHint(true);
   Col(0)->SetWidth(30);
@@ -806,8 +811,12 @@ TEST_F(DBGridInputTest, AfterAKeyOrAClickTheNextCellShowsItsTooltip) {
     Advance(Application->GetHintPause() / 10);
     EXPECT_EQ(ShownHint(), "Bartholomew Jones");
     EXPECT_EQ(asked, 1);
-    Advance(3000);
-    EXPECT_EQ(ShownHint(), "Bartholomew Jones");
+    // Gone after the hide pause, it leaves the next cut cell its own tooltip as well.
+    Advance(Application->GetHintHidePause());
+    EXPECT_FALSE(HintShown());
+    MoveTo(middle(3).x, middle(3).y);
+    Advance(Application->GetHintPause() / 10);
+    EXPECT_EQ(ShownHint(), "Cornelius Brown");
   }
   Application->OnShowHint = nullptr;
 }

@@ -170,6 +170,51 @@ TEST_F(DBGridTest, OptionsAndPropertySetters) {
   EXPECT_EQ(grid->GetRowLines(), 0);
 }
 
+// A row colour repaints the grid only when the colour its rows are painted in changes: that is
+// the grid's Color until one is assigned, whatever the setter last kept.
+TEST_F(DBGridTest, RowColoursRepaintOnlyWhenTheyChange) {
+  using Setter = void (TCustomDBGridEh::*)(TColor);
+  using Getter = TColor (TCustomDBGridEh::*)() const;
+  struct Case {
+    const char* what;
+    Setter set;
+    Getter get;
+    TColor gridColor;
+    TColor before;  // assigned first; clNone: never assigned
+    TColor value;
+    bool repaints;
+  } cases[] = {
+      {"even, unassigned, the grid's colour", &TCustomDBGridEh::SetEvenRowColor, &TCustomDBGridEh::GetEvenRowColor,
+       clWindow, clNone, clWindow, false},
+      {"even, the same again", &TCustomDBGridEh::SetEvenRowColor, &TCustomDBGridEh::GetEvenRowColor, clWindow, clAqua,
+       clAqua, false},
+      {"even, another", &TCustomDBGridEh::SetEvenRowColor, &TCustomDBGridEh::GetEvenRowColor, clWindow, clAqua,
+       clYellow, true},
+      {"odd, the same again", &TCustomDBGridEh::SetOddRowColor, &TCustomDBGridEh::GetOddRowColor, clWindow, clYellow,
+       clYellow, false},
+      {"odd, another", &TCustomDBGridEh::SetOddRowColor, &TCustomDBGridEh::GetOddRowColor, clWindow, clYellow,
+       clAqua, true},
+      {"odd, unassigned over a coloured grid", &TCustomDBGridEh::SetOddRowColor, &TCustomDBGridEh::GetOddRowColor,
+       clRed, clNone, clWindow, true},
+  };
+  Bind();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = std::make_unique<TDBGridEh>(form.get());
+    fresh->SetParent(form.get());
+    fresh->SetBounds(0, 0, 380, 200);
+    fresh->SetDataSource(source.get());
+    fresh->SetColor(c.gridColor);
+    if (c.before != clNone) (fresh.get()->*c.set)(c.before);
+    Application->ProcessMessages();
+    RECT dirty{};
+    ASSERT_FALSE(GetUpdateRect(fresh->GetHandle(), &dirty, FALSE));
+    (fresh.get()->*c.set)(c.value);
+    EXPECT_EQ(GetUpdateRect(fresh->GetHandle(), &dirty, FALSE) != FALSE, c.repaints);
+    EXPECT_EQ((fresh.get()->*c.get)(), c.value);
+  }
+}
+
 TEST_F(DBGridTest, TitleImagesRepaintOnAChangeAndFreedListsAreForgotten) {
   Bind();
   auto images = std::make_unique<TCustomImageList>(16, 16);
