@@ -448,6 +448,9 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   if (mode != gmNext && mode != gmPrior) cursor->RestrictedRun = 0;
   if (mode != gmCurrent && cursor->IsRestricted()) {
+    // A distinct cursor's bitmap already holds one record per key, so its step needs no read
+    // of the current record to skip equal keys; a current record that another cursor deleted
+    // therefore does not strand it: it steps on to its neighbours like any restricted cursor.
     TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
     TABSRecordID id;
     const bool forward = mode == gmNext;
