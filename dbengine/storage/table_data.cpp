@@ -205,7 +205,8 @@ bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool f
     read.RecordID = cursor->RecordId;
     read.RecordBuffer = current->get();
     RecordManager->GetRecord(cursor->Session ? cursor->Session->SessionID : SystemSessionID, read);
-    // A current row gone since keeps its key in the cursor's record.
+    // A current row gone since keeps its key in the cursor's record, so the cursor steps on
+    // from it rather than being stranded on a record it can no longer read.
     if (read.Result != nrRead && cursor->CurrentRecord)
       std::memcpy(current->get(), cursor->CurrentRecord, static_cast<std::size_t>(RecordManager->RecordSize));
     keys.push_back(TABSScanCondition::ForKey(cursor->IndexID, current->get(), cursor->DistinctFieldCount,
@@ -448,9 +449,6 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   if (mode != gmNext && mode != gmPrior) cursor->RestrictedRun = 0;
   if (mode != gmCurrent && cursor->IsRestricted()) {
-    // A distinct cursor's bitmap already holds one record per key, so its step needs no read
-    // of the current record to skip equal keys; a current record that another cursor deleted
-    // therefore does not strand it: it steps on to its neighbours like any restricted cursor.
     TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
     TABSRecordID id;
     const bool forward = mode == gmNext;
