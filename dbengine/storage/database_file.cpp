@@ -410,6 +410,9 @@ bool TABSDatabaseFile::FindDatabaseHeader(Int64& offset) {
     return true;
   }
   const Int64 size = GetSize();
+  // Each window is examined as far as the bytes read reach, so a header in the last bytes of
+  // the file is found too; measuring the window from where the previous read ended would
+  // leave the file's tail unexamined.
   for (Int64 start = 0; start < size; start += kWindowSize - kFileSignatureSize) {
     if (!ReadBuffer(window.data(), start, kWindowSize + 2, &n)) return false;
     for (Integer i = 0; i + kFileSignatureSize + 2 <= n; ++i)

@@ -92,8 +92,11 @@ void TABSRecordBitmap::Cover(Integer low, Integer high) {
 }
 
 void TABSRecordBitmap::SetPosition(Integer position, bool value) {
-  if (!value && (position < Base || position - Base >= Bits.GetBitCount())) return;
-  if (value) Cover(position, position);
+  // Positions below Base read as clear already. A clear beyond the array still grows it, as
+  // a set would: the record stays inside the bitmap, so its record number counts the set
+  // bits before it rather than reading as beyond the bitmap.
+  if (!value && position < Base) return;
+  Cover(position, position);
   Bits.SetBit(position - Base, value);
   Changed();
 }

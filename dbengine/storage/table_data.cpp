@@ -205,7 +205,8 @@ bool TABSTableData::FindRecord(TABSCursor* cursor, TABSExpression* extra, bool f
     read.RecordID = cursor->RecordId;
     read.RecordBuffer = current->get();
     RecordManager->GetRecord(cursor->Session ? cursor->Session->SessionID : SystemSessionID, read);
-    // A current row gone since keeps its key in the cursor's record.
+    // A current row gone since keeps its key in the cursor's record, so the cursor steps on
+    // from it rather than being stranded on a record it can no longer read.
     if (read.Result != nrRead && cursor->CurrentRecord)
       std::memcpy(current->get(), cursor->CurrentRecord, static_cast<std::size_t>(RecordManager->RecordSize));
     keys.push_back(TABSScanCondition::ForKey(cursor->IndexID, current->get(), cursor->DistinctFieldCount,

@@ -15,6 +15,7 @@
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/tests/sql_test_support.h"
 #include "dbengine/storage/local_blob_stream.h"
+#include "dbengine/storage/index_manager.h"
 #include "dbengine/storage/memory_table_data.h"
 #include "dbengine/storage/record_search.h"
 #include "platform/classes/string_list.h"
@@ -826,6 +827,53 @@ TEST(LocalCursorModel, RecordBitmapSizeCountsPositionsFromZero) {
   }
   bitmap.GetRecordIdByRecNo(id, 1);
   EXPECT_EQ(id.PageNo, 5000);
+}
+
+// A clear beyond the end of the array grows it as a set does, by record id and by key path:
+// the positions up to the cleared one then count the set bits before them.
+TEST(LocalCursorModel, RecordBitmapClearBeyondTheArrayGrowsIt) {
+  TTable t("BITMAPCLEAR");
+  ASSERT_EQ(t.Insert("x", 1), lrOk);
+  const Integer index = t.cursor.IndexDefs.FindByName("IX_N")->ObjectId;
+  const Integer k = t.cursor.TableData->IndexManager->GetIndex(index)->GetKeysPerPage();
+  struct Case {
+    const char* Numbering;
+    std::function<void(TABSRecordBitmap&, Integer, bool)> Change;  // position, set
+    std::function<Int64(TABSRecordBitmap&, Integer)> RecNo;
+  };
+  const Case cases[] = {
+      {"physical",
+       [](TABSRecordBitmap& b, Integer at, bool set) {
+         if (set) b.SetRecordBit({at, 0});
+         else b.ClearRecordBit({at, 0});
+       },
+       [](TABSRecordBitmap& b, Integer at) { return b.GetRecNoByRecordId({at, 0}); }},
+      {"key paths",
+       [&](TABSRecordBitmap& b, Integer at, bool set) {
+         TABSKeyPath path;
+         path.FromNumber(at, k);
+         if (set) b.SetKeyPathBit(index, path);
+         else b.ClearKeyPathBit(index, path);
+       },
+       [&](TABSRecordBitmap& b, Integer at) {
+         TABSKeyPath path;
+         path.FromNumber(at, k);
+         return b.GetRecNoByKeyPath(index, path);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Numbering);
+    const Integer low = k + 2, high = 3 * k + 5, cleared = 9 * k + 1;
+    TABSRecordBitmap bitmap(t.cursor.TableData);
+    c.Change(bitmap, low, true);
+    c.Change(bitmap, high, true);
+    c.Change(bitmap, cleared, false);
+    EXPECT_EQ(bitmap.GetRecordCount(), 2);
+    EXPECT_EQ(c.RecNo(bitmap, high + 1), 3);
+    EXPECT_EQ(c.RecNo(bitmap, cleared), 3);
+    EXPECT_EQ(c.RecNo(bitmap, cleared + 1), -1);
+    EXPECT_EQ(c.RecNo(bitmap, high), 2);
+  }
 }
 
 // Two sessions on two threads write one table; the database lock keeps the records and
