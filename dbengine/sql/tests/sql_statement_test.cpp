@@ -1156,9 +1156,13 @@ TEST(SQLStatements, StatementsBrokenOffAfterShortItems) {
   TSQLDatabase db;
   Fill(db);
   FailCases(db, {
-      {"SELECT A,", "Unexpected end of SQL command found at line 0, column 0 - Native error: 30136"},
+      {"SELECT A,", "Unexpected end of SQL command found at line 1, column 9 - Native error: 30136"},
       {"SELECT A FROM", "Table name expected, but '' found at line 1, column 10 - Native error: 30180"},
-      {"SELECT A FROM T WHERE", "Unexpected end of SQL command found at line 0, column 0 - Native error: 30118"},
+      {"SELECT A FROM T WHERE", "Unexpected end of SQL command found at line 1, column 17 - Native error: 30118"},
+      {"SELECT A FROM T\n  WHERE", "Unexpected end of SQL command found at line 2, column 3 - Native error: 30118"},
+      {"UPDATE T SET A =", "Unexpected end of SQL command found at line 1, column 16 - Native error: 30136"},
+      {"UPDATE T SET (A, B) =", "Unexpected end of SQL command found at line 1, column 21 - Native error: 30497"},
+      {"DELETE FROM T WHERE", "Unexpected end of SQL command found at line 1, column 15 - Native error: 30118"},
       {"SELECT A FROM T WHERE A > 1 1", "End of SQL command expected, but '1' found at line 1, column 29 - Native error: 20260"},
       {"SELECT A FROM T WHERE A = 1 AND", "Boolean expression expected, but '' found at line 1, column 29 - Native error: 30069"},
       {"SELECT A FROM T WHERE B = 'x' 'y'", "End of SQL command expected, but 'y' found at line 1, column 31 - Native error: 20260"},
