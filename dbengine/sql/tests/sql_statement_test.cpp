@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <regex>
 #include <stdexcept>
 
 #include "dbengine/sql/tests/sql_test_database.h"
@@ -335,6 +336,25 @@ TEST(SQLStatements, GroupingByAliasesHavingAloneAndSetOperationWidths) {
                    {"SELECT A FROM U UNION SELECT A FROM T INTERSECT SELECT A, B FROM T", "error 10338"},
                    {"SELECT A, C FROM T UNION CORRESPONDING SELECT A FROM U ORDER BY 1", "1;2;3;4;5"},
                });
+}
+
+// An expression over a column outside the groups is refused under the name of the column it
+// would make: its alias, or without one the "Expr" name the projection would give it.
+TEST(SQLStatements, AnExpressionOutsideTheGroupsIsNamedAsItsColumn) {
+  TSQLDatabase db;
+  Fill(db);
+  const std::string tail =
+      " cannot be used with GROUP BY. Possibly expression is not aggregate, but it uses fields not included into "
+      "group fields - Native error: 20269";
+  EXPECT_EQ(db.Run("SELECT A AS K, C + 1 AS Z FROM T GROUP BY K"), "error 20269");
+  EXPECT_EQ(db.lastMessage, "Expression (Name=\"Z\", DisplayName=\"Z\")" + tail);
+  EXPECT_EQ(db.Run("SELECT A AS K, C + 1 FROM T GROUP BY K"), "error 20269");
+  const std::string message = db.lastMessage;
+  ASSERT_TRUE(message.ends_with(tail)) << message;
+  const std::string guid = "\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}";
+  EXPECT_TRUE(std::regex_match(message.substr(0, message.size() - tail.size()),
+                               std::regex("Expression \\(Name=\"(Expr" + guid + ")\", DisplayName=\"\\1\"\\)")))
+      << message;
 }
 
 TEST(SQLStatements, Definitions) {
