@@ -70,8 +70,8 @@ const TGIFExtensionClass* IdentifyApplication(const TGIFExtensionClass*, TStream
     return &TGIFUnknownAppExtension::Class;
   }
   // Other sizes have no registered reader: the block is kept as unknown data rather than read
-  // by a class without a reader of its own. Its sub-blocks come back whole; an identifier
-  // longer than 11 bytes is cut to the 11 the block's written form holds.
+  // by a class without a reader of its own. It comes back whole, an identifier longer than 11
+  // bytes included.
   stream.SetPosition(start);
   return &TGIFUnknownAppExtension::Class;
 }
@@ -197,8 +197,9 @@ void TGIFCommentExtension::LoadData(TStream& stream) { ReadTextBlocks(stream, te
 // ---- application extensions ----
 
 void TGIFApplicationExtension::SaveData(TStream& stream) {
-  StreamPutByte(stream, 11);
+  StreamPutByte(stream, static_cast<std::uint8_t>(11 + identTail_.size()));
   stream.WriteBuffer(ident_.data(), 11);
+  if (!identTail_.empty()) stream.WriteBuffer(identTail_.data(), static_cast<Integer>(identTail_.size()));
   WriteAppData(stream);
 }
 
@@ -206,14 +207,16 @@ void TGIFApplicationExtension::LoadData(TStream& stream) {
   const int size = StreamGetByte(stream);
   if (size < 0) throw GIFException(gifmsg::SPrematureEnd);
   ident_.fill(0);
+  identTail_.clear();
   if (size == 10) {
     ReadExact(stream, ident_.data(), 10);
   } else if (size < 11) {
     throw GIFException(gifmsg::SAppBlockSize);
   } else {
     ReadExact(stream, ident_.data(), 11);
-    std::uint8_t skip[255];
-    ReadExact(stream, skip, size - 11);
+    // Bytes past the 11th are the file's data like any other: a block read is written back whole.
+    identTail_.resize(static_cast<std::size_t>(size - 11));
+    if (!identTail_.empty()) ReadExact(stream, identTail_.data(), size - 11);
   }
   ReadAppData(stream);
 }

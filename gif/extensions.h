@@ -134,19 +134,25 @@ class TGIFApplicationExtension : public TGIFExtension {
   explicit TGIFApplicationExtension(TGIFSubImage* frame) : TGIFExtension(frame) {}
   std::uint8_t GetExtensionType() const override { return 0xFF; }
   const TGIFApplicationId& GetIdentifier() const { return ident_; }
-  void SetIdentifier(const TGIFApplicationId& id) { ident_ = id; }
+  // A new identifier replaces the whole identifier block, bytes past the 11th included.
+  void SetIdentifier(const TGIFApplicationId& id) {
+    ident_ = id;
+    identTail_.clear();
+  }
 
  protected:
-  // Block size 11 and the identifier, then the application's sub-blocks (WriteAppData).
+  // The identifier block (size 11, or more when it was read longer), then the application's
+  // sub-blocks (WriteAppData).
   void SaveData(TStream& stream) final;
   // A 10-byte identifier is accepted (its last byte 0); sizes below 10 raise "Unsupported
-  // Application Extension block size"; bytes past the 11th are skipped.
+  // Application Extension block size"; bytes past the 11th are kept and written back.
   void LoadData(TStream& stream) final;
   virtual void WriteAppData(TStream& stream) = 0;
   virtual void ReadAppData(TStream& stream) = 0;
 
  private:
-  TGIFApplicationId ident_{};  // the 11 identifier bytes
+  TGIFApplicationId ident_{};            // the 11 identifier bytes
+  std::vector<std::uint8_t> identTail_;  // bytes of a longer identifier block past the 11th
 };
 
 // A data sub-block kept as read.

@@ -32,6 +32,12 @@ TABSSession::~TABSSession() {
   }
   // The databases it owns leave its list while the list still exists.
   DestroyComponents();
+  // Its automatic number is no longer in use: the next session to need one takes it. (Turned
+  // off earlier, the number was given back then and may be another session's by now.)
+  if (autoSessionName_ && autoSessionNumber_ >= 0) {
+    TCriticalSectionGuard guard(SessionLock());
+    Sessions().AutoSessionNumbers.SetBits(autoSessionNumber_, false);
+  }
   Sessions().RemoveSession(this);
 }
 

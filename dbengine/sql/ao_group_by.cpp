@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/ao_table.h"
@@ -181,11 +182,14 @@ void TABSAOGroupBy::SetProjection(TABSFields& items, bool distinct) {
   for (const TABSSelectListItem& item : items) {
     if (item.AllFields) continue;
     if (item.IsExpression) {
-      if (!item.Expression->HasAggregate() && !item.Expression->UsesOnlyFields(groupFieldNames_))
+      if (!item.Expression->HasAggregate() && !item.Expression->UsesOnlyFields(groupFieldNames_)) {
+        // Named as its column would be: an item without an alias is a column of a name of its own.
+        const AnsiString name = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
         throw EABSException(20269,
                             "Expression (Name=\"%s\", DisplayName=\"%s\") cannot be used with GROUP BY. Possibly "
                             "expression is not aggregate, but it uses fields not included into group fields",
-                            {item.Alias, item.Alias});
+                            {name, name});
+      }
       continue;
     }
     const TABSColumnList found = FindColumns(item.TableName, item.FieldName, true);

@@ -8,6 +8,14 @@
 
 TABSExpression::~TABSExpression() { Clear(); }
 
+void TABSExpression::EndError(Integer code) const {
+  // A statement that ends where an expression should begin is reported at its last token,
+  // as the statement parsers report their own ends: a fresh expression has no place of its own.
+  const TToken* last = Lexer->TokenAt(Lexer->GetTokenCount() - 1 - Lexer->GetPosition());
+  const TToken& at = last != nullptr ? *last : *Token;
+  throw EABSException(code, "Unexpected end of SQL command found at line %d, column %d", {at.LineNum, at.ColumnNum});
+}
+
 void TABSExpression::Clear() {
   Changed();
   delete Root;
@@ -36,8 +44,7 @@ void TABSExpression::ParseCondition(TObject* query, TABSLexer* lexer) {
   Clear();
   Start(query, lexer);
   if (Token->TokenType == tktNone)
-    throw EABSException(30118, "Unexpected end of SQL command found at line %d, column %d",
-                        {Token->LineNum, Token->ColumnNum});
+    EndError(30118);
   NodePtr root;
   try {
     root = ParseConditionRule();
@@ -56,8 +63,7 @@ void TABSExpression::ParseValue(TObject* query, TABSLexer* lexer) {
   Clear();
   Start(query, lexer);
   if (Token->TokenType == tktNone)
-    throw EABSException(30136, "Unexpected end of SQL command found at line %d, column %d",
-                        {Token->LineNum, Token->ColumnNum});
+    EndError(30136);
   NodePtr root;
   try {
     root = ParseValueExpression();
@@ -73,8 +79,7 @@ void TABSExpression::ParseSubqueryExpression(TObject* query, TABSLexer* lexer) {
   Clear();
   Start(query, lexer);
   if (Token->TokenType == tktNone)
-    throw EABSException(30497, "Unexpected end of SQL command found at line %d, column %d",
-                        {Token->LineNum, Token->ColumnNum});
+    EndError(30497);
   NodePtr root;
   try {
     root = ParseSubquery(false, false);

@@ -127,6 +127,8 @@ class TABSExpression : public TObject {
   enum Rule : Byte { rValueExpression, rValuePrimary, rStringExpression, rOperand, rDateTime };
 
   void Start(TObject* query, TABSLexer* lexer);
+  // "Unexpected end of SQL command" with code, at the last token of the lexer's statement.
+  [[noreturn]] void EndError(Integer code) const;
   bool Next();
   void GotoPos(Integer pos);
   Integer Pos() const;

@@ -147,26 +147,34 @@ void TABSMemoryRecordManager::GetRecord(Integer, TABSNavigationRequest& request)
     result = IsLive(slot) ? nrRead : nrNotFound;
   } else if (request.Mode == nmNext) {
     result = nrEof;
-    // From a slot below the lowest (a record deleted there) the walk starts at the lowest.
-    for (Integer s = slot < lowest_ ? lowest_ : slot + 1; s <= highest_; ++s)
-      if (!GetBufferBit(s, deleted_)) {
-        slot = s;
-        result = nrRead;
-        break;
-      }
+    if (slot < capacity_ - 1) {
+      // From a slot below the lowest (a record deleted there) the walk starts at the lowest.
+      Integer s = slot < lowest_ ? lowest_ : slot + 1;
+      for (; s <= highest_; ++s)
+        if (!GetBufferBit(s, deleted_)) {
+          result = nrRead;
+          break;
+        }
+      // Run off the end, the id stays where the walk stopped, one past the highest live slot.
+      slot = s;
+    }
   } else if (request.Mode == nmPrior) {
     result = nrBof;
-    for (Integer s = slot > highest_ ? highest_ : slot - 1; s >= lowest_ && s >= 0; --s)
-      if (!GetBufferBit(s, deleted_)) {
-        slot = s;
-        result = nrRead;
-        break;
-      }
+    if (slot >= 1) {
+      Integer s = slot > highest_ ? highest_ : slot - 1;
+      for (; s >= lowest_ && s >= 0; --s)
+        if (!GetBufferBit(s, deleted_)) {
+          result = nrRead;
+          break;
+        }
+      slot = s;
+    }
   }
   request.Result = result;
-  if (result != nrRead) return;
+  if (RecordCount == 0) return;
   request.RecordID.PageNo = slot;
   request.RecordID.RecordNo = 0;
+  if (result != nrRead) return;
   if (request.RecordBuffer == nullptr) throw EABSException(10019, "Error retrieving record");
   std::memcpy(request.RecordBuffer, data_ + static_cast<Int64>(slot) * RecordSize,
               static_cast<std::size_t>(RecordSize));

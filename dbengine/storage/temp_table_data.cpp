@@ -16,13 +16,6 @@ Integer SessionOf(TABSCursor* cursor) {
   return cursor && cursor->Session ? cursor->Session->SessionID : SystemSessionID;
 }
 
-// The stream's position set, or the given error.
-void SeekOrRaise(TStream& stream, Int64 position, Integer code) {
-  if (stream.Seek(position, soBeginning) != position)
-    throw EABSException(code, "Cannot set stream position to %d. Position = %d, Size = %d",
-                        {position, stream.GetPosition(), stream.GetSize()});
-}
-
 void ReadOrRaise(TStream& stream, void* buffer, Int64 count, Integer code) {
   const Int64 position = stream.GetPosition();
   const Integer read = count > 0 ? stream.Read(buffer, static_cast<Integer>(count)) : 0;
@@ -144,10 +137,8 @@ void TABSTemporaryTableData::SetBlobPosition(Byte* record, Integer fieldNo, Int6
 
 Int64 TABSTemporaryTableData::AppendBlob(Integer blockCount, Int64 uncompressedSize, const Byte* data, Int64 size,
                                          Integer seekCode, Integer writeCode) {
-  const Int64 end = blobs_->GetSize();
-  const Int64 position = blobs_->Seek(Int64{0}, soEnd);
-  if (position != end)
-    throw EABSException(seekCode, "Cannot set stream position to %d. Position = %d, Size = %d", {end, position, end});
+  const Int64 position = blobs_->GetSize();
+  SetPositionChecked(*blobs_, seekCode, position);
   // A short value goes with its header in one write: once the stream has moved to a file,
   // each write is a system call, and a result table appends one value per row.
   Byte header[256];
@@ -176,7 +167,7 @@ TABSStream* TABSTemporaryTableData::OpenBlob(TABSCursor* cursor, Byte openMode, 
   const bool isNew =
       openMode == abmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
   if (!isNew) {
-    SeekOrRaise(*blobs_, BlobPosition(cursor->CurrentRecord, fieldNo), 10141);
+    SetPositionChecked(*blobs_, 10141, BlobPosition(cursor->CurrentRecord, fieldNo));
     Byte header[kTempBlobHeaderSize];
     ReadOrRaise(*blobs_, header, kTempBlobHeaderSize, 10142);
     Integer blockCount = 0;
@@ -222,7 +213,7 @@ void TABSTemporaryTableData::GetBlobData(TABSCursor*, Integer fieldNo, Byte*& da
   if (GetBufferBit(fieldNo, record)) return;
   if (!blobs_) throw EABSException(10506, kNilPointer);
   const Int64 saved = blobs_->GetPosition();
-  SeekOrRaise(*blobs_, BlobPosition(record, fieldNo), 10509);
+  SetPositionChecked(*blobs_, 10509, BlobPosition(record, fieldNo));
   Byte bytes[kTempBlobHeaderSize];
   ReadOrRaise(*blobs_, bytes, kTempBlobHeaderSize, 10510);
   std::memcpy(&header.BlockCount, bytes, 4);

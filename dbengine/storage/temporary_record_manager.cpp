@@ -86,9 +86,7 @@ void TABSTemporaryRecordManager::FlushWriteBuffer() {
   if (bufferedCount_ > writeBufferCapacity_)
     throw EABSException(10126, "Invalid record count = %d. Limit is %d", {bufferedCount_, writeBufferCapacity_});
   const Int64 position = (RecordCount - inMemoryMaximum_ - bufferedCount_) * RecordSize;
-  if (file_->Seek(position, soBeginning) != position)
-    throw EABSException(10128, "Cannot set stream position to %d. Position = %d, Size = %d",
-                        {position, file_->GetPosition(), file_->GetSize()});
+  SetPositionChecked(*file_, 10128, position);
   const Integer bytes = bufferedCount_ * RecordSize;
   if (file_->Write(writeBuffer_.data(), bytes) != bytes) throw EABSException(10125, "Error writing to stream");
   bufferedCount_ = 0;
@@ -159,9 +157,7 @@ void TABSTemporaryRecordManager::ReadRecordByNo(Byte* record, Int64 n) {
   }
   FlushWriteBuffer();
   const Int64 position = (n - inMemoryMaximum_) * RecordSize;
-  if (file_->Seek(position, soBeginning) != position)
-    throw EABSException(10129, "Cannot set stream position to %d. Position = %d, Size = %d",
-                        {position, file_->GetPosition(), file_->GetSize()});
+  SetPositionChecked(*file_, 10129, position);
   const Integer read = file_->Read(record, RecordSize);
   if (read != RecordSize)
     throw EABSException(10130,

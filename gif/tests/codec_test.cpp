@@ -230,6 +230,30 @@ TEST(Extensions, LoopExtensionBytesAndUnknownBlocksRoundTrip) {
   EXPECT_NE(again.find(std::string("\x21\xFF\x0B" "ABCDEFGHIJ\x00" "\x02xy\x03zzz\x00", 22)), std::string::npos);
 }
 
+// An unregistered application block whose first sub-block is longer than the 11 identifier
+// bytes keeps every byte of it, whatever its length, and the sub-blocks after it.
+TEST(Extensions, OverLongApplicationIdentifiersComeBackWhole) {
+  TGIFImage image;
+  AddFrame(image, 1, 1, 2, {0});
+  const std::string bytes = Save(image);
+  const std::string longest = "ABCDEFGH1.0" + std::string(244, 'x');
+  for (const std::string& identifier : {std::string("ABCDEFGH1.0XYZ"), std::string("NETSCAPE2.0+"), longest}) {
+    SCOPED_TRACE(identifier.size());
+    const std::string block = std::string("\x21\xFF", 2) + static_cast<char>(identifier.size()) + identifier +
+                              std::string("\x02xy\x03zzz\x00", 8);
+    std::string withBlock = bytes;
+    withBlock.replace(3, 3, "89a");  // extensions need it, and are written with it
+    withBlock.insert(withBlock.size() - 1, block);
+    TGIFImage back;
+    Load(back, withBlock);
+    ASSERT_EQ(back.GetImages().GetCount(), 2);
+    auto* app = dynamic_cast<TGIFUnknownAppExtension*>(back.GetImages()[1]->GetExtensions()[0]);
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->GetBlocks().size(), 2u);
+    EXPECT_EQ(Save(back), withBlock);
+  }
+}
+
 // Extensions after the last image make a frame without pixels; a copy carries them along,
 // a transparent frame's graphic control extension as a new object of the copy.
 TEST(Extensions, CopiesKeepExtensionOnlyFramesAndOwnTheirExtensions) {

@@ -62,6 +62,38 @@ TEST(SessionTest, AutomaticNamesTakeTheLowestFreeNumber) {
             "Cannot enable AutoSessionName property with more than one session on a form or data-module");
 }
 
+// A session freed with its automatic name gives its number back: a form made again gets
+// the same session name, not the next number.
+TEST(SessionTest, AFreedSessionGivesItsAutomaticNumberBack) {
+  AnsiString first;
+  {
+    TComponent form(nullptr);
+    auto* session = new TABSSession(&form);
+    session->SetName("Again");
+    session->SetAutoSessionName(true);
+    first = session->GetSessionName();
+  }
+  ASSERT_EQ(first.rfind("Again_", 0), 0u);
+  TComponent form(nullptr);
+  auto* session = new TABSSession(&form);
+  session->SetName("Again");
+  session->SetAutoSessionName(true);
+  EXPECT_EQ(session->GetSessionName(), first);
+  // A number given back by turning the name off is not given back again when the session goes.
+  session->SetAutoSessionName(false);
+  TComponent other(nullptr);
+  auto* holder = new TABSSession(&other);
+  holder->SetName("Holder");
+  holder->SetAutoSessionName(true);
+  EXPECT_EQ(holder->GetSessionName(), "Holder" + first.substr(5));
+  delete session;
+  TComponent third(nullptr);
+  auto* next = new TABSSession(&third);
+  next->SetName("Next");
+  next->SetAutoSessionName(true);
+  EXPECT_NE(next->GetSessionName(), "Next" + first.substr(5));
+}
+
 // Datasets and databases made beside a session with an automatic name, after it took the
 // name, use that session; those of another owner keep their own.
 TEST(SessionTest, ComponentsMadeBesideAnAutoNamedSessionTakeItsName) {

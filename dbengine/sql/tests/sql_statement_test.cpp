@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <regex>
 #include <stdexcept>
 
 #include "dbengine/sql/tests/sql_test_database.h"
@@ -335,6 +336,25 @@ TEST(SQLStatements, GroupingByAliasesHavingAloneAndSetOperationWidths) {
                    {"SELECT A FROM U UNION SELECT A FROM T INTERSECT SELECT A, B FROM T", "error 10338"},
                    {"SELECT A, C FROM T UNION CORRESPONDING SELECT A FROM U ORDER BY 1", "1;2;3;4;5"},
                });
+}
+
+// An expression over a column outside the groups is refused under the name of the column it
+// would make: its alias, or without one the "Expr" name the projection would give it.
+TEST(SQLStatements, AnExpressionOutsideTheGroupsIsNamedAsItsColumn) {
+  TSQLDatabase db;
+  Fill(db);
+  const std::string tail =
+      " cannot be used with GROUP BY. Possibly expression is not aggregate, but it uses fields not included into "
+      "group fields - Native error: 20269";
+  EXPECT_EQ(db.Run("SELECT A AS K, C + 1 AS Z FROM T GROUP BY K"), "error 20269");
+  EXPECT_EQ(db.lastMessage, "Expression (Name=\"Z\", DisplayName=\"Z\")" + tail);
+  EXPECT_EQ(db.Run("SELECT A AS K, C + 1 FROM T GROUP BY K"), "error 20269");
+  const std::string message = db.lastMessage;
+  ASSERT_TRUE(message.ends_with(tail)) << message;
+  const std::string guid = "\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}";
+  EXPECT_TRUE(std::regex_match(message.substr(0, message.size() - tail.size()),
+                               std::regex("Expression \\(Name=\"(Expr" + guid + ")\", DisplayName=\"\\1\"\\)")))
+      << message;
 }
 
 TEST(SQLStatements, Definitions) {
@@ -1156,9 +1176,13 @@ TEST(SQLStatements, StatementsBrokenOffAfterShortItems) {
   TSQLDatabase db;
   Fill(db);
   FailCases(db, {
-      {"SELECT A,", "Unexpected end of SQL command found at line 0, column 0 - Native error: 30136"},
+      {"SELECT A,", "Unexpected end of SQL command found at line 1, column 9 - Native error: 30136"},
       {"SELECT A FROM", "Table name expected, but '' found at line 1, column 10 - Native error: 30180"},
-      {"SELECT A FROM T WHERE", "Unexpected end of SQL command found at line 0, column 0 - Native error: 30118"},
+      {"SELECT A FROM T WHERE", "Unexpected end of SQL command found at line 1, column 17 - Native error: 30118"},
+      {"SELECT A FROM T\n  WHERE", "Unexpected end of SQL command found at line 2, column 3 - Native error: 30118"},
+      {"UPDATE T SET A =", "Unexpected end of SQL command found at line 1, column 16 - Native error: 30136"},
+      {"UPDATE T SET (A, B) =", "Unexpected end of SQL command found at line 1, column 21 - Native error: 30497"},
+      {"DELETE FROM T WHERE", "Unexpected end of SQL command found at line 1, column 15 - Native error: 30118"},
       {"SELECT A FROM T WHERE A > 1 1", "End of SQL command expected, but '1' found at line 1, column 29 - Native error: 20260"},
       {"SELECT A FROM T WHERE A = 1 AND", "Boolean expression expected, but '' found at line 1, column 29 - Native error: 30069"},
       {"SELECT A FROM T WHERE B = 'x' 'y'", "End of SQL command expected, but 'y' found at line 1, column 31 - Native error: 20260"},

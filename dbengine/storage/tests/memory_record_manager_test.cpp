@@ -60,3 +60,52 @@ TEST(MemoryRecordNumbers, OrdinalsAndSlotsAgreeAfterDeletesOfWholeBytesAndSingle
 }
 
 }  // namespace
+
+// A step that runs off either end leaves the request's record id on the slot where the walk
+// stopped: one past the highest live slot, or one below the lowest; a request refused before
+// any step keeps its id.
+TEST(MemoryRecordNavigation, TheRecordIdFollowsTheStepsPastEitherEnd) {
+  TABSMemoryRecordManager records(4, 10);
+  for (Integer i = 0; i < 8; ++i) {
+    TABSRecordID id;
+    ASSERT_TRUE(records.InsertRecord(0, reinterpret_cast<const Byte*>(&i), id));
+  }
+  for (Integer slot : {0, 1, 5, 7, 6}) {  // live: 2, 3, 4; capacity 10
+    TABSRecordID id;
+    id.PageNo = slot;
+    ASSERT_TRUE(records.DeleteRecord(0, id));
+  }
+  struct TCase {
+    Byte mode;
+    Integer from;
+    Byte result;
+    Integer reached;
+  };
+  const TCase cases[] = {
+      {nmNext, 4, nrEof, 5},   // past the highest live slot
+      {nmNext, 3, nrRead, 4},
+      {nmNext, 6, nrEof, 7},   // from above the highest: one step
+      {nmNext, 9, nrEof, 9},   // at the last slot of the capacity: no step
+      {nmNext, 0, nrRead, 2},  // from below the lowest
+      {nmPrior, 2, nrBof, 1},  // below the lowest live slot
+      {nmPrior, 3, nrRead, 2},
+      {nmPrior, 8, nrRead, 4},  // from above the highest
+      {nmPrior, 0, nrBof, 0},   // slot 0: no step
+      {nmCurrent, 5, nrNotFound, 5},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " from " + std::to_string(c.from));
+    Integer value = -1;
+    TABSNavigationRequest request;
+    request.Mode = c.mode;
+    request.RecordID.PageNo = c.from;
+    request.RecordBuffer = reinterpret_cast<Byte*>(&value);
+    records.GetRecord(0, request);
+    EXPECT_EQ(request.Result, c.result);
+    EXPECT_EQ(request.RecordID.PageNo, c.reached);
+    EXPECT_EQ(request.RecordID.RecordNo, 0);
+    if (c.result == nrRead) {
+      EXPECT_EQ(value, c.reached);
+    }
+  }
+}
