@@ -304,7 +304,7 @@ void TCustomDBCheckBoxEh::Paint() {
   if (GetEnabled()) {
     drawAt(0, 0, GetFont()->GetColor());
   } else {
-    drawAt(1, 1, clBtnHighlight);
+    drawAt(1, 1, clHighlightText);
     drawAt(0, 0, clGrayText);
   }
   SelectObject(dc, oldFont);
