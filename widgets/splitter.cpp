@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 #include "platform/ui/controls/forms.h"
@@ -18,6 +19,32 @@ int& LoadingSplitters() {
   static int count = 0;
   return count;
 }
+
+// Child alignment of a control off for a scope and back on at every way out of it. Leaving
+// by an exception, a failure of the realignment itself is dropped: the first failure is the
+// one the caller hears of, and the alignment level is restored either way.
+class AlignOffWhile {
+ public:
+  explicit AlignOffWhile(TWinControl& control) : control_(control), uncaught_(std::uncaught_exceptions()) {
+    control_.DisableAlign();
+  }
+  AlignOffWhile(const AlignOffWhile&) = delete;
+  AlignOffWhile& operator=(const AlignOffWhile&) = delete;
+  ~AlignOffWhile() noexcept(false) {
+    if (std::uncaught_exceptions() == uncaught_) {
+      control_.EnableAlign();
+      return;
+    }
+    try {
+      control_.EnableAlign();
+    } catch (...) {
+    }
+  }
+
+ private:
+  TWinControl& control_;
+  int uncaught_;
+};
 
 int BorderStyleAdjust(TFrameStyleEx style, int bevelWidth) {
   switch (style) {
@@ -710,8 +737,8 @@ void TRzSplitter::MoveNamedControls(TRzSplitterPane* pane, const std::vector<Ans
   std::vector<std::pair<Integer, TWinControl*>> tabbed;
   // A control keeps the bounds the layout gave it and takes its anchors in the pane afresh;
   // the pane must not first place it by the anchors it had under the splitter.
-  pane->DisableAlign();
-  try {
+  {
+    const AlignOffWhile paneAlignOff(*pane);
     for (const AnsiString& name : names) {
       TComponent* c = Owner()->FindComponent(name);
       auto* control = dynamic_cast<TControl*>(c);
@@ -723,11 +750,7 @@ void TRzSplitter::MoveNamedControls(TRzSplitterPane* pane, const std::vector<Ans
       }
       control->SetParent(pane);
     }
-  } catch (...) {
-    pane->EnableAlign();
-    throw;
   }
-  pane->EnableAlign();
   std::stable_sort(tabbed.begin(), tabbed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < tabbed.size(); ++i) tabbed[i].second->SetTabOrder(static_cast<Integer>(i));
 }
@@ -748,10 +771,10 @@ void TRzSplitter::Loaded() {
     // also in a pane the layout hides, whose room the other pane then takes.
     LayOutPanes(true);
     if (Owner() != nullptr) {
-      DisableAlign();
+      // A layout may name a control no pane can take; the splitter aligns again regardless.
+      const AlignOffWhile alignOff(*this);
       MoveNamedControls(pane1_, names1_, streamed);
       MoveNamedControls(pane2_, names2_, streamed);
-      EnableAlign();
     }
     UpdatePanes();
     if (form != nullptr && active != nullptr) form->SetActiveControl(active);

@@ -122,7 +122,7 @@ void TCustomDBCheckBoxEh::SetState(TCheckBoxState value) {
 }
 
 void TCustomDBCheckBoxEh::ToggleState() {
-  if (!dataLink_->Edit()) return;
+  if (!dataLink_->EditForUser()) return;
   switch (state_) {
     case cbUnchecked: ChangeState(allowGrayed_ ? cbGrayed : cbChecked); break;
     case cbChecked: ChangeState(cbUnchecked); break;
@@ -162,7 +162,7 @@ void TCustomDBCheckBoxEh::PostToLink() {
 void TCustomDBCheckBoxEh::KeyPress(char& key) {
   TCustomControl::KeyPress(key);
   if (key == ' ' || key == 8) {
-    dataLink_->Edit();
+    dataLink_->EditForUser();
   } else if (key == 27) {
     dataLink_->Reset();
     key = 0;
@@ -304,7 +304,7 @@ void TCustomDBCheckBoxEh::Paint() {
   if (GetEnabled()) {
     drawAt(0, 0, GetFont()->GetColor());
   } else {
-    drawAt(1, 1, clBtnHighlight);
+    drawAt(1, 1, clHighlightText);
     drawAt(0, 0, clGrayText);
   }
   SelectObject(dc, oldFont);

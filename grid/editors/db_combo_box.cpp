@@ -198,7 +198,7 @@ void TCustomDBComboBoxEh::SelectTail(Integer start) {
 }
 
 bool TCustomDBComboBoxEh::LocateItemText(const AnsiString& text, bool partial) {
-  if (!DataLink()->Edit()) return false;
+  if (!DataLink()->EditForUser()) return false;
   const Integer old = itemIndex_;
   try {
     Integer match = -1;
@@ -221,7 +221,7 @@ bool TCustomDBComboBoxEh::LocateItemText(const AnsiString& text, bool partial) {
 
 void TCustomDBComboBoxEh::ExtendSearch(const AnsiString& s) {
   if (!DataLink()->DataIndependent() && Field() == nullptr) return;
-  if (!DataLink()->Edit()) return;
+  if (!DataLink()->EditForUser()) return;
   const AnsiString text = GetText();
   const Integer length = static_cast<Integer>(text.size());
   if (s == "\b") {
@@ -245,7 +245,7 @@ Integer TCustomDBComboBoxEh::PrepareItems() {
 }
 
 void TCustomDBComboBoxEh::StepItem(bool up) {
-  if (!DataLink()->Edit()) return;
+  if (!DataLink()->EditForUser()) return;
   const Integer old = itemIndex_;
   if (up) {
     if (itemIndex_ > 0) ChangeItemIndex(itemIndex_ - 1);
@@ -321,7 +321,7 @@ void TCustomDBComboBoxEh::CloseDropDown(bool accept) {
   listVisible_ = false;
   TCustomDBEditEh::CloseDropDown(accept);
   if (OnCloseUpHook) OnCloseUpHook(this, accept);
-  if (accept && !GetReadOnly() && DataLink()->Edit()) {
+  if (accept && !GetReadOnly() && DataLink()->EditForUser()) {
     ChangeItemIndex(list_->GetItemIndex());
     if (Focused()) SelectAll();
   }
@@ -374,7 +374,7 @@ void TCustomDBComboBoxEh::HandleKeyDown(Word& key, TShiftState shift) {
     key = 0;
   } else if (key == VK_DELETE && KeyBased() &&
              (DataLink()->DataIndependent() || (Field() != nullptr && !Field()->GetRequired()))) {
-    if (DataLink()->Edit()) ApplyValue(Null());
+    if (DataLink()->EditForUser()) ApplyValue(Null());
     key = 0;
   }
 }
@@ -419,7 +419,7 @@ void TCustomDBComboBoxEh::MouseMove(TShiftState shift, Integer x, Integer y) {
 
 bool TCustomDBComboBoxEh::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
   if (TCustomDBEditEh::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
-  if ((shift & (ssShift | ssCtrl | ssAlt)) || GetReadOnly() || !DataLink()->Edit()) return false;
+  if ((shift & (ssShift | ssCtrl | ssAlt)) || GetReadOnly() || !DataLink()->EditForUser()) return false;
   StepItem(wheelDelta > 0);
   return true;
 }

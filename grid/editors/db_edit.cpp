@@ -646,7 +646,7 @@ bool TCustomDBEditEh::AcceptsChar(char c) {
   return f == nullptr || f->IsValidChar(c);
 }
 
-bool TCustomDBEditEh::EditCanModify() { return !readOnly_ && dataLink_->Edit(); }
+bool TCustomDBEditEh::EditCanModify() { return !readOnly_ && dataLink_->EditForUser(); }
 
 void TCustomDBEditEh::KeyDown(Word& key, TShiftState shift) {
   if (holder_ != nullptr) holder_->EditorKeyDown(this, key, shift);
@@ -694,7 +694,7 @@ void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
   }
   if (!readOnly_ && (key == VK_DELETE || (key == VK_INSERT && (shift & ssShift)) || (key == VK_RETURN && wantReturns_) ||
                      (key == VK_TAB && wantTabs_)))
-    dataLink_->Edit();
+    dataLink_->EditForUser();
 }
 
 void TCustomDBEditEh::KeyUp(Word& key, TShiftState shift) {
@@ -766,10 +766,10 @@ void TCustomDBEditEh::HandleKeyPress(char& key) {
   const bool startsEdit = key == 8 || key == 22 || key == 24 || code >= 32;
   // The mask consumes every key and refuses it while the window is read-only, before it
   // asks whether the edit may start: a masked edit starts the edit first.
-  if (startsEdit && !readOnly_ && IsMasked()) dataLink_->Edit();
+  if (startsEdit && !readOnly_ && IsMasked()) dataLink_->EditForUser();
   TCustomMaskEdit::KeyPress(key);
   if (startsEdit) {
-    if (!readOnly_) dataLink_->Edit();
+    if (!readOnly_) dataLink_->EditForUser();
   } else if (key == 27) {
     Reset();
     key = 0;
@@ -853,7 +853,7 @@ void TCustomDBEditEh::MRUCloseUp(bool accept) {
   if (!mruList_->DroppedDown) return;
   ShowWindow(mruListBox_->GetHandle(), SW_HIDE);
   mruList_->DroppedDown = false;
-  if (accept && !readOnly_ && dataLink_->Edit() && mruListBox_->GetItemIndex() >= 0) {
+  if (accept && !readOnly_ && dataLink_->EditForUser() && mruListBox_->GetItemIndex() >= 0) {
     // The chosen text is not typing: it must not drop the list down again.
     const bool typing = std::exchange(userTyping_, false);
     ApplyText(mruListBox_->GetItems()->Strings(mruListBox_->GetItemIndex()));

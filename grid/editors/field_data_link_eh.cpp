@@ -21,11 +21,17 @@ bool TFieldDataLinkEh::Edit() {
     }
   } else if (CanModify()) {
     TDataLink::Edit();
-  } else if (!readOnlyTold_ && DataSetRefusesEdits()) {
+  }
+  return editing_;
+}
+
+bool TFieldDataLinkEh::EditForUser() {
+  if (Edit()) return true;
+  if (!readOnlyTold_ && DataSetRefusesEdits()) {
     readOnlyTold_ = true;
     DatabaseError(GetDataSet()->ReadOnlyText());
   }
-  return editing_;
+  return false;
 }
 
 bool TFieldDataLinkEh::DataSetRefusesEdits() const {

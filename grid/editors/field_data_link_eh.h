@@ -18,10 +18,13 @@ class TFieldDataLinkEh : public TDataLink {
   TFieldDataLinkEh() = default;
 
   // Data-independent: starts editing unless read-only. Bound: puts the data set into
-  // edit mode when the field may be modified; the first time a data set that refuses edits
-  // is asked (while it stays open), raises its reason, for the application to tell the
-  // user. Returns the editing flag.
+  // edit mode when the field may be modified. Returns the editing flag; a refusal raises
+  // nothing, so callers that only ask whether they may edit are never interrupted.
   bool Edit();
+  // Edit for an editing the user started (a key, a paste, a click): the first time an open
+  // data set that refuses every edit is asked (while it stays open), raises its reason for
+  // the application to tell the user; later refusals are silent, as Edit's.
+  bool EditForUser();
   // Bound to a field of an open data set that refuses every change (it is read-only).
   bool DataSetRefusesEdits() const;
   // Data-independent, or active with a field bound.

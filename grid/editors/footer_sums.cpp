@@ -288,7 +288,9 @@ void TDBSumListProducer::HandleAfterOpen(TDataSet* d) {
 
 void TDBSumListProducer::HandleAfterClose(TDataSet* d) {
   if (active_) {
+    // Two notices: the reset's own (the totals are gone) and the close's (the list changed).
     ResetTotals();
+    Changed();
     changing_ = false;
   }
   bookmarks_.ClearBookmarks();

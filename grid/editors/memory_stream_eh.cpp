@@ -1,26 +1,19 @@
 #include "grid/editors/memory_stream_eh.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/consts.h"
 
-namespace {
-constexpr Int64 kGeometricFrom = Int64{1} << 20;  // capacity from which growth is geometric
-}  // namespace
-
 void* TMemoryStreamEh::Realloc(Int64& newCapacity) {
   // A step that is not positive would never round; one byte keeps the request as it is.
   const Int64 step = HalfCapacityStep > 0 ? Int64{2} * HalfCapacityStep : 1;
   if (newCapacity > 0 && newCapacity != GetSize()) {
-    // Past a megabyte, fixed steps would copy the whole block again every step (a clipboard
-    // copy of 100,000 rows writes 150 MB of RTF through here): a growing block then takes
-    // at least a quarter more, so the copying stays linear in the final size.
-    const Int64 capacity = Capacity();
-    if (newCapacity > capacity && capacity >= kGeometricFrom && capacity <= std::numeric_limits<Int64>::max() / 2)
-      newCapacity = std::max(newCapacity, capacity + capacity / 4);
+    // Fixed steps also for large buffers (a clipboard copy of 100,000 rows writes 150 MB of
+    // RTF through here): the allocator grows a large block by remapping its pages rather than
+    // copying them, so each step costs little, and the block never overshoots by more than
+    // one step.
     if (newCapacity > std::numeric_limits<Int64>::max() - (step - 1)) throw EStreamError(rtlmsg::SMemoryStreamError);
     newCapacity = (newCapacity + step - 1) / step * step;
   }

@@ -157,6 +157,22 @@ TEST_F(SplitterTest, LayoutPutsControlsInTheirPanes) {
   EXPECT_EQ(spl->GetPosition(), 321);
 }
 
+// A layout that names a control the pane cannot take (the splitter itself) fails to load,
+// and leaves the splitter and its panes aligning their controls again.
+TEST_F(SplitterTest, ALayoutThatFailsToPlaceAControlLeavesAlignmentOn) {
+  std::string layout = kLayout;
+  const std::string names = "UpperLeftControls = (lbl btnA missing)";
+  layout.replace(layout.find(names), names.size(), "UpperLeftControls = (lbl spl btnA)");
+  auto split = std::make_unique<TfrmSplit>(nullptr);
+  TReader reader(layout.c_str(), "split");
+  EXPECT_THROW(reader.ReadRootComponent(split.get()), EInvalidOperation);
+  auto* spl = SplitterOf(split.get());
+  ASSERT_NE(spl, nullptr);
+  EXPECT_FALSE(spl->AlignDisabled());
+  EXPECT_FALSE(spl->Pane(1)->AlignDisabled());
+  EXPECT_EQ(dynamic_cast<TControl*>(split->FindComponent("lbl"))->GetParent(), spl->Pane(1));
+}
+
 const char kDockLayout[] = R"(object frmSplit: TfrmSplit
   Left = 100
   Top = 100

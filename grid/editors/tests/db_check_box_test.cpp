@@ -12,6 +12,7 @@
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/edits.h"
+#include "platform/ui/gdi/sys_colors.h"
 #include "platform/ui/testing/std_control_test.h"
 
 namespace {
@@ -270,6 +271,33 @@ TEST_F(DBCheckBoxTest, OneClickFiresOnClickOnceAlsoWhenItTakesTheFocus) {
     EXPECT_EQ(box->GetState(), c.after);
     EXPECT_EQ(clicks, std::vector<TCheckBoxState>{c.after});
   }
+}
+
+// A disabled caption is embossed: first one pixel right and down in the highlight-text
+// colour, then in place in grey. The scheme here gives the highlight text and the button
+// highlight colours of their own, which the default scheme paints alike.
+TEST_F(DBCheckBoxTest, ADisabledCaptionIsEmbossedInTheHighlightTextColour) {
+  SetThemesEnabled(false);
+  const int indexes[] = {COLOR_HIGHLIGHTTEXT, COLOR_BTNHIGHLIGHT};
+  const COLORREF scheme[] = {RGB(0, 200, 0), RGB(200, 0, 200)};
+  const COLORREF saved[] = {GetSysColor(COLOR_HIGHLIGHTTEXT), GetSysColor(COLOR_BTNHIGHLIGHT)};
+  SetSysColors(2, indexes, scheme);
+  box->SetCaption("MMMM");
+  box->SetEnabled(false);
+  box->Invalidate();
+  Application->ProcessMessages();
+  int embossed = 0, button = 0, grey = 0;
+  for (int x = 18; x < box->GetWidth(); ++x)
+    for (int y = 0; y < box->GetHeight(); ++y) {
+      const COLORREF c = PixelOf(box, x, y) & 0xFFFFFF;
+      embossed += c == scheme[0];
+      button += c == scheme[1];
+      grey += c == GetSysColor(COLOR_GRAYTEXT);
+    }
+  SetSysColors(2, indexes, saved);
+  EXPECT_GT(grey, 0);
+  EXPECT_GT(embossed, 0);
+  EXPECT_EQ(button, 0);
 }
 
 }  // namespace

@@ -227,6 +227,29 @@ TEST_F(DBEditTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysWhy) {
   InstallDialogService(std::move(previous));
 }
 
+// Asked whether it may edit a field of a data set that refuses every change, the link says
+// no, as often as it is asked, and raises nothing; only an editing the user starts hears
+// the data set's reason, once while the data set stays open.
+TEST_F(DBEditTest, TheLinkRefusesEditsOfAReadOnlyDataSetQuietlyAndTellsTheUserOnce) {
+  data->ReadOnly = true;
+  TFieldDataLinkEh link;
+  link.SetDataSource(source.get());
+  link.SetFieldName("S");
+  ASSERT_TRUE(link.DataSetRefusesEdits());
+  for (int i = 0; i < 3; ++i) {
+    bool editing = true;
+    EXPECT_NO_THROW(editing = link.Edit()) << i;
+    EXPECT_FALSE(editing) << i;
+  }
+  EXPECT_EQ(data->State(), dsBrowse);
+  EXPECT_THROW(link.EditForUser(), EDatabaseError);
+  EXPECT_FALSE(link.EditForUser());
+  EXPECT_FALSE(link.Edit());
+  source->SetEnabled(false);
+  source->SetEnabled(true);
+  EXPECT_THROW(link.EditForUser(), EDatabaseError) << "reopened, the reason is told again";
+}
+
 // An edit binds one field: its DataField is one name even with a ";" in it, and a name
 // that has no field is refused naming the edit, while the edit stays unbound.
 TEST_F(DBEditTest, ADataFieldIsOneNameEvenWithASemicolon) {

@@ -123,6 +123,21 @@ TEST_F(FooterSumsTest, HandlersSetBeforeStillRunInTheirOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"post total 0"}));
 }
 
+// Closing resets the totals, which tells the footers, and then tells them once more that the
+// list changed, before the handler that was there before runs.
+TEST_F(FooterSumsTest, ClosingTellsTheFootersTwiceAndThenChains) {
+  TDBSum* sum = AddSum(goSum, "V");
+  Append(1, Variant(7));
+  std::vector<std::string> log;
+  data.AfterClose = [&](TDataSet*) { log.push_back("chained"); };
+  producer.SumListChanged = [&](TObject*) { log.push_back("changed " + std::to_string(static_cast<int>(Of(sum)))); };
+  Start();
+  ASSERT_EQ(Of(sum), 7);
+  log.clear();
+  data.Close();
+  EXPECT_EQ(log, (std::vector<std::string>{"changed 0", "changed 0", "chained"}));
+}
+
 // A sum, average or count over a name the data set has no field of totals nothing, and the
 // data set's changes go through while the other sums follow them.
 TEST_F(FooterSumsTest, ASumOverAMissingFieldTotalsNothingAndLetsChangesThrough) {

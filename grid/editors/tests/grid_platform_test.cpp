@@ -28,14 +28,16 @@ TEST(MemoryStreamEh, GrowsInStepsOfTwiceTheHalfStep) {
   }
 }
 
-TEST(MemoryStreamEh, ABlockOfAMegabyteGrowsByAQuarterInWholeSteps) {
+// Large blocks grow by the same step as small ones: a megabyte and one byte takes one more
+// step, not a share of the block.
+TEST(MemoryStreamEh, ABlockOfAMegabyteGrowsByOneStep) {
   TMemoryStreamEh s;
   s.HalfCapacityStep = 65536;
   const std::vector<char> megabyte(size_t{1} << 20, 'x');
   s.WriteBuffer(megabyte.data(), static_cast<Integer>(megabyte.size()));
   ASSERT_EQ(s.Capacity(), Int64{1} << 20);
   s.WriteBuffer("y", 1);
-  EXPECT_EQ(s.Capacity(), (Int64{1} << 20) + (Int64{1} << 18)) << "a quarter more, not one step";
+  EXPECT_EQ(s.Capacity(), (Int64{1} << 20) + 131072);
   EXPECT_EQ(static_cast<char*>(s.Memory())[1 << 20], 'y');
   EXPECT_EQ(static_cast<char*>(s.Memory())[(1 << 20) - 1], 'x');
 }

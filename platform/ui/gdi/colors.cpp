@@ -1,9 +1,12 @@
 #include "platform/ui/gdi/colors.h"
+#include "platform/ui/gdi/sys_colors.h"
+
+#include "platform/ui/gdi/gdi_internal.h"
 
 namespace {
 
-// The classic default scheme, by COLOR_ index.
-constexpr COLORREF kSysColors[] = {
+// The classic default scheme, by COLOR_ index, until SetSysColors changes it.
+COLORREF kSysColors[] = {
     RGB(212, 208, 200),  // COLOR_SCROLLBAR
     RGB(58, 110, 165),   // COLOR_BACKGROUND
     RGB(10, 36, 106),    // COLOR_ACTIVECAPTION
@@ -42,6 +45,19 @@ constexpr COLORREF kSysColors[] = {
 COLORREF GetSysColor(int index) {
   if (index < 0 || index >= static_cast<int>(sizeof(kSysColors) / sizeof(kSysColors[0]))) return 0;
   return kSysColors[index];
+}
+
+BOOL SetSysColors(int count, const int* indexes, const COLORREF* values) {
+  BOOL all = TRUE;
+  for (int i = 0; i < count; ++i) {
+    if (indexes[i] < 0 || indexes[i] >= static_cast<int>(sizeof(kSysColors) / sizeof(kSysColors[0]))) {
+      all = FALSE;
+      continue;
+    }
+    kSysColors[indexes[i]] = values[i];
+    gdi::SysColorChanged(indexes[i]);
+  }
+  return all;
 }
 
 COLORREF ColorToRGB(TColor color) {

@@ -113,6 +113,9 @@ struct DcState {
   std::optional<Region> Clip;  // Device coordinates.
 };
 
+// The system colour brush of an index takes the index's colour anew (after SetSysColors).
+void SysColorChanged(int index);
+
 }  // namespace gdi
 
 struct DeviceContext {

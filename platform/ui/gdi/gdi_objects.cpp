@@ -189,16 +189,24 @@ HGDIOBJ GetStockObject(int index) {
   return stock[index];
 }
 
+namespace {
+Brush* g_sysColorBrushes[COLOR_ENDCOLORS + 1] = {};
+}  // namespace
+
 HBRUSH GetSysColorBrush(int index) {
-  static GdiObject* brushes[COLOR_ENDCOLORS + 1] = {};
   if (index < 0 || index > COLOR_ENDCOLORS) return nullptr;
-  if (!brushes[index]) {
+  if (!g_sysColorBrushes[index]) {
     auto b = std::make_unique<Brush>();
     b->Color = GetSysColor(index);
     b->Stock = true;
-    brushes[index] = Register(std::move(b));
+    g_sysColorBrushes[index] = b.get();
+    Register(std::move(b));
   }
-  return brushes[index];
+  return g_sysColorBrushes[index];
+}
+
+void gdi::SysColorChanged(int index) {
+  if (index >= 0 && index <= COLOR_ENDCOLORS && g_sysColorBrushes[index]) g_sysColorBrushes[index]->Color = GetSysColor(index);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ui/gdi/colors.h"
+#include "platform/ui/gdi/sys_colors.h"
 
 namespace {
 
@@ -58,6 +59,25 @@ TEST_F(Canvas, FillRectExcludesRightAndBottom) {
   RECT empty{5, 5, 5, 9};
   FillRect(dc, &empty, Own(CreateSolidBrush(kBlue)));
   EXPECT_EQ(Count(kBlue), 0);
+}
+
+// A changed scheme reaches the colour, its RGB value and the brush taken before the change;
+// an unknown index is skipped and reported.
+TEST_F(Canvas, SetSysColorsChangesColoursAndTheirBrushes) {
+  HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+  const COLORREF old = GetSysColor(COLOR_BTNFACE);
+  const int indexes[] = {COLOR_BTNFACE, 99};
+  const COLORREF values[] = {kRed, kBlue};
+  EXPECT_FALSE(SetSysColors(2, indexes, values));
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), kRed);
+  EXPECT_EQ(ColorToRGB(clBtnFace), kRed);
+  RECT r{1, 1, 4, 4};
+  FillRect(dc, &r, face);
+  EXPECT_TRUE(All(r, kRed));
+  EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE), face);
+  EXPECT_TRUE(SetSysColors(1, indexes, &old));
+  FillRect(dc, &r, face);
+  EXPECT_TRUE(All(r, old));
 }
 
 TEST_F(Canvas, RectangleOutlinesInsideAndFillsTheRest) {
