@@ -38,6 +38,7 @@ class TDataSet;
 class TDBGridEhStyle;
 class TDBGridEhCenter;
 class TInplaceFilterEditEh;
+class TDBGridInplaceEdit;
 class TDBGridEhCopyPromise;
 
 // The message through which a deferred layout arrives.
@@ -566,6 +567,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   friend class TDBGridColumnsEh;
   friend class TDBGridInplaceEdit;
   friend class TGridDataLinkEh;
+  // The editor, when the cell hook set the read-only state of the cell it holds apart from
+  // the column's; else none.
+  TDBGridInplaceEdit* CellReadOnlyOverride() const;
   void TitleFontChanged(TObject* sender);
   void FooterFontChanged(TObject* sender);
   // The base options that follow Options, OptionsEh and RowSizingAllowed.
