@@ -528,6 +528,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // The data grid's own cell editor with its buttons and drop-down lists.
   TInplaceEdit* CreateInplaceEditor() override;
   bool CanShowEditor() override;
+  // Leaves the filter row first: the data editor and the filter editor never share the keys.
+  void OpenEditor() override;
   bool CanModifyInEditor() override;
   bool EditorAcceptsChar(char ch) override;
   void GetEditorText(Integer col, Integer row, AnsiString& text) override;

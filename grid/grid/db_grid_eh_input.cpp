@@ -127,6 +127,11 @@ bool TCustomDBGridEh::CanShowEditor() {
   return TCustomGridEh::CanShowEditor();
 }
 
+void TCustomDBGridEh::OpenEditor() {
+  if (filterEditMode_) EndFilterEdit();
+  TCustomGridEh::OpenEditor();
+}
+
 bool TCustomDBGridEh::CanModifyInEditor() {
   TColumnEh* column = GetCurrentColumn();
   if (column == nullptr || column->GetValueKind() == cvkCheckboxes || incSearchActive_) return false;
@@ -304,13 +309,12 @@ void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool extendSelec
     if (!(options_ & dgAlwaysShowEditor)) HideEditor();
     SetPanelColumn(index);
     const TColumnValueKindEh kind = columns_->Items(index)->GetValueKind();
-    if (kind != cvkImageList && kind != cvkCheckboxes && (options_ & dgAlwaysShowEditor) && !filterEditMode_)
-      SetEditorMode(true);
+    if (kind != cvkImageList && kind != cvkCheckboxes && EditorAlwaysShown()) SetEditorMode(true);
   } else if (!(options_ & dgRowSelect) && gridCol < GetColCount()) {
     MoveCurrentCell(gridCol, GetRow(), true, true);
     TColumnEh* column = columns_->Items(index);
     const TColumnValueKindEh kind = column->GetValueKind();
-    if (kind != cvkImageList && kind != cvkCheckboxes && (options_ & dgAlwaysShowEditor)) SetEditorMode(true);
+    if (kind != cvkImageList && kind != cvkCheckboxes && EditorAlwaysShown()) SetEditorMode(true);
   }
   UpdateIme();
   SetIme();
