@@ -30,7 +30,9 @@ void TCustomGridEh::MoveAnchorCell(TGridCoord cell, bool show) {
     const TGridCellRect old = GetSelection();
     anchor_ = cell;
     if (options_ & bgoRowSelect) anchor_.X = colCount_ - 1;
-    if (show) ScrollCellIntoView(cell, true, true);
+    // The anchor is the end the user is extending: it is always brought into view; show
+    // governs only the current cell, which stays where it is here.
+    ScrollCellIntoView(cell, true, true);
     InvalidateSelectionChange(old);
   } else {
     MoveCurrentCell(cell.X, cell.Y, true, show);

@@ -38,6 +38,7 @@ class TDataSet;
 class TDBGridEhStyle;
 class TDBGridEhCenter;
 class TInplaceFilterEditEh;
+class TDBGridInplaceEdit;
 class TDBGridEhCopyPromise;
 
 // The message through which a deferred layout arrives.
@@ -527,6 +528,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // The data grid's own cell editor with its buttons and drop-down lists.
   TInplaceEdit* CreateInplaceEditor() override;
   bool CanShowEditor() override;
+  // Leaves the filter row first: the data editor and the filter editor never share the keys.
+  void OpenEditor() override;
   bool CanModifyInEditor() override;
   bool EditorAcceptsChar(char ch) override;
   void GetEditorText(Integer col, Integer row, AnsiString& text) override;
@@ -566,6 +569,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   friend class TDBGridColumnsEh;
   friend class TDBGridInplaceEdit;
   friend class TGridDataLinkEh;
+  // The editor, when the cell hook set the read-only state of the cell it holds apart from
+  // the column's; else none.
+  TDBGridInplaceEdit* CellReadOnlyOverride() const;
   void TitleFontChanged(TObject* sender);
   void FooterFontChanged(TObject* sender);
   // The base options that follow Options, OptionsEh and RowSizingAllowed.

@@ -43,16 +43,31 @@ bool TCustomDBGridEh::FieldCanModify(TField* field) const {
   return true;
 }
 
+TDBGridInplaceEdit* TCustomDBGridEh::CellReadOnlyOverride() const {
+  auto* editor = dynamic_cast<TDBGridInplaceEdit*>(GetInplaceEditor());
+  // The mark belongs to the cell the editor loaded; a hidden editor holds no cell.
+  if (editor == nullptr || !editor->GetReadOnlyFromParams() || GetEditorCell() != GetCurrentCell()) return nullptr;
+  return editor;
+}
+
 bool TCustomDBGridEh::CanEditModify() {
   TColumnEh* column = GetCurrentColumn();
+  // A cell the cell hook opened is editable even in a read-only column; one it closed is not.
+  bool answer = false;
+  if (TDBGridInplaceEdit* editor = CellReadOnlyOverride()) {
+    if (editor->GetReadOnly()) return false;
+    answer = dataLink_->Active() && dataLink_->Edit();
+    if (answer) dataLink_->MarkModified();
+  }
   if (readOnly_ || !dataLink_->Active() || dataLink_->GetReadOnly() || column == nullptr || column->GetReadOnly())
-    return false;
+    return answer;
   TField* field = column->GetField();
-  if (field == nullptr || !FieldCanModify(field)) return false;
+  if (field == nullptr || !FieldCanModify(field)) return answer;
   const bool memo = drawMemoText_ && (field->GetDataType() == ftMemo || field->GetDataType() == ftOraClob ||
                                       field->GetDataType() == ftWideMemo);
-  if (field->IsBlob() && !field->OnSetText && !memo) return false;
-  if (!column->CanModifyData(false)) return false;
+  if (field->IsBlob() && !field->OnSetText && !memo) return answer;
+  // A record already being edited does not open a cell the column (or its hook) keeps shut.
+  if (!column->CanModifyData(false)) return answer;
   const bool editing = dataLink_->Edit();
   if (editing) dataLink_->MarkModified();
   return editing;
@@ -112,6 +127,11 @@ bool TCustomDBGridEh::CanShowEditor() {
   return TCustomGridEh::CanShowEditor();
 }
 
+void TCustomDBGridEh::OpenEditor() {
+  if (filterEditMode_) EndFilterEdit();
+  TCustomGridEh::OpenEditor();
+}
+
 bool TCustomDBGridEh::CanModifyInEditor() {
   TColumnEh* column = GetCurrentColumn();
   if (column == nullptr || column->GetValueKind() == cvkCheckboxes || incSearchActive_) return false;
@@ -121,8 +141,10 @@ bool TCustomDBGridEh::CanModifyInEditor() {
 bool TCustomDBGridEh::EditorAcceptsChar(char ch) {
   TColumnEh* column = GetCurrentColumn();
   TField* field = column != nullptr && dataLink_->Active() ? column->GetField() : nullptr;
-  if (field == nullptr) return false;
-  return column->HasKeyList() || field->IsValidChar(ch);
+  const TDBGridInplaceEdit* overridden = CellReadOnlyOverride();
+  const bool allowed = overridden == nullptr || !overridden->GetReadOnly();
+  if (field == nullptr) return overridden != nullptr && allowed;
+  return allowed && (column->HasKeyList() || field->IsValidChar(ch));
 }
 
 void TCustomDBGridEh::GetEditorText(Integer col, Integer, AnsiString& text) {
@@ -287,13 +309,12 @@ void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool extendSelec
     if (!(options_ & dgAlwaysShowEditor)) HideEditor();
     SetPanelColumn(index);
     const TColumnValueKindEh kind = columns_->Items(index)->GetValueKind();
-    if (kind != cvkImageList && kind != cvkCheckboxes && (options_ & dgAlwaysShowEditor) && !filterEditMode_)
-      SetEditorMode(true);
+    if (kind != cvkImageList && kind != cvkCheckboxes && EditorAlwaysShown()) SetEditorMode(true);
   } else if (!(options_ & dgRowSelect) && gridCol < GetColCount()) {
     MoveCurrentCell(gridCol, GetRow(), true, true);
     TColumnEh* column = columns_->Items(index);
     const TColumnValueKindEh kind = column->GetValueKind();
-    if (kind != cvkImageList && kind != cvkCheckboxes && (options_ & dgAlwaysShowEditor)) SetEditorMode(true);
+    if (kind != cvkImageList && kind != cvkCheckboxes && EditorAlwaysShown()) SetEditorMode(true);
   }
   UpdateIme();
   SetIme();

@@ -334,7 +334,7 @@ void TCustomDBGridEh::RecordsScrolled(Integer distance) {
     struct ShowAgain {
       TCustomDBGridEh* grid;
       ~ShowAgain() {
-        if (grid->GetOptions() & dgAlwaysShowEditor) grid->SetEditorMode(true);
+        if (grid->EditorAlwaysShown()) grid->SetEditorMode(true);
       }
     } showAgain{this};
     bool hideDuplicates = false;

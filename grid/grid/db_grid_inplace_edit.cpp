@@ -188,6 +188,7 @@ void TDBGridInplaceEdit::SetEditStyle(TCellEditorStyle style) {
 
 void TDBGridInplaceEdit::ReloadContents() {
   if (listShown_) CloseList(false);
+  readOnlyFromParams_ = false;
   TColumnEh* column = CurrentColumn();
   TCustomDBGridEh* grid = DBGrid();
   if (column != nullptr) {
@@ -198,9 +199,12 @@ void TDBGridInplaceEdit::ReloadContents() {
     params.Background = grid != nullptr ? grid->CellBackground(column) : column->GetColor();
     params.Font = GetFont();
     params.State = gdFocused;
-    params.ReadOnly = !column->CanModifyData(false);
+    const bool columnReadOnly = !column->CanModifyData(false);
+    params.ReadOnly = columnReadOnly;
     if (grid != nullptr && !(grid->ComponentState() & csLoading)) column->GetColCellParams(true, params);
     SetColor(params.Background);
+    readOnlyFromParams_ = params.ReadOnly != columnReadOnly;
+    if (readOnlyFromParams_) SetReadOnly(params.ReadOnly);
     // In a panel only a column spanning lines wraps; in rows only when rows hold lines.
     const bool lines = grid != nullptr && (grid->GetRowPanel() ? column->GetInRowLineHeight() > 1
                                                                 : grid->IsMultiLineRows());

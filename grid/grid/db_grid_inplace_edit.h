@@ -79,6 +79,9 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
 
   void ReloadContents() override;
   void UpdateEditRect() override;
+  // The cell hook set the cell's read-only state apart from what the column allows: the
+  // editor's own read-only state then decides whether the cell may be changed.
+  bool GetReadOnlyFromParams() const { return readOnlyFromParams_; }
 
  protected:
   void KeyDown(Word& key, TShiftState shift) override;
@@ -149,6 +152,7 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   AnsiString textBeforeList_;                      // restored when a list is cancelled
   bool listTookText_ = false;                      // the text changed by a list, not by typing
   bool swallowChar_ = false;                       // a key-down closed the MRU list: drop its character
+  bool readOnlyFromParams_ = false;
 
   // Lookup and free-text typing on list columns, the grid's shortcuts, separators, the
   // required marker, word wrap and the column's image (db_grid_inplace_edit_typing.cpp).

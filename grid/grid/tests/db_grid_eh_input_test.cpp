@@ -4,6 +4,8 @@
 // titles and cells, the column-selection cursor, frozen-column and live sizing.
 #include "grid/grid/db_grid_eh.h"
 
+#include <functional>
+
 #include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/grid_cursors_eh.h"
 #include "grid/grid/inplace_edit.h"
@@ -313,6 +315,47 @@ TEST_F(DBGridInputTest, ACharacterSentToTheGridWhileFilteringIsTypedIntoTheFilte
   EXPECT_TRUE(grid->GetFilterEditMode()) << "the cell editor did not open and end filtering";
   EXPECT_FALSE(grid->GetInplaceEditor() != nullptr && grid->GetInplaceEditor()->IsEditVisible());
   EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Ann");
+}
+
+// A request to show the data editor leaves the filter row (its text kept in the column's
+// filter) for the data editor; F2 typed into the filter editor stays there. An always-shown
+// editor keeps stepping back while the filter is applied.
+TEST_F(DBGridInputTest, ShowingTheDataEditorEndsFilterRowEditing) {
+  ShowFilterRow();
+  struct Case {
+    const char* name;
+    bool alwaysShow;
+    std::function<void()> request;
+  };
+  const Case cases[] = {
+      {"F2 at the grid", false, [&] { SendMessage(grid->GetHandle(), WM_KEYDOWN, VK_F2, 0); }},
+      {"F2 at the grid, always shown", true, [&] { SendMessage(grid->GetHandle(), WM_KEYDOWN, VK_F2, 0); }},
+      {"a field asks for the focus", false, [&] { data->FieldByName("City")->FocusControl(); }},
+  };
+  for (const Case& c : cases) {
+    grid->SetOptions(c.alwaysShow ? grid->GetOptions() | dgEditing | dgAlwaysShowEditor
+                                  : (grid->GetOptions() | dgEditing) & ~dgAlwaysShowEditor);
+    ClickFilter(1);
+    ASSERT_TRUE(grid->GetFilterEditMode()) << c.name;
+    Type(u">1");
+    Key(VK_RETURN);
+    EXPECT_TRUE(grid->GetFilterEditMode()) << c.name << ": applying keeps the filter row";
+    Key(VK_F2);
+    EXPECT_TRUE(grid->GetFilterEditMode()) << c.name << ": F2 in the filter editor stays there";
+    EXPECT_EQ(GetFocus(), Editor()->GetHandle()) << c.name;
+    Type(u"2");  // after the caret F2 put at the end
+    c.request();
+    Application->ProcessMessages();
+    EXPECT_FALSE(grid->GetFilterEditMode()) << c.name;
+    EXPECT_FALSE(Editor()->GetVisible()) << c.name;
+    EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), ">12") << c.name;
+    TInplaceEdit* editor = grid->GetInplaceEditor();
+    ASSERT_NE(editor, nullptr) << c.name;
+    EXPECT_TRUE(editor->IsEditVisible()) << c.name;
+    EXPECT_EQ(GetFocus(), editor->GetHandle()) << c.name;
+    Key(VK_ESCAPE);
+    Col(1)->GetSTFilter()->ResetFilter();
+  }
 }
 
 TEST_F(DBGridInputTest, FilterEditorKeysMoveBetweenFilterableColumns) {

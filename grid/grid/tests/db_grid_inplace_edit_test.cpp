@@ -715,3 +715,52 @@ TEST_F(GridEditorTest, CtrlEnterDropsTheCalculatorOfANumberDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell's own read-only state, set or cleared by the column's cell hook for the editor,
+// decides whether typing reaches the cell: the hook overrides the column either way.
+TEST_F(GridEditorTest, TheCellHookDecidesWhetherTheEditorTakesTyping) {
+  data->AppendRecord({Variant("Cherry"), VarFromDateTime(kNoon), Variant(5)});
+  Col(0)->GetPickList()->Clear();
+  struct Case {
+    const char* name;
+    Integer col;
+    bool columnReadOnly;
+    const char* typed;
+    const char* before[3];
+    const char* after[3];
+  };
+  const Case cases[] = {
+      {"a read-only column opened for the second record", 0, true, "Z", {"Apple", "Banana", "Cherry"},
+       {"Apple", "Z", "Cherry"}},
+      {"a writable column closed for the second record", 2, false, "9", {"3", "4", "5"}, {"9", "4", "9"}},
+  };
+  for (const Case& c : cases) {
+    Col(c.col)->SetReadOnly(c.columnReadOnly);
+    const bool secondReadOnly = !c.columnReadOnly;
+    Col(c.col)->SetOnGetCellParams([this, secondReadOnly](TObject*, bool editMode, TColCellParamsEh* params) {
+      if (editMode && data->GetRecNo() == 2) params->ReadOnly = secondReadOnly;
+    });
+    const char* fieldName = c.col == 0 ? "Name" : "Qty";
+    for (Integer rec = 1; rec <= 3; ++rec) {
+      data->SetRecNo(rec);
+      Application->ProcessMessages();
+      TDBGridInplaceEdit* editor = Edit(c.col);
+      ASSERT_NE(editor, nullptr);
+      EXPECT_EQ(editor->GetText(), c.before[rec - 1]) << c.name << ", record " << rec;
+      editor->SelectAll();
+      InputText(std::u16string(c.typed, c.typed + 1));
+      Application->ProcessMessages();
+      EXPECT_EQ(editor->GetText(), c.after[rec - 1]) << c.name << ", record " << rec;
+      Key(VK_RETURN);
+      if (data->State() != dsBrowse) data->Post();
+      EXPECT_EQ(data->FieldByName(fieldName)->GetAsString(), c.after[rec - 1]) << c.name << ", record " << rec;
+      Key(VK_ESCAPE);
+    }
+    Col(c.col)->SetOnGetCellParams(nullptr);
+    Col(c.col)->SetReadOnly(false);
+  }
+}
+
+}  // namespace

@@ -198,6 +198,22 @@ TEST_F(GridNavigationTest, DraggingSelectsARangeAndShiftArrowsExtendIt) {
   EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 3, 1, 3}));
 }
 
+// The anchor end of a range is the end the user is extending, so it is brought into view
+// whether or not the caller asked for the current cell to be shown.
+TEST_F(GridNavigationTest, MovingTheAnchorScrollsItIntoView) {
+  for (const bool show : {false, true}) {
+    grid->MoveCurrentCell(1, 1, true, true);
+    ASSERT_EQ(grid->GetTopRow(), 1);
+    grid->MoveAnchorCell(TGridCoord{2, 40}, show);
+    EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 1, 2, 40})) << "show " << show;
+    EXPECT_EQ(grid->GetCurrentCell(), (TGridCoord{1, 1})) << "show " << show;
+    EXPECT_GT(grid->GetTopRow(), 1) << "show " << show;
+    TGridMetricsEh m;
+    grid->ComputeDrawInfo(m);
+    EXPECT_GE(m.Vert.LastFullVisibleCell, 40) << "show " << show;
+  }
+}
+
 TEST_F(GridNavigationTest, TheHotCellFollowsScrollingUnderAStillMouse) {
   class HotGrid : public PlainGrid {
    public:
