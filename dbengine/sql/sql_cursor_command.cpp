@@ -144,7 +144,11 @@ void TABSSQLCursorCommand::Execute(bool openResult, TABSAO* outerOp, TABSCursor*
   tree_ = BuildOperatorTree(requestLive, outerOp != nullptr || outerCursor != nullptr, outerOp, outerCursor);
   const bool bare = tree_->IsTableOperand();
   const bool inMemory = MemoryFlag || Query.InMemory;
-  if (!IntoTableName.empty() && !bare) tree_->SetResultTarget(inMemory, IntoTableName, IntoDatabaseName);
+  // A sorted result is made in a result table of its own and copied in its order: written
+  // straight into the INTO table, its rows would stay in the order they were made, and the
+  // statement would answer them unsorted.
+  if (!IntoTableName.empty() && !bare && !tree_->HasOrder())
+    tree_->SetResultTarget(inMemory, IntoTableName, IntoDatabaseName);
   // The read locks are held while the tree materialises; operands freed on the way release
   // theirs, the others are released here.
   auto release = [this] {
