@@ -92,6 +92,8 @@ void TABSSQLCursorCommand::ApplyOrderBy(TABSAO& op) {
     if (sort.TableName.empty() && IsNumber(sort.FieldName)) {
       const std::vector<Integer> outputs = op.OutputColumns();
       const long position = std::strtol(sort.FieldName.c_str(), nullptr, 10);
+      // A number outside the result's columns names no column: it is refused rather than
+      // read past the list.
       if (position < 1 || position > static_cast<long>(outputs.size()))
         throw EABSException(20243, "Invalid field number in ORDER BY clause: %d", {static_cast<Integer>(position)});
       column = outputs[static_cast<std::size_t>(position - 1)];
