@@ -1401,3 +1401,33 @@ TEST(SQLStatements, IntoTablesKeepTheOrderByOrder) {
   TSQLScratchFile file("INTOORDER");
   IntoKeepsTheOrder(*file.connection, file.connection->message);
 }
+
+namespace {
+
+// A memo or BLOB column that INSERT gives no value takes its DEFAULT, as the other columns
+// do: by its value (DEFAULT 'abc' gives abc), from VALUES and from a SELECT alike.
+template <class Db>
+void BlobDefaultsFillNewRows(Db& db, std::string& message) {
+  ASSERT_EQ(db.Run("CREATE TABLE MD (ID INTEGER, M MEMO DEFAULT 'abc', B BLOB DEFAULT 'xyz', N MEMO)"), "-");
+  const Case cases[] = {
+      {"INSERT INTO MD (ID) VALUES (1)", "-"},
+      {"INSERT INTO MD (ID, M) VALUES (2, 'given')", "-"},
+      {"INSERT INTO MD (ID, M, B) VALUES (3, NULL, 'b')", "-"},
+      {"INSERT INTO MD (ID) SELECT ID + 3 FROM MD WHERE ID = 1", "-"},
+      {"INSERT INTO MD VALUES (5, 'all', 'given', 'n')", "-"},
+      {"SELECT ID, M, B, N FROM MD ORDER BY ID", "1|abc|xyz|null;2|given|xyz|null;3|null|b|null;4|abc|xyz|null;5|all|given|n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(db.Run(c.Sql), c.Result) << c.Sql << "\n" << message;
+}
+
+}  // namespace
+
+TEST(SQLStatements, InsertedRowsTakeTheDefaultsOfTheirMemosAndBlobs) {
+  {
+    TSQLDatabase db;
+    std::string message;
+    BlobDefaultsFillNewRows(db, message);
+  }
+  TSQLScratchFile file("BLOBDEFAULTS");
+  BlobDefaultsFillNewRows(*file.connection, file.connection->message);
+}
