@@ -1405,7 +1405,8 @@ TEST(SQLStatements, IntoTablesKeepTheOrderByOrder) {
 namespace {
 
 // A memo or BLOB column that INSERT gives no value takes its DEFAULT, as the other columns
-// do: by its value (DEFAULT 'abc' gives abc), from VALUES and from a SELECT alike.
+// do: by its value (DEFAULT 'abc' gives abc), from VALUES and from a SELECT alike, and so do
+// the rows already there when ALTER TABLE adds such a column.
 template <class Db>
 void BlobDefaultsFillNewRows(Db& db, std::string& message) {
   ASSERT_EQ(db.Run("CREATE TABLE MD (ID INTEGER, M MEMO DEFAULT 'abc', B BLOB DEFAULT 'xyz', N MEMO)"), "-");
@@ -1416,6 +1417,10 @@ void BlobDefaultsFillNewRows(Db& db, std::string& message) {
       {"INSERT INTO MD (ID) SELECT ID + 3 FROM MD WHERE ID = 1", "-"},
       {"INSERT INTO MD VALUES (5, 'all', 'given', 'n')", "-"},
       {"SELECT ID, M, B, N FROM MD ORDER BY ID", "1|abc|xyz|null;2|given|xyz|null;3|null|b|null;4|abc|xyz|null;5|all|given|n"},
+      // A column added with such a default gives it to the rows already there.
+      {"DELETE FROM MD WHERE ID > 2", "-"},
+      {"ALTER TABLE MD ADD (L MEMO DEFAULT 'later')", "-"},
+      {"SELECT ID, M, L FROM MD ORDER BY ID", "1|abc|later;2|given|later"},
   };
   for (const Case& c : cases) EXPECT_EQ(db.Run(c.Sql), c.Result) << c.Sql << "\n" << message;
 }
