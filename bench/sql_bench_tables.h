@@ -119,11 +119,13 @@ inline void LoadQueryTables(TABSLocalSession& session, TABSSQLProcessor& process
 
 // A statement both sides run; `before` (or nullptr) runs untimed on each before every run,
 // and a workload with one counts the rows its statement changed (an INSERT ... SELECT into
-// the table `before` emptied) instead of the rows it gave.
+// the table `before` emptied) instead of the rows it gave. `peerSql` is SQLite's spelling of
+// the statement where the dialects differ (nullptr: `sql` itself).
 struct QueryWorkload {
   const char* name;
   const char* sql;
   const char* before;
+  const char* peerSql = nullptr;
 };
 
 // Runs the workload `runs` times, the two sides alternating (the machine is shared), prints
@@ -136,7 +138,7 @@ inline double CompareBestOfRuns(TABSSQLProcessor& processor, sqlite3* db, const 
     if (w.before != nullptr) RunOurs(processor, w.before);
     oursTime = std::min(oursTime, Seconds([&] { ours = RunOurs(processor, w.sql); }));
     if (w.before != nullptr) CheckSqlite(sqlite3_exec(db, w.before, nullptr, nullptr, nullptr), db, w.before);
-    peerTime = std::min(peerTime, Seconds([&] { peer = RunPeer(db, w.sql, w.name); }));
+    peerTime = std::min(peerTime, Seconds([&] { peer = RunPeer(db, w.peerSql != nullptr ? w.peerSql : w.sql, w.name); }));
     if (w.before != nullptr) {
       ours = processor.RowsAffected;
       peer = sqlite3_changes(db);

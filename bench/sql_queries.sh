@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SQL queries through the statement processor against SQLite, both in memory: a filtered
 # count, a range by index, GROUP BY with 1,000 groups, ORDER BY of the whole table, an
-# equi-join, DISTINCT and INSERT ... SELECT of 100,000 rows over a 200,000-row table; the
+# equi-join, DISTINCT, a COUNT of 200,000 distinct values and INSERT ... SELECT of 100,000 rows
+# over a 200,000-row table; the
 # COUNT(*) of four small tables joined by commas (90,000 rows) and COALESCE over a MEMO in it;
 # COUNT(*) with GROUP BY over four tables of 40 rows joined by commas (2,560,000 rows).
 #

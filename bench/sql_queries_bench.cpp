@@ -1,7 +1,7 @@
 // SQL queries against SQLite in the same run, both in memory: a table of 200,000 rows (ID
 // indexed, K with 1,000 values, V, NAME) and one of 10,000 rows: a filtered count, a range by
-// index, GROUP BY with 1,000 groups, ORDER BY of the whole table, an equi-join, DISTINCT, and
-// INSERT ... SELECT of 100,000 rows; then four small tables joined by commas (4 x 30 x 30 x 25
+// index, GROUP BY with 1,000 groups, ORDER BY of the whole table, an equi-join, DISTINCT, a
+// COUNT of the distinct NAMEs (about 200,000 in one group), and INSERT ... SELECT of 100,000 rows; then four small tables joined by commas (4 x 30 x 30 x 25
 // = 90,000 rows), the first with a MEMO column (half of it null): the join's COUNT(*) and
 // COALESCE over the memo in every row; and COUNT(*) grouped by one table's key over four
 // tables of 40 rows joined by commas (2,560,000 rows). Vorlix runs each text through its
@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
       {"order", "SELECT ID, V FROM BIG ORDER BY V, ID", nullptr},
       {"join", "SELECT BIG.ID, SMALL.W FROM BIG, SMALL WHERE BIG.ID = SMALL.ID", nullptr},
       {"distinct", "SELECT DISTINCT K FROM BIG", nullptr},
+      {"count_distinct", "SELECT COUNT DISTINCT (NAME) FROM BIG", nullptr, "SELECT COUNT(DISTINCT NAME) FROM BIG"},
       {"insert", "INSERT INTO COPY SELECT * FROM BIG WHERE ID < 100000", "DELETE FROM COPY"},
       {"join_count", "SELECT COUNT(*) FROM J1 a, J2 b, J3 c, J4 d", nullptr},
       {"memo_join", "SELECT COALESCE(a.M, 'none'), b.ID, c.ID, d.ID FROM J1 a, J2 b, J3 c, J4 d", nullptr},

@@ -318,6 +318,8 @@ void TABSTable::PrepareDefinitionsForCreate() {
       if (value->IsNull()) continue;
       if (value->GetAsString().empty())
         value->SetNull(base);
+      else if (value == &def->DefaultValue && IsBlobDataType(base))
+        continue;  // a value has no BLOB or memo form: the default stays the text a record takes
       else if (value != &def->DefaultValue || !IsComputedDefaultValue(*value))
         value->CastTo(base);
     }
@@ -1001,7 +1003,11 @@ void TABSTable::SetBlobDefaults() {
     if ((def->BaseType != btBlob && def->BaseType != btMemo) || def->DefaultValue.IsNull()) continue;
     TField* field = FieldByNumber(i + 1);
     if (field == nullptr) continue;
-    const AnsiString text = def->DefaultValue.GetAsString();
+    // The default's value, not its declared text: DEFAULT 'abc' is declared as the quoted
+    // text and gives abc.
+    TABSVariant value;
+    if (!BlobDefaultValue(*def, value)) continue;
+    const AnsiString text = value.GetAsString();
     TABSBLOBStream stream(field, bmWrite);
     stream.Write(text.data(), static_cast<Integer>(text.size()));
   }

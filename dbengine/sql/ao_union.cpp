@@ -102,6 +102,10 @@ void TABSAOUnion::GetColumnValue(Integer i, TABSVariant& value) {
     return;
   }
   input.GetColumnValue(from, value);
+  // A UNION stores the later member's value in the first member's column type: a number
+  // that type cannot hold is refused as its cast is, where it wrapped (70000 into SMALLINT
+  // gave 4464). INTERSECT and EXCEPT store only the first member's rows.
+  if (kind_ == ukUnion) CheckIntegerRange(value, type);
 }
 
 bool TABSAOUnion::ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) {
@@ -194,18 +198,48 @@ void TABSAOUnion::ProduceRows(const TABSRowEmitter& emit) {
   }
   // The right rows as keys in the result's column types, written through its record.
   TABSLocalCursor& scratch = *ResultCursor;
+  // A pair of two types (INTEGER and FLOAT) also keys its value in the type both compare in:
+  // in the first member's type alone, the right value 1.4 would be the integer 1 and meet
+  // a left 1 that it does not equal.
+  std::vector<std::pair<Integer, TABSBaseDataType>> widened;
+  for (std::size_t i = 0; i < pairs_.size(); ++i) {
+    const TABSBaseDataType l = left.Column(pairs_[i].first).BaseType, r = right.Column(pairs_[i].second).BaseType;
+    if (l == r || !TIncomparablePairs::ByValue(l) || !TIncomparablePairs::ByValue(r)) continue;
+    const TABSBaseDataType common = GetCommonDataType(l, r, true);
+    if (common != btUnknown) widened.emplace_back(static_cast<Integer>(i), common);
+  }
+  TABSVariant value;
+  auto key = [&] {
+    WriteRow(scratch);
+    std::string k = RowKey(scratch, pairs_.size());
+    for (const auto& [i, common] : widened) {
+      value.SetNull();
+      GetColumnValue(i, value);
+      if (value.IsNull()) continue;  // the record's null mark says it already
+      value.CastTo(common);
+      k += '\1';
+      if (common >= btSingle && common <= btExtended) {
+        // By the number's bytes (a text of it may round), -0.0 as 0.0.
+        Double d = value.GetAsDouble();
+        if (d == 0) d = 0;
+        k.append(reinterpret_cast<const char*>(&d), sizeof d);
+      } else {
+        k.append(value.GetAsString());
+        k += '\0';
+      }
+    }
+    return k;
+  };
   std::unordered_set<std::string> present;
   fromLeft_ = false;
   for (right.First(); !right.Eof(); right.Next()) {
     if (compares) incomparable.Keep(false);
-    WriteRow(scratch);
-    present.insert(RowKey(scratch, pairs_.size()));
+    present.insert(key());
   }
   fromLeft_ = true;
   for (left.First(); !left.Eof(); left.Next()) {
     if (compares) incomparable.Check(true);
-    WriteRow(scratch);
-    const bool found = present.count(RowKey(scratch, pairs_.size())) != 0;
+    const bool found = present.count(key()) != 0;
     if (found == (kind_ == ukIntersect) && !emit()) return;
   }
 }

@@ -653,8 +653,13 @@ void TABSDDLAlterTable::Restructure() {
         if (SameText(name, newNames_[k])) name = oldNames_[k];
       if (const TABSFieldDef* from = old->TableFieldDefs.FindByName(name)) copies.emplace_back(from->FieldNo, i);
     }
+    // A column added with a memo or BLOB default gives it to the rows already there, as
+    // its other defaults come with the new record.
+    std::vector<bool> copied(static_cast<std::size_t>(fresh->TableFieldDefs.Count()));
+    for (const auto& copy : copies) copied[static_cast<std::size_t>(copy.second)] = true;
     TABSVariant value;
     const std::function<void()> fill = [&] {
+      StoreBlobDefaults(*fresh, copied);
       for (const auto& [from, to] : copies) CopyRecordField(*old, from, *fresh, to, value);
     };
     old->First();

@@ -118,10 +118,10 @@ void TABSExprNodeAggregated::ClearGroups() {
 }
 
 bool TABSExprNodeAggregated::FirstOccurrence(const TABSVariant& v) {
-  for (const auto& s : seen_)
-    if (v.Compare(*s, false, false, false) == crEqual) return false;
-  seen_.push_back(std::make_unique<TABSVariant>());
-  seen_.back()->Assign(v);
+  if (seen_.find(v) != seen_.end()) return false;
+  auto copy = std::make_unique<TABSVariant>();
+  copy->Assign(v);
+  seen_.insert(std::move(copy));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "dbengine/sql/expr_node.h"
@@ -43,14 +44,27 @@ class TABSExprNodeAggregated : public TABSExprNode {
   // LARGEINT sum that leaves its range raises 30135.
   bool AddInPlace(const TABSVariant& v);
 
+  // DISTINCT's values of a group, ordered as the values compare: a group of many distinct
+  // values is searched in logarithmic time, where a list made the aggregate quadratic.
+  struct TSeenOrder {
+    using is_transparent = void;
+    bool operator()(const std::unique_ptr<TABSVariant>& a, const std::unique_ptr<TABSVariant>& b) const {
+      return Less(*a, *b);
+    }
+    bool operator()(const TABSVariant& a, const std::unique_ptr<TABSVariant>& b) const { return Less(a, *b); }
+    bool operator()(const std::unique_ptr<TABSVariant>& a, const TABSVariant& b) const { return Less(*a, b); }
+    static bool Less(const TABSVariant& a, const TABSVariant& b) { return a.Compare(b, false, false, false) == crLess; }
+  };
+  using TSeenValues = std::set<std::unique_ptr<TABSVariant>, TSeenOrder>;
+
   // Rows counted (COUNT, AVG): 64 bits, so that a count past INTEGER's range is seen as such.
   Int64 rowCount_ = 0;
   TABSVariant accumulator_;                    // AVG's running sum
-  std::vector<std::unique_ptr<TABSVariant>> seen_;  // DISTINCT: the group's distinct values
+  TSeenValues seen_;                           // DISTINCT: the group's distinct values
   struct TGroupState {
     Int64 Rows = 0;
     TABSVariant Value, Sum;
-    std::vector<std::unique_ptr<TABSVariant>> Seen;
+    TSeenValues Seen;
   };
   static constexpr std::size_t kNoGroup = static_cast<std::size_t>(-1);
   std::vector<std::unique_ptr<TGroupState>> groups_;  // by group, while SelectGroup is used

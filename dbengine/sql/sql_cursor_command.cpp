@@ -92,6 +92,8 @@ void TABSSQLCursorCommand::ApplyOrderBy(TABSAO& op) {
     if (sort.TableName.empty() && IsNumber(sort.FieldName)) {
       const std::vector<Integer> outputs = op.OutputColumns();
       const long position = std::strtol(sort.FieldName.c_str(), nullptr, 10);
+      // A number outside the result's columns names no column: it is refused rather than
+      // read past the list.
       if (position < 1 || position > static_cast<long>(outputs.size()))
         throw EABSException(20243, "Invalid field number in ORDER BY clause: %d", {static_cast<Integer>(position)});
       column = outputs[static_cast<std::size_t>(position - 1)];
@@ -144,7 +146,11 @@ void TABSSQLCursorCommand::Execute(bool openResult, TABSAO* outerOp, TABSCursor*
   tree_ = BuildOperatorTree(requestLive, outerOp != nullptr || outerCursor != nullptr, outerOp, outerCursor);
   const bool bare = tree_->IsTableOperand();
   const bool inMemory = MemoryFlag || Query.InMemory;
-  if (!IntoTableName.empty() && !bare) tree_->SetResultTarget(inMemory, IntoTableName, IntoDatabaseName);
+  // A sorted result is made in a result table of its own and copied in its order: written
+  // straight into the INTO table, its rows would stay in the order they were made, and the
+  // statement would answer them unsorted.
+  if (!IntoTableName.empty() && !bare && !tree_->HasOrder())
+    tree_->SetResultTarget(inMemory, IntoTableName, IntoDatabaseName);
   // The read locks are held while the tree materialises; operands freed on the way release
   // theirs, the others are released here.
   auto release = [this] {

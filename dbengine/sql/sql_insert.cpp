@@ -1,5 +1,8 @@
 #include "dbengine/sql/sql_insert.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/sql_select.h"
@@ -160,10 +163,16 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
       lock = std::make_unique<TABSWriteLock>(*target, 20224);
       target->BeginBatch();
     }
+    // A new record's BLOB and memo fields take their defaults as its other fields do, where
+    // the statement gives them no value.
+    std::vector<bool> given(static_cast<std::size_t>(target->TableFieldDefs.Count()));
     try {
       for (auto& row : rows_) {
         target->InitRecordBuffer(target->CurrentRecord, true);
         FillAndPost(*target, true, [&] {
+          std::fill(given.begin(), given.end(), false);
+          for (std::size_t j = 0; j < row.size(); ++j) given[static_cast<std::size_t>(fieldFor(j))] = true;
+          StoreBlobDefaults(*target, given);
           for (std::size_t j = 0; j < row.size(); ++j) {
             const TABSVariant* value = row[j]->Evaluate(true);
             if (value == nullptr) {
@@ -199,14 +208,17 @@ void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnl
     TABSVariant value;
     // Per source field: its physical number in the result and the target field.
     std::vector<Integer> from, to;
+    std::vector<bool> given(static_cast<std::size_t>(target->TableFieldDefs.Count()));
     for (Integer i = 0; i < source.FieldDefs.Count(); ++i) {
       from.push_back(source.FieldDefs.GetFieldDef(i)->FieldNo);
       to.push_back(fieldFor(static_cast<std::size_t>(i)));
+      given[static_cast<std::size_t>(to.back())] = true;
     }
     source.First();
     while (source.GetRecord(gmNext) == grOk) {
       target->InitRecordBuffer(target->CurrentRecord, true);
       FillAndPost(*target, true, [&] {
+        StoreBlobDefaults(*target, given);
         // A BLOB or memo of the result goes by its content, not by the reference its record
         // holds: into a text column a memo's text, into a BLOB its bytes.
         for (std::size_t k = 0; k < from.size(); ++k) CopyRecordField(source, from[k], *target, to[k], value);

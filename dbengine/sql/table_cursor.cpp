@@ -274,6 +274,30 @@ void StoreFieldValue(TABSLocalCursor& cursor, Integer field, TABSVariant& value)
   }
 }
 
+bool BlobDefaultValue(const TABSFieldDef& field, TABSVariant& value) {
+  value.SetNull();
+  if (field.DefaultValue.IsNull()) return false;
+  if (field.DefaultExpression && DefaultEvaluator) {
+    try {
+      DefaultEvaluator(field.DefaultExpression.get(), value);
+      return !value.IsNull();
+    } catch (const std::exception&) {
+      // The declared text stands in for a default that cannot be evaluated.
+    }
+  }
+  value.Assign(field.DefaultValue);
+  return !value.IsNull();
+}
+
+void StoreBlobDefaults(TABSLocalCursor& cursor, const std::vector<bool>& given) {
+  TABSVariant value;
+  for (Integer i = 0; i < cursor.TableFieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(i);
+    if (!f->IsBlob() || (static_cast<std::size_t>(i) < given.size() && given[static_cast<std::size_t>(i)])) continue;
+    if (BlobDefaultValue(*f, value)) StoreFieldValue(cursor, i, value);
+  }
+}
+
 void ReadFieldValue(TABSCursor& cursor, Integer field, TABSVariant& value) {
   cursor.GetFieldValue(value, field, true);
   const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(field);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "dbengine/sql/local_cursor.h"
 
@@ -53,6 +54,14 @@ void WriteBlobField(TABSLocalCursor& cursor, Integer field, const void* data, In
 // value's bytes: a BLOB value's own, a text's characters (wide ones for a wide memo), any
 // other value's text. REQUIRES value is not null for a BLOB field.
 void StoreFieldValue(TABSLocalCursor& cursor, Integer field, TABSVariant& value);
+// The value a new record's BLOB or memo field takes: its default expression's value where it
+// has one (the declared default's text when that cannot be evaluated), else the default as
+// declared. False when the field has no default or it comes out null.
+bool BlobDefaultValue(const TABSFieldDef& field, TABSVariant& value);
+// Stores the default of every BLOB and memo field (physical numbers) of the cursor's current
+// record that given does not mark: the record's other fields take theirs when it is made.
+// REQUIRES given has one entry per field of the table.
+void StoreBlobDefaults(TABSLocalCursor& cursor, const std::vector<bool>& given);
 // Reads field (physical number) of the cursor's current record: a BLOB field's content (its
 // reference in the record means nothing elsewhere), as text (wide text for a wide memo), as
 // an expression over the field reads it; any other field's value as the record holds it.

@@ -299,4 +299,41 @@ TEST(SetOperations, AnEmptyCorrespondingByListIsRefusedWhereItIsRead) {
   }
 }
 
+// Paired columns of two number types: INTERSECT and EXCEPT compare the values as they are
+// (the first member's 1 is not the later one's 1.4, and a 70000 the SMALLINT column cannot
+// hold equals nothing in it), and a UNION refuses a value the first member's column cannot
+// hold rather than keep it wrapped.
+TEST(SetOperations, PairedNumbersOfTwoTypesCompareByTheirValues) {
+  const char* fill =
+      "CREATE TABLE A (N INTEGER, S SMALLINT); CREATE TABLE B (F FLOAT, N INTEGER); "
+      "INSERT INTO A VALUES (1, 1), (2, 2), (3, NULL), (NULL, 3); "
+      "INSERT INTO B VALUES (1.4, 70000), (2.0, 2), (3.0, 4464), (NULL, NULL)";
+  const struct {
+    const char* sql;
+    const char* result;
+  } cases[] = {
+      {"SELECT N FROM A INTERSECT SELECT F FROM B", "null;2;3"},
+      {"SELECT N FROM A EXCEPT SELECT F FROM B", "1"},
+      {"SELECT N FROM A INTERSECT ALL SELECT F FROM B", "null;2;3"},
+      {"SELECT S FROM A INTERSECT SELECT N FROM B", "null;2"},
+      {"SELECT S FROM A EXCEPT SELECT N FROM B", "1;3"},
+      {"SELECT N, S FROM A INTERSECT SELECT F, N FROM B", "2|2"},
+      {"SELECT S FROM A UNION SELECT N FROM B", "error 30051 Cannot cast from 'INTEGER' to 'SMALLINT' - Native error: 30051"},
+      {"SELECT S FROM A UNION ALL SELECT N FROM B", "error 30051 Cannot cast from 'INTEGER' to 'SMALLINT' - Native error: 30051"},
+      {"SELECT N FROM A UNION SELECT N FROM B", "null;1;2;3;4464;70000"},
+  };
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run(fill), "-");
+  TSQLScratchFile file("PAIRTYPES");
+  ASSERT_EQ(file.connection->Run(fill), "-");
+  for (const auto& c : cases) {
+    std::string ours = db.Run(c.sql);
+    if (ours.rfind("error", 0) == 0) ours += " " + db.lastMessage;
+    EXPECT_EQ(ours, c.result) << c.sql;
+    ours = file.connection->Run(c.sql);
+    if (ours.rfind("error", 0) == 0) ours += " " + file.connection->message;
+    EXPECT_EQ(ours, c.result) << "file " << c.sql;
+  }
+}
+
 }  // namespace

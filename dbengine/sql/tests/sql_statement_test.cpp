@@ -1384,3 +1384,79 @@ TEST(SQLStatements, CursorsKeepTheirOwnDefinitionsAcrossChanges) {
                 {"SELECT B || D FROM T", "x1;y2"}});
   EXPECT_EQ(Layout(OpenTableCursor(db.session, "T", true)->TableFieldDefs), "D@1 B@5 C@36");
 }
+
+namespace {
+
+// SELECT ... INTO with ORDER BY answers its rows in that order and stores them so, whatever
+// shape the plan takes, in the in-memory database and in a database file alike.
+template <class Db>
+void IntoKeepsTheOrder(Db& db, std::string& message) {
+  ASSERT_EQ(db.Run("CREATE TABLE S (A INTEGER, B VARCHAR(10)); INSERT INTO S VALUES (3, 'x'), (1, 'y'), (2, 'x'), (1, 'y')"),
+            "-");
+  const struct {
+    const char* Sql;
+    const char* Into;
+    const char* Rows;
+  } cases[] = {
+      {"SELECT A AS X, B INTO S1 FROM S ORDER BY A", "S1", "1|y;1|y;2|x;3|x"},
+      {"SELECT B INTO S2 FROM S ORDER BY A DESC", "S2", "x;x;y;y"},
+      {"SELECT DISTINCT B INTO S3 FROM S ORDER BY B DESC", "S3", "y;x"},
+      {"SELECT B, COUNT(*) AS N INTO S4 FROM S GROUP BY B ORDER BY N DESC, B DESC", "S4", "y|2;x|2"},
+      {"SELECT * INTO S5 FROM S ORDER BY B, A DESC", "S5", "3|x;2|x;1|y;1|y"},
+      {"SELECT TOP 2 * INTO S6 FROM S ORDER BY A DESC", "S6", "3|x;2|x"},
+      {"SELECT A, B INTO MEMORY S7 FROM S ORDER BY B DESC, A", "MEMORY S7", "1|y;1|y;2|x;3|x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db.Run(c.Sql), c.Rows) << c.Sql << "\n" << message;
+    EXPECT_EQ(db.Run(std::string("SELECT * FROM ") + c.Into), c.Rows) << c.Into;
+  }
+  EXPECT_EQ(db.Run("SELECT * FROM S1 WHERE X = 2"), "2|x");
+  EXPECT_EQ(db.Run("DROP TABLE MEMORY S7"), "-");
+}
+
+}  // namespace
+
+TEST(SQLStatements, IntoTablesKeepTheOrderByOrder) {
+  {
+    TSQLDatabase db;
+    std::string message;
+    IntoKeepsTheOrder(db, message);
+  }
+  TSQLScratchFile file("INTOORDER");
+  IntoKeepsTheOrder(*file.connection, file.connection->message);
+}
+
+namespace {
+
+// A memo or BLOB column that INSERT gives no value takes its DEFAULT, as the other columns
+// do: by its value (DEFAULT 'abc' gives abc), from VALUES and from a SELECT alike, and so do
+// the rows already there when ALTER TABLE adds such a column.
+template <class Db>
+void BlobDefaultsFillNewRows(Db& db, std::string& message) {
+  ASSERT_EQ(db.Run("CREATE TABLE MD (ID INTEGER, M MEMO DEFAULT 'abc', B BLOB DEFAULT 'xyz', N MEMO)"), "-");
+  const Case cases[] = {
+      {"INSERT INTO MD (ID) VALUES (1)", "-"},
+      {"INSERT INTO MD (ID, M) VALUES (2, 'given')", "-"},
+      {"INSERT INTO MD (ID, M, B) VALUES (3, NULL, 'b')", "-"},
+      {"INSERT INTO MD (ID) SELECT ID + 3 FROM MD WHERE ID = 1", "-"},
+      {"INSERT INTO MD VALUES (5, 'all', 'given', 'n')", "-"},
+      {"SELECT ID, M, B, N FROM MD ORDER BY ID", "1|abc|xyz|null;2|given|xyz|null;3|null|b|null;4|abc|xyz|null;5|all|given|n"},
+      // A column added with such a default gives it to the rows already there.
+      {"DELETE FROM MD WHERE ID > 2", "-"},
+      {"ALTER TABLE MD ADD (L MEMO DEFAULT 'later')", "-"},
+      {"SELECT ID, M, L FROM MD ORDER BY ID", "1|abc|later;2|given|later"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(db.Run(c.Sql), c.Result) << c.Sql << "\n" << message;
+}
+
+}  // namespace
+
+TEST(SQLStatements, InsertedRowsTakeTheDefaultsOfTheirMemosAndBlobs) {
+  {
+    TSQLDatabase db;
+    std::string message;
+    BlobDefaultsFillNewRows(db, message);
+  }
+  TSQLScratchFile file("BLOBDEFAULTS");
+  BlobDefaultsFillNewRows(*file.connection, file.connection->message);
+}

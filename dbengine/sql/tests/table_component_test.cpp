@@ -316,6 +316,33 @@ Strings Shown(TABSTable& t) {
 // After Post the appended record shows what the table stores (the numbers handed out, the
 // defaults, a text cut to its size, a memo) exactly as a fresh read of it does, on the
 // in-memory database and on a database file; a record its filter hides is not shown.
+// A memo's or BLOB's default is kept as the text a new record takes (a value has no memo
+// form to be converted to), and a new record takes its value: DEFAULT 'abc' as the SQL
+// definition declares it ("abc" in double quotation marks) gives abc.
+TEST(TableComponentTest, NewRecordsTakeTheDefaultsOfTheirMemosAndBlobs) {
+  TABSTable t(nullptr);
+  t.SetDatabaseName("MEMORY");
+  t.SetTableName("BLOBDEFAULTS");
+  AddField(t, "ID", atInteger);
+  AddField(t, "PLAIN", atMemo)->DefaultValue.SetAsString("dflt");
+  AddField(t, "DECLARED", atMemo)->DefaultValue.SetAsWideString(u"\"abc\"");
+  AddField(t, "BYTES", atBlob)->DefaultValue.SetAsString("xyz");
+  AddField(t, "NONE", atMemo);
+  t.CreateTable();
+  TDropTable drop(&t);
+  t.Open();
+  t.Append();
+  EXPECT_EQ(t.FieldByName("PLAIN")->GetAsString(), "dflt");
+  EXPECT_EQ(t.FieldByName("DECLARED")->GetAsString(), "abc");
+  EXPECT_EQ(t.FieldByName("BYTES")->GetAsString(), "xyz");
+  EXPECT_TRUE(t.FieldByName("NONE")->IsNull());
+  t.FieldByName("ID")->SetAsInteger(1);
+  t.Post();
+  t.First();
+  EXPECT_EQ(t.FieldByName("DECLARED")->GetAsString(), "abc");
+  EXPECT_EQ(t.FieldByName("PLAIN")->GetAsString(), "dflt");
+}
+
 TEST(TableComponentTest, APostedAppendShowsTheRecordAsTheTableStoresIt) {
   const AnsiString path = GetTempPath() + "vorlix_posted_append.dat";
   std::remove(path.c_str());
