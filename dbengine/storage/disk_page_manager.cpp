@@ -640,8 +640,60 @@ void TABSDiskPageManager::EndPageRuns() {
 
 void TABSDiskPageManager::FreePage(Integer pageNo) {
   const TFileUse use(*this);
-  if (MultiUser) WritePageChangeCounter(pageNo, PageCounterFreed);
+  WritePageChangeCounter(pageNo, PageCounterFreed);
   freeSpace_->Free(pageNo);
+}
+
+namespace {
+// The most pages whose freed marks are read and written as one range.
+constexpr Integer kFreedRunPages = 64;
+
+// Calls visit(first, count) for each run of consecutive numbers among pages.
+template <class Visit>
+void ForEachRun(std::vector<Integer> pages, Visit visit) {
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  for (std::size_t i = 0; i < pages.size();) {
+    std::size_t j = i + 1;
+    while (j < pages.size() && pages[j] == pages[j - 1] + 1 && j - i < kFreedRunPages) ++j;
+    visit(pages[i], static_cast<Integer>(j - i));
+    i = j;
+  }
+}
+}  // namespace
+
+bool TABSDiskPageManager::ReadCounterSpan(Integer first, Integer count) {
+  const Integer size = (count - 1) * Integer{PageSize} + 4;
+  counterSpan_.resize(static_cast<std::size_t>(size));
+  Integer n = 0;
+  return file_.ReadBuffer(counterSpan_.data(), PageOffset(first) + 4, size, &n) && n == size;
+}
+
+// A commit that drops a table frees its pages, mostly side by side: one read (and one write)
+// of a run's bytes from its first change counter to its last costs less than a call for
+// each page, and the bytes between go back as they were read.
+void TABSDiskPageManager::SaveFreedCounters(const std::vector<Integer>& pageNos) {
+  if (!journal_.IsActive()) return;
+  ForEachRun(pageNos, [&](Integer first, Integer count) {
+    if (count > 1 && ReadCounterSpan(first, count)) {
+      for (Integer i = 0; i < count; ++i)
+        journal_.SaveCopy(PageOffset(first + i) + 4, &counterSpan_[static_cast<std::size_t>(i) * PageSize], 4);
+    } else {
+      for (Integer i = 0; i < count; ++i) journal_.Save(file_, PageOffset(first + i) + 4, 4);
+    }
+  });
+}
+
+void TABSDiskPageManager::WriteFreedMarks(const std::vector<Integer>& pageNos) {
+  ForEachRun(pageNos, [&](Integer first, Integer count) {
+    if (count > 1 && ReadCounterSpan(first, count)) {
+      PrepareChange();
+      for (Integer i = 0; i < count; ++i) PutInt(&counterSpan_[static_cast<std::size_t>(i) * PageSize], PageCounterFreed);
+      file_.WriteBuffer(counterSpan_.data(), 20198, PageOffset(first) + 4, static_cast<Integer>(counterSpan_.size()));
+    } else {
+      for (Integer i = 0; i < count; ++i) WritePageChangeCounter(first + i, PageCounterFreed);
+    }
+  });
 }
 
 void TABSDiskPageManager::FreePages(const std::vector<Integer>& pageNos) {
@@ -650,8 +702,7 @@ void TABSDiskPageManager::FreePages(const std::vector<Integer>& pageNos) {
     return;
   }
   const TFileUse use(*this);
-  if (MultiUser)
-    for (Integer no : pageNos) WritePageChangeCounter(no, PageCounterFreed);
+  WriteFreedMarks(pageNos);
   freeSpace_->FreeAll(pageNos);
 }
 
@@ -696,10 +747,9 @@ bool TABSDiskPageManager::ReadPage(TABSPage* page) {
     if (!SkipPageChecks && ComputeCRC32(0, page->GetData(), PageDataSize) != page->GetCRC())
       throw EABSException(30446, "Decrypt page error. Check CRC failed. PageNo: %d", {page->PageNo});
   }
-  // A freed page keeps the change counter it had in a file held alone (no other process
-  // caches it, so the freed marker is not written): read back, it takes the marker here, so
-  // that it is known for a freed page as it is in a shared file (TABSDiskRecordManager::
-  // IsTableRecordPage reads it).
+  // A page free in the maps is taken for a freed one whatever change counter the file holds
+  // for it: a file held alone may have been written by a build that marked only the pages of
+  // shared files (TABSDiskRecordManager::IsTableRecordPage reads the mark).
   if (!MultiUser && freeSpace_ && !freeSpace_->IsSystemPage(page->PageNo)) {
     bool used = true;
     try {
@@ -777,9 +827,9 @@ void TABSDiskPageManager::CommitSessionPages(Integer session) {
       std::sort(freed.begin(), freed.end());
       for (Integer no : GetSessionPageNumbers(session))
         if (!std::binary_search(freed.begin(), freed.end(), no)) journal_.Save(file_, PageOffset(no), PageSize);
-      // Freeing a page writes its map pages, and its change counter when shared.
+      // Freeing a page writes its change counter and its map pages.
+      SaveFreedCounters(undo.Freed);
       for (Integer no : undo.Freed) {
-        if (MultiUser) journal_.Save(file_, PageOffset(no) + 4, 4);
         if (freeSpace_)
           for (Integer map : freeSpace_->MapPagesOf(no)) journal_.Save(file_, PageOffset(map), PageSize);
       }

@@ -157,11 +157,9 @@ class TABSDiskPageManager : public TABSPageManager {
   void InitObjectIdArea();
 
   // The page manager interface. Map pages are refused by GetPage and FreePageOnCommit (30434).
-  // A page freed in a shared (multi-user) file takes the freed marker as its change counter,
-  // for the processes that cache it; a file used by this process alone keeps the counter
-  // the page had (no other process compares it, and one opening the file later caches
-  // nothing from before), which spares a write per freed page; ReadPage gives such a page,
-  // free in the maps, the marker in memory, so that readers here know it as freed.
+  // A freed page takes the freed marker as its change counter in the file, for the
+  // processes that cache it and for every later reader; ReadPage also gives a page free in
+  // the maps the marker in memory.
   Integer GetPageCount() override;
   void AllocatePage(TABSPage* page) override;
   void FreePage(Integer pageNo) override;
@@ -204,6 +202,12 @@ class TABSDiskPageManager : public TABSPageManager {
   bool Exclusive = false;  // opened exclusively: every table lock is granted at once
 
  private:
+  // The freed marks of pages freed by a commit (journalled first by SaveFreedCounters),
+  // each run of consecutive pages read and written as one range where it can be read.
+  void SaveFreedCounters(const std::vector<Integer>& pageNos);
+  void WriteFreedMarks(const std::vector<Integer>& pageNos);
+  // Reads into counterSpan_ the bytes from first's change counter to that of the count-th page.
+  bool ReadCounterSpan(Integer first, Integer count);
   class TFileUse;
   // In design-time mode, closes the file between operations from now on.
   void ParkInDesignTime();
@@ -219,6 +223,7 @@ class TABSDiskPageManager : public TABSPageManager {
   TABSDatabaseFile file_;                       // the database file
   TABSRollbackJournal journal_;                 // active while a commit writes
   std::vector<Byte> runImage_;                  // WritePageRun's pages side by side
+  std::vector<Byte> counterSpan_;               // a run of freed pages, first counter to last
   std::vector<Integer> reserved_;               // the page run being handed out, ascending
   std::size_t reservedNext_ = 0;                // its first page not yet handed out
   Integer runPages_ = 0;                        // length of the next run; 0 outside page runs

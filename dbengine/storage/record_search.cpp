@@ -13,6 +13,55 @@ namespace {
 Integer SessionOfCursor(const TABSCursor* cursor) {
   return cursor->Session ? cursor->Session->SessionID : SystemSessionID;
 }
+
+bool BoundsFromBelow(Byte kind) { return kind == scEqual || kind == scGreater || kind == scGreaterOrEqual; }
+bool BoundsFromAbove(Byte kind) { return kind == scEqual || kind == scLess || kind == scLessOrEqual; }
+
+// Whether a's bound on one side (from below or from above) leaves no more keys than b's.
+bool Tighter(TABSIndex* index, const TABSIndexKeyCondition& a, const TABSIndexKeyCondition& b, bool below) {
+  Integer c = index->CompareKeys(a.KeyRecord, b.KeyRecord, std::min(a.KeyFieldCount, b.KeyFieldCount));
+  if (!below) c = -c;
+  if (c != 0) return c > 0;
+  const bool aStrict = a.Kind == scGreater || a.Kind == scLess;
+  const bool bStrict = b.Kind == scGreater || b.Kind == scLess;
+  if (a.KeyFieldCount == b.KeyFieldCount) return aStrict || !bStrict;
+  // Over the shorter key's columns the bounds meet: a strict shorter bound leaves out the
+  // whole run the longer one reaches into; an inclusive one takes it all.
+  return a.KeyFieldCount < b.KeyFieldCount ? aStrict : !bStrict;
+}
+
+// Two conditions on one index as the two ends of one scan: start is where a forward scan
+// begins, end where it stops (a backward scan the other way round). A lower and an upper
+// bound are the range between them. Otherwise (an equality beside a bound, or two bounds on
+// one side) the scan runs from the tighter bound below to the tighter bound above, each
+// side's bound from the index's end when neither bounds it: scanning from the first
+// condition's start to the second's end would take keys that one of them refuses, and
+// neither is tested again. False when one condition is the tighter on both sides (the other
+// holds wherever it does: it is scanned alone), or when a partial key makes the tighter one
+// uncertain.
+bool ScanEnds(TABSIndex* index, const TABSScanCondition& first, const TABSScanCondition& second, bool& firstStarts) {
+  const TABSIndexKeyCondition& a = first.Key;
+  const TABSIndexKeyCondition& b = second.Key;
+  const Integer sides = index->CompareConditions(a.Kind) * index->CompareConditions(b.Kind);
+  if (sides == -1) {
+    firstStarts = index->CompareConditions(a.Kind) < 0;
+    return true;
+  }
+  if (a.PartialKey || b.PartialKey) return false;
+  // 0: first, 1: second, -1: neither bounds that side.
+  auto tighter = [&](bool below) {
+    const bool byA = below ? BoundsFromBelow(a.Kind) : BoundsFromAbove(a.Kind);
+    const bool byB = below ? BoundsFromBelow(b.Kind) : BoundsFromAbove(b.Kind);
+    if (byA && byB) return Tighter(index, a, b, below) ? 0 : 1;
+    return byA ? 0 : byB ? 1 : -1;
+  };
+  Integer from = tighter(true), to = tighter(false);
+  if (from == -1) from = 1 - to;
+  if (to == -1) to = 1 - from;
+  if (from == to) return false;
+  firstStarts = from == 0;
+  return true;
+}
 }  // namespace
 
 TABSRecordSearch::TABSRecordSearch(TABSTableData& table, TABSCursor* cursor, bool forward, bool fromEnd,
@@ -150,12 +199,13 @@ void TABSRecordSearch::Choose() {
     // A list of keys is read in the table's order, record by record.
     if (!c.Alternatives.empty() && cursor_->HasIndex()) continue;
     TABSIndex* index = table_.IndexManager->GetIndex(c.IndexID);
-    // A lower and an upper bound on one index, side by side, make one range.
+    // Two conditions on one index, side by side, are scanned as one.
     Integer pair = -1;
+    bool firstStarts = true;
     if (i + 1 < count && c.Alternatives.empty()) {
       const TABSScanCondition& next = items[static_cast<std::size_t>(i + 1)];
       if (next.IsKey() && next.IndexID == c.IndexID && next.Alternatives.empty() &&
-          index->CompareConditions(c.Key.Kind) * index->CompareConditions(next.Key.Kind) == -1)
+          ScanEnds(index, c, next, firstStarts))
         pair = i + 1;
     }
     const TABSIndexKeyCondition& other = pair >= 0 ? items[static_cast<std::size_t>(pair)].Key : c.Key;
@@ -163,7 +213,13 @@ void TABSRecordSearch::Choose() {
     std::unique_ptr<TABSIndexSearchState> seed;
     if (c.Alternatives.empty()) {
       if (pair >= 0 && forward_) seed = index->CreateSearchState();
-      n = static_cast<Double>(index->EstimateKeyCount(session_, c.Key, other, records, seed.get()));
+      // The estimate takes its first condition for the start when that is a lower bound,
+      // else its second: the start goes where it is taken for one.
+      const TABSIndexKeyCondition& start = firstStarts ? c.Key : other;
+      const TABSIndexKeyCondition& end = firstStarts ? other : c.Key;
+      const bool startFirst = index->CompareConditions(start.Kind) < 0;
+      n = static_cast<Double>(index->EstimateKeyCount(session_, startFirst ? start : end, startFirst ? end : start,
+                                                      records, seed.get()));
     } else {
       // A long list is estimated from a few of its keys, spread over it: every estimate
       // searches the index twice, and the choice (the list or no index) rarely turns on the
@@ -266,9 +322,11 @@ bool TABSRecordSearch::Run(TABSExpression* extra, const std::vector<TABSScanCond
   }
   if (partner_ >= 0) {
     // Forwards the scan starts at the lower bound, backwards at the upper one.
-    const TABSIndex* index = table_.IndexManager->GetIndex(list_.Items[static_cast<std::size_t>(main_)].IndexID);
-    const bool mainIsLower = index->CompareConditions(list_.Items[static_cast<std::size_t>(main_)].Key.Kind) < 0;
-    if (mainIsLower != forward_) {
+    TABSIndex* index = table_.IndexManager->GetIndex(list_.Items[static_cast<std::size_t>(main_)].IndexID);
+    bool mainStarts = true;
+    ScanEnds(index, list_.Items[static_cast<std::size_t>(main_)], list_.Items[static_cast<std::size_t>(partner_)],
+             mainStarts);
+    if (mainStarts != forward_) {
       std::swap(main_, partner_);
       seed_.reset();
     }

@@ -198,16 +198,30 @@ void TABSRollbackJournal::ProtectTruncation(TABSDatabaseFile& file, Int64 size) 
   Sync();
 }
 
+void TABSRollbackJournal::SaveCopy(Int64 offset, const Byte* bytes, Integer count) {
+  if (!IsActive() || offset >= originalSize_ || !saved_.insert(offset).second) return;
+  FlushRun();
+  AppendEntry(nullptr, bytes, offset, count);
+}
+
 void TABSRollbackJournal::Append(TABSDatabaseFile& file, Int64 offset, Integer count) {
+  AppendEntry(&file, nullptr, offset, count);
+}
+
+void TABSRollbackJournal::AppendEntry(TABSDatabaseFile* file, const Byte* bytes, Int64 offset, Integer count) {
   const auto n = static_cast<Integer>(std::min<Int64>(count, originalSize_ - offset));
   const std::size_t at = pending_.size();
   pending_.resize(at + static_cast<std::size_t>(kEntryHeaderSize + n));
   Byte* entry = pending_.data() + at;
-  try {
-    file.ReadBufferOrRaise(entry + kEntryHeaderSize, 20298, offset, n);
-  } catch (...) {
-    pending_.resize(at);  // no half-made entry reaches the journal
-    throw;
+  if (file == nullptr) {
+    std::memcpy(entry + kEntryHeaderSize, bytes, static_cast<std::size_t>(n));
+  } else {
+    try {
+      file->ReadBufferOrRaise(entry + kEntryHeaderSize, 20298, offset, n);
+    } catch (...) {
+      pending_.resize(at);  // no half-made entry reaches the journal
+      throw;
+    }
   }
   PutLE(entry, static_cast<UInt64>(offset), 8);
   PutLE(entry + 8, static_cast<UInt64>(n), 4);

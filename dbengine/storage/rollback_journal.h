@@ -52,6 +52,8 @@ class TABSRollbackJournal {
   // REQUIRES: the range is not changed before Protect or Sync (every write of the database
   // file during a commit goes through Protect).
   void Save(TABSDatabaseFile& file, Int64 offset, Integer count);
+  // Save, with the old bytes given: the caller has just read them from the file.
+  void SaveCopy(Int64 offset, const Byte* bytes, Integer count);
   // The range at offset needs no old bytes: a page the commit's own session took from the
   // free space, which nothing committed refers to. Later saves of the offset do nothing.
   void Skip(Int64 offset);
@@ -88,6 +90,8 @@ class TABSRollbackJournal {
   // Records a saved run of adjacent ranges, if any, as one entry.
   void FlushRun();
   void Append(TABSDatabaseFile& file, Int64 offset, Integer count);
+  // An entry for the bytes at offset: read from file, or copied from bytes when given.
+  void AppendEntry(TABSDatabaseFile* file, const Byte* bytes, Int64 offset, Integer count);
   // Writes the entries kept in memory to the journal file.
   void WriteOut();
 

@@ -45,12 +45,12 @@ bool TABSDatabaseTableLockManager::HasCoveringLock(const LockList& list, TABSTab
 }
 
 void TABSDatabaseTableLockManager::Add(LockList& list, TABSTableLockType type, Integer table, Byte callerFlag,
-                                       bool inFile) {
+                                       bool inFile, const TABSRecordID& record) {
   if (Lock* l = Find(list, type, table)) {
     ++l->Count;
     return;
   }
-  list.push_back({type, table, 1, inFile, callerFlag});
+  list.push_back({type, table, 1, inFile, callerFlag, record});
 }
 
 bool TABSDatabaseTableLockManager::Remove(LockList& list, TABSTableLockType type, Integer table, bool force) {
@@ -139,7 +139,8 @@ bool TABSDatabaseTableLockManager::ReapplyCovered(Integer session, TABSTableLock
   bool result = true;
   for (Lock& l : List(session))
     if (l.Table == file.StartPage() && !l.InFile && TableLockCovers(released, l.Type)) {
-      result = file.LockTableByte(session, l.Type);
+      // A record lock's byte goes with the record it locks, as LockRecord writes it.
+      result = l.Type == ltRecord ? file.LockRecordByte(session, l.Record) : file.LockTableByte(session, l.Type);
       l.InFile = true;
     }
   if (released != ltExclusive) file.UnlockFile();
@@ -182,7 +183,7 @@ bool TABSDatabaseTableLockManager::LockRecord(Integer session, TABSTableLocksFil
   if (Find(list, ltRecord, table)) return false;
   const Lock* write = Find(list, ltTransactionWrite, table);
   if (Find(list, ltExclusive, table) || (write && write->CallerFlag == 0)) {
-    Add(list, ltRecord, table, 1, false);
+    Add(list, ltRecord, table, 1, false, record);
     return true;
   }
   for (Integer attempt = 0; attempt < attempts; ++attempt) {
@@ -199,7 +200,7 @@ bool TABSDatabaseTableLockManager::LockRecord(Integer session, TABSTableLocksFil
       file.UnlockFile();
     }
     if (locked) {
-      Add(List(session), ltRecord, table, 1, true);
+      Add(List(session), ltRecord, table, 1, true, record);
       return true;
     }
     Pause(guard, static_cast<Cardinal>(delay));

@@ -47,13 +47,17 @@ class TABSDatabaseTableLockManager : public TObject {
     Integer Count;
     bool InFile;      // held as a lock byte (type 6: as the whole-file lock)
     Byte CallerFlag;  // 1 for a lock granted through a covering one
+    // The record a record lock (type 5) holds: the file must name it beside the lock byte
+    // when a covering lock goes, or other openers would test a stale record against it.
+    TABSRecordID Record{};
   };
   using LockList = std::vector<Lock>;
 
   LockList& List(Integer session);
   static Lock* Find(LockList& list, TABSTableLockType type, Integer table);
   static bool HasCoveringLock(const LockList& list, TABSTableLockType type, Integer table);
-  static void Add(LockList& list, TABSTableLockType type, Integer table, Byte callerFlag, bool inFile);
+  static void Add(LockList& list, TABSTableLockType type, Integer table, Byte callerFlag, bool inFile,
+                  const TABSRecordID& record = {});
   // Whether the removed record was in the file; 20202 when there is none.
   static bool Remove(LockList& list, TABSTableLockType type, Integer table, bool force);
   bool ReapplyCovered(Integer session, TABSTableLockType released, TABSTableLocksFile& file,

@@ -546,6 +546,112 @@ TEST(LocalCursorModel, SearchPlansMergeAndDetach) {
   RecordTestPreparer = preparer;
 }
 
+// Two key conditions on one two-column index, of every kind, over one or both columns, as
+// FindKey keys, a range and the distinct step give them: whatever the merging leaves of
+// them is scanned as one range where they are side by side, an equality beside a bound too,
+// and the rows are exactly those that meet both, forwards and backwards, whatever the
+// cursor's order. A condition on one column beside one on both that it brackets makes the
+// narrow range between them, not the whole run of the first column's value.
+TEST(LocalCursorModel, TwoConditionsOnOneIndexScanAsOneRange) {
+  TTable t("PAIRS", 0, 1000, [](TABSIndexDefs& indexes, TABSConstraintDefs&) {
+    TABSIndexDef* two = indexes.AddIndexDef();
+    two->Name = "IX_NAME_N";
+    two->Columns = {{"NAME", false, false, 20}, {"N", false, false, 20}};
+  });
+  std::vector<TRow> model;
+  for (const char* name : {"a", "b", "c", "d"})
+    for (Integer n = 0; n < 5; ++n) {
+      ASSERT_EQ(t.Insert(name, n), lrOk);
+      model.push_back({static_cast<Int64>(model.size() + 1), name, n});
+    }
+  const Integer index = t.cursor.IndexDefs.FindByName("IX_NAME_N")->ObjectId;
+  struct TKey {
+    std::string Name;
+    Integer N;
+    std::vector<Byte> Buffer;
+  };
+  std::vector<TKey> keys;
+  for (const char* name : {"b", "c"})
+    for (Integer n : {1, 3}) {
+      TKey k{name, n, t.KeyN(n)};
+      TABSVariant v;
+      v.SetAsString(name);
+      t.cursor.SetFieldValue(v, fName, k.Buffer.data(), true);
+      keys.push_back(std::move(k));
+    }
+  struct TCond {
+    const TKey* Key;
+    Integer Fields;
+    Byte Kind;
+  };
+  auto meets = [](const TRow& r, const TCond& c) {
+    int cmp = r.Name.compare(c.Key->Name);
+    cmp = cmp < 0 ? -1 : cmp > 0;
+    if (cmp == 0 && c.Fields == 2) cmp = *r.N < c.Key->N ? -1 : *r.N > c.Key->N;
+    return TABSScanCondition::Meets(cmp, c.Kind);
+  };
+  auto toRun = [&](const std::vector<TCond>& conds) {
+    std::vector<TABSScanCondition> run;
+    for (const TCond& c : conds) run.push_back(TABSScanCondition::ForKey(index, c.Key->Buffer.data(), c.Fields, c.Kind));
+    return run;
+  };
+  // The rows one search after another finds, from the end in the direction.
+  auto scan = [&](const std::vector<TCond>& conds, bool forward) {
+    std::vector<TRow> rows;
+    std::vector<Byte> record(static_cast<std::size_t>(t.cursor.RecordBufferSize));
+    TABSRecordID id;
+    for (bool first = true; rows.size() <= model.size(); first = false) {
+      TABSRecordSearch search(*t.cursor.TableData, &t.cursor, forward, first, nullptr, false);
+      if (!first) search.SetStart(id, record.data());
+      if (!search.Run(nullptr, toRun(conds), record.data(), id)) break;
+      std::memcpy(t.cursor.CurrentRecord, record.data(), record.size());
+      rows.push_back(t.Current());
+    }
+    if (!forward) std::reverse(rows.begin(), rows.end());
+    return rows;
+  };
+  auto byId = [](std::vector<TRow> rows) {
+    std::sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Id < b.Id; });
+    return rows;
+  };
+  for (const char* order : {"IX_NAME_N", "", "IX_N"}) {
+    t.cursor.SetIndexName(order);
+    for (const TKey& ka : keys)
+      for (const TKey& kb : keys)
+        for (Integer fa : {1, 2})
+          for (Integer fb : {1, 2})
+            for (Byte a = scEqual; a <= scGreaterOrEqual; ++a)
+              for (Byte b = scEqual; b <= scGreaterOrEqual; ++b) {
+                const std::vector<TCond> conds = {{&ka, fa, a}, {&kb, fb, b}};
+                std::vector<TRow> expected;
+                for (const TRow& r : model)
+                  if (meets(r, conds[0]) && meets(r, conds[1])) expected.push_back(r);
+                const std::vector<TRow> forward = scan(conds, true), backward = scan(conds, false);
+                ASSERT_EQ(byId(forward), expected)
+                    << order << ": " << ka.Name << ka.N << "/" << fa << " kind " << int(a) << ", " << kb.Name
+                    << kb.N << "/" << fb << " kind " << int(b);
+                ASSERT_EQ(forward, backward) << order << ": kinds " << int(a) << ", " << int(b);
+              }
+  }
+  // NAME = 'c' beside (NAME, N) >= ('c', 3) and beside (NAME, N) <= ('c', 1): each pair is
+  // the scan's range, whichever comes first, and it yields just its rows.
+  t.cursor.SetIndexName("IX_NAME_N");
+  const TKey& c1 = keys[2];
+  const TKey& c3 = keys[3];
+  const std::vector<std::vector<TCond>> pairs = {
+      {{&c1, 1, scEqual}, {&c3, 2, scGreaterOrEqual}}, {{&c3, 2, scGreaterOrEqual}, {&c1, 1, scEqual}},
+      {{&c1, 1, scEqual}, {&c1, 2, scLessOrEqual}},    {{&c1, 2, scLessOrEqual}, {&c1, 1, scEqual}}};
+  for (const auto& conds : pairs)
+    for (bool forward : {true, false}) {
+      TABSRecordSearch search(*t.cursor.TableData, &t.cursor, forward, true, nullptr, false);
+      std::vector<Byte> record(static_cast<std::size_t>(t.cursor.RecordBufferSize));
+      TABSRecordID id;
+      ASSERT_TRUE(search.Run(nullptr, toRun(conds), record.data(), id));
+      EXPECT_GE(search.Main(), 0);
+      EXPECT_GE(search.Partner(), 0) << int(conds[0].Kind) << " " << int(conds[1].Kind) << " forward " << forward;
+    }
+}
+
 // After deleting the current row of a filtered cursor, the cursor stands on the row that
 // followed it among those the filter passes, else on the one before, in index and in
 // physical order (as on a file's table); the steps go on from there.
@@ -1405,3 +1511,4 @@ TEST(MemoryRecordManager, SlotsAndApproximateNumbers) {
 }
 
 }  // namespace
+

@@ -218,37 +218,43 @@ TEST_F(DiskPageManager, ACommitThatOnlyFreesPagesFreesThem) {
   EXPECT_EQ(ReadAll(name_)[38], 2);  // and counted as a commit
 }
 
-// A freed page takes the freed mark as its change counter in a shared file, for the other
-// processes that cache it; in a file this process holds alone it keeps the counter it had
-// (nobody else compares it) and takes the mark only when read back. Either way the maps
-// hold it free, freed by a commit or at once.
-TEST_F(DiskPageManager, AFreedPageCarriesTheFreedMarkOnlyInASharedFile) {
+// A freed page takes the freed mark as its change counter in the file, shared or held
+// alone, freed by a commit (side by side with others or on its own) or at once; nothing
+// else of any page changes, and the maps hold it free. Read back, it carries the mark.
+TEST_F(DiskPageManager, AFreedPageCarriesTheFreedMarkInTheFile) {
   struct TCase {
     bool shared;
     bool byCommit;
   };
+  const std::vector<Integer> freedPages = {3, 4, 5, 7};  // a run of three and one alone
   for (const TCase c : {TCase{true, true}, TCase{true, false}, TCase{false, true}, TCase{false, false}}) {
     SCOPED_TRACE(std::string(c.shared ? "shared" : "alone") + (c.byCommit ? ", by a commit" : ", at once"));
-    CreateWithPages(3, {}, 1024);
-    Byte before[4];
+    CreateWithPages(8, {}, 1024);
+    auto pages = [&](TABSDiskPageManager& pm) {
+      std::vector<std::vector<Byte>> images;
+      for (Integer no = 2; no <= 9; ++no) {
+        images.emplace_back(1024);
+        pm.ReadPagePart(images.back().data(), no, 1024, 0);
+      }
+      return images;
+    };
+    std::vector<std::vector<Byte>> before;
     {
       TABSDiskPageManager pm;
       bool multiUser = c.shared, needsRepair = false, readOnly = false;
       pm.OpenDatabaseFile(name_, {}, multiUser, false, needsRepair, readOnly);
       ASSERT_EQ(multiUser, c.shared);
-      pm.ReadPagePart(before, 3, 4, 4);
+      before = pages(pm);
       if (c.byCommit) {
-        pm.FreePageOnCommit(0, 3);
+        for (Integer no : freedPages) pm.FreePageOnCommit(0, no);
         pm.CommitSessionPages(0);
       } else {
-        pm.FreePage(3);
+        for (Integer no : freedPages) pm.FreePage(no);
       }
-      EXPECT_FALSE(pm.GetFreeSpaceManager()->IsPageUsed(3));
-      // Read back, the freed page carries the marker in memory either way; a used page
-      // keeps its own counter.
+      for (Integer no : freedPages) EXPECT_FALSE(pm.GetFreeSpaceManager()->IsPageUsed(no));
       TABSPage freed(&pm), used(&pm);
-      freed.PageNo = 3;
-      used.PageNo = 2;
+      freed.PageNo = 4;
+      used.PageNo = 6;
       ASSERT_TRUE(pm.ReadPage(&freed));
       ASSERT_TRUE(pm.ReadPage(&used));
       EXPECT_EQ(freed.GetChangeCounter(), PageCounterFreed);
@@ -256,14 +262,15 @@ TEST_F(DiskPageManager, AFreedPageCarriesTheFreedMarkOnlyInASharedFile) {
     }
     TABSDiskPageManager pm;
     Open(pm);
-    Byte counter[4];
-    pm.ReadPagePart(counter, 3, 4, 4);
-    if (c.shared) {
-      EXPECT_EQ(counter[3], 0x7F);
-    } else {
-      EXPECT_EQ(std::memcmp(counter, before, 4), 0);
+    std::vector<std::vector<Byte>> after = pages(pm);
+    for (Integer no = 2; no <= 9; ++no) {
+      std::vector<Byte>& expected = before[static_cast<std::size_t>(no - 2)];
+      const Byte mark[4] = {0xFF, 0xFF, 0xFF, 0x7F};  // PageCounterFreed, little-endian
+      EXPECT_NE(std::memcmp(&expected[4], mark, 4), 0);
+      if (std::find(freedPages.begin(), freedPages.end(), no) != freedPages.end())
+        std::memcpy(&expected[4], mark, 4);
+      EXPECT_EQ(after[static_cast<std::size_t>(no - 2)], expected) << "page " << no;
     }
-    EXPECT_NE(before[3], 0x7F);
     pm.CloseDatabaseFile();
     DeleteFile(name_);
   }

@@ -112,4 +112,29 @@ TEST_F(TableLocks, RecordLocksAndTheCommitsTypeFourLocks) {
   EXPECT_TRUE(other.LockTable(1, 4, 0, false, 10, 1, secondB));
 }
 
+// A record lock taken under a lock that stands in for it (the table held exclusively, or
+// written with caller flag 0) reaches the file when that lock goes, with the record it
+// locks: another opener is refused that record, and only it, until it is unlocked.
+TEST_F(TableLocks, ARecordLockCoveredByATableLockReachesTheFileWithItsRecord) {
+  for (const TABSTableLockType covering : {TABSTableLockType{6}, TABSTableLockType{3}}) {
+    SCOPED_TRACE(static_cast<int>(covering));
+    TABSDatabaseTableLockManager m(kSlots, &a_), other(kSlots, &b_);
+    TABSTableLocksFile fa(&a_), fb(&b_);
+    fa.Open(tables_[0]);
+    fb.Open(tables_[0]);
+    // An earlier record lock leaves its record id behind in the file.
+    ASSERT_TRUE(m.LockRecord(0, fa, 100, 15, {7, 1}));
+    ASSERT_TRUE(m.UnlockRecord(0, fa, {7, 1}));
+    ASSERT_TRUE(m.LockTable(0, covering, 0, false, 10, 1, fa));
+    ASSERT_TRUE(m.LockRecord(0, fa, 100, 15, {9, 3}));
+    ASSERT_TRUE(m.UnlockTable(0, covering, false, false, fa));
+    EXPECT_FALSE(other.LockRecord(1, fb, 10, 3, {9, 3}));
+    ASSERT_TRUE(other.LockRecord(1, fb, 10, 3, {7, 1}));
+    ASSERT_TRUE(other.UnlockRecord(1, fb, {7, 1}));
+    ASSERT_TRUE(m.UnlockRecord(0, fa, {9, 3}));
+    ASSERT_TRUE(other.LockRecord(1, fb, 10, 3, {9, 3}));
+    ASSERT_TRUE(other.UnlockRecord(1, fb, {9, 3}));
+  }
+}
+
 }  // namespace
