@@ -242,6 +242,30 @@ TEST_F(DBEditTest, ADataFieldIsOneNameEvenWithASemicolon) {
   EXPECT_EQ(edit->GetText(), "");
 }
 
+// What a grid painting a copy of the edit shows: the field's display text in the edit's
+// letter case, as the edit itself shows it.
+class PaintedCopyEdit : public TDBEditEh {
+ public:
+  using TDBEditEh::TDBEditEh;
+  using TDBEditEh::TextForPainting;
+};
+
+TEST_F(DBEditTest, APaintedCopyShowsTheFieldsTextInTheEditsCase) {
+  auto* copy = new PaintedCopyEdit(form.get());
+  copy->SetParent(form.get());
+  copy->SetDataSource(source.get());
+  copy->SetDataField("S");
+  copy->SetControlState(copy->GetControlState() | csPaintCopy);
+  const std::pair<TEditCharCase, const char*> cases[] = {{ecNormal, "aBc"}, {ecUpperCase, "ABC"}, {ecLowerCase, "abc"}};
+  data->Edit();
+  data->FieldByName("S")->SetAsString("aBc");
+  for (auto [charCase, expected] : cases) {
+    copy->SetCharCase(charCase);
+    EXPECT_EQ(copy->TextForPainting(), expected) << charCase;
+  }
+  data->Cancel();
+}
+
 TEST_F(DBEditTest, WithoutDataTheEditKeepsItsOwnValueAndBecomesWritableWhenTyped) {
   EXPECT_TRUE(edit->DataLink()->DataIndependent());
   TDBEditEh fresh(nullptr);
