@@ -673,8 +673,8 @@ void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
     return;
   }
   if (mruList_->DroppedDown) {
-    // Keys by virtual key move the list; typed characters stay with the edit, since "!", """,
-    // "&" and "(" share their codes with Page Up, Page Down, Up and Down and would be lost.
+    // Keys by virtual key move the list; typed characters stay with the edit, since '!', '"',
+    // '&' and '(' share their codes with Page Up, Page Down, Up and Down and would be lost.
     if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
         ((key == VK_HOME || key == VK_END) && (shift & ssCtrl))) {
       SendMessage(mruListBox_->GetHandle(), WM_KEYDOWN, key, 0);
