@@ -1032,7 +1032,7 @@ void TCustomDBEditEh::PaintWindow(HDC dc) {
   TAlignment align = GetAlignment();
   if (UseRightToLeftAlignment() && align != taCenter)
     align = align == taLeftJustify ? taRightJustify : taLeftJustify;
-  if ((align == taLeftJustify || focused_ || wordWrap_) && !(GetControlState() & csPaintCopy)) {
+  if ((align == taLeftJustify || focused_ || wordWrap_) && !(GetControlState() & csPaintCopy) && !ShowsOwnName()) {
     CorrectRightToLeftStyle(align);
     TCustomMaskEdit::PaintWindow(dc);
     // The window fills its whole client area: the picture goes over it again.
@@ -1070,7 +1070,12 @@ void TCustomDBEditEh::PaintWindow(HDC dc) {
   DrawRequiredMark(dc);
 }
 
+bool TCustomDBEditEh::ShowsOwnName() const {
+  return (ComponentState() & csDesigning) && !dataLink_->GetActive();
+}
+
 AnsiString TCustomDBEditEh::TextForPainting() {
+  if (ShowsOwnName()) return GetName();
   if ((GetControlState() & csPaintCopy) && Field() != nullptr) {
     // The field's own text bypasses the window, which would have converted its case.
     const AnsiString text = Field()->GetDisplayText();

@@ -266,6 +266,24 @@ TEST_F(DBEditTest, APaintedCopyShowsTheFieldsTextInTheEditsCase) {
   data->Cancel();
 }
 
+// Being designed over a closed data set, the edit shows its own name; with live data, or
+// holding a value of its own, it shows its text.
+TEST_F(DBEditTest, ADesignedEditWithoutLiveDataShowsItsName) {
+  auto* copy = new PaintedCopyEdit(form.get());
+  copy->SetParent(form.get());
+  copy->SetName("edtText");
+  copy->SetText("own");
+  copy->SetDesigning(true, false);
+  EXPECT_EQ(copy->TextForPainting(), "own") << "a data-independent edit has its own value";
+  copy->SetDataSource(source.get());
+  copy->SetDataField("S");
+  EXPECT_EQ(copy->TextForPainting(), "abc");
+  data->Close();
+  EXPECT_EQ(copy->TextForPainting(), "edtText");
+  copy->SetDesigning(false, false);
+  EXPECT_NE(copy->TextForPainting(), "edtText");
+}
+
 TEST_F(DBEditTest, WithoutDataTheEditKeepsItsOwnValueAndBecomesWritableWhenTyped) {
   EXPECT_TRUE(edit->DataLink()->DataIndependent());
   TDBEditEh fresh(nullptr);
