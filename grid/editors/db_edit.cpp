@@ -673,7 +673,8 @@ void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
     return;
   }
   if (mruList_->DroppedDown) {
-    // Keys by virtual key move the list; typed characters stay with the edit.
+    // Keys by virtual key move the list; typed characters stay with the edit, since '!', '"',
+    // '&' and '(' share their codes with Page Up, Page Down, Up and Down and would be lost.
     if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
         ((key == VK_HOME || key == VK_END) && (shift & ssCtrl))) {
       SendMessage(mruListBox_->GetHandle(), WM_KEYDOWN, key, 0);
@@ -1031,7 +1032,7 @@ void TCustomDBEditEh::PaintWindow(HDC dc) {
   TAlignment align = GetAlignment();
   if (UseRightToLeftAlignment() && align != taCenter)
     align = align == taLeftJustify ? taRightJustify : taLeftJustify;
-  if ((align == taLeftJustify || focused_ || wordWrap_) && !(GetControlState() & csPaintCopy)) {
+  if ((align == taLeftJustify || focused_ || wordWrap_) && !(GetControlState() & csPaintCopy) && !ShowsOwnName()) {
     CorrectRightToLeftStyle(align);
     TCustomMaskEdit::PaintWindow(dc);
     // The window fills its whole client area: the picture goes over it again.
@@ -1069,8 +1070,19 @@ void TCustomDBEditEh::PaintWindow(HDC dc) {
   DrawRequiredMark(dc);
 }
 
+bool TCustomDBEditEh::ShowsOwnName() const {
+  return (ComponentState() & csDesigning) && !dataLink_->GetActive();
+}
+
 AnsiString TCustomDBEditEh::TextForPainting() {
-  if ((GetControlState() & csPaintCopy) && Field() != nullptr) return Field()->GetDisplayText();
+  if (ShowsOwnName()) return GetName();
+  if ((GetControlState() & csPaintCopy) && Field() != nullptr) {
+    // The field's own text bypasses the window, which would have converted its case.
+    const AnsiString text = Field()->GetDisplayText();
+    if (GetCharCase() == ecUpperCase) return AnsiUpperCase(text);
+    if (GetCharCase() == ecLowerCase) return AnsiLowerCase(text);
+    return text;
+  }
   return GetEditText();
 }
 

@@ -198,6 +198,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void PaintWindow(HDC dc) override;
   // The text drawn by PaintWindow: a copy painted for a grid shows the field's display text.
   virtual AnsiString TextForPainting();
+  // Being designed without live data, the edit shows its own name instead of a text.
+  bool ShowsOwnName() const;
   virtual void DrawRequiredMark(HDC dc);
   void CMShowingChanged(TMessage& m) override;
   void Notification(TComponent* component, TOperation operation) override;

@@ -80,7 +80,6 @@ void TEditButtonControlEh::CallOnDown(bool topButton) {
 void TEditButtonControlEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   TSpeedButton::MouseDown(button, shift, x, y);
   if (button != mbLeft) return;
-  poppedUp_ = false;
   UpdatePressedPart(y);
   if (pressedPart_ < 1 || !FireDown()) return;
   if (repeatTimer_ == nullptr) {
@@ -114,23 +113,15 @@ void TEditButtonControlEh::WMCancelMode(TMessage& m) {
 }
 
 void TEditButtonControlEh::MouseMove(TShiftState shift, Integer x, Integer y) {
+  // The speed button presses again whenever the pointer is over it; an up-down button then
+  // lets go again while the pointer is outside the half the press began in, so returning
+  // to that half presses it again and resumes the repeat.
   TSpeedButton::MouseMove(shift, x, y);
-  if (!dragging_ || !IsUpDownStyle(style_)) return;
-  if (poppedUp_) {
-    // Once up, the button stays up for the rest of the press.
-    if (state_ == bsDown) {
-      state_ = bsUp;
-      Invalidate();
-    }
-    return;
-  }
-  if (state_ != bsDown) return;
+  if (!dragging_ || !IsUpDownStyle(style_) || state_ != bsDown) return;
   const Integer h = GetHeight();
-  const bool left = pressedPart_ == 2 ? y < h / 2 : pressedPart_ == 1 ? y > h - h / 2 : false;
-  if (left) {
-    poppedUp_ = true;
+  const bool outside = pressedPart_ == 2 ? y < h / 2 : pressedPart_ == 1 ? y > h - h / 2 : false;
+  if (outside) {
     state_ = bsUp;
-    pressedPart_ = 0;
     Invalidate();
   }
 }

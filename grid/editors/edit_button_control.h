@@ -62,7 +62,6 @@ class TEditButtonControlEh : public TSpeedButton {
   bool active_ = false;
   bool heldDown_ = false;
   Integer pressedPart_ = 0;
-  bool poppedUp_ = false;  // the pointer left the pressed half during this press
   TEditButtonStyleEh style_ = ebsDropDownEh;
   TTimer* repeatTimer_ = nullptr;  // made on first use; owned as a component
 };

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/arith.h"
 #include "platform/ui/controls/application.h"
+#include "platform/ui/window/placement.h"
 
 namespace {
 
@@ -34,9 +35,11 @@ const TInterceptorClass* FindReadPropertyInterceptor(const std::type_info& targe
   return nullptr;
 }
 
-// Our window layer keeps a form's bounds as its normal rectangle in every state, so the
-// restored bounds are the bounds.
 TRect FormRestoredBounds(TCustomForm* form) {
+  if (form->GetWindowState() != wsNormal && form->HandleAllocated()) {
+    WINDOWPLACEMENT placement;
+    if (GetWindowPlacement(form->GetHandle(), &placement)) return placement.rcNormalPosition;
+  }
   return Bounds(form->GetLeft(), form->GetTop(), form->GetWidth(), form->GetHeight());
 }
 
@@ -76,6 +79,7 @@ void TFormStoragePropertyInterceptor::SetTop(Integer value) {
 
 void TFormStoragePropertyInterceptor::AfterRead() {
   const Integer screen = ScreenPixelsPerInch();
+  // A resolution of 0 scales nothing: the values keep their own size.
   if (pixelsPerInch_ > 0 && pixelsPerInch_ != screen) {
     height_ = MulDiv(height_, screen, pixelsPerInch_);
     left_ = MulDiv(left_, screen, pixelsPerInch_);
@@ -84,10 +88,16 @@ void TFormStoragePropertyInterceptor::AfterRead() {
   }
   auto* form = dynamic_cast<TCustomForm*>(Target);
   if (form == nullptr) return;
-  // The normal rectangle first, so a maximised form restores to the values read.
-  form->SetBounds(left_, top_, width_, height_);
   form->SetWindowState(windowState_);
   form->SetActiveControl(activeControl_);
+  if (form->GetWindowState() != wsNormal && form->HandleAllocated()) {
+    // A maximised window keeps its own bounds; the values read are where it restores to.
+    WINDOWPLACEMENT placement;
+    placement.rcNormalPosition = ::Bounds(left_, top_, width_, height_);
+    SetWindowPlacement(form->GetHandle(), &placement);
+  } else {
+    form->SetBounds(left_, top_, width_, height_);
+  }
   if ((form->GetPosition() == poScreenCenter || form->GetPosition() == poDesktopCenter) &&
       !(form->ComponentState() & csDesigning) && positionRead_)
     form->SetPosition(poDesigned);

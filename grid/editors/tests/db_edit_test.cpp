@@ -265,6 +265,48 @@ TEST_F(DBEditTest, ADataFieldIsOneNameEvenWithASemicolon) {
   EXPECT_EQ(edit->GetText(), "");
 }
 
+// What a grid painting a copy of the edit shows: the field's display text in the edit's
+// letter case, as the edit itself shows it.
+class PaintedCopyEdit : public TDBEditEh {
+ public:
+  using TDBEditEh::TDBEditEh;
+  using TDBEditEh::TextForPainting;
+};
+
+TEST_F(DBEditTest, APaintedCopyShowsTheFieldsTextInTheEditsCase) {
+  auto* copy = new PaintedCopyEdit(form.get());
+  copy->SetParent(form.get());
+  copy->SetDataSource(source.get());
+  copy->SetDataField("S");
+  copy->SetControlState(copy->GetControlState() | csPaintCopy);
+  const std::pair<TEditCharCase, const char*> cases[] = {{ecNormal, "aBc"}, {ecUpperCase, "ABC"}, {ecLowerCase, "abc"}};
+  data->Edit();
+  data->FieldByName("S")->SetAsString("aBc");
+  for (auto [charCase, expected] : cases) {
+    copy->SetCharCase(charCase);
+    EXPECT_EQ(copy->TextForPainting(), expected) << charCase;
+  }
+  data->Cancel();
+}
+
+// Being designed over a closed data set, the edit shows its own name; with live data, or
+// holding a value of its own, it shows its text.
+TEST_F(DBEditTest, ADesignedEditWithoutLiveDataShowsItsName) {
+  auto* copy = new PaintedCopyEdit(form.get());
+  copy->SetParent(form.get());
+  copy->SetName("edtText");
+  copy->SetText("own");
+  copy->SetDesigning(true, false);
+  EXPECT_EQ(copy->TextForPainting(), "own") << "a data-independent edit has its own value";
+  copy->SetDataSource(source.get());
+  copy->SetDataField("S");
+  EXPECT_EQ(copy->TextForPainting(), "abc");
+  data->Close();
+  EXPECT_EQ(copy->TextForPainting(), "edtText");
+  copy->SetDesigning(false, false);
+  EXPECT_NE(copy->TextForPainting(), "edtText");
+}
+
 TEST_F(DBEditTest, WithoutDataTheEditKeepsItsOwnValueAndBecomesWritableWhenTyped) {
   EXPECT_TRUE(edit->DataLink()->DataIndependent());
   TDBEditEh fresh(nullptr);

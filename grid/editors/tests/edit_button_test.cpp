@@ -84,11 +84,30 @@ TEST_F(EditButtonTest, LeavingThePressedHalfPopsTheButtonUpWithoutAClick) {
   Press(button, 5, 15);
   InputMouseMove(At(button, 5, 3));
   Application->ProcessMessages();
-  EXPECT_EQ(button->GetPressedPart(), 0);
+  EXPECT_EQ(button->GetState(), bsUp);
   Advance(kEditButtonRepeatDelay);
   EXPECT_EQ(downs, "B");
   Release(button, 5, 3);
   EXPECT_EQ(clicks, 0);
+}
+
+// Back over the half the press began in, the button is down again: the repeat goes on and
+// the release clicks, as a speed button dragged out and back in does.
+TEST_F(EditButtonTest, ReturningToThePressedHalfPressesAgain) {
+  Press(button, 5, 2);
+  InputMouseMove(At(button, 5, 15));
+  Application->ProcessMessages();
+  EXPECT_EQ(button->GetState(), bsUp);
+  Advance(kEditButtonRepeatDelay);
+  EXPECT_EQ(downs, "T");
+  InputMouseMove(At(button, 5, 3));
+  Application->ProcessMessages();
+  EXPECT_EQ(button->GetState(), bsDown);
+  EXPECT_EQ(button->GetPressedPart(), 1);
+  Advance(kEditButtonRepeatPause);
+  EXPECT_EQ(downs, "TT");
+  Release(button, 5, 3);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(EditButtonTest, HeldDownStaysDownThroughAClick) {

@@ -1,6 +1,8 @@
 // The property-interceptor registry and the form interceptor's restoring of bounds.
 #include "grid/editors/property_interceptors.h"
 
+#include <array>
+
 #include "grid/editors/editors_registration.h"
 #include "platform/classes/class_registry.h"
 #include "platform/ui/testing/std_control_test.h"
@@ -74,6 +76,34 @@ TEST_F(InterceptorTest, ReadingTheBoundsGivesTheFormsRestoredBounds) {
     cls->FindProperty(name)->SetOrd(&loose, 777);
     EXPECT_EQ(cls->FindProperty(name)->GetOrd(&loose), 777) << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A shown maximised form: its window keeps filling the work area while the values read
+// become the bounds it returns to, and reading gives those restored bounds, not the
+// maximised ones.
+TEST_F(InterceptorTest, AShownMaximisedFormRestoresToTheValuesRead) {
+  ShowForm();
+  form->SetBounds(10, 20, 300, 200);
+  form->SetWindowState(wsMaximized);
+  const Integer maxWidth = form->GetWidth(), maxHeight = form->GetHeight();
+  ASSERT_GT(maxWidth, 300);
+  TFormStoragePropertyInterceptor i(form.get());
+  const TClassInfo* cls = ClassInfoOf(&i);
+  const std::pair<const char*, Int64> restored[] = {{"Left", 10}, {"Top", 20}, {"Width", 300}, {"Height", 200}};
+  for (auto [name, expected] : restored) EXPECT_EQ(cls->FindProperty(name)->GetOrd(&i), expected) << name;
+  Read(i, {{"PixelsPerInch", 96}, {"Left", 40}, {"Top", 30}, {"Width", 200}, {"Height", 100}});
+  EXPECT_EQ(form->GetWindowState(), wsMaximized);
+  EXPECT_EQ(form->GetWidth(), maxWidth);
+  EXPECT_EQ(form->GetHeight(), maxHeight);
+  const TRect r = FormRestoredBounds(form.get());
+  EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}), (std::array<LONG, 4>{40, 30, 240, 130}));
+  form->SetWindowState(wsNormal);
+  EXPECT_EQ((std::array{form->GetLeft(), form->GetTop(), form->GetWidth(), form->GetHeight()}),
+            (std::array<Integer, 4>{40, 30, 200, 100}));
 }
 
 }  // namespace
