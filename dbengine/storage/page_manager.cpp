@@ -14,18 +14,12 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
 
-// 64 MB of pages of the default size, where a cache of 1,000 pages would be 4 MB: the tables
-// of a working set stay in the cache (a few MB made every query that reads a table out of its
-// order read pages from the file again). Measured, ratio to SQLite with 16,384 pages against
-// 1,000, runs alternating on a loaded machine: bench/disk_tables.sh index lookups 11.88,
-// 11.81, 11.69 against 5.54, 6.43, 5.81; bench/components.sh browsing 1,000,000 rows 1.51,
-// 1.81, 1.80 against 1.18, 1.36, 1.24 (inserts and single-row commits within the noise).
-// Measured again later, alternating: index lookups 0.133 s and 0.160 s against 0.275 s and
-// 0.276 s, browsing 1.81, 1.80 against 1.21, 1.26; the MEMORY and small-file statements of
-// bench/sql_queries.sh and bench/statement_mix.sh do not move. A miss costs one read of a
-// page the system still caches: what the larger cache saves is that read, so a smaller one
-// cannot be made as fast by reading pages some other way.
-constexpr Int64 kMostCachedPages = 16384;
+// At most 1,000 pages, so a file's cache stays a few MB whatever its page size. A larger
+// cache was measured (16,384 pages, alternating runs): index lookups on a file 0.133-0.160 s
+// against 0.275 s, browsing 1,000,000 rows about 1.5 times faster; at 1,000 pages both still
+// run well ahead of SQLite in the same benches, and a miss costs one read of a page the
+// system usually still caches.
+constexpr Int64 kMostCachedPages = 1000;
 
 TABSPageManager::TABSPageManager()
     : CacheCapacity(
