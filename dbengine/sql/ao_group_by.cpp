@@ -179,19 +179,21 @@ void TABSAOGroupBy::SetProjection(TABSFields& items, bool distinct) {
                           "%d, Found field name = '%s'",
                           {all ? all->TableName : AnsiString(), AnsiString("*"), 0, Column(0).ResolvedName});
   }
+  // Every computed item is judged before any field item, so that a statement with both kinds
+  // of fault is refused for its expression whatever the order of the select list.
   for (const TABSSelectListItem& item : items) {
-    if (item.AllFields) continue;
-    if (item.IsExpression) {
-      if (!item.Expression->HasAggregate() && !item.Expression->UsesOnlyFields(groupFieldNames_)) {
-        // Named as its column would be: an item without an alias is a column of a name of its own.
-        const AnsiString name = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
-        throw EABSException(20269,
-                            "Expression (Name=\"%s\", DisplayName=\"%s\") cannot be used with GROUP BY. Possibly "
-                            "expression is not aggregate, but it uses fields not included into group fields",
-                            {name, name});
-      }
-      continue;
+    if (item.AllFields || !item.IsExpression) continue;
+    if (!item.Expression->HasAggregate() && !item.Expression->UsesOnlyFields(groupFieldNames_)) {
+      // Named as its column would be: an item without an alias is a column of a name of its own.
+      const AnsiString name = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
+      throw EABSException(20269,
+                          "Expression (Name=\"%s\", DisplayName=\"%s\") cannot be used with GROUP BY. Possibly "
+                          "expression is not aggregate, but it uses fields not included into group fields",
+                          {name, name});
     }
+  }
+  for (const TABSSelectListItem& item : items) {
+    if (item.AllFields || item.IsExpression) continue;
     const TABSColumnList found = FindColumns(item.TableName, item.FieldName, true);
     if (found.empty())
       throw EABSException(10341, "Cannot find field %s in table %s", {item.FieldName, item.TableName});

@@ -348,6 +348,9 @@ TEST(SQLStatements, AnExpressionOutsideTheGroupsIsNamedAsItsColumn) {
       "group fields - Native error: 20269";
   EXPECT_EQ(db.Run("SELECT A AS K, C + 1 AS Z FROM T GROUP BY K"), "error 20269");
   EXPECT_EQ(db.lastMessage, "Expression (Name=\"Z\", DisplayName=\"Z\")" + tail);
+  // The computed columns are judged before the select list's fields, wherever they stand.
+  EXPECT_EQ(db.Run("SELECT B, C + 1 AS Z FROM T GROUP BY A"), "error 20269");
+  EXPECT_EQ(db.lastMessage, "Expression (Name=\"Z\", DisplayName=\"Z\")" + tail);
   EXPECT_EQ(db.Run("SELECT A AS K, C + 1 FROM T GROUP BY K"), "error 20269");
   const std::string message = db.lastMessage;
   ASSERT_TRUE(message.ends_with(tail)) << message;
