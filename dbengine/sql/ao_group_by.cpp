@@ -192,18 +192,25 @@ void TABSAOGroupBy::SetProjection(TABSFields& items, bool distinct) {
                           {name, name});
     }
   }
-  for (const TABSSelectListItem& item : items) {
-    if (item.AllFields || item.IsExpression) continue;
-    const TABSColumnList found = FindColumns(item.TableName, item.FieldName, true);
-    if (found.empty())
-      throw EABSException(10341, "Cannot find field %s in table %s", {item.FieldName, item.TableName});
+  // "*" (also an empty list, which stands for it) shows every column it names, so each of
+  // them must be a grouping column as a named field must: a group has no one value of the
+  // others to show.
+  auto checkGrouped = [&](const AnsiString& tableName, const AnsiString& fieldName) {
+    const TABSColumnList found = FindColumns(tableName, fieldName, true);
+    if (found.empty()) {
+      if (fieldName == "*") return;
+      throw EABSException(10341, "Cannot find field %s in table %s", {fieldName, tableName});
+    }
     for (Integer f : found)
       if (std::find(groupColumns_.begin(), groupColumns_.end(), f) == groupColumns_.end() && !ComputedFromGroup(f))
         throw EABSException(10342,
                             "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = "
                             "%d, Found field name = '%s'",
-                            {item.TableName, item.FieldName, f, Column(f).ResolvedName});
-  }
+                            {tableName, fieldName, f, Column(f).ResolvedName});
+  };
+  if (items.empty()) checkGrouped(AnsiString(), AnsiString("*"));
+  for (const TABSSelectListItem& item : items)
+    if (!item.IsExpression) checkGrouped(item.TableName, item.AllFields ? AnsiString("*") : item.FieldName);
   // DISTINCT runs over the groups' rows as they are written, after HAVING: items computed
   // from the groups may give several groups one row (SELECT DISTINCT A - A ... GROUP BY A).
   TABSAO::SetProjection(items, distinct);
