@@ -98,7 +98,17 @@ void TABSSession::SetAutoSessionName(bool value) {
       autoSessionNumber_ = number;
     }
     autoSessionName_ = true;
-    UpdateAutoSessionName();
+    try {
+      UpdateAutoSessionName();
+    } catch (...) {
+      // A refused name (another session has it) leaves the session as it was: the property
+      // off, and the number free for the next session rather than held by nobody.
+      autoSessionName_ = false;
+      TCriticalSectionGuard guard(SessionLock());
+      Sessions().AutoSessionNumbers.SetBits(autoSessionNumber_, false);
+      autoSessionNumber_ = -1;
+      throw;
+    }
     return;
   }
   if (autoSessionNumber_ >= 0) {

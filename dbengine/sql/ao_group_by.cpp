@@ -179,29 +179,38 @@ void TABSAOGroupBy::SetProjection(TABSFields& items, bool distinct) {
                           "%d, Found field name = '%s'",
                           {all ? all->TableName : AnsiString(), AnsiString("*"), 0, Column(0).ResolvedName});
   }
+  // Every computed item is judged before any field item, so that a statement with both kinds
+  // of fault is refused for its expression whatever the order of the select list.
   for (const TABSSelectListItem& item : items) {
-    if (item.AllFields) continue;
-    if (item.IsExpression) {
-      if (!item.Expression->HasAggregate() && !item.Expression->UsesOnlyFields(groupFieldNames_)) {
-        // Named as its column would be: an item without an alias is a column of a name of its own.
-        const AnsiString name = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
-        throw EABSException(20269,
-                            "Expression (Name=\"%s\", DisplayName=\"%s\") cannot be used with GROUP BY. Possibly "
-                            "expression is not aggregate, but it uses fields not included into group fields",
-                            {name, name});
-      }
-      continue;
+    if (item.AllFields || !item.IsExpression) continue;
+    if (!item.Expression->HasAggregate() && !item.Expression->UsesOnlyFields(groupFieldNames_)) {
+      // Named as its column would be: an item without an alias is a column of a name of its own.
+      const AnsiString name = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
+      throw EABSException(20269,
+                          "Expression (Name=\"%s\", DisplayName=\"%s\") cannot be used with GROUP BY. Possibly "
+                          "expression is not aggregate, but it uses fields not included into group fields",
+                          {name, name});
     }
-    const TABSColumnList found = FindColumns(item.TableName, item.FieldName, true);
-    if (found.empty())
-      throw EABSException(10341, "Cannot find field %s in table %s", {item.FieldName, item.TableName});
+  }
+  // "*" (also an empty list, which stands for it) shows every column it names, so each of
+  // them must be a grouping column as a named field must: a group has no one value of the
+  // others to show.
+  auto checkGrouped = [&](const AnsiString& tableName, const AnsiString& fieldName) {
+    const TABSColumnList found = FindColumns(tableName, fieldName, true);
+    if (found.empty()) {
+      if (fieldName == "*") return;
+      throw EABSException(10341, "Cannot find field %s in table %s", {fieldName, tableName});
+    }
     for (Integer f : found)
       if (std::find(groupColumns_.begin(), groupColumns_.end(), f) == groupColumns_.end() && !ComputedFromGroup(f))
         throw EABSException(10342,
                             "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = "
                             "%d, Found field name = '%s'",
-                            {item.TableName, item.FieldName, f, Column(f).ResolvedName});
-  }
+                            {tableName, fieldName, f, Column(f).ResolvedName});
+  };
+  if (items.empty()) checkGrouped(AnsiString(), AnsiString("*"));
+  for (const TABSSelectListItem& item : items)
+    if (!item.IsExpression) checkGrouped(item.TableName, item.AllFields ? AnsiString("*") : item.FieldName);
   // DISTINCT runs over the groups' rows as they are written, after HAVING: items computed
   // from the groups may give several groups one row (SELECT DISTINCT A - A ... GROUP BY A).
   TABSAO::SetProjection(items, distinct);

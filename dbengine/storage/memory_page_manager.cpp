@@ -49,6 +49,8 @@ void TABSMemoryPageManager::AllocatePage(TABSPage* page) {
 }
 
 void TABSMemoryPageManager::FreePage(Integer pageNo) {
+  // A number that is not allocated (freed twice, or never taken) changes nothing: counting it
+  // off again would leave PageCount short of the pages in use.
   if (pageNo < 0 || pageNo >= allocated_.GetBitCount() || !allocated_.GetBit(pageNo)) return;
   --PageCount;
   allocated_.SetBit(pageNo, false);

@@ -278,6 +278,13 @@ void TCustomDBCheckBoxEh::Dispatch(TMessage& m) {
 }
 
 void TCustomDBCheckBoxEh::Paint() {
+  // A copy (a grid painting the box once per row) shows the field of the row being painted,
+  // with no focus, hot or pressed look of its own; a box being designed always looks enabled.
+  const bool copy = GetControlState() & csPaintCopy;
+  const TCheckBoxState state = copy ? StateFromField() : state_;
+  const bool focused = !copy && Focused();
+  const bool mouseAbove = !copy && mouseAbove_;
+  const bool enabled = GetEnabled() || (ComponentState() & csDesigning);
   TCanvas* canvas = GetCanvas();
   canvas->GetBrush()->SetColor(GetColor());
   canvas->FillRect(TRect{0, 0, GetWidth(), GetHeight()});
@@ -301,7 +308,7 @@ void TCustomDBCheckBoxEh::Paint() {
   };
   canvas->GetBrush()->SetStyle(bsClear);
   SetBkMode(dc, TRANSPARENT);
-  if (GetEnabled()) {
+  if (enabled) {
     drawAt(0, 0, GetFont()->GetColor());
   } else {
     drawAt(1, 1, clHighlightText);
@@ -309,12 +316,12 @@ void TCustomDBCheckBoxEh::Paint() {
   }
   SelectObject(dc, oldFont);
   canvas->GetBrush()->SetStyle(bsSolid);
-  if (Focused()) {
+  if (focused) {
     TRect focus{std::max<LONG>(text.left - 1, 0), std::max<LONG>(text.top - 1, 0),
                 std::min<LONG>(text.right + 1, GetWidth()), std::min<LONG>(text.bottom + 2, GetHeight())};
     canvas->DrawFocusRect(focus);
   }
-  const bool pressed = (mouseAbove_ && pressed_) || spaceDown_;
-  DrawEditButtonFace(canvas, BoxRect(), GetColor(), state_, GetEnabled(), mouseAbove_ || Focused() || AlwaysShowBorder,
-                     flat_, pressed ? 1 : 0, bfkCheckBox);
+  const bool pressed = !copy && ((mouseAbove_ && pressed_) || spaceDown_);
+  DrawEditButtonFace(canvas, BoxRect(), GetColor(), state, enabled, mouseAbove || focused || AlwaysShowBorder, flat_,
+                     pressed ? 1 : 0, bfkCheckBox);
 }

@@ -312,9 +312,17 @@ Integer TCustomDBGridEh::MeasureTitleTree(THeadTreeNode* node) {
   return band;
 }
 
-Integer TCustomDBGridEh::GetDataRowHeight(Integer) {
+Integer TCustomDBGridEh::GetDataRowHeight(Integer dataRow) {
   Integer height = defaultDataRowHeight_;
   if (!dataLink_->Active()) return height;
+  // The columns measure the row's own record: it is made the link's active record for the
+  // measuring, and the one before comes back also when measuring raises.
+  struct Restore {
+    TGridDataLinkEh* link;
+    Integer record;
+    ~Restore() { link->SetActiveRecord(record); }
+  } restore{dataLink_.get(), dataLink_->GetActiveRecord()};
+  if (dataRow >= 0 && dataRow < dataLink_->RecordCount()) dataLink_->SetActiveRecord(dataRow);
   for (Integer i = 0; i < visibleColumns_.Count(); ++i)
     height = std::max(height, visibleColumns_.ColumnAt(i)->NeededRowHeight());
   if (OnGetRowHeight) OnGetRowHeight(this, height);

@@ -94,6 +94,30 @@ TEST(SessionTest, AFreedSessionGivesItsAutomaticNumberBack) {
   EXPECT_NE(next->GetSessionName(), "Next" + first.substr(5));
 }
 
+// An automatic name that another session already has is refused: the session keeps its
+// name, the property stays off and the number is free for the next session.
+TEST(SessionTest, ARefusedAutomaticNameLeavesTheSessionAsItWas) {
+  TComponent form(nullptr);
+  auto* session = new TABSSession(&form);
+  session->SetName("Taken");
+  session->SetSessionName("Mine");
+  TComponent elsewhere(nullptr);
+  auto* probe = new TABSSession(&elsewhere);
+  probe->SetName("Probe");
+  probe->SetAutoSessionName(true);
+  const AnsiString number = probe->GetSessionName().substr(5);  // "_n", the lowest free number
+  probe->SetAutoSessionName(false);
+  TABSSession holder(nullptr);
+  holder.SetSessionName("Taken" + number);
+  EXPECT_EQ(MessageOf([&] { session->SetAutoSessionName(true); }),
+            "Taken: Duplicate session name 'Taken" + number + "'");
+  EXPECT_FALSE(session->GetAutoSessionName());
+  EXPECT_EQ(session->GetSessionName(), "Mine");
+  EXPECT_NO_THROW(session->SetSessionName("Mine again"));
+  probe->SetAutoSessionName(true);
+  EXPECT_EQ(probe->GetSessionName(), "Probe" + number) << "the refused number was given back";
+}
+
 // Datasets and databases made beside a session with an automatic name, after it took the
 // name, use that session; those of another owner keep their own.
 TEST(SessionTest, ComponentsMadeBesideAnAutoNamedSessionTakeItsName) {

@@ -338,6 +338,31 @@ TEST(SQLStatements, GroupingByAliasesHavingAloneAndSetOperationWidths) {
                });
 }
 
+// "*" beside GROUP BY shows every column it names: all of them must be grouped, as a named
+// field must be.
+TEST(SQLStatements, AllFieldsBesideGroupByMustAllBeGrouped) {
+  TSQLDatabase db;
+  Fill(db);
+  const char* refused = "Field is not included in GROUP BY list. Table name = '%s', Field name = '*', FieldNo = 1, "
+                        "Found field name = 'B' - Native error: 10342";
+  struct Case {
+    const char* sql;
+    const char* result;
+    const char* table;  // of the refusal, when refused
+  } cases[] = {
+      {"SELECT * FROM T GROUP BY A", "error 10342", ""},
+      {"SELECT T.* FROM T GROUP BY A", "error 10342", "T"},
+      {"SELECT * FROM T WHERE A < 3 GROUP BY A, B, C ORDER BY A, B", "1|x|10;2|y|20;2|z|20", nullptr},
+      {"SELECT U.*, COUNT(*) FROM U GROUP BY A, D ORDER BY A", "1|one|1;2|two|1;5|five|1", nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(db.Run(c.sql), c.result) << c.sql;
+    if (c.table != nullptr) {
+      EXPECT_EQ(db.lastMessage, Format(refused, {AnsiString(c.table)})) << c.sql;
+    }
+  }
+}
+
 // An expression over a column outside the groups is refused under the name of the column it
 // would make: its alias, or without one the "Expr" name the projection would give it.
 TEST(SQLStatements, AnExpressionOutsideTheGroupsIsNamedAsItsColumn) {
@@ -347,6 +372,9 @@ TEST(SQLStatements, AnExpressionOutsideTheGroupsIsNamedAsItsColumn) {
       " cannot be used with GROUP BY. Possibly expression is not aggregate, but it uses fields not included into "
       "group fields - Native error: 20269";
   EXPECT_EQ(db.Run("SELECT A AS K, C + 1 AS Z FROM T GROUP BY K"), "error 20269");
+  EXPECT_EQ(db.lastMessage, "Expression (Name=\"Z\", DisplayName=\"Z\")" + tail);
+  // The computed columns are judged before the select list's fields, wherever they stand.
+  EXPECT_EQ(db.Run("SELECT B, C + 1 AS Z FROM T GROUP BY A"), "error 20269");
   EXPECT_EQ(db.lastMessage, "Expression (Name=\"Z\", DisplayName=\"Z\")" + tail);
   EXPECT_EQ(db.Run("SELECT A AS K, C + 1 FROM T GROUP BY K"), "error 20269");
   const std::string message = db.lastMessage;

@@ -301,3 +301,71 @@ TEST_F(DBCheckBoxTest, ADisabledCaptionIsEmbossedInTheHighlightTextColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box painted as a copy, as a grid paints one per row: it shows the field of the row being
+// painted, never its own state, focus or pressing.
+class PaintCopyBox : public TDBCheckBoxEh {
+ public:
+  using TDBCheckBoxEh::TDBCheckBoxEh;
+  void SetPaintCopy(bool on) {
+    SetControlState(on ? GetControlState() | csPaintCopy : GetControlState() & ~csPaintCopy);
+  }
+  using TDBCheckBoxEh::ChangeState;
+};
+
+TEST_F(DBCheckBoxTest, ACopyPaintsTheFieldOfTheRowWithoutFocusAndADesignedBoxPaintsEnabled) {
+  // A box's pixels as its window shows them after a repaint.
+  auto Pixels = [](TWinControl* control) {
+    control->Invalidate();
+    Application->ProcessMessages();
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < control->GetHeight(); ++y)
+      for (int x = 0; x < control->GetWidth(); ++x) pixels.push_back(PixelOf(control, x, y));
+    return pixels;
+  };
+  // How many pixels two paintings differ in.
+  auto Differ = [](const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+  };
+  SetThemesEnabled(false);
+  data->AppendRecord({Variant("x"), Variant(true)});
+  auto* copy = new PaintCopyBox(form.get());
+  copy->SetParent(form.get());
+  copy->SetBounds(10, 40, 120, 17);
+  copy->SetCaption("Box");
+  copy->SetDataSource(source.get());
+  copy->SetDataField("B");
+  auto* ticked = new TDBCheckBoxEh(form.get());
+  ticked->SetParent(form.get());
+  ticked->SetBounds(10, 70, 120, 17);
+  ticked->SetCaption("Box");
+  ticked->SetState(cbChecked);
+  Application->ProcessMessages();
+  copy->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_TRUE(copy->Focused());
+  ASSERT_EQ(copy->GetState(), cbChecked);
+  // The row being painted says ticked; the box, out of step with it, says unticked.
+  copy->ChangeState(cbUnchecked);
+  copy->SetPaintCopy(true);
+  const std::vector<COLORREF> painted = Pixels(copy);
+  copy->SetPaintCopy(false);
+  EXPECT_EQ(Differ(painted, Pixels(ticked)), 0) << "a copy shows the row's field, unfocused";
+  EXPECT_GT(Differ(Pixels(copy), Pixels(ticked)), 0) << "the box itself shows its own state";
+
+  // Being designed, a disabled box paints as an enabled one.
+  ticked->SetEnabled(false);
+  const std::vector<COLORREF> disabled = Pixels(ticked);
+  ticked->SetDesigning(true);
+  const std::vector<COLORREF> designed = Pixels(ticked);
+  ticked->SetDesigning(false);
+  ticked->SetEnabled(true);
+  EXPECT_GT(Differ(designed, disabled), 0);
+  EXPECT_EQ(Differ(designed, Pixels(ticked)), 0);
+}
+
+}  // namespace

@@ -942,3 +942,40 @@ TEST_F(DBGridTest, EditButtonWidthCountsTheFlatSeparatorOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+class RowHeightTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"S", {ftString, 200}}}, 300, 200);
+    for (const char* text : {"short", "a text long enough to wrap over several lines of a narrow column"})
+      data->AppendRecord({Variant(text)});
+    data->First();
+    grid->GetColumns()->Add()->SetFieldName("S");
+    grid->GetColumns()->Items(0)->SetWidth(60);
+    grid->GetColumns()->Items(0)->SetWordWrap(true);
+    grid->SetOptionsEh(grid->GetOptionsEh() | dghAutoFitRowHeight);
+    grid->SetDataSource(source.get());
+    Application->ProcessMessages();
+  }
+};
+
+// A row's height is measured on the row's own record, whichever record is current, and the
+// current record stays where it was.
+TEST_F(RowHeightTest, ARowIsMeasuredOnItsOwnRecord) {
+  ASSERT_GE(grid->GetDataLink()->RecordCount(), 2);
+  const Integer active = grid->GetDataLink()->GetActiveRecord();
+  std::vector<AnsiString> seen;
+  grid->OnGetRowHeight = [&](TObject*, Integer&) { seen.push_back(data->FieldByName("S")->GetAsString()); };
+  const Integer shortRow = grid->GetDataRowHeight(0);
+  const Integer longRow = grid->GetDataRowHeight(1);
+  EXPECT_EQ(shortRow, grid->GetDefaultDataRowHeight());
+  EXPECT_GT(longRow, shortRow);
+  EXPECT_EQ(seen, (std::vector<AnsiString>{"short", "a text long enough to wrap over several lines of a narrow column"}));
+  EXPECT_EQ(grid->GetDataLink()->GetActiveRecord(), active);
+  EXPECT_EQ(data->FieldByName("S")->GetAsString(), "short");
+}
+
+}  // namespace
