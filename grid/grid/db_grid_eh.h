@@ -549,6 +549,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void CellMouseClick(TGridCoord cell, TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   // Only while the style asks for it.
   bool DrawsFocusFrame() const override;
+  TRect FocusFrameRect(Integer col, Integer row, const TRect& cell) override;
   void DoExit() override;
   void EditorChangeRefused() override;
   virtual bool ConfirmDelete();
