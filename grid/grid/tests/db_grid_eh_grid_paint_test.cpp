@@ -4,6 +4,7 @@
 // title as a button and its menu.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "grid/editors/button_faces.h"
 #include "grid/grid/db_grid_eh_center.h"
@@ -14,6 +15,7 @@
 #include "grid/grid/grid_text_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/classes/layout_resources.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/themes.h"
@@ -146,6 +148,43 @@ TEST_F(GridPaintTest, ShutDownFreesTheStyleAndTheCentre) {
   EXPECT_NE(CurrentGridStyle(), nullptr) << "made again on the next use";
   grid->Invalidate();
   Application->ProcessMessages();  // a detached grid still paints, with its own colours
+}
+
+// A grid left without the shared style (after the unit's shut-down) colours selected records
+// by its own rules: highlighted while it has the focus, in their own colours once the focus
+// has gone elsewhere, unless the selection is always shown.
+TEST_F(GridPaintTest, ADetachedGridShowsSelectedRecordsOnlyWhileFocusedOrAlwaysShown) {
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(0, 220, 100, 21);
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  data->MoveBy(2);
+  grid->SelectedRows()->SelectCurrentRow(true);
+  data->First();
+  FinalizeGridUnit();
+  ASSERT_EQ(grid->GetStyle(), nullptr);
+  struct Case {
+    bool focused;
+    bool alwaysShow;
+    TColor expected;
+  } cases[] = {
+      {true, false, clHighlight},
+      {false, false, clWindow},
+      {false, true, clBtnFace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.focused ? "focused" : "unfocused") + (c.alwaysShow ? ", always shown" : ""));
+    grid->SetOptions(c.alwaysShow ? grid->GetOptions() | dgAlwaysShowSelection
+                                  : grid->GetOptions() & ~dgAlwaysShowSelection);
+    if (c.focused)
+      grid->SetFocus();
+    else
+      edit->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_EQ(grid->Focused(), c.focused);
+    const TRect qty = Cell(2, 3);  // record 3, not in the current row
+    EXPECT_EQ(At(qty.right - 3, qty.bottom - 3), ColorToRGB(c.expected));
+  }
 }
 
 // An empty data set shows one row, drawn from its empty record as any other row is.
