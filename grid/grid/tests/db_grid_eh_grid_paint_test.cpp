@@ -187,6 +187,43 @@ TEST_F(GridPaintTest, ADetachedGridShowsSelectedRecordsOnlyWhileFocusedOrAlwaysS
   }
 }
 
+// The lines beside the fixed cells follow their look, and the footer's lines are the fixed
+// cells' when the footer stands apart from the data, the data's otherwise.
+TEST_F(GridPaintTest, LineColoursFollowTheLookOfTheFixedCellsAndTheFooter) {
+  struct Case {
+    const char* what;
+    bool themes;
+    bool flat;
+    bool fixed3D;
+    TColor title;
+  } cases[] = {
+      {"raised, no themes", false, false, true, clBlack},
+      {"flat cells under themes", true, false, false, cl3DDkShadow},
+      {"flat grid", true, true, true, clGray},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetThemesEnabled(c.themes);
+    grid->SetFlat(c.flat);
+    grid->SetOptionsEh(c.fixed3D ? grid->GetOptionsEh() | dghFixed3D : grid->GetOptionsEh() & ~dghFixed3D);
+    Application->ProcessMessages();
+    const TRect title = Cell(1, 0);
+    EXPECT_EQ(At(title.right, (title.top + title.bottom) / 2), ColorToRGB(c.title));
+  }
+  SetThemesEnabled(false);
+  grid->SetFlat(false);
+  grid->SetOptionsEh(grid->GetOptionsEh() & ~dghFixed3D);
+  grid->SetFooterRowCount(1);
+  Application->ProcessMessages();
+  const TRect footer = Cell(1, grid->GetRowCount());
+  const Integer y = (footer.top + footer.bottom) / 2;
+  EXPECT_EQ(At(footer.right, y), ColorToRGB(clSilver)) << "a footer in the window's colour: the data's lines";
+  grid->SetFooterColor(clYellow);
+  Application->ProcessMessages();
+  EXPECT_EQ(At(footer.right, y), ColorToRGB(clBlack)) << "a footer of its own colour: the fixed cells' lines";
+  SetThemesEnabled(true);
+}
+
 // An empty data set shows one row, drawn from its empty record as any other row is.
 TEST_F(GridPaintTest, AnEmptyDataSetStillPaintsItsFirstRow) {
   TMemoryDataSet empty(nullptr);
