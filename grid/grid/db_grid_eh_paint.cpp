@@ -643,7 +643,8 @@ void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, 
     canvas->FillRect(outer);
   }
   if (buttons) {
-    const bool editingFilter = false;
+    // While the filter row is edited the input is there: the current cell's buttons fade too.
+    const bool editingFilter = filterEditMode_;
     const bool hotCell = (state & gdHotTrack) != 0;
     const Integer transparency =
         !editingFilter && ((state & gdFocused) || ((optionsEh_ & dghRowHighlight) && row == GetRow())) ? 0

@@ -410,6 +410,32 @@ TEST_F(GridPaintTest, EditButtonsFadeOutsideTheCurrentCell) {
   EXPECT_NEAR(GetGValue(hot), blendHot(GetGValue(opaque), GetGValue(window)), 1.0);
 }
 
+// While the filter row is edited the current cell's buttons fade as every other cell's do.
+TEST_F(GridPaintTest, EditButtonsOfTheCurrentCellFadeWhileTheFilterRowIsEdited) {
+  SetThemesEnabled(false);
+  TColumnEh* name = grid->GetColumns()->Items(0);
+  for (const char* pick : {"r1", "r2"}) name->GetPickList()->Add(pick);
+  name->SetAlwaysShowEditButton(true);
+  grid->SetFilterRowVisible(true);
+  grid->SetCurrentColumnIndex(0);
+  Application->ProcessMessages();
+  const TRect current = Cell(1, grid->GetRow());
+  const TRect other = Cell(1, grid->GetRow() + 1);
+  const Integer bx = current.right - 2;
+  const COLORREF opaque = At(bx, current.top + 2);
+  ASSERT_NE(opaque, At(bx, other.top + 2)) << "opaque in the current cell only";
+  grid->EditFilterCell(0);
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->GetFilterEditMode());
+  // 80 percent transparency over the cell's own background.
+  const COLORREF background = At((current.left + current.right) / 2, current.bottom - 2);
+  const COLORREF shown = At(bx, current.top + 2);
+  const auto blend = [](int src, int dst) { return (src * 51 + dst * 204) / 255.0; };
+  EXPECT_NEAR(GetRValue(shown), blend(GetRValue(opaque), GetRValue(background)), 1.0);
+  EXPECT_NEAR(GetGValue(shown), blend(GetGValue(opaque), GetGValue(background)), 1.0);
+  EXPECT_NEAR(GetBValue(shown), blend(GetBValue(opaque), GetBValue(background)), 1.0);
+}
+
 // The edit button follows the row height set after the window exists: a row up to one and
 // a half buttons high is filled by it, a taller one gets a button as high as it is wide.
 TEST_F(GridPaintTest, EditButtonHeightFollowsTheRowHeight) {
