@@ -681,7 +681,8 @@ void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, 
     for (Integer i = 0; i < extra->Count(); ++i) {
       TEditButtonEh* button = extra->Items(i);
       if (!button->GetVisible()) continue;
-      // Each button takes its width and the flat separator once.
+      // Each button takes its width and the flat separator once, as the column's button area
+      // counts it: counted twice, the last buttons would stand out past the area into the next cell.
       const Integer width = button->GetWidth() < 1 ? editButtonWidth_ : button->GetWidth();
       TRect r = place(width + flatExtra);
       if (is3D) OffsetRect(&r, 1, -1);
