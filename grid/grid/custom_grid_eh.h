@@ -212,6 +212,8 @@ class TCustomGridEh : public TCustomControl {
   virtual bool CanHotTrackCell(Integer /*col*/, Integer /*row*/) { return false; }
   // Whether the focused cell gets the dotted focus rectangle.
   virtual bool DrawsFocusFrame() const { return true; }
+  // The part of the focused cell that the focus rectangle outlines: the whole cell here.
+  virtual TRect FocusFrameRect(Integer /*col*/, Integer /*row*/, const TRect& cell) { return cell; }
   virtual void TrackHotCell(Integer x, Integer y);
   // Moves the anchor one cell per direction (1 left, 2 right, 4 up, 8 down).
   virtual void AutoScrollStep(Integer directions);

@@ -185,7 +185,7 @@ void TCustomGridEh::DrawOneCell(Integer col, Integer row, const TRect& r, TGridD
   if (defaultDrawing_ && !designing && (state & gdFocused) && DrawsFocusFrame() &&
       (options_ & (bgoEditing | bgoAlwaysShowEditor)) != (bgoEditing | bgoAlwaysShowEditor) &&
       !(options_ & bgoRowSelect))
-    canvas->DrawFocusRect(r);
+    canvas->DrawFocusRect(FocusFrameRect(col, row, r));
 }
 
 void TCustomGridEh::DrawCellFrame3D(const TRect& rect, bool allEdges, bool topLeftEdge, bool pressed,

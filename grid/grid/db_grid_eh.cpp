@@ -299,6 +299,7 @@ void TCustomDBGridEh::SetFooterColor(TColor value) {
   if (!(ComponentState() & csLoading)) SetParentColor(false);
   if (value == footerColor_) return;
   footerColor_ = value;
+  ApplyLineColors();  // the footer's lines depend on whether it has a colour of its own
   if (footerRowCount_ > 0) RepaintFooters();
 }
 
@@ -796,6 +797,11 @@ void TCustomDBGridEh::Dispatch(TMessage& m) {
   if (m.Msg == WM_HSCROLL) return WMHScroll(m);
   if (m.Msg == CM_MOUSEWHEEL && (WheelToOpenList(m) || WheelToFilterEditor(m))) return;
   if (m.Msg == WM_PAINT) return WMPaintEh(m);
+  if (m.Msg == WM_THEMECHANGED) {
+    // Whether themes are on decides the fixed cells' line colour.
+    if (columns_ != nullptr) ApplyLineColors();
+    return TCustomGridEh::Dispatch(m);
+  }
   if (m.Msg == WM_NCPAINT) {
     TCustomGridEh::Dispatch(m);
     return PaintFlatBorder();

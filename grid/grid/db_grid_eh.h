@@ -405,6 +405,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // db_grid_eh_cell_extras.cpp, db_grid_eh_indicator_title.cpp) ---
   // Not Flat, themes on and dghFixed3D.
   bool UsesThemedFixedCells() const;
+  // The line colours of the fixed cells and the footer, from the grid's look.
+  void ApplyLineColors();
   // Whether a cell is drawn raised (fixed cells with dghFixed3D, footers with dghFooter3D,
   // data with dghData3D, frozen columns with dghFrozen3D; never a shown filter cell).
   virtual bool IsCell3D(Integer col, Integer row, TGridDrawState state, const TRect& rect);
@@ -552,6 +554,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void CellMouseClick(TGridCoord cell, TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   // Only while the style asks for it.
   bool DrawsFocusFrame() const override;
+  TRect FocusFrameRect(Integer col, Integer row, const TRect& cell) override;
   void DoExit() override;
   void EditorChangeRefused() override;
   virtual bool ConfirmDelete();

@@ -131,7 +131,10 @@ bool TCustomDBGridEh::GetDataCellSelectionColors(Integer col, Integer row, Integ
     }
     selected = (state & gdSelected) || (currentRow && (options_ & dgRowSelect));
   }
-  bool painted = selected && ((options_ & dgAlwaysShowSelection) || highlight || inSelection);
+  // Selected records show while the grid has the focus even without the focus highlight, or
+  // a focused grid would hide the rows the user has just picked; an unfocused grid shows
+  // them only with dgAlwaysShowSelection.
+  bool painted = selected && ((options_ & dgAlwaysShowSelection) || highlight || (inSelection && focused));
   if (updateLock_ != 0) painted = painted && (options_ & dgRowSelect);
   if (!painted) return false;
   if (focused) {

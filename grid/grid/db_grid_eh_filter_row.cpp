@@ -50,12 +50,18 @@ bool TCustomDBGridEh::IsHotFilterCell(Integer column) {
 void TCustomDBGridEh::PaintFilterCell(TColumnEh* column, const TRect& rect) {
   TCanvas* canvas = GetCanvas();
   TSTColumnFilterEh* filter = column->GetSTFilter();
-  canvas->GetBrush()->SetColor(FilterRowBackground(GetFixedColor()));
+  canvas->SetFont(GetFont());
+  canvas->GetFont()->SetColor(clBlue);
+  TColor background = FilterRowBackground(GetFixedColor());
+  // A selected column's filter cell takes the selected fixed cells' colours, as its title does.
+  const TDBGridEhSelectionType kind = selection_->GetSelectionType();
+  const bool selected = kind == gstAll || (kind == gstColumns && selection_->Columns()->IndexOf(column) >= 0);
+  GetFixedCellColors(GridColumnOf(column->GetIndex()), TopDataRow() - 1, canvas->GetFont(), background, selected, 0,
+                     TCellAreaTypeEh{cahData, cavFilter}, 0, column->GetIndex());
+  canvas->GetBrush()->SetColor(background);
   canvas->GetBrush()->SetStyle(bsSolid);
   canvas->FillRect(rect);
   if (!filter->GetVisible() || !column->GetVisible()) return;
-  canvas->SetFont(GetFont());
-  canvas->GetFont()->SetColor(clBlue);
   TRect textRect = rect;
   TRect buttonRect;
   if (filter->HasDropDownList()) {
@@ -71,7 +77,7 @@ void TCustomDBGridEh::PaintFilterCell(TColumnEh* column, const TRect& rect) {
     const bool editing = filterEditMode_ && filterCol_ == column->GetIndex();
     const bool hot = IsHotFilterCell(column->GetIndex());
     const Integer transparency = editing ? 0 : hot ? 30 : 80;
-    PaintCellEditButton(column, transparency, nullptr, FilterRowBackground(GetFixedColor()), dataLink_->Active(),
+    PaintCellEditButton(column, transparency, nullptr, background, dataLink_->Active(),
                         GetFlat(), hot, false, rect, buttonRect, ebsDropDownEh);
   }
 }

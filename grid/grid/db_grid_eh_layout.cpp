@@ -198,7 +198,24 @@ void TCustomDBGridEh::RebuildLayout() {
   SyncCurrentRecord();
   if (filterEditMode_) PlaceFilterEditor(false);
   ApplyScrollBarMode();
+  ApplyLineColors();
   Invalidate();
+}
+
+void TCustomDBGridEh::ApplyLineColors() {
+  // The fixed cells' lines match their look: grey beside flat cells, the theme's shadow
+  // beside themed ones, the darkest shadow beside raised ones. The footer takes the fixed
+  // cells' lines when it stands apart from the data (raised or in its own colour), else the
+  // data's lines.
+  TGridLineColorsEh* lines = GetGridLineColors();
+  lines->FixedLineColor = GetFlat()                ? clGray
+                          : UsesThemedFixedCells() ? clBtnShadow
+                          : ThemesActive()         ? cl3DDkShadow
+                                                   : clBlack;
+  constexpr Integer kFooterLine = 13;
+  lines->LineColors[kFooterLine - 1] = ((optionsEh_ & dghFooter3D) || footerColor_ != clWindow)
+                                           ? lines->GetFixedLineColor()
+                                           : lines->GetDataLineColor();
 }
 
 void TCustomDBGridEh::ApplyColumnGeometry() {

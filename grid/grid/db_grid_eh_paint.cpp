@@ -1,5 +1,6 @@
 // Painting the grid's cells: the dispatcher by cell kind and the title, indicator, data and
 // footer painters, and what a footer cell shows.
+#include <algorithm>
 #include <cmath>
 
 #include "grid/editors/button_faces.h"
@@ -120,6 +121,25 @@ void TCustomDBGridEh::DrawCellContent(Integer col, Integer row, const TRect& cel
     PaintDataCell(col, row, areaCol, areaRow, rect, state, type);
   else
     PaintFooterCell(col, row, areaCol, areaRow, rect, state, type);
+}
+
+// The focus rectangle outlines what the data painter drew for the record: the detail
+// panel's strip below the current row and the detail sign in front of the first column are
+// no part of the cell's value.
+TRect TCustomDBGridEh::FocusFrameRect(Integer col, Integer row, const TRect& cell) {
+  TRect rect = cell;
+  Integer areaCol = 0;
+  Integer areaRow = 0;
+  const TCellAreaTypeEh type = GetCellType(col, row, areaCol, areaRow);
+  if (rowDetailPanel_->GetShown() && row == GetRow()) {
+    const Integer h = GetDataRowHeight(row - TopDataRow());
+    if (h < rect.bottom - rect.top) rect.bottom = rect.top + h;
+  }
+  if (!rowPanel_ && type.Horz == cahData && type.Vert == cavData && rowDetailPanel_->GetActive() &&
+      areaCol < columns_->Count() && visibleColumns_.Count() > 0 &&
+      visibleColumns_.ColumnAt(0) == columns_->Items(areaCol))
+    rect.left = std::min(rect.left + kDetailSignWidthEh, rect.right);
+  return rect;
 }
 
 void TCustomDBGridEh::PaintTitleCell(Integer col, Integer row, Integer areaCol, Integer areaRow, const TRect& rect,
@@ -623,7 +643,8 @@ void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, 
     canvas->FillRect(outer);
   }
   if (buttons) {
-    const bool editingFilter = false;
+    // While the filter row is edited the input is there: the current cell's buttons fade too.
+    const bool editingFilter = filterEditMode_;
     const bool hotCell = (state & gdHotTrack) != 0;
     const Integer transparency =
         !editingFilter && ((state & gdFocused) || ((optionsEh_ & dghRowHighlight) && row == GetRow())) ? 0
@@ -660,7 +681,8 @@ void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, 
     for (Integer i = 0; i < extra->Count(); ++i) {
       TEditButtonEh* button = extra->Items(i);
       if (!button->GetVisible()) continue;
-      // Each button takes its width and the flat separator once.
+      // Each button takes its width and the flat separator once, as the column's button area
+      // counts it: counted twice, the last buttons would stand out past the area into the next cell.
       const Integer width = button->GetWidth() < 1 ? editButtonWidth_ : button->GetWidth();
       TRect r = place(width + flatExtra);
       if (is3D) OffsetRect(&r, 1, -1);

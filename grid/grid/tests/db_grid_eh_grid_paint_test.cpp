@@ -4,6 +4,7 @@
 // title as a button and its menu.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "grid/editors/button_faces.h"
 #include "grid/grid/db_grid_eh_center.h"
@@ -14,6 +15,7 @@
 #include "grid/grid/grid_text_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/classes/layout_resources.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/themes.h"
@@ -146,6 +148,80 @@ TEST_F(GridPaintTest, ShutDownFreesTheStyleAndTheCentre) {
   EXPECT_NE(CurrentGridStyle(), nullptr) << "made again on the next use";
   grid->Invalidate();
   Application->ProcessMessages();  // a detached grid still paints, with its own colours
+}
+
+// A grid left without the shared style (after the unit's shut-down) colours selected records
+// by its own rules: highlighted while it has the focus, in their own colours once the focus
+// has gone elsewhere, unless the selection is always shown.
+TEST_F(GridPaintTest, ADetachedGridShowsSelectedRecordsOnlyWhileFocusedOrAlwaysShown) {
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(0, 220, 100, 21);
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  data->MoveBy(2);
+  grid->SelectedRows()->SelectCurrentRow(true);
+  data->First();
+  FinalizeGridUnit();
+  ASSERT_EQ(grid->GetStyle(), nullptr);
+  struct Case {
+    bool focused;
+    bool alwaysShow;
+    TColor expected;
+  } cases[] = {
+      {true, false, clHighlight},
+      {false, false, clWindow},
+      {false, true, clBtnFace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.focused ? "focused" : "unfocused") + (c.alwaysShow ? ", always shown" : ""));
+    grid->SetOptions(c.alwaysShow ? grid->GetOptions() | dgAlwaysShowSelection
+                                  : grid->GetOptions() & ~dgAlwaysShowSelection);
+    if (c.focused)
+      grid->SetFocus();
+    else
+      edit->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_EQ(grid->Focused(), c.focused);
+    const TRect qty = Cell(2, 3);  // record 3, not in the current row
+    EXPECT_EQ(At(qty.right - 3, qty.bottom - 3), ColorToRGB(c.expected));
+  }
+}
+
+// The lines beside the fixed cells follow their look, and the footer's lines are the fixed
+// cells' when the footer stands apart from the data, the data's otherwise.
+TEST_F(GridPaintTest, LineColoursFollowTheLookOfTheFixedCellsAndTheFooter) {
+  struct Case {
+    const char* what;
+    bool themes;
+    bool flat;
+    bool fixed3D;
+    TColor title;
+  } cases[] = {
+      {"raised, no themes", false, false, true, clBlack},
+      {"flat cells under themes", true, false, false, cl3DDkShadow},
+      {"flat grid", true, true, true, clGray},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetThemesEnabled(c.themes);
+    grid->SetFlat(c.flat);
+    grid->SetOptionsEh(c.fixed3D ? grid->GetOptionsEh() | dghFixed3D : grid->GetOptionsEh() & ~dghFixed3D);
+    Application->ProcessMessages();
+    const TRect title = Cell(1, 0);
+    EXPECT_EQ(At(title.right, (title.top + title.bottom) / 2), ColorToRGB(c.title));
+  }
+  SetThemesEnabled(false);
+  grid->SetFlat(false);
+  grid->SetOptionsEh(grid->GetOptionsEh() & ~dghFixed3D);
+  grid->SetFooterRowCount(1);
+  Application->ProcessMessages();
+  const TRect footer = Cell(1, grid->GetRowCount());
+  const Integer y = (footer.top + footer.bottom) / 2;
+  EXPECT_EQ(At(footer.right, y), ColorToRGB(clSilver)) << "a footer in the window's colour: the data's lines";
+  grid->SetFooterColor(clYellow);
+  Application->ProcessMessages();
+  EXPECT_EQ(At(footer.right, y), ColorToRGB(clBlack)) << "a footer of its own colour: the fixed cells' lines";
+  SetThemesEnabled(true);
 }
 
 // An empty data set shows one row, drawn from its empty record as any other row is.
@@ -332,6 +408,32 @@ TEST_F(GridPaintTest, EditButtonsFadeOutsideTheCurrentCell) {
   const auto blendHot = [](int src, int dst) { return (src * 178 + dst * 77) / 255.0; };
   EXPECT_NEAR(GetRValue(hot), blendHot(GetRValue(opaque), GetRValue(window)), 1.0);
   EXPECT_NEAR(GetGValue(hot), blendHot(GetGValue(opaque), GetGValue(window)), 1.0);
+}
+
+// While the filter row is edited the current cell's buttons fade as every other cell's do.
+TEST_F(GridPaintTest, EditButtonsOfTheCurrentCellFadeWhileTheFilterRowIsEdited) {
+  SetThemesEnabled(false);
+  TColumnEh* name = grid->GetColumns()->Items(0);
+  for (const char* pick : {"r1", "r2"}) name->GetPickList()->Add(pick);
+  name->SetAlwaysShowEditButton(true);
+  grid->SetFilterRowVisible(true);
+  grid->SetCurrentColumnIndex(0);
+  Application->ProcessMessages();
+  const TRect current = Cell(1, grid->GetRow());
+  const TRect other = Cell(1, grid->GetRow() + 1);
+  const Integer bx = current.right - 2;
+  const COLORREF opaque = At(bx, current.top + 2);
+  ASSERT_NE(opaque, At(bx, other.top + 2)) << "opaque in the current cell only";
+  grid->EditFilterCell(0);
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->GetFilterEditMode());
+  // 80 percent transparency over the cell's own background.
+  const COLORREF background = At((current.left + current.right) / 2, current.bottom - 2);
+  const COLORREF shown = At(bx, current.top + 2);
+  const auto blend = [](int src, int dst) { return (src * 51 + dst * 204) / 255.0; };
+  EXPECT_NEAR(GetRValue(shown), blend(GetRValue(opaque), GetRValue(background)), 1.0);
+  EXPECT_NEAR(GetGValue(shown), blend(GetGValue(opaque), GetGValue(background)), 1.0);
+  EXPECT_NEAR(GetBValue(shown), blend(GetBValue(opaque), GetBValue(background)), 1.0);
 }
 
 // The edit button follows the row height set after the window exists: a row up to one and

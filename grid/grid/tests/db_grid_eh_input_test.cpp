@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "grid/grid/db_grid_eh_filter_edit.h"
+#include "grid/grid/db_grid_selection_eh.h"
 #include "grid/grid/grid_cursors_eh.h"
 #include "grid/grid/inplace_edit.h"
 #include "grid/grid/st_filter_eh.h"
@@ -245,6 +246,24 @@ TEST_F(DBGridInputTest, TheFilterRowIsTintedTowardsTheFixedColourAndWritesInBlue
   for (Integer x = cell.left; x < cell.right && !blue; ++x)
     for (Integer y = cell.top; y < cell.bottom && !blue; ++y) blue = PixelOf(grid, x, y) == RGB(0, 0, 255);
   EXPECT_TRUE(blue);
+}
+
+// A selected column's filter cell takes the colours of selected fixed cells, as its title does.
+TEST_F(DBGridInputTest, ASelectedColumnsFilterCellTakesTheSelectedFixedColours) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  ShowFilterRow();
+  const TRect selected = CellRect(grid->GridColumnOf(1), grid->TitleRowCount());
+  const TRect other = CellRect(grid->GridColumnOf(0), grid->TitleRowCount());
+  auto corner = [&](const TRect& r) {
+    grid->Invalidate();
+    Application->ProcessMessages();
+    return PixelOf(grid, r.left + 3, r.bottom - 2);
+  };
+  const COLORREF plain = corner(other);
+  grid->Selection()->Columns()->MarkColumn(Col(1), false);
+  ASSERT_EQ(grid->Selection()->GetSelectionType(), gstColumns);
+  EXPECT_EQ(corner(selected), RGB(64, 64, 64));
+  EXPECT_EQ(corner(other), plain) << "a column not selected keeps the filter row's colour";
 }
 
 TEST_F(DBGridInputTest, TypingStoresEachTextThatParsesAndSkipsOneThatDoesNot) {

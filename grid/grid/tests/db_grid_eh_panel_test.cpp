@@ -6,6 +6,7 @@
 
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_style.h"
 #include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/db_grid_inplace_edit.h"
 #include "grid/editors/edit_button_control.h"
@@ -172,6 +173,46 @@ TEST_F(GridPanelTest, OnlyTheOpenRowShowsTheExpandedSign) {
   EXPECT_NE(SignPixels(row), currentClosed) << "the open row's sign is the expanded one";
   EXPECT_EQ(SignPixels(row + 2), otherClosed) << "every other row keeps the collapsed one";
   EXPECT_EQ(SignPixels(row + 3), otherClosed);
+}
+
+// The focus rectangle outlines the record's part of the current cell: not the detail sign in
+// front of the first column, nor the strip of the open panel below the row.
+TEST_F(GridPanelTest, TheFocusRectangleLeavesOutTheDetailSignAndThePanel) {
+  Panel()->SetActive(true);
+  Panel()->SetHeight(40);
+  const Integer row = grid->GetRow();
+  ASSERT_EQ(grid->GetCol(), 1);
+  ASSERT_TRUE(grid->Focused());
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "panel open" : "panel closed");
+    Panel()->SetShown(shown);
+    ASSERT_EQ(Panel()->GetShown(), shown);
+    const TRect cell = Cell(1, row);
+    auto paint = [&](bool frame) {
+      CurrentGridStyle()->SetShowFocusFrame(frame);
+      grid->Invalidate();
+      Application->ProcessMessages();
+      std::vector<COLORREF> pixels;
+      for (Integer y = cell.top; y < cell.bottom; ++y)
+        for (Integer x = cell.left; x < cell.right; ++x) pixels.push_back(PixelOf(grid, x, y));
+      return pixels;
+    };
+    const std::vector<COLORREF> without = paint(false);
+    const std::vector<COLORREF> with = paint(true);
+    TRect box{cell.right, cell.bottom, cell.left, cell.top};
+    const Integer width = cell.right - cell.left;
+    for (size_t i = 0; i < with.size(); ++i) {
+      if (with[i] == without[i]) continue;
+      const Integer x = cell.left + static_cast<Integer>(i) % width;
+      const Integer y = cell.top + static_cast<Integer>(i) / width;
+      box = TRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+    }
+    EXPECT_EQ(box.left, cell.left + 18) << "right of the sign";
+    EXPECT_EQ(box.top, cell.top);
+    EXPECT_EQ(box.right, cell.right);
+    EXPECT_EQ(box.bottom, cell.top + grid->GetDefaultDataRowHeight()) << "the record's height only";
+  }
+  CurrentGridStyle()->SetShowFocusFrame(true);
 }
 
 TEST_F(GridPanelTest, ARecordWithoutADetailPanelShowsNoSign) {
