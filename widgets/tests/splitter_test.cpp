@@ -460,7 +460,7 @@ TEST_F(SplitterTest, ShowingAControlInAHiddenPaneShowsThePaneAndLeavesTheFocus) 
   EXPECT_TRUE(b->Focused());
 }
 
-// At design time a borderless pane is hatched in gray, "\\" across a vertical splitter's
+// At design time a borderless pane is hatched in gray, "\" across a vertical splitter's
 // panes and "/" across a horizontal one's; the first pane is also outlined in dots. At run
 // time the panes show only their colour.
 TEST_F(SplitterTest, DesignTimePanesAreHatchedAlongTheSplitter) {
@@ -468,7 +468,7 @@ TEST_F(SplitterTest, DesignTimePanesAreHatchedAlongTheSplitter) {
     TOrientation orientation;
     bool designing;
     int gray;  // gray pixels expected: 0 none, 1 some
-    int step;  // the hatch's row step for one column right: +1 "\\", -1 "/"
+    int step;  // the hatch's row step for one column right: +1 "\", -1 "/"
   } cases[] = {{orVertical, false, 0, 0}, {orVertical, true, 1, 1}, {orHorizontal, true, 1, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.orientation) + (c.designing ? " designing" : ""));
