@@ -61,6 +61,8 @@ void TGIFSubImage::ImportBitmap(TBitmap* source) {
     copy = std::make_unique<TBitmap>();
     copy->Assign(source);
   } else {
+    // The caller's bitmap is only read: converting it to 24 bits in place would take its
+    // alpha channel from it.
     copy = ReduceBitmapColors(source, image_ != nullptr ? image_->ReductionMethod : grWebSafe,
                               image_ != nullptr ? image_->DitherKind : dkNearest,
                               image_ != nullptr ? image_->ReductionDepth : 8, nullptr);

@@ -491,6 +491,8 @@ HRESULT TCustomEmbeddedWB::Invoke(Integer dispid, WORD flags, Variant* result) {
     if (OnInvoke) OnInvoke(this, dispid, flags, result, hr);
     return hr;
   } catch (const Exception&) {
+    // The engine behind this host reads ambient properties only as values: no caller takes
+    // an exception record, so the code alone tells it the property failed.
     return DISP_E_EXCEPTION;
   }
 }

@@ -335,7 +335,8 @@ void TRzButtonEdit::KeyPress(char& key) {
     return;
   }
   // Without AllowKeyEdit the text is chosen through the buttons only: neither a character
-  // nor Backspace changes it.
+  // nor Backspace changes it. Taken before the edit's own handling, as Delete is: a masked
+  // edit would otherwise already have typed the character into its text.
   if (!allowKeyEdit_ && (static_cast<unsigned char>(key) >= 32 || key == '\b')) {
     key = 0;
     InvalidKeyBeep();

@@ -93,6 +93,31 @@ void TRzSplitterPane::Dispatch(TMessage& m) {
   TRzCustomPanel::Dispatch(m);
 }
 
+void TRzSplitterPane::Paint() {
+  TRzCustomPanel::Paint();
+  if (!(ComponentState() & csDesigning) || splitter_ == nullptr || GetBorderOuter() != fsNone ||
+      GetBorderInner() != fsNone)
+    return;
+  TCanvas* canvas = GetCanvas();
+  TPen* pen = canvas->GetPen();
+  TBrush* brush = canvas->GetBrush();
+  const TPenStyle penStyle = pen->GetStyle();
+  const TBrushStyle brushStyle = brush->GetStyle();
+  const TRect r = GetClientRect();
+  pen->SetStyle(psClear);
+  brush->SetColor(clGray);
+  brush->SetStyle(splitter_->GetOrientation() == orVertical ? bsFDiagonal : bsBDiagonal);
+  // Without a pen the rectangle leaves its right and bottom edges: one more covers them.
+  canvas->Rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
+  if (splitter_->ControlCount() > 0 && splitter_->Controls(0) == this) {
+    pen->SetStyle(psDot);
+    brush->SetStyle(bsClear);
+    canvas->Rectangle(r.left, r.top, r.right, r.bottom);
+  }
+  pen->SetStyle(penStyle);
+  brush->SetStyle(brushStyle);
+}
+
 void TRzPaneData::Assign(TPersistent* source) {
   auto* other = dynamic_cast<TRzPaneData*>(source);
   if (other == nullptr) {

@@ -38,6 +38,9 @@ class TRzSplitterPane : public TRzCustomPanel {
   void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
   void Dispatch(TMessage& m) override;
+  // At design time a borderless pane is hatched so that it can be told apart from the
+  // splitter around it; the first pane is also outlined.
+  void Paint() override;
 
  private:
   TRzSplitter* splitter_ = nullptr;  // the splitter that owns the pane

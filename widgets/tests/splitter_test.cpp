@@ -460,6 +460,44 @@ TEST_F(SplitterTest, ShowingAControlInAHiddenPaneShowsThePaneAndLeavesTheFocus) 
   EXPECT_TRUE(b->Focused());
 }
 
+// At design time a borderless pane is hatched in gray, "\" across a vertical splitter's
+// panes and "/" across a horizontal one's; the first pane is also outlined in dots. At run
+// time the panes show only their colour.
+TEST_F(SplitterTest, DesignTimePanesAreHatchedAlongTheSplitter) {
+  struct Case {
+    TOrientation orientation;
+    bool designing;
+    int gray;  // gray pixels expected: 0 none, 1 some
+    int step;  // the hatch's row step for one column right: +1 "\", -1 "/"
+  } cases[] = {{orVertical, false, 0, 0}, {orVertical, true, 1, 1}, {orHorizontal, true, 1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.orientation) + (c.designing ? " designing" : ""));
+    auto* s = MakeSplitter(c.orientation, 200, 200);
+    s->SetPosition(100);
+    s->SetDesigning(c.designing);
+    ShowForm();
+    for (TRzSplitterPane* pane : {s->Pane(1), s->Pane(2)}) {
+      pane->Repaint();
+      int gray = 0, along = 0;
+      for (int y = 20; y < 60; ++y)
+        for (int x = 20; x < 60; ++x) {
+          if (PixelOf(pane, x, y) != RGB(128, 128, 128)) continue;
+          ++gray;
+          along += PixelOf(pane, x + 1, y + c.step) == RGB(128, 128, 128);
+        }
+      EXPECT_EQ(gray > 0, c.gray > 0);
+      EXPECT_EQ(along, gray);
+    }
+    // The outline of the first pane: dots down its left edge, none on the second pane's.
+    int dots[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+      for (int y = 10; y < 60; ++y) dots[i] += PixelOf(s->Pane(i + 1), 0, y) == RGB(0, 0, 0);
+    EXPECT_EQ(dots[0] > 0, c.designing);
+    EXPECT_EQ(dots[1], 0);
+    delete s;
+  }
+}
+
 TEST_F(SplitterTest, DraggingWithEscapeAndRefusals) {
   auto* s = MakeSplitter(orHorizontal, 300, 100);
   s->SetPosition(100);
