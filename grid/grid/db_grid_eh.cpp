@@ -260,8 +260,11 @@ void TCustomDBGridEh::SetMinAutoFitWidth(Integer value) {
   RequestLayout();
 }
 
+// A negative count is refused where the caller can hear it: kept, it would make every later
+// layout of the grid fail with the same message.
 void TCustomDBGridEh::SetContraColCountEh(Integer value) {
-  if (value == contraColCount_ || value < 0) return;
+  if (value < 0) RaiseGridError("FContraColCount can not be negative.");
+  if (value == contraColCount_) return;
   contraColCount_ = value;
   RequestLayout();
 }

@@ -168,6 +168,14 @@ TEST_F(DBGridTest, OptionsAndPropertySetters) {
   EXPECT_TRUE(grid->OddRowColorAssigned()) << "setting the value it reads still makes it stored";
   grid->SetRowLines(-2);
   EXPECT_EQ(grid->GetRowLines(), 0);
+  grid->SetContraColCountEh(1);
+  try {
+    grid->SetContraColCountEh(-1);
+    ADD_FAILURE() << "a negative contra count is refused";
+  } catch (const EInvalidGridOperationEh& e) {
+    EXPECT_STREQ(e.what(), "FContraColCount can not be negative.");
+  }
+  EXPECT_EQ(grid->GetContraColCountEh(), 1);
 }
 
 // A row colour repaints the grid only when the colour its rows are painted in changes: that is
