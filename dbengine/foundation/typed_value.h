@@ -102,11 +102,12 @@ class TABSVariant : public TObject {
   // ---- arithmetic (value_arith.cpp) ----
 
   // self := self op other, in the common arithmetic type of the two (GetCommonDataType);
-  // self is converted to it first. Integer results wrap in the type's width.
+  // self is converted to it first. Integer sums wrap in the type's width.
   // Add: concatenation for text; null rules: a null other makes self null unless self is
   // text; a null text self becomes a copy of other. Raises 30124 for a type without a sum.
   void Add(const TABSVariant& other);
-  // Raises 30126 for text and types without a product. A null on either side gives null.
+  // Raises 30126 for text and types without a product, EIntOverflow for an integer product
+  // the type cannot hold. A null on either side gives null.
   void Multiply(const TABSVariant& other);
   // Raises 30127 for text and types without a quotient; any platform error inside
   // (division by zero, the smallest integer divided by -1, a floating fault) becomes

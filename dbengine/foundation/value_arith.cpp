@@ -24,6 +24,14 @@ T IntegerOp(T a, T b, char op) {
   }
 }
 
+// The integer types' operation: a product they cannot hold raises the platform's integer
+// overflow, as negating the smallest value does, instead of wrapping into a wrong number
+// (SQR(100000) and 100000 * 100000 are not 1410065408). Sums keep wrapping.
+template <std::integral T>
+T NumberOp(T a, T b, char op) {
+  return op == '*' ? CheckedMultiply(a, b) : IntegerOp(a, b, op);
+}
+
 // The floating operation with the faults the platform reports: a zero divisor, and a
 // result that overflows or is not a number while the operands are finite numbers.
 template <std::floating_point F>
@@ -72,13 +80,13 @@ void TABSVariant::Combine(const TABSVariant& other, char op) {
       if (op != '+') RaiseNotNumeric(op);
       SetAsWideString(GetAsWideString() + other.GetAsWideString());
       break;
-    case btShortInt: SetAsShortInt(IntegerOp(GetAsShortInt(), other.GetAsShortInt(), op)); break;
-    case btSmallInt: SetAsSmallInt(IntegerOp(GetAsSmallInt(), other.GetAsSmallInt(), op)); break;
-    case btInteger: SetAsInteger(IntegerOp(GetAsInteger(), other.GetAsInteger(), op)); break;
-    case btLargeInt: SetAsLargeInt(IntegerOp(GetAsLargeInt(), other.GetAsLargeInt(), op)); break;
-    case btByte: SetAsByte(IntegerOp(GetAsByte(), other.GetAsByte(), op)); break;
-    case btWord: SetAsWord(IntegerOp(GetAsWord(), other.GetAsWord(), op)); break;
-    case btCardinal: SetAsCardinal(IntegerOp(GetAsCardinal(), other.GetAsCardinal(), op)); break;
+    case btShortInt: SetAsShortInt(NumberOp(GetAsShortInt(), other.GetAsShortInt(), op)); break;
+    case btSmallInt: SetAsSmallInt(NumberOp(GetAsSmallInt(), other.GetAsSmallInt(), op)); break;
+    case btInteger: SetAsInteger(NumberOp(GetAsInteger(), other.GetAsInteger(), op)); break;
+    case btLargeInt: SetAsLargeInt(NumberOp(GetAsLargeInt(), other.GetAsLargeInt(), op)); break;
+    case btByte: SetAsByte(NumberOp(GetAsByte(), other.GetAsByte(), op)); break;
+    case btWord: SetAsWord(NumberOp(GetAsWord(), other.GetAsWord(), op)); break;
+    case btCardinal: SetAsCardinal(NumberOp(GetAsCardinal(), other.GetAsCardinal(), op)); break;
     case btSingle: SetAsSingle(FloatOp(GetAsSingle(), other.GetAsSingle(), op)); break;
     case btFloat: SetAsDouble(FloatOp(GetAsDouble(), other.GetAsDouble(), op)); break;
     case btExtended: SetAsExtended(FloatOp(GetAsExtended(), other.GetAsExtended(), op)); break;

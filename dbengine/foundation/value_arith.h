@@ -1,6 +1,6 @@
-// Integer arithmetic in the width of a value's type, as typed values compute: sums and
-// products wrap around (done in unsigned arithmetic, so no overflow is ever undefined), and
-// a quotient that the type cannot hold raises the platform's error instead of trapping.
+// Integer arithmetic in the width of a value's type, as typed values compute: sums wrap
+// around (done in unsigned arithmetic, so no overflow is ever undefined), and a product or
+// a quotient that the type cannot hold raises the platform's error instead.
 // The operations on typed values themselves are TABSVariant::Add, Multiply, Divide and
 // Negate (typed_value.h).
 #pragma once
@@ -23,6 +23,15 @@ T WrapAdd(T a, T b) {
 template <std::integral T>
 T WrapMultiply(T a, T b) {
   return static_cast<T>(static_cast<UInt64>(a) * static_cast<UInt64>(b));
+}
+
+// a × b, raising EIntOverflow when T cannot hold it: a product wrapped into T's width is a
+// plausible number that is simply wrong (100000 × 100000 is not 1410065408).
+template <std::integral T>
+T CheckedMultiply(T a, T b) {
+  T r;
+  if (__builtin_mul_overflow(a, b, &r)) throw EIntOverflow(rtlmsg::SIntOverflow);
+  return r;
 }
 
 // -a wrapped in T's width (the two's complement for unsigned T; -(-128) is -128 for int8).

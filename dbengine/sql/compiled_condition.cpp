@@ -159,7 +159,8 @@ struct ArithStep final : Step {
     if (op == '+') {
       r = WrapAdd(x, y);
     } else if (op == '*') {
-      r = WrapMultiply(x, y);
+      // A product the type cannot hold is raised by the general evaluation.
+      if (__builtin_mul_overflow(x, y, &r)) return Fault;
     } else {
       // The faults of the quotient are raised by the general evaluation.
       if (y == 0 || (x == std::numeric_limits<T>::min() && y == -1)) return Fault;

@@ -609,14 +609,15 @@ const TToken* TABSLexer::Advance() {
   TSQLCommand* c = Current();
   if (c == nullptr) return nullptr;
   const Integer size = static_cast<Integer>(c->Tokens.size());
-  if (c->CurrentToken < size) ++c->CurrentToken;
+  // Also past the end: each step a reader takes moves the position, so one that steps back by
+  // the steps it took lands where it began.
+  ++c->CurrentToken;
   if (c->CurrentToken < 0 || c->CurrentToken >= size) return nullptr;
   return &c->Tokens[static_cast<std::size_t>(c->CurrentToken)];
 }
 
 bool TABSLexer::NextToken(TToken& token) {
-  if (TSQLCommand* c = Current(); c != nullptr && c->CurrentToken < static_cast<Integer>(c->Tokens.size()))
-    ++c->CurrentToken;
+  if (TSQLCommand* c = Current(); c != nullptr) ++c->CurrentToken;
   if (GetCurrentToken(token)) return true;
   token.Text.clear();
   return false;

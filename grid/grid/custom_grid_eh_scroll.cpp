@@ -336,11 +336,11 @@ void TCustomGridEh::SetScrollBarInfo(int bar, Integer minPos, Integer maxPos, In
   if (current.nMin == minPos && current.nMax == maxPos && static_cast<Integer>(current.nPage) == page &&
       current.nPos == pos)
     return;
-  // Without the disable-no-scroll flag: a bar whose content fits goes away instead of
-  // staying greyed beside columns that all show.
+  // With the disable-no-scroll flag a bar whose content fits stays, greyed: the client area
+  // keeps its size as records or columns come and go.
   SCROLLINFO si{};
   si.cbSize = sizeof(si);
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
   si.nMin = minPos;
   si.nMax = maxPos;
   si.nPage = static_cast<UINT>(std::max(0, page));

@@ -63,9 +63,7 @@ void TCustomDBGridEh::UpdateVertScrollBar() {
       const Integer page = VisibleDataRowCount();
       info.nMin = 1;
       info.nPage = static_cast<UINT>(page);
-      const Integer count = std::max<Integer>(sumList_->TotalRecordCount(), 0);
-      // Records that all fit on the page give no range: the bar shows only when they do not.
-      info.nMax = count <= page ? info.nMin : count + page - 1;
+      info.nMax = std::max<Integer>(sumList_->TotalRecordCount(), 0) + page - 1;
       info.nPos = dataSet->State() > dsEdit ? old.nPos : sumList_->CurrentRecordNumber();
     } else {
       // Without record numbers the thumb has five places: first, page up, middle, page down, last.

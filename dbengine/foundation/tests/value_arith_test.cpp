@@ -59,7 +59,7 @@ struct Case {
   Op op;
   Val right;
   Val result;        // when error is 0
-  Integer error = 0;  // the native error expected instead
+  Integer error = 0;  // the native error expected instead, -1 for the platform's integer overflow
 };
 
 void RunCases(const std::vector<Case>& cases) {
@@ -76,6 +76,8 @@ void RunCases(const std::vector<Case>& cases) {
       if (c.op == kDiv) a.Divide(b);
     } catch (const EABSException& e) {
       error = e.NativeError;
+    } catch (const EIntOverflow&) {
+      error = -1;
     }
     EXPECT_EQ(error, c.error);
     if (c.error == 0) {
@@ -97,10 +99,6 @@ TEST(ValueArithmetic, IntegersWrapInTheirWidth) {
       {U8(255), kAdd, U8(1), U8(0)},
       {U16(65535), kAdd, U16(1), U16(0)},
       {U32(4294967295u), kAdd, U32(1), U32(0)},
-      {I32(65536), kMul, I32(65536), I32(0)},
-      {I16(300), kMul, I16(300), I16(24464)},
-      {U16(65535), kMul, U16(65535), U16(1)},
-      {I64(kMax64), kMul, I64(2), I64(-2)},
       {I32(kMin32), kAdd, I32(-1), I32(2147483647)},
       // The common type decides the width, and it is not symmetric.
       {I16(5), kAdd, U16(7), U16(12)},
@@ -111,6 +109,37 @@ TEST(ValueArithmetic, IntegersWrapInTheirWidth) {
       {I32(2), kMul, Cur(1.25), Cur(2.5)},
       {F32(1.5f), kMul, F32(2), F32(3)},
       {F80(1.5L), kAdd, F80(1), F80(2.5L)},
+  });
+}
+
+// A product the type cannot hold raises instead of wrapping into a plausible wrong number;
+// the largest products each type holds, and the smallest value times 1, stay exact.
+TEST(ValueArithmetic, ProductsPastTheTypeRaise) {
+  RunCases({
+      {I32(65536), kMul, I32(65536), {}, -1},
+      {I32(100000), kMul, I32(100000), {}, -1},
+      {I32(46341), kMul, I32(46341), {}, -1},
+      {I32(-46341), kMul, I32(-46341), {}, -1},
+      {I32(-46341), kMul, I32(46341), {}, -1},
+      {I32(kMin32), kMul, I32(-1), {}, -1},
+      {I32(46340), kMul, I32(46340), I32(2147395600)},
+      {I32(-46340), kMul, I32(46341), I32(-2147441940)},
+      {I32(kMin32), kMul, I32(1), I32(kMin32)},
+      {I32(-65536), kMul, I32(32768), I32(kMin32)},
+      {I16(300), kMul, I16(300), {}, -1},
+      {I16(181), kMul, I16(181), I16(32761)},
+      {I8(-128), kMul, I8(-1), {}, -1},
+      {I8(-64), kMul, I8(2), I8(-128)},
+      {U8(16), kMul, U8(16), {}, -1},
+      {U8(15), kMul, U8(17), U8(255)},
+      {U16(65535), kMul, U16(65535), {}, -1},
+      {U32(65536), kMul, U32(65536), {}, -1},
+      {U32(65535), kMul, U32(65537), U32(4294967295u)},
+      {I64(kMax64), kMul, I64(2), {}, -1},
+      {I64(3037000500), kMul, I64(3037000500), {}, -1},
+      {I64(3037000499), kMul, I64(3037000499), I64(9223372030926249001)},
+      // The common type decides: INTEGER times LARGEINT is a LARGEINT product.
+      {I32(100000), kMul, I64(100000), I64(10000000000)},
   });
 }
 

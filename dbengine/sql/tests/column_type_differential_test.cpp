@@ -18,10 +18,10 @@
 //  4. LENGTH of NULL is 0 and POSITION in NULL is 0 here, NULL in SQLite; '||' skips a NULL
 //     operand here. SQLite is asked with COALESCE around them.
 //  5. LIKE is case-sensitive here: SQLite runs with case_sensitive_like.
-//  6. Arithmetic keeps the column's type here (a SMALLINT sum wraps, INTEGER at 32 bits,
-//     ABS of a SHORTINT's -128 is -128), SQLite computes in 64 bits: arithmetic is
-//     compared with SQLite on small values. (An unsigned value negates in the signed type
-//     above it, so it agrees.)
+//  6. Arithmetic keeps the column's type here (a SMALLINT sum wraps, INTEGER at 32 bits, a
+//     product the type cannot hold is refused, ABS of a SHORTINT's -128 is -128), SQLite
+//     computes in 64 bits: arithmetic is compared with SQLite on small values. (An unsigned
+//     value negates in the signed type above it, so it agrees.)
 //  7. SQLite has no date, time, BLOB or GUID type: it holds ISO texts for dates and times
 //     (which compare as the dates do), texts for BLOBs and GUIDs, 1 and 0 for Booleans.
 //     Dates, times and Booleans are compared with SQLite through predicates and EXTRACT,
@@ -520,9 +520,11 @@ TEST_P(TColumnTypes, PredicatesAndFunctionsAgree) {
         if (peer) asked.push_back(value);
         const std::string literal = f.TextResult ? "'" + value + "'" : value;
         const std::string condition = ours + " = " + literal;
-        const std::string guard = peer && f.Guard ? std::string(" AND ") + f.Guard : "";
-        Check("SELECT k FROM T WHERE " + condition + guard + " ORDER BY k",
-              peer ? "SELECT k FROM T WHERE " + theirs + " = " + literal + guard + " ORDER BY k" : "", condition);
+        // The guard goes first: a row it leaves out is never computed, so a product its type
+        // cannot hold there does not refuse the whole statement.
+        const std::string guard = peer && f.Guard ? std::string(f.Guard) + " AND " : "";
+        Check("SELECT k FROM T WHERE " + guard + condition + " ORDER BY k",
+              peer ? "SELECT k FROM T WHERE " + guard + theirs + " = " + literal + " ORDER BY k" : "", condition);
       }
     }
   }

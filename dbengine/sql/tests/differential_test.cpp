@@ -10,7 +10,8 @@
 //     as equal for text results.
 //  4. Text compares by the pinned Chinese collation here (lower case before upper case),
 //     by bytes in SQLite; compared texts are lower-case letters only.
-//  5. INTEGER arithmetic wraps at 32 bits here, SQLite computes in 64; magnitudes stay small.
+//  5. INTEGER sums wrap at 32 bits here and products past them are refused, SQLite computes
+//     in 64; magnitudes stay small.
 //  6. LIKE is case-sensitive here; SQLite runs with case_sensitive_like.
 //  7. Integer division by zero raises here, SQLite gives NULL; divisors are non-zero
 //     constants. ROUND rounds half to even here, half away from zero in SQLite: not generated.

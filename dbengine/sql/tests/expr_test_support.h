@@ -7,6 +7,7 @@
 #include "dbengine/sql/expression.h"
 #include "dbengine/sql/tests/row_cursor.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/exceptions.h"
 
 inline AnsiString Describe(const TABSVariant* v) {
   if (v == nullptr) return "none";
@@ -56,6 +57,8 @@ class TSampleRow {
       return Describe(e.Evaluate(true));
     } catch (const EABSException& x) {
       return "error " + std::to_string(x.NativeError);
+    } catch (const EIntOverflow&) {
+      return "integer overflow";
     }
   }
 
@@ -67,6 +70,8 @@ class TSampleRow {
       return Describe(e.Evaluate(true));
     } catch (const EABSException& x) {
       return "error " + std::to_string(x.NativeError);
+    } catch (const EIntOverflow&) {
+      return "integer overflow";
     }
   }
 

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -1261,4 +1262,91 @@ TEST(QueryDifferential, SetOperationsOfEveryWidthAgreeWithSQLite) {
                           "SELECT A FROM G UNION SELECT A FROM H INTERSECT SELECT A, B FROM G",
                           "SELECT A, S FROM G EXCEPT SELECT A, S FROM H UNION ALL SELECT S FROM G"})
     Compare(memory, file, peer, {sql, "", "10338", "select lists of different lengths"});
+}
+
+namespace {
+
+// Our rows, or "integer overflow" when the statement raised the platform's integer overflow.
+Rows OurRowsOrOverflow(TABSSQLProcessor& processor, const std::string& sql, std::string& error) {
+  try {
+    return OurRows(processor, sql, error);
+  } catch (const EIntOverflow&) {
+    return {"integer overflow"};
+  }
+}
+
+}  // namespace
+
+// Products and squares of INTEGER and LARGEINT columns, selected and tested in WHERE, on the
+// in-memory database and on a database file: where the column's type holds the product it
+// is SQLite's; where it does not, ours is refused, never wrapped into a plausible number
+// (SQLite computes INTEGER columns in 64 bits, and turns a LARGEINT product past 64 bits into
+// a float).
+TEST(QueryDifferential, ProductsPastTheColumnTypeAreRefused) {
+  TSQLDatabase memory;
+  TScratchDatabaseFile file;
+  TSQLite peer;
+  ASSERT_NO_FATAL_FAILURE(RunEverywhere(memory, file, peer, {
+           "CREATE TABLE X (ID INTEGER, A INTEGER, B INTEGER)",
+           "INSERT INTO X VALUES (1, 46340, 46340), (2, 46341, 46341), (3, -46341, 46341), (4, 100000, 100000), "
+           "(5, -65536, 32768), (6, 65536, 32768), (7, 2147483647, -1), (8, -2147483647, 1), "
+           "(9, 0, 2147483647), (10, NULL, 5), (11, 3, 7)",
+           "CREATE TABLE Y (ID INTEGER, A LARGEINT, B LARGEINT)",
+           "INSERT INTO Y VALUES (1, 3037000499, 3037000499), (2, 3037000500, 3037000500), "
+           "(3, 9223372036854775807, -1), (4, 4294967296, 2147483648), (5, -4294967296, 2147483648), "
+           "(6, 100000, 100000), (7, NULL, 2), (8, 9223372036854775807, 2)",
+       }));
+  struct Table {
+    const char* name;
+    __int128 min, max;
+    std::vector<std::pair<__int128, __int128>> rows;  // (A, B) of ID 1.., 0 for NULL
+  };
+  const Table tables[] = {
+      {"X",
+       INT32_MIN,
+       INT32_MAX,
+       {{46340, 46340}, {46341, 46341}, {-46341, 46341}, {100000, 100000}, {-65536, 32768}, {65536, 32768},
+        {2147483647, -1}, {-2147483647, 1}, {0, 2147483647}, {0, 5}, {3, 7}}},
+      {"Y",
+       INT64_MIN,
+       INT64_MAX,
+       {{3037000499, 3037000499}, {3037000500, 3037000500}, {INT64_MAX, -1}, {4294967296, 2147483648},
+        {-4294967296, 2147483648}, {100000, 100000}, {0, 2}, {INT64_MAX, 2}}},
+  };
+  const Rows overflow{"integer overflow"};
+  for (const Table& t : tables) {
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+      const auto [a, b] = t.rows[i];
+      const std::string id = std::to_string(i + 1);
+      const bool productFits = a * b >= t.min && a * b <= t.max;
+      const bool squareFits = a * a <= t.max;
+      const struct {
+        std::string sql;
+        bool fits;
+      } queries[] = {
+          {std::string("SELECT A * B FROM ") + t.name + " WHERE ID = " + id, productFits},
+          {std::string("SELECT SQR(A) FROM ") + t.name + " WHERE ID = " + id, squareFits},
+          {std::string("SELECT ID FROM ") + t.name + " WHERE ID = " + id + " AND A * B <> 1", productFits},
+          {std::string("SELECT ID FROM (SELECT ID, A, B FROM ") + t.name + " WHERE ID = " + id +
+               ") d WHERE A * B < 0",
+           productFits},
+      };
+      for (const auto& q : queries) {
+        // SQLite has no SQR: A * A stands for it there.
+        std::string peerSql = q.sql;
+        if (const std::size_t at = peerSql.find("SQR(A)"); at != std::string::npos) peerSql.replace(at, 6, "A * A");
+        for (TABSSQLProcessor* processor : {memory.processor.get(), file.processor.get()}) {
+          const char* where = processor == memory.processor.get() ? "memory: " : "file: ";
+          std::string error;
+          const Rows mine = OurRowsOrOverflow(*processor, q.sql, error);
+          EXPECT_EQ(error, "") << where << q.sql;
+          if (q.fits) {
+            EXPECT_EQ(mine, peer.Query(peerSql)) << where << q.sql;
+          } else {
+            EXPECT_EQ(mine, overflow) << where << q.sql;
+          }
+        }
+      }
+    }
+  }
 }

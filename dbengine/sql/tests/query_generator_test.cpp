@@ -35,9 +35,10 @@
 //    pinyin), by bytes in SQLite; compared and ordered texts are lower-case ASCII, and a
 //    result whose texts mix cases, or hold GUIDs or numbers as text, is compared as a
 //    multiset, never in order.
-//  - integer width: arithmetic keeps the column's type here (INTEGER wraps at 32 bits, an
-//    unsigned type negates in the signed type above it), 64 bits in SQLite: arithmetic reads small signed
-//    columns only, with small constants; LARGEINT and WORD are compared, shown and summed.
+//  - integer width: arithmetic keeps the column's type here (INTEGER sums wrap at 32 bits and
+//    products past them are refused, an unsigned type negates in the signed type above it),
+//    64 bits in SQLite: arithmetic reads small signed columns only, with small constants;
+//    LARGEINT and WORD are compared, shown and summed.
 //  - CURRENCY keeps four decimals through arithmetic here: what divides or multiplies it is
 //    cast to FLOAT.
 //  - CAST to INTEGER: INTEGER is 32 bits here and a value past it is refused, 64 bits in

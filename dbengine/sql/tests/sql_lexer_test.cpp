@@ -162,6 +162,34 @@ TEST(SqlLexer, Positions) {
   EXPECT_EQ(t.TokenType, tktNone);
 }
 
+// Each step forward moves the position, also past the last token; stepping back by as many
+// steps lands on the token the reader left, and the current token past the end keeps the
+// line and column of the last one it read.
+TEST(SqlLexer, StepsPastTheEndMoveThePosition) {
+  TABSLexer lexer("a b", false, nullptr);
+  ASSERT_TRUE(lexer.NextCommand());
+  TToken t;
+  const struct {
+    bool Read;
+    Integer Position;
+  } steps[] = {{true, 1}, {false, 2}, {false, 3}, {false, 4}};
+  for (const auto& step : steps) {
+    EXPECT_EQ(lexer.NextToken(t), step.Read) << step.Position;
+    EXPECT_EQ(lexer.GetPosition(), step.Position);
+    if (!step.Read) {
+      EXPECT_EQ(t.TokenType, tktNone);
+      EXPECT_EQ(t.Text, "");
+    }
+  }
+  EXPECT_FALSE(lexer.SetPosition(lexer.GetPosition()));
+  EXPECT_TRUE(lexer.GotoToken(lexer.GetPosition() - 3, t));
+  EXPECT_EQ(t.Text, "b");
+  // The fast reader the parsers use moves the same way.
+  EXPECT_EQ(lexer.Advance(), nullptr);
+  EXPECT_EQ(lexer.Advance(), nullptr);
+  EXPECT_EQ(lexer.GetPosition(), 3);
+}
+
 // Tokens after a semicolon on the same line, and errors there, name the columns where they
 // stand.
 TEST(SqlLexer, PositionsAfterSemicolons) {

@@ -115,8 +115,8 @@ TEST_F(CustomGridTest, BorderAnd3DLookRecreateTheWindow) {
   grid->SetBorderStyle(bsNone);
   Application->ProcessMessages();
   EXPECT_FALSE(GetWindowLong(grid->GetHandle(), GWL_STYLE) & WS_BORDER);
-  EXPECT_FALSE(GetWindowLong(grid->GetHandle(), GWL_STYLE) & WS_VSCROLL) << "the five rows fit: no vertical bar";
-  EXPECT_EQ(grid->GetClientWidth(), 300) << "no border and no bar: the whole width";
+  EXPECT_TRUE(GetWindowLong(grid->GetHandle(), GWL_STYLE) & WS_VSCROLL) << "the five rows fit: the bar stays, greyed";
+  EXPECT_EQ(grid->GetClientWidth(), 300 - GetSystemMetrics(SM_CXVSCROLL)) << "no border: only the scroll bar";
 }
 
 TEST_F(CustomGridTest, FocusWithoutAParentFormIsTheWindowsFocus) {
@@ -145,7 +145,9 @@ TEST_F(CustomGridTest, ADoubleClickFiresOnDblClickOnce) {
   grid->OnClick = [&](TObject*) { ++clicked; };
   TRect cell;
   grid->GetCellRect(1, 1, cell);
-  const TPoint points[] = {{cell.left + 3, cell.top + 3}, {290, 190}};
+  // (The empty room ends where the greyed scroll bars begin.)
+  const TPoint points[] = {{cell.left + 3, cell.top + 3},
+                           {grid->GetClientWidth() - 10, grid->GetClientHeight() - 10}};
   for (const TPoint& p : points) {
     SCOPED_TRACE(p.x);
     doubled = 0;

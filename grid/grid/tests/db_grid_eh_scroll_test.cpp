@@ -520,10 +520,11 @@ TEST_F(DBGridScrollTest, DragAutoScrollPacesByDistance) {
 
 namespace {
 
-// The rule editor's grid: two narrow columns and row selection over a few records. Each bar
-// shows only when its content does not fit: the columns always fit, the rows only up to a
-// page.
-TEST_F(DBGridScrollTest, BarsShowOnlyWhenTheContentDoesNotFit) {
+// The rule editor's grid: two narrow columns and row selection over a few records. The
+// horizontal bar stays, greyed, while the columns fit, so the client area keeps its size;
+// the vertical bar's range runs over the records plus the rows shown, so it scrolls whenever
+// there is more than one record, and a single record leaves nothing to scroll.
+TEST_F(DBGridScrollTest, BarsStayWhenTheContentFits) {
   grid->SetOptions(grid->GetOptions() | dgRowSelect);
   Bind();
   grid->GetColumns()->Items(0)->SetWidth(60);
@@ -534,7 +535,7 @@ TEST_F(DBGridScrollTest, BarsShowOnlyWhenTheContentDoesNotFit) {
   struct Case {
     Integer records;
     bool vertical;
-  } cases[] = {{30, true}, {page + 1, true}, {page, false}, {4, false}, {2, false}, {1, false}};
+  } cases[] = {{30, true}, {page + 1, true}, {page, true}, {4, true}, {2, true}, {1, false}};
   for (const Case& c : cases) {
     while (data->GetRecordCount() > c.records) {
       data->Last();
@@ -542,7 +543,10 @@ TEST_F(DBGridScrollTest, BarsShowOnlyWhenTheContentDoesNotFit) {
     }
     data->First();
     Application->ProcessMessages();
-    EXPECT_FALSE(HasStyle(WS_HSCROLL)) << c.records << " records: the two columns fit";
+    EXPECT_TRUE(HasStyle(WS_HSCROLL)) << c.records << " records: the bar stays";
+    ScrollBarGeometry g{};
+    ASSERT_TRUE(GetScrollBarGeometry(grid->GetHandle(), SB_HORZ, &g));
+    EXPECT_TRUE(IsRectEmpty(&g.thumb)) << c.records << " records: the two columns fit, nothing to scroll";
     EXPECT_EQ(HasStyle(WS_VSCROLL), c.vertical) << c.records << " records, " << page << " rows shown";
   }
 }
