@@ -56,6 +56,9 @@ bool TCustomDBGridEh::CanEditModify() {
   bool answer = false;
   if (TDBGridInplaceEdit* editor = CellReadOnlyOverride()) {
     if (editor->GetReadOnly()) return false;
+    // A data set that refuses every change is not asked to edit: it would fail each key
+    // typed, where the refusal is to say why once.
+    if (dataLink_->Active() && !dataLink_->GetDataSet()->CanModify()) return false;
     answer = dataLink_->Active() && dataLink_->Edit();
     if (answer) dataLink_->MarkModified();
   }

@@ -751,7 +751,8 @@ bool TDBGridInplaceEdit::CompleteFromPickList(TColumnEh* column, const AnsiStrin
 void TDBGridInplaceEdit::Paste() {
   TColumnEh* column = CurrentColumn();
   TCustomDBGridEh* grid = DBGrid();
-  if (column == nullptr || grid == nullptr || !grid->CanModifyInEditor() || !column->CanModifyData(false)) return;
+  // The grid answers for the column, and for the cell where the cell hook opened or closed it.
+  if (column == nullptr || grid == nullptr || !grid->CanModifyInEditor()) return;
   const bool keyed = column->HasPickList() && column->HasKeyList();
   const AnsiString text = GetText();
   const size_t start = static_cast<size_t>(GetSelStart());

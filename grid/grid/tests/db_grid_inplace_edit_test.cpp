@@ -764,3 +764,55 @@ TEST_F(GridEditorTest, TheCellHookDecidesWhetherTheEditorTakesTyping) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell the hook opens in a read-only column takes a paste as it takes typing; over a data
+// set that refuses changes it stays refused, the refusal said once, not failed key by key.
+TEST_F(GridEditorTest, ACellTheHookOpensTakesAPasteButNotAReadOnlyDataSetsRecord) {
+  Col(2)->SetReadOnly(true);
+  Col(2)->SetOnGetCellParams([this](TObject*, bool editMode, TColCellParamsEh* params) {
+    if (editMode && data->GetRecNo() == 2) params->ReadOnly = false;
+  });
+  auto paste = [&] {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    Key('V', MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+  };
+  Clipboard()->SetAsText("55");
+  data->SetRecNo(2);
+  Application->ProcessMessages();
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_NE(editor, nullptr);
+  editor->SelectAll();
+  paste();
+  EXPECT_EQ(editor->GetText(), "55");
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  Application->ProcessMessages();
+  ASSERT_EQ(data->State(), dsBrowse);
+
+  std::vector<AnsiString> errors;
+  Application->OnException = [&](TObject*, Exception& e) { errors.push_back(e.Message); };
+  data->ReadOnly = true;
+  source->SetEnabled(false);
+  source->SetEnabled(true);
+  grid->SetFocus();
+  data->SetRecNo(2);
+  Application->ProcessMessages();
+  editor = Edit(2);
+  ASSERT_NE(editor, nullptr);
+  InputText(u"8");
+  InputText(u"9");
+  paste();
+  Key(VK_BACK);
+  Application->OnException = nullptr;
+  EXPECT_EQ(editor->GetText(), "4");
+  EXPECT_EQ(data->State(), dsBrowse);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], data->ReadOnlyText());
+  data->ReadOnly = false;
+}
+
+}  // namespace
