@@ -196,6 +196,7 @@ void TABSAOGroupBy::SetProjection(TABSFields& items, bool distinct) {
   // them must be a grouping column as a named field must: a group has no one value of the
   // others to show.
   auto checkGrouped = [&](const AnsiString& tableName, const AnsiString& fieldName) {
+    if (RowsOnly && fieldName == "*") return;
     const TABSColumnList found = FindColumns(tableName, fieldName, true);
     if (found.empty()) {
       if (fieldName == "*") return;

@@ -22,6 +22,8 @@ class TABSAOGroupBy : public TABSAO {
   // fields outside their aggregates (20269). With distinct, equal rows of groups are
   // written once.
   void SetProjection(TABSFields& items, bool distinct) override;
+  // Only whether there is a group is asked (EXISTS): "*" shows no column and is not checked.
+  bool RowsOnly = false;
   // COUNT(*) alone, without GROUP BY and HAVING, over an input that counts its rows without
   // producing them (a cross join of tables): the input is opened for its count alone.
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;

@@ -146,8 +146,9 @@ void NoteCursorFieldBound(const TABSCursor& cursor, Integer fieldNo, Integer off
     if (c->Cursor == &cursor) c->Fields.push_back({fieldNo, offset, size});
 }
 
-TABSExprNodeSubquery::TABSExprNodeSubquery(bool oneField, TABSLexer* lexer, TObject* query, bool oneRow)
-    : TABSExprNode(0), oneField_(oneField), oneRow_(oneRow), lexer_(lexer), query_(query),
+TABSExprNodeSubquery::TABSExprNodeSubquery(bool oneField, TABSLexer* lexer, TObject* query, bool oneRow,
+                                           bool rowsOnly)
+    : TABSExprNode(0), oneField_(oneField), oneRow_(oneRow), rowsOnly_(rowsOnly), lexer_(lexer), query_(query),
       commandNo_(lexer->GetCurrentCommandNo()), tokenNo_(lexer->GetPosition()) {
   TToken t;
   lexer->GetCurrentToken(t);
@@ -212,6 +213,7 @@ std::unique_ptr<TABSSubqueryStatement> TABSExprNodeSubquery::MakeStatement() {
   }
   lexer_->SetCurrentCommandNo(command);
   lexer_->SetPosition(position);
+  if (rowsOnly_) s->AskRowsOnly();
   return s;
 }
 

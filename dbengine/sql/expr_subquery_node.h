@@ -39,6 +39,8 @@ class TABSSubqueryStatement {
     (void)values;
     return false;
   }
+  // Only whether the result has a row is asked (EXISTS): the select list shows nothing.
+  virtual void AskRowsOnly() {}
 };
 
 // While one lives (outermost first), the query being materialised reads tables that nothing
@@ -113,7 +115,8 @@ class TABSExprNodeSubquery : public TABSExprNode {
  public:
   // The lexer stands at SELECT; the subquery is parsed once at once (syntax errors surface
   // here) and the lexer left after it.
-  TABSExprNodeSubquery(bool oneField, TABSLexer* lexer, TObject* query, bool oneRow);
+  // rowsOnly: only whether the result has a row is asked (EXISTS).
+  TABSExprNodeSubquery(bool oneField, TABSLexer* lexer, TObject* query, bool oneRow, bool rowsOnly = false);
   ~TABSExprNodeSubquery() override;
 
   // The first column of the first row; null for an empty result.
@@ -156,6 +159,7 @@ class TABSExprNodeSubquery : public TABSExprNode {
 
   bool oneField_;                    // the result must have one column
   bool oneRow_;                      // the result must have one row
+  bool rowsOnly_;                    // only whether the result has a row is asked
   std::vector<std::unique_ptr<TABSVariant>> rowValues_;  // EvaluateRow's values
   TABSLexer* lexer_;                 // not owned
   TObject* query_;                   // not owned

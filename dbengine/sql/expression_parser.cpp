@@ -439,7 +439,7 @@ TABSExprNodePtr TABSExpression::ParseExists() {
   }
   if (SubqueryStatementFactory == nullptr)
     throw EABSException(30510, "Subquery is not supported here at line %d, column %d", {Token->LineNum, Token->ColumnNum});
-  auto sub = std::make_unique<TABSExprNodeSubquery>(false, Lexer, Query, false);
+  auto sub = std::make_unique<TABSExprNodeSubquery>(false, Lexer, Query, false, true);
   Settle(Lexer->TokenAt(0), false);
   for (Integer i = 0; i < parens; ++i) {
     if (Token->TokenType != tktRightParenthesis)

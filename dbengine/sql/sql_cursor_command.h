@@ -48,6 +48,9 @@ class TABSSQLCursorCommand : public TABSSQLCommand {
 
   AnsiString IntoDatabaseName, IntoTableName;  // empty without INTO
   bool IntoImmediate = false;
+  // Only whether the result has a row is asked (an EXISTS subquery): its columns are never
+  // shown, so "*" beside GROUP BY names nothing that must be grouped.
+  bool RowsOnly = false;
   std::vector<TABSSortSpecification> OrderBy;
 
  protected:

@@ -706,7 +706,11 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
     }
   }
   if (where_) where_->PushDownConditions(tree.get(), outerOp, false, true, outerCursor);
-  if (grouping) tree = std::make_unique<TABSAOGroupBy>(std::move(tree), groupBy_, items);
+  if (grouping) {
+    auto groups = std::make_unique<TABSAOGroupBy>(std::move(tree), groupBy_, items);
+    groups->RowsOnly = RowsOnly;
+    tree = std::move(groups);
+  }
   const bool copyLater = !keepLive && tree->IsTableOperand() && topCount_ < 0;
   if (!copyLater && tree->IsTableOperand() && distinct_) tree = std::make_unique<TABSAOTableExpr>(std::move(tree));
   if (!copyLater) tree->SetProjection(items, distinct_);

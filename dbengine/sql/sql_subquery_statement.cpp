@@ -98,6 +98,8 @@ TABSAdvancedDataType TABSSQLSubqueryStatement::GetFirstColumnType() { return Fir
 
 Integer TABSSQLSubqueryStatement::GetFirstColumnSize() { return FirstColumn().Size; }
 
+void TABSSQLSubqueryStatement::AskRowsOnly() { statement_->RowsOnly = true; }
+
 void InstallSubqueryStatements() {
   SubqueryStatementFactory = [](TABSLexer& lexer, TObject* query) -> std::unique_ptr<TABSSubqueryStatement> {
     auto* processor = dynamic_cast<TABSSQLProcessor*>(query);

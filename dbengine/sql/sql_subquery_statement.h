@@ -24,6 +24,7 @@ class TABSSQLSubqueryStatement : public TABSSubqueryStatement {
   TABSAdvancedDataType GetFirstColumnType() override;
   Integer GetFirstColumnSize() override;
   bool ReadFirstColumn(std::size_t limit, std::deque<TABSVariant>& values) override;
+  void AskRowsOnly() override;
 
  private:
   // The first output column of the built tree.

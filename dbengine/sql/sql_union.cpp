@@ -112,8 +112,11 @@ bool TABSSQLUnion::IsSelfContained() { return SelfContained(*root_); }
 
 std::unique_ptr<TABSAO> TABSSQLUnion::BuildNode(TABSQueryExprNode& node, bool keepLive, bool allowUnapplied,
                                                 TABSAO* outerOp, TABSCursor* outerCursor) {
-  if (node.NodeKind == TABSQueryExprNode::qkSelect)
+  if (node.NodeKind == TABSQueryExprNode::qkSelect) {
+    // A member of a set operation shows its columns to the operation, which compares them.
+    node.Select->RowsOnly = RowsOnly && &node == root_.get();
     return node.Select->BuildOperatorTree(keepLive, allowUnapplied, outerOp, outerCursor);
+  }
   std::unique_ptr<TABSAO> left = BuildNode(*node.Left, true, allowUnapplied, outerOp, outerCursor);
   std::unique_ptr<TABSAO> right = BuildNode(*node.Right, true, allowUnapplied, outerOp, outerCursor);
   const Byte kind = node.NodeKind == TABSQueryExprNode::qkUnion       ? ukUnion

@@ -339,7 +339,7 @@ TEST(SQLStatements, GroupingByAliasesHavingAloneAndSetOperationWidths) {
 }
 
 // "*" beside GROUP BY shows every column it names: all of them must be grouped, as a named
-// field must be.
+// field must be; but not where nothing of the row is shown.
 TEST(SQLStatements, AllFieldsBesideGroupByMustAllBeGrouped) {
   TSQLDatabase db;
   Fill(db);
@@ -354,6 +354,13 @@ TEST(SQLStatements, AllFieldsBesideGroupByMustAllBeGrouped) {
       {"SELECT T.* FROM T GROUP BY A", "error 10342", "T"},
       {"SELECT * FROM T WHERE A < 3 GROUP BY A, B, C ORDER BY A, B", "1|x|10;2|y|20;2|z|20", nullptr},
       {"SELECT U.*, COUNT(*) FROM U GROUP BY A, D ORDER BY A", "1|one|1;2|two|1;5|five|1", nullptr},
+      // EXISTS asks only whether there is a group: its "*" shows nothing.
+      {"SELECT A FROM U WHERE EXISTS (SELECT * FROM T WHERE T.A = U.A GROUP BY T.A HAVING COUNT(*) > 1)", "2",
+       nullptr},
+      {"SELECT A FROM U WHERE NOT EXISTS (SELECT T.* FROM T WHERE T.A = U.A GROUP BY A) ORDER BY A", "5", nullptr},
+      // A derived table's columns are read, and a set operation compares its members' rows.
+      {"SELECT * FROM (SELECT * FROM T GROUP BY A) X", "error 10342", ""},
+      {"SELECT A FROM U WHERE EXISTS (SELECT * FROM T GROUP BY A EXCEPT SELECT * FROM T)", "error 10342", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(db.Run(c.sql), c.result) << c.sql;
