@@ -64,7 +64,7 @@ int BorderStyleAdjust(TFrameStyleEx style, int bevelWidth) {
 
 TRzSplitterPane::TRzSplitterPane(TComponent* owner) : TRzCustomPanel(owner) {
   SetBorderOuter(fsNone);
-  SetControlStyle(GetControlStyle() | csAcceptsControls);
+  SetControlStyle(GetControlStyle() | csAcceptsControls | csDisplayDragImage);
   splitter_ = dynamic_cast<TRzSplitter*>(owner);
   SetTabStop(false);
 }

@@ -323,6 +323,9 @@ TEST_F(SplitterTest, PaneDataIsAssignedSettingBySetting) {
   // The other pane takes the whole splitter, as when hidden by hand.
   EXPECT_EQ(a->Pane(1)->GetWidth(), a->GetClientRect().right - a->GetClientRect().left);
   EXPECT_TRUE(b->Pane(2)->GetVisible()) << "the source is left alone";
+  // A pane takes controls dropped on it and shows what is dragged over it.
+  EXPECT_TRUE(a->Pane(1)->GetControlStyle() & csAcceptsControls);
+  EXPECT_TRUE(a->Pane(1)->GetControlStyle() & csDisplayDragImage);
 }
 
 TEST_F(SplitterTest, ADockSiteSplitterCountsItsBordersOnce) {
