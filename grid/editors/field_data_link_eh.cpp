@@ -94,6 +94,8 @@ void TFieldDataLinkEh::UpdateFieldList() {
   fields_ = std::move(list);
   EditingChanged();
   RecordChanged(nullptr);
+  // No right-to-left check follows: it only flips an editor in a Middle-East system locale,
+  // which this platform never reports (SysLocaleMiddleEast stays false).
 }
 
 void TFieldDataLinkEh::SetText(const AnsiString& text) {
