@@ -14,12 +14,18 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
 
-// At most 1,000 pages, so a file's cache stays a few MB whatever its page size. A larger
-// cache was measured (16,384 pages, alternating runs): index lookups on a file 0.133-0.160 s
-// against 0.275 s, browsing 1,000,000 rows about 1.5 times faster; at 1,000 pages both still
-// run well ahead of SQLite in the same benches, and a miss costs one read of a page the
-// system usually still caches.
-constexpr Int64 kMostCachedPages = 1000;
+// 64 MB of pages of the default size, where a cache of 1,000 pages would be 4 MB: the tables
+// of a working set stay in the cache (a few MB made every query that reads a table out of its
+// order read its pages from the file again). A miss costs one read of a page the system still
+// caches, so a smaller cache cannot be made as fast by reading pages some other way.
+// Measured against 1,000 pages, runs alternating on one machine, ratio to SQLite (above 1:
+// faster): bench/queries.sh worst 1.12-1.25 against 0.60 (range 3.49-5.13 against 0.60, LEFT
+// JOIN 3.82-4.06 against 0.86-0.88, INSERT ... SELECT 3.94-4.30 against 0.84-0.85);
+// bench/components.sh browsing 1.76-1.81 against 1.11-1.27; bench/disk_tables.sh lookups
+// 0.133-0.160 s against 0.275 s; a sorted copy of 100,000 grid rows then Ctrl+End
+// (bench/data_grid.sh copy_move_sorted) 205-309 ms against 768-1,008 ms. The MEMORY and
+// small-file statements of bench/sql_queries.sh and bench/statement_mix.sh do not move.
+constexpr Int64 kMostCachedPages = 16384;
 
 TABSPageManager::TABSPageManager()
     : CacheCapacity(

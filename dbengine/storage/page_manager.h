@@ -22,7 +22,7 @@ inline constexpr Integer InvalidSessionID = -1;  // refused by every page operat
 
 class TABSPageManager : public TObject {
  public:
-  // CacheCapacity min(available memory / 64 KB, 1000); no session records. Descendants set
+  // CacheCapacity min(available memory / 64 KB, 16384: see page_manager.cpp); no session records. Descendants set
   // PageSize, PageHeaderSize and PageDataSize.
   TABSPageManager();
   // Frees every page object. Owners call CheckNoSessionPages first: pages a session has not
