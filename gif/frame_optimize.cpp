@@ -103,8 +103,8 @@ void TGIFSubImage::MergeWithPrevious(TGIFSubImage* previous) {
       std::uint8_t& c = row[x - a.left];
       const std::uint8_t p = prow[x - b.left];
       if (!(needIndex || c != t) || (previousTransparent && p == q)) continue;
-      const bool same = sameTable ? c == p
-                                  : c < mine.GetCount() && p < theirs.GetCount() && mine.Triple(c) == theirs.Triple(p);
+      const bool same = (sameTable && c == p) ||
+                        (c < mine.GetCount() && p < theirs.GetCount() && mine.Triple(c) == theirs.Triple(p));
       if (!same) continue;
       if (needIndex) {
         t = NewTransparentIndex();

@@ -10,6 +10,11 @@ bool Covers(const TRect& outer, const TRect& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
 }
 
+// The two rectangles share at least one pixel.
+bool Intersect(const TRect& a, const TRect& b) {
+  return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
 std::uint8_t Disposal(const TGIFSubImage* frame) {
   const TGIFGraphicControlExtension* gce = frame->GetGraphicControlExtension();
   return gce != nullptr ? gce->GetDisposal() : 0;
@@ -72,8 +77,10 @@ void TGIFImage::OptimizeFrames(TGIFOptimizeSteps steps, TGIFReduction reduction,
       for (Integer i = 0; i < images_.GetCount(); ++i) {
         ++counter;
         TGIFSubImage* frame = images_[i];
-        if (frame->GetTransparent() && frame->DataSize() > 0 &&
-            std::memchr(frame->Data(), frame->TransparentIndex(), frame->DataSize()) == nullptr) {
+        // An empty frame holds no pixel of its transparent colour either.
+        if (frame->GetTransparent() &&
+            (frame->DataSize() == 0 ||
+             std::memchr(frame->Data(), frame->TransparentIndex(), frame->DataSize()) == nullptr)) {
           frame->GetGraphicControlExtension()->SetTransparent(false);
           frame->FreeBitmap();
           report();
@@ -83,14 +90,17 @@ void TGIFImage::OptimizeFrames(TGIFOptimizeSteps steps, TGIFReduction reduction,
         ++counter;
         TGIFGraphicControlExtension* gce = images_[i]->GetGraphicControlExtension();
         TGIFSubImage* next = images_[i + 1];
-        // A restore is needless when the next frame paints over all of this one and leaves
-        // its own picture behind; one that restores in turn would bring this frame back.
-        if (gce != nullptr && (gce->GetDisposal() == 2 || gce->GetDisposal() == 3) && !next->GetTransparent() &&
-            !next->GetEmpty() && Covers(next->GetBoundsRect(), images_[i]->GetBoundsRect()) &&
-            (Disposal(next) != 3 || i + 2 == images_.GetCount())) {
+        if (gce == nullptr || (gce->GetDisposal() != 2 && gce->GetDisposal() != 3) || next->GetTransparent() ||
+            !Intersect(next->GetBoundsRect(), images_[i]->GetBoundsRect()))
+          continue;
+        // A restore is needless only when the next frame paints over all of this one and
+        // leaves its own picture behind: a next frame that lies inside this one would leave
+        // the rest of this frame standing, and one that restores in turn would bring this
+        // frame back.
+        if (Covers(next->GetBoundsRect(), images_[i]->GetBoundsRect()) &&
+            (Disposal(next) != 3 || i + 2 == images_.GetCount()))
           gce->SetDisposal(0);
-          report();
-        }
+        report();
       }
     } else {
       counter += 2 * images_.GetCount();
@@ -146,7 +156,9 @@ void TGIFImage::OptimizeFrames(TGIFOptimizeSteps steps, TGIFReduction reduction,
               (gce->GetDisposal() < 2 || single))
             list.Delete(list.IndexOf(gce));
         }
-        if (frame->GetEmpty() && list.GetCount() == 0 && MayDelete(images_, f)) images_.Delete(f);
+        // An empty frame without extensions writes nothing into a file, so it may go from
+        // anywhere; but an image needs a frame to be saved at all, so the last one stays.
+        if (frame->GetEmpty() && list.GetCount() == 0 && images_.GetCount() > 1) images_.Delete(f);
       }
       report();
     } else if ((steps & osReduceColors) && reduction == grCustomPalette) {

@@ -116,3 +116,96 @@ TEST(Optimize, BorrowedTransparentIndexMustBeUnused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pixel shows the previous frame's colour whether or not it has the same index: two
+// entries of one table that hold the same colour merge as well as entries of two tables.
+TEST(Optimize, MergeComparesColoursNotIndices) {
+  const struct {
+    const char* name;
+    std::vector<TColor> previousTable, table;  // empty: the global table {black, green, black}
+  } cases[] = {
+      {"one global table, black at 0 and 2", {}, {}},
+      {"two local tables in other orders", {0x000000, 0x00FF00, 0xFF0000}, {0xFF0000, 0x00FF00, 0x000000}},
+  };
+  for (const auto& c : cases) {
+    TGIFImage image;
+    for (TColor color : {0x000000, 0x00FF00, 0x000000}) image.GetGlobalColorMap().Add(color);
+    TGIFSubImage* previous = AddFrame(image, 3, 1, 0, {0, 1, 1});
+    for (TColor color : c.previousTable) previous->GetColorMap().Add(color);
+    TGIFSubImage* frame = AddFrame(image, 3, 1, 0, {2, 1, 0});
+    for (TColor color : c.table) frame->GetColorMap().Add(color);
+    const TColor shown = frame->ActiveColorMap().GetColor(0);
+    image.OptimizeFrames(osMergeUnchanged);
+    ASSERT_TRUE(frame->GetTransparent()) << c.name;
+    const std::uint8_t t = frame->TransparentIndex();
+    EXPECT_EQ(std::vector<std::uint8_t>(frame->Data(), frame->Data() + 3), (std::vector<std::uint8_t>{t, t, 0}))
+        << c.name;
+    EXPECT_EQ(frame->ActiveColorMap().GetColor(0), shown) << c.name;
+  }
+}
+
+// An empty frame shows no pixel of its transparent colour, so tidying takes its
+// transparency away as it does a frame's whose pixels never use the index.
+TEST(Optimize, TidyUpTurnsAnEmptyFrameOpaque) {
+  TGIFImage image;
+  AddFrame(image, 2, 1, 4, {0, 1});
+  TGIFSubImage* empty = AddFrame(image, 0, 0, 4, {});
+  Control(empty)->SetTransparent(true);
+  Control(empty)->SetTransparentColorIndex(2);
+  Control(empty)->SetDelay(5);  // keeps the extension and so the frame
+  AddFrame(image, 2, 1, 4, {1, 0});
+  image.OptimizeFrames(osTidyUp);
+  ASSERT_EQ(image.GetImages().GetCount(), 3);
+  EXPECT_FALSE(empty->GetTransparent());
+  EXPECT_NE(empty->GetGraphicControlExtension(), nullptr);
+}
+
+// An empty frame with no extensions writes nothing into a file, so tidying deletes it
+// wherever it stands; only an image's last frame stays, as an image without frames cannot
+// be saved.
+TEST(Optimize, TidyUpDeletesEmptyFramesButTheOnlyOne) {
+  const struct {
+    const char* name;
+    int frames, empty, clearing;  // the empty frame's index; the frame before it clears when set
+    int left;
+  } cases[] = {
+      {"first frame", 3, 0, 0, 2},
+      {"after a clearing frame", 3, 1, 1, 2},
+      {"last, after a clearing frame", 3, 2, 1, 2},
+      {"the only frame", 1, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    TGIFImage image;
+    for (int i = 0; i < c.frames; ++i) {
+      TGIFSubImage* f = i == c.empty ? AddFrame(image, 0, 0, 4, {}) : AddFrame(image, 2, 1, 4, {0, 1});
+      if (i != c.empty) Control(f)->SetDelay(5);
+      if (c.clearing && i == c.empty - 1) Control(f)->SetDisposal(2);
+    }
+    image.OptimizeFrames(osTidyUp);
+    EXPECT_EQ(image.GetImages().GetCount(), c.left) << c.name;
+    EXPECT_NO_THROW(Save(image)) << c.name;
+  }
+}
+
+// A restore the next frame overlaps is looked at, and reported, whether or not it goes.
+TEST(Optimize, TidyUpReportsEveryOverlappedRestore) {
+  TGIFImage image;
+  image.GetHeader().SetWidth(8);
+  image.GetHeader().SetHeight(8);
+  TGIFSubImage* first = AddFrame(image, 4, 4, 2, std::vector<std::uint8_t>(16, 1));
+  Control(first)->SetDisposal(2);
+  Control(first)->SetDelay(5);
+  TGIFSubImage* next = AddFrame(image, 2, 2, 2, std::vector<std::uint8_t>(4, 0));
+  next->SetLeft(3);
+  int running = 0;
+  image.OnProgress = [&](TObject*, TProgressStage stage, std::uint8_t, bool, const TRect&, const AnsiString&) {
+    running += stage == psRunning;
+  };
+  image.OptimizeFrames(osTidyUp);
+  EXPECT_EQ(first->GetGraphicControlExtension()->GetDisposal(), 2);
+  EXPECT_EQ(running, 2);  // the overlapped restore and the closing tidy-up
+}
+
+}  // namespace
