@@ -739,9 +739,10 @@ void TRzSplitter::ShowControl(TControl* control) {
     return;
   }
   if ((ComponentState() & csLoading) || control->GetVisible()) return;
-  // The form's active control is not handed to the splitter first: showing a pane moves no
-  // focus on our window layer, so the control the user is in keeps the focus and its caret
-  // rather than losing both to the splitter.
+  if (TCustomForm* form = GetParentForm(this)) {
+    TWinControl* active = form->GetActiveControl();
+    if (active != nullptr && ContainsControl(active)) form->SetActiveControl(this);
+  }
   control->SetVisible(true);
 }
 

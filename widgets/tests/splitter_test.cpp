@@ -443,24 +443,36 @@ TEST_F(SplitterTest, FocusEnteringOrLeavingAPaneRepaintsIt) {
   EXPECT_GT(paints[1], 0);  // left
 }
 
-TEST_F(SplitterTest, ShowingAControlInAHiddenPaneShowsThePaneAndLeavesTheFocus) {
-  auto* s = MakeSplitter(orVertical, 300, 200);
-  s->SetPosition(100);
-  auto* a = new TRzButton(form.get());
-  a->SetParent(s->Pane(1));
-  auto* b = new TRzButton(form.get());
-  b->SetParent(s->Pane(2));
-  ShowForm();
-  ClickAt(a, 5, 5);
-  s->GetPaneData(2)->SetVisible(false);
-  EXPECT_EQ(s->Pane(1)->GetHeight(), s->GetClientRect().bottom - s->GetClientRect().top);
-  b->Show();
-  Application->ProcessMessages();
-  EXPECT_TRUE(s->Pane(2)->GetVisible());
-  EXPECT_EQ(s->Pane(1)->GetHeight(), 100);
-  EXPECT_TRUE(a->Focused());  // the control the user was in keeps the focus
-  b->SetFocus();
-  EXPECT_TRUE(b->Focused());
+// Showing a control in a hidden pane shows the pane. When the form's active control lies in
+// the splitter, the splitter takes its place first; an active control elsewhere stays.
+TEST_F(SplitterTest, ShowingAControlInAHiddenPaneShowsThePaneAndTakesTheActiveControlFromInside) {
+  for (bool activeInside : {true, false}) {
+    form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(100, 100, 300, 260);
+    auto* s = MakeSplitter(orVertical, 300, 200);
+    s->SetPosition(100);
+    auto* a = new TRzButton(form.get());
+    a->SetParent(s->Pane(1));
+    auto* b = new TRzButton(form.get());
+    b->SetParent(s->Pane(2));
+    auto* outside = new TRzButton(form.get());
+    outside->SetParent(form.get());
+    outside->SetTop(220);
+    ShowForm();
+    TRzButton* active = activeInside ? a : outside;
+    ClickAt(active, 5, 5);
+    ASSERT_TRUE(active->Focused());
+    s->GetPaneData(2)->SetVisible(false);
+    EXPECT_EQ(s->Pane(1)->GetHeight(), s->GetClientRect().bottom - s->GetClientRect().top);
+    b->Show();
+    Application->ProcessMessages();
+    EXPECT_TRUE(s->Pane(2)->GetVisible());
+    EXPECT_EQ(s->Pane(1)->GetHeight(), 100);
+    EXPECT_EQ(form->GetActiveControl(), activeInside ? static_cast<TWinControl*>(s) : outside) << activeInside;
+    EXPECT_EQ(activeInside ? s->Focused() : outside->Focused(), true) << activeInside;
+    b->SetFocus();
+    EXPECT_TRUE(b->Focused());
+  }
 }
 
 // At design time a borderless pane is hatched in gray, "\" across a vertical splitter's
