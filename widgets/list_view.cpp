@@ -499,6 +499,26 @@ void TRzListView::DestroyWnd() {
   TRzFramed<TCustomListView>::DestroyWnd();
 }
 
+void TRzListView::SetFrameController(TRzFrameController* v) {
+  struct Lower {
+    bool& flag;
+    ~Lower() { flag = false; }
+  } lower{switchingController_};
+  switchingController_ = true;
+  TRzFramed<TCustomListView>::SetFrameController(v);
+}
+
+void TRzListView::SetFrameVisible(bool v) {
+  if (!switchingController_) {
+    TRzFramed<TCustomListView>::SetFrameVisible(v);
+    return;
+  }
+  if (GetFrameVisible() == v) return;
+  StoreFrameVisible(v);
+  // The window stays; its edge is repainted so the frame shows or goes at once.
+  InvalidateFrame();
+}
+
 void TRzListView::Loaded() {
   TRzFramed<TCustomListView>::Loaded();
   if (fillLastColumn_) {

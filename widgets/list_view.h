@@ -59,6 +59,9 @@ class TRzListView : public TRzFramed<TCustomListView> {
   // The info tip window, once a tip has been shown.
   THintWindow* InfoTipWindow() const { return hintWindow_; }
   void Loaded() override;
+  // Linking applies the controller's settings without recreating the window for its frame.
+  void SetFrameController(TRzFrameController* v);
+  void SetFrameVisible(bool v) override;
 
   TRzLVCheckStateChanging OnCheckStateChanging;
   TLVNotifyEvent OnCheckStateChange;
@@ -115,6 +118,7 @@ class TRzListView : public TRzFramed<TCustomListView> {
   THintWindow* hintWindow_ = nullptr;  // owned as a component, made for the first tip
   bool itemRightClick_ = false;    // a right click on an item is being handled
   bool menuShown_ = false;         // a menu showed for the current right click
+  bool switchingController_ = false;  // SetFrameController is running
 
   Integer lastSortIndex_ = -1;
   Integer arrowColumn_ = -1;     // the column showing the sort triangle

@@ -1028,3 +1028,49 @@ TEST_F(SplitterTest, ListViewCheckEventsLeaveSelectionAndFocusAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+class TCountingListView : public TRzListView {
+ public:
+  using TRzListView::TRzListView;
+  int created = 0, edgePaints = 0;
+
+ protected:
+  void CreateWnd() override {
+    ++created;
+    TRzListView::CreateWnd();
+  }
+  void Dispatch(TMessage& m) override {
+    edgePaints += m.Msg == WM_NCPAINT;
+    TRzListView::Dispatch(m);
+  }
+};
+
+// Linking a controller applies its frame without recreating the list's window; setting the
+// frame from the controller later, or on the list itself, recreates it.
+TEST_F(SplitterTest, ListViewTakesTheControllersFrameWithoutANewWindowWhileLinking) {
+  auto* controller = new TRzFrameController(form.get());
+  controller->SetFrameVisible(true);
+  auto* list = new TCountingListView(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(0, 0, 200, 100);
+  ShowForm();
+  ASSERT_TRUE(list->HandleAllocated());
+  const int created = list->created;
+  list->edgePaints = 0;
+  list->SetFrameController(controller);
+  Application->ProcessMessages();
+  EXPECT_TRUE(list->GetFrameVisible());
+  EXPECT_EQ(list->created, created);
+  EXPECT_GT(list->edgePaints, 0);  // the frame shows at once
+  controller->SetFrameVisible(false);
+  list->HandleNeeded();
+  EXPECT_FALSE(list->GetFrameVisible());
+  EXPECT_EQ(list->created, created + 1);
+  list->SetFrameVisible(true);
+  list->HandleNeeded();
+  EXPECT_EQ(list->created, created + 2);
+}
+
+}  // namespace
