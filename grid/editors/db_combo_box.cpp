@@ -351,11 +351,9 @@ void TCustomDBComboBoxEh::CMExit(TMessage& m) {
 void TCustomDBComboBoxEh::HandleKeyDown(Word& key, TShiftState shift) {
   if (listVisible_) {
     // Only keys by virtual key reach the list; typed characters stay with the edit. Home
-    // and End move the caret of a text that can be typed freely; a key-based box's text only
-    // shows an item, and there they go to the list as in any list.
-    const bool ctrl = (shift & ssCtrl) != 0;
+    // and End move the caret; with Ctrl they go to the list.
     if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
-        ((key == VK_HOME || key == VK_END) && (ctrl || KeyBased()))) {
+        ((key == VK_HOME || key == VK_END) && (shift & ssCtrl))) {
       SendMessage(list_->GetHandle(), WM_KEYDOWN, key, 0);
       key = 0;
       return;
@@ -483,10 +481,12 @@ void TCustomDBComboBoxEh::WndProc(TMessage& m) {
   }
   // Free text: the character goes in first, then the text is completed from the items.
   const char c = static_cast<char>(m.WParam);
-  const AnsiString before = GetText();
   TCustomDBEditEh::WndProc(m);
-  if (c == '.' || (GetKeyState(VK_CONTROL) < 0) || (static_cast<unsigned char>(c) < 32 && c != 8)) return;
-  if (GetText() == before && c != 8) return;  // consumed
+  if (CharConsumed() || c == '.' || (GetKeyState(VK_CONTROL) < 0) || (static_cast<unsigned char>(c) < 32 && c != 8))
+    return;
+  // A ReadOnly box keeps its text: completing it would change the text (and start the
+  // data set's edit) for a key the window refused.
+  if (GetReadOnly()) return;
   const Integer length = static_cast<Integer>(GetText().size());
   if (GetSelStart() != length || GetSelLength() > 0 || c == 8) {
     const Integer caret = GetSelStart();

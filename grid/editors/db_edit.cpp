@@ -641,6 +641,8 @@ void TCustomDBEditEh::SetValue(const Variant& value) {
   PostAndApply([&] { ApplyValue(value); });
 }
 
+void TCustomDBEditEh::Clear() { SetText(AnsiString()); }
+
 bool TCustomDBEditEh::AcceptsChar(char c) {
   TField* f = Field();
   return f == nullptr || f->IsValidChar(c);
@@ -709,6 +711,7 @@ void TCustomDBEditEh::KeyUp(Word& key, TShiftState shift) {
 void TCustomDBEditEh::KeyPress(char& key) {
   if (holder_ != nullptr) holder_->EditorKeyPress(this, key);
   if (key != 0) HandleKeyPress(key);
+  charConsumed_ = key == 0;
   // A consumed lead byte takes its trail byte with it.
   MSG trail{};
   if (key == 0 && completeKeyPress_.size() == 2 && HandleAllocated())
@@ -1127,7 +1130,8 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
     return;
   }
   if (m.Msg == CM_WANTSPECIALKEY &&
-      ((mruList_->DroppedDown && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) ||
+      ((mruList_->DroppedDown && mruListBox_ != nullptr && mruListBox_->GetItemIndex() >= 0 &&
+        (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) ||
        (m.WParam == VK_ESCAPE && GetModified()))) {
     m.Result = 1;
     return;
@@ -1181,6 +1185,7 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
     case WM_CHAR: {
       // The whole character: a lead byte with the trail byte waiting behind it.
       const char c = static_cast<char>(m.WParam);
+      charConsumed_ = true;  // until the key handling hands it on
       completeKeyPress_.assign(1, c);
       MSG next{};
       if (IsLeadByte(c) && HandleAllocated() && PeekMessage(&next, GetHandle(), 0, 0, PM_NOREMOVE) &&

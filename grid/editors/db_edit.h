@@ -58,6 +58,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   AnsiString GetText() { return TCustomMaskEdit::GetText(); }
   Variant GetValue() { return ValueFromText(); }
   void SetValue(const Variant& value);
+  // An empty Text: a bound edit posts it to the field, as any text set by the program.
+  void Clear() override;
 
   // The assigned alignment, else the field's.
   TAlignment GetAlignment() const;
@@ -242,6 +244,9 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // The character of the WM_CHAR being handled, with its trail byte for a double-byte
   // one; a key press that consumes it drops the trail byte's message too.
   const AnsiString& CompleteKeyPress() const { return completeKeyPress_; }
+  // The last character message was consumed (by the holder, the key handling, or before
+  // it reached them), not handed to the window's text.
+  bool CharConsumed() const { return charConsumed_; }
   // Replaces the main button (a descendant shows its own).
   void SetMainEditButton(std::unique_ptr<TEditButtonEh> button);
 
@@ -309,6 +314,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool highlightRequired_ = false;
   bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open
   bool userTyping_ = false;      // a character or paste message is being handled
+  bool charConsumed_ = false;    // the character being handled went no further than KeyPress
   AnsiString completeKeyPress_;  // the character being typed, both bytes of a double-byte one
   TMRUListboxEh* mruListBox_ = nullptr;    // made on first use; owned as a component
   TWinControl* inplaceHolder_ = nullptr;    // the hosting control in in-place mode
