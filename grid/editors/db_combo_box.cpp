@@ -157,7 +157,8 @@ void TCustomDBComboBoxEh::RefreshFromField() {
     // The field's mask shapes the field's text; a keyed box shows item texts instead,
     // which the key's mask would garble.
     MaskByField(KeyBased() ? nullptr : field);
-    if (!KeyBased() && GetMaxLength() == 0 && (field->GetDataType() == ftString || field->GetDataType() == ftWideString))
+    if (!KeyBased() && !(ComponentState() & csDesigning) && GetMaxLength() == 0 &&
+        (field->GetDataType() == ftString || field->GetDataType() == ftWideString))
       SetMaxLength(field->GetSize());
     if ((HasFocusedState() && DataLink()->CanModify()) || KeyBased()) ApplyValue(Variant(field->GetEditText()));
     else SetEditText(field->GetDisplayText());
@@ -294,6 +295,7 @@ void TCustomDBComboBoxEh::OpenDropDown() {
   // The list shows the combo's own items (no copy), as many as are usable.
   list->SetDisplayItems(items_.get());
   list->SetCount(ItemsCount());
+  // At least one row: a list without items still opens as a visible, empty window.
   list->SetRowCount(std::max<Integer>(std::min(dropDownBox_->Rows, ItemsCount()), 1));
   list->HandleNeeded();
   list->SetWidth(GetWidth());
@@ -313,7 +315,11 @@ void TCustomDBComboBoxEh::OpenDropDown() {
 
 void TCustomDBComboBoxEh::CloseDropDown(bool accept) {
   if (!listVisible_) return;
+  if (TControl* captured = GetCaptureControl(); captured != nullptr && captured != this) captured->Perform(WM_CANCELMODE, 0, 0);
+  const bool listFocused = list_->Focused();
   ShowWindow(list_->GetHandle(), SW_HIDE);
+  // The form still names this control its active one: only the window focus moves back.
+  if (listFocused) ::SetFocus(GetHandle());
   if (gripMoved_) {
     dropDownBox_->Rows = list_->GetVisibleRows();
     dropDownBox_->Width = list_->GetWidth();
@@ -349,7 +355,8 @@ void TCustomDBComboBoxEh::CMExit(TMessage& m) {
 }
 
 void TCustomDBComboBoxEh::HandleKeyDown(Word& key, TShiftState shift) {
-  if (listVisible_) {
+  // An edit button's shortcut is the button's even while the list is open.
+  if (listVisible_ && !IsEditButtonShortCut(key, shift)) {
     // Only keys by virtual key reach the list; typed characters stay with the edit. Home
     // and End move the caret; with Ctrl they go to the list.
     if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||

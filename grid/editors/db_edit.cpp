@@ -501,13 +501,16 @@ TCustomDBEditEh::~TCustomDBEditEh() {
 }
 
 void TCustomDBEditEh::SetDataSource(TDataSource* value) {
+  // The platform's data link has no fixed data source to keep while loading; a freed
+  // source leaves its links itself, so no free notification is needed either.
   dataLink_->SetDataSource(value);
   RefreshFromField();
   Invalidate();
 }
 
 void TCustomDBEditEh::SetDataField(const AnsiString& value) {
-  ReleaseFieldMaxLength();
+  // A designer's MaxLength is the designer's: only a length taken from a field is let go.
+  if (!(ComponentState() & csDesigning)) ReleaseFieldMaxLength();
   dataLink_->SetFieldName(value);
   Invalidate();
 }
@@ -655,18 +658,23 @@ void TCustomDBEditEh::KeyDown(Word& key, TShiftState shift) {
   if (key != 0) HandleKeyDown(key, shift);
 }
 
-bool TCustomDBEditEh::PressButtonByShortCut(Word key, TShiftState shift) {
+Integer TCustomDBEditEh::ButtonIndexOfShortCut(Word key, TShiftState shift) const {
   const TShortCut shortCut = ShortCut(key, shift);
-  if (shortCut == 0) return false;
+  if (shortCut == 0) return -1;
   for (size_t i = 0; i < buttonControls_.size(); ++i) {
     TEditButtonEh* b = i == 0 ? editButton_.get() : editButtons_->Items(static_cast<Integer>(i - 1));
-    if (b->GetShortCut() != shortCut || (i == 0 && !AreButtonsEnabled())) continue;
-    // As a press on an up-down button's lower half.
-    buttonControls_[i].control->CallOnDown(false);
-    buttonControls_[i].control->Click();
-    return true;
+    if (b->GetShortCut() == shortCut && (i != 0 || AreButtonsEnabled())) return static_cast<Integer>(i);
   }
-  return false;
+  return -1;
+}
+
+bool TCustomDBEditEh::PressButtonByShortCut(Word key, TShiftState shift) {
+  const Integer i = ButtonIndexOfShortCut(key, shift);
+  if (i < 0) return false;
+  // As a press on an up-down button's lower half.
+  buttonControls_[static_cast<size_t>(i)].control->CallOnDown(false);
+  buttonControls_[static_cast<size_t>(i)].control->Click();
+  return true;
 }
 
 void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
@@ -855,7 +863,11 @@ void TCustomDBEditEh::MRUDropDown() {
 
 void TCustomDBEditEh::MRUCloseUp(bool accept) {
   if (!mruList_->DroppedDown) return;
+  CancelChildCapture();
+  const bool listFocused = mruListBox_->Focused();
   ShowWindow(mruListBox_->GetHandle(), SW_HIDE);
+  // The form still names this control its active one: only the window focus moves back.
+  if (listFocused) ::SetFocus(GetHandle());
   mruList_->DroppedDown = false;
   if (accept && !readOnly_ && dataLink_->EditForUser() && mruListBox_->GetItemIndex() >= 0) {
     // The chosen text is not typing: it must not drop the list down again.
@@ -1196,6 +1208,8 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
     default:
       break;
   }
+  // The window stays read-only until the edit starts: these would be refused by it.
+  if ((m.Msg == WM_PASTE || m.Msg == WM_CUT || m.Msg == WM_UNDO) && !readOnly_) dataLink_->EditForUser();
   if (m.Msg == WM_CHAR || m.Msg == WM_PASTE) {
     const bool outer = !userTyping_;
     userTyping_ = true;

@@ -247,6 +247,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // The last character message was consumed (by the holder, the key handling, or before
   // it reached them), not handed to the window's text.
   bool CharConsumed() const { return charConsumed_; }
+  // Key with shift is the ShortCut of a button that would take it.
+  bool IsEditButtonShortCut(Word key, TShiftState shift) const { return ButtonIndexOfShortCut(key, shift) >= 0; }
   // Replaces the main button (a descendant shows its own).
   void SetMainEditButton(std::unique_ptr<TEditButtonEh> button);
 
@@ -257,6 +259,9 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void ReplaceCaret();
   void LayoutButtons();
   void UpdateButtonStates();
+  // The button control entry whose ShortCut is key with shift (the main button only while
+  // buttons are enabled); -1 for none.
+  Integer ButtonIndexOfShortCut(Word key, TShiftState shift) const;
   // A button whose ShortCut is key with shift is pressed and clicked; true when one was.
   bool PressButtonByShortCut(Word key, TShiftState shift);
   void UpdateBorderState();

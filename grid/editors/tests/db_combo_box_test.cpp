@@ -667,3 +667,53 @@ TEST_F(DBComboTest, OnlyCtrlHomeAndCtrlEndMoveTheOpenList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row chosen with the mouse, by a click or by a press on the button dragged into the
+// list, leaves the focus in the box, although the list took it.
+TEST_F(DBComboTest, ChoosingARowWithTheMouseKeepsTheFocusInTheBox) {
+  SetLines(combo->GetItems(), {"one", "two", "three"});
+  Focus(combo);
+  for (bool dragged : {false, true}) {
+    SCOPED_TRACE(dragged ? "dragged from the button" : "clicked");
+    TPopupListboxEh* list = combo->DropDownList();
+    if (dragged) Press(combo->ButtonControl(0), 3, 3);
+    else AltKey(VK_DOWN);
+    ASSERT_TRUE(combo->ListVisible());
+    const Integer h = list->GetItemHeight();
+    const Integer row = dragged ? 2 : 1;
+    if (dragged) {
+      const TPoint at = list->ClientToScreen(TPoint{5, h * row + h / 2});
+      InputMouseMove(POINT{at.x, at.y});
+      Application->ProcessMessages();
+      InputMouseButton(MouseButton::Left, false, POINT{at.x, at.y});
+      Application->ProcessMessages();
+    } else {
+      ClickAt(list, 5, h * row + h / 2);
+    }
+    EXPECT_FALSE(combo->ListVisible());
+    EXPECT_EQ(combo->GetItemIndex(), row);
+    EXPECT_TRUE(combo->Focused());
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// An edit button's shortcut is the button's even while the list is open.
+TEST_F(DBComboTest, AButtonsShortCutIsTheButtonsWhileTheListIsOpen) {
+  SetLines(combo->GetItems(), {"one", "two", "three"});
+  auto* button = static_cast<TEditButtonEh*>(combo->EditButtons()->Add());
+  button->SetShortCut(ShortCut(VK_NEXT, 0));
+  int clicks = 0;
+  button->OnClick = [&clicks](TObject*, bool&) { ++clicks; };
+  Focus(combo);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(combo->ListVisible());
+  Key(VK_NEXT);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), -1) << "the list did not page";
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 0) << "other keys still move the list";
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // through Text, Escape, read-only rules, the field's size as MaxLength, data independence.
 #include "grid/editors/db_edit.h"
 
+#include "grid/editors/db_combo_box.h"
+
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/tests/editor_form_test.h"
 #include "platform/classes/filer.h"
@@ -638,6 +640,68 @@ TEST_F(DBEditTest, TheOpenRecentTextsKeepEnterAndEscapeOnlyWithARowSelected) {
     EXPECT_EQ(edit->GetText(), c.text);
     edit->MRUList()->FinishDropDown(false);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Paste, cut and undo sent to the window (as a menu's commands are) start the edit as
+// typing does: the window of a browsing edit is read-only and would refuse them.
+TEST_F(DBEditTest, PasteCutAndUndoMessagesStartTheEdit) {
+  Bind();
+  const struct {
+    UINT msg;
+    const char* name;
+    const char* text;  // after the message; nullptr: not checked
+  } cases[] = {{WM_PASTE, "paste", "zz"}, {WM_CUT, "cut", ""}, {WM_UNDO, "undo", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Focus(edit);
+    ASSERT_EQ(data->State(), dsBrowse);
+    Clipboard()->SetAsText("zz");
+    edit->SelectAll();
+    SendMessage(edit->GetHandle(), c.msg, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(data->State(), dsEdit);
+    if (c.text != nullptr) EXPECT_EQ(edit->GetText(), c.text);
+    Key(VK_ESCAPE);
+    Focus(other);
+    data->Cancel();
+  }
+}
+
+// Being designed, an edit or a free-text box takes no length from its field, and a length
+// the designer gave stays when the field changes.
+TEST_F(DBEditTest, ADesignersMaxLengthIsNeitherTakenFromTheFieldNorLetGo) {
+  for (bool isCombo : {false, true}) {
+    SCOPED_TRACE(isCombo ? "combo box" : "edit");
+    TCustomDBEditEh* e = isCombo ? static_cast<TCustomDBEditEh*>(new TDBComboBoxEh(form.get())) : new TDBEditEh(form.get());
+    e->SetParent(form.get());
+    e->SetDesigning(true, false);
+    e->SetDataSource(source.get());
+    e->SetDataField("S");
+    EXPECT_EQ(e->GetMaxLength(), 0);
+    e->SetMaxLength(20);  // the size of S
+    e->SetDataField("T");
+    EXPECT_EQ(e->GetMaxLength(), 20);
+  }
+}
+
+// A click on a recent text takes it and leaves the focus in the edit, although the press
+// gave it to the list.
+TEST_F(DBEditTest, AClickOnARecentTextTakesItAndKeepsTheFocus) {
+  edit->MRUList()->SetActive(true);
+  for (const char* s : {"apple", "apricot"}) edit->MRUList()->AddOrPromote(s);
+  Focus(edit);
+  Type(u"ap");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  const Integer h = edit->MRUListBox()->GetItemHeight();
+  ClickAt(edit->MRUListBox(), 5, h + h / 2);
+  EXPECT_FALSE(edit->MRUList()->DroppedDown);
+  EXPECT_EQ(edit->GetText(), "apricot");
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 }  // namespace
