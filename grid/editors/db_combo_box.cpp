@@ -259,7 +259,9 @@ void TCustomDBComboBoxEh::StepItem(bool up) {
 
 void TCustomDBComboBoxEh::Change() {
   TCustomDBEditEh::Change();
-  // Free text typed by the user names an item only while it equals one.
+  // Free text typed by the user names an item only while it equals one. Dropping the item
+  // here, as the text changes, keeps the completion that follows from emptying the text:
+  // finding no item for an edited text would otherwise clear the item and its text with it.
   if (!KeyBased()) ItemIndexFromText();
 }
 
