@@ -157,7 +157,8 @@ void TCustomDBComboBoxEh::RefreshFromField() {
     // The field's mask shapes the field's text; a keyed box shows item texts instead,
     // which the key's mask would garble.
     MaskByField(KeyBased() ? nullptr : field);
-    if (!KeyBased() && GetMaxLength() == 0 && (field->GetDataType() == ftString || field->GetDataType() == ftWideString))
+    if (!KeyBased() && !(ComponentState() & csDesigning) && GetMaxLength() == 0 &&
+        (field->GetDataType() == ftString || field->GetDataType() == ftWideString))
       SetMaxLength(field->GetSize());
     if ((HasFocusedState() && DataLink()->CanModify()) || KeyBased()) ApplyValue(Variant(field->GetEditText()));
     else SetEditText(field->GetDisplayText());
@@ -258,7 +259,9 @@ void TCustomDBComboBoxEh::StepItem(bool up) {
 
 void TCustomDBComboBoxEh::Change() {
   TCustomDBEditEh::Change();
-  // Free text typed by the user names an item only while it equals one.
+  // Free text typed by the user names an item only while it equals one. Dropping the item
+  // here, as the text changes, keeps the completion that follows from emptying the text:
+  // finding no item for an edited text would otherwise clear the item and its text with it.
   if (!KeyBased()) ItemIndexFromText();
 }
 
@@ -294,6 +297,7 @@ void TCustomDBComboBoxEh::OpenDropDown() {
   // The list shows the combo's own items (no copy), as many as are usable.
   list->SetDisplayItems(items_.get());
   list->SetCount(ItemsCount());
+  // At least one row: a list without items still opens as a visible, empty window.
   list->SetRowCount(std::max<Integer>(std::min(dropDownBox_->Rows, ItemsCount()), 1));
   list->HandleNeeded();
   list->SetWidth(GetWidth());
@@ -313,7 +317,11 @@ void TCustomDBComboBoxEh::OpenDropDown() {
 
 void TCustomDBComboBoxEh::CloseDropDown(bool accept) {
   if (!listVisible_) return;
+  if (TControl* captured = GetCaptureControl(); captured != nullptr && captured != this) captured->Perform(WM_CANCELMODE, 0, 0);
+  const bool listFocused = list_->Focused();
   ShowWindow(list_->GetHandle(), SW_HIDE);
+  // The form still names this control its active one: only the window focus moves back.
+  if (listFocused) ::SetFocus(GetHandle());
   if (gripMoved_) {
     dropDownBox_->Rows = list_->GetVisibleRows();
     dropDownBox_->Width = list_->GetWidth();
@@ -349,13 +357,12 @@ void TCustomDBComboBoxEh::CMExit(TMessage& m) {
 }
 
 void TCustomDBComboBoxEh::HandleKeyDown(Word& key, TShiftState shift) {
-  if (listVisible_) {
+  // An edit button's shortcut is the button's even while the list is open.
+  if (listVisible_ && !IsEditButtonShortCut(key, shift)) {
     // Only keys by virtual key reach the list; typed characters stay with the edit. Home
-    // and End move the caret of a text that can be typed freely; a key-based box's text only
-    // shows an item, and there they go to the list as in any list.
-    const bool ctrl = (shift & ssCtrl) != 0;
+    // and End move the caret; with Ctrl they go to the list.
     if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
-        ((key == VK_HOME || key == VK_END) && (ctrl || KeyBased()))) {
+        ((key == VK_HOME || key == VK_END) && (shift & ssCtrl))) {
       SendMessage(list_->GetHandle(), WM_KEYDOWN, key, 0);
       key = 0;
       return;
@@ -483,10 +490,12 @@ void TCustomDBComboBoxEh::WndProc(TMessage& m) {
   }
   // Free text: the character goes in first, then the text is completed from the items.
   const char c = static_cast<char>(m.WParam);
-  const AnsiString before = GetText();
   TCustomDBEditEh::WndProc(m);
-  if (c == '.' || (GetKeyState(VK_CONTROL) < 0) || (static_cast<unsigned char>(c) < 32 && c != 8)) return;
-  if (GetText() == before && c != 8) return;  // consumed
+  if (CharConsumed() || c == '.' || (GetKeyState(VK_CONTROL) < 0) || (static_cast<unsigned char>(c) < 32 && c != 8))
+    return;
+  // A ReadOnly box keeps its text: completing it would change the text (and start the
+  // data set's edit) for a key the window refused.
+  if (GetReadOnly()) return;
   const Integer length = static_cast<Integer>(GetText().size());
   if (GetSelStart() != length || GetSelLength() > 0 || c == 8) {
     const Integer caret = GetSelStart();

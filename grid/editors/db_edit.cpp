@@ -501,13 +501,16 @@ TCustomDBEditEh::~TCustomDBEditEh() {
 }
 
 void TCustomDBEditEh::SetDataSource(TDataSource* value) {
+  // The platform's data link has no fixed data source to keep while loading; a freed
+  // source leaves its links itself, so no free notification is needed either.
   dataLink_->SetDataSource(value);
   RefreshFromField();
   Invalidate();
 }
 
 void TCustomDBEditEh::SetDataField(const AnsiString& value) {
-  ReleaseFieldMaxLength();
+  // A designer's MaxLength is the designer's: only a length taken from a field is let go.
+  if (!(ComponentState() & csDesigning)) ReleaseFieldMaxLength();
   dataLink_->SetFieldName(value);
   Invalidate();
 }
@@ -641,6 +644,8 @@ void TCustomDBEditEh::SetValue(const Variant& value) {
   PostAndApply([&] { ApplyValue(value); });
 }
 
+void TCustomDBEditEh::Clear() { SetText(AnsiString()); }
+
 bool TCustomDBEditEh::AcceptsChar(char c) {
   TField* f = Field();
   return f == nullptr || f->IsValidChar(c);
@@ -653,18 +658,23 @@ void TCustomDBEditEh::KeyDown(Word& key, TShiftState shift) {
   if (key != 0) HandleKeyDown(key, shift);
 }
 
-bool TCustomDBEditEh::PressButtonByShortCut(Word key, TShiftState shift) {
+Integer TCustomDBEditEh::ButtonIndexOfShortCut(Word key, TShiftState shift) const {
   const TShortCut shortCut = ShortCut(key, shift);
-  if (shortCut == 0) return false;
+  if (shortCut == 0) return -1;
   for (size_t i = 0; i < buttonControls_.size(); ++i) {
     TEditButtonEh* b = i == 0 ? editButton_.get() : editButtons_->Items(static_cast<Integer>(i - 1));
-    if (b->GetShortCut() != shortCut || (i == 0 && !AreButtonsEnabled())) continue;
-    // As a press on an up-down button's lower half.
-    buttonControls_[i].control->CallOnDown(false);
-    buttonControls_[i].control->Click();
-    return true;
+    if (b->GetShortCut() == shortCut && (i != 0 || AreButtonsEnabled())) return static_cast<Integer>(i);
   }
-  return false;
+  return -1;
+}
+
+bool TCustomDBEditEh::PressButtonByShortCut(Word key, TShiftState shift) {
+  const Integer i = ButtonIndexOfShortCut(key, shift);
+  if (i < 0) return false;
+  // As a press on an up-down button's lower half.
+  buttonControls_[static_cast<size_t>(i)].control->CallOnDown(false);
+  buttonControls_[static_cast<size_t>(i)].control->Click();
+  return true;
 }
 
 void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
@@ -709,6 +719,7 @@ void TCustomDBEditEh::KeyUp(Word& key, TShiftState shift) {
 void TCustomDBEditEh::KeyPress(char& key) {
   if (holder_ != nullptr) holder_->EditorKeyPress(this, key);
   if (key != 0) HandleKeyPress(key);
+  charConsumed_ = key == 0;
   // A consumed lead byte takes its trail byte with it.
   MSG trail{};
   if (key == 0 && completeKeyPress_.size() == 2 && HandleAllocated())
@@ -852,7 +863,11 @@ void TCustomDBEditEh::MRUDropDown() {
 
 void TCustomDBEditEh::MRUCloseUp(bool accept) {
   if (!mruList_->DroppedDown) return;
+  CancelChildCapture();
+  const bool listFocused = mruListBox_->Focused();
   ShowWindow(mruListBox_->GetHandle(), SW_HIDE);
+  // The form still names this control its active one: only the window focus moves back.
+  if (listFocused) ::SetFocus(GetHandle());
   mruList_->DroppedDown = false;
   if (accept && !readOnly_ && dataLink_->EditForUser() && mruListBox_->GetItemIndex() >= 0) {
     // The chosen text is not typing: it must not drop the list down again.
@@ -1127,7 +1142,8 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
     return;
   }
   if (m.Msg == CM_WANTSPECIALKEY &&
-      ((mruList_->DroppedDown && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) ||
+      ((mruList_->DroppedDown && mruListBox_ != nullptr && mruListBox_->GetItemIndex() >= 0 &&
+        (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) ||
        (m.WParam == VK_ESCAPE && GetModified()))) {
     m.Result = 1;
     return;
@@ -1181,6 +1197,7 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
     case WM_CHAR: {
       // The whole character: a lead byte with the trail byte waiting behind it.
       const char c = static_cast<char>(m.WParam);
+      charConsumed_ = true;  // until the key handling hands it on
       completeKeyPress_.assign(1, c);
       MSG next{};
       if (IsLeadByte(c) && HandleAllocated() && PeekMessage(&next, GetHandle(), 0, 0, PM_NOREMOVE) &&
@@ -1191,6 +1208,8 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
     default:
       break;
   }
+  // The window stays read-only until the edit starts: these would be refused by it.
+  if ((m.Msg == WM_PASTE || m.Msg == WM_CUT || m.Msg == WM_UNDO) && !readOnly_) dataLink_->EditForUser();
   if (m.Msg == WM_CHAR || m.Msg == WM_PASTE) {
     const bool outer = !userTyping_;
     userTyping_ = true;

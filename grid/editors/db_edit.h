@@ -58,6 +58,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   AnsiString GetText() { return TCustomMaskEdit::GetText(); }
   Variant GetValue() { return ValueFromText(); }
   void SetValue(const Variant& value);
+  // An empty Text: a bound edit posts it to the field, as any text set by the program.
+  void Clear() override;
 
   // The assigned alignment, else the field's.
   TAlignment GetAlignment() const;
@@ -242,6 +244,11 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // The character of the WM_CHAR being handled, with its trail byte for a double-byte
   // one; a key press that consumes it drops the trail byte's message too.
   const AnsiString& CompleteKeyPress() const { return completeKeyPress_; }
+  // The last character message was consumed (by the holder, the key handling, or before
+  // it reached them), not handed to the window's text.
+  bool CharConsumed() const { return charConsumed_; }
+  // Key with shift is the ShortCut of a button that would take it.
+  bool IsEditButtonShortCut(Word key, TShiftState shift) const { return ButtonIndexOfShortCut(key, shift) >= 0; }
   // Replaces the main button (a descendant shows its own).
   void SetMainEditButton(std::unique_ptr<TEditButtonEh> button);
 
@@ -252,6 +259,9 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void ReplaceCaret();
   void LayoutButtons();
   void UpdateButtonStates();
+  // The button control entry whose ShortCut is key with shift (the main button only while
+  // buttons are enabled); -1 for none.
+  Integer ButtonIndexOfShortCut(Word key, TShiftState shift) const;
   // A button whose ShortCut is key with shift is pressed and clicked; true when one was.
   bool PressButtonByShortCut(Word key, TShiftState shift);
   void UpdateBorderState();
@@ -309,6 +319,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool highlightRequired_ = false;
   bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open
   bool userTyping_ = false;      // a character or paste message is being handled
+  bool charConsumed_ = false;    // the character being handled went no further than KeyPress
   AnsiString completeKeyPress_;  // the character being typed, both bytes of a double-byte one
   TMRUListboxEh* mruListBox_ = nullptr;    // made on first use; owned as a component
   TWinControl* inplaceHolder_ = nullptr;    // the hosting control in in-place mode

@@ -15,6 +15,8 @@ class TComponent;
 
 class TFieldDataLinkEh : public TDataLink {
  public:
+  // The platform's data link has no visual-control setting to turn on: every link hears
+  // the data set's disabled-state change, which is all this link wants it for.
   TFieldDataLinkEh() = default;
 
   // Data-independent: starts editing unless read-only. Bound: puts the data set into

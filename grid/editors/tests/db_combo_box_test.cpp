@@ -600,3 +600,120 @@ TEST_F(DBComboTest, TheListTakesTheBoxsColourAndACopyPaintsTheItemOfTheKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// A free-text box clears as the edit does: the empty text is posted to the field at once.
+TEST_F(DBComboTest, ClearPostsAnEmptyTextInAFreeTextBox) {
+  SetLines(combo->GetItems(), {"1", "2"});
+  combo->SetDataSource(source.get());
+  combo->SetDataField("Kind");
+  ASSERT_EQ(combo->GetText(), "2");
+  combo->Clear();
+  EXPECT_EQ(data->State(), dsEdit);
+  EXPECT_TRUE(data->FieldByName("Kind")->IsNull());
+  EXPECT_EQ(combo->GetItemIndex(), -1);
+  Focus(combo);
+  EXPECT_EQ(combo->GetText(), "");
+}
+
+// A typed character that leaves the text as it was (the same letter over itself) is still
+// typing: the text is completed from the items.
+TEST_F(DBComboTest, RetypingTheSelectedFirstLetterCompletesTheItem) {
+  SetLines(combo->GetItems(), {"Alpha", "Beta"});
+  Focus(combo);
+  combo->SetText("A");
+  combo->SelectAll();
+  Type(u"A");
+  EXPECT_EQ(combo->GetText(), "Alpha");
+  EXPECT_EQ(combo->GetItemIndex(), 0);
+  EXPECT_EQ(combo->GetSelStart(), 1);
+  EXPECT_EQ(combo->GetSelLength(), 4);
+}
+
+// In the open list only Ctrl+Home and Ctrl+End go to the list; plain Home and End stay
+// with the edit, keyed or not.
+TEST_F(DBComboTest, OnlyCtrlHomeAndCtrlEndMoveTheOpenList) {
+  auto ctrlKey = [this](UINT vk) {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    Key(vk, MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+  };
+  for (bool keyed : {true, false}) {
+    SCOPED_TRACE(keyed ? "keyed" : "free text");
+    if (keyed) {
+      BindKinds();  // "结尾", the third of four items
+    } else {
+      combo->SetDataSource(nullptr);
+      combo->SetDataField("");
+      combo->GetKeyItems()->Clear();
+      combo->SetItemIndex(2);
+    }
+    Focus(combo);
+    AltKey(VK_DOWN);
+    ASSERT_TRUE(combo->ListVisible());
+    ASSERT_EQ(combo->DropDownList()->GetItemIndex(), 2);
+    Key(VK_END);
+    Key(VK_HOME);
+    EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 2);
+    ctrlKey(VK_END);
+    EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 3);
+    ctrlKey(VK_HOME);
+    EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 0);
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(combo->ListVisible());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A row chosen with the mouse, by a click or by a press on the button dragged into the
+// list, leaves the focus in the box, although the list took it.
+TEST_F(DBComboTest, ChoosingARowWithTheMouseKeepsTheFocusInTheBox) {
+  SetLines(combo->GetItems(), {"one", "two", "three"});
+  Focus(combo);
+  for (bool dragged : {false, true}) {
+    SCOPED_TRACE(dragged ? "dragged from the button" : "clicked");
+    TPopupListboxEh* list = combo->DropDownList();
+    if (dragged) Press(combo->ButtonControl(0), 3, 3);
+    else AltKey(VK_DOWN);
+    ASSERT_TRUE(combo->ListVisible());
+    const Integer h = list->GetItemHeight();
+    const Integer row = dragged ? 2 : 1;
+    if (dragged) {
+      const TPoint at = list->ClientToScreen(TPoint{5, h * row + h / 2});
+      InputMouseMove(POINT{at.x, at.y});
+      Application->ProcessMessages();
+      InputMouseButton(MouseButton::Left, false, POINT{at.x, at.y});
+      Application->ProcessMessages();
+    } else {
+      ClickAt(list, 5, h * row + h / 2);
+    }
+    EXPECT_FALSE(combo->ListVisible());
+    EXPECT_EQ(combo->GetItemIndex(), row);
+    EXPECT_TRUE(combo->Focused());
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// An edit button's shortcut is the button's even while the list is open.
+TEST_F(DBComboTest, AButtonsShortCutIsTheButtonsWhileTheListIsOpen) {
+  SetLines(combo->GetItems(), {"one", "two", "three"});
+  auto* button = static_cast<TEditButtonEh*>(combo->EditButtons()->Add());
+  button->SetShortCut(ShortCut(VK_NEXT, 0));
+  int clicks = 0;
+  button->OnClick = [&clicks](TObject*, bool&) { ++clicks; };
+  Focus(combo);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(combo->ListVisible());
+  Key(VK_NEXT);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), -1) << "the list did not page";
+  Key(VK_DOWN);
+  EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 0) << "other keys still move the list";
+}
+
+}  // namespace

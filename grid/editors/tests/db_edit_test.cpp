@@ -2,9 +2,12 @@
 // through Text, Escape, read-only rules, the field's size as MaxLength, data independence.
 #include "grid/editors/db_edit.h"
 
+#include "grid/editors/db_combo_box.h"
+
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/tests/editor_form_test.h"
 #include "platform/classes/filer.h"
+#include "platform/ui/controls/buttons.h"
 #include "platform/data/db_error.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/window/clipboard.h"
@@ -569,6 +572,136 @@ TEST_F(DBEditPaintTest, ARequiredNullFieldIsMarkedWhileEditingOnly) {
   veto = false;
   data->Cancel();
   EXPECT_FALSE(marked());  // browsing a record with a value
+}
+
+}  // namespace
+
+namespace {
+
+// Clear is the Text setter with an empty text: a bound edit posts it to the field at once
+// (entering again shows it), a data-independent edit empties its own value.
+TEST_F(DBEditTest, ClearPostsAnEmptyText) {
+  Bind();
+  edit->Clear();
+  EXPECT_EQ(data->State(), dsEdit);
+  EXPECT_EQ(S(), "");
+  Focus(edit);
+  EXPECT_EQ(edit->GetText(), "");
+  Focus(other);
+  data->Post();
+  EXPECT_EQ(S(), "");
+
+  edit->SetDataSource(nullptr);
+  edit->SetDataField("");
+  edit->SetText("own");
+  edit->Clear();
+  EXPECT_EQ(VarToStr(edit->DataLink()->OwnValue), "");
+  EXPECT_EQ(edit->GetText(), "");
+}
+
+// While the recent texts are open, Enter and Escape stay with the edit only when a row is
+// selected (and close the list); with none selected they are the dialog's.
+TEST_F(DBEditTest, TheOpenRecentTextsKeepEnterAndEscapeOnlyWithARowSelected) {
+  int defaults = 0, cancels = 0;
+  for (bool isDefault : {true, false}) {
+    auto* button = new TButton(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(140, isDefault ? 10 : 40, 75, 25);
+    if (isDefault) button->SetDefault(true);
+    else button->SetCancel(true);
+    int& count = isDefault ? defaults : cancels;
+    button->OnClick = [&count](TObject*) { ++count; };
+  }
+  edit->MRUList()->SetActive(true);
+  edit->MRUList()->AddOrPromote("apple");
+  const struct {
+    UINT key;
+    bool rowSelected;
+    int defaults, cancels;  // the dialog's buttons clicked
+    const char* text;
+  } cases[] = {
+      {VK_RETURN, false, 1, 0, ""},
+      {VK_RETURN, true, 0, 0, "apple"},
+      {VK_ESCAPE, false, 0, 1, ""},
+      {VK_ESCAPE, true, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key == VK_RETURN ? "Enter" : "Escape") + (c.rowSelected ? " on a row" : ""));
+    defaults = cancels = 0;
+    edit->SetText("");
+    Focus(edit);
+    Key(VK_BACK);  // an empty text opens the whole list
+    ASSERT_TRUE(edit->MRUList()->DroppedDown);
+    if (c.rowSelected) Key(VK_DOWN);
+    Key(c.key);
+    EXPECT_EQ(defaults, c.defaults);
+    EXPECT_EQ(cancels, c.cancels);
+    EXPECT_EQ(edit->MRUList()->DroppedDown, !c.rowSelected);
+    EXPECT_EQ(edit->GetText(), c.text);
+    edit->MRUList()->FinishDropDown(false);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Paste, cut and undo sent to the window (as a menu's commands are) start the edit as
+// typing does: the window of a browsing edit is read-only and would refuse them.
+TEST_F(DBEditTest, PasteCutAndUndoMessagesStartTheEdit) {
+  Bind();
+  const struct {
+    UINT msg;
+    const char* name;
+    const char* text;  // after the message; nullptr: not checked
+  } cases[] = {{WM_PASTE, "paste", "zz"}, {WM_CUT, "cut", ""}, {WM_UNDO, "undo", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Focus(edit);
+    ASSERT_EQ(data->State(), dsBrowse);
+    Clipboard()->SetAsText("zz");
+    edit->SelectAll();
+    SendMessage(edit->GetHandle(), c.msg, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(data->State(), dsEdit);
+    if (c.text != nullptr) EXPECT_EQ(edit->GetText(), c.text);
+    Key(VK_ESCAPE);
+    Focus(other);
+    data->Cancel();
+  }
+}
+
+// Being designed, an edit or a free-text box takes no length from its field, and a length
+// the designer gave stays when the field changes.
+TEST_F(DBEditTest, ADesignersMaxLengthIsNeitherTakenFromTheFieldNorLetGo) {
+  for (bool isCombo : {false, true}) {
+    SCOPED_TRACE(isCombo ? "combo box" : "edit");
+    TCustomDBEditEh* e = isCombo ? static_cast<TCustomDBEditEh*>(new TDBComboBoxEh(form.get())) : new TDBEditEh(form.get());
+    e->SetParent(form.get());
+    e->SetDesigning(true, false);
+    e->SetDataSource(source.get());
+    e->SetDataField("S");
+    EXPECT_EQ(e->GetMaxLength(), 0);
+    e->SetMaxLength(20);  // the size of S
+    e->SetDataField("T");
+    EXPECT_EQ(e->GetMaxLength(), 20);
+  }
+}
+
+// A click on a recent text takes it and leaves the focus in the edit, although the press
+// gave it to the list.
+TEST_F(DBEditTest, AClickOnARecentTextTakesItAndKeepsTheFocus) {
+  edit->MRUList()->SetActive(true);
+  for (const char* s : {"apple", "apricot"}) edit->MRUList()->AddOrPromote(s);
+  Focus(edit);
+  Type(u"ap");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  const Integer h = edit->MRUListBox()->GetItemHeight();
+  ClickAt(edit->MRUListBox(), 5, h + h / 2);
+  EXPECT_FALSE(edit->MRUList()->DroppedDown);
+  EXPECT_EQ(edit->GetText(), "apricot");
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 }  // namespace

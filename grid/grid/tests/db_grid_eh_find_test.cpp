@@ -294,7 +294,7 @@ TEST_F(GridFindTest, FindThroughTheDialogGoesOnDownwardsAndStopsAtTheEnd) {
   EXPECT_EQ(CurrentField(), "Note");
 }
 
-TEST_F(GridFindTest, EndAndHomeWithReturnInTheOpenColumnListPickTheLastAndFirstItem) {
+TEST_F(GridFindTest, CtrlEndAndCtrlHomeWithReturnInTheOpenColumnListPickTheLastAndFirstItem) {
   grid->SetOptionsEh(grid->GetOptionsEh() | dghDialogFind);
   StartAt(2, "Name");
   CtrlKey('F');
@@ -312,7 +312,7 @@ TEST_F(GridFindTest, EndAndHomeWithReturnInTheOpenColumnListPickTheLastAndFirstI
     SCOPED_TRACE(c.picked);
     Key(VK_DOWN, MOD_ALT_KEY);
     ASSERT_TRUE(findIn->ListVisible());
-    Key(c.key);
+    CtrlKey(c.key);  // plain Home and End move the caret
     Key(VK_RETURN);
     EXPECT_FALSE(findIn->ListVisible());
     EXPECT_EQ(findIn->GetText(), c.picked);
