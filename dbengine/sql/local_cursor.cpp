@@ -398,8 +398,9 @@ void TABSLocalCursor::Close() {
   TABSTableData* table = TableData;
   TableData = nullptr;
   table->RemoveCursor(this);
-  // A table this cursor made for itself goes with it, once no other cursor uses it.
-  if (AutoCreate && InMemory && table->Cursors.empty()) table->DeleteTable(nullptr, false);
+  // A table this cursor made for itself, in the in-memory or the temporary database, goes
+  // with it once no other cursor uses it.
+  if (AutoCreate && (InMemory || Temporary) && table->Cursors.empty()) table->DeleteTable(nullptr, false);
   RecordBitmap.reset();
   delete Filter;
   Filter = nullptr;
