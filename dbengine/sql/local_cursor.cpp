@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 
@@ -21,6 +24,7 @@
 #include "dbengine/storage/temp_database_data.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/small_copy.h"
 #include "platform/rtl/strings.h"
@@ -394,8 +398,9 @@ void TABSLocalCursor::Close() {
   TABSTableData* table = TableData;
   TableData = nullptr;
   table->RemoveCursor(this);
-  // A table this cursor made for itself goes with it, once no other cursor uses it.
-  if (AutoCreate && InMemory && table->Cursors.empty()) table->DeleteTable(nullptr, false);
+  // A table this cursor made for itself, in the in-memory or the temporary database, goes
+  // with it once no other cursor uses it.
+  if (AutoCreate && (InMemory || Temporary) && table->Cursors.empty()) table->DeleteTable(nullptr, false);
   RecordBitmap.reset();
   delete Filter;
   Filter = nullptr;
@@ -481,6 +486,36 @@ bool TABSLocalCursor::FindIndexForFields(const TStrings& fieldNames, const TStri
   return TableData->FindIndexForFields(this, names, directions, caseFlags);
 }
 
+namespace {
+
+// The whole value of BLOB field (physical number) of the cursor's current record, as its
+// stored bytes; empty for an empty value.
+std::string ReadBlobBytes(TABSLocalCursor& cursor, Integer field) {
+  TABSTableLock lock(cursor.TableData);
+  std::string bytes;
+  std::unique_ptr<TABSStream> in(cursor.TableData->OpenBlob(&cursor, abmRead, field));
+  if (in == nullptr) return bytes;
+  bytes.resize(static_cast<std::size_t>(in->GetSize()));
+  in->Seek(Int64{0}, soBeginning);
+  if (!bytes.empty()) in->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  return bytes;
+}
+
+// Makes size bytes the value of BLOB field (physical number) of the cursor's current record;
+// an empty value is a null one.
+void WriteBlobBytes(TABSLocalCursor& cursor, Integer field, const void* data, Integer size) {
+  TABSTableLock lock(cursor.TableData);
+  std::unique_ptr<TABSStream> out(cursor.TableData->OpenBlob(&cursor, abmWrite, field));
+  if (size > 0) out->WriteBuffer(data, size);
+  out->Modified = true;
+  cursor.TableData->CloseBlob(&cursor, field, out.get());
+}
+
+}  // namespace
+
+// The record holds only a reference to a BLOB, memo or wide memo value: every step that
+// reads or writes one goes to the table's BLOB store, never to the reference, whose bytes
+// would be taken as text on one side and as a page or block reference on the other.
 void TABSLocalCursor::CopyField(Integer fieldNo, bool physical, TABSCursor* dest, Integer destFieldNo) {
   const TABSFieldDefs& source = physical ? TableFieldDefs : FieldDefs;
   if (fieldNo < 0 || fieldNo >= source.Count()) throw EABSException(10501, kInvalidFieldNo, {fieldNo, source.Count()});
@@ -490,20 +525,38 @@ void TABSLocalCursor::CopyField(Integer fieldNo, bool physical, TABSCursor* dest
   const Integer to = dest->FieldDefs.GetFieldDef(destFieldNo)->FieldNo;
   const TABSFieldDef* f = TableFieldDefs.GetFieldDef(from);
   const TABSFieldDef* g = dest->TableFieldDefs.GetFieldDef(to);
+  auto& target = *static_cast<TABSLocalCursor*>(dest);
   if (GetBufferBit(from, CurrentRecord)) {
+    // A value already written for the target's record would be stored when it is posted,
+    // whatever its null bit says: emptied, it is null.
+    if (g->IsBlob()) WriteBlobBytes(target, to, nullptr, 0);
     SetBufferBit(true, to, dest->CurrentRecord);
     return;
   }
-  if (f->IsBlob()) {
-    TABSTableData* target = static_cast<TABSLocalCursor*>(dest)->TableData;
-    if (g->IsBlob() && g->BlobBlockSize == f->BlobBlockSize &&
-        g->BlobCompressionAlgorithm == f->BlobCompressionAlgorithm) {
+  if (f->IsBlob() && g->IsBlob()) {
+    if ((f->BaseType == btWideMemo) != (g->BaseType == btWideMemo) &&
+        (f->BaseType == btMemo || g->BaseType == btMemo)) {
+      // A memo keeps ANSI text and a wide memo UTF-16: their stored bytes would read as
+      // other characters in the other field, so the text is converted. (Binary bytes have
+      // no characters to keep: between a wide memo and a BLOB they stay as they are.)
+      const std::string bytes = ReadBlobBytes(*this, from);
+      if (g->BaseType == btWideMemo) {
+        const WideString text = AnsiToWide(bytes);
+        WriteBlobBytes(target, to, text.data(), static_cast<Integer>(text.size() * sizeof(char16_t)));
+      } else {
+        const AnsiString text =
+            WideToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2));
+        WriteBlobBytes(target, to, text.data(), static_cast<Integer>(text.size()));
+      }
+      return;
+    }
+    if (g->BlobBlockSize == f->BlobBlockSize && g->BlobCompressionAlgorithm == f->BlobCompressionAlgorithm) {
       // Blocks of the same size and coding: the stored form serves as it is.
       Byte* data = nullptr;
       TABSBlobDataHeader header;
       TableData->GetBlobData(this, from, data, header, CurrentRecord);
       try {
-        target->SetBlobData(dest, to, data, header, dest->CurrentRecord);
+        target.TableData->SetBlobData(dest, to, data, header, dest->CurrentRecord);
       } catch (...) {
         TableData->FreeBlobData(data);
         throw;
@@ -512,24 +565,39 @@ void TABSLocalCursor::CopyField(Integer fieldNo, bool physical, TABSCursor* dest
       return;
     }
     // Otherwise the value is read and written again in the target's own blocks.
-    std::unique_ptr<TABSStream> in(TableData->OpenBlob(this, abmRead, from));
-    std::unique_ptr<TABSStream> out(target->OpenBlob(dest, abmWrite, to));
-    std::vector<Byte> chunk(65536);
-    for (Integer n; (n = in->Read(chunk.data(), static_cast<Integer>(chunk.size()))) > 0;)
-      out->WriteBuffer(chunk.data(), n);
-    out->Modified = true;
-    target->CloseBlob(dest, to, out.get());
+    const std::string bytes = ReadBlobBytes(*this, from);
+    WriteBlobBytes(target, to, bytes.data(), static_cast<Integer>(bytes.size()));
     return;
   }
-  if (f->BaseType == g->BaseType && f->MemorySize == g->MemorySize) {
+  if (!f->IsBlob() && f->BaseType == g->BaseType && f->MemorySize == g->MemorySize) {
     SetBufferBit(false, to, dest->CurrentRecord);
     std::memcpy(dest->CurrentRecord + g->MemoryOffset, CurrentRecord + f->MemoryOffset,
                 static_cast<std::size_t>(f->MemorySize));
     return;
   }
+  // Through a typed value, converted to the target's type as a cast converts it; a pair
+  // without a conversion raises before anything of the target changes.
   TABSVariant value;
-  GetFieldValue(value, fieldNo, physical);
-  dest->SetFieldValue(value, destFieldNo, dest->CurrentRecord, false);
+  if (f->IsBlob()) {
+    const std::string bytes = ReadBlobBytes(*this, from);
+    if (bytes.empty()) value.SetNull(f->BaseType);
+    else value.SetData(bytes.data(), static_cast<Integer>(bytes.size()), f->BaseType);
+  } else {
+    GetFieldValue(value, fieldNo, physical);
+  }
+  if (!g->IsBlob() || value.IsNull()) {
+    if (g->IsBlob()) WriteBlobBytes(target, to, nullptr, 0);
+    dest->SetFieldValue(value, destFieldNo, dest->CurrentRecord, false);
+    return;
+  }
+  const bool wide = IsWideStringDataType(value.GetDataType());
+  value.CastTo(g->BaseType);
+  // A text cast to BLOB carries its terminator, which is no part of the value.
+  Integer size = value.GetDataSize();
+  const auto* bytes = static_cast<const Byte*>(value.GetDataBuffer());
+  const Integer unit = wide ? 2 : 1;
+  if (size >= unit && std::all_of(bytes + size - unit, bytes + size, [](Byte b) { return b == 0; })) size -= unit;
+  WriteBlobBytes(target, to, bytes, size);
 }
 
 void TABSLocalCursor::InitRecordBuffer(Byte* buffer, bool applyDefaults) {

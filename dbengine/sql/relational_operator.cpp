@@ -224,9 +224,10 @@ Integer TABSAO::ColumnSize(Integer i) const {
   return Columns[static_cast<std::size_t>(i)].Size;
 }
 
-// Every column may be read here, those outside the projection included: the conditions and
-// the order read them. There is no hidden column that a reader could be refused (10310):
-// what leaves the operator is its result table, which holds only the columns written to it.
+// Every column may be read here, those outside the projection and hidden ones included: the
+// conditions and the order read them. What leaves the operator is its result table, which
+// holds only the columns written to it; a reader that must not see hidden columns asks
+// GetFieldValue.
 void TABSAO::GetColumnValue(Integer i, TABSVariant& value) {
   if (i < 0 || i >= ColumnCount())
     throw EABSException(10307, "Invalid field number - FieldNo = %d, FieldCount = %d", {i, ColumnCount()});
@@ -253,6 +254,29 @@ void TABSAO::GetColumnValue(Integer i, TABSVariant& value) {
     return;
   }
   throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d", {c.TableName, i});
+}
+
+void TABSAO::GetFieldValue(TABSVariant& value, Integer i, bool allowHidden) {
+  value.SetNull();
+  TABSAO* op = this;
+  for (Integer k = i;;) {
+    if (k < 0 || k >= op->ColumnCount())
+      throw EABSException(10307, "Invalid field number - FieldNo = %d, FieldCount = %d", {k, op->ColumnCount()});
+    const TABSFieldLink& c = op->Columns[static_cast<std::size_t>(k)];
+    if (!c.Computed && c.SourceOperator == nullptr && c.SourceCursor == nullptr)
+      throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d", {c.TableName, k});
+    if (c.Hidden && !allowHidden)
+      throw EABSException(10310,
+                          "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = %d",
+                          {c.TableName, c.ResolvedName.empty() ? c.FieldName : c.ResolvedName, c.DisplayName, k});
+    if (c.Computed || c.SourceOperator == nullptr) break;
+    if ((op->LeftRowNull && c.SourceOperator == op->LeftInput.get()) ||
+        (op->RightRowNull && c.SourceOperator == op->RightInput.get()))
+      break;
+    op = c.SourceOperator;
+    k = c.SourceIndex;
+  }
+  GetColumnValue(i, value);
 }
 
 void TABSAO::GetColumnContent(Integer i, TABSVariant& value) {
@@ -329,6 +353,7 @@ void TABSAO::AddInputColumn(TABSAO* input, Integer index) {
   c.BlobCompressionAlgorithm = source.BlobCompressionAlgorithm;
   c.BlobCompressionMode = source.BlobCompressionMode;
   c.BlobBlockSize = source.BlobBlockSize;
+  c.Hidden = source.Hidden;
   c.SourceOperator = input;
   c.SourceIndex = index;
 }

@@ -62,6 +62,7 @@ struct TABSFieldLink : TABSAOColumn {
   bool Computed = false;                    // the value of Expression
   bool Aggregate = false;                   // Expression holds aggregate functions
   bool Own = false;  // made by this operator's projection: its name is an alias, not an input's
+  bool Hidden = false;  // takes part in the operator's work but is not part of its output
   std::shared_ptr<TABSExpression> Expression;  // computed columns only
   Byte BlobCompressionAlgorithm = 0;
   Byte BlobCompressionMode = 0;
@@ -200,8 +201,16 @@ class TABSAO : public TObject {
   virtual TABSColumnList FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup);
   // 10306 "Invalid field number - FieldNo = %d, FieldCount = %d" outside the columns.
   virtual const TABSAOColumn& GetColumn(Integer i) { return Column(i); }
-  // Column i of the current row (null on a side of a join that has no row).
+  // Column i of the current row (null on a side of a join that has no row); hidden columns
+  // are read as any other.
   virtual void GetColumnValue(Integer i, TABSVariant& value);
+  // Column i of the current row as GetColumnValue reads it, after checking every column the
+  // value is read through down to its origin (stopping at a side of the row that is
+  // missing): value is null first; outside the columns 10307 "Invalid field number -
+  // FieldNo = %d, FieldCount = %d", a column without origin 10309, and, unless allowHidden,
+  // a hidden column 10310 "Cannot access hidden field: table name = %s, field name = %s,
+  // display name = %s, FieldNo = %d".
+  void GetFieldValue(TABSVariant& value, Integer i, bool allowHidden);
   // The table cursor and physical field column i reads in the current row, following input
   // columns; false for a computed column or a side of the row that is missing. A BLOB value
   // is copied from there: its stored reference means nothing to another table.

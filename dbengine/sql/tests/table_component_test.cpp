@@ -774,6 +774,38 @@ TEST(TableComponentTest, TablesAreRenamedEmptiedIndexedAndDeleted) {
   EXPECT_FALSE(t->GetExists());
 }
 
+// A temporary table is made by the component that opens it and goes with the last one that
+// closes it: opened again, it starts empty, and nothing of it stays in the temporary database.
+TEST(TableComponentTest, ATemporaryTableGoesWithItsLastClose) {
+  auto make = [] {
+    auto t = std::make_unique<TABSTable>(nullptr);
+    t->SetTemporary(true);
+    t->SetTableName("SCRATCH");
+    t->FieldDefs()->Add("N", ftInteger);
+    return t;
+  };
+  auto t = make();
+  EXPECT_EQ(t->GetDatabaseName(), "TEMP");
+  EXPECT_FALSE(t->GetExists());
+  for (int round = 0; round < 2; ++round) {
+    t->Open();
+    EXPECT_EQ(t->GetRecordCount(), 0) << round;
+    for (Integer i = 1; i <= 3; ++i) {
+      t->Append();
+      t->FieldByName("N")->SetAsInteger(i);
+      t->Post();
+    }
+    // A second component on the table keeps it while the first one closes.
+    auto other = make();
+    other->Open();
+    t->Close();
+    EXPECT_TRUE(other->GetExists()) << round;
+    EXPECT_EQ(other->GetRecordCount(), 3) << round;
+    other->Close();
+    EXPECT_FALSE(t->GetExists()) << round;
+  }
+}
+
 TEST(TableComponentTest, CopyAndRestructureKeepTheRecords) {
   auto t = MakePeople("SRC");
   TDropTable drop(t.get());
