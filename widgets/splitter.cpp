@@ -69,6 +69,12 @@ TRzSplitterPane::TRzSplitterPane(TComponent* owner) : TRzCustomPanel(owner) {
   SetTabStop(false);
 }
 
+void TRzSplitterPane::SetParentComponent(TComponent* value) {
+  TRzCustomPanel::SetParentComponent(value);
+  if (auto* splitter = dynamic_cast<TRzSplitter*>(value); splitter != nullptr)
+    splitter_ = splitter;
+}
+
 void TRzSplitterPane::CMVisibleChanged(TMessage& m) {
   TRzCustomPanel::CMVisibleChanged(m);
   if (splitter_ != nullptr) splitter_->UpdatePanes();

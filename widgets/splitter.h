@@ -30,6 +30,10 @@ class TRzSplitterPane : public TRzCustomPanel {
 
   TRzSplitter* Splitter() const { return splitter_; }
 
+  // A pane read from a layout beneath a splitter belongs to that splitter, as one the
+  // splitter made itself does; the reader already makes the pane's children the form's.
+  void SetParentComponent(TComponent* value) override;
+
  protected:
   // Showing or hiding a pane lays the splitter out again.
   void CMVisibleChanged(TMessage& m) override;

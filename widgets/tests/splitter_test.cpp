@@ -1074,3 +1074,36 @@ TEST_F(SplitterTest, ListViewTakesTheControllersFrameWithoutANewWindowWhileLinki
 }
 
 }  // namespace
+
+// A pane read from a layout beneath a splitter belongs to that splitter (its visibility lays
+// the splitter out), and the controls read inside it belong to the form.
+TEST_F(SplitterTest, APaneReadBeneathASplitterTakesItAndItsChildrenBelongToTheForm) {
+  const char layout[] = R"(object frmSplit: TfrmSplit
+  ClientWidth = 400
+  ClientHeight = 300
+  object spl: TRzSplitter
+    Width = 400
+    Height = 300
+    object extra: TRzSplitterPane
+      Width = 100
+      Height = 100
+      object btnIn: TRzButton
+        Width = 75
+        Height = 25
+      end
+    end
+  end
+end
+)";
+  auto split = ReadSplitForm(layout);
+  auto* spl = SplitterOf(split.get());
+  ASSERT_NE(spl, nullptr);
+  auto* pane = dynamic_cast<TRzSplitterPane*>(split->FindComponent("extra"));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->Splitter(), spl);
+  EXPECT_EQ(pane->GetParent(), spl);
+  auto* button = dynamic_cast<TControl*>(split->FindComponent("btnIn"));
+  ASSERT_NE(button, nullptr) << "the pane's child is the form's component";
+  EXPECT_EQ(button->GetOwner(), split.get());
+  EXPECT_EQ(button->GetParent(), pane);
+}
