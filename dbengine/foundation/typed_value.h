@@ -102,21 +102,25 @@ class TABSVariant : public TObject {
   // ---- arithmetic (value_arith.cpp) ----
 
   // self := self op other, in the common arithmetic type of the two (GetCommonDataType);
-  // self is converted to it first. Integer sums wrap in the type's width.
+  // self is converted to it first. An integer result the type cannot hold raises 30125
+  // "Integer overflow in numeric operator '<op>'" (the operator "+", "-", "*" or "/").
   // Add: concatenation for text; null rules: a null other makes self null unless self is
   // text; a null text self becomes a copy of other. Raises 30124 for a type without a sum.
   void Add(const TABSVariant& other);
-  // Raises 30126 for text and types without a product, EIntOverflow for an integer product
-  // the type cannot hold. A null on either side gives null.
+  // self := self - other for numbers (integers, floating values, money), in the common
+  // arithmetic type; a null on either side gives null. Raises 30124 for other types.
+  void Subtract(const TABSVariant& other);
+  // Raises 30126 for text and types without a product. A null on either side gives null.
   void Multiply(const TABSVariant& other);
   // Raises 30127 for text and types without a quotient; any platform error inside
-  // (division by zero, the smallest integer divided by -1, a floating fault) becomes
-  // 30128 "Division error: <message>". A null on either side gives null.
+  // (division by zero, a floating fault) becomes 30128 "Division error: <message>"; the
+  // smallest value of a signed integer type divided by -1 raises 30125. A null on either
+  // side gives null.
   void Divide(const TABSVariant& other);
-  // self := -self. SHORTINT and SMALLINT wrap; INTEGER, LARGEINT, DATE raise EIntOverflow
-  // for their smallest value; BYTE and WORD take the two's complement; CARDINAL raises
-  // EIntOverflow unless 0; LOGICAL inverts; text, TIME, DATETIME and large objects raise
-  // 30123. A null stays null.
+  // self := -self. A signed integer (and DATE) raises 30125 for its smallest value; an
+  // unsigned integer negates in the signed type that holds every negated value (BYTE in
+  // SMALLINT, WORD in INTEGER, CARDINAL in LARGEINT), so -5 is never 251; LOGICAL inverts;
+  // text, TIME, DATETIME and large objects raise 30123. A null stays null.
   void Negate();
 
   // ---- typed accessors ----
@@ -196,7 +200,7 @@ class TABSVariant : public TObject {
   T FetchFixed(TABSBaseDataType target, size_t bytes = sizeof(T)) const;
   // Frees an owned buffer and forgets it.
   void DropBuffer();
-  // Binary arithmetic common to Add, Multiply and Divide; op is '+', '*' or '/'.
+  // Binary arithmetic common to Add, Subtract, Multiply and Divide; op is '+', '-', '*' or '/'.
   void Combine(const TABSVariant& other, char op);
 
   // Room for a fixed-size value (numbers, dates) and a short text: a statement makes many

@@ -8,10 +8,10 @@
 
 namespace {
 
-const char* OperatorText(char op) { return op == '+' ? "+" : op == '*' ? "*" : "/"; }
+const char* OperatorText(char op) { return op == '+' ? "+" : op == '-' ? "-" : op == '*' ? "*" : "/"; }
 
 [[noreturn]] void RaiseNotNumeric(char op) {
-  const Integer code = op == '+' ? 30124 : op == '*' ? 30126 : 30127;
+  const Integer code = op == '+' || op == '-' ? 30124 : op == '*' ? 30126 : 30127;
   throw EABSException(code, "Not numeric argument in numeric operator '%s'", {OperatorText(op)});
 }
 
@@ -24,12 +24,13 @@ T IntegerOp(T a, T b, char op) {
   }
 }
 
-// The integer types' operation: a product they cannot hold raises the platform's integer
-// overflow, as negating the smallest value does, instead of wrapping into a wrong number
-// (SQR(100000) and 100000 * 100000 are not 1410065408). Sums keep wrapping.
+// The integer types' operation. A result the type cannot hold raises 30125 where the plain
+// width arithmetic would wrap (INTEGER 2147483647 + 1 would be -2147483648, SMALLINT 300 *
+// 300 would be 24464, SHORTINT -128 / -1 would be -128): a wrapped number is a plausible
+// answer that is simply wrong.
 template <std::integral T>
 T NumberOp(T a, T b, char op) {
-  return op == '*' ? CheckedMultiply(a, b) : IntegerOp(a, b, op);
+  return op == '/' ? CheckedDivide(a, b) : CheckedOp(a, b, op);
 }
 
 // The floating operation with the faults the platform reports: a zero divisor, and a
@@ -44,7 +45,7 @@ F FloatOp(F a, F b, char op) {
     }
     r = a / b;
   } else {
-    r = op == '+' ? a + b : a * b;
+    r = op == '+' ? a + b : op == '-' ? a - b : a * b;
   }
   if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) throw EOverflow(rtlmsg::SOverflow);
   if (std::isnan(r) && !std::isnan(a) && !std::isnan(b)) throw EInvalidOp(rtlmsg::SInvalidOp);
@@ -52,6 +53,10 @@ F FloatOp(F a, F b, char op) {
 }
 
 }  // namespace
+
+void RaiseIntegerOverflow(const char* op) {
+  throw EABSException(30125, "Integer overflow in numeric operator '%s'", {op});
+}
 
 void TABSVariant::Combine(const TABSVariant& other, char op) {
   if (op == '+' && (IsNull() || other.IsNull())) {
@@ -68,6 +73,8 @@ void TABSVariant::Combine(const TABSVariant& other, char op) {
     return;
   }
   const TABSBaseDataType t = GetCommonDataType(DataType, other.DataType, false);
+  // A difference is a number's: text, dates and the rest keep the sum of a negation.
+  if (op == '-' && !IsNumericDataType(t)) RaiseNotNumeric(op);
   CastTo(t);
   switch (t) {
     case btChar:
@@ -110,6 +117,8 @@ void TABSVariant::Combine(const TABSVariant& other, char op) {
 
 void TABSVariant::Add(const TABSVariant& other) { Combine(other, '+'); }
 
+void TABSVariant::Subtract(const TABSVariant& other) { Combine(other, '-'); }
+
 void TABSVariant::Multiply(const TABSVariant& other) { Combine(other, '*'); }
 
 void TABSVariant::Divide(const TABSVariant& other) {
@@ -124,30 +133,38 @@ void TABSVariant::Divide(const TABSVariant& other) {
 
 void TABSVariant::Negate() {
   if (IsNull()) return;
+  // The negation of a type's smallest value has no place in the type: it raises rather
+  // than wrapping back to itself (-(-128) is not -128).
+  auto negateSigned = [](auto v) {
+    if (v == std::numeric_limits<decltype(v)>::min()) RaiseIntegerOverflow("-");
+    return static_cast<decltype(v)>(-v);
+  };
   switch (DataType) {
-    case btShortInt: SetAsShortInt(WrapNegate(GetAsShortInt())); break;
-    case btSmallInt: SetAsSmallInt(WrapNegate(GetAsSmallInt())); break;
-    case btInteger:
-    case btDate: {
-      const Integer v = DataType == btDate ? GetAsDateNumber() : GetAsInteger();
-      if (v == std::numeric_limits<Integer>::min()) throw EIntOverflow(rtlmsg::SIntOverflow);
-      if (DataType == btDate)
-        SetAsDateNumber(-v);
-      else
-        SetAsInteger(-v);
+    case btShortInt: SetAsShortInt(negateSigned(GetAsShortInt())); break;
+    case btSmallInt: SetAsSmallInt(negateSigned(GetAsSmallInt())); break;
+    case btInteger: SetAsInteger(negateSigned(GetAsInteger())); break;
+    case btDate: SetAsDateNumber(negateSigned(GetAsDateNumber())); break;
+    case btLargeInt: SetAsLargeInt(negateSigned(GetAsLargeInt())); break;
+    // An unsigned value negates in the signed type that holds every negated value: within
+    // its own width -5 would read as 251 or 65531, and -1 of a CARDINAL would have no value.
+    case btByte: {
+      const SmallInt v = GetAsByte();
+      Clear(btSmallInt);
+      SetAsSmallInt(static_cast<SmallInt>(-v));
       break;
     }
-    case btLargeInt: {
-      const Int64 v = GetAsLargeInt();
-      if (v == std::numeric_limits<Int64>::min()) throw EIntOverflow(rtlmsg::SIntOverflow);
+    case btWord: {
+      const Integer v = GetAsWord();
+      Clear(btInteger);
+      SetAsInteger(-v);
+      break;
+    }
+    case btCardinal: {
+      const Int64 v = GetAsCardinal();
+      Clear(btLargeInt);
       SetAsLargeInt(-v);
       break;
     }
-    case btByte: SetAsByte(WrapNegate(GetAsByte())); break;
-    case btWord: SetAsWord(WrapNegate(GetAsWord())); break;
-    case btCardinal:
-      if (GetAsCardinal() != 0) throw EIntOverflow(rtlmsg::SIntOverflow);
-      break;
     case btSingle: SetAsSingle(-GetAsSingle()); break;
     case btFloat: SetAsDouble(-GetAsDouble()); break;
     case btExtended: SetAsExtended(-GetAsExtended()); break;

@@ -1,8 +1,9 @@
-// Integer arithmetic in the width of a value's type, as typed values compute: sums wrap
-// around (done in unsigned arithmetic, so no overflow is ever undefined), and a product or
-// a quotient that the type cannot hold raises the platform's error instead.
-// The operations on typed values themselves are TABSVariant::Add, Multiply, Divide and
-// Negate (typed_value.h).
+// Integer arithmetic in a type's width. Typed values (TABSVariant::Add, Subtract, Multiply,
+// Divide and Negate, typed_value.h) compute their integer results with the checked forms
+// below: a result the type cannot hold raises the engine's integer overflow (30125) rather
+// than wrapping into a plausible wrong number. The wrapping forms (done in unsigned
+// arithmetic, so no overflow is ever undefined) serve the day and millisecond arithmetic of
+// dates and times.
 #pragma once
 
 #include <concepts>
@@ -25,13 +26,38 @@ T WrapMultiply(T a, T b) {
   return static_cast<T>(static_cast<UInt64>(a) * static_cast<UInt64>(b));
 }
 
-// a × b, raising EIntOverflow when T cannot hold it: a product wrapped into T's width is a
-// plausible number that is simply wrong (100000 × 100000 is not 1410065408).
+// Raises EABSException 30125 "Integer overflow in numeric operator '<op>'": an integer
+// result that its type cannot hold.
+[[noreturn]] void RaiseIntegerOverflow(const char* op);
+
+// a op b for op '+', '-' or '*', raising 30125 with the operator when T cannot hold it: a
+// result wrapped into T's width is a plausible number that is simply wrong (2147483647 + 1
+// is not -2147483648, 100000 × 100000 is not 1410065408).
+template <std::integral T>
+T CheckedOp(T a, T b, char op) {
+  T r;
+  const bool past = op == '+' ? __builtin_add_overflow(a, b, &r)
+                    : op == '-' ? __builtin_sub_overflow(a, b, &r)
+                                : __builtin_mul_overflow(a, b, &r);
+  if (past) RaiseIntegerOverflow(op == '+' ? "+" : op == '-' ? "-" : "*");
+  return r;
+}
+
 template <std::integral T>
 T CheckedMultiply(T a, T b) {
-  T r;
-  if (__builtin_mul_overflow(a, b, &r)) throw EIntOverflow(rtlmsg::SIntOverflow);
-  return r;
+  return CheckedOp(a, b, '*');
+}
+
+// a / b truncated toward zero. Raises EDivByZero for b = 0, and 30125 for the one quotient
+// no signed type holds, its smallest value divided by -1 (-128 / -1 in SHORTINT is 128,
+// not -128).
+template <std::integral T>
+T CheckedDivide(T a, T b) {
+  if (b == 0) throw EDivByZero(rtlmsg::SDivByZero);
+  if constexpr (std::is_signed_v<T>) {
+    if (a == std::numeric_limits<T>::min() && b == -1) RaiseIntegerOverflow("/");
+  }
+  return static_cast<T>(a / b);
 }
 
 // -a wrapped in T's width (the two's complement for unsigned T; -(-128) is -128 for int8).

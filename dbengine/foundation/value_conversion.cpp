@@ -87,6 +87,19 @@ long double ReadFloat(const void* p, Integer size, TABSBaseDataType t) {
 }
 
 bool IsIntegerType(TABSBaseDataType t) { return t >= btShortInt && t <= btCardinal; }
+
+// v lies in the range of the integer type t.
+bool IntegerFits(Int64 v, TABSBaseDataType t) {
+  switch (t) {
+    case btShortInt: return v >= -128 && v <= 127;
+    case btSmallInt: return v >= -32768 && v <= 32767;
+    case btInteger: return v >= std::numeric_limits<Integer>::min() && v <= std::numeric_limits<Integer>::max();
+    case btByte: return v >= 0 && v <= 255;
+    case btWord: return v >= 0 && v <= 65535;
+    case btCardinal: return v >= 0 && v <= std::numeric_limits<Cardinal>::max();
+    default: return true;  // LARGEINT holds every Int64
+  }
+}
 bool IsAnsiText(TABSBaseDataType t) { return t == btChar || t == btString; }
 bool IsWideText(TABSBaseDataType t) { return t == btWideChar || t == btWideString; }
 
@@ -107,8 +120,11 @@ class Result {
   void Fixed(T v, size_t bytes = sizeof(T)) {
     bytes_.assign(reinterpret_cast<const char*>(&v), bytes);
   }
-  // value truncated to the width of the integer type t (two's complement, no range check).
+  // value in the integer type t. A value the type cannot hold fails the conversion (30051)
+  // instead of keeping its low bits: the text '70000' is no SMALLINT 4464, and SHORTINT -1
+  // is no BYTE 255.
   void Integer_(Int64 v, TABSBaseDataType t) {
+    if (!IntegerFits(v, t)) throw EIntOverflow(rtlmsg::SIntOverflow);
     switch (t) {
       case btShortInt: Fixed(static_cast<ShortInt>(v)); break;
       case btSmallInt: Fixed(static_cast<SmallInt>(v)); break;
@@ -418,9 +434,10 @@ constexpr Word Same(Byte t) { return static_cast<Word>(t | t << 8); }
 constexpr Word Split(Byte arithmetic, Byte comparison) { return static_cast<Word>(arithmetic | comparison << 8); }
 
 // Rows and columns are the base types 1 to 22; the types 0, 18, 23 and 24 combine with
-// nothing (their row and column are all 0). A signed SHORTINT or SMALLINT is compared with
-// a WORD as INTEGER and with a CARDINAL as LARGEINT, as the unsigned type with it is: in
-// the unsigned type -1 would equal 65535 (arithmetic keeps the unsigned type and its wrap).
+// nothing (their row and column are all 0). A signed SHORTINT or SMALLINT meets a WORD in
+// INTEGER and a CARDINAL in LARGEINT, whichever comes first, as the unsigned type with it
+// does: in the unsigned type -1 would be 65535, so that a comparison would find -1 equal to
+// 65535 and SMALLINT -6 / WORD 3 would be 21843.
 #define S(t) Same(t)
 constexpr Word kCommon[22][22] = {
     //      1      2      3      4      5      6      7      8      9     10     11     12     13     14          15          16          17  18     19     20     21     22
@@ -428,8 +445,8 @@ constexpr Word kCommon[22][22] = {
     /* 2*/ {S(2), S(2), S(2), S(4), S(2), S(2), S(2), S(2), S(2), S(2), S(2), S(2), S(2), S(2), Split(2, 15), Split(2, 16), Split(2, 17), 0, S(2), S(2), S(2), S(2)},
     /* 3*/ {S(3), S(2), S(3), S(4), S(3), S(3), S(3), S(3), S(3), S(3), S(3), S(3), S(3), S(3), Split(3, 15), Split(3, 16), Split(3, 17), 0, S(3), S(4), S(3), S(3)},
     /* 4*/ {S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), S(4), Split(4, 15), Split(4, 16), Split(4, 17), 0, S(4), S(4), S(4), S(4)},
-    /* 5*/ {S(1), S(2), S(3), S(4), S(5), S(6), S(7), S(8), S(6), Split(10, 7), Split(11, 8), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(5), S(22)},
-    /* 6*/ {S(1), S(2), S(3), S(4), S(6), S(6), S(7), S(8), S(6), Split(10, 7), Split(11, 8), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(6), S(22)},
+    /* 5*/ {S(1), S(2), S(3), S(4), S(5), S(6), S(7), S(8), S(6), S(7), S(8), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(5), S(22)},
+    /* 6*/ {S(1), S(2), S(3), S(4), S(6), S(6), S(7), S(8), S(6), S(7), S(8), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(6), S(22)},
     /* 7*/ {S(1), S(2), S(3), S(4), S(7), S(7), S(7), S(8), S(7), S(7), S(8), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(7), S(22)},
     /* 8*/ {S(1), S(2), S(3), S(4), S(8), S(8), S(8), S(8), S(8), S(8), S(8), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(8), S(22)},
     /* 9*/ {S(1), S(2), S(3), S(4), S(6), S(6), S(7), S(8), S(9), S(10), S(11), S(12), S(13), S(14), S(15), S(16), S(17), 0, 0, 0, S(9), S(22)},

@@ -159,7 +159,8 @@ const TABSDataSet::TPlainField& TABSDataSet::PlainField(TField* field, Integer f
 
 bool TABSDataSet::ReadFieldConverted(TField* field, Integer fieldNo, const Byte* record, void* buffer) {
   const Integer nativeSize = field->GetDataSize();
-  if (buffer == nullptr || field->IsBlob()) return cursor_->ReadFieldByNumber(fieldNo, record, nullptr);
+  const bool dated = IsDateTimeField(field->GetDataType());
+  if ((buffer == nullptr && !dated) || field->IsBlob()) return cursor_->ReadFieldByNumber(fieldNo, record, nullptr);
   const TABSFieldDef* def = cursor_->FieldDefs.GetFieldDef(fieldNo);
   // The engine's layout may be wider than the native one (or narrower: a byte field is
   // read into a zeroed word), so values pass through a scratch buffer.
@@ -174,10 +175,17 @@ bool TABSDataSet::ReadFieldConverted(TField* field, Integer fieldNo, const Byte*
     std::memset(scratch, 0, scratchSize);  // only what the field may leave unwritten
   }
   if (!cursor_->ReadFieldByNumber(fieldNo, record, scratch)) return false;
-  if (IsDateTimeField(field->GetDataType()))
-    EngineToNative(field->GetDataType(), scratch, buffer);
-  else
+  if (dated) {
+    // The empty-date marker (a DATE, or the day of a TIMESTAMP, of -2147483648, which a
+    // conversion of that integer makes) is an empty date: it reads as no value, where as a
+    // date it lies before any calendar and would fail every read of its row.
+    Integer day;
+    std::memcpy(&day, scratch, sizeof day);
+    if (field->GetDataType() != ftTime && day == ABSEmptyDate) return false;
+    if (buffer != nullptr) EngineToNative(field->GetDataType(), scratch, buffer);
+  } else {
     std::memcpy(buffer, scratch, static_cast<std::size_t>(nativeSize));
+  }
   return true;
 }
 

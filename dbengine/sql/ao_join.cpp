@@ -354,6 +354,30 @@ bool IsIntegerKey(TABSBaseDataType type) {
   return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
 }
 
+// The present integer value lies in the range of the integer type t.
+bool IntegerFitsType(const TABSVariant& value, TABSBaseDataType t) {
+  const TABSBaseDataType from = value.GetDataType();
+  if (from == t) return true;
+  Int64 v;
+  if (from == btLargeInt) {
+    v = value.GetAsLargeInt();
+  } else {
+    TABSVariant wide;
+    wide.Assign(value, true);
+    wide.CastTo(btLargeInt);
+    v = wide.GetAsLargeInt();
+  }
+  switch (t) {
+    case btShortInt: return v >= -128 && v <= 127;
+    case btSmallInt: return v >= -32768 && v <= 32767;
+    case btInteger: return v >= -2147483648LL && v <= 2147483647LL;
+    case btByte: return v >= 0 && v <= 255;
+    case btWord: return v >= 0 && v <= 65535;
+    case btCardinal: return v >= 0 && v <= 4294967295LL;
+    default: return true;
+  }
+}
+
 // An integer column read in place from the record its table cursor holds, without going
 // through the general value type: a join reads one key of every row of both inputs.
 class TIntegerColumn {
@@ -1075,6 +1099,9 @@ bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& 
       inner.CurrentRecord = rows[r];
       GetColumnContent(rightKeys_[0], value);
       if (value.IsNull()) continue;
+      // A number the key's type cannot hold equals none of its values: no probe (the cast
+      // would refuse it).
+      if (IsIntegerKey(value.GetDataType()) && !IntegerFitsType(value, field.BaseType)) continue;
       value.CastTo(field.BaseType);
       if (value.IsNull()) continue;
       if (IsIntegerKey(value.GetDataType())) byKey.emplace_back(value.GetAsLargeInt(), r);

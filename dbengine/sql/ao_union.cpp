@@ -106,6 +106,23 @@ void TABSAOUnion::GetColumnValue(Integer i, TABSVariant& value) {
   // that type cannot hold is refused as its cast is, where it wrapped (70000 into SMALLINT
   // gave 4464). INTERSECT and EXCEPT store only the first member's rows.
   if (kind_ == ukUnion) CheckIntegerRange(value, type);
+  // The key record of INTERSECT and EXCEPT holds a number the first member's integer column
+  // cannot hold in its low bits: the number itself is keyed apart, in the type both
+  // members compare in, so that it meets nothing it does not equal.
+  if (keying_ && !value.IsNull() && type != value.GetDataType() && type >= btShortInt && type <= btCardinal &&
+      value.GetDataType() >= btShortInt && value.GetDataType() <= btCardinal) {
+    const Int64 n = value.GetAsLargeInt();
+    value.Clear(type);
+    switch (type) {
+      case btShortInt: value.SetAsShortInt(static_cast<ShortInt>(n)); break;
+      case btSmallInt: value.SetAsSmallInt(static_cast<SmallInt>(n)); break;
+      case btInteger: value.SetAsInteger(static_cast<Integer>(n)); break;
+      case btByte: value.SetAsByte(static_cast<Byte>(n)); break;
+      case btWord: value.SetAsWord(static_cast<Word>(n)); break;
+      case btCardinal: value.SetAsCardinal(static_cast<Cardinal>(n)); break;
+      default: value.SetAsLargeInt(n); break;
+    }
+  }
 }
 
 bool TABSAOUnion::ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) {
@@ -210,7 +227,14 @@ void TABSAOUnion::ProduceRows(const TABSRowEmitter& emit) {
   }
   TABSVariant value;
   auto key = [&] {
-    WriteRow(scratch);
+    keying_ = true;
+    try {
+      WriteRow(scratch);
+    } catch (...) {
+      keying_ = false;
+      throw;
+    }
+    keying_ = false;
     std::string k = RowKey(scratch, pairs_.size());
     for (const auto& [i, common] : widened) {
       value.SetNull();

@@ -29,4 +29,5 @@ class TABSAOUnion : public TABSAO {
   Byte kind_;
   std::vector<std::pair<Integer, Integer>> pairs_;  // (left, right) input column per column
   bool fromLeft_ = true;                            // the left input supplies the current row
+  bool keying_ = false;                             // writing a row of INTERSECT or EXCEPT into its key record
 };

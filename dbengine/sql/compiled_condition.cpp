@@ -149,7 +149,7 @@ struct GeneralStep final : Step {
   TABSExprNode* node;
 };
 
-// One step of +, * or / in the result kind, both operands always evaluated first.
+// One step of +, -, * or / in the result kind, both operands always evaluated first.
 struct ArithStep final : Step {
   ArithStep(Kind k, char o, StepPtr l, StepPtr r) : Step(k), op(o), left(std::move(l)), right(std::move(r)) {}
   template <class T>
@@ -157,9 +157,11 @@ struct ArithStep final : Step {
     const T x = static_cast<T>(a), y = static_cast<T>(b);
     T r;
     if (op == '+') {
-      r = WrapAdd(x, y);
+      // A result the type cannot hold is raised by the general evaluation.
+      if (__builtin_add_overflow(x, y, &r)) return Fault;
+    } else if (op == '-') {
+      if (__builtin_sub_overflow(x, y, &r)) return Fault;
     } else if (op == '*') {
-      // A product the type cannot hold is raised by the general evaluation.
       if (__builtin_mul_overflow(x, y, &r)) return Fault;
     } else {
       // The faults of the quotient are raised by the general evaluation.
@@ -188,7 +190,7 @@ struct ArithStep final : Step {
       if (y == 0) return Fault;
       r = x / y;
     } else {
-      r = op == '+' ? x + y : x * y;
+      r = op == '+' ? x + y : op == '-' ? x - y : x * y;
     }
     if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) return Fault;
     if (std::isnan(r) && !std::isnan(x) && !std::isnan(y)) return Fault;
@@ -205,7 +207,10 @@ struct NegateStep final : Step {
     const Status s = operand->Eval(out);
     if (s != Present) return s;
     switch (kind) {
-      case Kind::I16: out.I = WrapNegate(static_cast<SmallInt>(out.I)); break;
+      case Kind::I16:
+        if (out.I == std::numeric_limits<SmallInt>::min()) return Fault;
+        out.I = -out.I;
+        break;
       case Kind::I32:
         if (out.I == std::numeric_limits<Integer>::min()) return Fault;
         out.I = -out.I;
@@ -435,7 +440,18 @@ StepPtr CompileArithmetic(TABSExprNode* node) {
   StepPtr acc = CompileNode(node->Operand(0));
   if (!acc || !IsNumberKind(acc->kind)) return nullptr;
   for (Integer i = 1; i < node->OperandCount(); ++i) {
-    StepPtr next = CompileNode(node->Operand(i));
+    TABSExprNode* term = node->Operand(i);
+    // A - B: between integers the difference itself, as the general evaluation computes it.
+    if (code == op::Sum && term->Operator == op::Negate && term->OperandCount() == 1 &&
+        typeid(*term) == typeid(TABSExprNodeArithmetic) && IsIntegerKind(acc->kind)) {
+      StepPtr subtrahend = CompileNode(term->Operand(0));
+      Kind k;
+      if (subtrahend && IsIntegerKind(subtrahend->kind) && ArithmeticKind(acc->kind, subtrahend->kind, k)) {
+        acc = std::make_unique<ArithStep>(k, '-', std::move(acc), std::move(subtrahend));
+        continue;
+      }
+    }
+    StepPtr next = CompileNode(term);
     Kind k;
     if (!next || !ArithmeticKind(acc->kind, next->kind, k)) return nullptr;
     acc = std::make_unique<ArithStep>(k, symbol, std::move(acc), std::move(next));

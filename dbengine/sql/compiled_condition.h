@@ -6,9 +6,10 @@
 // over a list of integers; AND, OR and NOT. Any other node (LIKE, other lists, functions,
 // subqueries, texts, dates ...) is a step that
 // evaluates that node through its own value, so the whole condition is always covered and
-// its answer is always the general evaluation's: the same types, widths, wrapped sums, null
-// rules and evaluation order. A row whose arithmetic fails (a zero divisor, an overflow) is
-// left to the general evaluation, which raises the fault.
+// its answer is always the general evaluation's: the same types, widths, null rules and
+// evaluation order, A - B between integers as their difference. A row whose arithmetic
+// fails (a zero divisor, a result its type cannot hold) is left to the general evaluation,
+// which raises the fault.
 #pragma once
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -624,6 +625,18 @@ TABSBaseDataType SignedForNegation(TABSBaseDataType t) {
   }
 }
 
+// An unsigned value negates in the signed type above it: within its own width -5 would
+// read as 65531.
+void Widen(TABSVariant& v) {
+  if (const TABSBaseDataType t = SignedForNegation(v.GetDataType()); t != v.GetDataType()) v.CastTo(t);
+}
+
+bool IsIntegerDataType(TABSBaseDataType t) { return t >= btShortInt && t <= btCardinal; }
+
+bool IsNegation(TABSExprNode* n) {
+  return n->Operator == op::Negate && n->OperandCount() == 1 && typeid(*n) == typeid(TABSExprNodeArithmetic);
+}
+
 }  // namespace
 
 TABSExprNodeArithmetic::TABSExprNodeArithmetic(Byte opCode, TABSExprNode* a, TABSExprNode* b, TABSExprNode* c)
@@ -633,14 +646,31 @@ TABSVariant* TABSExprNodeArithmetic::GetValue() {
   switch (Operator) {
     case op::Sum:
       CopyValue(*Value, *Operand(0)->GetValue());
-      for (Integer i = 1; i < OperandCount(); ++i) Value->Add(*Operand(i)->GetValue());
+      for (Integer i = 1; i < OperandCount(); ++i) {
+        TABSExprNode* term = Operand(i);
+        if (IsNegation(term)) {
+          // A - B is read as A plus the negation of B. Between integers it is computed as
+          // the difference, in the type the sum has with the negation, so that only a
+          // difference the type cannot hold raises: WORD 0 - SMALLINT -32768 is 32768,
+          // though the SMALLINT -(-32768) alone has no value.
+          const TABSVariant& b = *term->Operand(0)->GetValue();
+          TABSVariant operand;
+          CopyValue(operand, b);
+          Widen(operand);
+          if (IsIntegerDataType(Value->GetDataType()) && IsIntegerDataType(operand.GetDataType())) {
+            Value->Subtract(operand);
+          } else {
+            operand.Negate();
+            Value->Add(operand);
+          }
+          continue;
+        }
+        Value->Add(*term->GetValue());
+      }
       return Value.get();
     case op::Negate:
       CopyValue(*Value, *Operand(0)->GetValue());
-      // An unsigned value negates in the signed type above it: within its own width -5 would
-      // read as 65531, and A - B is A plus the negation of B.
-      if (const TABSBaseDataType t = SignedForNegation(Value->GetDataType()); t != Value->GetDataType())
-        Value->CastTo(t);
+      Widen(*Value);
       Value->Negate();
       return Value.get();
     case op::Multiply:

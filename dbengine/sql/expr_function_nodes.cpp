@@ -466,6 +466,9 @@ bool IsUnsignedInteger(TABSBaseDataType t) { return t >= btByte && t <= btCardin
 // result meet in the signed type that holds both (WORD and SMALLINT in INTEGER, whichever
 // comes first): in the unsigned type a result of -1 would show as 65535.
 TABSAdvancedDataType CommonResultType(TABSAdvancedDataType a, TABSAdvancedDataType b) {
+  // BLOBs combine with nothing in arithmetic, but one BLOB chosen among BLOBs stays one.
+  if (IsBlobAdvancedDataType(a) && AdvancedToBaseDataType(a) == btBlob && AdvancedToBaseDataType(b) == btBlob)
+    return a;
   const TABSAdvancedDataType c = GetCommonAdvancedDataType(a, b, false);
   const TABSBaseDataType ba = AdvancedToBaseDataType(a), bb = AdvancedToBaseDataType(b);
   if (IsUnsignedInteger(AdvancedToBaseDataType(c)) && (IsSignedInteger(ba) || IsSignedInteger(bb)))

@@ -724,9 +724,12 @@ TABSExprNodePtr TABSExpression::ParseNumericLiteral() {
     node = std::make_unique<TABSExprNodeConst>(btUnknown);
     TABSVariant& v = *static_cast<TABSExprNodeConst*>(node.get())->Value;
     if (range) {
-      // Beyond 64 bits the literal is read as a double rather than clipped.
-      v.Clear(btFloat);
-      v.SetAsDouble(std::strtod(text.c_str(), nullptr));
+      // Beyond 64 bits the literal is read as a floating value rather than clipped, in the
+      // extended type, which holds every whole number up to 2^64 exactly: as a double,
+      // 9223372036854775809 would be 2^63, and -9223372036854775809 would go into a
+      // LARGEINT as its smallest value instead of being refused.
+      v.Clear(btExtended);
+      v.SetAsExtended(std::strtold(text.c_str(), nullptr));
     } else if (n > -2147483647LL && n < 2147483647LL) {
       v.Clear(btInteger);
       v.SetAsInteger(static_cast<Integer>(n));

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <typeinfo>
 #include <vector>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -129,6 +130,27 @@ void TABSExprNodeComparison::GetFieldAndKey(TABSExprNodeField*& field, TABSExprN
   field = f;
 }
 
+namespace {
+
+// A constant number an integer field cannot hold: as a key it has no value in the field's
+// type (3000000000 is no INTEGER), so the condition is left to the rows' own test.
+bool KeyPastIntegerField(const TABSExprNodeField& field, TABSExprNode* key) {
+  const TABSBaseDataType t = field.BaseType;
+  if (t < btShortInt || t > btCardinal || typeid(*key) != typeid(TABSExprNodeConst)) return false;
+  const TABSVariant& v = *key->GetValue();
+  if (v.IsNull() || !v.IsNumeric() || v.GetDataType() == t) return false;
+  TABSVariant copy;
+  copy.Assign(v, true);
+  try {
+    copy.CastTo(t);
+  } catch (const EABSException&) {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TABSExprNodeComparison::FitsIndexColumn(Integer column, Byte previousKind, Integer sessionId,
                                              TABSIndexDef* index) {
   TABSExprNodeField* field;
@@ -138,6 +160,7 @@ bool TABSExprNodeComparison::FitsIndexColumn(Integer column, Byte previousKind, 
   if (!SameText(field->FieldName, index->GetColumn(column).FieldName)) return false;
   if (column == 0 && !TemporaryIndexFits(*index, sessionId)) return false;
   if (IsBlobDataType(field->BaseType)) return false;
+  if (KeyPastIntegerField(*field, key)) return false;
   const bool text = IsStringDataType(field->BaseType);
   if (text && index->GetColumn(column).CaseInsensitive != (CaseInsensitive != 0)) return false;
   if (Partial) return false;
@@ -299,6 +322,7 @@ bool TABSExprNodeBoolean::FitsRange(Integer column, Integer sessionId, TABSIndex
   TABSExprNodeField* field = RangeTestField();
   if (field == nullptr || index == nullptr || column != 0 || index->GetColumnCount() == 0) return false;
   if (!SameText(field->FieldName, index->GetColumn(0).FieldName)) return false;
+  if (KeyPastIntegerField(*field, Operand(1)) || KeyPastIntegerField(*field, Operand(2))) return false;
   return TemporaryIndexFits(*index, sessionId);
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/typed_value.h"
@@ -90,20 +91,29 @@ constexpr Integer kMin32 = std::numeric_limits<Integer>::min();
 constexpr Int64 kMin64 = std::numeric_limits<Int64>::min();
 constexpr Int64 kMax64 = std::numeric_limits<Int64>::max();
 
-TEST(ValueArithmetic, IntegersWrapInTheirWidth) {
+// A sum or difference past its type raises the integer overflow (30125) where it used to
+// wrap; the common type decides the width, and a signed and an unsigned operand meet in the
+// signed type that holds both, whichever comes first.
+TEST(ValueArithmetic, IntegerSumsPastTheTypeRaise) {
   RunCases({
-      {I32(2147483647), kAdd, I32(1), I32(kMin32)},
-      {I16(32767), kAdd, I16(1), I16(-32768)},
-      {I8(127), kAdd, I8(1), I8(-128)},
-      {I64(kMax64), kAdd, I64(1), I64(kMin64)},
-      {U8(255), kAdd, U8(1), U8(0)},
-      {U16(65535), kAdd, U16(1), U16(0)},
-      {U32(4294967295u), kAdd, U32(1), U32(0)},
-      {I32(kMin32), kAdd, I32(-1), I32(2147483647)},
-      // The common type decides the width, and it is not symmetric.
-      {I16(5), kAdd, U16(7), U16(12)},
+      {I32(2147483647), kAdd, I32(1), {}, 30125},
+      {I16(32767), kAdd, I16(1), {}, 30125},
+      {I8(127), kAdd, I8(1), {}, 30125},
+      {I64(kMax64), kAdd, I64(1), {}, 30125},
+      {U8(255), kAdd, U8(1), {}, 30125},
+      {U16(65535), kAdd, U16(1), {}, 30125},
+      {U32(4294967295u), kAdd, U32(1), {}, 30125},
+      {I32(kMin32), kAdd, I32(-1), {}, 30125},
+      {I32(2147483646), kAdd, I32(1), I32(2147483647)},
+      {I32(kMin32), kAdd, I32(0), I32(kMin32)},
+      {I16(5), kAdd, U16(7), I32(12)},
       {U16(7), kAdd, I16(5), I32(12)},
-      {I16(-1), kAdd, U16(0), U16(65535)},
+      {I16(-1), kAdd, U16(0), I32(-1)},
+      {I8(-1), kAdd, U32(0), I64(-1)},
+      {I8(-1), kMul, U16(3), I32(-3)},
+      {I8(-127), kMul, U16(1), I32(-127)},
+      {I16(-6), kDiv, U16(3), I32(-2)},
+      {I16(-6), kDiv, U32(3), I64(-2)},
       {I32(1), kAdd, F64(0.5), F64(1.5)},
       {Cur(1.5), kAdd, F64(1), F64(2.5)},
       {I32(2), kMul, Cur(1.25), Cur(2.5)},
@@ -116,31 +126,129 @@ TEST(ValueArithmetic, IntegersWrapInTheirWidth) {
 // the largest products each type holds, and the smallest value times 1, stay exact.
 TEST(ValueArithmetic, ProductsPastTheTypeRaise) {
   RunCases({
-      {I32(65536), kMul, I32(65536), {}, -1},
-      {I32(100000), kMul, I32(100000), {}, -1},
-      {I32(46341), kMul, I32(46341), {}, -1},
-      {I32(-46341), kMul, I32(-46341), {}, -1},
-      {I32(-46341), kMul, I32(46341), {}, -1},
-      {I32(kMin32), kMul, I32(-1), {}, -1},
+      {I32(65536), kMul, I32(65536), {}, 30125},
+      {I32(100000), kMul, I32(100000), {}, 30125},
+      {I32(46341), kMul, I32(46341), {}, 30125},
+      {I32(-46341), kMul, I32(-46341), {}, 30125},
+      {I32(-46341), kMul, I32(46341), {}, 30125},
+      {I32(kMin32), kMul, I32(-1), {}, 30125},
       {I32(46340), kMul, I32(46340), I32(2147395600)},
       {I32(-46340), kMul, I32(46341), I32(-2147441940)},
       {I32(kMin32), kMul, I32(1), I32(kMin32)},
       {I32(-65536), kMul, I32(32768), I32(kMin32)},
-      {I16(300), kMul, I16(300), {}, -1},
+      {I16(300), kMul, I16(300), {}, 30125},
       {I16(181), kMul, I16(181), I16(32761)},
-      {I8(-128), kMul, I8(-1), {}, -1},
+      {I8(-128), kMul, I8(-1), {}, 30125},
       {I8(-64), kMul, I8(2), I8(-128)},
-      {U8(16), kMul, U8(16), {}, -1},
+      {U8(16), kMul, U8(16), {}, 30125},
       {U8(15), kMul, U8(17), U8(255)},
-      {U16(65535), kMul, U16(65535), {}, -1},
-      {U32(65536), kMul, U32(65536), {}, -1},
+      {U16(65535), kMul, U16(65535), {}, 30125},
+      {U32(65536), kMul, U32(65536), {}, 30125},
       {U32(65535), kMul, U32(65537), U32(4294967295u)},
-      {I64(kMax64), kMul, I64(2), {}, -1},
-      {I64(3037000500), kMul, I64(3037000500), {}, -1},
+      {I64(kMax64), kMul, I64(2), {}, 30125},
+      {I64(3037000500), kMul, I64(3037000500), {}, 30125},
       {I64(3037000499), kMul, I64(3037000499), I64(9223372030926249001)},
       // The common type decides: INTEGER times LARGEINT is a LARGEINT product.
       {I32(100000), kMul, I64(100000), I64(10000000000)},
   });
+}
+
+// Every operator over every pair of integer types, at the types' bounds and just inside
+// them, against exact arithmetic: the result lies in the signed type that holds both
+// operands (or the wider of two of one signedness) and is exact, or it does not fit that
+// type and raises 30125; a zero divisor raises 30128.
+struct TIntType {
+  TABSBaseDataType type;
+  bool isSigned;
+  int bits;
+};
+constexpr TIntType kIntTypes[] = {{btShortInt, true, 8},   {btSmallInt, true, 16}, {btInteger, true, 32},
+                                  {btLargeInt, true, 64},  {btByte, false, 8},     {btWord, false, 16},
+                                  {btCardinal, false, 32}};
+
+__int128 Low(const TIntType& t) { return t.isSigned ? -(static_cast<__int128>(1) << (t.bits - 1)) : 0; }
+__int128 High(const TIntType& t) {
+  return t.isSigned ? (static_cast<__int128>(1) << (t.bits - 1)) - 1 : (static_cast<__int128>(1) << t.bits) - 1;
+}
+
+// The type two integer types compute in, worked out from the types' ranges.
+TIntType Holding(const TIntType& a, const TIntType& b) {
+  if (a.isSigned == b.isSigned) return a.bits >= b.bits ? a : b;
+  const TIntType& s = a.isSigned ? a : b;
+  const TIntType& u = a.isSigned ? b : a;
+  if (s.bits > u.bits) return s;
+  for (const TIntType& t : kIntTypes)
+    if (t.isSigned && t.bits == 2 * u.bits) return t;
+  return s;
+}
+
+void SetInt(TABSVariant& v, TABSBaseDataType t, __int128 n) {
+  v.Clear(t);
+  switch (t) {
+    case btShortInt: v.SetAsShortInt(static_cast<ShortInt>(n)); break;
+    case btSmallInt: v.SetAsSmallInt(static_cast<SmallInt>(n)); break;
+    case btInteger: v.SetAsInteger(static_cast<Integer>(n)); break;
+    case btLargeInt: v.SetAsLargeInt(static_cast<Int64>(n)); break;
+    case btByte: v.SetAsByte(static_cast<Byte>(n)); break;
+    case btWord: v.SetAsWord(static_cast<Word>(n)); break;
+    default: v.SetAsCardinal(static_cast<Cardinal>(n)); break;
+  }
+}
+
+std::string Text(__int128 n) {
+  if (n < 0) return "-" + Text(-n);
+  std::string s;
+  do {
+    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+    n /= 10;
+  } while (n != 0);
+  return s;
+}
+
+TEST(ValueArithmetic, EveryOperatorOverEveryIntegerPairAtTheBounds) {
+  auto samples = [](const TIntType& t) {
+    return std::vector<__int128>{Low(t), Low(t) + 1, t.isSigned ? -1 : 2, 0, 1, High(t) - 1, High(t)};
+  };
+  for (const TIntType& lt : kIntTypes)
+    for (const TIntType& rt : kIntTypes) {
+      const TIntType result = Holding(lt, rt);
+      for (const __int128 l : samples(lt))
+        for (const __int128 r : samples(rt))
+          for (const char op : {'+', '-', '*', '/'}) {
+            TABSVariant a, b;
+            SetInt(a, lt.type, l);
+            SetInt(b, rt.type, r);
+            const std::string what = GetBaseDataTypeName(lt.type) + " " + Text(l) + " " + op + " " +
+                                     GetBaseDataTypeName(rt.type) + " " + Text(r);
+            Integer expectedError = 0;
+            __int128 exact = 0;
+            if (op == '/' && r == 0) {
+              expectedError = 30128;
+            } else {
+              exact = op == '+' ? l + r : op == '-' ? l - r : op == '*' ? l * r : l / r;
+              if (exact < Low(result) || exact > High(result)) expectedError = 30125;
+            }
+            Integer error = 0;
+            std::string message;
+            try {
+              if (op == '+') a.Add(b);
+              if (op == '-') a.Subtract(b);
+              if (op == '*') a.Multiply(b);
+              if (op == '/') a.Divide(b);
+            } catch (const EABSException& e) {
+              error = e.NativeError;
+              message = e.Message;
+            }
+            ASSERT_EQ(error, expectedError) << what;
+            if (error == 30125)
+              EXPECT_NE(message.find(std::string("Integer overflow in numeric operator '") + op + "'"),
+                        std::string::npos)
+                  << what << ": " << message;
+            if (error != 0) continue;
+            EXPECT_EQ(a.GetDataType(), result.type) << what;
+            EXPECT_EQ(a.GetAsString(), Text(exact)) << what;
+          }
+    }
 }
 
 TEST(ValueArithmetic, NullsAndText) {
@@ -179,9 +287,11 @@ TEST(ValueArithmetic, DatesLogicalAndDivision) {
       {U32(4000000000u), kDiv, U32(2), U32(2000000000u)},
       {F64(7), kDiv, F64(2), F64(3.5)},
       {I32(7), kDiv, I32(0), {}, 30128},
-      {I32(kMin32), kDiv, I32(-1), {}, 30128},
-      {I64(kMin64), kDiv, I64(-1), {}, 30128},
-      {I8(-128), kDiv, I8(-1), I8(-128)},
+      {I32(kMin32), kDiv, I32(-1), {}, 30125},
+      {I64(kMin64), kDiv, I64(-1), {}, 30125},
+      {I8(-128), kDiv, I8(-1), {}, 30125},
+      {I16(-32768), kDiv, I16(-1), {}, 30125},
+      {I8(-128), kDiv, I8(1), I8(-128)},
       {F64(1), kDiv, F64(0), {}, 30128},
       {F64(0), kDiv, F64(0), {}, 30128},
       {Cur(1), kDiv, Cur(0), {}, 30128},
@@ -210,21 +320,25 @@ TEST(ValueArithmetic, Negate) {
   const struct {
     Val value;
     Val result;
-    int error;  // 0, 30123, or -1 for the platform's integer overflow
+    int error;  // 0 or the engine's code
   } cases[] = {
-      {I8(-128), I8(-128), 0},
+      {I8(-128), {}, 30125},
+      {I8(-127), I8(127), 0},
       {I8(5), I8(-5), 0},
-      {I16(-32768), I16(-32768), 0},
+      {I16(-32768), {}, 30125},
+      {I16(32767), I16(-32767), 0},
       {I32(5), I32(-5), 0},
-      {I32(kMin32), {}, -1},
-      {I64(kMin64), {}, -1},
-      {Day(kMin32), {}, -1},
+      {I32(kMin32), {}, 30125},
+      {I64(kMin64), {}, 30125},
+      {I64(kMax64), I64(-kMax64), 0},
+      {Day(kMin32), {}, 30125},
       {Day(7), Day(-7), 0},
-      {U8(1), U8(255), 0},
-      {U8(5), U8(251), 0},
-      {U16(5), U16(65531), 0},
-      {U32(0), U32(0), 0},
-      {U32(1), {}, -1},
+      // An unsigned value negates in the signed type that holds every negated value.
+      {U8(1), I16(-1), 0},
+      {U8(255), I16(-255), 0},
+      {U16(65535), I32(-65535), 0},
+      {U32(0), I64(0), 0},
+      {U32(4294967295u), I64(-4294967295LL), 0},
       {F64(2.5), F64(-2.5), 0},
       {F32(2.5f), F32(-2.5f), 0},
       {F80(2.5L), F80(-2.5L), 0},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,11 +108,22 @@ TEST_F(ValueConversion, TextSources) {
       {Str(" 12"), I32(12)},
       {Str("12.5"), Fail(btInteger), 30051},
       {Str("abc"), Fail(btInteger), 30051},
-      {Str("70000"), I16(4464)},  // parsed in 32 bits, then truncated
-      {Str("-1"), U8(255)},
+      // A value the integer type cannot hold is refused, never truncated.
+      {Str("70000"), Fail(btSmallInt), 30051},
+      {Str("32767"), I16(32767)},
+      {Str("-32769"), Fail(btSmallInt), 30051},
+      {Str("-1"), Fail(btByte), 30051},
+      {Str("256"), Fail(btByte), 30051},
+      {Str("255"), U8(255)},
+      {Str("128"), Fail(btShortInt), 30051},
+      {Str("-128"), I8(-128)},
+      {Str("65536"), Fail(btWord), 30051},
+      {Str("-9223372036854775808"), I64(std::numeric_limits<Int64>::min())},
+      {Str("-9223372036854775809"), Fail(btLargeInt), 30051},
+      {Str("9223372036854775808"), Fail(btLargeInt), 30051},
       {Str("4294967295"), U32(4294967295u)},  // CARDINAL's own text of its largest value
       {WStr(u"3000000000"), U32(3000000000u)},
-      {Str("-1"), U32(4294967295u)},
+      {Str("-1"), Fail(btCardinal), 30051},
       {Str("4294967296"), Fail(btCardinal), 30051},
       {Str("9000000000"), I64(9000000000)},
       {Memo("9000000000"), Fail(btLargeInt), 30051},  // a MEMO is parsed in 32 bits
@@ -176,12 +188,24 @@ TEST_F(ValueConversion, DateLiteralsBeforeTheLocale) {
 
 TEST_F(ValueConversion, NumericSources) {
   RunCases({
-      {I32(70000), I16(4464)},
-      {I8(-1), U8(255)},
-      {U8(255), I8(-1)},
+      {I32(70000), Fail(btSmallInt), 30051},
+      {I32(32767), I16(32767)},
+      {I8(-1), Fail(btByte), 30051},
+      {U8(255), Fail(btShortInt), 30051},
+      {U8(127), I8(127)},
+      {I64(2147483648LL), Fail(btInteger), 30051},
+      {I64(-2147483648LL), I32(std::numeric_limits<Integer>::min())},
+      {U32(2147483648u), Fail(btInteger), 30051},
+      {I32(-1), Fail(btWord), 30051},
+      {Day(70000), Fail(btSmallInt), 30051},
+      {F64(255.9), U8(255)},
+      {F64(256.0), Fail(btByte), 30051},
+      {F64(-0.9), U8(0)},
+      {F64(-1.0), Fail(btCardinal), 30051},
       {I8(-1), I64(-1)},
       {U32(4294967295u), I64(4294967295)},
-      {I64(-1), U32(4294967295u)},
+      {I64(-1), Fail(btCardinal), 30051},
+      {I64(4294967295LL), U32(4294967295u)},
       {U32(4294967295u), Str("4294967295")},
       {I32(-12), WStr(u"-12")},
       {I16(5), F64(5)},
@@ -189,7 +213,7 @@ TEST_F(ValueConversion, NumericSources) {
       {F64(2.75), I32(2)},
       {F64(-2.75), I32(-2)},
       {F64(1e30), Fail(btInteger), 30051},
-      {F64(4294967296.0 + 5), I32(5)},  // truncated to 64 bits, then to 32
+      {F64(4294967296.0 + 5), Fail(btInteger), 30051},
       {F64(0.1), Str("0.1")},
       {F64(1e20), Str("1E20")},
       {F32(0.5f), Str("0.5")},
@@ -228,7 +252,8 @@ TEST_F(ValueConversion, DateTimeAndLogicalSources) {
       {Stamp(738887, 43200000), Str("2024-1-2 12:00:00")},
       {Day(kEmptyDate), WStr(u"")},
       {Day(738887), I32(738887)},
-      {Day(738887), I8(71)},
+      {Day(738887), Fail(btShortInt), 30051},  // a day number the type cannot hold
+      {Day(100), I8(100)},
       {Ms(5000), I64(5000)},
       {Stamp(738887, 5000), I32(738887)},
       {Day(738887), F64(738887)},
@@ -355,8 +380,8 @@ const char* const kCommonTable = R"(
 2 |  2  |  2  |  2  |  4  |  2 |  2 |  2 |  2 |  2 |  2 |  2 |  2 |  2 |  2 | 2/15 | 2/16 | 2/17 | 2 | 2 | 2 | 2 |
 3 |  3  |  2  |  3  |  4  |  3 |  3 |  3 |  3 |  3 |  3 |  3 |  3 |  3 |  3 | 3/15 | 3/16 | 3/17 | 3 | 4 | 3 | 3 |
 4 |  4  |  4  |  4  |  4  |  4 |  4 |  4 |  4 |  4 |  4 |  4 |  4 |  4 |  4 | 4/15 | 4/16 | 4/17 | 4 | 4 | 4 | 4 |
-5 |  1  |  2  |  3  |  4  |  5 |  6 |  7 |  8 |  6 | 10/7 | 11/8 | 12 | 13 | 14 | 15 | 16 | 17 | 0 | 0 | 5 | 22 |
-6 |  1  |  2  |  3  |  4  |  6 |  6 |  7 |  8 |  6 | 10/7 | 11/8 | 12 | 13 | 14 | 15 | 16 | 17 | 0 | 0 | 6 | 22 |
+5 |  1  |  2  |  3  |  4  |  5 |  6 |  7 |  8 |  6 |  7   |  8   | 12 | 13 | 14 | 15 | 16 | 17 | 0 | 0 | 5 | 22 |
+6 |  1  |  2  |  3  |  4  |  6 |  6 |  7 |  8 |  6 |  7   |  8   | 12 | 13 | 14 | 15 | 16 | 17 | 0 | 0 | 6 | 22 |
 7 |  1  |  2  |  3  |  4  |  7 |  7 |  7 |  8 |  7 |  7 |  8 | 12 | 13 | 14 | 15 | 16 | 17 | 0 | 0 | 7 | 22 |
 8 |  1  |  2  |  3  |  4  |  8 |  8 |  8 |  8 |  8 |  8 |  8 | 12 | 13 | 14 | 15 | 16 | 17 | 0 | 0 | 8 | 22 |
 9 |  1  |  2  |  3  |  4  |  6 |  6 |  7 |  8 |  9 | 10 | 11 | 12 | 13 | 14 | 15 | 16 | 17 | 0 | 0 | 9 | 22 |

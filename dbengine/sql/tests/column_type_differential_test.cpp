@@ -18,10 +18,10 @@
 //  4. LENGTH of NULL is 0 and POSITION in NULL is 0 here, NULL in SQLite; '||' skips a NULL
 //     operand here. SQLite is asked with COALESCE around them.
 //  5. LIKE is case-sensitive here: SQLite runs with case_sensitive_like.
-//  6. Arithmetic keeps the column's type here (a SMALLINT sum wraps, INTEGER at 32 bits, a
-//     product the type cannot hold is refused, ABS of a SHORTINT's -128 is -128), SQLite
-//     computes in 64 bits: arithmetic is compared with SQLite on small values. (An unsigned
-//     value negates in the signed type above it, so it agrees.)
+//  6. Arithmetic keeps the column's type here (INTEGER at 32 bits: a result the type cannot
+//     hold is refused, ABS of a SHORTINT's -128 among them), SQLite computes in 64 bits:
+//     arithmetic is compared with SQLite on small values. (An unsigned value negates in the
+//     signed type above it, so it agrees.)
 //  7. SQLite has no date, time, BLOB or GUID type: it holds ISO texts for dates and times
 //     (which compare as the dates do), texts for BLOBs and GUIDs, 1 and 0 for Booleans.
 //     Dates, times and Booleans are compared with SQLite through predicates and EXTRACT,

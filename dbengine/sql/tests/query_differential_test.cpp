@@ -1268,11 +1268,13 @@ namespace {
 
 // Our rows, or "integer overflow" when the statement raised the platform's integer overflow.
 Rows OurRowsOrOverflow(TABSSQLProcessor& processor, const std::string& sql, std::string& error) {
-  try {
-    return OurRows(processor, sql, error);
-  } catch (const EIntOverflow&) {
+  // The integer overflow is the engine's error 30125.
+  Rows rows = OurRows(processor, sql, error);
+  if (error.find("Native error: 30125") != std::string::npos) {
+    error.clear();
     return {"integer overflow"};
   }
+  return rows;
 }
 
 }  // namespace

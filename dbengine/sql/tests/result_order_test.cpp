@@ -72,7 +72,7 @@ TEST_F(TResultOrder, InMemoryAndByIndexAgreeRowForRow) {
       // Sort columns the projection hides; a number; computed columns.
       "SELECT ID FROM R ORDER BY C, E",
       "SELECT ID, C FROM R ORDER BY 2 DESC",
-      "SELECT ID, C + 1 AS X FROM R ORDER BY X",
+      "SELECT ID, C / 2 + 1 AS X FROM R ORDER BY X",  // C + 1 has no value for the largest C
       // Other operators under the order.
       "SELECT DISTINCT A, B FROM R ORDER BY B DESC, A",
       "SELECT C, COUNT(*) FROM R GROUP BY C ORDER BY 2, C DESC",

@@ -1,0 +1,248 @@
+// Integer arithmetic, casts and stores at the bounds of every integer type, in memory and on
+// a database file: each result is the exact one in the signed type that holds both operands
+// (or the wider of two of one signedness), or the integer overflow 30125 where that type
+// cannot hold it, never a wrapped or reinterpreted number; in a select list and in a WHERE
+// that compiles alike. LARGEINT results are asked of SQLite too, which computes in 64 bits
+// and turns a result past them into a float. A text or number that an integer column or
+// CAST cannot hold is refused with 30051 and nothing is stored.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbengine/sql/abs_database.h"
+#include "dbengine/sql/abs_query.h"
+#include "dbengine/sql/tests/sql_test_database.h"
+#include "dbengine/sql/tests/sqlite_peer.h"
+#include "platform/data/field.h"
+
+namespace {
+
+struct TIntType {
+  const char* name;
+  char letter;  // the columns' first letter
+  bool isSigned;
+  int bits;
+};
+const TIntType kTypes[] = {{"SHORTINT", 'H', true, 8}, {"SMALLINT", 'S', true, 16}, {"INTEGER", 'I', true, 32},
+                           {"LARGEINT", 'L', true, 64}, {"BYTE", 'B', false, 8},    {"WORD", 'W', false, 16},
+                           {"CARDINAL", 'C', false, 32}};
+
+__int128 Low(const TIntType& t) { return t.isSigned ? -(static_cast<__int128>(1) << (t.bits - 1)) : 0; }
+__int128 High(const TIntType& t) {
+  return t.isSigned ? (static_cast<__int128>(1) << (t.bits - 1)) - 1 : (static_cast<__int128>(1) << t.bits) - 1;
+}
+// The column values of a type: its bounds and small numbers of either sign.
+std::vector<__int128> Samples(const TIntType& t) { return {Low(t), t.isSigned ? -1 : 0, 1, High(t)}; }
+
+// The type two integer types compute in, from their ranges.
+const TIntType& Holding(const TIntType& a, const TIntType& b) {
+  if (a.isSigned == b.isSigned) return a.bits >= b.bits ? a : b;
+  const TIntType& s = a.isSigned ? a : b;
+  const TIntType& u = a.isSigned ? b : a;
+  if (s.bits > u.bits) return s;
+  for (const TIntType& t : kTypes)
+    if (t.isSigned && t.bits == 2 * u.bits) return t;
+  return s;
+}
+
+std::string Text(__int128 n) {
+  if (n < 0) return "-" + Text(-n);
+  std::string s;
+  do {
+    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+    n /= 10;
+  } while (n != 0);
+  return s;
+}
+
+std::string Column(const TIntType& t, std::size_t i) { return std::string(1, t.letter) + std::to_string(i); }
+
+// The same statements on the in-memory database and on a database file.
+struct TBothBackEnds {
+  TSQLDatabase memory;
+  TSQLScratchFile file{"INTARITH"};
+  void Exec(const std::string& sql) {
+    ASSERT_EQ(memory.Run(sql.c_str()), "-") << sql << ": " << memory.lastMessage;
+    ASSERT_EQ(file.connection->Run(sql), "-") << sql << ": " << file.connection->message;
+  }
+  // The memory's answer, after checking that the file gives the same.
+  std::string Run(const std::string& sql) {
+    const std::string m = memory.Run(sql.c_str());
+    EXPECT_EQ(file.connection->Run(sql), m) << "file: " << sql;
+    return m;
+  }
+};
+
+TEST(IntegerArithmetic, EveryOperatorAtTheBoundsOfEveryTypePair) {
+  TBothBackEnds db;
+  TSQLite peer;
+  std::string create = "CREATE TABLE T (K INTEGER", insert = "INSERT INTO T VALUES (1";
+  std::string peerCreate = "CREATE TABLE T (K INTEGER", peerInsert = "INSERT INTO T VALUES (1";
+  for (const TIntType& t : kTypes)
+    for (std::size_t i = 0; i < Samples(t).size(); ++i) {
+      create += ", " + Column(t, i) + " " + t.name;
+      insert += ", " + Text(Samples(t)[i]);
+      if (t.bits < 64 || t.isSigned) {
+        peerCreate += ", " + Column(t, i) + " INTEGER";
+        peerInsert += ", " + Text(Samples(t)[i]);
+      }
+    }
+  db.Exec(create + ")");
+  db.Exec(insert + ")");
+  peer.Exec(peerCreate + "); " + peerInsert + ")");
+  for (const TIntType& lt : kTypes)
+    for (const TIntType& rt : kTypes) {
+      // A - B is A plus the negation of B, which an unsigned B has in the signed type that
+      // holds it: BYTE 0 - BYTE 1 is the SMALLINT -1.
+      const TIntType& negated = rt.isSigned ? rt : Holding(rt, kTypes[0]);
+      for (std::size_t i = 0; i < Samples(lt).size(); ++i)
+        for (std::size_t j = 0; j < Samples(rt).size(); ++j)
+          for (const char op : {'+', '-', '*', '/'}) {
+            const TIntType& result = op == '-' ? Holding(lt, negated) : Holding(lt, rt);
+            const __int128 l = Samples(lt)[i], r = Samples(rt)[j];
+            const std::string expr = Column(lt, i) + " " + op + " " + Column(rt, j);
+            std::string expected;
+            if (op == '/' && r == 0) {
+              expected = "error 30128";
+            } else {
+              const __int128 exact = op == '+' ? l + r : op == '-' ? l - r : op == '*' ? l * r : l / r;
+              expected = exact < Low(result) || exact > High(result) ? "error 30125" : Text(exact);
+            }
+            const std::string selected = db.Run("SELECT " + expr + " FROM T");
+            ASSERT_EQ(selected, expected) << expr;
+            // The WHERE compiles where both columns are SMALLINT, INTEGER or LARGEINT.
+            const bool failed = expected.rfind("error", 0) == 0;
+            const std::string where = "SELECT K FROM T WHERE " + expr + " = " + (failed ? "0" : expected);
+            ASSERT_EQ(db.Run(where), failed ? expected : "1") << where;
+            if (result.bits == 64 && !(op == '/' && r == 0)) {
+              const std::string peerSql = "SELECT typeof(" + expr + "), " + expr + " FROM T";
+              const std::vector<std::string> theirs = peer.Query(peerSql);
+              ASSERT_EQ(theirs.size(), 1u) << peerSql;
+              if (theirs[0].rfind("integer|", 0) == 0)
+                EXPECT_EQ(theirs[0].substr(8), TSQLite::Normal(expected)) << "SQLite: " << expr;
+              else
+                EXPECT_EQ(expected, "error 30125") << "SQLite gives " << theirs[0] << " for " << expr;
+            }
+          }
+    }
+  // A negation: a signed type's smallest value has none in it; an unsigned value negates in
+  // the signed type that holds it. A - B is the difference, also where -B alone has no value.
+  for (const TIntType& t : kTypes)
+    for (std::size_t i = 0; i < Samples(t).size(); ++i) {
+      const __int128 v = Samples(t)[i];
+      const bool none = t.isSigned && v == Low(t);
+      EXPECT_EQ(db.Run("SELECT -" + Column(t, i) + " FROM T"), none ? "error 30125" : Text(-v)) << t.name << " " << Text(v);
+      EXPECT_EQ(db.Run("SELECT K FROM T WHERE -" + Column(t, i) + " = " + (none ? "0" : Text(-v))),
+                none ? "error 30125" : "1")
+          << t.name << " " << Text(v);
+    }
+  EXPECT_EQ(db.Run("SELECT W1 - S0, 0 - S0 FROM T"), "32768|32768");
+  EXPECT_EQ(db.Run("SELECT L2 - L0 FROM T"), "error 30125");
+  EXPECT_EQ(db.Run("SELECT L1 - L0 FROM T"), "9223372036854775807");
+  // Aggregates and literals: a SUM's argument overflows as any expression does; a literal
+  // past 64 bits is no LARGEINT value.
+  EXPECT_EQ(db.Run("SELECT SUM(I3 + 1) FROM T"), "error 30125");
+  EXPECT_EQ(db.Run("SELECT SUM(I3) + SUM(I3) FROM T"), "4294967294");
+  EXPECT_EQ(db.Run("SELECT CAST(-9223372036854775808 AS LARGEINT), CAST(9223372036854775807 AS LARGEINT) FROM T"),
+            "-9223372036854775808|9223372036854775807");
+  EXPECT_EQ(db.Run("SELECT CAST(-9223372036854775809 AS LARGEINT) FROM T"), "error 30051");
+}
+
+// A text or number cast or stored into an integer type: its bounds pass, one past them is
+// refused with 30051, and a refused INSERT or UPDATE leaves the table as it was.
+TEST(IntegerArithmetic, CastsAndStoresPastTheTypeAreRefused) {
+  TBothBackEnds db;
+  for (const TIntType& t : kTypes) {
+    const std::string name = t.name;
+    db.Exec("CREATE TABLE V (K INTEGER, X " + name + ")");
+    db.Exec("INSERT INTO V VALUES (1, 1)");
+    for (const __int128 v : {Low(t), High(t), Low(t) - 1, High(t) + 1}) {
+      const bool fits = v >= Low(t) && v <= High(t);
+      for (const std::string& literal : {Text(v), "'" + Text(v) + "'"}) {
+        const std::string what = literal + " into " + name;
+        EXPECT_EQ(db.Run("SELECT CAST(" + literal + " AS " + name + ") FROM V"), fits ? Text(v) : "error 30051") << what;
+        EXPECT_EQ(db.Run("INSERT INTO V VALUES (2, " + literal + ")"), fits ? "-" : "error 30051") << what;
+        EXPECT_EQ(db.Run("UPDATE V SET X = " + literal + " WHERE K = 1"), fits ? "-" : "error 30051") << what;
+        EXPECT_EQ(db.Run("SELECT K, X FROM V ORDER BY K"), fits ? "1|" + Text(v) + ";2|" + Text(v) : "1|1") << what;
+        db.Exec("DELETE FROM V WHERE K = 2");
+        db.Exec("UPDATE V SET X = 1");
+      }
+    }
+    // A number of another type: the fraction goes, the whole part must fit.
+    EXPECT_EQ(db.Run("SELECT CAST(1.75 AS " + name + ") FROM V"), "1") << name;
+    EXPECT_EQ(db.Run("INSERT INTO V VALUES (2, " + Text(High(t)) + ".0 + 1)"), "error 30051") << name;
+    EXPECT_EQ(db.Run("SELECT COUNT(*) FROM V"), "1") << name;
+    db.Exec("DROP TABLE V");
+  }
+}
+
+// COALESCE over BLOB columns gives the first BLOB that is not null, as over memos.
+TEST(IntegerArithmetic, CoalesceChoosesAmongBlobs) {
+  TBothBackEnds db;
+  db.Exec("CREATE TABLE B (K INTEGER, P BLOB, Q BLOB, M MEMO, N MEMO)");
+  db.Exec("INSERT INTO B VALUES (1, NULL, 'second', NULL, 'memo'), (2, 'first', 'other', 'm1', 'm2'), "
+          "(3, NULL, NULL, NULL, NULL)");
+  EXPECT_EQ(db.Run("SELECT K, COALESCE(P, Q), COALESCE(M, N) FROM B ORDER BY K"),
+            "1|second|memo;2|first|m1;3|null|null");
+}
+
+// An INTEGER column holding the empty-date marker changed to DATE or TIMESTAMP: the change
+// is taken (the number is the empty date), and the dataset reads the row, the value as no
+// date, in memory and on a file also after it is opened again.
+TEST(IntegerArithmetic, TheEmptyDateReadsAsNoValue) {
+  const std::string dir = [] {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vorlix-emptydate-XXXXXX").string();
+    return std::string(mkdtemp(tmpl.data()));
+  }();
+  for (const char* target : {"DATE", "TIMESTAMP"})
+    for (const bool onFile : {false, true}) {
+      const std::string what = std::string(target) + (onFile ? " on a file" : " in memory");
+      auto open = [&] {
+        auto db = std::make_unique<TABSDatabase>(nullptr);
+        db->SetDatabaseFileName(dir + "/d.abs");
+        db->SetDatabaseName("EMPTYDATE");
+        if (!std::filesystem::exists(dir + "/d.abs")) db->CreateDatabase();
+        db->Open();
+        return db;
+      };
+      std::unique_ptr<TABSDatabase> db = onFile ? open() : nullptr;
+      auto query = [&](const std::string& sql) {
+        auto q = std::make_unique<TABSQuery>(nullptr);
+        q->SetDatabaseName(onFile ? "EMPTYDATE" : "MEMORY");
+        q->GetSQL()->SetText(sql.c_str());
+        return q;
+      };
+      auto rows = [&]() -> std::string {
+        try {
+          auto q = query("SELECT K, C FROM X ORDER BY K");
+          q->Open();
+          std::string out;
+          for (q->First(); !q->Eof(); q->Next()) {
+            TField* c = q->Fields()->Fields(1);
+            out += std::to_string(q->Fields()->Fields(0)->GetAsInteger()) + "|" +
+                   (c->IsNull() ? std::string("null") : c->GetAsString()) + ";";
+          }
+          return out;
+        } catch (const Exception& e) {
+          return "error: " + std::string(e.Message);
+        }
+      };
+      query("CREATE TABLE X (K INTEGER, C INTEGER)")->ExecSQL();
+      query("INSERT INTO X VALUES (1, -2147483648), (2, NULL)")->ExecSQL();
+      query(std::string("ALTER TABLE X MODIFY (C ") + target + ")")->ExecSQL();
+      EXPECT_EQ(rows(), "1|null;2|null;") << what;
+      if (onFile) {
+        db.reset();
+        db = open();
+        EXPECT_EQ(rows(), "1|null;2|null;") << what << " after reopening";
+      }
+      query("DROP TABLE X")->ExecSQL();
+      db.reset();
+    }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
