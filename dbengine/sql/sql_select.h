@@ -45,6 +45,9 @@ class TABSSQLSelect : public TABSSQLCursorCommand {
 
  private:
   void ParseSelectItem();
+  // A plain item that names a column an earlier plain item names in other words becomes a
+  // computed item of its own.
+  void ShowRepeatedColumnsApart(TABSAO& tree, TABSFields& items);
   std::unique_ptr<TABSTableReference> ParseTableReference(bool withJoins = true);
   void ParseJoins(std::unique_ptr<TABSTableReference>& reference);
   void ParseFieldReferenceList(TABSFields& list);
