@@ -186,13 +186,13 @@ std::unique_ptr<TABSExpression> TABSSQLSelect::NewExpression() const {
   return e;
 }
 
-void TABSSQLSelect::ResolveAliases(TABSExpression& condition) const {
+void TABSSQLSelect::ResolveAliases(TABSExpression& condition, TABSAO* first, TABSAO* second) const {
   if (selectAll_) return;
   std::vector<TABSSelectAlias> aliases;
   for (const TABSSelectListItem& item : selectList_)
     if (!item.IsExpression && !item.Alias.empty()) aliases.push_back({item.Alias, item.TableName, item.FieldName});
   // Without aliases there is nothing to resolve: the walk over the tree is left out.
-  if (!aliases.empty()) condition.ResolveSelectAliases(aliases);
+  if (!aliases.empty()) condition.ResolveSelectAliases(aliases, first, second);
 }
 
 void TABSSQLSelect::Parse() {
@@ -277,7 +277,6 @@ void TABSSQLSelect::Parse() {
     where_ = NewExpression();
     where_->ParseCondition(&Query, &Lexer);
     GetCurrentToken();
-    ResolveAliases(*where_);
   }
   if (IsWord(skw::GROUP)) {
     NextToken();
@@ -290,7 +289,6 @@ void TABSSQLSelect::Parse() {
     having_ = NewExpression();
     having_->ParseCondition(&Query, &Lexer);
     GetCurrentToken();
-    ResolveAliases(*having_);
   }
   ParseOrderBy();
   qualifiers_.clear();
@@ -502,7 +500,6 @@ void TABSSQLSelect::ParseJoins(std::unique_ptr<TABSTableReference>& reference) {
       join->On = NewExpression();
       join->On->ParseCondition(&Query, &Lexer);
       GetCurrentToken();
-      ResolveAliases(*join->On);
     } else if (IsWord(skw::USING)) {
       NextToken();
       if (Token->TokenType != tktLeftParenthesis) ExpectedError(30167, "(");
@@ -568,6 +565,7 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
       BuildReference(*reference.Left, allowUnapplied, outerOp, outerCursor, padded || type == jkRight || type == jkFull);
   std::unique_ptr<TABSAO> right =
       BuildReference(*reference.Right, allowUnapplied, outerOp, outerCursor, padded || type == jkLeft || type == jkFull);
+  if (reference.On) ResolveAliases(*reference.On, left.get(), right.get());
   TABSFields leftKeys, rightKeys;
   if (type != jkCross && !reference.Natural) {
     if (!reference.Using.empty()) {
@@ -665,6 +663,10 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
   // The operators take the list's expressions over; a later build starts from the parsed list.
   TABSFields items = selectList_;
   std::unique_ptr<TABSAO> tree = BuildFromList(allowUnapplied, outerOp, outerCursor);
+  // WHERE and HAVING may name a select-list alias (a qualified name of a column of the FROM
+  // list names that column).
+  if (where_) ResolveAliases(*where_, tree.get(), nullptr);
+  if (having_) ResolveAliases(*having_, tree.get(), nullptr);
   ShowRepeatedColumnsApart(*tree, items);
   // HAVING without GROUP BY judges the whole table as one group, as in standard SQL: left
   // unapplied it would be a filter the statement silently skips. The select list may then

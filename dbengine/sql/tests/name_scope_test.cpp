@@ -89,4 +89,15 @@ TEST_F(NameScope, SelectListOfASubqueryReadsTheRowAround) {
     ExpectAsSQLite(sql);
 }
 
+// WHERE may name a select-list alias, but a qualified name of a column of the FROM list
+// means that column, also where an alias of another column has its name.
+TEST_F(NameScope, QualifiedColumnIsNotTakenByAnAlias) {
+  for (const char* sql : {
+           "SELECT Z.A AS C FROM R Z WHERE Z.C > 15",
+           "SELECT D.A, D.C FROM (SELECT Z.E AS A, Z.A AS C FROM R Z WHERE Z.A >= Z.C) D",
+           "SELECT X.A FROM R X JOIN P Y ON X.C = Y.C WHERE X.E < 9",
+       })
+    ExpectAsSQLite(sql);
+}
+
 }  // namespace
