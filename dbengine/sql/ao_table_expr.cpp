@@ -16,6 +16,11 @@ TABSAOTableExpr::TABSAOTableExpr(std::unique_ptr<TABSAO> input, bool everyColumn
   MakeUniqueColumnNames();
 }
 
+TABSAODerivedTable::TABSAODerivedTable(std::unique_ptr<TABSAO> input, const AnsiString& alias)
+    : TABSAOTableExpr(std::move(input)) {
+  SetQualifier(alias);
+}
+
 void TABSAOTableExpr::ProduceRows(const TABSRowEmitter& emit) {
   for (LeftInput->First(); !LeftInput->Eof(); LeftInput->Next())
     if (!emit()) return;

@@ -18,6 +18,16 @@ class TABSAOTableExpr : public TABSAO {
   void ProduceRows(const TABSRowEmitter& emit) override;
 };
 
+// A derived table of a FROM list: a scope of its own. The query around it sees only the
+// columns its select list shows, under its alias (with no alias, under no qualifier); the
+// names, aliases and qualifiers of its own query stay with the operators below, where the
+// derived table's own conditions and subqueries keep reading them.
+class TABSAODerivedTable : public TABSAOTableExpr {
+ public:
+  TABSAODerivedTable(std::unique_ptr<TABSAO> input, const AnsiString& alias);
+  bool IsDerivedTable() const override { return true; }
+};
+
 class TABSAOSQLTopRowCount : public TABSAOTableExpr {
  public:
   using TABSAOTableExpr::TABSAOTableExpr;

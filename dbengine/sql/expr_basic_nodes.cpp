@@ -331,7 +331,13 @@ bool TABSExprNodeField::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, 
   return can;
 }
 
-void TABSExprNodeField::ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases) {
+void TABSExprNodeField::ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases, TABSAO* first,
+                                             TABSAO* second) {
+  // An unqualified name means the alias before a column of the same name (the dialect's
+  // choice); a qualified one that names a column of the FROM list means that column.
+  if (!TableName.empty())
+    for (TABSAO* op : {first, second})
+      if (op != nullptr && !op->FindColumns(TableName, FieldName, false).empty()) return;
   const AnsiString field = UpperCase(FieldName), table = UpperCase(TableName);
   for (const TABSSelectAlias& a : aliases)
     if (UpperCase(a.Alias) == field && (table.empty() || table == UpperCase(a.TableName))) {

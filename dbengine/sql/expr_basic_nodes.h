@@ -38,8 +38,9 @@ class TABSExprNodeField : public TABSExprNode {
   Integer GetColumnExtra() override { return ColumnExtra; }
   bool CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor) override;
   bool UsesOnlyFields(const AnsiString& names) override;
-  // The last alias equal to the field name (with no qualifier, or the alias's table) wins.
-  void ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases) override;
+  // The last alias equal to the field name (with no qualifier, or the alias's table) wins,
+  // unless the name is qualified and first or second has a column of it.
+  void ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases, TABSAO* first, TABSAO* second) override;
 
   TABSCursor* Cursor = nullptr;     // the cursor the field is bound to
   TABSAO* AO = nullptr;             // the operator whose current row the field reads

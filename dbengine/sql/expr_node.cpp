@@ -97,8 +97,9 @@ bool TABSExprNode::UsesOnlyFields(const AnsiString& names) {
   return std::all_of(Operands.begin(), Operands.end(), [&](TABSExprNode* n) { return n->UsesOnlyFields(names); });
 }
 
-void TABSExprNode::ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases) {
-  for (TABSExprNode* n : Operands) n->ResolveSelectAliases(aliases);
+void TABSExprNode::ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases, TABSAO* first,
+                                        TABSAO* second) {
+  for (TABSExprNode* n : Operands) n->ResolveSelectAliases(aliases, first, second);
 }
 
 void TABSExprNode::AddKeyValue(TABSVariant& value, TABSCursor& cursor, TABSScanSearchCondition& condition,

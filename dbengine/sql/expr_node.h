@@ -110,8 +110,9 @@ class TABSExprNode : public TObject {
   virtual void ExtendIndexCondition(TABSScanSearchCondition&, TABSIndexDef&, TABSExpression*) {}
   virtual bool IsEquiJoin(TABSAO*, TABSAO*) { return false; }
   virtual bool UsesOnlyFields(const AnsiString& names);
-  // Field references to a select-list alias take the aliased field's names.
-  virtual void ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases);
+  // Field references to a select-list alias take the aliased field's names, except
+  // qualified ones that name a column of first or second.
+  virtual void ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases, TABSAO* first, TABSAO* second);
 
   // Writes value into the condition's key at the field, counts the key column and records
   // (owner, this) as covered.

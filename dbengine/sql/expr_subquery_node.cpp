@@ -389,17 +389,17 @@ void TABSExprNodeSubquery::BindToCursor(TABSCursor* cursor, TABSAO*, TABSCursor*
 
 void TABSExprNodeSubquery::BindRecordBuffer(Byte* buffer, bool) { outerBuffer_ = buffer; }
 
-TABSAdvancedDataType TABSExprNodeSubquery::GetDataType() {
+std::unique_ptr<TABSSubqueryStatement> TABSExprNodeSubquery::MakeTypedStatement() {
+  // The select list may read the row around (SELECT COUNT(*) + R.E FROM P): the query is
+  // built beside the operator it is bound to, whose columns give such a name its type.
   auto s = MakeStatement();
-  s->ConditionsTakenOver(nullptr);
-  return s->GetFirstColumnType();
+  s->ConditionsTakenOver(enclosing_);
+  return s;
 }
 
-Integer TABSExprNodeSubquery::GetDataSize() {
-  auto s = MakeStatement();
-  s->ConditionsTakenOver(nullptr);
-  return s->GetFirstColumnSize();
-}
+TABSAdvancedDataType TABSExprNodeSubquery::GetDataType() { return MakeTypedStatement()->GetFirstColumnType(); }
+
+Integer TABSExprNodeSubquery::GetDataSize() { return MakeTypedStatement()->GetFirstColumnSize(); }
 
 bool TABSExprNodeSubquery::Exists() {
   if (const TKeptAnswer* kept = KeptAnswer('E')) return kept->RecordCount > 0;

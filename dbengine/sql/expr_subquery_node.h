@@ -147,6 +147,8 @@ class TABSExprNodeSubquery : public TABSExprNode {
   TABSSubqueryStatement& RunOnce();
   // A new statement parsed from the subquery's start; the lexer's position is restored.
   std::unique_ptr<TABSSubqueryStatement> MakeStatement();
+  // MakeStatement(), its operators built for the type and size of its first column.
+  std::unique_ptr<TABSSubqueryStatement> MakeTypedStatement();
 
  public:
   // What a correlated subquery keeps of a run for its outer values (TABSSubqueryAnswerScope).

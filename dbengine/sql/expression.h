@@ -93,8 +93,8 @@ class TABSExpression : public TObject {
   // Takes other's root over and ANDs it with this one.
   void AndMerge(TABSExpression& other);
   bool UsesOnlyFields(const AnsiString& names) { return Root == nullptr || Root->UsesOnlyFields(names); }
-  void ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases) {
-    if (Root != nullptr) Root->ResolveSelectAliases(aliases);
+  void ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases, TABSAO* first, TABSAO* second) {
+    if (Root != nullptr) Root->ResolveSelectAliases(aliases, first, second);
   }
 
   // ---- condition push-down and join analysis ----

@@ -13,8 +13,10 @@
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_union.h"
+#include "dbengine/sql/expr_aggregate_node.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expr_function_nodes.h"
+#include "dbengine/sql/expr_subquery_node.h"
 #include "dbengine/sql/row_sorter.h"
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/field_manager.h"
@@ -441,6 +443,47 @@ void TABSAO::MakeUniqueColumnNames() {
   }
 }
 
+namespace {
+
+// Calls f with every field node of the tree that the query itself reads row by row: not
+// those inside an aggregate (which the grouping reads from its input rows) nor inside a
+// subquery (its own statement).
+template <class F>
+void ForEachRowField(TABSExprNode* node, F&& f) {
+  if (node == nullptr || dynamic_cast<TABSExprNodeAggregated*>(node) != nullptr) return;
+  if (auto* field = node->AsField()) {
+    f(*field);
+    return;
+  }
+  for (TABSExprNode* operand : node->Operands) ForEachRowField(operand, f);
+}
+
+}  // namespace
+
+bool TABSAO::BindSelectItem(TABSExpression& expression) {
+  if (projectionOuterOp_ == nullptr && projectionOuterCursor_ == nullptr && OuterScopes().empty() &&
+      !projectionAllowsUnresolved_) {
+    expression.BindOperators(this, nullptr, nullptr);
+    return true;
+  }
+  // A name this operator lacks is an outer reference: a constant of the row around, as in
+  // SELECT COUNT(*) + R.E FROM P inside a query over R.
+  bool unresolved = false;
+  {
+    TABSQueryLevelEntry level(this);
+    ForEachRowField(expression.Root, [&](TABSExprNodeField& field) {
+      if (!field.CanEvaluateAt(this, projectionOuterOp_, false, projectionOuterCursor_)) unresolved = true;
+    });
+  }
+  // As a condition that reads a row further out than the one given stays unapplied.
+  if (unresolved && projectionAllowsUnresolved_) {
+    projectionUnresolved_ = true;
+    return false;
+  }
+  expression.BindOperators(this, projectionOuterOp_, projectionOuterCursor_);
+  return true;
+}
+
 void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   ProjectedColumns.clear();
   if (items.empty()) ProjectedColumns = OutputColumns();
@@ -458,9 +501,9 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
       // and the operators above tell them apart by the resolved name.
       AnsiString resolved = UnusedColumnName(name);
       // Bound before the column exists: the expression reads the columns beside it only.
-      item.Expression->BindOperators(this, nullptr, nullptr);
-      TABSAdvancedDataType type = item.Expression->GetDataType();
-      const Integer size = item.Expression->GetDataSize();
+      const bool bound = BindSelectItem(*item.Expression);
+      TABSAdvancedDataType type = bound ? item.Expression->GetDataType() : atInteger;
+      const Integer size = bound ? item.Expression->GetDataSize() : 0;
       // Text made from a memo (UPPER, TRIM, MAX of a memo ...) has no length before it is
       // read: a text column of a default width would cut it, so it is kept as a memo (to
       // be ordered or grouped by, it is cast to a text of a width, as the memo itself is).

@@ -234,6 +234,9 @@ class TABSAO : public TObject {
   // pushed into every operator a statement builds, so this is asked without a cast).
   virtual bool IsSetOperation() const { return false; }
   virtual bool IsRowLimit() const { return false; }
+  // A derived table as the query around it sees it: the columns its select list shows,
+  // under its alias. Names below belong to the derived table's own query.
+  virtual bool IsDerivedTable() const { return false; }
   // Takes over a condition pushed down to it and ANDs it with its own.
   virtual void AddCondition(std::unique_ptr<TABSExpression> condition);
 
@@ -243,6 +246,19 @@ class TABSAO : public TObject {
   // hold aggregates and this is not a grouping operator), field items are looked up (10305
   // "Cannot find field %s"). DISTINCT runs over the projected columns.
   virtual void SetProjection(TABSFields& items, bool distinct);
+  // The row around the query whose select list SetProjection applies (a subquery's
+  // context): a name of a computed item that this operator lacks is read from there, or
+  // from a scope further out, as a constant of the current outer row. With allowUnresolved
+  // (a query asked whether it depends on nothing beyond that row) a name found nowhere
+  // leaves its item without a type instead of being refused.
+  void SetProjectionContext(TABSAO* outerOp, TABSCursor* outerCursor, bool allowUnresolved) {
+    projectionOuterOp_ = outerOp;
+    projectionOuterCursor_ = outerCursor;
+    projectionAllowsUnresolved_ = allowUnresolved;
+  }
+  // Whether a name of the select list applied was found nowhere (allowUnresolved): the
+  // query reads a row further out than the one it was given.
+  bool ProjectionUnresolved() const { return projectionUnresolved_; }
   // The sort order of the result as ';'-separated column names: all, the descending ones,
   // the case-insensitive ones.
   virtual void SetOrderBy(const AnsiString& fields, const AnsiString& descending, const AnsiString& caseInsensitive);
@@ -389,6 +405,14 @@ class TABSAO : public TObject {
 
  private:
   [[noreturn]] void RaiseInvalidColumn(Integer code, Integer i) const;
+  // Binds a computed select item to this operator and, for names it lacks, to the
+  // projection's context; false when a name is found nowhere and that is allowed: the item
+  // then has no type.
+  bool BindSelectItem(TABSExpression& expression);
+  TABSAO* projectionOuterOp_ = nullptr;
+  TABSCursor* projectionOuterCursor_ = nullptr;
+  bool projectionAllowsUnresolved_ = false;
+  bool projectionUnresolved_ = false;
   bool eof_ = true;                  // walking the result table
   bool resultTemporary_ = false;     // the result table is deleted with the operator
   TABSResultTableSpares* spares_ = nullptr;  // where the temporary result table goes back to

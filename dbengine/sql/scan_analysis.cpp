@@ -394,7 +394,8 @@ void TABSExpression::PushDownConditions(TABSAO* op, TABSAO* outerOp, bool lookup
 void TABSExpression::PushDownInto(TABSAO* op, TABSAO* outerOp, bool lookup, bool recurse, TABSCursor* outerCursor) {
   // Nothing goes below an outer join, a set operation (each member would need its own
   // copy) or a row limit (it would choose other rows).
-  const bool below = !op->IsOuterJoin() && !op->IsSetOperation() && !op->IsRowLimit();
+  // Nor below a derived table: the names there are those of its own query.
+  const bool below = !op->IsOuterJoin() && !op->IsSetOperation() && !op->IsRowLimit() && !op->IsDerivedTable();
   if (recurse && below) {
     for (TABSAO* input : {op->GetLeft(), op->GetRight()})
       if (input != nullptr) PushDownInto(input, outerOp, lookup, recurse, outerCursor);

@@ -154,18 +154,6 @@ void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSF
   }
 }
 
-// Every column the operator outputs is the one column found under the name it is shown by.
-// (A join finds a name in both its inputs, also where its select list shows one of them:
-// read as it stands, the derived table would show that name twice.)
-bool ShowsItsOwnNames(TABSAO& op) {
-  for (Integer o : op.OutputColumns()) {
-    const TABSFieldLink& c = op.Column(o);
-    const TABSColumnList found = op.FindColumns("", c.DisplayName.empty() ? c.FieldName : c.DisplayName, false);
-    if (found.size() != 1 || found[0] != o) return false;
-  }
-  return true;
-}
-
 // Adds a plain field item for each field the expression reads that the list does not
 // name yet: a projection made before grouping must keep what the aggregates, WHERE and
 // HAVING still read.
@@ -198,13 +186,13 @@ std::unique_ptr<TABSExpression> TABSSQLSelect::NewExpression() const {
   return e;
 }
 
-void TABSSQLSelect::ResolveAliases(TABSExpression& condition) const {
+void TABSSQLSelect::ResolveAliases(TABSExpression& condition, TABSAO* first, TABSAO* second) const {
   if (selectAll_) return;
   std::vector<TABSSelectAlias> aliases;
   for (const TABSSelectListItem& item : selectList_)
     if (!item.IsExpression && !item.Alias.empty()) aliases.push_back({item.Alias, item.TableName, item.FieldName});
   // Without aliases there is nothing to resolve: the walk over the tree is left out.
-  if (!aliases.empty()) condition.ResolveSelectAliases(aliases);
+  if (!aliases.empty()) condition.ResolveSelectAliases(aliases, first, second);
 }
 
 void TABSSQLSelect::Parse() {
@@ -289,7 +277,6 @@ void TABSSQLSelect::Parse() {
     where_ = NewExpression();
     where_->ParseCondition(&Query, &Lexer);
     GetCurrentToken();
-    ResolveAliases(*where_);
   }
   if (IsWord(skw::GROUP)) {
     NextToken();
@@ -302,7 +289,6 @@ void TABSSQLSelect::Parse() {
     having_ = NewExpression();
     having_->ParseCondition(&Query, &Lexer);
     GetCurrentToken();
-    ResolveAliases(*having_);
   }
   ParseOrderBy();
   qualifiers_.clear();
@@ -514,7 +500,6 @@ void TABSSQLSelect::ParseJoins(std::unique_ptr<TABSTableReference>& reference) {
       join->On = NewExpression();
       join->On->ParseCondition(&Query, &Lexer);
       GetCurrentToken();
-      ResolveAliases(*join->On);
     } else if (IsWord(skw::USING)) {
       NextToken();
       if (Token->TokenType != tktLeftParenthesis) ExpectedError(30167, "(");
@@ -565,16 +550,11 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
     }
     case TABSTableReference::rkDerived: {
       std::unique_ptr<TABSAO> op = reference.Derived->BuildOperatorTree(true, allowUnapplied, outerOp, outerCursor);
-      // The derived table shows its columns under the names its select list gives them. When
-      // such a name finds another of its columns first (an alias that is the name of another
-      // field), it is read through a table expression, whose columns have the shown names.
-      // A projection or a condition of this statement would replace or enter the derived
-      // table's own operator: where that removes duplicates, groups, pairs the columns of a
-      // set operation or limits the rows, its rows are read through a table expression too.
-      const bool keepsItsRows = op->IsDistinct() || op->IsGrouping() || dynamic_cast<TABSAOUnion*>(op.get()) != nullptr ||
-                                dynamic_cast<TABSAOSQLTopRowCount*>(op.get()) != nullptr;
-      if (!ShowsItsOwnNames(*op) || keepsItsRows) op = std::make_unique<TABSAOTableExpr>(std::move(op));
-      if (!reference.Alias.empty()) op->SetQualifier(reference.Alias);
+      // The derived table's own operators keep the names of its own query: its conditions
+      // and the subqueries in them read its tables by their qualifiers when they run. This
+      // statement sees the derived table through an operator of its own, which shows only
+      // the columns of its select list, under the alias.
+      op = std::make_unique<TABSAODerivedTable>(std::move(op), reference.Alias);
       if (!reference.Derived->IsSelfContained()) dependent_ = true;
       return op;
     }
@@ -585,6 +565,7 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
       BuildReference(*reference.Left, allowUnapplied, outerOp, outerCursor, padded || type == jkRight || type == jkFull);
   std::unique_ptr<TABSAO> right =
       BuildReference(*reference.Right, allowUnapplied, outerOp, outerCursor, padded || type == jkLeft || type == jkFull);
+  if (reference.On) ResolveAliases(*reference.On, left.get(), right.get());
   TABSFields leftKeys, rightKeys;
   if (type != jkCross && !reference.Natural) {
     if (!reference.Using.empty()) {
@@ -657,12 +638,36 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildFromList(bool allowUnapplied, TABSAO
   return tree;
 }
 
+void TABSSQLSelect::ShowRepeatedColumnsApart(TABSAO& tree, TABSFields& items) {
+  std::vector<Integer> named;  // the column of each plain item so far (-1: none or several)
+  for (TABSSelectListItem& item : items) {
+    if (item.IsExpression || item.AllFields || item.FieldName.empty()) continue;
+    const TABSColumnList found = tree.FindColumns(item.TableName, item.FieldName, true);
+    const Integer column = found.size() == 1 ? found[0] : -1;
+    if (column < 0 || std::find(named.begin(), named.end(), column) == named.end()) {
+      named.push_back(column);
+      continue;
+    }
+    // Named before in other words (Q.A and A): a column of its own, as a repeated name is,
+    // so that each shows under its own alias.
+    item.IsExpression = true;
+    item.Duplicate = true;
+    if (item.Alias.empty()) item.Alias = MakeUniqueAlias(item.TableName, item.FieldName);
+    item.Expression = std::make_shared<TABSExpression>(new TABSExprNodeField(nullptr, item.TableName, item.FieldName));
+  }
+}
+
 std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool allowUnapplied, TABSAO* outerOp,
                                                          TABSCursor* outerCursor) {
   dependent_ = false;
   // The operators take the list's expressions over; a later build starts from the parsed list.
   TABSFields items = selectList_;
   std::unique_ptr<TABSAO> tree = BuildFromList(allowUnapplied, outerOp, outerCursor);
+  // WHERE and HAVING may name a select-list alias (a qualified name of a column of the FROM
+  // list names that column).
+  if (where_) ResolveAliases(*where_, tree.get(), nullptr);
+  if (having_) ResolveAliases(*having_, tree.get(), nullptr);
+  ShowRepeatedColumnsApart(*tree, items);
   // HAVING without GROUP BY judges the whole table as one group, as in standard SQL: left
   // unapplied it would be a filter the statement silently skips. The select list may then
   // show aggregates and constants; a column of the table is refused as under any grouping.
@@ -674,6 +679,13 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
     return item.IsExpression && !item.Expression->HasAggregate();
   };
   bool projectedBeforeGroup = false;
+  // The select list may read the row around a subquery; one it cannot find there is read
+  // from further out, as a condition left unapplied is.
+  auto project = [&](TABSFields& list, bool distinct) {
+    tree->SetProjectionContext(outerOp, outerCursor, allowUnapplied);
+    tree->SetProjection(list, distinct);
+    if (tree->ProjectionUnresolved()) dependent_ = true;
+  };
   if (grouping || tree->IsTableOperand()) {
     bool computed = false;
     for (const TABSSelectListItem& item : items) computed = computed || plainComputed(item);
@@ -696,7 +708,7 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
         if (where_) AddFieldsReadBy(where_->Root, computedFirst);
         if (having_) AddFieldsReadBy(having_->Root, computedFirst);
         tree = std::make_unique<TABSAOTableExpr>(std::move(tree));
-        tree->SetProjection(computedFirst, false);
+        project(computedFirst, false);
         // The computed items now name their columns.
         for (std::size_t i = 0; i < items.size(); ++i)
           if (items[i].IsExpression) items[i] = computedFirst[i];
@@ -713,7 +725,7 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
   }
   const bool copyLater = !keepLive && tree->IsTableOperand() && topCount_ < 0;
   if (!copyLater && tree->IsTableOperand() && distinct_) tree = std::make_unique<TABSAOTableExpr>(std::move(tree));
-  if (!copyLater) tree->SetProjection(items, distinct_);
+  if (!copyLater) project(items, distinct_);
   if (grouping && having_) {
     having_->PushDownConditions(tree.get(), outerOp, false, false, outerCursor);
     if (!having_->IsEmpty() && !allowUnapplied) throw EABSException(20244, "'Having' condition is not applicable");
@@ -727,7 +739,7 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
     // neither the table nor its alias is refused alike.
     static_cast<TABSAOTable*>(tree.get())->CheckQualifiers(items);
     tree = std::make_unique<TABSAOTableExpr>(std::move(tree));
-    tree->SetProjection(items, distinct_);
+    project(items, distinct_);
   }
   ApplyOrderBy(*tree);
   if (topCount_ >= 0) {

@@ -45,12 +45,17 @@ class TABSSQLSelect : public TABSSQLCursorCommand {
 
  private:
   void ParseSelectItem();
+  // A plain item that names a column an earlier plain item names in other words becomes a
+  // computed item of its own.
+  void ShowRepeatedColumnsApart(TABSAO& tree, TABSFields& items);
   std::unique_ptr<TABSTableReference> ParseTableReference(bool withJoins = true);
   void ParseJoins(std::unique_ptr<TABSTableReference>& reference);
   void ParseFieldReferenceList(TABSFields& list);
   std::unique_ptr<TABSExpression> NewExpression() const;
   // Conditions may name select-list aliases of plain fields (not after "*").
-  void ResolveAliases(TABSExpression& condition) const;
+  // Applied once the FROM list's operators (first, second) are made: a qualified name of a
+  // column they have keeps its name.
+  void ResolveAliases(TABSExpression& condition, TABSAO* first, TABSAO* second) const;
   AnsiString MakeUniqueAlias(const AnsiString& tableName, const AnsiString& fieldName) const;
   // The operator of one FROM item and of the whole list. padded: an outer join above the
   // item adds rows of NULLs for it, which WHERE must still see.
