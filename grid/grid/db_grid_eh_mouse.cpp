@@ -139,19 +139,22 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
       TGridStateEh state = grsNormal;
       DetectSizingState(x, y, metrics, offset, pos, index, state);
       if (state == grsColSizing) {
-        // Live sizing: each move applies the width; the base grid never sees this press.
+        // Live sizing: each move applies the width; neither the base grid nor OnMouseDown
+        // hears of this press.
         SetCapture(GetHandle());
         liveSizing_ = true;
         sizingIndex_ = index;
         sizingOffset_ = offset;
         sizingPos_ = pos;
-        return TControl::MouseDown(button, shift, x, y);
+        return;
       }
     }
     return TCustomGridEh::MouseDown(button, shift, x, y);
   }
-  if (button == mbLeft && type.Vert == cavTitle && column != nullptr && ::GetCursor() == DownCursorEh()) {
-    // A press on the column-selection cursor selects columns by their titles.
+  if (type.Vert == cavTitle && column != nullptr && ::GetCursor() == DownCursorEh()) {
+    // A press of any button on the column-selection cursor selects columns by their titles;
+    // it is the grid's own, told to no OnMouseDown. The capture keeps the release ours
+    // whichever button it is.
     TDBGridEhSelectionCols* cols = selection_->Columns();
     SetCapture(GetHandle());
     mouseState_ = 2;
@@ -167,12 +170,16 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     InvalidateGrid();
     dragScrollPoint_ = TPoint{x, y};
     StartDragScrollTimer(60);
-    return TControl::MouseDown(button, shift, x, y);
+    return;
   }
-  if (type.Vert == cavTitle && type.Horz == cahIndicator && button == mbLeft && center_ != nullptr &&
+  if (type.Vert == cavTitle && type.Horz == cahIndicator && areaRow == 0 && center_ != nullptr &&
       !(ComponentState() & csDesigning)) {
+    // Every button's press reaches the indicator title's handler; the base grid then takes
+    // the press as it takes one on any other title. At design time the press is the
+    // designer's.
     center_->IndicatorTitleMouseDown(this, cell, button, shift, x, y);
-    return TControl::MouseDown(button, shift, x, y);
+    if (dataLink_->Active()) dataLink_->UpdateRecord();
+    return TCustomGridEh::MouseDown(button, shift, x, y);
   }
   rightTitlePress_ = false;
   if ((type.Vert == cavTitle || type.Vert == cavFilter) && column != nullptr && button == mbRight &&
@@ -225,9 +232,11 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   const bool rowCase = rowsAllowed && (rowMode || rowPanel_ || !IsSelectionTypeAllowed(gstRectangle));
   // Only a press the grid holds the mouse for (a left one) selects.
   const bool ownsMouse = HandleAllocated() && GetCapture() == GetHandle();
-  if ((shift & ssShift) && multi && rowMode && rowsAllowed) {
-    // A Shift-click range selects the rows it spans whatever the last key chose.
-    if (ownsMouse || rowPanel_) {
+  if ((shift & ssShift) && multi && rowMode) {
+    // A Shift-click in a multi-select row grid leaves the record where it is; the range it
+    // selects (when rows may be selected) moves there with the selection, whatever the last
+    // key chose.
+    if (rowsAllowed && (ownsMouse || rowPanel_)) {
       selectionToggleMode_ = false;
       MoveWithSelectionEx(true, cell.Y - GetRow(), true, false);
     }
@@ -365,6 +374,8 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
     }
     return;
   }
+  // A move without the left button held (its release was lost to another window) sweeps
+  // nothing.
   if ((rowTracking_ || cellTracking_) && (shift & ssLeft) && dataLink_->Active()) return TrackCellDrag(x, y);
   TCustomGridEh::MouseMove(shift, x, y);
 }
@@ -384,8 +395,17 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
   }
   ReleasePendingDrag(shift);
   if (EndPanelSizing(shift, x, y)) return TControl::MouseUp(button, shift, x, y);
-  if (mouseState_ == 6 || liveSizing_ || mouseState_ == 2) {
-    if (mouseState_ == 6 && !(optionsEh_ & dghTraceColSizing)) {
+  if (liveSizing_) {
+    // Live sizing ends here: the base grid never took the press, so it hears of no
+    // release either, and OnMouseUp is not told.
+    liveSizing_ = false;
+    mouseState_ = 0;
+    if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
+    return;
+  }
+  if (mouseState_ == 6) {
+    // A release that ends a frozen column's sizing is no click on the title under it.
+    if (!(optionsEh_ & dghTraceColSizing)) {
       DrawSizingLine(sizingPos_);
       // The width is what lies between the columns to the left and the line.
       Integer left = 0;
@@ -396,11 +416,15 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
         NotifyDesignerModified();
       }
     }
-    if (mouseState_ == 2) StopDragScrollTimer();
     mouseState_ = 0;
-    liveSizing_ = false;
     if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
     return TControl::MouseUp(button, shift, x, y);
+  }
+  if (mouseState_ == 2) {
+    // The column selection ends; the release goes on as any other over the titles.
+    StopDragScrollTimer();
+    mouseState_ = 0;
+    if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
   }
   if (panelMoving_) {
     EndPanelColumnMove(true);
@@ -412,6 +436,8 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
   }
   if (ReleaseIndicatorTitle()) return TControl::MouseUp(button, shift, x, y);
   if (pressedTitleCol_ >= 0) {
+    // The title button's click comes first; the release then goes on as any other (its
+    // OnMouseUp, then the click of the title or cell it ended over).
     const bool counts = OverPressedTitle(x, y);
     const Integer index = rowPanel_ ? pressedPanelTitle_ : DataColumnOf(pressedTitleCol_);
     EndMouseTracking();
@@ -422,9 +448,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
       ctrlSorting_ = ctrl;
       if (optionsEh_ & dghAutoSortMarking) column->GetTitle()->ToggleSortMarker(ctrl);
       if (!ctrl) SortMarkingChanged();
-      if (button == mbLeft && OnTitleClick) OnTitleClick(column);
     }
-    return TControl::MouseUp(button, shift, x, y);
   }
   const bool wasTracking = rowTracking_ || cellTracking_ || mouseState_ == 3;
   if (wasTracking) EndMouseTracking();
@@ -443,6 +467,13 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
   Integer areaCol = 0;
   Integer areaRow = 0;
   const TCellAreaTypeEh type = GetCellType(cell.X, cell.Y, areaCol, areaRow);
+  if (rowPanel_ && type.Horz == cahData && (type.Vert == cavTitle || type.Vert == cavFilter)) {
+    // A panel title holds every column: the click is the one drawn under the point.
+    TRect r;
+    GetCellRect(cell.X, cell.Y, r);
+    TColumnEh* under = PanelColumnAt(TPoint{x - r.left, y - r.top});
+    areaCol = under != nullptr ? under->GetIndex() : columns_->Count();
+  }
   if (type.Horz != cahData || areaCol >= columns_->Count()) return;
   TColumnEh* column = columns_->Items(areaCol);
   if (type.Vert == cavTitle || type.Vert == cavFilter) {

@@ -280,6 +280,11 @@ void TDBGridInplaceEdit::LayoutButtons() {
   }
   buttonAreaWidth_ = used;
   LayoutSeparators(entries, flat);
+  // The editor only exists while its cell is being edited, so its buttons always show
+  // their active face. A column button keeps the enabled state its column gave it: one the
+  // column disabled must not take presses here.
+  builtInButton_->SetEnabled(true);
+  for (const auto& entry : entries) entry.first->SetActive(true);
 }
 
 bool TDBGridInplaceEdit::ColumnButtonShortCut(Word key, TShiftState shift) {

@@ -265,13 +265,13 @@ void TDBGridInplaceEdit::LayoutSeparators(const std::vector<std::pair<TEditButto
   for (size_t i = 0; i < entries.size(); ++i) {
     TEditButtonControlEh* button = entries[i].first;
     TShape* shape = separators_[i];
+    shape->GetPen()->SetColor(clBtnFace);
     if (!shown || !button->GetVisible()) {
       shape->SetVisible(false);
       shape->SetWidth(0);
       continue;
     }
     // The line stands on the text's side of its button.
-    shape->GetPen()->SetColor(clBtnFace);
     const Integer x = ButtonsOnTheLeft() ? button->GetLeft() + button->GetWidth() : button->GetLeft() - 1;
     shape->SetBounds(x, button->GetTop(), 1, button->GetHeight());
     shape->SetVisible(true);

@@ -532,4 +532,123 @@ TEST_F(DBGridMouseTest, CellAndTitleClickEvents) {
   EXPECT_EQ(events, (std::vector<AnsiString>{"cell B", "title C"}));
 }
 
+// The events of one click, in the order the grid tells them: the press's, a bar, the
+// release's. Buttons L, R, M; S Shift, C Ctrl.
+TEST_F(DBGridMouseTest, ClickEventsComeInOrder) {
+  std::string log;
+  auto add = [&](const std::string& what) { log += (log.empty() || log.back() == ' ' ? "" : " ") + what; };
+  auto name = [](TMouseButton b, TShiftState s) {
+    std::string o = b == mbLeft ? "L" : b == mbRight ? "R" : "M";
+    if (s & ssShift) o += "S";
+    if (s & ssCtrl) o += "C";
+    return o;
+  };
+  grid->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, Integer, Integer) { add("down" + name(b, s)); };
+  grid->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState s, Integer, Integer) { add("up" + name(b, s)); };
+  grid->OnCheckButton = [&](TObject*, Integer c, TColumnEh*, bool&) { add("check" + std::to_string(c)); };
+  grid->OnTitleBtnClick = [&](TObject*, Integer c, TColumnEh*) { add("button" + std::to_string(c)); };
+  grid->OnSortMarkingChanged = [&](TObject*) { add("sorted"); };
+  grid->OnTitleClick = [&](TColumnEh* c) { add("title" + std::string(c->GetFieldName().c_str())); };
+  grid->OnCellClick = [&](TColumnEh* c) { add("cell" + std::string(c->GetFieldName().c_str())); };
+  grid->OnIndicatorTitleMouseDown = [&](TCustomGridEh*, TGridCoord, TMouseButton b, TShiftState s, Integer, Integer) {
+    add("indicator" + name(b, s));
+  };
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghAutoSortMarking);
+  Col(1)->GetTitle()->SetTitleButton(true);
+  const TRect title = CellRect(3, 0);
+  const TPoint border{CellRect(2, 0).right, 5};
+  const TPoint lowTitle{(title.left + title.right) / 2, title.bottom - 3};  // the column-selection cursor
+  struct Case {
+    const char* what;
+    TDBGridOptions options;
+    TDBGridEhOptions optionsEh;
+    bool bookmarks;  // rows may be selected
+    TPoint press, release;
+    MouseButton button;
+    UINT modifiers;
+    std::string events;
+    Integer recNo;  // afterwards, from record 2
+  } cases[] = {
+      {"a data cell", 0, 0, true, CellCenter(2, 4), CellCenter(2, 4), MouseButton::Left, 0, "downL | upL cellB", 4},
+      {"a title button", 0, 0, true, CellCenter(2, 0), CellCenter(2, 0), MouseButton::Left, 0,
+       "check1 | button1 sorted upL titleB", 2},
+      {"a title button, Ctrl", 0, 0, true, CellCenter(2, 0), CellCenter(2, 0), MouseButton::Left, MOD_CONTROL_KEY,
+       "check1 | button1 upLC titleB", 2},
+      {"a title button released over a data cell", 0, 0, true, CellCenter(2, 0), CellCenter(2, 5), MouseButton::Left,
+       0, "check1 | upL cellB", 2},
+      {"a title without a button", 0, 0, true, CellCenter(3, 0), CellCenter(3, 0), MouseButton::Left, 0,
+       "check2 downL | upL titleC", 2},
+      {"the indicator title, left", 0, 0, true, CellCenter(0, 0), CellCenter(0, 0), MouseButton::Left, 0,
+       "indicatorL downL | upL", 2},
+      {"the indicator title, right", 0, 0, true, CellCenter(0, 0), CellCenter(0, 0), MouseButton::Right, 0,
+       "indicatorR downR | upR", 2},
+      {"the indicator title, middle", 0, 0, true, CellCenter(0, 0), CellCenter(0, 0), MouseButton::Middle, 0,
+       "indicatorM downM | upM", 2},
+      {"live sizing of a column", 0, dghTraceColSizing, true, border, TPoint{border.x + 10, border.y},
+       MouseButton::Left, 0, "|", 2},
+      {"the column-selection cursor, left", dgMultiSelect, 0, true, lowTitle, lowTitle, MouseButton::Left, 0,
+       "| upL titleC", 2},
+      {"the column-selection cursor, right", dgMultiSelect, 0, true, lowTitle, lowTitle, MouseButton::Right, 0,
+       "| upR", 2},
+      {"Shift in a multi-select row grid", dgMultiSelect | dgRowSelect, 0, true, CellCenter(2, 5), CellCenter(2, 5),
+       MouseButton::Left, MOD_SHIFT_KEY, "downLS | upLS cellB", 5},
+      {"Shift in a multi-select row grid without row selection", dgMultiSelect | dgRowSelect, 0, false,
+       CellCenter(2, 5), CellCenter(2, 5), MouseButton::Left, MOD_SHIFT_KEY, "downLS | upLS cellB", 2},
+  };
+  const TDBGridOptions options = grid->GetOptions();
+  const TDBGridEhOptions optionsEh = grid->GetOptionsEh();
+  const TDBGridEhAllowedSelections allowed = grid->GetAllowedSelections();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid->SetOptions(options | c.options);
+    grid->SetOptionsEh(optionsEh | c.optionsEh);
+    grid->SetAllowedSelections(c.bookmarks ? allowed : allowed & ~SelectionBit(gstRecordBookmarks));
+    grid->ClearSelection();
+    data->First();
+    data->Next();
+    Advance(1000);  // no double click with the last case
+    MoveTo(c.press.x, c.press.y);
+    if (c.modifiers & MOD_SHIFT_KEY) InputKey(VK_SHIFT, true, c.modifiers);
+    if (c.modifiers & MOD_CONTROL_KEY) InputKey(VK_CONTROL, true, c.modifiers);
+    log.clear();
+    InputMouseButton(c.button, true, At(grid, c.press.x, c.press.y), c.modifiers);
+    Application->ProcessMessages();
+    log += log.empty() ? "|" : " |";
+    InputMouseMove(At(grid, c.release.x, c.release.y), c.modifiers);
+    InputMouseButton(c.button, false, At(grid, c.release.x, c.release.y), c.modifiers);
+    Application->ProcessMessages();
+    const std::string events = log;
+    if (c.modifiers & MOD_CONTROL_KEY) InputKey(VK_CONTROL, false);
+    if (c.modifiers & MOD_SHIFT_KEY) InputKey(VK_SHIFT, false);
+    Application->ProcessMessages();
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(RecNo(), c.recNo);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// A press on the indicator title, of any button, is a title press of the grid too: the text
+// typed into the cell editor goes into the field.
+TEST_F(DBGridMouseTest, APressOnTheIndicatorTitleTakesTheEditorsText) {
+  Integer presses = 0;
+  grid->OnIndicatorTitleMouseDown = [&](TCustomGridEh*, TGridCoord, TMouseButton, TShiftState, Integer, Integer) {
+    ++presses;
+  };
+  for (MouseButton button : {MouseButton::Left, MouseButton::Right}) {
+    SCOPED_TRACE(button == MouseButton::Left ? "left" : "right");
+    grid->SetFocus();
+    grid->SetCurrentColumnIndex(1);
+    Key(VK_F2);
+    ASSERT_NE(grid->GetInplaceEditor(), nullptr);
+    grid->GetInplaceEditor()->SelectAll();
+    InputText(button == MouseButton::Left ? u"77" : u"78");
+    Application->ProcessMessages();
+    Advance(1000);
+    const TPoint p = CellCenter(0, 0);
+    ClickAt(grid, p.x, p.y, button);
+    EXPECT_EQ(data->FieldByName("B")->GetAsInteger(), button == MouseButton::Left ? 77 : 78);
+  }
+  EXPECT_EQ(presses, 2);
+}
+
 }  // namespace

@@ -14,9 +14,11 @@
 #include "platform/rtl/datetime.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/menus.h"
+#include "platform/ui/controls/static_controls.h"
 #include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/native/monthcal.h"
 #include "platform/ui/window/clipboard.h"
+#include "platform/ui/window/themes.h"
 
 namespace {
 
@@ -327,6 +329,36 @@ TEST_F(GridEditorTest, ColumnButtonsSitRightOfTheBuiltInOne) {
   InputKey(VK_CONTROL, false);
   Application->ProcessMessages();
   EXPECT_EQ(clicks, 2) << "the button's shortcut clicks it";
+}
+
+// Every button of the cell editor shows its active face, whatever the themes and the grid's
+// flatness; a column button the column disabled stays disabled.
+TEST_F(GridEditorTest, TheEditorsButtonsAreActive) {
+  TEditButtonEh* on = Col(0)->GetEditButtons()->Add();
+  on->SetStyle(ebsEllipsisEh);
+  TEditButtonEh* off = Col(0)->GetEditButtons()->Add();
+  off->SetEnabled(false);
+  struct Case {
+    bool themes, flat;
+  } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "themes " << c.themes << ", flat " << c.flat);
+    SetThemesEnabled(c.themes);
+    grid->SetFlat(c.flat);
+    grid->SetEditorMode(false);
+    Application->ProcessMessages();
+    TDBGridInplaceEdit* editor = Edit(0);
+    ASSERT_EQ(editor->ColumnButtons().size(), 2u);
+    TEditButtonControlEh* builtIn = editor->BuiltInButton();
+    EXPECT_TRUE(builtIn->GetActive());
+    EXPECT_TRUE(builtIn->GetEnabled());
+    EXPECT_TRUE(editor->ColumnButtons()[0]->GetActive());
+    EXPECT_TRUE(editor->ColumnButtons()[0]->GetEnabled());
+    EXPECT_TRUE(editor->ColumnButtons()[1]->GetActive());
+    EXPECT_FALSE(editor->ColumnButtons()[1]->GetEnabled());
+    for (TShape* separator : editor->Separators()) EXPECT_EQ(separator->GetPen()->GetColor(), clBtnFace);
+  }
+  SetThemesEnabled(true);
 }
 
 // The text rectangle of a flat grid's editor leaves its bottom line free, unless the text
