@@ -618,6 +618,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // The character step: check-box stepping, incremental search, else the base grid.
   void HandleGridChar(TMessage& m);
   void RestartSearchTimer();
+  void IncSearchBackspace();  // drops the last (double-byte) character of the search text
   void WMVScroll(TMessage& m);
   // The base grid's key step without firing OnKeyDown again.
   void BaseKeyDown(Word& key, TShiftState shift);

@@ -3,6 +3,7 @@
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/db_grid_inplace_edit.h"
+#include "grid/grid/grid_images_eh.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
 #include "platform/data/db_error.h"
@@ -460,11 +461,6 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
   selectionToggleMode_ = (shift & ssCtrl) || !(optionsEh_ & dghClearSelection);
   TWinControl::KeyDown(key, shift);
   if (key == 0) return;
-  if (key == VK_ESCAPE && (mouseState_ == 6 || mouseState_ == 7)) {
-    Perform(WM_CANCELMODE, 0, 0);
-    key = 0;
-    return;
-  }
   if (key == VK_UP && GetFilterRowVisible() && dataLink_->Active() &&
       (dataLink_->GetDataSet()->Bof() || (shift & ssCtrl))) {
     // Up from the first record climbs into the filter row.
@@ -481,7 +477,14 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
-  if (!dataLink_->Active()) return BaseKeyDown(key, shift);
+  // Mirrored columns run from the right: Left steps to the next column and Right to the prior.
+  // The base grid mirrors its own steps, so it is handed the key as pressed.
+  const Word pressed = key;
+  if (UseRightToLeftAlignment() && (key == VK_LEFT || key == VK_RIGHT)) key = key == VK_LEFT ? VK_RIGHT : VK_LEFT;
+  if (!dataLink_->Active()) {
+    key = pressed;
+    return BaseKeyDown(key, shift);
+  }
   TDataSet* dataSet = dataLink_->GetDataSet();
   const bool ctrl = (shift & ssCtrl) != 0;
   // Shift with dgMultiSelect extends a row selection; rows passed take the state the
@@ -502,8 +505,10 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
     key = 0;
     return;
   }
-  if (incSearchActive_ && ctrl && key == VK_RETURN) {
-    IncSearchStep(AnsiString(), incSearchTimeout_, (shift & ssShift) ? 0 : 1);
+  if (incSearchActive_ && key == VK_BACK && !(shift & (ssShift | ssCtrl | ssAlt))) IncSearchBackspace();
+  const TShortCut pressedShortCut = ShortCut(key, shift & (ssShift | ssCtrl | ssAlt));
+  if (incSearchActive_ && (pressedShortCut == IncSearchNextShortCut || pressedShortCut == IncSearchPriorShortCut)) {
+    IncSearchStep(AnsiString(), incSearchTimeout_, pressedShortCut == IncSearchNextShortCut ? 1 : 0);
     key = 0;
     return;
   }
@@ -570,15 +575,13 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
         else handled = 0;
         break;
       case VK_ESCAPE:
-        if (recordDragging_) {
-          EndRecordDrag(0, 0, false);
-          break;
-        }
         dataLink_->RevertCell();
         // Esc also drops what is selected, and the anchor of shifted steps.
         ClearSelectionAndAnchor();
         if (!(options_ & dgAlwaysShowEditor)) SetEditorMode(false);
-        if (GetGridState() == grsRowSizing || GetGridState() == grsColSizing || GetGridState() == grsColMoving)
+        // Sizing a frozen column (6) and moving records (7) are the grid's own mouse modes.
+        if (GetGridState() == grsRowSizing || GetGridState() == grsColSizing || GetGridState() == grsColMoving ||
+            mouseState_ == 6 || mouseState_ == 7 || recordDragging_)
           Perform(WM_CANCELMODE, 0, 0);
         break;
       case VK_UP:
@@ -668,10 +671,12 @@ void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
       handled = key;
     }
   }
-  if (handled != 0)
+  if (handled != 0) {
     key = 0;
-  else
+  } else {
+    if (key == VK_LEFT || key == VK_RIGHT) key = pressed;
     BaseKeyDown(key, shift);
+  }
 }
 
 void TCustomDBGridEh::RecordDownStep(bool extend, bool rowSteps) {

@@ -338,16 +338,19 @@ void TCustomDBGridEh::EditButtonClick() {
 }
 
 void TCustomDBGridEh::OpenFindDialog(const AnsiString& text) {
-  if (center_ != nullptr) center_->ShowFindDialog(this, text, true, AnsiString());
+  if (center_ != nullptr)
+    center_->ShowFindDialog(this, text, true, AnsiString());
+  else if (ShowFindDialogProc)
+    ShowFindDialogProc(this, text, true, AnsiString(), false);
 }
 
 bool TCustomDBGridEh::FindShortCutKey(Word key, TShiftState shift, const AnsiString& text, bool fromGrid) {
   const TShortCut shortCut = ShortCut(key, shift & (ssShift | ssCtrl | ssAlt));
   if (shortCut == IncSearchShortCut && (optionsEh_ & dghIncSearch)) {
     if (incSearchActive_ && (optionsEh_ & dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
-      const AnsiString searched = text.empty() ? incSearchText_ : text;
+      // The dialog opens on its own text: the search typed so far is a prefix, not what to find.
       EndIncSearch();
-      OpenFindDialog(searched);
+      OpenFindDialog(text);
     } else if (incSearchActive_ && !fromGrid) {
       IncSearchStep(AnsiString(), incSearchTimeout_, 1);
     } else {

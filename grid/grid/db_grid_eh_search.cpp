@@ -36,26 +36,21 @@ void TCustomDBGridEh::HandleGridChar(TMessage& m) {
     }
   }
   const bool prefer = (optionsEh_ & dghPreferIncSearch) && !(options_ & dgAlwaysShowEditor) && !GetEditorMode();
+  // With dghIncSearch a character typed at a cell that cannot be edited starts a search as
+  // well: it has nothing else to do, and the option promises that typing searches.
   const bool searchTyping = incSearchActive_ || prefer ||
                             ((optionsEh_ & dghIncSearch) && !ColumnEditable(GetCurrentColumnIndex()));
-  if (searchTyping && static_cast<unsigned char>(ch) >= 32 && dataLink_->Active()) {
+  const bool printable = static_cast<unsigned char>(ch) >= 32;
+  if (searchTyping && (printable || ch == '\b') && dataLink_->Active()) {
     const TDataSetState state = dataLink_->GetDataSet()->State();
     if (state != dsEdit && state != dsInsert && state != dsSetKey) {
       // The key press hears a search character first; one it swallows is not searched for.
+      // A Backspace shortened the search when its key went down: here it is only heard.
       TMessage one = m;
-      if (!DoKeyPress(one)) IncSearchStep(typed, incSearchActive_ ? incSearchTimeout_ : IncSearchTimeOut, 2);
+      if (!DoKeyPress(one) && printable)
+        IncSearchStep(typed, incSearchActive_ ? incSearchTimeout_ : IncSearchTimeOut, 2);
       return;
     }
-  }
-  if (incSearchActive_ && ch == '\b') {
-    if (!incSearchText_.empty()) {
-      const Integer length = static_cast<Integer>(incSearchText_.size());
-      const bool trail = length >= 2 && ByteType(incSearchText_, length) == mbTrailByte;
-      incSearchText_.resize(incSearchText_.size() - (trail ? 2 : 1));
-    }
-    InvalidateRowOf(GetRow());
-    RestartSearchTimer();
-    return;
   }
   if (rowDetailPanel_->GetActive()) {
     // Records with detail panels are browsed, not typed into: the key press hears the
@@ -104,6 +99,16 @@ void TCustomDBGridEh::IncSearchStep(const AnsiString& text, Integer timeout, Int
   if (found) incSearchText_ = candidate;
   InvalidateRowOf(GetRow());
   incSearchTimeout_ = timeout;
+  RestartSearchTimer();
+}
+
+void TCustomDBGridEh::IncSearchBackspace() {
+  if (!incSearchText_.empty()) {
+    const Integer length = static_cast<Integer>(incSearchText_.size());
+    const bool trail = length >= 2 && ByteType(incSearchText_, length) == mbTrailByte;
+    incSearchText_.resize(incSearchText_.size() - (trail ? 2 : 1));
+  }
+  InvalidateRowOf(GetRow());
   RestartSearchTimer();
 }
 
