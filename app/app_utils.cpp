@@ -17,6 +17,8 @@
 #include "platform/rtl/gbk.h"
 #include "platform/rtl/settings.h"
 #include "platform/rtl/strings.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/dialogs.h"
 #include "platform/ui/window/dialog_service.h"
 #include "platform/ui/window/input.h"
 
@@ -278,6 +280,61 @@ void ShowErrorBox(const AnsiString& text, const AnsiString& caption) {
 
 bool AskYesNo(const AnsiString& text, const AnsiString& caption) {
   return CurrentDialogService().MessageBox(GetActiveWindow(), text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool ShowAsProgramBox(const MessageDialogRequest& request, Integer& result) {
+  // TMsgDlgType: warning, error, information, confirmation; TMsgDlgBtn bits: yes 0, no 1,
+  // ok 2, cancel 3.
+  constexpr UINT yes = 1u << 0, no = 1u << 1, ok = 1u << 2, cancel = 1u << 3;
+  UINT type = 0;
+  switch (request.Buttons) {
+    case ok: type = MB_OK; break;
+    case ok | cancel: type = MB_OKCANCEL; break;
+    case yes | no: type = MB_YESNO; break;
+    case yes | no | cancel: type = MB_YESNOCANCEL; break;
+    default: return false;
+  }
+  // The default button's place among those shown.
+  int place = 0;
+  for (int b = 0; b < request.DefaultButton && b < 4; ++b)
+    if (request.Buttons & (1u << b)) ++place;
+  // Yes and No come before OK and Cancel in the bits, as they do in the boxes.
+  type |= place == 1 ? MB_DEFBUTTON2 : place == 2 ? MB_DEFBUTTON3 : 0;
+  AnsiString caption = "提示";
+  switch (request.DlgType) {
+    case 0: type |= MB_ICONWARNING; break;
+    case 1: type |= MB_ICONERROR; caption = "错误"; break;
+    case 3: type |= MB_ICONQUESTION; caption = "确认"; break;
+    default: type |= MB_ICONINFORMATION; break;
+  }
+  // Message-box answers and modal results share their numbers (IDOK == mrOk).
+  result = CurrentDialogService().MessageBox(request.Owner, request.Text, caption, type);
+  return true;
+}
+
+void ShowProgramFailure(const AnsiString& message) {
+  AnsiString text = message;
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  ShowErrorBox(text, "错误");
+}
+
+namespace {
+int standardBoxes = 0;  // StandardBoxes alive
+}  // namespace
+
+StandardBoxes::StandardBoxes() { ++standardBoxes; }
+StandardBoxes::~StandardBoxes() { --standardBoxes; }
+
+void InstallProgramBoxes() {
+  SetMessageDlgHook([](const MessageDialogRequest& request, Integer& result) {
+    return standardBoxes == 0 && ShowAsProgramBox(request, result);
+  });
+  Application->OnException = [](TObject*, Exception& e) { ShowProgramFailure(e.Message); };
+}
+
+void RemoveProgramBoxes() {
+  SetMessageDlgHook(nullptr);
+  if (Application != nullptr) Application->OnException = nullptr;
 }
 
 AnsiString BrowseForFolder(const AnsiString& title, const AnsiString& initialFolder) {

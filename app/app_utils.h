@@ -8,6 +8,8 @@
 // ExtractFields and so SplitFields) treat a NUL byte as the end of the text.
 #pragma once
 
+struct MessageDialogRequest;
+
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -56,6 +58,29 @@ void ShowInfoBox(const AnsiString& text, const AnsiString& caption);
 void ShowErrorBox(const AnsiString& text, const AnsiString& caption);
 // A modal box with Yes and No and the question icon; true when the user answers Yes.
 bool AskYesNo(const AnsiString& text, const AnsiString& caption);
+
+// The message dialogs of the libraries under the program (the grid's "已取消粘贴..." after a
+// cancelled paste, its questions) as the program's own boxes: captioned "提示", "错误" or
+// "确认" by their kind, with the buttons "确定", "取消", "是" and "否". True (and the modal
+// result) when the dialog was so shown: a set of buttons those boxes do not have is left to
+// the standard dialog. The program installs it as the message dialog hook.
+bool ShowAsProgramBox(const MessageDialogRequest& request, Integer& result);
+// A failure no handler of its own caught, told under "错误" with the error icon, as a
+// failed task is (the platform's default box is captioned with the program's title).
+void ShowProgramFailure(const AnsiString& message);
+// Makes the libraries' message dialogs (ShowAsProgramBox) and the application's report of
+// an uncaught failure (ShowProgramFailure) the program's boxes; Remove undoes it.
+void InstallProgramBoxes();
+void RemoveProgramBoxes();
+// While one lives, message dialogs are the standard ones: the database engine's windows
+// speak English, its questions and notices too.
+class StandardBoxes {
+ public:
+  StandardBoxes();
+  ~StandardBoxes();
+  StandardBoxes(const StandardBoxes&) = delete;
+  StandardBoxes& operator=(const StandardBoxes&) = delete;
+};
 // The folder browser; the chosen folder's path, or an empty text on cancel.
 AnsiString BrowseForFolder(const AnsiString& title, const AnsiString& initialFolder);
 

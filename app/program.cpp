@@ -23,8 +23,10 @@
 
 namespace {
 
-// The database engine's questions and notices, shown as message dialogs.
+// The database engine's questions and notices, shown as message dialogs: the engine's
+// windows speak English, so these stay the standard dialogs.
 bool ShowEngineMessage(TABSDialogKind kind, const AnsiString& text) {
+  const StandardBoxes standard;
   if (kind == TABSDialogKind::Confirmation)
     return MessageDlg(text, mtConfirmation, MsgDlgButton(mbYes) | MsgDlgButton(mbNo), 0) == mrYes;
   const TMsgDlgType type =
@@ -61,9 +63,13 @@ int RunProgram(const std::function<void()>& installWindowSystem) {
   InstallPlayProgressWindow();
   Application->Initialize();
   Application->SetTitle(ProgramTitle);
+  // The libraries' message dialogs and the failures no handler caught speak as the
+  // program's boxes do.
+  InstallProgramBoxes();
   Application->CreateForm<TfrmEmailFile>();
   Application->Run();
   PlayProgressWindowFactory = nullptr;
+  RemoveProgramBoxes();
   DoneApplication();
   // The forms are gone; the window layer still stands for the hooks to be removed.
   FinalizeWebViewModule();

@@ -16,6 +16,7 @@
 #include "grid/grid/grid_registration.h"
 #include "platform/classes/class_registry.h"
 #include "platform/data/data_source.h"
+#include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/data/navigator/db_navigator.h"
 #include "platform/rtl/clock.h"
@@ -42,6 +43,31 @@ bool MayWriteFile(const AnsiString& fileName) {
   return attr != -1 && (attr & faReadOnly) == 0 &&
          faccessat(AT_FDCWD, AnsiToUtf8(fileName).c_str(), W_OK, AT_EACCESS) == 0;
 }
+
+// While an editor of a store it cannot change is up, the data set's refusal of an edit
+// (the engine's own words, in English) is told as the program tells the user everything
+// else: why, in its language, in its notice box. Every other failure goes on to the
+// handler that was there before.
+class ReadOnlyRefusals {
+ public:
+  ReadOnlyRefusals(TDataSet* dataSet, AnsiString notice) : previous_(Application->OnException) {
+    Application->OnException = [this, dataSet, notice = std::move(notice)](TObject* sender, Exception& e) {
+      if (dynamic_cast<EDatabaseError*>(&e) != nullptr && e.Message == dataSet->ReadOnlyText()) {
+        ShowInfoBox(notice, "提示");
+      } else if (previous_) {
+        previous_(sender, e);
+      } else {
+        Application->ShowException(e);
+      }
+    };
+  }
+  ~ReadOnlyRefusals() { Application->OnException = previous_; }
+  ReadOnlyRefusals(const ReadOnlyRefusals&) = delete;
+  ReadOnlyRefusals& operator=(const ReadOnlyRefusals&) = delete;
+
+ private:
+  TExceptionEvent previous_;
+};
 
 void RegisterRuleEditorClass() {
   static const bool done = [] {
@@ -78,12 +104,15 @@ void TfmSetFR::LoadRules(TFilterRules& list, Byte filterKind, bool loadOnly) {
     return;
   }
   form->BuildRuleEditor();
+  std::unique_ptr<ReadOnlyRefusals> refusals;
   if (form->database_->ReadOnly) {
     // The engine opened the file for reading only: this process may not write it (read-only,
     // immutable, another user's), or another program holds it. The rules show, but every
     // edit is refused, and the user is told why.
     form->SetCaption(form->GetCaption() + kReadOnlyMark);
-    ShowInfoBox(MayWriteFile(form->database_->GetDatabaseFileName()) ? kHeldNotice : kReadOnlyNotice, "提示");
+    const char* notice = MayWriteFile(form->database_->GetDatabaseFileName()) ? kHeldNotice : kReadOnlyNotice;
+    ShowInfoBox(notice, "提示");
+    refusals = std::make_unique<ReadOnlyRefusals>(form->query_, notice);
   }
   // OK closes the window only once the commit is in the file (CloseQuery).
   if (form->ShowModal() == mrOk) {

@@ -4,7 +4,7 @@
 # what Qt's CMake package looks for beside its own, and without it every configure says it
 # could not find XKB; libreoffice-writer-nogui reads the grid's RTF in a test; sqlite3, bzip2 and xz-utils
 # are benchmark peers, run once by CI's smoke runs; Xvfb, openbox, xdotool and xprop run the
-# program under a window manager in a test; libxcb1-dev lets the backend ask the server
+# program under a window manager in a test (xfwm4 a second manager for the dialogs); libxcb1-dev lets the backend ask the server
 # whether a window manager keeps window states; xclip is another program pasting from and
 # into the clipboard in the grid's clipboard check and benchmark).
 # Idempotent and non-interactive; needs root (or sudo) only when something is missing.
@@ -18,7 +18,7 @@ packages=(
   time python3
   libgif-dev gifsicle imagemagick
   libreoffice-writer-nogui sqlite3 bzip2 xz-utils
-  xvfb openbox xdotool x11-utils libxcb1-dev xclip
+  xvfb openbox xfwm4 dbus-daemon xdotool x11-utils libxcb1-dev xclip
 )
 
 # One question to the package database for the whole list: run.sh asks at every start, and a

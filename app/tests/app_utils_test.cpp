@@ -1,4 +1,6 @@
 #include "app/app_utils.h"
+#include "platform/ui/controls/application.h"
+#include "platform/ui/controls/dialogs.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -470,6 +472,70 @@ TEST(MessageBoxes, GoThroughTheDialogService) {
   EXPECT_EQ(asked[2].Type, MB_YESNO | MB_ICONQUESTION);
   EXPECT_EQ(asked[4].What, ScriptedDialogService::Request::kBrowseForFolder);
   EXPECT_EQ(asked[4].Caption, "/start");
+  InstallDialogService(nullptr);
+}
+
+// The libraries' message dialogs inside the program are its own boxes: the grid's notice
+// after a cancelled paste captioned "提示" with "确定" (not "Information" with "OK"), its
+// questions "确认" with the buttons they ask by; a set of buttons the boxes lack, and the
+// engine's dialogs, stay standard. A failure nobody caught is told under "错误".
+TEST(MessageBoxes, TheLibrariesDialogsAreTheProgramsBoxes) {
+  auto owned = std::make_unique<ScriptedDialogService>();
+  ScriptedDialogService& dialogs = *owned;
+  InstallDialogService(std::move(owned));
+  InstallProgramBoxes();
+  struct Case {
+    const char* what;
+    TMsgDlgType type;
+    TMsgDlgButtons buttons;
+    int answer;
+    bool standard;  // inside StandardBoxes
+    ScriptedDialogService::Request::Kind shown;
+    const char* caption;
+    UINT mb;
+  } cases[] = {
+      {"a cancelled paste", mtInformation, MsgDlgButton(mbOK), IDOK, false, ScriptedDialogService::Request::kMessageBox,
+       "提示", MB_OK | MB_ICONINFORMATION},
+      {"a question", mtConfirmation, mbOKCancel, IDCANCEL, false, ScriptedDialogService::Request::kMessageBox, "确认",
+       MB_OKCANCEL | MB_ICONQUESTION},
+      {"an error", mtError, MsgDlgButton(mbYes) | MsgDlgButton(mbNo), IDNO, false,
+       ScriptedDialogService::Request::kMessageBox, "错误", MB_YESNO | MB_ICONERROR},
+      {"buttons the boxes lack", mtWarning, mbAbortRetryIgnore, IDABORT, false,
+       ScriptedDialogService::Request::kMessageDialog, "Warning", 0},
+      {"the engine's", mtConfirmation, MsgDlgButton(mbYes) | MsgDlgButton(mbNo), IDYES, true,
+       ScriptedDialogService::Request::kMessageDialog, "Confirm", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = dialogs.Requests().size();
+    dialogs.AnswerMessage(c.answer);
+    Integer result = 0;
+    if (c.standard) {
+      const StandardBoxes standard;
+      result = MessageDlg("已取消粘贴", c.type, c.buttons, 0);
+    } else {
+      result = MessageDlg("已取消粘贴", c.type, c.buttons, 0);
+    }
+    EXPECT_EQ(result, c.answer);
+    ASSERT_EQ(dialogs.Requests().size(), before + 1);
+    const auto& asked = dialogs.Requests().back();
+    EXPECT_EQ(asked.What, c.shown);
+    EXPECT_EQ(asked.Text, "已取消粘贴");
+    if (c.shown == ScriptedDialogService::Request::kMessageBox) {
+      EXPECT_EQ(asked.Caption, c.caption);
+      EXPECT_EQ(asked.Type, c.mb);
+    }
+  }
+  dialogs.AnswerMessage(IDOK);
+  try {
+    throw Exception("Table is locked");
+  } catch (...) {
+    Application->HandleException(nullptr);
+  }
+  EXPECT_EQ(dialogs.Requests().back().Caption, "错误");
+  EXPECT_EQ(dialogs.Requests().back().Type, MB_OK | MB_ICONERROR);
+  EXPECT_EQ(dialogs.Requests().back().Text, "Table is locked.");
+  RemoveProgramBoxes();
   InstallDialogService(nullptr);
 }
 

@@ -607,7 +607,7 @@ TEST_F(RuleStoreTest, ALockedStoreSaysSoAndKeepsTheList) {
 
 // Another program holding the store (single-user, not exclusively) leaves it readable here:
 // the rules load and show, the editor says they are read-only because another program has
-// them open, edits are refused (the first one saying why, in the engine's words), and
+// them open, edits are refused (the first one saying why, as the notice did), and
 // nothing is stored.
 TEST_F(RuleStoreTest, AStoreAnotherProgramHoldsShowsItsRulesAndSaysWhy) {
   Seed();
@@ -650,7 +650,9 @@ TEST_F(RuleStoreTest, AStoreAnotherProgramHoldsShowsItsRulesAndSaysWhy) {
   ASSERT_EQ(dialogs->Requests().size(), 2u);
   EXPECT_EQ(dialogs->Requests()[0].Caption, "提示");
   EXPECT_NE(dialogs->Requests()[0].Text.find("另一程序"), std::string::npos) << dialogs->Requests()[0].Text;
-  EXPECT_EQ(dialogs->Requests()[1].Text, "Dataset is in read only mode.") << "the first refused key";
+  // The refusal in the program's words and box, not the engine's English in the default one.
+  EXPECT_EQ(dialogs->Requests()[1].Text, dialogs->Requests()[0].Text) << "the first refused key";
+  EXPECT_EQ(dialogs->Requests()[1].Caption, "提示");
   EXPECT_EQ(Listed(list), "spam/1;.ru/2");
   EXPECT_EQ(Rows(), "2|0|white;3|1|spam;3|2|.ru");
   const char byte = 0;
@@ -701,7 +703,8 @@ class AnotherProgram {
 
 // In a store another program holds, the rule grid looks read-only as the box and the edit
 // beside it do (grey cells, a muted highlight), and the first change tried in it (a letter,
-// Insert, F2, a paste) says why in the data set's words, once; nothing is stored.
+// Insert, F2, a paste) says why in the program's words and notice box, once; nothing is
+// stored.
 TEST_F(RuleStoreTest, TheRuleGridOfAHeldStoreLooksReadOnlyAndTheFirstRefusedKeySaysWhy) {
   Seed();
   const AnotherProgram other(Store());
@@ -764,7 +767,8 @@ TEST_F(RuleStoreTest, TheRuleGridOfAHeldStoreLooksReadOnlyAndTheFirstRefusedKeyS
     EXPECT_EQ(cell, ColorToRGB(clBtnFace)) << "a rule's cell looks as the edit beside the grid";
     EXPECT_NE(current, ColorToRGB(clHighlight)) << "the current rule is lit as in a writable grid";
     ASSERT_EQ(after, before + 1);
-    EXPECT_EQ(dialogs->Requests()[before].Text, "Dataset is in read only mode.");
+    EXPECT_NE(dialogs->Requests()[before].Text.find("另一程序"), std::string::npos) << dialogs->Requests()[before].Text;
+    EXPECT_EQ(dialogs->Requests()[before].Caption, "提示");
     EXPECT_EQ(again, after) << "said once";
     EXPECT_EQ(Listed(list), "spam/1;.ru/2");
   }

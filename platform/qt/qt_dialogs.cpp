@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QCursor>
 #include <QDebug>
 #include <QDateTime>
 #include <QFileDialog>
@@ -17,6 +18,9 @@
 #include <QKeyEvent>
 #include <QHelpEvent>
 #include <QPalette>
+#include <QPointer>
+#include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -410,59 +414,145 @@ class FileListColumns final : public QIdentityProxyModel {
 };
 
 // A name the file list cuts (a long name keeps its two ends and loses its middle, where two
-// lists of a series differ) shows whole in a tool tip over it; a name shown whole gets none.
+// lists of a series differ) shows whole in a tool tip over it while the pointer rests on
+// it; a name shown whole gets none.
+//
+// The tip is a window of its own, not Qt's tool tip: it opens under the pointer, and Qt's
+// is made before it can be told to let the pointer through, so its mapping took the
+// pointer from the list and Qt hid it at once (under a window manager nothing was seen).
+// This one lets the pointer and clicks through to the list from its making on, and goes
+// when the pointer leaves the name, on a click, a key or the wheel, or with the dialog.
 class WholeNameTips final : public QObject {
  public:
-  using QObject::QObject;
+  static constexpr char kTipName[] = "vorlix_name_tip";
+
+  explicit WholeNameTips(QWidget* dialog) : QObject(dialog), dialog_(dialog) { qApp->installEventFilter(this); }
+  ~WholeNameTips() override { delete tip_; }
+
+  // The file lists whose names this shows.
+  void Watch(QAbstractItemView* view) {
+    views_.push_back(view);
+    view->setMouseTracking(true);  // the pointer leaving the name without a button held
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::Wheel:
+      case QEvent::WindowDeactivate:
+        Hide();
+        return false;
+      case QEvent::Hide:
+        if (watched == dialog_) Hide();
+        return false;
+      case QEvent::MouseMove:
+      case QEvent::Leave:
+        if (Shown() && (watched == shownOn_.data() || watched == dialog_ || watched == tip_) && !PointerOnName()) Hide();
+        return false;
+      case QEvent::ToolTip:
+        return ToolTip(watched, static_cast<QHelpEvent*>(event));
+      default:
+        return false;
+    }
+  }
+
+ private:
+  bool Shown() const { return tip_ != nullptr && tip_->isVisible(); }
+
+  void Hide() {
+    if (tip_ != nullptr) tip_->hide();
+    shownOn_ = nullptr;
+  }
+
+  bool PointerOnName() const {
+    if (shownOn_ == nullptr) return false;
+    return name_.contains(shownOn_->mapFromGlobal(QCursor::pos()));
+  }
+
+  bool ToolTip(QObject* watched, QHelpEvent* help) {
+    if (!watched->isWidgetType()) return false;
     auto* viewport = static_cast<QWidget*>(watched);
     auto* view = qobject_cast<QAbstractItemView*>(viewport->parentWidget());
-    if (view == nullptr || view->viewport() != viewport) return false;
-    const auto* help = static_cast<QHelpEvent*>(event);
+    if (view == nullptr || view->viewport() != viewport ||
+        std::find(views_.begin(), views_.end(), view) == views_.end())
+      return false;
     const QModelIndex index = view->indexAt(help->pos());
     // Cut by its column, or by the list's edge (a name wider than the list in the list view).
     const QRect shown = view->visualRect(index);
     const int needed = view->sizeHintForIndex(index).width();
     const bool cut = needed > shown.width() || shown.left() < 0 || shown.left() + needed > viewport->width();
+    QToolTip::hideText();
     if (!index.isValid() || index.column() != 0 || !cut) {
-      QToolTip::hideText();
-      event->ignore();
+      Hide();
       return true;
     }
-    QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport, shown);
+    if (tip_ == nullptr) tip_ = MakeTip();
+    tip_->setText(index.data(Qt::DisplayRole).toString());
+    shownOn_ = viewport;
+    name_ = shown;
     PlaceOverName(view, shown);
+    tip_->show();
+    tip_->raise();
     return true;
   }
 
- private:
-  // Qt puts a tip below the pointer, over the next row, and a tip too wide for the room
-  // right of the pointer left of it, as far as the screen's left edge: a long name's tip
-  // so opened outside the dialog. The whole name goes over the cut one instead, on its own
-  // row from where its text starts, moved left only as far as the screen asks and not past
-  // the dialog's left edge while it fits right of it; clicks go through it to the list.
-  static void PlaceOverName(QAbstractItemView* view, const QRect& shown) {
-    QWidget* tip = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->objectName() == QLatin1String("qtooltip_label")) tip = w;
-    if (tip == nullptr) return;
+  // A tool tip's look: its palette, font and frame.
+  static QLabel* MakeTip() {
+    auto* tip = new QLabel(nullptr, Qt::ToolTip | Qt::BypassGraphicsProxyWidget | Qt::WindowTransparentForInput |
+                                        Qt::WindowDoesNotAcceptFocus);
+    tip->setObjectName(QLatin1String(kTipName));
+    tip->setAttribute(Qt::WA_ShowWithoutActivating);
+    tip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tip->setPalette(QToolTip::palette());
+    tip->setFont(QToolTip::font());
+    tip->setForegroundRole(QPalette::ToolTipText);
+    tip->setBackgroundRole(QPalette::ToolTipBase);
+    tip->setAutoFillBackground(true);
+    tip->setFrameStyle(QFrame::Box | QFrame::Plain);
+    tip->setLineWidth(1);
+    tip->setMargin(2);
+    tip->setTextFormat(Qt::PlainText);
+    tip->winId();  // the native window, made transparent to the pointer before it maps
+    return tip;
+  }
+
+  // Over the cut name, on its own row from where its text starts (Qt would put a tip
+  // below the pointer, over the next row, and a tip too wide for the room right of the
+  // pointer left of it, as far as the screen's left edge: outside the dialog), moved left
+  // only as far as the screen asks and not past the dialog's left edge while it fits
+  // right of it.
+  void PlaceOverName(QAbstractItemView* view, const QRect& shown) {
     QWidget* viewport = view->viewport();
     const QRect row(viewport->mapToGlobal(shown.topLeft()), shown.size());
     const int icon =
         view->iconSize().isValid() ? view->iconSize().width() : view->style()->pixelMetric(QStyle::PM_SmallIconSize);
     const int textLeft = row.left() + icon + 4;
     QScreen* screen = QGuiApplication::screenAt(row.center());
-    const QRect area = screen != nullptr ? screen->availableGeometry() : tip->screen()->availableGeometry();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : tip_->screen()->availableGeometry();
+    // The whole name, on more lines when the screen is too narrow for it.
+    tip_->setWordWrap(false);
+    QSize size = tip_->sizeHint();
+    if (size.width() > area.width()) {
+      tip_->setWordWrap(true);
+      size = QSize(area.width(), tip_->heightForWidth(area.width()));
+    }
+    tip_->resize(size);
     const int dialogLeft = view->window()->mapToGlobal(QPoint(0, 0)).x();
-    const int rightmost = area.right() + 1 - tip->frameGeometry().width();
+    const int rightmost = area.right() + 1 - tip_->frameGeometry().width();
     int x = std::min(textLeft, rightmost);
     x = std::max(x, std::min(dialogLeft, rightmost));
     x = std::max(x, area.left());
-    const int y = row.center().y() - tip->frameGeometry().height() / 2;
-    tip->move(x, std::max(y, area.top()));
-    if (QWindow* window = tip->windowHandle()) window->setFlag(Qt::WindowTransparentForInput, true);
+    const int y = row.center().y() - tip_->frameGeometry().height() / 2;
+    tip_->move(x, std::max(y, area.top()));
   }
+
+  QWidget* dialog_;
+  std::vector<QPointer<QAbstractItemView>> views_;
+  QLabel* tip_ = nullptr;     // made on the first cut name, freed with the dialog
+  QPointer<QWidget> shownOn_;  // the list whose name the tip shows
+  QRect name_;                // that name's cell, in the list
 };
 
 class QtDialogService final : public DialogService {
@@ -546,7 +636,7 @@ class QtDialogService final : public DialogService {
     dialog.setProxyModel(columns);
     auto* tips = new WholeNameTips(&dialog);
     for (const char* name : {"treeView", "listView"}) {
-      if (auto* list = dialog.findChild<QAbstractItemView*>(QLatin1String(name))) list->viewport()->installEventFilter(tips);
+      if (auto* list = dialog.findChild<QAbstractItemView*>(QLatin1String(name))) tips->Watch(list);
     }
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (view == nullptr) return;

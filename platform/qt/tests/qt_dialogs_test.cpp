@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QHelpEvent>
 #include <QMessageBox>
+#include <QLabel>
 #include <QToolTip>
 #include <QFileDialog>
 #include <QFont>
@@ -456,6 +457,15 @@ struct LongNamesFolder {
   ~LongNamesFolder() { QDir(path).removeRecursively(); }
 };
 
+// The text of the whole-name tip shown over the file list ("" when none is up).
+QString NameTipText() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* tip = qobject_cast<QLabel*>(w);
+    if (tip != nullptr && tip->isVisible() && tip->objectName() == QLatin1String("vorlix_name_tip")) return tip->text();
+  }
+  return QString();
+}
+
 // A name the list cuts shows whole in a tool tip where the pointer rests on it, in the open
 // and in the save dialog, in the detail view (cut by its column) and in the list view (cut
 // by the list's edge); a name shown whole gets none.
@@ -498,7 +508,7 @@ TEST_F(QtDialogs, ANameTheListCutsShowsWholeInItsToolTip) {
           const QPoint at(shown.left() + 20, shown.center().y());
           QHelpEvent rest(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
           QApplication::sendEvent(view->viewport(), &rest);
-          tips[index.data().toString()] = QToolTip::isVisible() ? QToolTip::text() : QString();
+          tips[index.data().toString()] = NameTipText();
         }
         QToolTip::hideText();
         dialog->setViewMode(QFileDialog::Detail);  // the dialog keeps the view chosen for the next one
@@ -575,13 +585,13 @@ TEST_F(QtDialogs, ANameTipOpensOverTheNameInsideTheDialog) {
       QApplication::sendEvent(viewport, &rest);
       moved = true;
     }
-    if (!QToolTip::isVisible()) {
+    if (NameTipText().isEmpty()) {
       QTimer::singleShot(50, look);
       return;
     }
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->objectName() == QLatin1String("qtooltip_label")) tip = w->frameGeometry();
-    text = QToolTip::text();
+      if (w->isVisible() && w->objectName() == QLatin1String("vorlix_name_tip")) tip = w->frameGeometry();
+    text = NameTipText();
     row = QRect(viewport->mapToGlobal(shown.topLeft()), shown.size());
     dialogArea = QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
     screen = dialog->screen()->availableGeometry();

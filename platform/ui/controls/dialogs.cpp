@@ -45,6 +45,11 @@ TModalResult ModalResultOf(TMsgDlgBtn button) {
 
 namespace {
 
+TMessageDlgHook& MessageDlgHook() {
+  static TMessageDlgHook hook;
+  return hook;
+}
+
 Integer ShowMessageDialog(const AnsiString& msg, TMsgDlgType type, TMsgDlgButtons buttons, Integer helpCtx, POINT pos) {
   MessageDialogRequest request;
   request.Owner = GetActiveWindow();
@@ -61,10 +66,14 @@ Integer ShowMessageDialog(const AnsiString& msg, TMsgDlgType type, TMsgDlgButton
   }
   request.Pos = pos;
   request.HelpContext = helpCtx;
+  Integer result = mrNone;
+  if (const TMessageDlgHook& hook = MessageDlgHook(); hook && hook(request, result)) return result;
   return CurrentDialogService().MessageDialog(request);
 }
 
 }  // namespace
+
+void SetMessageDlgHook(TMessageDlgHook hook) { MessageDlgHook() = std::move(hook); }
 
 Integer MessageDlg(const AnsiString& msg, TMsgDlgType type, TMsgDlgButtons buttons, Integer helpCtx) {
   return ShowMessageDialog(msg, type, buttons, helpCtx, POINT{-1, -1});

@@ -4,6 +4,7 @@
 // and the folder browser (SelectDirectory).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/classes/string_list.h"
@@ -35,6 +36,14 @@ Integer MessageDlgPos(const AnsiString& msg, TMsgDlgType type, TMsgDlgButtons bu
                       Integer y);
 // An information dialog with an OK button, captioned with the application's title.
 void ShowMessage(const AnsiString& msg);
+
+// An application that speaks to its user in its own language shows the message dialogs of
+// the libraries it is built on as its own boxes: the hook receives every dialog that
+// MessageDlg, MessageDlgPos and ShowMessage would show and answers true, with the modal
+// result, when it showed it; false leaves the dialog to the standard one. nullptr (the
+// default): every dialog is the standard one.
+using TMessageDlgHook = std::function<bool(const MessageDialogRequest& request, Integer& result)>;
+void SetMessageDlgHook(TMessageDlgHook hook);
 
 // The folder browser: with caption as its instruction and directory as the folder chosen
 // first; true (and directory set) when the user chose one.
