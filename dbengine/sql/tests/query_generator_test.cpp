@@ -240,6 +240,26 @@ const std::vector<std::string>& Productions() {
     "function: TRIM",
     "function: LTRIM",
     "function: RTRIM",
+    "integer limits: sum",
+    "integer limits: difference",
+    "integer limits: product",
+    "integer limits: quotient",
+    "integer limits: negation",
+    "integer limits: CAST to an integer type",
+    "integer limits: SUM",
+    "statement: INSERT VALUES",
+    "statement: INSERT VALUES, a value past its column's type",
+    "statement: INSERT SELECT",
+    "statement: UPDATE",
+    "statement: UPDATE SET a row from a subquery",
+    "statement: DELETE",
+    "statement: DELETE under an alias",
+    "statement: ALTER TABLE ADD",
+    "statement: ALTER TABLE RENAME a column",
+    "statement: ALTER TABLE DROP",
+    "statement: ALTER TABLE MODIFY an integer column to DATE",
+    "statement: ALTER TABLE MODIFY to a wider type",
+    "statement: UPDATE an added column",
   };
   return all;
 }
@@ -456,6 +476,30 @@ Rows Split(const std::string& result) {
   return rows;
 }
 
+// Integer arithmetic for SQLite in this engine's types: vx_add(a, b, low, high) and vx_sub,
+// vx_mul, vx_div, vx_neg(a, low, high), vx_cast(a, low, high) fail with "integer overflow"
+// where the result is past the limits of the type the engine computes it in (SQLite would
+// give a 64-bit number, or a REAL past those).
+void Checked(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(context);
+  const char op = static_cast<const char*>(sqlite3_user_data(context))[0];
+  const __int128 a = sqlite3_value_int64(argv[0]);
+  const __int128 b = argc == 4 ? sqlite3_value_int64(argv[1]) : 0;
+  const __int128 low = sqlite3_value_int64(argv[argc - 2]), high = sqlite3_value_int64(argv[argc - 1]);
+  __int128 v = a;
+  switch (op) {
+    case '+': v = a + b; break;
+    case '-': v = a - b; break;
+    case '*': v = a * b; break;
+    case '/': v = a / b; break;  // (divisors are non-zero constants)
+    case 'n': v = -a; break;
+    default: break;
+  }
+  if (v < low || v > high) return sqlite3_result_error(context, "integer overflow", -1);
+  sqlite3_result_int64(context, static_cast<sqlite3_int64>(v));
+}
+
 // The in-memory database, a database file and SQLite, holding the same tables.
 class TEngines {
  public:
@@ -471,6 +515,11 @@ class TEngines {
     }
     file = std::make_unique<TSQLFileConnection>(dir_ + "/g.abs", "GENERATOR");
     peer.Exec("PRAGMA case_sensitive_like = ON");
+    static const char* const ops[][2] = {{"vx_add", "+"}, {"vx_sub", "-"}, {"vx_mul", "*"}, {"vx_div", "/"}};
+    for (const auto& f : ops)
+      sqlite3_create_function(peer.Handle(), f[0], 4, SQLITE_UTF8, const_cast<char*>(f[1]), Checked, nullptr, nullptr);
+    sqlite3_create_function(peer.Handle(), "vx_neg", 3, SQLITE_UTF8, const_cast<char*>("n"), Checked, nullptr, nullptr);
+    sqlite3_create_function(peer.Handle(), "vx_cast", 3, SQLITE_UTF8, const_cast<char*>("c"), Checked, nullptr, nullptr);
   }
   ~TEngines() {
     file.reset();
@@ -700,6 +749,7 @@ class TGenerator {
     const int kind = r_.Pick(20);
     if (kind == 0) return LargeProduct();
     if (kind <= 2) return SetOperation();
+    if (kind == 3) return BoundQuery();
     st.Members.push_back(kind <= 7 ? Grouped() : Plain());
     Order(st);
     return st;
@@ -1454,6 +1504,242 @@ class TGenerator {
                 InnerFromText(from, where, false) + "))"};
   }
 
+
+ public:
+  // --- integers at their types' limits ---
+
+  struct TBound {
+    TText Text;
+    TIntType Type;
+  };
+
+  static std::string Limits(TIntType t) {
+    auto text = [](__int128 v) {
+      return v == -(static_cast<__int128>(1) << 63) ? std::string("-9223372036854775807 - 1") : std::to_string(static_cast<long long>(v));
+    };
+    return text(t.Low()) + ", " + text(t.High());
+  }
+
+  // An integer expression over the integer columns, typed as this engine types it; SQLite
+  // computes it through the vx_ functions, which fail where the engine's type cannot hold
+  // the result.
+  TBound BoundExpr(int depth) {
+    static const std::vector<std::string> names = {"E", "I", "J", "N", "O", "Q", "R", "A", "B", "K"};
+    if (depth <= 0 || r_.Chance(3)) {
+      if (r_.Chance(4)) {
+        const std::string v = r_.One(BoundValues(r_.One<std::string>({"E", "I", "J", "N", "Q"})));
+        const bool negative = v[0] == '-';
+        const std::string digits = negative ? v.substr(1, v.find(' ') == std::string::npos ? std::string::npos : v.find(' ') - 1) : v;
+        // (an integer literal is an INTEGER below 2147483647, a LARGEINT from there; a sign
+        // negates it in its type)
+        const TIntType t{std::stoull(digits) < 2147483647ull ? 32 : 64, true};
+        return {Same(v.find(' ') != std::string::npos ? "(" + v + ")" : negative ? "(" + v + ")" : v), t};
+      }
+      const TColumn& c = ColumnNamed(r_.One(names));
+      return {ColumnAt(scopes_.size() - 1, {&c}).Text, IntTypeOf(c.Type)};
+    }
+    TBound a = BoundExpr(depth - 1);
+    switch (r_.Pick(6)) {
+      case 0: case 1: {
+        TBound b = BoundExpr(depth - 1);
+        const TIntType t = Common(a.Type, b.Type);
+        const std::string op = a.Type.Signed || b.Type.Signed ? r_.One<std::string>({"+", "-"}) : "+";
+        Note(op == "+" ? "integer limits: sum" : "integer limits: difference");
+        return {{"(" + a.Text.Ours + " " + op + " " + b.Text.Ours + ")",
+                 std::string(op == "+" ? "vx_add(" : "vx_sub(") + a.Text.Theirs + ", " + b.Text.Theirs + ", " + Limits(t) + ")"},
+                t};
+      }
+      case 2: {
+        TBound b = BoundExpr(depth - 1);
+        const TIntType t = Common(a.Type, b.Type);
+        Note("integer limits: product");
+        return {{"(" + a.Text.Ours + " * " + b.Text.Ours + ")", "vx_mul(" + a.Text.Theirs + ", " + b.Text.Theirs + ", " + Limits(t) + ")"}, t};
+      }
+      case 3: {
+        const std::string d = r_.One<std::string>({"2", "3", "-1", "7"});
+        const TIntType t = Common(a.Type, TIntType{32, true});
+        Note("integer limits: quotient");
+        return {{"(" + a.Text.Ours + " / " + d + ")", "vx_div(" + a.Text.Theirs + ", " + d + ", " + Limits(t) + ")"}, t};
+      }
+      case 4: {
+        // (an unsigned type negates in the signed type above it)
+        const TIntType t = a.Type.Signed ? a.Type : TIntType{std::min(64, 2 * a.Type.Bits), true};
+        Note("integer limits: negation");
+        return {{"-(" + a.Text.Ours + ")", "vx_neg(" + a.Text.Theirs + ", " + Limits(t) + ")"}, t};
+      }
+      default: {
+        const TIntType t = IntTypeOf(ColumnNamed(r_.One(names)).Type);
+        Note("integer limits: CAST to an integer type");
+        return {{"CAST(" + a.Text.Ours + " AS " + t.Name() + ")", "vx_cast(" + a.Text.Theirs + ", " + Limits(t) + ")"}, t};
+      }
+    }
+  }
+
+  // Arithmetic on the integer columns, where both sides evaluate the same rows: the select
+  // list of a query over one table or derived table, without TOP, perhaps summed.
+  TStatement BoundQuery() {
+    TStatement st;
+    TSelect s;
+    scopes_.push_back({});
+    s.From = From(scopes_.back(), s.Where, 1, false);
+    const bool sum = r_.Chance(4);
+    for (int i = 0, n = 1 + r_.Pick(3); i < n; ++i) {
+      TBound b = BoundExpr(2);
+      s.Items.push_back(Of(sum ? "SUM(" + b.Text + ")" : b.Text));
+    }
+    if (sum) Note("integer limits: SUM");
+    scopes_.pop_back();
+    NameItems(s);
+    st.Members.push_back(s);
+    return st;
+  }
+
+  // --- changes between queries ---
+
+  // Whether a row's values all fit: ours refuses a value its column's type cannot hold.
+  struct TChange {
+    TText Sql;
+    std::string Table;
+    TText Check;       // a query SQLite fails on when ours must refuse the change
+    int FirstKey = 0;  // of the rows an INSERT ... VALUES adds
+  };
+
+  // An INSERT, UPDATE, DELETE or ALTER TABLE on one of the tables.
+  TChange Change() {
+    shapes_.clear();
+    scopes_.clear();
+    TChange c;
+    c.Table = Table();
+    const std::string& t = c.Table;
+    std::vector<std::pair<std::string, std::string>>& extra = extra_[t];
+    const int kind = r_.Pick(extra.empty() ? 8 : 10);
+    if (kind <= 1) {
+      // INSERT ... VALUES, sometimes a value past its column's type.
+      std::vector<const TColumn*> columns = {&kColumns[0]};
+      for (const TColumn& col : kColumns)
+        if (&col != &kColumns[0] && r_.Chance(2)) columns.push_back(&col);
+      const int rows = 1 + r_.Pick(2);
+      bool past = false;
+      TText values;
+      for (int k = 0; k < rows; ++k) {
+        values = values + (k ? ", (" : "(");
+        const int key = ++rows_[t];
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+          TText v = Value(r_, *columns[i], key);
+          if (columns[i]->Kind == TKind::Bound && r_.Chance(6)) {
+            const TIntType type = IntTypeOf(columns[i]->Type);
+            v = Same(r_.Chance(2) || !type.Signed && type.Bits == 32 ? std::to_string(static_cast<long long>(type.High() + 1))
+                                                                     : std::to_string(static_cast<long long>(type.Low() - 1)));
+            if (type.Bits == 64) v = Same("9223372036854775807");
+            else past = true;
+          }
+          values = values + (i ? ", " : "") + v;
+        }
+        values = values + ")";
+      }
+      std::string names;
+      for (std::size_t i = 0; i < columns.size(); ++i) names += (i ? ", " : "") + std::string(columns[i]->Name);
+      c.Sql = "INSERT INTO " + t + " (" + names + ") VALUES " + values;
+      if (past) c.Check = Same("past");
+      c.FirstKey = rows_[t] - rows + 1;
+      Note(past ? "statement: INSERT VALUES, a value past its column's type" : "statement: INSERT VALUES");
+    } else if (kind == 2) {
+      // INSERT ... SELECT from another table (or the same), keys moved past the rows there.
+      const std::string from = Table();
+      std::vector<std::string> names = {"K", "A"};
+      for (const char* n : {"B", "S", "E", "I", "N", "F"})
+        if (r_.Chance(2)) names.push_back(n);
+      std::string list, select;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        list += (i ? ", " : "") + names[i];
+        select += (i ? ", " : "") + (names[i] == "K" ? "s.K + " + std::to_string(100 + (rows_[t] += 20)) : "s." + names[i]);
+      }
+      scopes_.push_back({});
+      scopes_.back().Refs.push_back({from, "s"});
+      TText where = r_.Chance(2) ? " WHERE " + Condition(1) : TText();
+      scopes_.pop_back();
+      const bool parenthesised = r_.Chance(3);
+      c.Sql = "INSERT INTO " + t + " (" + list + ") " + TText{parenthesised ? "(" : "", ""} + "SELECT " + select + " FROM " + from +
+              " s" + where + TText{parenthesised ? ")" : "", ""};
+      Note("statement: INSERT SELECT");
+    } else if (kind <= 4) {
+      // UPDATE, the values perhaps past their column's type (then ours refuses it whole).
+      scopes_.push_back({});
+      scopes_.back().Refs.push_back({t, ""});
+      std::vector<std::string> sets;
+      TText set, check;
+      const TColumn& target = ColumnNamed(r_.One<std::string>({"E", "I", "J", "N", "O", "Q", "R", "A", "B"}));
+      TBound b = BoundExpr(1);
+      const TIntType type = IntTypeOf(target.Type);
+      set = std::string(target.Name) + " = " + TText{b.Text.Ours, b.Text.Theirs};
+      check = "vx_cast(" + b.Text + ", " + Limits(type) + ")";
+      if (r_.Chance(3)) {
+        set = set + ", S = " + Quoted(r_.One(kWords));
+      }
+      if (r_.Chance(4)) {
+        // A row value from a subquery (the first row, NULLs for none: an aggregate gives one).
+        set = Same("(A, B) = (SELECT MAX(u.A), MIN(u.B) FROM " + Table() + " u WHERE u.K = " + t + ".K)");
+        check = Same("1");
+        Note("statement: UPDATE SET a row from a subquery");
+      }
+      TText where = r_.Chance(4) ? TText() : " WHERE " + Condition(1);
+      scopes_.pop_back();
+      c.Sql = "UPDATE " + t + " SET " + set + where;
+      c.Check = "SELECT " + check + " FROM " + t + where;
+      Note("statement: UPDATE");
+    } else if (kind <= 6) {
+      scopes_.push_back({});
+      scopes_.back().Refs.push_back({t, r_.Chance(2) ? "x" : ""});
+      const std::string alias = scopes_.back().Refs[0].Alias;
+      TText where = " WHERE " + Condition(1);
+      scopes_.pop_back();
+      c.Sql = "DELETE FROM " + t + (alias.empty() ? TText() : TText{" " + alias, " AS " + alias}) + where;
+      Note(alias.empty() ? "statement: DELETE" : "statement: DELETE under an alias");
+    } else if (kind == 7 || extra.size() < 1) {
+      const std::string name = "Z" + std::to_string(columnCount_++);
+      const std::string type = r_.One<std::string>({"INTEGER", "SMALLINT", "VARCHAR(8)"});
+      c.Sql = {"ALTER TABLE " + t + " ADD (" + name + " " + type + ")", "ALTER TABLE " + t + " ADD COLUMN " + name + " " + type};
+      extra.push_back({name, type});
+      Note("statement: ALTER TABLE ADD");
+    } else {
+      auto& column = extra[static_cast<std::size_t>(r_.Pick(static_cast<int>(extra.size())))];
+      const int what = r_.Pick(4);
+      if (what == 0) {
+        const std::string name = "Z" + std::to_string(columnCount_++);
+        c.Sql = {"ALTER TABLE " + t + " RENAME " + column.first + " TO " + name,
+                 "ALTER TABLE " + t + " RENAME COLUMN " + column.first + " TO " + name};
+        column.first = name;
+        Note("statement: ALTER TABLE RENAME a column");
+      } else if (what == 1) {
+        c.Sql = {"ALTER TABLE " + t + " DROP (" + column.first + ")", "ALTER TABLE " + t + " DROP COLUMN " + column.first};
+        extra.erase(extra.begin() + (&column - &extra[0]));
+        Note("statement: ALTER TABLE DROP");
+      } else if (what == 2) {
+        // A wider type keeps the values (SQLite keeps its own).
+        const std::string type = column.second == "VARCHAR(8)" ? "VARCHAR(20)" : r_.One<std::string>({"LARGEINT", "INTEGER", "DATE"});
+        c.Sql = {"ALTER TABLE " + t + " MODIFY (" + column.first + " " + type + ")", ""};
+        if (column.second == "SMALLINT" && type == "INTEGER") column.second = type;
+        else if (type != "INTEGER") column.second = type;
+        Note(type == "DATE" ? "statement: ALTER TABLE MODIFY an integer column to DATE" : "statement: ALTER TABLE MODIFY to a wider type");
+      } else {
+        const std::string value = column.second == "VARCHAR(8)" ? "S" : column.second == "DATE" ? "NULL" : "A + 1";
+        c.Sql = Same("UPDATE " + t + " SET " + column.first + " = " + value);
+        Note("statement: UPDATE an added column");
+      }
+    }
+    return c;
+  }
+
+  // The table's rows in a form both show alike.
+  TText Contents(const std::string& t) {
+    TText cols = Same("K, A, B, C, U, F, Y, S, W, M, X, G, E, I, J, N, O, Q, R, ") +
+                 TText{"EXTRACT(DAY FROM D), EXTRACT(SECOND FROM H), CASE WHEN L = TRUE THEN 1 WHEN L = FALSE THEN 0 END",
+                       "CAST(strftime('%d', D) AS INTEGER), CAST(strftime('%S', H) AS INTEGER), L"};
+    for (const auto& [name, type] : extra_[t])
+      cols = cols + ", " + (type == "DATE" ? "CASE WHEN " + name + " IS NULL THEN 1 ELSE 0 END" : name);
+    return "SELECT " + cols + " FROM " + t;
+  }
+
   // --- FROM ---
 
   // The FROM of a top-level query: up to five tables, some repeated under aliases, joined by
@@ -1505,6 +1791,7 @@ class TGenerator {
     TText from = scope.Refs[0].Text();
     // (An ON condition does not reach the tables before a CROSS JOIN here: refused.)
     int linkable = 0;
+    bool rightOrFull = false;
     for (int i = 1; i < count; ++i) {
       const TRef ref = scope.Refs[static_cast<std::size_t>(i)];
       const TRef other = scope.Refs[static_cast<std::size_t>(linkable + r_.Pick(i - linkable))];
@@ -1516,6 +1803,7 @@ class TGenerator {
                                                       "RIGHT OUTER JOIN", "FULL JOIN", "FULL OUTER JOIN", "CROSS JOIN"});
         Note("joined_table: " + kind + (kind.find("JOIN") == 0 ? " (inner)" : ""));
         if (kind.find("LEFT") == 0 || kind.find("RIGHT") == 0 || kind.find("FULL") == 0) scope.Outer = true;
+        rightOrFull = rightOrFull || kind.find("RIGHT") == 0 || kind.find("FULL") == 0;
         if (kind == "CROSS JOIN") {
           from = from + " CROSS JOIN " + ref.Text();
           if (!crossAllowed) where.push_back(link(ref, other));
@@ -1537,8 +1825,9 @@ class TGenerator {
           on = on + " AND " + one.Name() + "." + (one.Has("B") ? "B" : "A") + " > 0";
           Note("joined_table: ON with a condition on one table");
         }
-        if (r_.Chance(8) && scopes_.size() < 3) {
-          // A subquery in ON, reading the two tables it joins.
+        if (r_.Chance(8) && scopes_.size() < 3 && !rightOrFull) {
+          // A subquery in ON, reading the two tables it joins. (Not after a RIGHT or FULL
+          // join: SQLite refuses some, "ON clause references tables to its right".)
           std::vector<TRef> refs = {other, ref};
           scopes_.back().Hidden = scopes_.back().Refs;
           std::swap(scopes_.back().Refs, refs);
@@ -1956,6 +2245,8 @@ class TGenerator {
   std::size_t minOuter_ = 0;  // the outermost query level a subquery being made may read
   int derivedDepth_ = 0;      // derived tables being made, one in another
   bool fellBack_ = false;     // ColumnAt found no column of the level asked for
+  int columnCount_ = 0;       // for the names of added columns
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> extra_;  // added columns (name, type)
   int derivedCount_ = 0;      // for their aliases
   bool baseOnly_ = false;     // FROM lists of tables only (members of a derived set operation)
   std::set<std::string> shapes_;
@@ -2087,6 +2378,48 @@ struct TTotals {
   std::map<std::string, long> Shapes;
 };
 
+// A change between queries: ours must refuse it where a value does not fit its column's type
+// (SQLite stores it; it is not run there), and otherwise run it as SQLite does; then the
+// table reads the same on all three.
+void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals) {
+  const auto c = g.Change();
+  ++totals.Compared;
+  for (const std::string& shape : g.Shapes()) ++totals.Shapes[shape];
+  bool refuse = c.Check.Theirs == "past";
+  if (!refuse && !c.Check.Theirs.empty()) {
+    Rows rows;
+    std::string error;
+    refuse = !e.peer.TryQuery(c.Check.Theirs, rows, error);
+  }
+  const std::string memory = e.RunMemory(c.Sql.Ours), file = e.RunFile(c.Sql.Ours);
+  std::string peer = "-";
+  auto failed = [](const std::string& answer) { return answer.rfind("error", 0) == 0; };
+  if (!refuse && !c.Sql.Theirs.empty()) {
+    char* error = nullptr;
+    e.peer.Exec("SAVEPOINT change");
+    if (sqlite3_exec(e.peer.Handle(), c.Sql.Theirs.c_str(), nullptr, nullptr, &error) != SQLITE_OK) peer = std::string("error ") + (error ? error : "");
+    sqlite3_free(error);
+    // Where ours refused it, SQLite takes it back too: the tables stay alike for what follows.
+    if (failed(memory) && !failed(peer)) e.peer.Exec("ROLLBACK TO change");
+    e.peer.Exec("RELEASE change");
+  }
+  const TText contents = g.Contents(c.Table);
+  Rows peerRows, ours = Split(e.RunMemory(contents.Ours)), oursFile = Split(e.RunFile(contents.Ours));
+  std::string peerError;
+  if (!e.peer.TryQuery(contents.Theirs, peerRows, peerError)) peerRows = {"error " + peerError};
+  for (Rows* rows : {&ours, &oursFile, &peerRows}) std::sort(rows->begin(), rows->end());
+  const bool agree = failed(memory) == (refuse || failed(peer)) && failed(file) == failed(memory) && ours == peerRows && oursFile == peerRows;
+  // Rows ours stored though a value did not fit go again, on all three.
+  if (refuse && c.FirstKey > 0 && !(failed(memory) && failed(file)))
+    e.Exec(Same("DELETE FROM " + c.Table + " WHERE K >= " + std::to_string(c.FirstKey)));
+  if (agree) return;
+  ++totals.Mismatches;
+  ADD_FAILURE() << "seed " << seed << ", before statement " << n << ": " << c.Sql.Ours << "\n  SQLite: " << c.Sql.Theirs
+                << (refuse ? " (not run: ours must refuse it)" : "") << "\n    memory: " << memory << "\n    file: " << file
+                << "\n    SQLite: " << peer << "\n  then " << contents.Ours << "\n    memory:" << Shown(ours) << "\n    file:" << Shown(oursFile)
+                << "\n    SQLite:" << Shown(peerRows);
+}
+
 // Runs `queries` statements of one seed; mismatches are test failures (the first few in
 // full, the first of them cut down).
 void RunSeed(unsigned seed, int queries, bool everyInFull, TTotals& totals) {
@@ -2095,6 +2428,7 @@ void RunSeed(unsigned seed, int queries, bool everyInFull, TTotals& totals) {
   ASSERT_TRUE(g.MakeTables(e)) << "seed " << seed;
   int reported = 0;
   for (int n = 1; n <= queries; ++n) {
+    if (g.Random().Chance(8)) RunChange(seed, n, e, g, totals);
     const TStatement st = g.Statement();
     if (std::getenv("VORLIX_QUERY_TRACE") != nullptr) std::fprintf(stderr, "%u/%d %s\n", seed, n, Render(st).Ours.c_str());
     const TAnswers a = Answers(e, st);
