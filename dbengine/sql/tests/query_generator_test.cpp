@@ -1,18 +1,45 @@
-// A random query generator: whole SELECT statements from a small grammar, run on the in-memory
-// database and on a database file and compared with SQLite over the same tables. The grammar
-// covers scopes (correlated subqueries one and two levels deep in the select list, WHERE,
-// HAVING, IN and EXISTS, over the same table outside and inside, under its own name and under
-// aliases), comma and explicit joins of up to five tables, self-joins, grouping with HAVING,
-// DISTINCT, TOP, set operations, CASE and the functions, over a column of every type family
-// with NULLs; and COUNT(*) over cross products of more than 2^31 rows, which SQLite is asked
-// as the product of the counts of the joined tables.
+// A random query generator: whole statements from the dialect's grammar, run on the in-memory
+// database and on a database file and compared with SQLite over the same tables. It is built
+// around a production table (Productions()): each rule it makes (a derived table in FROM at
+// any depth, grouped or a set operation, joined; a subquery wherever one may stand; a name
+// qualified or not, resolved in its own query or one, two or three levels out; an alias named
+// like another table or like an alias of a query around; an aggregate beside a column of a
+// query around; integer columns at their types' limits; INSERT, UPDATE, DELETE and ALTER TABLE
+// between the queries, compared by the table's rows after them) is counted in the statements
+// that hold it, and the CI seeds must make every one. Integer arithmetic is computed for
+// SQLite by vx_ functions in the type this engine computes it in, so a result that type
+// cannot hold fails on both sides (a failure on both sides agrees).
 //
 // Each seed makes its own tables and queries (TRandom is ours, so a seed means the same
 // queries on every machine). CI runs the seeds of kCiSeeds; query_generator.sh runs any
 // others (VORLIX_QUERY_SEEDS="1-500" or "3,17", VORLIX_QUERY_COUNT queries a seed) and
-// prints how many queries were compared and how often each shape came up. On a mismatch the
-// test prints the seed, the statement in both dialects, the three answers, the statement cut
-// down to what still fails, and the tables it reads.
+// prints how many statements were compared and how often each production came up. On a
+// mismatch the test prints the seed, the statement in both dialects, the three answers, the
+// statement cut down to what still fails, and the tables it reads.
+//
+// Productions of the grammar it never makes, and why:
+//  - a column list after a derived table's alias ((SELECT ...) AS d (x, y)): the table
+//    reference takes only an alias after a derived table; such a list is refused here.
+//  - EXCEPT ALL, INTERSECT ALL and CORRESPONDING [BY]: SQLite has none of them, and no
+//    statement of its means the same for every input.
+//  - a parenthesised query primary ((SELECT ...) UNION (SELECT ...)), and a set operation
+//    in parentheses inside a derived table: SQLite refuses both forms.
+//  - NATURAL JOIN: over these tables (the same columns, NULLs in most) it joins on every
+//    column; what it means for a column read unqualified afterwards differs between the two.
+//  - USING after the first join: its left side is then a join, which has no table name to
+//    read the column under here.
+//  - a subquery that reads a column of a query around in a derived table's FROM (LATERAL):
+//    a derived table reads no query around it in this dialect.
+//  - ROWNUM, RAND, SYSDATE, NOW, CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP and
+//    LASTAUTOINC: their values are not the same from run to run or side to side.
+//  - TODATE, TOSTRING and MIMETOBIN, and the trigonometric and logarithmic functions: SQLite
+//    has no match for their formats and rounding.
+//  - DISTINCT inside SUM, AVG, MIN or MAX: it is kept on the node and not used here.
+//  - integer arithmetic on the limits of a type in WHERE, in a derived table or beside TOP:
+//    each side evaluates it over other rows (SQLite stops at its LIMIT and skips what it does
+//    not read), so only one of them would meet the overflow.
+//  - a difference of two unsigned integers: the dialect computes A - B as A plus the
+//    negation of B, which moves an unsigned B into the signed type above it.
 //
 // The generator only builds what both dialects mean alike. Where they do not meet:
 //  - null comparison: a comparison with a NULL operand is false here, NULL in SQLite; NOT is
@@ -35,10 +62,12 @@
 //    pinyin), by bytes in SQLite; compared and ordered texts are lower-case ASCII, and a
 //    result whose texts mix cases, or hold GUIDs or numbers as text, is compared as a
 //    multiset, never in order.
-//  - integer width: arithmetic keeps the column's type here (INTEGER sums wrap at 32 bits and
-//    products past them are refused, an unsigned type negates in the signed type above it),
-//    64 bits in SQLite: arithmetic reads small signed columns only, with small constants;
-//    LARGEINT and WORD are compared, shown and summed.
+//  - integer width: arithmetic is computed in the operands' common type here (the wider of
+//    one sign, the signed type that holds both of a signed and an unsigned one; an unsigned
+//    type negates in the signed type above it), and a result past it is refused; 64 bits in
+//    SQLite: general arithmetic reads small signed columns with small constants, and the
+//    columns at their types' limits (E, I, J, N, O, Q, R) are computed for SQLite through
+//    the vx_ functions, which fail where ours must.
 //  - CURRENCY keeps four decimals through arithmetic here: what divides or multiplies it is
 //    cast to FLOAT.
 //  - CAST to INTEGER: INTEGER is 32 bits here and a value past it is refused, 64 bits in
@@ -75,9 +104,7 @@
 //    expression (it is written 0 + (SELECT ...));
 //  - an ON condition naming a table before a CROSS JOIN (refused as not found or not
 //    applicable);
-//  - an IN subquery whose column is the outer query's;
-//  - a subquery two levels down that reads the outermost query (refused as a search
-//    condition that is not applicable): a subquery reads the query right around it.
+//  - an IN subquery whose column is the outer query's.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -2374,7 +2401,7 @@ std::string Report(unsigned seed, int n, const TStatement& st, const TAnswers& a
 }
 
 struct TTotals {
-  long Compared = 0, Mismatches = 0, Known = 0;
+  long Compared = 0, Mismatches = 0, Known = 0, Skipped = 0;
   std::map<std::string, long> Shapes;
 };
 
@@ -2391,7 +2418,19 @@ void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals
     std::string error;
     refuse = !e.peer.TryQuery(c.Check.Theirs, rows, error);
   }
+  // (in a transaction, so that a change ours should have refused is taken back after it is
+  // reported, and the tables stay alike for what follows)
+  // (ALTER TABLE is not run in a transaction)
+  const bool transaction = c.Sql.Ours.rfind("ALTER", 0) != 0;
+  if (transaction) {
+    e.RunMemory("START TRANSACTION");
+    e.RunFile("START TRANSACTION");
+  }
   const std::string memory = e.RunMemory(c.Sql.Ours), file = e.RunFile(c.Sql.Ours);
+  if (transaction) {
+    e.RunMemory(refuse ? "ROLLBACK" : "COMMIT");
+    e.RunFile(refuse ? "ROLLBACK" : "COMMIT");
+  }
   std::string peer = "-";
   auto failed = [](const std::string& answer) { return answer.rfind("error", 0) == 0; };
   if (!refuse && !c.Sql.Theirs.empty()) {
@@ -2409,9 +2448,6 @@ void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals
   if (!e.peer.TryQuery(contents.Theirs, peerRows, peerError)) peerRows = {"error " + peerError};
   for (Rows* rows : {&ours, &oursFile, &peerRows}) std::sort(rows->begin(), rows->end());
   const bool agree = failed(memory) == (refuse || failed(peer)) && failed(file) == failed(memory) && ours == peerRows && oursFile == peerRows;
-  // Rows ours stored though a value did not fit go again, on all three.
-  if (refuse && c.FirstKey > 0 && !(failed(memory) && failed(file)))
-    e.Exec(Same("DELETE FROM " + c.Table + " WHERE K >= " + std::to_string(c.FirstKey)));
   if (agree) return;
   ++totals.Mismatches;
   ADD_FAILURE() << "seed " << seed << ", before statement " << n << ": " << c.Sql.Ours << "\n  SQLite: " << c.Sql.Theirs
@@ -2433,6 +2469,13 @@ void RunSeed(unsigned seed, int queries, bool everyInFull, TTotals& totals) {
     if (std::getenv("VORLIX_QUERY_TRACE") != nullptr) std::fprintf(stderr, "%u/%d %s\n", seed, n, Render(st).Ours.c_str());
     const TAnswers a = Answers(e, st);
     if (a.PeerRefused) {
+      // (SQLite's own limits: its parser's depth, and ON clauses past RIGHT and FULL joins it
+      // has flattened)
+      if (a.PeerError.find("parser stack overflow") != std::string::npos ||
+          a.PeerError.find("ON clause references tables to its right") != std::string::npos) {
+        ++totals.Skipped;
+        continue;
+      }
       ADD_FAILURE() << "the generator made a statement SQLite refuses: " << Report(seed, n, st, a);
       continue;
     }
@@ -2499,6 +2542,7 @@ TEST(QueryGenerator, AgreesWithSQLiteOnBothBackEnds) {
   std::printf("compared %ld generated statements over %zu seeds (each on MEMORY, a database file and SQLite); "
               "%ld disagreed, besides %ld known disagreements of faults not yet mended\n",
               totals.Compared, seeds.size(), totals.Mismatches, totals.Known);
+  if (totals.Skipped) std::printf("(%ld statements past what SQLite parses were left out)\n", totals.Skipped);
   std::vector<std::string> never;
   for (const std::string& production : Productions()) {
     const auto found = totals.Shapes.find(production);
