@@ -898,7 +898,8 @@ class TGenerator {
         e.Text = {"TIMESTAMP '" + v + "'", "'" + v + "'"};
         break;
       }
-      case TKind::Bool: e.Text = r_.Chance(2) ? TText{"TRUE", "1"} : TText{"FALSE", "0"}; break;
+      // (TRUE = TRUE reads TRUE as a whole condition here: a Boolean value that is no literal)
+      case TKind::Bool: e.Text = r_.Chance(2) ? TText{"CASE WHEN 1 = 1 THEN TRUE END", "1"} : TText{"CASE WHEN 1 = 1 THEN FALSE END", "0"}; break;
       case TKind::Guid: e.Text = Quoted(r_.One(kGuids)); break;
       case TKind::Bound: e.Text = Same(std::to_string(r_.Pick(5))); break;
       default: e.Text = Quoted(r_.One(kWords)); break;
