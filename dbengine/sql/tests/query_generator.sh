@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the random query generator over any seeds and prints how many statements it compared
-# with SQLite (on MEMORY and on a database file) and how often each shape came up.
+# with SQLite (on MEMORY and on a database file) and how often each production of the
+# grammar came up (0 for one no run made).
 #
 #   dbengine/sql/tests/query_generator.sh SEEDS [STATEMENTS_PER_SEED]
 #
@@ -12,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../../.."
 
 if [ $# -lt 1 ]; then
-  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 seeds=$1

@@ -1,18 +1,45 @@
-// A random query generator: whole SELECT statements from a small grammar, run on the in-memory
-// database and on a database file and compared with SQLite over the same tables. The grammar
-// covers scopes (correlated subqueries one and two levels deep in the select list, WHERE,
-// HAVING, IN and EXISTS, over the same table outside and inside, under its own name and under
-// aliases), comma and explicit joins of up to five tables, self-joins, grouping with HAVING,
-// DISTINCT, TOP, set operations, CASE and the functions, over a column of every type family
-// with NULLs; and COUNT(*) over cross products of more than 2^31 rows, which SQLite is asked
-// as the product of the counts of the joined tables.
+// A random query generator: whole statements from the dialect's grammar, run on the in-memory
+// database and on a database file and compared with SQLite over the same tables. It is built
+// around a production table (Productions()): each rule it makes (a derived table in FROM at
+// any depth, grouped or a set operation, joined; a subquery wherever one may stand; a name
+// qualified or not, resolved in its own query or one, two or three levels out; an alias named
+// like another table or like an alias of a query around; an aggregate beside a column of a
+// query around; integer columns at their types' limits; INSERT, UPDATE, DELETE and ALTER TABLE
+// between the queries, compared by the table's rows after them) is counted in the statements
+// that hold it, and the CI seeds must make every one. Integer arithmetic is computed for
+// SQLite by vx_ functions in the type this engine computes it in, so a result that type
+// cannot hold fails on both sides (a failure on both sides agrees).
 //
 // Each seed makes its own tables and queries (TRandom is ours, so a seed means the same
 // queries on every machine). CI runs the seeds of kCiSeeds; query_generator.sh runs any
 // others (VORLIX_QUERY_SEEDS="1-500" or "3,17", VORLIX_QUERY_COUNT queries a seed) and
-// prints how many queries were compared and how often each shape came up. On a mismatch the
-// test prints the seed, the statement in both dialects, the three answers, the statement cut
-// down to what still fails, and the tables it reads.
+// prints how many statements were compared and how often each production came up. On a
+// mismatch the test prints the seed, the statement in both dialects, the three answers, the
+// statement cut down to what still fails, and the tables it reads.
+//
+// Productions of the grammar it never makes, and why:
+//  - a column list after a derived table's alias ((SELECT ...) AS d (x, y)): the table
+//    reference takes only an alias after a derived table; such a list is refused here.
+//  - EXCEPT ALL, INTERSECT ALL and CORRESPONDING [BY]: SQLite has none of them, and no
+//    statement of its means the same for every input.
+//  - a parenthesised query primary ((SELECT ...) UNION (SELECT ...)), and a set operation
+//    in parentheses inside a derived table: SQLite refuses both forms.
+//  - NATURAL JOIN: over these tables (the same columns, NULLs in most) it joins on every
+//    column; what it means for a column read unqualified afterwards differs between the two.
+//  - USING after the first join: its left side is then a join, which has no table name to
+//    read the column under here.
+//  - a subquery that reads a column of a query around in a derived table's FROM (LATERAL):
+//    a derived table reads no query around it in this dialect.
+//  - ROWNUM, RAND, SYSDATE, NOW, CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP and
+//    LASTAUTOINC: their values are not the same from run to run or side to side.
+//  - TODATE, TOSTRING and MIMETOBIN, and the trigonometric and logarithmic functions: SQLite
+//    has no match for their formats and rounding.
+//  - DISTINCT inside SUM, AVG, MIN or MAX: it is kept on the node and not used here.
+//  - integer arithmetic on the limits of a type in WHERE, in a derived table or beside TOP:
+//    each side evaluates it over other rows (SQLite stops at its LIMIT and skips what it does
+//    not read), so only one of them would meet the overflow.
+//  - a difference of two unsigned integers: the dialect computes A - B as A plus the
+//    negation of B, which moves an unsigned B into the signed type above it.
 //
 // The generator only builds what both dialects mean alike. Where they do not meet:
 //  - null comparison: a comparison with a NULL operand is false here, NULL in SQLite; NOT is
@@ -35,10 +62,12 @@
 //    pinyin), by bytes in SQLite; compared and ordered texts are lower-case ASCII, and a
 //    result whose texts mix cases, or hold GUIDs or numbers as text, is compared as a
 //    multiset, never in order.
-//  - integer width: arithmetic keeps the column's type here (INTEGER sums wrap at 32 bits and
-//    products past them are refused, an unsigned type negates in the signed type above it),
-//    64 bits in SQLite: arithmetic reads small signed columns only, with small constants;
-//    LARGEINT and WORD are compared, shown and summed.
+//  - integer width: arithmetic is computed in the operands' common type here (the wider of
+//    one sign, the signed type that holds both of a signed and an unsigned one; an unsigned
+//    type negates in the signed type above it), and a result past it is refused; 64 bits in
+//    SQLite: general arithmetic reads small signed columns with small constants, and the
+//    columns at their types' limits (E, I, J, N, O, Q, R) are computed for SQLite through
+//    the vx_ functions, which fail where ours must.
 //  - CURRENCY keeps four decimals through arithmetic here: what divides or multiplies it is
 //    cast to FLOAT.
 //  - CAST to INTEGER: INTEGER is 32 bits here and a value past it is refused, 64 bits in
@@ -75,9 +104,7 @@
 //    expression (it is written 0 + (SELECT ...));
 //  - an ON condition naming a table before a CROSS JOIN (refused as not found or not
 //    applicable);
-//  - an IN subquery whose column is the outer query's;
-//  - a subquery two levels down that reads the outermost query (refused as a search
-//    condition that is not applicable): a subquery reads the query right around it.
+//  - an IN subquery whose column is the outer query's.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -123,6 +150,147 @@ constexpr int kCiQueries = 50;
 constexpr int kCiQueries = 400;
 #endif
 
+// The grammar's productions the generator makes, named after the rule that makes them; each
+// is counted in the statements that hold it. Those it never makes are listed at the top of
+// this file with the reason.
+const std::vector<std::string>& Productions() {
+  static const std::vector<std::string> all = {
+    "query_expression: UNION",
+    "query_expression: UNION ALL",
+    "query_expression: EXCEPT",
+    "query_expression: INTERSECT",
+    "query_expression: ORDER BY",
+    "query_expression: ORDER BY a memo expression",
+    "select: DISTINCT",
+    "select: TOP",
+    "select: GROUP BY",
+    "select: GROUP BY an alias of a memo expression",
+    "select: HAVING",
+    "from_list: 2 table references",
+    "from_list: 3 table references",
+    "from_list: 4 table references",
+    "from_list: 5 table references",
+    "table_ref: table",
+    "table_ref: table alias",
+    "table_ref: table AS alias",
+    "table_ref: a table twice under aliases (self-join)",
+    "table_ref: alias named like another table",
+    "table_ref: derived table",
+    "table_ref: derived table in a derived table",
+    "table_ref: derived table three deep",
+    "table_ref: derived table alias",
+    "table_ref: derived table AS alias",
+    "table_ref: derived table without an alias",
+    "derived table: UNION",
+    "derived table: UNION ALL",
+    "derived table: EXCEPT",
+    "derived table: MINUS",
+    "derived table: INTERSECT",
+    "derived table: grouped",
+    "derived table: DISTINCT",
+    "derived table: a column from another column",
+    "joined_table: JOIN (inner)",
+    "joined_table: INNER JOIN",
+    "joined_table: LEFT JOIN",
+    "joined_table: LEFT OUTER JOIN",
+    "joined_table: RIGHT JOIN",
+    "joined_table: RIGHT OUTER JOIN",
+    "joined_table: FULL JOIN",
+    "joined_table: FULL OUTER JOIN",
+    "joined_table: CROSS JOIN",
+    "joined_table: USING",
+    "joined_table: ON with a condition on one table",
+    "joined_table: a join of a derived table",
+    "joined_table: subquery in ON",
+    "column ref: qualified, same query",
+    "column ref: unqualified, same query",
+    "column ref: qualified, resolved one level out",
+    "column ref: unqualified, resolved one level out",
+    "column ref: qualified, resolved two levels out",
+    "column ref: unqualified, resolved two levels out",
+    "column ref: qualified, resolved three levels out",
+    "column ref: a derived table's column",
+    "column ref: qualifier an alias named like a table",
+    "subquery: scalar",
+    "subquery: in the select list",
+    "subquery: in the select list of a grouped query",
+    "subquery: in HAVING",
+    "subquery: FROM a derived table",
+    "subquery: a table of a query around, under its own name",
+    "subquery: a table of a query around, under an alias",
+    "subquery: alias named like a table or alias of a query around",
+    "subquery: an aggregate beside a column of a query around",
+    "predicate: comparison with a scalar subquery",
+    "predicate: scalar subquery on the left",
+    "predicate: EXISTS subquery",
+    "predicate: IN subquery",
+    "predicate: IN value list",
+    "predicate: BETWEEN",
+    "predicate: LIKE",
+    "predicate: quantified comparison ANY",
+    "predicate: quantified comparison SOME",
+    "predicate: quantified comparison ALL",
+    "predicate: comparison with a DATE, TIME or TIMESTAMP literal",
+    "predicate: BOOLEAN column = TRUE / FALSE",
+    "predicate: a BOOLEAN column as a condition",
+    "predicate: NOT over a parenthesised condition",
+    "predicate: comparison of an integer column at its type's limits",
+    "boolean test: IS TRUE",
+    "boolean test: IS NOT FALSE",
+    "boolean test: IS FALSE",
+    "boolean test: IS NOT TRUE",
+    "boolean test: IS UNKNOWN",
+    "boolean test: IS NOT UNKNOWN",
+    "value: arithmetic",
+    "value: concatenation",
+    "value: searched CASE",
+    "value: simple CASE",
+    "value: a memo expression",
+    "value: a GUID column",
+    "value: LENGTH of a BLOB column",
+    "aggregate: COUNT DISTINCT",
+    "aggregate: COUNT(*) of a product past 2^31 rows",
+    "function: ABS",
+    "function: CAST",
+    "function: COALESCE",
+    "function: EXTRACT",
+    "function: LENGTH",
+    "function: POSITION",
+    "function: POWER",
+    "function: SUBSTRING",
+    "function: FLOOR",
+    "function: CEIL",
+    "function: ROUND",
+    "function: SIGN",
+    "function: UPPER",
+    "function: LOWER",
+    "function: TRIM",
+    "function: LTRIM",
+    "function: RTRIM",
+    "integer limits: sum",
+    "integer limits: difference",
+    "integer limits: product",
+    "integer limits: quotient",
+    "integer limits: negation",
+    "integer limits: CAST to an integer type",
+    "integer limits: SUM",
+    "statement: INSERT VALUES",
+    "statement: INSERT VALUES, a value past its column's type",
+    "statement: INSERT SELECT",
+    "statement: UPDATE",
+    "statement: UPDATE SET a row from a subquery",
+    "statement: DELETE",
+    "statement: DELETE under an alias",
+    "statement: ALTER TABLE ADD",
+    "statement: ALTER TABLE RENAME a column",
+    "statement: ALTER TABLE DROP",
+    "statement: ALTER TABLE MODIFY an integer column to DATE",
+    "statement: ALTER TABLE MODIFY to a wider type",
+    "statement: UPDATE an added column",
+  };
+  return all;
+}
+
 // SplitMix64: small, and the same sequence on every compiler and library.
 class TRandom {
  public:
@@ -162,7 +330,9 @@ TText operator+(const std::string& a, const TText& b) { return {a + b.Ours, a + 
 // The tables: T1..T5 of one layout (so that any two join, and a subquery may read any of
 // them), a few rows each with NULLs and repeats; BIG of 1,300 rows for large products.
 
-enum class TKind { Int, Real, Text, Date, Time, Stamp, Bool, Blob, Guid };
+// Bound: an integer column that holds its type's limits; only the integer-bounds
+// statements do arithmetic on it (where each side evaluates the same rows).
+enum class TKind { Int, Real, Text, Date, Time, Stamp, Bool, Blob, Guid, Bound };
 
 struct TColumn {
   const char* Name;
@@ -190,6 +360,13 @@ const std::vector<TColumn> kColumns = {
     {"L", "BOOLEAN", "INTEGER", TKind::Bool, false, false},
     {"X", "BLOB", "TEXT", TKind::Blob, false, true},
     {"G", "GUID", "TEXT", TKind::Guid, false, false},
+    {"E", "SMALLINT", "INTEGER", TKind::Bound, false, false},
+    {"I", "INTEGER", "INTEGER", TKind::Bound, false, false},
+    {"J", "LARGEINT", "INTEGER", TKind::Bound, false, false},
+    {"N", "WORD", "INTEGER", TKind::Bound, false, false},
+    {"O", "BYTE", "INTEGER", TKind::Bound, false, false},
+    {"Q", "CARDINAL", "INTEGER", TKind::Bound, false, false},
+    {"R", "SHORTINT", "INTEGER", TKind::Bound, false, false},
 };
 
 const TColumn& ColumnNamed(const std::string& name) {
@@ -197,6 +374,55 @@ const TColumn& ColumnNamed(const std::string& name) {
     if (name == c.Name) return c;
   return kColumns[0];
 }
+
+// An integer type of this engine: its width and sign, and the values it holds.
+struct TIntType {
+  int Bits = 32;
+  bool Signed = true;
+  __int128 Low() const { return Signed ? -(static_cast<__int128>(1) << (Bits - 1)) : 0; }
+  __int128 High() const { return Signed ? (static_cast<__int128>(1) << (Bits - 1)) - 1 : (static_cast<__int128>(1) << Bits) - 1; }
+  bool Holds(__int128 v) const { return v >= Low() && v <= High(); }
+  const char* Name() const {
+    if (Signed) return Bits == 8 ? "SHORTINT" : Bits == 16 ? "SMALLINT" : Bits == 32 ? "INTEGER" : "LARGEINT";
+    return Bits == 8 ? "BYTE" : Bits == 16 ? "WORD" : "CARDINAL";
+  }
+};
+
+TIntType IntTypeOf(const std::string& type) {
+  for (int bits : {8, 16, 32, 64})
+    for (bool sign : {true, false}) {
+      TIntType t{bits, sign};
+      if (bits < 64 || sign)
+        if (type == t.Name()) return t;
+    }
+  return {};
+}
+
+// The type arithmetic on two integer types is computed in: the wider of two of one sign, and
+// the signed type that holds both of a signed and an unsigned one.
+TIntType Common(TIntType a, TIntType b) {
+  if (a.Signed == b.Signed) return {std::max(a.Bits, b.Bits), a.Signed};
+  const TIntType& s = a.Signed ? a : b;
+  const TIntType& u = a.Signed ? b : a;
+  return {std::min(64, std::max(s.Bits, 2 * u.Bits)), true};
+}
+
+// The limits each integer column holds besides small values.
+std::vector<std::string> BoundValues(const std::string& column) {
+  const TIntType t = IntTypeOf(ColumnNamed(column).Type);
+  auto text = [](__int128 v) {
+    if (v == -(static_cast<__int128>(1) << 63)) return std::string("-9223372036854775807 - 1");
+    return std::to_string(static_cast<long long>(v));
+  };
+  std::vector<std::string> values = {text(t.Low()), text(t.High()), "0", "1", "7"};
+  if (t.Signed) values.push_back("-1");
+  if (t.Signed && t.Bits == 16) values.push_back("182");
+  if (t.Signed && t.Bits == 32) values.push_back("46341");
+  if (t.Signed && t.Bits == 64) values.push_back("3037000500");
+  if (!t.Signed && t.Bits == 32) values.push_back("65536");
+  return values;
+}
+
 
 // Texts are lower-case words of at least three letters (SUBSTRING from 1 to 3 never gives an
 // empty text); a memo also holds one past a short string's 255 bytes.
@@ -243,6 +469,7 @@ TText Value(TRandom& r, const TColumn& c, int k) {
     case TKind::Bool: return r.Chance(2) ? TText{"TRUE", "1"} : TText{"FALSE", "0"};
     case TKind::Blob: return Quoted(r.One(kWords) + "blob");
     case TKind::Guid: return Quoted(r.One(kGuids));
+    case TKind::Bound: return Same(r.One(BoundValues(c.Name)));
   }
   return Same("NULL");
 }
@@ -276,6 +503,30 @@ Rows Split(const std::string& result) {
   return rows;
 }
 
+// Integer arithmetic for SQLite in this engine's types: vx_add(a, b, low, high) and vx_sub,
+// vx_mul, vx_div, vx_neg(a, low, high), vx_cast(a, low, high) fail with "integer overflow"
+// where the result is past the limits of the type the engine computes it in (SQLite would
+// give a 64-bit number, or a REAL past those).
+void Checked(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(context);
+  const char op = static_cast<const char*>(sqlite3_user_data(context))[0];
+  const __int128 a = sqlite3_value_int64(argv[0]);
+  const __int128 b = argc == 4 ? sqlite3_value_int64(argv[1]) : 0;
+  const __int128 low = sqlite3_value_int64(argv[argc - 2]), high = sqlite3_value_int64(argv[argc - 1]);
+  __int128 v = a;
+  switch (op) {
+    case '+': v = a + b; break;
+    case '-': v = a - b; break;
+    case '*': v = a * b; break;
+    case '/': v = a / b; break;  // (divisors are non-zero constants)
+    case 'n': v = -a; break;
+    default: break;
+  }
+  if (v < low || v > high) return sqlite3_result_error(context, "integer overflow", -1);
+  sqlite3_result_int64(context, static_cast<sqlite3_int64>(v));
+}
+
 // The in-memory database, a database file and SQLite, holding the same tables.
 class TEngines {
  public:
@@ -291,6 +542,11 @@ class TEngines {
     }
     file = std::make_unique<TSQLFileConnection>(dir_ + "/g.abs", "GENERATOR");
     peer.Exec("PRAGMA case_sensitive_like = ON");
+    static const char* const ops[][2] = {{"vx_add", "+"}, {"vx_sub", "-"}, {"vx_mul", "*"}, {"vx_div", "/"}};
+    for (const auto& f : ops)
+      sqlite3_create_function(peer.Handle(), f[0], 4, SQLITE_UTF8, const_cast<char*>(f[1]), Checked, nullptr, nullptr);
+    sqlite3_create_function(peer.Handle(), "vx_neg", 3, SQLITE_UTF8, const_cast<char*>("n"), Checked, nullptr, nullptr);
+    sqlite3_create_function(peer.Handle(), "vx_cast", 3, SQLITE_UTF8, const_cast<char*>("c"), Checked, nullptr, nullptr);
   }
   ~TEngines() {
     file.reset();
@@ -309,6 +565,25 @@ class TEngines {
     return true;
   }
 
+  // A statement's answer on each of ours; an exception other than the engine's is an error
+  // too (shown with its text).
+  std::string RunMemory(const std::string& sql) {
+    try {
+      const std::string out = memory.Run(sql);
+      return out.rfind("error ", 0) == 0 ? out + " " + memory.lastMessage.c_str() : out;
+    } catch (const std::exception& x) {
+      return std::string("error (exception) ") + x.what();
+    }
+  }
+  std::string RunFile(const std::string& sql) {
+    try {
+      const std::string out = file->Run(sql);
+      return out.rfind("error ", 0) == 0 ? out + " " + file->message : out;
+    } catch (const std::exception& x) {
+      return std::string("error (exception) ") + x.what();
+    }
+  }
+
   TSQLDatabase memory;
   std::unique_ptr<TSQLFileConnection> file;
   TSQLite peer;
@@ -321,10 +596,24 @@ class TEngines {
 // ---------------------------------------------------------------------------------------
 // The grammar.
 
-// A table of a FROM list: the name it is read under is its alias, or its own name.
+// A table or derived table of a FROM list: the name it is read under is its alias, or a
+// table's own name (a derived table without an alias has none: its columns are read
+// unqualified). A table has every column; a derived table the ones its select list names.
 struct TRef {
   std::string Table, Alias;
+  TText Derived;                     // the derived table's query expression
+  std::vector<std::string> Columns;  // of a derived table
+  bool Padded = false;               // a derived table whose K an outer join inside may pad
   std::string Name() const { return Alias.empty() ? Table : Alias; }
+  bool IsDerived() const { return !Derived.Ours.empty(); }
+  bool Has(const std::string& column) const {
+    return !IsDerived() || std::find(Columns.begin(), Columns.end(), column) != Columns.end();
+  }
+  TText Text() const {
+    const std::string alias = Alias.empty() ? "" : (AliasAs ? " AS " : " ") + Alias;
+    return IsDerived() ? "(" + Derived + ")" + alias : Same(Table + alias);
+  }
+  bool AliasAs = false;
 };
 
 // One query level: the tables its FROM exposes; when grouped, the columns that may be read
@@ -334,6 +623,7 @@ struct TScope {
   bool Grouped = false;
   bool Outer = false;  // an outer join pads a table of the FROM with NULLs (K too)
   std::vector<std::pair<std::string, std::string>> Keys;  // (qualifier, column)
+  std::vector<TRef> Hidden;  // of the FROM, but not to be read (an ON reads its join's tables)
 };
 
 // An expression with what the comparison needs to know of it.
@@ -438,6 +728,9 @@ bool Ordered(const TStatement& st) {
   return true;
 }
 
+// Queries nest this deep: a subquery in a subquery in a subquery.
+constexpr std::size_t kDeepest = 4;
+
 class TGenerator {
  public:
   explicit TGenerator(unsigned seed) : r_(seed) { scopes_.reserve(8); }
@@ -483,20 +776,25 @@ class TGenerator {
     const int kind = r_.Pick(20);
     if (kind == 0) return LargeProduct();
     if (kind <= 2) return SetOperation();
+    if (kind == 3) return BoundQuery();
     st.Members.push_back(kind <= 7 ? Grouped() : Plain());
     Order(st);
     return st;
   }
 
  private:
-  void Note(const std::string& shape) { shapes_.insert(shape); }
+  void Note(const std::string& shape) {
+    static const std::set<std::string> known(Productions().begin(), Productions().end());
+    if (!known.count(shape)) ADD_FAILURE() << "a production not in Productions(): " << shape;
+    shapes_.insert(shape);
+  }
 
   // --- names ---
 
   std::string Table() { return "T" + std::to_string(1 + r_.Pick(5)); }
 
-  // A column of a kind from the scopes: mostly the innermost, sometimes an outer one
-  // (a correlation). Qualified unless its scope is the innermost and has one table.
+  // A column of a kind from the scopes: mostly the innermost, sometimes an outer one (a
+  // correlation, at any level out). Unqualified where the name finds that column alone.
   TExpr Column(TKind kind, bool arithmetic = false, bool allowLob = true) {
     std::vector<const TColumn*> columns;
     for (const TColumn& c : kColumns)
@@ -507,27 +805,75 @@ class TGenerator {
     return ColumnAt(level, columns);
   }
 
+  // Whether a qualifier of a level is seen from the innermost query: no nearer query exposes
+  // a table or derived table under that name.
+  bool Reachable(std::size_t level, const std::string& name) const {
+    if (name.empty()) return false;
+    for (std::size_t l = level + 1; l < scopes_.size(); ++l)
+      for (const TRef& ref : scopes_[l].Refs)
+        if (ref.Name() == name) return false;
+    return true;
+  }
+
+  // Whether an unqualified name read in the innermost query finds ref's column of that
+  // level: no nearer query exposes the name, nor another reference of that level.
+  bool Unambiguous(std::size_t level, const TRef& ref, const std::string& column) const {
+    for (std::size_t l = level + 1; l < scopes_.size(); ++l)
+      for (const TRef& other : scopes_[l].Refs)
+        if (other.Has(column)) return false;
+    for (const TRef& other : scopes_[level].Refs)
+      if (&other != &ref && other.Has(column)) return false;
+    for (const TRef& other : scopes_[level].Hidden)
+      if (other.Name() != ref.Name() && other.Has(column)) return false;
+    return true;
+  }
+
+  const TRef* RefNamed(std::size_t level, const std::string& name) const {
+    for (const TRef& ref : scopes_[level].Refs)
+      if (ref.Name() == name) return &ref;
+    return nullptr;
+  }
+
   TExpr ColumnAt(std::size_t level, const std::vector<const TColumn*>& columns) {
     const TScope& scope = scopes_[level];
-    std::string qualifier, name;
+    const bool inner = level + 1 == scopes_.size();
+    // (reference, column, may be written unqualified, must be)
+    struct TChoice {
+      const TRef* Ref;
+      std::string Name;
+      bool Bare, OnlyBare;
+    };
+    std::vector<TChoice> choices;
+    auto consider = [&](const TRef* ref, const std::string& name) {
+      if (ref == nullptr || !ref->Has(name)) return;
+      const bool bare = Unambiguous(level, *ref, name);
+      const bool qualified = inner ? !ref->Name().empty() : Reachable(level, ref->Name());
+      if (bare || qualified) choices.push_back({ref, name, bare, !qualified});
+    };
     if (scope.Grouped) {
-      std::vector<std::pair<std::string, std::string>> keys;
       for (const auto& key : scope.Keys)
         for (const TColumn* c : columns)
-          if (key.second == c->Name) keys.push_back(key);
-      if (keys.empty()) return level + 1 < scopes_.size() ? ColumnAt(scopes_.size() - 1, columns) : Literal(*columns[0]);
-      const auto& key = r_.One(keys);
-      qualifier = key.first, name = key.second;
+          if (key.second == c->Name) consider(RefNamed(level, key.first), key.second);
     } else {
-      qualifier = r_.One(scope.Refs).Name();
-      name = r_.One(columns)->Name;
+      for (const TRef& ref : scope.Refs)
+        for (const TColumn* c : columns) consider(&ref, c->Name);
     }
-    if (level + 1 < scopes_.size()) Note("outer reference from a subquery");
+    if (choices.empty()) {
+      fellBack_ = true;
+      return !inner ? ColumnAt(scopes_.size() - 1, columns) : Literal(*columns[0]);
+    }
+    const TChoice& choice = r_.One(choices);
+    const bool bare = choice.OnlyBare || (choice.Bare && r_.Chance(inner ? 3 : 2));
+    const std::size_t out = scopes_.size() - 1 - level;
+    static const char* const levels[] = {"same query", "resolved one level out", "resolved two levels out",
+                                         "resolved three levels out"};
+    Note(std::string("column ref: ") + (bare ? "unqualified, " : "qualified, ") + levels[std::min<std::size_t>(out, 3)]);
+    if (choice.Ref->IsDerived()) Note("column ref: a derived table's column");
+    if (!bare && choice.Ref->Alias.size() == 2 && choice.Ref->Alias[0] == 'T') Note("column ref: qualifier an alias named like a table");
     TExpr e;
-    const bool bare = level + 1 == scopes_.size() && scope.Refs.size() == 1 && r_.Chance(3);
-    e.Text = Same(bare ? name : qualifier + "." + name);
-    e.Nullable = name != "K";
-    e.FromMemo = name == "M";
+    e.Text = Same(bare ? choice.Name : choice.Ref->Name() + "." + choice.Name);
+    e.Nullable = choice.Name != "K";
+    e.FromMemo = choice.Name == "M";
     return e;
   }
 
@@ -537,6 +883,25 @@ class TGenerator {
     switch (c.Kind) {
       case TKind::Int: e.Text = Same(std::to_string(r_.Pick(5))); break;
       case TKind::Real: e.Text = Same(std::to_string(r_.Pick(6) - 2) + ".5"); break;
+      case TKind::Date: {
+        const std::string v = r_.One(kDates);
+        e.Text = {"DATE '" + v + "'", "'" + v + "'"};
+        break;
+      }
+      case TKind::Time: {
+        const std::string v = r_.One(kTimes);
+        e.Text = {"TIME '" + v + "'", "'" + v + "'"};
+        break;
+      }
+      case TKind::Stamp: {
+        const std::string v = r_.One(kStamps);
+        e.Text = {"TIMESTAMP '" + v + "'", "'" + v + "'"};
+        break;
+      }
+      // (TRUE = TRUE reads TRUE as a whole condition here: a Boolean value that is no literal)
+      case TKind::Bool: e.Text = r_.Chance(2) ? TText{"CASE WHEN 1 = 1 THEN TRUE END", "1"} : TText{"CASE WHEN 1 = 1 THEN FALSE END", "0"}; break;
+      case TKind::Guid: e.Text = Quoted(r_.One(kGuids)); break;
+      case TKind::Bound: e.Text = Same(std::to_string(r_.Pick(5))); break;
       default: e.Text = Quoted(r_.One(kWords)); break;
     }
     return e;
@@ -555,35 +920,35 @@ class TGenerator {
         TExpr a = Arith(depth - 1), b = Arith(depth - 1);
         e.Text = "(" + a.Text + (r_.Chance(2) ? " + " : " - ") + b.Text + ")";
         e.Nullable = a.Nullable || b.Nullable;
-        Note("arithmetic");
+        Note("value: arithmetic");
         return e;
       }
       case 2: {
         TExpr a = Arith(depth - 1);
         e.Text = "(" + a.Text + (r_.Chance(2) ? " * " : " / ") + std::to_string(1 + r_.Pick(3)) + ")";
         e.Nullable = a.Nullable;
-        Note("arithmetic");
+        Note("value: arithmetic");
         return e;
       }
       case 3: {
         TExpr a = Arith(depth - 1);
         e.Text = "ABS(" + a.Text + ")";
         e.Nullable = a.Nullable;
-        Note("function ABS");
+        Note("function: ABS");
         return e;
       }
       case 4: {
         TExpr a = Int(depth - 1);
         e.Text = "COALESCE(" + a.Text + ", " + std::to_string(r_.Pick(4)) + ")";
         e.Nullable = false;
-        Note("function COALESCE");
+        Note("function: COALESCE");
         return e;
       }
       case 5: {
         TExpr t = Text(depth - 1);
         e.Text = {"LENGTH(" + t.Text.Ours + ")", "COALESCE(LENGTH(" + t.Text.Theirs + "), 0)"};
         e.Nullable = false;
-        Note("function LENGTH");
+        Note("function: LENGTH");
         return e;
       }
       case 6: {
@@ -591,7 +956,7 @@ class TGenerator {
         const std::string what = r_.One<std::string>({"'b'", "'ab'", "'c'"});
         e.Text = {"POSITION(" + what + " IN " + t.Text.Ours + ")", "COALESCE(instr(" + t.Text.Theirs + ", " + what + "), 0)"};
         e.Nullable = false;
-        Note("function POSITION");
+        Note("function: POSITION");
         return e;
       }
       case 7: {
@@ -604,14 +969,14 @@ class TGenerator {
         TExpr c = Column(p.first);
         e.Text = {std::string("EXTRACT(") + part.first + " FROM " + c.Text.Ours + ")",
                   std::string("CAST(strftime('") + part.second + "', " + c.Text.Theirs + ") AS INTEGER)"};
-        Note("function EXTRACT");
+        Note("function: EXTRACT");
         return e;
       }
       case 8: {
         TText c = CaseCondition(depth - 1);
         TExpr a = Int(depth - 1), b = Int(depth - 1);
         e.Text = "CASE WHEN " + c + " THEN " + a.Text + " ELSE " + b.Text + " END";
-        Note("CASE");
+        Note("value: searched CASE");
         return e;
       }
       case 9: {
@@ -620,14 +985,14 @@ class TGenerator {
         const std::string k1 = std::to_string(r_.Pick(4)), k2 = std::to_string(r_.Pick(4));
         e.Text = "CASE " + v.Text + " WHEN " + k1 + " THEN " + a.Text + " WHEN " + k2 + " THEN " + b.Text +
                  (r_.Chance(2) ? TText() : " ELSE " + Int(depth - 1).Text) + " END";
-        Note("simple CASE");
+        Note("value: simple CASE");
         return e;
       }
       case 10: {
         TExpr b = Column(TKind::Bool);
         e.Text = "CASE WHEN " + b.Text + TText{" = TRUE", " = 1"} + " THEN 1 WHEN " + b.Text + TText{" = FALSE", " = 0"} +
                  " THEN 0 END";
-        Note("BOOLEAN column");
+        Note("predicate: BOOLEAN column = TRUE / FALSE");
         return e;
       }
       case 11: {
@@ -637,14 +1002,14 @@ class TGenerator {
         const char* target = MentionsColumn(f.Text.Ours, 'C') ? " AS LARGEINT)" : " AS INTEGER)";
         e.Text = {"CAST(" + f.Text.Ours + target, "CAST(" + f.Text.Theirs + " AS INTEGER)"};
         e.Nullable = f.Nullable;
-        Note("function CAST");
+        Note("function: CAST");
         return e;
       }
       case 12: {
         TExpr b = Column(TKind::Blob);
         e.Text = {"LENGTH(" + b.Text.Ours + ")", "COALESCE(LENGTH(" + b.Text.Theirs + "), 0)"};
         e.Nullable = false;
-        Note("BLOB column");
+        Note("value: LENGTH of a BLOB column");
         return e;
       }
       default: return Scalar(depth, 0);
@@ -674,7 +1039,7 @@ class TGenerator {
             if (MentionsColumn(x->Text.Ours, 'Y'))
               x->Text = {"CAST(" + x->Text.Ours + " AS FLOAT)", "CAST(" + x->Text.Theirs + " AS REAL)"};
         e.Text = "(" + a.Text + sign + b.Text + ")";
-        Note("arithmetic");
+        Note("value: arithmetic");
         return e;
       }
       case 1: {
@@ -683,7 +1048,7 @@ class TGenerator {
         if (MentionsColumn(a.Text.Ours, 'Y'))
           a.Text = {"CAST(" + a.Text.Ours + " AS FLOAT)", "CAST(" + a.Text.Theirs + " AS REAL)"};
         e.Text = "(" + a.Text + " / " + r_.One<std::string>({"2", "4", "0.5"}) + ")";
-        Note("arithmetic");
+        Note("value: arithmetic");
         return e;
       }
       case 2: {
@@ -693,27 +1058,27 @@ class TGenerator {
         // (An integer here, a REAL in SQLite: made a FLOAT by adding 0.0.)
         e.Text = "(" + f + "(COALESCE(" + a.Text + ", 1.5) + 0.25) + 0.0)";
         e.Nullable = false;
-        Note("function " + f);
+        Note("function: " + f);
         return e;
       }
       case 3: {
         TExpr a = Arith(depth - 1);
         e.Text = {"POWER(COALESCE(" + a.Text.Ours + ", 2), 2)", "POWER(COALESCE(" + a.Text.Theirs + ", 2), 2)"};
         e.Nullable = false;
-        Note("function POWER");
+        Note("function: POWER");
         return e;
       }
       case 4: {
         TExpr a = Int(depth - 1);
         e.Text = {"CAST(" + a.Text.Ours + " AS FLOAT)", "CAST(" + a.Text.Theirs + " AS REAL)"};
-        Note("function CAST");
+        Note("function: CAST");
         return e;
       }
       case 5: {
         TExpr a = Real(depth - 1);
         e.Text = "COALESCE(" + a.Text + ", " + Literal(kColumns[5]).Text + ")";
         e.Nullable = false;
-        Note("function COALESCE");
+        Note("function: COALESCE");
         return e;
       }
       default: return Scalar(depth, 1);
@@ -734,7 +1099,7 @@ class TGenerator {
                       (length ? " FOR " + std::to_string(count) : "") + ")",
                   "substr(" + a.Text.Theirs + ", " + std::to_string(from) + (length ? ", " + std::to_string(count) : "") + ")"};
         e.MinLength = std::max(1, std::min(length ? count : 99, a.MinLength - from + 1));
-        Note("function SUBSTRING");
+        Note("function: SUBSTRING");
         return e;
       }
       case 2: {
@@ -744,7 +1109,7 @@ class TGenerator {
         e.Text = f + "(" + a.Text + ")";
         if (f == "UPPER") e.Lower = false;
         if (f == "LOWER") e.Lower = true;
-        Note("function " + f);
+        Note("function: " + f);
         return e;
       }
       case 3: case 4: {
@@ -754,7 +1119,7 @@ class TGenerator {
         e.Lower = a.Lower && b.Lower;
         e.MinLength = std::min(a.MinLength, b.MinLength);
         e.FromMemo = a.FromMemo || b.FromMemo;
-        Note("function COALESCE");
+        Note("function: COALESCE");
         return e;
       }
       case 5: case 6: {
@@ -764,7 +1129,7 @@ class TGenerator {
         e.Lower = a.Lower && b.Lower;
         e.MinLength = a.MinLength + b.MinLength;
         e.FromMemo = a.FromMemo || b.FromMemo;
-        Note("concatenation");
+        Note("value: concatenation");
         return e;
       }
       case 7: {
@@ -774,7 +1139,7 @@ class TGenerator {
         e.Lower = a.Lower && b.Lower;
         e.MinLength = std::min(a.MinLength, b.MinLength);
         e.FromMemo = a.FromMemo || b.FromMemo;
-        Note("CASE");
+        Note("value: searched CASE");
         return e;
       }
       case 8: {
@@ -782,14 +1147,14 @@ class TGenerator {
         e.Text = {"CAST(" + a.Text.Ours + " AS VARCHAR(12))", "CAST(" + a.Text.Theirs + " AS TEXT)"};
         e.Lower = false;  // digits and signs: not ordered alike
         e.MinLength = 1;
-        Note("function CAST");
+        Note("function: CAST");
         return e;
       }
       case 9: {
         TExpr g = Column(TKind::Guid);
         e.Text = "LOWER(" + g.Text + ")";
         e.Lower = false;
-        Note("GUID column");
+        Note("value: a GUID column");
         return e;
       }
       default: {
@@ -806,7 +1171,7 @@ class TGenerator {
             e.MinLength = 1;
             break;
         }
-        Note("memo expression");
+        Note("value: a memo expression");
         return e;
       }
     }
@@ -825,6 +1190,10 @@ class TGenerator {
     const std::string& text = e.Text.Ours;
     for (const TScope& scope : scopes_) {
       if (!scope.Outer) continue;
+      // (K unqualified, of a table of this query or of one around)
+      for (std::size_t at = text.find('K'); at != std::string::npos; at = text.find('K', at + 1))
+        if ((at == 0 || (!word(text[at - 1]) && text[at - 1] != '.')) && (at + 1 == text.size() || !word(text[at + 1])))
+          return true;
       for (const TRef& ref : scope.Refs) {
         const std::string name = ref.Name() + ".K";
         for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
@@ -865,7 +1234,7 @@ class TGenerator {
       const bool both = r_.Chance(2);
       return "(" + Condition(depth - 1, allowSubquery) + (both ? " AND " : " OR ") + Condition(depth - 1, allowSubquery) + ")";
     }
-    switch (r_.Pick(allowSubquery && scopes_.size() < 3 ? 13 : 9)) {
+    switch (r_.Pick(allowSubquery && scopes_.size() < kDeepest ? 16 : 10)) {
       case 0: case 1: {
         TExpr a = Safe(Int(depth)), b = r_.Chance(2) ? Int(depth) : Literal(kColumns[1]);
         const std::string op = r_.One<std::string>({"=", "<>", "<", ">", "<=", ">="});
@@ -893,7 +1262,7 @@ class TGenerator {
         TText compare = a.Text + " " + r_.One<std::string>({"=", "<", ">", "<>", ">="}) + " " + Quoted(r_.One(kWords));
         if (r_.Chance(3)) {
           compare = a.Text + " LIKE " + r_.One<std::string>({"'a%'", "'%b_'", "'_b%'", "'%'", "'%c'"});
-          Note("LIKE");
+          Note("predicate: LIKE");
         }
         return a.Nullable ? "(" + a.Text + " IS NOT NULL AND " + compare + ")" : compare;
       }
@@ -903,7 +1272,7 @@ class TGenerator {
         const std::vector<std::string>& values = kind == TKind::Date ? kDates : kind == TKind::Time ? kTimes : kStamps;
         const std::string prefix = kind == TKind::Date ? "DATE" : kind == TKind::Time ? "TIME" : "TIMESTAMP";
         const std::string v = r_.One(values), op = r_.One<std::string>({"=", "<", ">", ">="});
-        Note("date and time comparison");
+        Note("predicate: comparison with a DATE, TIME or TIMESTAMP literal");
         return "(" + c.Text + " IS NOT NULL AND " + c.Text + " " + op + " " + TText{prefix + " '" + v + "'", "'" + v + "'"} + ")";
       }
       case 5: {
@@ -914,30 +1283,109 @@ class TGenerator {
       case 6: {
         TExpr a = Safe(Int(depth));
         const std::string low = std::to_string(r_.Pick(3) - 1), high = std::to_string(1 + r_.Pick(4));
-        Note("BETWEEN");
+        Note("predicate: BETWEEN");
         return a.Text + (r_.Chance(3) && !a.Nullable && !Padded(a) ? " NOT" : "") + " BETWEEN " + low + " AND " + high;
       }
       case 7: {
         TExpr a = Safe(Int(depth));
-        Note("IN list");
+        Note("predicate: IN value list");
         return a.Text + (r_.Chance(3) && !a.Nullable && !Padded(a) ? " NOT" : "") + " IN (" +
                std::to_string(r_.Pick(4)) + ", " + std::to_string(r_.Pick(5)) + ", -1)";
       }
       case 8: {
         TExpr b = Column(TKind::Bool);
         const bool value = r_.Chance(2);
-        Note("BOOLEAN column");
+        Note("predicate: BOOLEAN column = TRUE / FALSE");
         return b.Text + (value ? TText{" = TRUE", " = 1"} : TText{" = FALSE", " = 0"});
       }
-      case 9: return Exists(depth);
-      case 10: return InSubquery(depth);
+      case 9: {
+        switch (r_.Pick(4)) {
+          case 0: {
+            // A boolean column standing as a condition.
+            Note("predicate: a BOOLEAN column as a condition");
+            return Column(TKind::Bool).Text;
+          }
+          case 1: {
+            // IS TRUE / IS NOT FALSE leave a condition as it is; IS FALSE, IS NOT TRUE and IS
+            // UNKNOWN only over one that is never NULL (null comparison).
+            TExpr a = Safe(Int(depth));
+            TText c = "(" + a.Text + " " + r_.One<std::string>({"=", "<", ">="}) + " " + std::to_string(r_.Pick(4)) + ")";
+            const bool never = !a.Nullable && !Padded(a);
+            const std::string test = never ? r_.One<std::string>({" IS TRUE", " IS NOT FALSE", " IS FALSE", " IS NOT TRUE", " IS UNKNOWN", " IS NOT UNKNOWN"})
+                                           : r_.One<std::string>({" IS TRUE", " IS NOT FALSE"});
+            Note("boolean test:" + test);
+            if (test == " IS UNKNOWN") return c + TText{test, " IS NULL"};
+            if (test == " IS NOT UNKNOWN") return c + TText{test, " IS NOT NULL"};
+            return c + test;
+          }
+          case 2: {
+            // The limits of the integer types, compared with constants (no arithmetic).
+            const TColumn& c = r_.One<TColumn>({ColumnNamed("E"), ColumnNamed("I"), ColumnNamed("J"), ColumnNamed("N"), ColumnNamed("O"), ColumnNamed("Q"), ColumnNamed("R")});
+            TExpr e = ColumnAt(scopes_.size() - 1, {&c});
+            const std::vector<std::string> values = BoundValues(c.Name);
+            std::string v = r_.One(values);
+            if (v.find(' ') != std::string::npos) v = "(" + v + ")";
+            Note("predicate: comparison of an integer column at its type's limits");
+            return e.Text + " " + r_.One<std::string>({"=", "<>", "<", ">", "<=", ">="}) + " " + v;
+          }
+          default: {
+            TExpr a = Safe(Int(depth));
+            Note("predicate: NOT over a parenthesised condition");
+            // (an AND of comparisons of non-NULL operands is never NULL)
+            TExpr b = Safe(Int(depth));
+            if (a.Nullable || b.Nullable || Padded(a) || Padded(b)) return a.Text + " <= " + b.Text;
+            return "NOT (" + a.Text + " < 2 AND " + b.Text + " >= 0)";
+          }
+        }
+      }
+      case 10: case 11: return Exists(depth);
+      case 12: return InSubquery(depth);
+      case 13: return Quantified(depth);
       default: {
         TExpr a = Safe(Int(depth));
         TExpr s = Scalar(depth, 0);
-        Note("scalar subquery in a condition");
+        Note("predicate: comparison with a scalar subquery");
+        if (r_.Chance(3)) {
+          Note("predicate: scalar subquery on the left");
+          return s.Text + " " + r_.One<std::string>({"<", "=", ">="}) + " " + a.Text;
+        }
         return a.Text + " " + r_.One<std::string>({"<", "=", ">="}) + " " + s.Text;
       }
     }
+  }
+
+  // X op ANY / SOME / ALL (subquery): SQLite has none; it is asked the same through EXISTS.
+  // The probe and the subquery's column are never NULL (a comparison with NULL is false here).
+  TText Quantified(int depth) {
+    TExpr probe = Safe(Int(depth));
+    std::vector<TText> where;
+    const TText from = SubqueryFrom(where);
+    innerOnly_ = true;
+    TExpr column = Column(TKind::Int, false, false);
+    innerOnly_ = false;
+    where.push_back(column.Text + " IS NOT NULL");
+    scopes_.pop_back();
+    const std::string op = r_.One<std::string>({"=", "<>", "<", ">", "<=", ">="});
+    const std::string q = r_.One<std::string>({"ANY", "SOME", "ALL"});
+    Note("predicate: quantified comparison " + q);
+    // (SQLite is asked through MIN and MAX of the column, which keeps the probe outside the
+    // subquery, where its unqualified names mean what they mean here; over no rows ANY is
+    // false and ALL true)
+    const std::string inner = InnerFromText(from, where, false), x = probe.Text.Theirs;
+    auto of = [&](const char* f) { return std::string("(SELECT ") + f + "(" + column.Text.Theirs + ")" + inner + ")"; };
+    std::string theirs;
+    if (q != "ALL") {
+      if (op == "=") theirs = x + " IN (SELECT " + column.Text.Theirs + inner + ")";
+      else if (op == "<>") theirs = "(" + x + " <> " + of("MIN") + " OR " + x + " <> " + of("MAX") + ")";
+      else theirs = x + " " + op + " " + of(op[0] == '>' ? "MIN" : "MAX");
+    } else {
+      if (op == "<>") theirs = x + " NOT IN (SELECT " + column.Text.Theirs + inner + ")";
+      else if (op == "=") theirs = "COALESCE(" + x + " = " + of("MIN") + " AND " + x + " = " + of("MAX") + ", 1)";
+      else theirs = "COALESCE(" + x + " " + op + " " + of(op[0] == '>' ? "MAX" : "MIN") + ", 1)";
+    }
+    return {"(" + probe.Text.Ours + " IS NOT NULL AND " + probe.Text.Ours + " " + op + " " + q + " (SELECT " + column.Text.Ours +
+                InnerFromText(from, where, true) + "))",
+            "(" + probe.Text.Theirs + " IS NOT NULL AND " + theirs + ")"};
   }
 
   // --- subqueries ---
@@ -950,38 +1398,52 @@ class TGenerator {
   TText SubqueryFrom(std::vector<TText>& where) {
     TScope scope;
     const int count = r_.Chance(4) ? 2 : 1;
+    std::vector<std::string> outside, outsideNames;
+    for (const TScope& s : scopes_)
+      for (const TRef& o : s.Refs) {
+        if (!o.IsDerived()) outside.push_back(o.Table);
+        if (!o.Name().empty()) outsideNames.push_back(o.Name());
+      }
     for (int i = 0; i < count; ++i) {
+      auto shown = [&](const std::string& name) {
+        for (const TRef& o : scope.Refs)
+          if (o.Name() == name) return true;
+        return false;
+      };
       TRef ref;
-      // The same table as one outside, often.
-      std::vector<std::string> outside;
-      for (const TScope& s : scopes_)
-        for (const TRef& o : s.Refs) outside.push_back(o.Table);
-      ref.Table = r_.Chance(3) ? Table() : r_.One(outside);
-      bool shown = false;
-      for (const TRef& o : scope.Refs) shown = shown || o.Name() == ref.Table;
-      if (shown || r_.Chance(2)) ref.Alias = "s" + std::to_string(scopes_.size()) + std::to_string(i);
-      const bool sameAsOutside = std::find(outside.begin(), outside.end(), ref.Table) != outside.end();
-      if (sameAsOutside) Note(ref.Alias.empty() ? "same table inside under its own name" : "same table inside under an alias");
+      if (derivedDepth_ < 3 && r_.Chance(5)) {
+        ref = DerivedTable(count == 1);
+        Note("subquery: FROM a derived table");
+      } else {
+        // The same table as one outside, often.
+        ref.Table = r_.Chance(3) || outside.empty() ? Table() : r_.One(outside);
+        if (shown(ref.Table) || r_.Chance(2)) ref.Alias = "s" + std::to_string(scopes_.size()) + std::to_string(i);
+        const bool sameAsOutside = std::find(outside.begin(), outside.end(), ref.Table) != outside.end();
+        if (sameAsOutside) Note(ref.Alias.empty() ? "subquery: a table of a query around, under its own name" : "subquery: a table of a query around, under an alias");
+      }
+      // An alias that a query around reads under another table or alias: it hides that one.
+      if (!ref.Alias.empty() && r_.Chance(5) && !outsideNames.empty()) {
+        const std::string name = r_.One(outsideNames);
+        if (!shown(name) && name != ref.Table) {
+          ref.Alias = name;
+          Note("subquery: alias named like a table or alias of a query around");
+        }
+      }
       scope.Refs.push_back(ref);
     }
     TText from;
-    for (std::size_t i = 0; i < scope.Refs.size(); ++i)
-      from = from + (i ? ", " : "") + scope.Refs[i].Table + (scope.Refs[i].Alias.empty() ? "" : " " + scope.Refs[i].Alias);
+    for (std::size_t i = 0; i < scope.Refs.size(); ++i) from = from + (i ? ", " : "") + scope.Refs[i].Text();
     scopes_.push_back(scope);
     if (scope.Refs.size() == 2) where.push_back(Same(scope.Refs[0].Name() + ".A = " + scope.Refs[1].Name() + ".A"));
-    // The correlation: an inner column against an outer one.
-    const std::size_t outer = minOuter_ + static_cast<std::size_t>(r_.Pick(static_cast<int>(scopes_.size() - 1 - minOuter_)));
+    // The correlation: an inner column against an outer one, of any query around.
+    const std::size_t outer = static_cast<std::size_t>(r_.Pick(static_cast<int>(scopes_.size() - 1)));
     const TKind kind = r_.One<TKind>({TKind::Int, TKind::Int, TKind::Int, TKind::Real, TKind::Text});
     std::vector<const TColumn*> columns;
     for (const TColumn& c : kColumns)
       if (c.Kind == kind) columns.push_back(&c);
     TExpr inner = ColumnAt(scopes_.size() - 1, columns), out = ColumnAt(outer, columns);
-    // A reference that reads the outer query through its name only: ours must not take the
-    // inner table's own name for it.
     where.push_back(inner.Text + " " + r_.One<std::string>({"=", "<", ">", "<=", "<>"}) + " " + out.Text);
-    Note(scopes_.size() == 2 ? "correlated subquery" : "correlated subquery two levels deep");
-    minOuter_ = scopes_.size() - 1;
-    if (r_.Chance(3)) where.push_back(Condition(0, scopes_.size() < 3));
+    if (r_.Chance(3)) where.push_back(Condition(0, scopes_.size() < kDeepest));
     return from;
   }
 
@@ -993,18 +1455,36 @@ class TGenerator {
 
   // A scalar subquery: an aggregate of the inner table; family 0 an integer, 1 a real.
   TExpr Scalar(int depth, int family) {
-    if (scopes_.size() >= 3) return family == 0 ? Literal(kColumns[1]) : Literal(kColumns[5]);
+    if (scopes_.size() >= kDeepest) return family == 0 ? Literal(kColumns[1]) : Literal(kColumns[5]);
     std::vector<TText> where;
     const std::size_t minOuter = minOuter_;
     const TText from = SubqueryFrom(where);
     TText what;
     innerOnly_ = true;
     if (family == 0) {
-      switch (r_.Pick(4)) {
+      switch (r_.Pick(5)) {
         case 0: what = Same("COUNT(*)"); break;
         case 1: what = "MAX(" + Arith(depth - 1).Text + ")"; break;
         case 2: what = "MIN(" + Column(TKind::Int, false, false).Text + ")"; break;
-        default: what = "COUNT(" + Column(r_.One<TKind>({TKind::Int, TKind::Text, TKind::Date})).Text + ")"; break;
+        case 3: what = "COUNT(" + Column(r_.One<TKind>({TKind::Int, TKind::Text, TKind::Date})).Text + ")"; break;
+        default: {
+          // An aggregate beside a column of a query around (a constant for this subquery).
+          std::vector<std::size_t> levels;
+          for (std::size_t l = 0; l + 1 < scopes_.size(); ++l)
+            if (!scopes_[l].Grouped) levels.push_back(l);
+          if (levels.empty()) {
+            what = Same("COUNT(*)");
+            break;
+          }
+          innerOnly_ = false;
+          fellBack_ = false;
+          TExpr outer = ColumnAt(r_.One(levels), {&ColumnNamed("K"), &ColumnNamed("A"), &ColumnNamed("B")});
+          if (fellBack_) outer = Literal(kColumns[1]);
+          innerOnly_ = true;
+          what = (r_.Chance(2) ? Same("COUNT(*)") : "MAX(" + Column(TKind::Int, true, false).Text + ")") + " + " + outer.Text;
+          Note("subquery: an aggregate beside a column of a query around");
+          break;
+        }
       }
     } else {
       what = "SUM(" + Column(TKind::Real).Text + ")";
@@ -1015,7 +1495,7 @@ class TGenerator {
     TExpr e;
     e.Text = {"(SELECT " + what.Ours + InnerFromText(from, where, true) + ")",
               "(SELECT " + what.Theirs + InnerFromText(from, where, false) + ")"};
-    Note("scalar subquery");
+    Note("subquery: scalar");
     return e;
   }
 
@@ -1026,7 +1506,7 @@ class TGenerator {
     minOuter_ = minOuter;
     scopes_.pop_back();
     (void)depth;
-    Note("EXISTS");
+    Note("predicate: EXISTS subquery");
     const std::string no = r_.Chance(3) ? "NOT " : "";
     return {no + "EXISTS (SELECT *" + InnerFromText(from, where, true) + ")",
             no + "EXISTS (SELECT *" + InnerFromText(from, where, false) + ")"};
@@ -1044,12 +1524,248 @@ class TGenerator {
     where.push_back(column.Text + " IS NOT NULL");
     minOuter_ = minOuter;
     scopes_.pop_back();
-    Note("IN subquery");
+    Note("predicate: IN subquery");
     const std::string no = r_.Chance(3) ? " NOT" : "";
     return {"(" + probe.Text.Ours + " IS NOT NULL AND " + probe.Text.Ours + no + " IN (SELECT " + column.Text.Ours +
                 InnerFromText(from, where, true) + "))",
             "(" + probe.Text.Theirs + " IS NOT NULL AND " + probe.Text.Theirs + no + " IN (SELECT " + column.Text.Theirs +
                 InnerFromText(from, where, false) + "))"};
+  }
+
+
+ public:
+  // --- integers at their types' limits ---
+
+  struct TBound {
+    TText Text;
+    TIntType Type;
+  };
+
+  static std::string Limits(TIntType t) {
+    auto text = [](__int128 v) {
+      return v == -(static_cast<__int128>(1) << 63) ? std::string("-9223372036854775807 - 1") : std::to_string(static_cast<long long>(v));
+    };
+    return text(t.Low()) + ", " + text(t.High());
+  }
+
+  // An integer expression over the integer columns, typed as this engine types it; SQLite
+  // computes it through the vx_ functions, which fail where the engine's type cannot hold
+  // the result.
+  TBound BoundExpr(int depth) {
+    static const std::vector<std::string> names = {"E", "I", "J", "N", "O", "Q", "R", "A", "B", "K"};
+    if (depth <= 0 || r_.Chance(3)) {
+      if (r_.Chance(4)) {
+        const std::string v = r_.One(BoundValues(r_.One<std::string>({"E", "I", "J", "N", "Q"})));
+        const bool negative = v[0] == '-';
+        const std::string digits = negative ? v.substr(1, v.find(' ') == std::string::npos ? std::string::npos : v.find(' ') - 1) : v;
+        // (an integer literal is an INTEGER below 2147483647, a LARGEINT from there; a sign
+        // negates it in its type)
+        const TIntType t{std::stoull(digits) < 2147483647ull ? 32 : 64, true};
+        return {Same(v.find(' ') != std::string::npos ? "(" + v + ")" : negative ? "(" + v + ")" : v), t};
+      }
+      const TColumn& c = ColumnNamed(r_.One(names));
+      return {ColumnAt(scopes_.size() - 1, {&c}).Text, IntTypeOf(c.Type)};
+    }
+    TBound a = BoundExpr(depth - 1);
+    switch (r_.Pick(6)) {
+      case 0: case 1: {
+        TBound b = BoundExpr(depth - 1);
+        const TIntType t = Common(a.Type, b.Type);
+        const std::string op = a.Type.Signed || b.Type.Signed ? r_.One<std::string>({"+", "-"}) : "+";
+        Note(op == "+" ? "integer limits: sum" : "integer limits: difference");
+        return {{"(" + a.Text.Ours + " " + op + " " + b.Text.Ours + ")",
+                 std::string(op == "+" ? "vx_add(" : "vx_sub(") + a.Text.Theirs + ", " + b.Text.Theirs + ", " + Limits(t) + ")"},
+                t};
+      }
+      case 2: {
+        TBound b = BoundExpr(depth - 1);
+        const TIntType t = Common(a.Type, b.Type);
+        Note("integer limits: product");
+        return {{"(" + a.Text.Ours + " * " + b.Text.Ours + ")", "vx_mul(" + a.Text.Theirs + ", " + b.Text.Theirs + ", " + Limits(t) + ")"}, t};
+      }
+      case 3: {
+        const std::string d = r_.One<std::string>({"2", "3", "-1", "7"});
+        const TIntType t = Common(a.Type, TIntType{32, true});
+        Note("integer limits: quotient");
+        return {{"(" + a.Text.Ours + " / " + d + ")", "vx_div(" + a.Text.Theirs + ", " + d + ", " + Limits(t) + ")"}, t};
+      }
+      case 4: {
+        // (an unsigned type negates in the signed type above it)
+        const TIntType t = a.Type.Signed ? a.Type : TIntType{std::min(64, 2 * a.Type.Bits), true};
+        Note("integer limits: negation");
+        return {{"-(" + a.Text.Ours + ")", "vx_neg(" + a.Text.Theirs + ", " + Limits(t) + ")"}, t};
+      }
+      default: {
+        const TIntType t = IntTypeOf(ColumnNamed(r_.One(names)).Type);
+        Note("integer limits: CAST to an integer type");
+        return {{"CAST(" + a.Text.Ours + " AS " + t.Name() + ")", "vx_cast(" + a.Text.Theirs + ", " + Limits(t) + ")"}, t};
+      }
+    }
+  }
+
+  // Arithmetic on the integer columns, where both sides evaluate the same rows: the select
+  // list of a query over one table or derived table, without TOP, perhaps summed.
+  TStatement BoundQuery() {
+    TStatement st;
+    TSelect s;
+    scopes_.push_back({});
+    s.From = From(scopes_.back(), s.Where, 1, false);
+    const bool sum = r_.Chance(4);
+    for (int i = 0, n = 1 + r_.Pick(3); i < n; ++i) {
+      TBound b = BoundExpr(2);
+      s.Items.push_back(Of(sum ? "SUM(" + b.Text + ")" : b.Text));
+    }
+    if (sum) Note("integer limits: SUM");
+    scopes_.pop_back();
+    NameItems(s);
+    st.Members.push_back(s);
+    return st;
+  }
+
+  // --- changes between queries ---
+
+  // Whether a row's values all fit: ours refuses a value its column's type cannot hold.
+  struct TChange {
+    TText Sql;
+    std::string Table;
+    TText Check;       // a query SQLite fails on when ours must refuse the change
+    int FirstKey = 0;  // of the rows an INSERT ... VALUES adds
+  };
+
+  // An INSERT, UPDATE, DELETE or ALTER TABLE on one of the tables.
+  TChange Change() {
+    shapes_.clear();
+    scopes_.clear();
+    TChange c;
+    c.Table = Table();
+    const std::string& t = c.Table;
+    std::vector<std::pair<std::string, std::string>>& extra = extra_[t];
+    const int kind = r_.Pick(extra.empty() ? 8 : 10);
+    if (kind <= 1) {
+      // INSERT ... VALUES, sometimes a value past its column's type.
+      std::vector<const TColumn*> columns = {&kColumns[0]};
+      for (const TColumn& col : kColumns)
+        if (&col != &kColumns[0] && r_.Chance(2)) columns.push_back(&col);
+      const int rows = 1 + r_.Pick(2);
+      bool past = false;
+      TText values;
+      for (int k = 0; k < rows; ++k) {
+        values = values + (k ? ", (" : "(");
+        const int key = ++rows_[t];
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+          TText v = Value(r_, *columns[i], key);
+          if (columns[i]->Kind == TKind::Bound && r_.Chance(6)) {
+            const TIntType type = IntTypeOf(columns[i]->Type);
+            v = Same(r_.Chance(2) || !type.Signed && type.Bits == 32 ? std::to_string(static_cast<long long>(type.High() + 1))
+                                                                     : std::to_string(static_cast<long long>(type.Low() - 1)));
+            if (type.Bits == 64) v = Same("9223372036854775807");
+            else past = true;
+          }
+          values = values + (i ? ", " : "") + v;
+        }
+        values = values + ")";
+      }
+      std::string names;
+      for (std::size_t i = 0; i < columns.size(); ++i) names += (i ? ", " : "") + std::string(columns[i]->Name);
+      c.Sql = "INSERT INTO " + t + " (" + names + ") VALUES " + values;
+      if (past) c.Check = Same("past");
+      c.FirstKey = rows_[t] - rows + 1;
+      Note(past ? "statement: INSERT VALUES, a value past its column's type" : "statement: INSERT VALUES");
+    } else if (kind == 2) {
+      // INSERT ... SELECT from another table (or the same), keys moved past the rows there.
+      const std::string from = Table();
+      std::vector<std::string> names = {"K", "A"};
+      for (const char* n : {"B", "S", "E", "I", "N", "F"})
+        if (r_.Chance(2)) names.push_back(n);
+      std::string list, select;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        list += (i ? ", " : "") + names[i];
+        select += (i ? ", " : "") + (names[i] == "K" ? "s.K + " + std::to_string(100 + (rows_[t] += 20)) : "s." + names[i]);
+      }
+      scopes_.push_back({});
+      scopes_.back().Refs.push_back({from, "s"});
+      TText where = r_.Chance(2) ? " WHERE " + Condition(1) : TText();
+      scopes_.pop_back();
+      const bool parenthesised = r_.Chance(3);
+      c.Sql = "INSERT INTO " + t + " (" + list + ") " + TText{parenthesised ? "(" : "", ""} + "SELECT " + select + " FROM " + from +
+              " s" + where + TText{parenthesised ? ")" : "", ""};
+      Note("statement: INSERT SELECT");
+    } else if (kind <= 4) {
+      // UPDATE, the values perhaps past their column's type (then ours refuses it whole).
+      scopes_.push_back({});
+      scopes_.back().Refs.push_back({t, ""});
+      std::vector<std::string> sets;
+      TText set, check;
+      const TColumn& target = ColumnNamed(r_.One<std::string>({"E", "I", "J", "N", "O", "Q", "R", "A", "B"}));
+      TBound b = BoundExpr(1);
+      const TIntType type = IntTypeOf(target.Type);
+      set = std::string(target.Name) + " = " + TText{b.Text.Ours, b.Text.Theirs};
+      check = "vx_cast(" + b.Text + ", " + Limits(type) + ")";
+      if (r_.Chance(3)) {
+        set = set + ", S = " + Quoted(r_.One(kWords));
+      }
+      if (r_.Chance(4)) {
+        // A row value from a subquery (the first row, NULLs for none: an aggregate gives one).
+        set = Same("(A, B) = (SELECT MAX(u.A), MIN(u.B) FROM " + Table() + " u WHERE u.K = " + t + ".K)");
+        check = Same("1");
+        Note("statement: UPDATE SET a row from a subquery");
+      }
+      TText where = r_.Chance(4) ? TText() : " WHERE " + Condition(1);
+      scopes_.pop_back();
+      c.Sql = "UPDATE " + t + " SET " + set + where;
+      c.Check = "SELECT " + check + " FROM " + t + where;
+      Note("statement: UPDATE");
+    } else if (kind <= 6) {
+      scopes_.push_back({});
+      scopes_.back().Refs.push_back({t, r_.Chance(2) ? "x" : ""});
+      const std::string alias = scopes_.back().Refs[0].Alias;
+      TText where = " WHERE " + Condition(1);
+      scopes_.pop_back();
+      c.Sql = "DELETE FROM " + t + (alias.empty() ? TText() : TText{" " + alias, " AS " + alias}) + where;
+      Note(alias.empty() ? "statement: DELETE" : "statement: DELETE under an alias");
+    } else if (kind == 7 || extra.size() < 1) {
+      const std::string name = "Z" + std::to_string(columnCount_++);
+      const std::string type = r_.One<std::string>({"INTEGER", "SMALLINT", "VARCHAR(8)"});
+      c.Sql = {"ALTER TABLE " + t + " ADD (" + name + " " + type + ")", "ALTER TABLE " + t + " ADD COLUMN " + name + " " + type};
+      extra.push_back({name, type});
+      Note("statement: ALTER TABLE ADD");
+    } else {
+      auto& column = extra[static_cast<std::size_t>(r_.Pick(static_cast<int>(extra.size())))];
+      const int what = r_.Pick(4);
+      if (what == 0) {
+        const std::string name = "Z" + std::to_string(columnCount_++);
+        c.Sql = {"ALTER TABLE " + t + " RENAME " + column.first + " TO " + name,
+                 "ALTER TABLE " + t + " RENAME COLUMN " + column.first + " TO " + name};
+        column.first = name;
+        Note("statement: ALTER TABLE RENAME a column");
+      } else if (what == 1) {
+        c.Sql = {"ALTER TABLE " + t + " DROP (" + column.first + ")", "ALTER TABLE " + t + " DROP COLUMN " + column.first};
+        extra.erase(extra.begin() + (&column - &extra[0]));
+        Note("statement: ALTER TABLE DROP");
+      } else if (what == 2) {
+        // A wider type keeps the values (SQLite keeps its own).
+        const std::string type = column.second == "VARCHAR(8)" ? "VARCHAR(20)" : r_.One<std::string>({"LARGEINT", "INTEGER", "DATE"});
+        c.Sql = {"ALTER TABLE " + t + " MODIFY (" + column.first + " " + type + ")", ""};
+        if (column.second == "SMALLINT" && type == "INTEGER") column.second = type;
+        else if (type != "INTEGER") column.second = type;
+        Note(type == "DATE" ? "statement: ALTER TABLE MODIFY an integer column to DATE" : "statement: ALTER TABLE MODIFY to a wider type");
+      } else {
+        const std::string value = column.second == "VARCHAR(8)" ? "S" : column.second == "DATE" ? "NULL" : "A + 1";
+        c.Sql = Same("UPDATE " + t + " SET " + column.first + " = " + value);
+        Note("statement: UPDATE an added column");
+      }
+    }
+    return c;
+  }
+
+  // The table's rows in a form both show alike.
+  TText Contents(const std::string& t) {
+    TText cols = Same("K, A, B, C, U, F, Y, S, W, M, X, G, E, I, J, N, O, Q, R, ") +
+                 TText{"EXTRACT(DAY FROM D), EXTRACT(SECOND FROM H), CASE WHEN L = TRUE THEN 1 WHEN L = FALSE THEN 0 END",
+                       "CAST(strftime('%d', D) AS INTEGER), CAST(strftime('%S', H) AS INTEGER), L"};
+    for (const auto& [name, type] : extra_[t])
+      cols = cols + ", " + (type == "DATE" ? "CASE WHEN " + name + " IS NULL THEN 1 ELSE 0 END" : name);
+    return "SELECT " + cols + " FROM " + t;
   }
 
   // --- FROM ---
@@ -1059,52 +1775,225 @@ class TGenerator {
   TText From(TScope& scope, std::vector<TText>& where, int most, bool crossAllowed) {
     const int count = 1 + r_.Pick(most);
     std::map<std::string, int> uses;
+    auto taken = [&](const std::string& name) {
+      for (const TRef& o : scope.Refs)
+        if (o.Name() == name) return true;
+      return false;
+    };
     for (int i = 0; i < count; ++i) {
       TRef ref;
-      ref.Table = !scope.Refs.empty() && r_.Chance(4) ? r_.One(scope.Refs).Table : Table();
-      if (uses[ref.Table]++ > 0) Note("self-join");
-      if (uses[ref.Table] > 1 || r_.Chance(2)) ref.Alias = "a" + std::to_string(i);
+      if (!baseOnly_ && derivedDepth_ < 3 && r_.Chance(derivedDepth_ == 0 ? 4 : 7)) {
+        ref = DerivedTable(count == 1);
+        if (ref.Padded) scope.Outer = true;
+      } else {
+        ref.Table = !scope.Refs.empty() && r_.Chance(4) && !scope.Refs[0].IsDerived() ? scope.Refs[0].Table : Table();
+        if (uses[ref.Table]++ > 0) Note("table_ref: a table twice under aliases (self-join)");
+        if (uses[ref.Table] > 1 || taken(ref.Table) || r_.Chance(2)) ref.Alias = "a" + std::to_string(i);
+        if (!ref.Alias.empty()) {
+          ref.AliasAs = r_.Chance(3);
+          Note(ref.AliasAs ? "table_ref: table AS alias" : "table_ref: table alias");
+        } else {
+          Note("table_ref: table");
+        }
+      }
+      // An alias named like a table that no other reference of this FROM is read under (it
+      // may be one a query around or inside reads).
+      if (!ref.Alias.empty() && r_.Chance(5)) {
+        const std::string name = Table();
+        if (!taken(name) && name != ref.Table) {
+          ref.Alias = name;
+          Note("table_ref: alias named like another table");
+        }
+      }
       scope.Refs.push_back(ref);
     }
-    if (count > 1) Note("join of " + std::to_string(count) + " tables");
-    auto link = [&](const TRef& x, const TRef& y) {
-      static const std::vector<std::string> keys = {"A", "B", "K", "U", "C"};
-      return Same(x.Name() + "." + r_.One(keys) + " = " + y.Name() + "." + r_.One(keys));
+    if (count > 1) Note("from_list: " + std::to_string(count) + " table references");
+    auto key = [&](const TRef& x) {
+      std::vector<std::string> keys;
+      for (const char* k : {"A", "B", "K", "U", "C"})
+        if (x.Has(k)) keys.push_back(k);
+      return r_.One(keys);
     };
-    auto item = [&](const TRef& ref) { return ref.Table + (ref.Alias.empty() ? "" : " " + ref.Alias); };
+    auto link = [&](const TRef& x, const TRef& y) { return Same(x.Name() + "." + key(x) + " = " + y.Name() + "." + key(y)); };
     const bool explicitJoins = count > 1 && r_.Chance(2);
-    TText from = Same(item(scope.Refs[0]));
+    TText from = scope.Refs[0].Text();
     // (An ON condition does not reach the tables before a CROSS JOIN here: refused.)
     int linkable = 0;
+    bool rightOrFull = false;
     for (int i = 1; i < count; ++i) {
-      const TRef& ref = scope.Refs[static_cast<std::size_t>(i)];
-      const TRef& other = scope.Refs[static_cast<std::size_t>(linkable + r_.Pick(i - linkable))];
+      const TRef ref = scope.Refs[static_cast<std::size_t>(i)];
+      const TRef other = scope.Refs[static_cast<std::size_t>(linkable + r_.Pick(i - linkable))];
+      if (ref.IsDerived() || other.IsDerived()) Note("joined_table: a join of a derived table");
       // (Once one JOIN is written the list goes on with JOINs: a JOIN after a comma binds
       // to the table before it here, to the whole list in SQLite.)
       if (explicitJoins) {
         const std::string kind = r_.One<std::string>({"JOIN", "INNER JOIN", "LEFT JOIN", "LEFT OUTER JOIN", "RIGHT JOIN",
-                                                      "FULL JOIN", "CROSS JOIN"});
-        Note(kind.substr(0, kind.find(' ')) == "JOIN" ? "INNER JOIN" : kind.substr(0, kind.find(' ')) + " JOIN");
+                                                      "RIGHT OUTER JOIN", "FULL JOIN", "FULL OUTER JOIN", "CROSS JOIN"});
+        Note("joined_table: " + kind + (kind.find("JOIN") == 0 ? " (inner)" : ""));
         if (kind.find("LEFT") == 0 || kind.find("RIGHT") == 0 || kind.find("FULL") == 0) scope.Outer = true;
+        rightOrFull = rightOrFull || kind.find("RIGHT") == 0 || kind.find("FULL") == 0;
         if (kind == "CROSS JOIN") {
-          from = from + " CROSS JOIN " + item(ref);
+          from = from + " CROSS JOIN " + ref.Text();
           if (!crossAllowed) where.push_back(link(ref, other));
           linkable = i;
+          continue;
+        }
+        // USING names a column both sides have, read qualified afterwards; only on the first
+        // join, whose left side is one table.
+        if (i == 1 && r_.Chance(6)) {
+          const std::string k = r_.One<std::string>({"K", "A"});
+          from = from + " " + kind + " " + ref.Text() + TText{" USING (" + k + ")", " ON " + other.Name() + "." + k + " = " + ref.Name() + "." + k};
+          Note("joined_table: USING");
           continue;
         }
         TText on = link(ref, other);
         if (r_.Chance(4)) on = on + " AND " + link(ref, other);
         if (r_.Chance(5)) {
-          on = on + " AND " + r_.One<std::string>({ref.Name(), other.Name()}) + ".B > 0";
-          Note("JOIN ... ON with a condition on one table");
+          const TRef& one = r_.Chance(2) ? ref : other;
+          on = on + " AND " + one.Name() + "." + (one.Has("B") ? "B" : "A") + " > 0";
+          Note("joined_table: ON with a condition on one table");
         }
-        from = from + " " + kind + " " + item(ref) + " ON " + on;
+        if (r_.Chance(8) && scopes_.size() < 3 && !rightOrFull) {
+          // A subquery in ON, reading the two tables it joins. (Not after a RIGHT or FULL
+          // join: SQLite refuses some, "ON clause references tables to its right".)
+          std::vector<TRef> refs = {other, ref};
+          scopes_.back().Hidden = scopes_.back().Refs;
+          std::swap(scopes_.back().Refs, refs);
+          const bool outer = scopes_.back().Outer;
+          scopes_.back().Outer = true;  // (NULL in the rows the join pads)
+          on = on + " AND " + (r_.Chance(2) ? Exists(0) : InSubquery(0));
+          scopes_.back().Outer = outer;
+          std::swap(scopes_.back().Refs, refs);
+          scopes_.back().Hidden.clear();
+          Note("joined_table: subquery in ON");
+        }
+        from = from + " " + kind + " " + ref.Text() + " ON " + on;
       } else {
-        from = from + ", " + item(ref);
+        from = from + ", " + ref.Text();
         if (!crossAllowed || !r_.Chance(3)) where.push_back(link(ref, other));
       }
     }
     return from;
+  }
+
+  // A derived table: a query of its own (it reads no query around it), exposing K, A and a
+  // few more columns under their own names: from the column of that name, from another of
+  // its type (A from B), one column twice, aggregates of a grouping, or the columns of a
+  // set operation's members.
+  TRef DerivedTable(bool alone) {
+    std::vector<TScope> around;
+    around.swap(scopes_);
+    scopes_.reserve(16);
+    const std::size_t minOuter = minOuter_;
+    const bool innerOnly = innerOnly_;
+    minOuter_ = 0;
+    innerOnly_ = false;
+    ++derivedDepth_;
+    Note(derivedDepth_ == 1 ? "table_ref: derived table" : derivedDepth_ == 2 ? "table_ref: derived table in a derived table"
+                                                                             : "table_ref: derived table three deep");
+    const int form = r_.Pick(6);
+    std::vector<std::string> names = {"K", "A"};
+    for (const TColumn& c : kColumns) {
+      const std::string name = c.Name;
+      if (name == "K" || name == "A" || !r_.Chance(3)) continue;
+      // (set operations and groups: no plain MEMO or BLOB, and like with like)
+      if (form <= 1 && (c.Lob || c.Kind == TKind::Bool || c.Kind == TKind::Guid || name == "Y" || name == "W")) continue;
+      names.push_back(name);
+    }
+    for (std::size_t i = names.size(); i > 1; --i) std::swap(names[i - 1], names[static_cast<std::size_t>(r_.Pick(static_cast<int>(i)))]);
+    TRef ref;
+    ref.Columns = names;
+    auto column = [&](const std::string& name) { return ColumnAt(scopes_.size() - 1, {&ColumnNamed(name)}).Text; };
+    if (form == 0) {
+      // The members read tables only (their columns are of one type each).
+      const bool baseOnly = baseOnly_;
+      baseOnly_ = true;
+      TText text;
+      std::string previous;
+      for (int m = 0, members = 2 + (r_.Chance(3) ? 1 : 0); m < members; ++m) {
+        TSelect s;
+        scopes_.push_back({});
+        s.From = From(scopes_.back(), s.Where, 2, false);
+        for (const std::string& name : names) {
+          s.Items.push_back(Of(column(name)));
+          s.Items.back().Alias = name;
+        }
+        if (r_.Chance(2)) s.Where.push_back(Condition(1));
+        scopes_.pop_back();
+        if (m > 0) {
+          std::string op = r_.One<std::string>({"UNION", "UNION ALL", "EXCEPT", "INTERSECT", "MINUS"});
+          // INTERSECT binds tighter here, SQLite reads left to right: one level of operators.
+          if (!previous.empty() && (op == "INTERSECT") != (previous == "INTERSECT")) op = previous;
+          previous = op;
+          Note("derived table: " + op);
+          text = text + " " + (op == "MINUS" ? TText{"MINUS", "EXCEPT"} : Same(op)) + " ";
+        }
+        text = text + Render(s, {}, true);
+      }
+      baseOnly_ = baseOnly;
+      ref.Derived = text;
+    } else if (form == 1) {
+      TSelect s;
+      scopes_.push_back({});
+      s.From = From(scopes_.back(), s.Where, 2, false);
+      if (r_.Chance(2)) s.Where.push_back(Condition(1));
+      TExpr group = ColumnAt(0, {&ColumnNamed("A")});
+      for (const std::string& name : names) {
+        if (name == "A") s.Items.push_back(Of(group.Text));
+        else if (name == "K") s.Items.push_back(Of(Same("COUNT(*)")));
+        else s.Items.push_back(Of(r_.One<std::string>({"MIN(", "MAX("}) + column(name) + ")"));
+        s.Items.back().Alias = name;
+      }
+      s.GroupBy.push_back(group.Text.Ours);
+      if (r_.Chance(3)) s.Having.push_back(Same("COUNT(*) > 1"));
+      scopes_.pop_back();
+      Note("derived table: grouped");
+      ref.Derived = Render(s, {}, true);
+    } else {
+      TSelect s;
+      scopes_.push_back({});
+      s.From = From(scopes_.back(), s.Where, 3, false);
+      for (int i = 0, n = r_.Pick(3); i < n; ++i) s.Where.push_back(Condition(2));
+      bool lob = false;
+      for (const std::string& name : names) {
+        TText e;
+        if (name == "A" && r_.Chance(3)) {
+          e = r_.Chance(2) ? column("B") : "(" + column("A") + " + 1)";
+          Note("derived table: a column from another column");
+        } else if (name == "B" && r_.Chance(3)) {
+          e = column("A");
+          Note("derived table: a column from another column");
+        } else {
+          e = column(name);
+        }
+        lob = lob || ColumnNamed(name).Lob;
+        s.Items.push_back(Of(e));
+        s.Items.back().Alias = name;
+      }
+      ref.Padded = scopes_.back().Outer;
+      if (!lob && r_.Chance(5)) {
+        s.Distinct = true;
+        Note("derived table: DISTINCT");
+      }
+      scopes_.pop_back();
+      ref.Derived = Render(s, {}, true);
+    }
+    // (SQLite refuses some flattened derived tables with a RIGHT or FULL join, "ON clause
+    // references tables to its right"; a LIMIT keeps it from flattening them)
+    if (ref.Derived.Theirs.find("RIGHT ") != std::string::npos || ref.Derived.Theirs.find("FULL ") != std::string::npos)
+      ref.Derived.Theirs += " LIMIT -1";
+    --derivedDepth_;
+    scopes_.swap(around);
+    minOuter_ = minOuter;
+    innerOnly_ = innerOnly;
+    if (alone && r_.Chance(4)) {
+      Note("table_ref: derived table without an alias");
+    } else {
+      ref.Alias = "d" + std::to_string(derivedDepth_) + std::to_string(derivedCount_++ % 10);
+      ref.AliasAs = r_.Chance(2);
+      Note(ref.AliasAs ? "table_ref: derived table AS alias" : "table_ref: derived table alias");
+    }
+    return ref;
   }
 
   // --- queries ---
@@ -1140,7 +2029,7 @@ class TGenerator {
       }
       case 7: {
         TExpr e = Scalar(depth, r_.Chance(4) ? 1 : 0);
-        Note("subquery in the select list");
+        Note("subquery: in the select list");
         item.Expr = e.Text;
         return item;
       }
@@ -1155,7 +2044,7 @@ class TGenerator {
       }
       default: {
         TExpr e = Text(depth);
-        while (!e.FromMemo) e = Text(depth + 1);
+        for (int tries = 0; !e.FromMemo && tries < 20; ++tries) e = Text(std::max(depth, 1));
         item.Expr = e.Text;
         item.Family = 1;
         item.OrderSafe = e.Lower;
@@ -1174,7 +2063,7 @@ class TGenerator {
     for (const TItem& item : s.Items) lob = lob || item.Lob;
     if (!lob && r_.Chance(4)) {
       s.Distinct = true;
-      Note("DISTINCT");
+      Note("select: DISTINCT");
     }
     scopes_.pop_back();
     NameItems(s);
@@ -1196,7 +2085,7 @@ class TGenerator {
     for (int i = 0, n = r_.Pick(2); i < n; ++i) s.Where.push_back(Condition(1));
     TScope& scope = scopes_.back();
     if (!whole) {
-      Note("GROUP BY");
+      Note("select: GROUP BY");
       for (int i = 0, n = 1 + r_.Pick(2); i < n; ++i) {
         const TRef& ref = r_.One(scope.Refs);
         const TColumn& c = r_.One<TColumn>({kColumns[1], kColumns[2], kColumns[3], kColumns[5], kColumns[7], kColumns[9],
@@ -1208,10 +2097,12 @@ class TGenerator {
           s.Items.push_back(Of({"SUBSTRING(" + m.Text.Ours + " FROM 2)", "substr(" + m.Text.Theirs + ", 2)"}, 1));
           s.Items.back().Alias = Alias(at);
           s.GroupBy.push_back(Alias(at));
-          Note("GROUP BY a memo expression");
+          Note("select: GROUP BY an alias of a memo expression");
           continue;
         }
-        const std::string qualified = scope.Refs.size() == 1 && r_.Chance(2) ? c.Name : ref.Name() + "." + c.Name;
+        if (!ref.Has(c.Name)) continue;
+        const bool bare = ref.Name().empty() || (Unambiguous(scopes_.size() - 1, ref, c.Name) && r_.Chance(2));
+        const std::string qualified = bare ? c.Name : ref.Name() + "." + c.Name;
         if (std::find(s.GroupBy.begin(), s.GroupBy.end(), qualified) != s.GroupBy.end()) continue;
         scope.Keys.push_back({ref.Name(), c.Name});
         s.GroupBy.push_back(qualified);
@@ -1228,7 +2119,7 @@ class TGenerator {
         }
         case 2: {
           TExpr c = Column(r_.Chance(2) ? TKind::Int : TKind::Text, false, false);
-          Note("COUNT DISTINCT");
+          Note("aggregate: COUNT DISTINCT");
           return Of({"COUNT DISTINCT (" + c.Text.Ours + ")", "COUNT(DISTINCT " + c.Text.Theirs + ")"}, 0);
         }
         case 3: {
@@ -1256,20 +2147,20 @@ class TGenerator {
     // A subquery reading the group's columns, in the list or in HAVING.
     if (!whole && r_.Chance(3)) {
       s.Items.push_back(Of(Scalar(1, 0).Text));
-      Note("subquery in the select list of a grouped query");
+      Note("subquery: in the select list of a grouped query");
     }
     if (!whole && r_.Chance(2)) {
-      Note("HAVING");
+      Note("select: HAVING");
       switch (r_.Pick(3)) {
         case 0: s.Having.push_back("COUNT(*) > " + Same(std::to_string(r_.Pick(3)))); break;
         case 1:
           s.Having.push_back(havingAggregate + " " + r_.One<std::string>({"<", ">", ">="}) + " " + Scalar(1, 0).Text);
-          Note("subquery in HAVING");
+          Note("subquery: in HAVING");
           break;
         default: {
           if (r_.Chance(2)) {
             s.Having.push_back(Exists(1));
-            Note("subquery in HAVING");
+            Note("subquery: in HAVING");
           } else {
             s.Having.push_back(Same("COUNT(*) >= 1"));
           }
@@ -1280,7 +2171,7 @@ class TGenerator {
     if (s.Items.empty()) s.Items.push_back(Of(Same("COUNT(*)")));
     if (r_.Chance(6)) {
       s.Distinct = true;
-      Note("DISTINCT");
+      Note("select: DISTINCT");
     }
     scopes_.pop_back();
     NameItems(s);
@@ -1298,14 +2189,14 @@ class TGenerator {
     if (positions.size() != s.Items.size()) return;
     for (std::size_t i = positions.size(); i > 1; --i) std::swap(positions[i - 1], positions[static_cast<std::size_t>(r_.Pick(static_cast<int>(i)))]);
     for (std::size_t p : positions) st.OrderBy.push_back(std::to_string(p) + (r_.Chance(3) ? " DESC" : ""));
-    Note("ORDER BY");
+    Note("query_expression: ORDER BY");
     bool memo = false;
     for (const TItem& item : s.Items) memo = memo || MentionsMemo(item.Expr.Ours);
-    if (memo) Note("ORDER BY over a memo expression");
+    if (memo) Note("query_expression: ORDER BY a memo expression");
     if (st.Members.size() == 1 && Ordered(st) && r_.Chance(2)) {
       st.Members[0].Top = 1 + r_.Pick(4);
       if (r_.Chance(2)) st.Members[0].Start = 1 + r_.Pick(3);
-      Note("TOP");
+      Note("select: TOP");
     }
   }
 
@@ -1342,7 +2233,7 @@ class TGenerator {
       st.Members.push_back(s);
       if (m > 0) {
         const std::string op = r_.One<std::string>({"UNION", "UNION ALL", "EXCEPT", "INTERSECT"});
-        Note(op);
+        Note("query_expression: " + op);
         st.Operations.push_back(op);
       }
     }
@@ -1372,7 +2263,7 @@ class TGenerator {
     }
     st.Fixed = {"SELECT COUNT(*) FROM " + from, "SELECT " + product};
     st.Count = true;
-    Note("COUNT(*) of a product past 2^31 rows");
+    Note("aggregate: COUNT(*) of a product past 2^31 rows");
     return st;
   }
 
@@ -1380,6 +2271,12 @@ class TGenerator {
   std::vector<TScope> scopes_;
   bool innerOnly_ = false;  // an aggregate's argument inside a subquery reads the inner tables
   std::size_t minOuter_ = 0;  // the outermost query level a subquery being made may read
+  int derivedDepth_ = 0;      // derived tables being made, one in another
+  bool fellBack_ = false;     // ColumnAt found no column of the level asked for
+  int columnCount_ = 0;       // for the names of added columns
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> extra_;  // added columns (name, type)
+  int derivedCount_ = 0;      // for their aliases
+  bool baseOnly_ = false;     // FROM lists of tables only (members of a derived set operation)
   std::set<std::string> shapes_;
   std::map<std::string, int> rows_;
 };
@@ -1396,11 +2293,16 @@ struct TAnswers {
 TAnswers Answers(TEngines& e, const TStatement& st) {
   const TText sql = Render(st);
   TAnswers a;
-  a.Memory = Split(e.memory.Run(sql.Ours));
-  if (!a.Memory.empty() && a.Memory[0].rfind("error ", 0) == 0) a.Memory[0] += " " + e.memory.lastMessage;
-  a.File = Split(e.file->Run(sql.Ours));
-  if (!a.File.empty() && a.File[0].rfind("error ", 0) == 0) a.File[0] += " " + e.file->message;
-  if (!e.peer.TryQuery(sql.Theirs, a.Peer, a.PeerError)) a.PeerRefused = true;
+  a.Memory = Split(e.RunMemory(sql.Ours));
+  a.File = Split(e.RunFile(sql.Ours));
+  if (e.peer.Refuses(sql.Theirs)) {
+    a.PeerRefused = e.peer.TryQuery(sql.Theirs, a.Peer, a.PeerError) || true;
+  } else if (!e.peer.TryQuery(sql.Theirs, a.Peer, a.PeerError)) {
+    // SQLite fails while running (an integer the engine's type cannot hold): ours must fail too.
+    a.Peer = {"error"};
+    for (Rows* ours : {&a.Memory, &a.File})
+      if (ours->size() == 1 && (*ours)[0].rfind("error", 0) == 0) *ours = a.Peer;
+  }
   for (std::string& row : a.Peer) {
     // SQLite's cells as ours are read: empty texts are NULL. TryQuery has written its
     // numbers by value already; written so again, 1500000003.5 (shown "1.5e+09") would
@@ -1500,9 +2402,60 @@ std::string Report(unsigned seed, int n, const TStatement& st, const TAnswers& a
 }
 
 struct TTotals {
-  long Compared = 0, Mismatches = 0, Known = 0;
+  long Compared = 0, Mismatches = 0, Known = 0, Skipped = 0;
   std::map<std::string, long> Shapes;
 };
+
+// A change between queries: ours must refuse it where a value does not fit its column's type
+// (SQLite stores it; it is not run there), and otherwise run it as SQLite does; then the
+// table reads the same on all three.
+void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals) {
+  const auto c = g.Change();
+  ++totals.Compared;
+  for (const std::string& shape : g.Shapes()) ++totals.Shapes[shape];
+  bool refuse = c.Check.Theirs == "past";
+  if (!refuse && !c.Check.Theirs.empty()) {
+    Rows rows;
+    std::string error;
+    refuse = !e.peer.TryQuery(c.Check.Theirs, rows, error);
+  }
+  // (in a transaction, so that a change ours should have refused is taken back after it is
+  // reported, and the tables stay alike for what follows)
+  // (ALTER TABLE is not run in a transaction)
+  const bool transaction = c.Sql.Ours.rfind("ALTER", 0) != 0;
+  if (transaction) {
+    e.RunMemory("START TRANSACTION");
+    e.RunFile("START TRANSACTION");
+  }
+  const std::string memory = e.RunMemory(c.Sql.Ours), file = e.RunFile(c.Sql.Ours);
+  if (transaction) {
+    e.RunMemory(refuse ? "ROLLBACK" : "COMMIT");
+    e.RunFile(refuse ? "ROLLBACK" : "COMMIT");
+  }
+  std::string peer = "-";
+  auto failed = [](const std::string& answer) { return answer.rfind("error", 0) == 0; };
+  if (!refuse && !c.Sql.Theirs.empty()) {
+    char* error = nullptr;
+    e.peer.Exec("SAVEPOINT change");
+    if (sqlite3_exec(e.peer.Handle(), c.Sql.Theirs.c_str(), nullptr, nullptr, &error) != SQLITE_OK) peer = std::string("error ") + (error ? error : "");
+    sqlite3_free(error);
+    // Where ours refused it, SQLite takes it back too: the tables stay alike for what follows.
+    if (failed(memory) && !failed(peer)) e.peer.Exec("ROLLBACK TO change");
+    e.peer.Exec("RELEASE change");
+  }
+  const TText contents = g.Contents(c.Table);
+  Rows peerRows, ours = Split(e.RunMemory(contents.Ours)), oursFile = Split(e.RunFile(contents.Ours));
+  std::string peerError;
+  if (!e.peer.TryQuery(contents.Theirs, peerRows, peerError)) peerRows = {"error " + peerError};
+  for (Rows* rows : {&ours, &oursFile, &peerRows}) std::sort(rows->begin(), rows->end());
+  const bool agree = failed(memory) == (refuse || failed(peer)) && failed(file) == failed(memory) && ours == peerRows && oursFile == peerRows;
+  if (agree) return;
+  ++totals.Mismatches;
+  ADD_FAILURE() << "seed " << seed << ", before statement " << n << ": " << c.Sql.Ours << "\n  SQLite: " << c.Sql.Theirs
+                << (refuse ? " (not run: ours must refuse it)" : "") << "\n    memory: " << memory << "\n    file: " << file
+                << "\n    SQLite: " << peer << "\n  then " << contents.Ours << "\n    memory:" << Shown(ours) << "\n    file:" << Shown(oursFile)
+                << "\n    SQLite:" << Shown(peerRows);
+}
 
 // Runs `queries` statements of one seed; mismatches are test failures (the first few in
 // full, the first of them cut down).
@@ -1512,9 +2465,18 @@ void RunSeed(unsigned seed, int queries, bool everyInFull, TTotals& totals) {
   ASSERT_TRUE(g.MakeTables(e)) << "seed " << seed;
   int reported = 0;
   for (int n = 1; n <= queries; ++n) {
+    if (g.Random().Chance(8)) RunChange(seed, n, e, g, totals);
     const TStatement st = g.Statement();
+    if (std::getenv("VORLIX_QUERY_TRACE") != nullptr) std::fprintf(stderr, "%u/%d %s\n", seed, n, Render(st).Ours.c_str());
     const TAnswers a = Answers(e, st);
     if (a.PeerRefused) {
+      // (SQLite's own limits: its parser's depth, and ON clauses past RIGHT and FULL joins it
+      // has flattened)
+      if (a.PeerError.find("parser stack overflow") != std::string::npos ||
+          a.PeerError.find("ON clause references tables to its right") != std::string::npos) {
+        ++totals.Skipped;
+        continue;
+      }
       ADD_FAILURE() << "the generator made a statement SQLite refuses: " << Report(seed, n, st, a);
       continue;
     }
@@ -1581,7 +2543,17 @@ TEST(QueryGenerator, AgreesWithSQLiteOnBothBackEnds) {
   std::printf("compared %ld generated statements over %zu seeds (each on MEMORY, a database file and SQLite); "
               "%ld disagreed, besides %ld known disagreements of faults not yet mended\n",
               totals.Compared, seeds.size(), totals.Mismatches, totals.Known);
-  for (const auto& [shape, count] : totals.Shapes) std::printf("  %6ld  %s\n", count, shape.c_str());
+  if (totals.Skipped) std::printf("(%ld statements past what SQLite parses were left out)\n", totals.Skipped);
+  std::vector<std::string> never;
+  for (const std::string& production : Productions()) {
+    const auto found = totals.Shapes.find(production);
+    const long count = found == totals.Shapes.end() ? 0 : found->second;
+    std::printf("  %6ld  %s\n", count, production.c_str());
+    if (count == 0) never.push_back(production);
+  }
+  // The CI seeds make every production: a change that loses one shows here.
+  if (seeds == kCiSeeds && queries == kCiQueries)
+    for (const std::string& production : never) ADD_FAILURE() << "the CI seeds never made: " << production;
 }
 
 }  // namespace

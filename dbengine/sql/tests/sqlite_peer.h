@@ -105,6 +105,8 @@ class TSQLite {
     return Sorted(std::move(rows));
   }
 
+  sqlite3* Handle() { return db_; }
+
  private:
   sqlite3* db_ = nullptr;
 };
