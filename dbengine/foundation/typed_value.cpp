@@ -1,5 +1,6 @@
 #include "dbengine/foundation/typed_value.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -395,5 +396,30 @@ Variant TABSVariant::GetAsVariant() const {
     case btLogical: return Variant(GetAsBoolean());
     default:
       throw EABSException(30114, "Unsupported Variant Type %s", {GetBaseDataTypeName(DataType)});
+  }
+}
+
+bool NumberOutsideIntegerType(const TABSVariant& value, TABSBaseDataType t) {
+  if (t < btShortInt || t > btCardinal || value.IsNull() || !value.IsNumeric()) return false;
+  const TABSBaseDataType from = value.GetDataType();
+  Int64 n;
+  if (from >= btShortInt && from <= btCardinal) {
+    if (from == t) return false;
+    n = IntegerOfValue(value);
+  } else {
+    const Extended x = value.GetAsExtended();
+    // 2^63 as an exact bound: every whole number from -2^63 up to below it is an Int64.
+    constexpr Extended kTwo63 = 9223372036854775808.0L;
+    if (!std::isfinite(x) || x != std::trunc(x) || x < -kTwo63 || x >= kTwo63) return true;
+    n = static_cast<Int64>(x);
+  }
+  switch (t) {
+    case btShortInt: return n < -128 || n > 127;
+    case btSmallInt: return n < -32768 || n > 32767;
+    case btInteger: return n < -2147483648LL || n > 2147483647LL;
+    case btByte: return n < 0 || n > 255;
+    case btWord: return n < 0 || n > 65535;
+    case btCardinal: return n < 0 || n > 4294967295LL;
+    default: return false;  // LARGEINT holds every Int64
   }
 }

@@ -233,3 +233,9 @@ inline Int64 IntegerOfValue(const TABSVariant& value) {
     default: return value.GetAsLargeInt();
   }
 }
+
+// A present number (an integer, a floating value or money) that no value of the integer type
+// t equals: a fraction, or a whole number past t's range. As a key for a column of t it
+// matches nothing, where its conversion to t would refuse it (or drop the fraction). False
+// for a null, for anything but a number, and for a t that is no integer type.
+bool NumberOutsideIntegerType(const TABSVariant& value, TABSBaseDataType t);

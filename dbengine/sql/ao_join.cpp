@@ -354,30 +354,6 @@ bool IsIntegerKey(TABSBaseDataType type) {
   return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
 }
 
-// The present integer value lies in the range of the integer type t.
-bool IntegerFitsType(const TABSVariant& value, TABSBaseDataType t) {
-  const TABSBaseDataType from = value.GetDataType();
-  if (from == t) return true;
-  Int64 v;
-  if (from == btLargeInt) {
-    v = value.GetAsLargeInt();
-  } else {
-    TABSVariant wide;
-    wide.Assign(value, true);
-    wide.CastTo(btLargeInt);
-    v = wide.GetAsLargeInt();
-  }
-  switch (t) {
-    case btShortInt: return v >= -128 && v <= 127;
-    case btSmallInt: return v >= -32768 && v <= 32767;
-    case btInteger: return v >= -2147483648LL && v <= 2147483647LL;
-    case btByte: return v >= 0 && v <= 255;
-    case btWord: return v >= 0 && v <= 65535;
-    case btCardinal: return v >= 0 && v <= 4294967295LL;
-    default: return true;
-  }
-}
-
 // An integer column read in place from the record its table cursor holds, without going
 // through the general value type: a join reads one key of every row of both inputs.
 class TIntegerColumn {
@@ -617,8 +593,21 @@ bool TABSAOJoin::SideKey(bool left, std::string& key) {
     auto integral = [](TABSBaseDataType t) {
       return IsNumericDataType(t) && t != btFloat && t != btSingle && t != btExtended && t != btCurrency;
     };
-    if (!left && !(integral(leftType) && integral(value.GetDataType())))
-      OnKeyPair(leftKeys_[k], rightKeys_[k], [&] { value.CastTo(leftType); });
+    // A floating value or money that no value of an integer left key equals (a fraction, or
+    // past the type's range) meets no row, as a null does: its cast would refuse it.
+    if (!left && NumberOutsideIntegerType(value, leftType)) return false;
+    if (!left && !(integral(leftType) && integral(value.GetDataType()))) {
+      // A number past the range of a number key (money's, say) likewise equals none of its values.
+      if (value.IsNumeric() && IsNumericDataType(leftType)) {
+        try {
+          value.CastTo(leftType);
+        } catch (const EABSException&) {
+          return false;
+        }
+      } else {
+        OnKeyPair(leftKeys_[k], rightKeys_[k], [&] { value.CastTo(leftType); });
+      }
+    }
     if (value.IsNull()) return false;
     AppendKey(value, key);
   }
@@ -1099,9 +1088,9 @@ bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& 
       inner.CurrentRecord = rows[r];
       GetColumnContent(rightKeys_[0], value);
       if (value.IsNull()) continue;
-      // A number the key's type cannot hold equals none of its values: no probe (the cast
-      // would refuse it).
-      if (IsIntegerKey(value.GetDataType()) && !IntegerFitsType(value, field.BaseType)) continue;
+      // A number no value of the key's integer type equals (past its range, or a fraction)
+      // matches nothing: no probe (the cast would refuse it, or drop the fraction).
+      if (NumberOutsideIntegerType(value, field.BaseType)) continue;
       value.CastTo(field.BaseType);
       if (value.IsNull()) continue;
       if (IsIntegerKey(value.GetDataType())) byKey.emplace_back(value.GetAsLargeInt(), r);

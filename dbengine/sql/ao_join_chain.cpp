@@ -246,7 +246,16 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
             if (value.IsNull()) continue;
             // As the join of the link keys its rows: the right side in the left key's type,
             // but two integers by their values (a SMALLINT -1 never meets a WORD 65535).
-            if (!sideA && !key.exact)
+            // A number no value of an integer left key equals meets no row, as a null does.
+            if (!sideA && NumberOutsideIntegerType(value, leftType)) continue;
+            if (!sideA && !key.exact && value.IsNumeric() && IsNumericDataType(leftType)) {
+              // Nor does a number past the range of a number key (money's, say).
+              try {
+                value.CastTo(leftType);
+              } catch (const EABSException&) {
+                continue;
+              }
+            } else if (!sideA && !key.exact)
               link->OnKeyPair(link->leftKeys_[k], link->rightKeys_[k], [&] { value.CastTo(leftType); });
             if (value.IsNull()) continue;
             if (IsIntegerType(value.GetDataType())) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/wide_text.h"
@@ -51,14 +52,25 @@ bool HasNoLength(TABSExprNode* n, Integer size) {
 // size of each listed operand as it then stands, -1 for a text without a length. Every
 // operand is asked its size once: asked again through its cast, nested expressions took
 // time exponential in their depth.
+// The NULL literal (or a constant that is null): no value to convert, so it fits a result
+// of any type. It is read as INTEGER, with which a BLOB, say, has no common type.
+bool IsNullConstant(TABSExprNode* n) {
+  return typeid(*n) == typeid(TABSExprNodeConst) && n->GetValue()->IsNull();
+}
+
+// With nullsFit, a null constant is left as it is (CASE and COALESCE deliver its null).
 std::vector<Integer> CastOperandsTo(TABSExprNode& node, const std::vector<Integer>& positions,
-                                    TABSAdvancedDataType type) {
+                                    TABSAdvancedDataType type, bool nullsFit = false) {
   const bool text = IsStringAdvancedDataType(type) || IsMemoType(type);
   const bool wide = type == atWideMemo || IsWideStringAdvancedDataType(type);
   std::vector<Integer> sizes;
   sizes.reserve(positions.size());
   for (Integer i : positions) {
     TABSExprNode* n = node.Operand(i);
+    if (nullsFit && IsNullConstant(n)) {
+      sizes.push_back(0);
+      continue;
+    }
     const TABSAdvancedDataType t = n->GetDataType();
     Integer size = n->GetDataSize();
     const bool whole = HasNoLength(n, size);
@@ -481,10 +493,15 @@ TABSAdvancedDataType CommonResultType(TABSAdvancedDataType a, TABSAdvancedDataTy
 TABSAdvancedDataType TABSExprNodeCase::GetDataType() {
   TABSAdvancedDataType t = 0;
   bool first = true;
-  for (Integer i : Results()) {
-    const TABSAdvancedDataType u = Operand(i)->GetDataType();
-    t = first ? u : CommonResultType(t, u);
-    first = false;
+  // A NULL result takes the type of the others; only NULLs keep the literal's INTEGER.
+  for (const bool withNulls : {false, true}) {
+    for (Integer i : Results()) {
+      if (!withNulls && IsNullConstant(Operand(i))) continue;
+      const TABSAdvancedDataType u = Operand(i)->GetDataType();
+      t = first ? u : CommonResultType(t, u);
+      first = false;
+    }
+    if (!first) break;
   }
   return t;
 }
@@ -492,7 +509,7 @@ TABSAdvancedDataType TABSExprNodeCase::GetDataType() {
 Integer TABSExprNodeCase::GetDataSize() {
   const std::vector<Integer> results = Results();
   Integer size = 0;
-  for (const Integer part : CastOperandsTo(*this, results, GetDataType())) {
+  for (const Integer part : CastOperandsTo(*this, results, GetDataType(), true)) {
     if (part < 0) return 0;
     size = std::max(size, part);
   }

@@ -132,21 +132,40 @@ void TABSExprNodeComparison::GetFieldAndKey(TABSExprNodeField*& field, TABSExprN
 
 namespace {
 
-// A constant number an integer field cannot hold: as a key it has no value in the field's
-// type (3000000000 is no INTEGER), so the condition is left to the rows' own test.
+// A constant an integer field cannot hold: as a key it has no value in the field's type
+// (3000000000 is no INTEGER, nor is the text '3000000000'), so the condition is left to the
+// rows' own test, which compares the values themselves.
 bool KeyPastIntegerField(const TABSExprNodeField& field, TABSExprNode* key) {
   const TABSBaseDataType t = field.BaseType;
   if (t < btShortInt || t > btCardinal || typeid(*key) != typeid(TABSExprNodeConst)) return false;
   const TABSVariant& v = *key->GetValue();
-  if (v.IsNull() || !v.IsNumeric() || v.GetDataType() == t) return false;
+  if (v.IsNull() || v.GetDataType() == t) return false;
   TABSVariant copy;
   copy.Assign(v, true);
   try {
     copy.CastTo(t);
-  } catch (const EABSException&) {
+  } catch (const std::exception&) {
     return true;
   }
   return false;
+}
+
+// Writes a comparison's key value into the condition's key. A key from an enclosing row is
+// known only now: one the field's type cannot hold (a LARGEINT 5000000000 for an INTEGER
+// field, a fraction, a text that is no number of the type) builds no key, and the
+// comparison stays with the rows' own test, which compares the values exactly (equal to
+// none, or a bound past one end of the type). False when no key was built.
+bool AddComparisonKey(TABSExprNode& node, TABSVariant& value, TABSExprNodeField& field,
+                      TABSScanSearchCondition& condition, TABSExpression* owner) {
+  if (NumberOutsideIntegerType(value, field.BaseType)) return false;
+  const bool integerField = field.BaseType >= btShortInt && field.BaseType <= btCardinal;
+  try {
+    node.AddKeyValue(value, *field.Cursor, condition, owner, field.FieldNo);
+  } catch (const std::exception&) {
+    if (!integerField || value.GetDataType() == field.BaseType) throw;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -185,7 +204,7 @@ void TABSExprNodeComparison::AddIndexCondition(TABSScanSearchConditionArray& arr
   c->PartialKey = Partial != 0;
   TABSVariant value;
   value.Assign(*key->GetValue());
-  AddKeyValue(value, *field->Cursor, *c, owner, field->FieldNo);
+  if (!AddComparisonKey(*this, value, *field, *c, owner)) return;
   array.Add(std::move(c));
 }
 
@@ -197,7 +216,7 @@ void TABSExprNodeComparison::ExtendIndexCondition(TABSScanSearchCondition& condi
   if (field == nullptr || key == nullptr || field->Cursor == nullptr) return;
   TABSVariant value;
   value.Assign(*key->GetValue());
-  AddKeyValue(value, *field->Cursor, condition, owner, field->FieldNo);
+  AddComparisonKey(*this, value, *field, condition, owner);
 }
 
 bool TABSExprNodeComparison::IsEquiJoin(TABSAO* first, TABSAO* second) {

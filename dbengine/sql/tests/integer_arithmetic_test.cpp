@@ -7,6 +7,7 @@
 // CAST cannot hold is refused with 30051 and nothing is stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -179,6 +180,98 @@ TEST(IntegerArithmetic, CastsAndStoresPastTheTypeAreRefused) {
   }
 }
 
+// A key of one integer type looked up in a column of another, with an index on the column and
+// without, in memory and on a file: every comparison is between the two values exactly, so
+// that a key the column's type cannot hold equals none of its values and bounds it from one
+// side only, never raising; as SQLite, which holds every value in 64 bits, answers. The keys
+// are the column type's bounds, just inside and just past, and the key type's own bounds, as
+// the key's type holds them;
+// they come from an outer row (a join, a correlated lookup, an IN list of outer values, an
+// IN subquery, BETWEEN bounds) and as literals, also as floating values and money.
+TEST(IntegerArithmetic, KeysPastTheColumnTypeMatchExactly) {
+  TBothBackEnds db;
+  TSQLite peer;
+  for (const TIntType& ct : kTypes)
+    for (const TIntType& kt : kTypes) {
+      const std::string what = std::string(kt.name) + " keys on " + ct.name;
+      auto same = [&](const std::string& sql) {
+        std::string theirs;
+        for (const std::string& row : peer.Query(sql)) theirs += (theirs.empty() ? "" : ";") + row;
+        EXPECT_EQ(db.Run(sql), theirs) << what << ": " << sql;
+      };
+      db.Exec(std::string("CREATE TABLE S (X ") + ct.name + ")");
+      // F and M: the key as a floating value and as money where a double holds it exactly,
+      // and one key with a fraction.
+      db.Exec(std::string("CREATE TABLE B (K INTEGER, Y ") + kt.name + ", F FLOAT, M MONEY)");
+      peer.Exec("CREATE TABLE S (X INTEGER); CREATE TABLE B (K INTEGER, Y INTEGER, F REAL, M REAL)");
+      std::string rows;
+      for (const __int128 v : {Low(ct), Low(ct) + 1, static_cast<__int128>(0), High(ct) - 1, High(ct)})
+        rows += (rows.empty() ? "" : ", ") + ("(" + Text(v) + ")");
+      // Enough rows besides that an index is worth probing for each key.
+      for (int i = 0; i < 160; ++i) rows += ", (" + std::to_string(2 + i % 40) + ")";
+      db.Exec("INSERT INTO S VALUES " + rows);
+      peer.Exec("INSERT INTO S VALUES " + rows);
+      rows.clear();
+      std::vector<__int128> keys;
+      int k = 0;
+      for (const __int128 v : {Low(kt), Low(ct) - 1, Low(ct), Low(ct) + 1, static_cast<__int128>(0), High(ct) - 1,
+                               High(ct), High(ct) + 1, High(kt)})
+        if (v >= Low(kt) && v <= High(kt) && std::find(keys.begin(), keys.end(), v) == keys.end()) {
+          keys.push_back(v);
+          const bool exact = v > -(static_cast<__int128>(1) << 53) && v < (static_cast<__int128>(1) << 53);
+          const std::string real = exact ? Text(v) + ".0" : "NULL";
+          rows += (rows.empty() ? "" : ", ") + ("(" + std::to_string(++k) + ", " + Text(v) + ", " + real + ", " + real + ")");
+        }
+      rows += ", (" + std::to_string(++k) + ", 2, 2.5, 2.5)";
+      db.Exec("INSERT INTO B VALUES " + rows);
+      peer.Exec("INSERT INTO B VALUES " + rows);
+      for (const bool indexed : {true, false}) {
+        if (indexed) db.Exec("CREATE INDEX SX ON S (X)");
+        for (const char* op : {"=", "<", "<=", ">", ">="}) {
+          same(std::string("SELECT B.K, COUNT(S.X) FROM B, S WHERE S.X ") + op + " B.Y GROUP BY B.K ORDER BY B.K");
+          same(std::string("SELECT B.K, COUNT(*) FROM B JOIN S ON B.Y ") + op + " S.X GROUP BY B.K ORDER BY B.K");
+          same(std::string("SELECT B.K, COUNT(S.X) FROM S, B WHERE S.X ") + op + " B.Y GROUP BY B.K ORDER BY B.K");
+          same(std::string("SELECT B.K, COUNT(*) FROM S JOIN B ON B.Y ") + op + " S.X GROUP BY B.K ORDER BY B.K");
+          same(std::string("SELECT K, (SELECT COUNT(*) FROM S WHERE S.X ") + op + " B.Y) FROM B ORDER BY K");
+          same(std::string("SELECT K, (SELECT COUNT(*) FROM S WHERE B.Y ") + op + " S.X) FROM B ORDER BY K");
+          for (const char* real : {"F", "M"}) {
+            // Money holds less than a LARGEINT: that pair is no key pair here.
+            if (ct.bits == 64 && real[0] == 'M') continue;
+            same(std::string("SELECT B.K, COUNT(S.X) FROM S, B WHERE S.X ") + op + " B." + real +
+                 " GROUP BY B.K ORDER BY B.K");
+            same(std::string("SELECT B.K, COUNT(S.X) FROM B, S WHERE S.X ") + op + " B." + real +
+                 " GROUP BY B.K ORDER BY B.K");
+            same(std::string("SELECT K, (SELECT COUNT(*) FROM S WHERE S.X ") + op + " B." + real + ") FROM B ORDER BY K");
+          }
+          for (const __int128 v : keys)
+            same(std::string("SELECT COUNT(*) FROM S WHERE X ") + op + " " + Text(v));
+        }
+        same("SELECT K, (SELECT COUNT(*) FROM S WHERE S.X BETWEEN B.Y AND " + Text(High(ct)) + ") FROM B ORDER BY K");
+        same("SELECT K, (SELECT COUNT(*) FROM S WHERE S.X BETWEEN " + Text(Low(ct)) + " AND B.Y) FROM B ORDER BY K");
+        same("SELECT K, (SELECT COUNT(*) FROM S WHERE S.X IN (B.Y, 0)) FROM B ORDER BY K");
+        same("SELECT K, (SELECT COUNT(*) FROM S WHERE S.X IN (SELECT Y FROM B B2 WHERE B2.K = B.K)) FROM B ORDER BY K");
+        same("SELECT COUNT(*) FROM S WHERE X IN (SELECT Y FROM B)");
+        same("SELECT COUNT(*) FROM S WHERE X NOT IN (SELECT Y FROM B)");
+        same("SELECT COUNT(*) FROM B WHERE Y IN (SELECT X FROM S)");
+        same("SELECT COUNT(*) FROM S WHERE X IN (SELECT F FROM B)");
+        same("SELECT COUNT(*) FROM S, B, S S2 WHERE S.X = B.F AND S2.X = S.X");
+        for (const __int128 v : keys) {
+          same("SELECT COUNT(*) FROM S WHERE X IN (" + Text(v) + ", 0)");
+          same("SELECT COUNT(*) FROM S WHERE X BETWEEN " + Text(v) + " AND " + Text(High(ct)));
+          same("SELECT COUNT(*) FROM S WHERE X BETWEEN " + Text(Low(ct)) + " AND " + Text(v));
+        }
+        if (indexed) db.Exec("DROP INDEX S.SX");
+        if (HasFailure()) {
+          ADD_FAILURE() << what << (indexed ? " with an index" : " without an index");
+          return;
+        }
+      }
+      db.Exec("DROP TABLE S");
+      db.Exec("DROP TABLE B");
+      peer.Exec("DROP TABLE S; DROP TABLE B");
+    }
+}
+
 // COALESCE over BLOB columns gives the first BLOB that is not null, as over memos.
 TEST(IntegerArithmetic, CoalesceChoosesAmongBlobs) {
   TBothBackEnds db;
@@ -246,3 +339,52 @@ TEST(IntegerArithmetic, TheEmptyDateReadsAsNoValue) {
 }
 
 }  // namespace
+
+// A text an indexed integer column's type cannot hold is no key for its index: the rows' own
+// test answers, as without the index.
+TEST(IntegerArithmetic, TextKeysPastTheColumnTypeUseNoIndex) {
+  TBothBackEnds db;
+  db.Exec("CREATE TABLE S (X INTEGER, H SHORTINT)");
+  std::string rows = "(1, 1)";
+  for (int i = 2; i < 60; ++i) rows += ", (" + std::to_string(i) + ", 1)";
+  db.Exec("INSERT INTO S VALUES " + rows);
+  for (const bool indexed : {false, true}) {
+    if (indexed) {
+      db.Exec("CREATE INDEX SX ON S (X)");
+      db.Exec("CREATE INDEX SH ON S (H)");
+    }
+    for (const char* sql : {"SELECT COUNT(*) FROM S WHERE X = '5000000000'", "SELECT COUNT(*) FROM S WHERE H = '300'",
+                            "SELECT COUNT(*) FROM S WHERE H = '-129'"})
+      EXPECT_EQ(db.Run(sql), "0") << sql << (indexed ? " with an index" : "");
+  }
+}
+
+// A NULL among the results of COALESCE or CASE has no type of its own: the others' type is
+// the result's, a BLOB's as any other's, and integers of every type meet as they do without
+// it; a CASE mixing integer types at their bounds delivers each value as it is.
+TEST(IntegerArithmetic, NullResultsFitEveryType) {
+  TBothBackEnds db;
+  db.Exec("CREATE TABLE N (K INTEGER, P BLOB, G GRAPHIC, M MEMO, D DATE, T VARCHAR(10), H SHORTINT, W WORD, "
+          "L LARGEINT, C CARDINAL)");
+  db.Exec("INSERT INTO N VALUES (1, 'first', NULL, 'memo', NULL, 'x', -128, 65535, -9223372036854775808, 4294967295), "
+          "(2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+  const struct {
+    const char* select;
+    const char* rows;
+  } cases[] = {
+      {"COALESCE(P, NULL), COALESCE(NULL, P), COALESCE(NULL, NULL, P)", "first|first|first;null|null|null"},
+      {"COALESCE(G, NULL), COALESCE(M, NULL), COALESCE(D, NULL), COALESCE(NULL, T)", "null|memo|null|x;null|null|null|null"},
+      {"CASE WHEN K = 1 THEN P ELSE NULL END, CASE WHEN K = 2 THEN NULL ELSE P END", "first|first;null|null"},
+      {"CASE K WHEN 2 THEN NULL WHEN 1 THEN P END", "first;null"},
+      {"COALESCE(H, NULL), COALESCE(NULL, W), COALESCE(L, NULL), COALESCE(NULL, C)",
+       "-128|65535|-9223372036854775808|4294967295;null|null|null|null"},
+      {"COALESCE(H, W), COALESCE(W, H), COALESCE(C, L), COALESCE(H, NULL, C), COALESCE(NULL, L, C)",
+       "-128|65535|4294967295|-128|-9223372036854775808;null|null|null|null|null"},
+      {"CASE WHEN K = 1 THEN W ELSE H END, CASE WHEN K = 1 THEN C WHEN K = 3 THEN NULL ELSE H END, "
+       "CASE WHEN K = 1 THEN L ELSE C END",
+       "65535|4294967295|-9223372036854775808;null|null|null"},
+      {"CASE WHEN K = 1 THEN H ELSE W END, CASE WHEN K = 2 THEN NULL ELSE C END", "-128|4294967295;null|null"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(db.Run(std::string("SELECT ") + c.select + " FROM N ORDER BY K"), c.rows) << c.select;
+}
