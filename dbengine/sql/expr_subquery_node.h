@@ -44,8 +44,9 @@ class TABSSubqueryStatement {
 };
 
 // While one lives (outermost first), the query being materialised reads tables that nothing
-// changes: a correlated subquery evaluated in a table's filter may then keep its answers
-// for the outer values it reads and answer again from them when the same values come back
+// changes: a correlated subquery evaluated in a table's filter or an operator's condition
+// (a join's, HAVING, a computed column) may then keep its answers for the outer values it
+// reads and answer again from them when the same values come back
 // (the same query, run again, gives the same rows). allowed false (a query that writes into
 // a table as it goes) keeps nothing. Answers are dropped when the outermost one ends.
 class TABSSubqueryAnswerScope {
