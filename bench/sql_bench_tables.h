@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "dbengine/sql/local_session.h"
@@ -120,13 +121,51 @@ inline void LoadQueryTables(TABSLocalSession& session, TABSSQLProcessor& process
 // A statement both sides run; `before` (or nullptr) runs untimed on each before every run,
 // and a workload with one counts the rows its statement changed (an INSERT ... SELECT into
 // the table `before` emptied) instead of the rows it gave. `peerSql` is SQLite's spelling of
-// the statement where the dialects differ (nullptr: `sql` itself).
+// the statement where the dialects differ (nullptr: `sql` itself). With compareRows, the
+// rows themselves (every column, in any order) must be the same on both sides, not only
+// their number (checked once, untimed).
 struct QueryWorkload {
   const char* name;
   const char* sql;
   const char* before;
   const char* peerSql = nullptr;
+  bool compareRows = false;
 };
+
+// Every row of a result as text ("null" for NULL, whole numbers by value), sorted.
+inline std::vector<std::string> SortedRowsOurs(TABSSQLProcessor& processor, const std::string& sql) {
+  processor.SetSQLText(sql);
+  TABSCursor* cursor = processor.Execute();
+  std::vector<std::string> rows;
+  if (cursor == nullptr) return rows;
+  TABSVariant v;
+  for (cursor->First(); cursor->GetRecord(gmNext) == grOk;) {
+    std::string row;
+    for (Integer i = 0; i < cursor->FieldDefs.Count(); ++i) {
+      cursor->GetFieldValue(v, i, false);
+      row += (i ? "|" : "") + (v.IsNull() ? std::string("null") : std::string(v.GetAsString()));
+    }
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+inline std::vector<std::string> SortedRowsPeer(sqlite3* db, const char* sql, const char* what) {
+  sqlite3_stmt* s = nullptr;
+  CheckSqlite(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db, what);
+  std::vector<std::string> rows;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+      const unsigned char* text = sqlite3_column_text(s, i);
+      row += (i ? "|" : "") + (text ? std::string(reinterpret_cast<const char*>(text)) : std::string("null"));
+    }
+    rows.push_back(row);
+  }
+  sqlite3_finalize(s);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
 
 // Runs the workload `runs` times, the two sides alternating (the machine is shared), prints
 // the best time of each and "ratio NAME: R" (SQLite's time / Vorlix's), and answers R. Ends
@@ -147,6 +186,11 @@ inline double CompareBestOfRuns(TABSSQLProcessor& processor, sqlite3* db, const 
       std::fprintf(stderr, "%s: Vorlix %lld rows, SQLite %lld\n", w.name, ours, peer);
       std::exit(1);
     }
+  }
+  if (w.compareRows && SortedRowsOurs(processor, w.sql) !=
+                           SortedRowsPeer(db, w.peerSql != nullptr ? w.peerSql : w.sql, w.name)) {
+    std::fprintf(stderr, "%s: Vorlix and SQLite give different rows\n", w.name);
+    std::exit(1);
   }
   const double ratio = peerTime / oursTime;
   std::printf("%-9s vorlix %9.4f s   sqlite %9.4f s   (%lld rows)\n", w.name, oursTime, peerTime, ours);

@@ -4,9 +4,13 @@
 # equi-join, DISTINCT, a COUNT of 200,000 distinct values and INSERT ... SELECT of 100,000 rows
 # over a 200,000-row table; the
 # COUNT(*) of four small tables joined by commas (90,000 rows) and COALESCE over a MEMO in it;
-# COUNT(*) with GROUP BY over four tables of 40 rows joined by commas (2,560,000 rows).
+# COUNT(*) with GROUP BY over four tables of 40 rows joined by commas (2,560,000 rows); four
+# tables of 36 rows joined by commas filtered by an IN subquery and a correlated scalar
+# subquery (116,640 rows); DISTINCT COUNT(*) with a condition and HAVING over three of the
+# 40-row tables.
 #
-#   bench/sql_queries.sh [rows] [runs]   (default: 200000 3; the best run of each counts)
+#   bench/sql_queries.sh [rows] [runs] [workloads]   (default: 200000 3, all; the best run of
+#                                                     each counts; workloads ','-separated)
 #
 # Environment: BUILD (default: the tree's build directory, as test.sh makes it) with
 # sql_queries_bench built. Prints each workload's times, "ratio WORKLOAD: R" for each and

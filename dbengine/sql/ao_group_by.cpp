@@ -15,6 +15,8 @@
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_table_expr.h"
 #include "dbengine/sql/expr_aggregate_node.h"
+#include "dbengine/sql/expr_basic_nodes.h"
+#include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/expr_subquery_node.h"
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/table_data.h"
@@ -74,7 +76,33 @@ void AppendTextKeyColumn(std::string& key, const TABSVariant& value) {
   key += '\0';
 }
 
+// Whether an expression reads nothing of its group but COUNT(*): no field, no other aggregate,
+// no subquery (which might read the group's row). The count alone then decides it.
+bool ReadsOnlyRowCounts(TABSExprNode* node) {
+  if (node == nullptr) return true;
+  const std::type_info& type = typeid(*node);
+  if (type == typeid(TABSExprNodeAggregated)) return node->IsCountAll();
+  if (type != typeid(TABSExprNodeConst) && type != typeid(TABSExprNodeComparison) &&
+      type != typeid(TABSExprNodeBoolean) && type != typeid(TABSExprNodeArithmetic) &&
+      type != typeid(TABSExprNodeCast) && type != typeid(TABSExprNodeCase))
+    return false;
+  for (TABSExprNode* operand : node->Operands)
+    if (!ReadsOnlyRowCounts(operand)) return false;
+  return true;
+}
+
+// Gives every COUNT(*) of the tree the count n.
+void SetRowCounts(TABSExprNode* node, Int64 n) {
+  if (node == nullptr) return;
+  if (node->IsCountAll()) node->SetAggregateCount(n);
+  for (TABSExprNode* operand : node->Operands) SetRowCounts(operand, n);
+}
+
 }  // namespace
+
+bool TABSAOGroupBy::HavingReadsOnlyCounts() const {
+  return Condition == nullptr || Condition->IsEmpty() || ReadsOnlyRowCounts(Condition->Root);
+}
 
 TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& groupBy, const TABSFields& selectItems)
     : TABSAO(std::move(input), nullptr) {
@@ -405,12 +433,12 @@ void TABSAOGroupBy::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCurs
     }
     return;
   }
-  // Only the written columns are read: each must be COUNT(*).
-  bool countsOnly = groupColumns_.empty() && Condition == nullptr && !LeftInput->IsTableOperand() &&
+  // Only the written columns are read: each must be COUNT(*); so must HAVING.
+  bool countsOnly = groupColumns_.empty() && HavingReadsOnlyCounts() && !LeftInput->IsTableOperand() &&
                     LeftInput->CountsWithoutRows();
   for (Integer i : WrittenColumns()) {
     const TABSFieldLink& c = Column(i);
-    countsOnly = countsOnly && c.Aggregate && c.Expression->IsCountAll();
+    countsOnly = countsOnly && c.Aggregate && ReadsOnlyRowCounts(c.Expression->Root);
   }
   inputCounted_ = countsOnly;
   if (!countsOnly) {
@@ -428,7 +456,8 @@ void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
     ResetAggregates();
     const Int64 n = input.RecordCount();
     for (TABSFieldLink& c : Columns)
-      if (c.Aggregate) c.Expression->SetAggregateCount(n);
+      if (c.Aggregate) SetRowCounts(c.Expression->Root, n);
+    if (Condition) SetRowCounts(Condition->Root, n);
     emit();
     return;
   }
@@ -457,18 +486,19 @@ void TABSAOGroupBy::ProduceRows(const TABSRowEmitter& emit) {
   if (groupColumns_.empty()) {
     // COUNT(*) alone needs no row read: the input knows its count.
     // HAVING reads the group's rows, through its aggregates or the columns of the group's
-    // row beside them: then the rows are read.
-    bool countsOnly = Condition == nullptr, any = false;
+    // row beside them: then the rows are read (unless it reads COUNT(*) alone).
+    bool countsOnly = HavingReadsOnlyCounts(), any = false;
     for (TABSFieldLink& c : Columns)
       if (c.Aggregate) {
         any = true;
-        countsOnly = countsOnly && c.Expression->IsCountAll();
+        countsOnly = countsOnly && ReadsOnlyRowCounts(c.Expression->Root);
       }
     const bool exact = !input.IsTableOperand() || static_cast<TABSAOTable&>(input).CountsItsRows();
     if (any && countsOnly && exact) {
       const Int64 n = input.RecordCount();
       for (TABSFieldLink& c : Columns)
-        if (c.Aggregate) c.Expression->SetAggregateCount(n);
+        if (c.Aggregate) SetRowCounts(c.Expression->Root, n);
+      if (Condition) SetRowCounts(Condition->Root, n);
       emitGroup();
       return;
     }

@@ -24,7 +24,7 @@ class TABSAOGroupBy : public TABSAO {
   void SetProjection(TABSFields& items, bool distinct) override;
   // Only whether there is a group is asked (EXISTS): "*" shows no column and is not checked.
   bool RowsOnly = false;
-  // COUNT(*) alone, without GROUP BY and HAVING, over an input that counts its rows without
+  // COUNT(*) alone, without GROUP BY, and a HAVING of COUNT(*) alone, over an input that counts its rows without
   // producing them (a cross join of tables): the input is opened for its count alone.
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
 
@@ -37,6 +37,8 @@ class TABSAOGroupBy : public TABSAO {
   bool ComputedFromGroup(Integer i);
   void ResetAggregates();
   void Accumulate();
+  // No HAVING, or one that reads nothing of the group but COUNT(*).
+  bool HavingReadsOnlyCounts() const;
   // The grouping columns' values of the input's current row, one per grouping column.
   void ReadGroup(TABSVariant* values);
   // Integer keys of a table, or text keys of a table in memory: the rows are read once in

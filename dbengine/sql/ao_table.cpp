@@ -321,7 +321,17 @@ void TABSAOTable::First() {
   SkipRejected();
 }
 
+void TABSAOTable::OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+  Open(context, outerOp, outerCursor);
+  countOnly_ = true;
+}
+
 Int64 TABSAOTable::RecordCount() {
+  if (countOnly_ && filterInOperator_) {
+    Int64 count = 0;
+    for (First(); !Eof(); Next()) ++count;
+    return count;
+  }
   if (table_->TableData == nullptr || table_->HasIndex() || !table_->IsFiltered() || preRead_ || inOfferedOrder_)
     return TABSAO::RecordCount();
   StartWalk();

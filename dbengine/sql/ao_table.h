@@ -19,8 +19,10 @@ class TABSAOTable : public TABSAO {
   ~TABSAOTable() override;
 
   bool IsTableOperand() const override { return true; }
-  // Without a condition its cursor counts its records.
-  bool CountsWithoutRows() const override { return !Condition && !IsDistinct(); }
+  // Its cursor counts its records, the ones its condition takes where it has one (a
+  // condition that reads an enclosing query's row is tested on each record as it is counted).
+  bool CountsWithoutRows() const override { return !IsDistinct(); }
+  void OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
   // Qualifiers must name this table or its alias: 30327 "Invalid table name in reference.
   // Table name = %s, table alias = %s, tname = %s". The cursor shows the selected fields
   // under their aliases.
@@ -44,7 +46,8 @@ class TABSAOTable : public TABSAO {
   void First() override;
   void Next() override;
   // The rows the cursor's filters take; a small table's are counted as a walk finds them
-  // (the walk is left at its end: the next one starts at First).
+  // (the walk is left at its end: the next one starts at First). Opened to be counted, the
+  // rows a condition tested here takes too.
   Int64 RecordCount() override;
   bool Eof() override { return eof_; }
   TABSTableCursor* RowCursor() override { return table_.get(); }
@@ -84,6 +87,7 @@ class TABSAOTable : public TABSAO {
   AnsiString tableName_, alias_;
   std::unique_ptr<TABSTableCursor> table_;
   bool filterInOperator_ = false;  // the condition is tested here, not by the cursor
+  bool countOnly_ = false;         // opened by OpenToCount
   bool eof_ = true;
   std::vector<AnsiString> offeredFields_;  // the order offered: field names, ...
   std::vector<bool> offeredDescending_, offeredCaseInsensitive_;  // ... directions and case flags

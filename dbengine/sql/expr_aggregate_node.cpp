@@ -9,6 +9,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/value_arith.h"
 #include "dbengine/sql/relational_operator.h"
+#include "platform/rtl/codepage.h"
 
 TABSExprNodeAggregated::TABSExprNodeAggregated(Byte opCode, TABSExprNode* argument, bool distinct)
     : TABSExprNode(opCode, 1, 0, argument), Distinct(distinct) {}
@@ -17,7 +18,7 @@ void TABSExprNodeAggregated::ResetAggregate() {
   rowCount_ = 0;
   Value->Clear(btUnknown);
   accumulator_.Clear(btUnknown);
-  seen_.clear();
+  seen_ = TSeenKeys();
 }
 
 namespace {
@@ -96,7 +97,7 @@ void TABSExprNodeAggregated::SelectGroup(std::size_t g) {
     CopyValue(kept.Value, *Value);
     CopyValue(kept.Sum, accumulator_);
     kept.Seen = std::move(seen_);
-    seen_.clear();
+    seen_ = TSeenKeys();
   }
   if (g >= groups_.size()) groups_.resize(g + 1);
   group_ = g;
@@ -117,11 +118,87 @@ void TABSExprNodeAggregated::ClearGroups() {
   group_ = kNoGroup;
 }
 
+namespace {
+
+bool IsWholeNumberType(TABSBaseDataType t) {
+  return t == btShortInt || t == btSmallInt || t == btInteger || t == btLargeInt || t == btByte || t == btWord ||
+         t == btCardinal;
+}
+
+// The key of a present value of one base type that DISTINCT may hash: equal keys exactly for
+// values that compare equal. A whole number is its value as 64 bits. A text compares equal
+// to another (with regard to case) exactly when their UTF-16 forms are the same, unit for
+// unit: ASCII text is its own key, other text its units, marked as such unless they are all
+// ASCII (then the ASCII text of those units, which it equals). textDiffers: the key is not
+// the text itself. False for every other value.
+bool DistinctKey(const TABSVariant& v, std::string& key, bool& textDiffers) {
+  const TABSBaseDataType t = v.GetDataType();
+  textDiffers = false;
+  if (IsWholeNumberType(t)) {
+    Int64 n;
+    if (!ReadWhole(v, n)) n = v.GetAsLargeInt();
+    key.assign(reinterpret_cast<const char*>(&n), sizeof n);
+    return true;
+  }
+  if (t != btString && t != btChar) return false;
+  const char* text = static_cast<const char*>(v.GetDataBuffer());
+  if (text == nullptr || v.GetDataSize() <= 0) return false;
+  // The text ends at its terminator, as comparing reads it.
+  const std::size_t size = static_cast<std::size_t>(v.GetDataSize());
+  const void* end = std::memchr(text, 0, size);
+  const std::string_view s(text, end == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(end) - text));
+  if (IsAscii(s)) {
+    key.assign(s);
+    return true;
+  }
+  const WideString w = AnsiToWide(s);
+  key.clear();
+  bool ascii = true;
+  for (char16_t u : w) ascii = ascii && u < 0x80;
+  if (ascii) {
+    for (char16_t u : w) key += static_cast<char>(u);
+  } else {
+    key += '\xFF';  // never the first byte of ASCII text
+    key.append(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(char16_t));
+  }
+  textDiffers = true;
+  return true;
+}
+
+}  // namespace
+
+void TABSExprNodeAggregated::OrderSeen(TSeenKeys& seen) {
+  for (const auto& [key, text] : seen.Keys) {
+    auto value = std::make_unique<TABSVariant>();
+    value->Clear(seen.Type);
+    if (IsWholeNumberType(seen.Type)) {
+      Int64 n;
+      std::memcpy(&n, key.data(), sizeof n);
+      value->SetAsLargeInt(n);
+    } else {
+      value->SetAsString(text.empty() ? key : text);
+    }
+    seen.Values.insert(std::move(value));
+  }
+  seen.Keys.clear();
+  seen.Ordered = true;
+}
+
 bool TABSExprNodeAggregated::FirstOccurrence(const TABSVariant& v) {
-  if (seen_.find(v) != seen_.end()) return false;
+  if (!seen_.Ordered) {
+    bool textDiffers = false;
+    if ((seen_.Type == 0 || seen_.Type == v.GetDataType()) && DistinctKey(v, key_, textDiffers)) {
+      seen_.Type = v.GetDataType();
+      const auto [at, added] = seen_.Keys.try_emplace(key_);
+      if (added && textDiffers) at->second = v.GetAsString();
+      return added;
+    }
+    OrderSeen(seen_);
+  }
+  if (seen_.Values.find(v) != seen_.Values.end()) return false;
   auto copy = std::make_unique<TABSVariant>();
   copy->Assign(v);
-  seen_.insert(std::move(copy));
+  seen_.Values.insert(std::move(copy));
   return true;
 }
 

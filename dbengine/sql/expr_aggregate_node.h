@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dbengine/sql/expr_node.h"
@@ -56,15 +58,29 @@ class TABSExprNodeAggregated : public TABSExprNode {
     static bool Less(const TABSVariant& a, const TABSVariant& b) { return a.Compare(b, false, false, false) == crLess; }
   };
   using TSeenValues = std::set<std::unique_ptr<TABSVariant>, TSeenOrder>;
+  // While every value of a group has one base type whose values have keys that are equal
+  // exactly when the values compare equal (whole numbers, 8-bit text), the values are kept
+  // as such keys in a hash: a value is looked up without comparing values at all. A value of
+  // another type moves them into the ordered set for the rest of the group.
+  struct TSeenKeys {
+    bool Ordered = false;          // the ordered set holds the values
+    TABSBaseDataType Type = 0;     // of every value hashed; 0 before the first
+    // Key -> the value's text where the key is not that text (else empty).
+    std::unordered_map<std::string, std::string> Keys;
+    TSeenValues Values;
+  };
+  // Moves the hashed values into the ordered set.
+  static void OrderSeen(TSeenKeys& seen);
 
   // Rows counted (COUNT, AVG): 64 bits, so that a count past INTEGER's range is seen as such.
   Int64 rowCount_ = 0;
   TABSVariant accumulator_;                    // AVG's running sum
-  TSeenValues seen_;                           // DISTINCT: the group's distinct values
+  TSeenKeys seen_;                             // DISTINCT: the group's distinct values
+  std::string key_;                            // scratch for a value's key
   struct TGroupState {
     Int64 Rows = 0;
     TABSVariant Value, Sum;
-    TSeenValues Seen;
+    TSeenKeys Seen;
   };
   static constexpr std::size_t kNoGroup = static_cast<std::size_t>(-1);
   std::vector<std::unique_ptr<TGroupState>> groups_;  // by group, while SelectGroup is used

@@ -189,6 +189,7 @@ void TABSExprNodeField::TakeColumn(TABSAO& op, Integer column) {
   DataSize = c.Size;
   ColumnExtra = c.Extra;
   Value->Clear(BaseType);
+  NoteOperatorColumnBound(op, column);
 }
 
 void TABSExprNodeField::TakeCursorField(TABSCursor& cursor, Integer fieldNo) {

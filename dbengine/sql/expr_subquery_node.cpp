@@ -7,6 +7,7 @@
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/relational_operator.h"
 #include "dbengine/storage/cursor.h"
 
 TABSSubqueryStatementFactory SubqueryStatementFactory = nullptr;
@@ -38,6 +39,18 @@ struct TOuterField {
   }
 };
 
+// A column of the enclosing operator's row that the query reads, with what tells its meaning
+// in another operator made from the same statement.
+struct TOuterColumn {
+  Integer Column;
+  AnsiString TableName, ResolvedName;
+  TABSBaseDataType Type;
+  bool operator<(const TOuterColumn& o) const { return Column < o.Column; }
+  bool operator==(const TOuterColumn& o) const {
+    return Column == o.Column && Type == o.Type && TableName == o.TableName && ResolvedName == o.ResolvedName;
+  }
+};
+
 // The kept answers of one subquery (one place in one statement, used one way).
 struct TKeptSubquery {
   bool FieldsKnown = false;  // after the first run
@@ -46,6 +59,9 @@ struct TKeptSubquery {
   AnsiString OuterTable;
   Integer OuterRecordSize = 0;
   std::vector<TOuterField> Fields;  // of the outer row, that the query reads
+  // Where the query reads an enclosing operator's row instead: the columns read.
+  bool ByColumns = false;
+  std::vector<TOuterColumn> Columns;
   std::unordered_map<std::string, TABSExprNodeSubquery::TKeptAnswer> Answers;  // by their bytes
 };
 
@@ -59,10 +75,13 @@ struct TAnswerStore {
 };
 thread_local TAnswerStore answers;
 
-// The fields of one cursor that field nodes are bound to while a subquery runs.
+// The fields of one cursor (or the columns of one operator) that field nodes are bound to
+// while a subquery runs.
 struct TFieldCollector {
   const TABSCursor* Cursor;
   std::vector<TOuterField> Fields;
+  const TABSAO* Op = nullptr;
+  std::vector<Integer> Columns;
 };
 thread_local std::vector<TFieldCollector*> collectors;
 
@@ -144,6 +163,11 @@ void NoteReadFurtherOut(std::size_t index) {
 void NoteCursorFieldBound(const TABSCursor& cursor, Integer fieldNo, Integer offset, Integer size) {
   for (TFieldCollector* c : collectors)
     if (c->Cursor == &cursor) c->Fields.push_back({fieldNo, offset, size});
+}
+
+void NoteOperatorColumnBound(const TABSAO& op, Integer column) {
+  for (TFieldCollector* c : collectors)
+    if (c->Op == &op) c->Columns.push_back(column);
 }
 
 TABSExprNodeSubquery::TABSExprNodeSubquery(bool oneField, TABSLexer* lexer, TObject* query, bool oneRow,
@@ -260,11 +284,12 @@ TABSSubqueryStatement& TABSExprNodeSubquery::Run() {
 }
 
 const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeptAnswer(char use) {
-  // Only a subquery in a table's filter reads nothing of its outer row but the fields of
-  // that row (an enclosing operator's row is read through columns, which may be computed).
-  if (!Correlated() || variesByItself_ || enclosing_ != nullptr || outerCursor_ == nullptr ||
-      outerBuffer_ == nullptr || answers.Depth == 0 || !answers.Allowed || text_.empty())
-    return nullptr;
+  // A subquery in a table's filter reads nothing of its outer row but the fields of that
+  // row; one in an operator's condition reads nothing of it but the values of its columns
+  // (computed ones too: the answer is kept by the values read, whatever made them).
+  if (!Correlated() || variesByItself_ || answers.Depth == 0 || !answers.Allowed || text_.empty()) return nullptr;
+  if (enclosing_ != nullptr) return outerCursor_ == nullptr ? KeptOperatorAnswer(use) : nullptr;
+  if (outerCursor_ == nullptr || outerBuffer_ == nullptr) return nullptr;
   // The entry is looked up by the subquery's text once per query and use.
   if (keptEpoch_ != answers.Epoch || keptUse_ != use || kept_ == nullptr) {
     kept_ = &answers.Subqueries[use + text_];
@@ -287,13 +312,14 @@ const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeptAnswer(char u
     }
   };
   if (kept.FieldsKnown) {
-    if (kept.OuterRecordSize != recordSize || kept.OuterTable != outerCursor_->TableName) return nullptr;
+    if (kept.ByColumns || kept.OuterRecordSize != recordSize || kept.OuterTable != outerCursor_->TableName)
+      return nullptr;
     makeKey();
     auto found = kept.Answers.find(key);
     if (found != kept.Answers.end()) return &found->second;
   }
   // The query runs; the fields of the outer row bound meanwhile are the ones it reads.
-  TFieldCollector collector{outerCursor_, {}};
+  TFieldCollector collector{outerCursor_, {}, nullptr, {}};
   collectors.push_back(&collector);
   TABSSubqueryStatement* s = nullptr;
   try {
@@ -320,6 +346,14 @@ const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeptAnswer(char u
     // Not the same reading of the outer row as before: nothing kept is trusted.
     kept.Usable = false;
   }
+  return KeepAnswer(use, kept_, *s, key);
+}
+
+const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeepAnswer(char use, void* keptSubquery,
+                                                                           TABSSubqueryStatement& statement,
+                                                                           const std::string& key) {
+  TKeptSubquery& kept = *static_cast<TKeptSubquery*>(keptSubquery);
+  TABSSubqueryStatement* s = &statement;
   auto answer = std::make_unique<TKeptAnswer>();
   answer->RecordCount = s->GetRecordCount();
   answer->FieldCount = s->GetFieldCount();
@@ -342,6 +376,87 @@ const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeptAnswer(char u
   }
   answers.Values += answer->Values.size() + 1;
   return &(kept.Answers[key] = std::move(*answer));
+}
+
+const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeptOperatorAnswer(char use) {
+  if (keptEpoch_ != answers.Epoch || keptUse_ != use || kept_ == nullptr) {
+    kept_ = &answers.Subqueries[use + text_];
+    keptEpoch_ = answers.Epoch;
+    keptUse_ = use;
+  }
+  TKeptSubquery& kept = *static_cast<TKeptSubquery*>(kept_);
+  if (!kept.Usable) return nullptr;
+  TABSAO& op = *enclosing_;
+  // The answer's key: per column read, its value's type, null mark and bytes.
+  std::string key;
+  TABSVariant& value = keyValue_;
+  auto makeKey = [&] {
+    for (const TOuterColumn& c : kept.Columns) {
+      value.Clear(btUnknown);
+      op.GetColumnValue(c.Column, value);
+      key += static_cast<char>(value.GetDataType());
+      if (value.IsNull() || value.GetDataBuffer() == nullptr) {
+        key += '\0';
+        continue;
+      }
+      const Integer size = value.GetDataSize();
+      key += '\1';
+      key.append(reinterpret_cast<const char*>(&size), sizeof size);
+      key.append(static_cast<const char*>(value.GetDataBuffer()), static_cast<std::size_t>(std::max<Integer>(size, 0)));
+    }
+  };
+  // The columns mean the same in another operator made from the same statement (a query
+  // around this one that is run again builds its operators anew).
+  auto describe = [&op](const std::vector<Integer>& columns) {
+    std::vector<TOuterColumn> described;
+    for (Integer i : columns) {
+      if (i < 0 || i >= op.ColumnCount()) return std::vector<TOuterColumn>();
+      const TABSAOColumn& c = op.Column(i);
+      described.push_back({i, c.TableName, c.ResolvedName, c.BaseType});
+    }
+    return described;
+  };
+  if (kept.FieldsKnown) {
+    if (!kept.ByColumns) return nullptr;
+    if (checkedOp_ != &op) {
+      std::vector<Integer> columns;
+      for (const TOuterColumn& c : kept.Columns) columns.push_back(c.Column);
+      if (describe(columns) != kept.Columns) return nullptr;
+      checkedOp_ = &op;
+    }
+    makeKey();
+    auto found = kept.Answers.find(key);
+    if (found != kept.Answers.end()) return &found->second;
+  }
+  // The query runs; the columns of the operator bound meanwhile are the ones it reads.
+  TFieldCollector collector{nullptr, {}, &op, {}};
+  collectors.push_back(&collector);
+  TABSSubqueryStatement* s = nullptr;
+  try {
+    s = &Run();
+  } catch (...) {
+    collectors.pop_back();
+    throw;
+  }
+  collectors.pop_back();
+  if (readsFurther_) kept.Usable = false;
+  std::sort(collector.Columns.begin(), collector.Columns.end());
+  collector.Columns.erase(std::unique(collector.Columns.begin(), collector.Columns.end()), collector.Columns.end());
+  const std::vector<TOuterColumn> columns = describe(collector.Columns);
+  // A column read as a BLOB's content is not told apart by the reference its record holds.
+  if (columns.size() != collector.Columns.size()) kept.Usable = false;
+  for (const TOuterColumn& c : columns)
+    if (IsBlobDataType(c.Type)) kept.Usable = false;
+  if (!kept.FieldsKnown && kept.Usable) {
+    kept.FieldsKnown = true;
+    kept.ByColumns = true;
+    kept.Columns = columns;
+    checkedOp_ = &op;
+    makeKey();
+  } else if (!kept.ByColumns || kept.Columns != columns) {
+    kept.Usable = false;
+  }
+  return KeepAnswer(use, kept_, *s, key);
 }
 
 TABSVariant* TABSExprNodeSubquery::GetValue() {
@@ -380,7 +495,10 @@ TABSVariant* TABSExprNodeSubquery::GetRowValue(Integer index) {
   return rowValues_[static_cast<std::size_t>(index)].get();
 }
 
-void TABSExprNodeSubquery::BindToOperators(TABSAO* first, TABSAO*, TABSCursor*) { enclosing_ = first; }
+void TABSExprNodeSubquery::BindToOperators(TABSAO* first, TABSAO*, TABSCursor*) {
+  enclosing_ = first;
+  checkedOp_ = nullptr;
+}
 
 void TABSExprNodeSubquery::BindToCursor(TABSCursor* cursor, TABSAO*, TABSCursor*) {
   outerCursor_ = cursor;

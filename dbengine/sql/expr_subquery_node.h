@@ -44,8 +44,9 @@ class TABSSubqueryStatement {
 };
 
 // While one lives (outermost first), the query being materialised reads tables that nothing
-// changes: a correlated subquery evaluated in a table's filter may then keep its answers
-// for the outer values it reads and answer again from them when the same values come back
+// changes: a correlated subquery evaluated in a table's filter or an operator's condition
+// (a join's, HAVING, a computed column) may then keep its answers for the outer values it
+// reads and answer again from them when the same values come back
 // (the same query, run again, gives the same rows). allowed false (a query that writes into
 // a table as it goes) keeps nothing. Answers are dropped when the outermost one ends.
 class TABSSubqueryAnswerScope {
@@ -104,6 +105,9 @@ void NoteReadFurtherOut(std::size_t index);
 // A field node bound to a cursor's field tells it here, so that a running subquery learns
 // which fields of its outer row its query reads.
 void NoteCursorFieldBound(const TABSCursor& cursor, Integer fieldNo, Integer offset, Integer size);
+// The same for a field node bound to a column of an operator: a running subquery learns which
+// columns of its enclosing operator's row its query reads.
+void NoteOperatorColumnBound(const TABSAO& op, Integer column);
 
 // Makes the statement of a subquery from the lexer positioned at its SELECT, parsing it and
 // leaving the lexer after it. The statement layer installs it; without one a subquery
@@ -158,6 +162,13 @@ class TABSExprNodeSubquery : public TABSExprNode {
   // The kept answer for the current outer values, after running the query when there is
   // none yet; nullptr when answers cannot be kept here (then Run() answers).
   const TKeptAnswer* KeptAnswer(char use);
+  // The same for a subquery that reads the row of the operator it is evaluated in.
+  const TKeptAnswer* KeptOperatorAnswer(char use);
+  // Keeps the answer statement has just given for key among the kept answers (a TKeptSubquery)
+  // when they are usable and room is left; the answer, or nullptr when the statement itself
+  // is to answer (ran_).
+  const TKeptAnswer* KeepAnswer(char use, void* keptSubquery, TABSSubqueryStatement& statement,
+                                const std::string& key);
 
   bool oneField_;                    // the result must have one column
   bool oneRow_;                      // the result must have one row
@@ -184,4 +195,7 @@ class TABSExprNodeSubquery : public TABSExprNode {
   void* kept_ = nullptr;                     // the kept answers of the query keptEpoch_
   Cardinal keptEpoch_ = 0;
   char keptUse_ = 0;
+  TABSVariant keyValue_;  // scratch for a column value of a kept answer's key
+  // The operator whose columns were last found to be the ones the kept answers were read by.
+  const TABSAO* checkedOp_ = nullptr;
 };

@@ -209,3 +209,109 @@ TEST(AggregateCount, GroupsOverJoinsAreSQLitesGroups) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows SQLite gives, as TSQLDatabase shows rows.
+std::string PeerRows(TSQLite& peer, const std::string& sql) {
+  std::string out;
+  for (const std::string& row : peer.Query(sql)) out += (out.empty() ? "" : ";") + row;
+  return out;
+}
+
+}  // namespace
+
+// COUNT, SUM and AVG DISTINCT take each distinct value once: whole numbers of every width
+// (a value and the same value of another type are one), texts told apart by letter case and
+// by their Chinese characters, nulls left out, a group of no values; over a table (grouped
+// and not) and grouped over a join, whose groups keep their values apart.
+TEST(AggregateCount, DistinctValuesAreSQLitesDistinctValues) {
+  std::string fill =
+      "CREATE TABLE V (ID INTEGER, G INTEGER, S SMALLINT, L LARGEINT, T VARCHAR(8), W WIDESTRING(8), F FLOAT);"
+      "CREATE TABLE E (ID INTEGER, T VARCHAR(8)); CREATE TABLE P (ID INTEGER);";
+  const char* const texts[] = {"a", "A", "b", "NULL", "\xD6\xD0", "\xD6\xD0\xCE\xC4", "a ", "\xCE\xC4"};
+  for (int i = 0; i < 40; ++i) {
+    const std::string text = texts[i % 8];
+    const std::string quoted = text == "NULL" ? text : "'" + text + "'";
+    fill += "INSERT INTO V VALUES (" + std::to_string(i) + ", " + std::to_string(i % 3) + ", " +
+            (i % 7 == 0 ? "NULL" : std::to_string(i % 5 - 2)) + ", " + std::to_string((i % 4) * 3000000000LL) + ", " +
+            quoted + ", " + (i % 3 == 0 ? "NULL" : "'w" + std::to_string(i % 4) + "'") + ", " +
+            std::to_string(i % 6) + ".5);";
+  }
+  for (int i = 0; i < 3; ++i) fill += "INSERT INTO P VALUES (" + std::to_string(i) + ");";
+  const char* const cases[] = {
+      "SELECT COUNT(DISTINCT S), SUM(DISTINCT S), AVG(DISTINCT S), COUNT(S) FROM V",
+      "SELECT COUNT(DISTINCT L), SUM(DISTINCT L), COUNT(DISTINCT T), COUNT(DISTINCT W), COUNT(DISTINCT F) FROM V",
+      // Whole numbers and their equal floats in one argument.
+      "SELECT COUNT(DISTINCT CASE WHEN ID < 20 THEN S ELSE S * 1.0 END), COUNT(DISTINCT CASE WHEN ID < 20 THEN S * 1.0 "
+      "ELSE S END) FROM V",
+      "SELECT COUNT(DISTINCT CASE WHEN ID < 20 THEN S ELSE ID END), SUM(DISTINCT CASE WHEN ID < 20 THEN L ELSE S END) "
+      "FROM V",
+      "SELECT COUNT(DISTINCT T), COUNT(DISTINCT S) FROM V WHERE ID > 100",
+      "SELECT COUNT(DISTINCT T) FROM E",
+      "SELECT G, COUNT(DISTINCT T), COUNT(DISTINCT S), SUM(DISTINCT L) FROM V GROUP BY G ORDER BY G",
+      "SELECT p.ID, COUNT(DISTINCT v.T), COUNT(DISTINCT v.S + p.ID), SUM(DISTINCT v.S) FROM V v, P p "
+      "WHERE v.ID < 30 + p.ID GROUP BY p.ID ORDER BY p.ID",
+  };
+  TSQLite peer;
+  peer.Exec(fill);
+  for (const bool onFile : {false, true}) {
+    TBackEnd db(onFile);
+    ASSERT_EQ(db.Run(fill), "-") << db.Name();
+    for (const char* sql : cases) {
+      // Written the engine's way: COUNT DISTINCT (x).
+      std::string ours = sql;
+      for (const char* name : {"COUNT", "SUM", "AVG"})
+        for (std::size_t at; (at = ours.find(std::string(name) + "(DISTINCT ")) != std::string::npos;) {
+          std::size_t close = at, depth = 0;
+          for (; close < ours.size(); ++close)
+            if (ours[close] == '(') ++depth;
+            else if (ours[close] == ')' && --depth == 0) break;
+          ours.replace(close, 1, ")");
+          ours.replace(at, std::string(name).size() + 10, std::string(name) + " DISTINCT (");
+        }
+      std::string expected = PeerRows(peer, sql);
+      EXPECT_EQ(db.Run(ours), expected) << db.Name() << ": " << ours;
+    }
+  }
+}
+
+// COUNT(*) over a cross join of tables with conditions on single tables, under DISTINCT and
+// a HAVING that reads COUNT(*) alone, is the product of the tables' counts: with NULLs in the
+// conditions, an empty table, a HAVING that holds or not, and conditions that read the row of
+// a query around (a table's condition tested on each of its rows as they are counted).
+TEST(AggregateCount, CountsOfCrossJoinsWithConditionsAreSQLites) {
+  std::string fill =
+      "CREATE TABLE X (ID INTEGER, K INTEGER); CREATE TABLE Y (ID INTEGER); CREATE TABLE Z (ID INTEGER);"
+      "CREATE TABLE N (ID INTEGER); CREATE TABLE O (ID INTEGER);";
+  for (int i = 0; i < 12; ++i) {
+    fill += "INSERT INTO X VALUES (" + std::to_string(i) + ", " + (i % 4 == 0 ? "NULL" : std::to_string(i % 3)) + ");";
+    if (i < 9) fill += "INSERT INTO Y VALUES (" + std::to_string(i) + ");";
+    if (i < 7) fill += "INSERT INTO Z VALUES (" + (i == 3 ? std::string("NULL") : std::to_string(i)) + ");";
+    if (i < 5) fill += "INSERT INTO O VALUES (" + std::to_string(i * 3) + ");";
+  }
+  const char* const cases[] = {
+      "SELECT DISTINCT COUNT(*) FROM X x, Y y, Z z WHERE x.ID > 1 HAVING COUNT(*) > 2",
+      "SELECT DISTINCT COUNT(*) FROM X x, Y y, Z z WHERE x.ID > 1 HAVING COUNT(*) > 1000",
+      "SELECT COUNT(*), COUNT(*) * 2 FROM X x, Y y, Z z WHERE x.K = 1 AND z.ID IS NOT NULL AND y.ID < 4",
+      "SELECT COUNT(*) FROM X x, Y y WHERE x.K IS NULL HAVING COUNT(*) + 1 > 10",
+      "SELECT COUNT(*) FROM X x, Y y, Z z WHERE z.ID > 100",
+      "SELECT COUNT(*) FROM X x, N n, Z z HAVING COUNT(*) = 0",
+      "SELECT COUNT(*) FROM X x, Y y WHERE x.K IN (SELECT ID FROM O) AND y.ID NOT IN (SELECT ID FROM O)",
+      // Not the count alone: the rows are read.
+      "SELECT COUNT(*) FROM X x, Y y WHERE x.ID > 3 HAVING MAX(y.ID) > 7",
+      "SELECT COUNT(*) FROM X x, Y y WHERE x.ID > y.ID",
+      // Counted once per row of the query around, with that row's values.
+      "SELECT O.ID, (SELECT COUNT(*) FROM X x, Y y WHERE x.ID > O.ID AND y.ID < O.ID) FROM O ORDER BY O.ID",
+      "SELECT O.ID FROM O WHERE (SELECT COUNT(*) FROM X x, Z z WHERE x.K = O.ID) > 7 ORDER BY O.ID",
+      "SELECT O.ID FROM O WHERE EXISTS (SELECT COUNT(*) FROM X x, Y y WHERE x.ID > O.ID HAVING COUNT(*) > 50) "
+      "ORDER BY O.ID",
+  };
+  TSQLite peer;
+  peer.Exec(fill);
+  for (const bool onFile : {false, true}) {
+    TBackEnd db(onFile);
+    ASSERT_EQ(db.Run(fill), "-") << db.Name();
+    for (const char* sql : cases) EXPECT_EQ(db.Run(sql), PeerRows(peer, sql)) << db.Name() << ": " << sql;
+  }
+}

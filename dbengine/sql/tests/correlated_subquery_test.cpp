@@ -165,6 +165,23 @@ const Case kCases[] = {
     // Correlated with both sides of a join.
     {"SELECT O.ID, J.C FROM O, J WHERE O.A IN (SELECT I.B FROM I WHERE I.K = J.C AND I.S = O.S)",
      "SELECT O.ID, J.C FROM O, J WHERE EXISTS (SELECT 1 FROM I WHERE I.K = J.C AND I.S = O.S AND I.B IS O.A)"},
+    // Judged on the rows of a join (the answers are kept by the outer values they read):
+    // scalar, IN and EXISTS reading one side or both, a join of three inputs, a subquery inside
+    // that reads the join's row two queries out, a column the join computes, the select list.
+    {"SELECT O.ID, J.C FROM O, J WHERE O.A + J.C > (SELECT COUNT(*) FROM I WHERE I.K = O.K)", nullptr},
+    {"SELECT O.ID, J.B FROM O, J WHERE J.B - O.A < (SELECT MIN(I.B) FROM I WHERE I.K = J.C AND I.S = O.S)", nullptr},
+    {"SELECT O.ID, J.C FROM O, J WHERE J.B IN (SELECT I.B FROM I WHERE I.K = O.K) AND J.C <> O.A",
+     "SELECT O.ID, J.C FROM O, J WHERE EXISTS (SELECT 1 FROM I WHERE I.K = O.K AND I.B IS J.B) AND J.C <> O.A"},
+    {"SELECT O.ID, J.C FROM O, J WHERE NOT EXISTS (SELECT * FROM I WHERE I.K = O.K AND I.B > J.B)", nullptr},
+    {"SELECT O.ID, J.B, I.B FROM O, J, I WHERE J.C + I.B > (SELECT COUNT(*) FROM I X WHERE X.K = O.K) AND O.ID < 20",
+     nullptr},
+    {"SELECT O.ID, J.C FROM O, J WHERE O.A = (SELECT MAX(I.B) FROM I WHERE I.K = J.C AND EXISTS "
+     "(SELECT * FROM J X WHERE X.B = O.K))",
+     nullptr},
+    {"SELECT q.ID, J.C FROM (SELECT ID, K + 1 AS K1 FROM O) q, J WHERE J.C < (SELECT COUNT(*) FROM I WHERE I.K = q.K1)",
+     nullptr},
+    {"SELECT O.ID, J.B, (SELECT COUNT(*) FROM I WHERE I.K = O.K AND I.B = J.B) FROM O, J WHERE J.C = 1", nullptr},
+    {"SELECT O.K, COUNT(*) FROM O GROUP BY O.K HAVING COUNT(*) > (SELECT COUNT(*) FROM I WHERE I.K = O.K)", nullptr},
 };
 
 TEST(CorrelatedSubqueries, AgreeWithSQLiteInMemoryAndOnAFile) {
@@ -284,6 +301,10 @@ TEST(CorrelatedSubqueries, RunOncePerOuterValueWhileAQueryIsMade) {
       {"SELECT COUNT(*) FROM O, I WHERE O.A IN (SELECT I.B FROM I WHERE I.K = O.K) AND I.K = 0", "20", 3},
       {"SELECT COUNT(*) FROM O, I WHERE NOT EXISTS (SELECT * FROM I WHERE I.K = O.K AND I.B = O.A) AND I.K = 0",
        "10", 3},
+      // Judged on the rows of a join, and of a join of three tables: once per outer value too.
+      {"SELECT COUNT(*) FROM O, I WHERE O.ID + I.B - 20 > (SELECT COUNT(*) FROM I X WHERE X.K = O.K)", "28", 3},
+      {"SELECT COUNT(*) FROM O, I, I Y WHERE O.ID + I.B + Y.B - 30 > (SELECT COUNT(*) FROM I X WHERE X.K = O.K)",
+       "6", 3},
       // Random numbers are drawn anew for every row.
       {"SELECT COUNT(*) FROM O, I WHERE O.A IN (SELECT I.B FROM I WHERE I.K = O.K AND RAND(1) = 0) AND I.K = 0",
        "20", 30},
