@@ -195,11 +195,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
       !(ComponentState() & csDesigning) && (type.Vert != cavTitle || InLeafTitle(areaCol, pressedCell, y))) {
     bool enabled = column->GetTitle()->GetTitleButton();
     if (OnCheckButton) OnCheckButton(this, areaCol, column, enabled);
-    if (enabled && type.Vert == cavTitle) {
+    // A filter cell that edits no filter presses its column's title button too; its release
+    // never lies on the title, so it clicks no button.
+    if (enabled) {
       SetCapture(GetHandle());
       pressedTitleCol_ = cell.X;
       pressedPanelTitle_ = areaCol;
-      titlePressedLook_ = true;
+      titlePressedLook_ = OverPressedTitle(x, y);  // not while the mouse is on the filter cell
       InvalidateTitle();
       return;
     }
@@ -232,7 +234,15 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   const bool rowCase = rowsAllowed && (rowMode || rowPanel_ || !IsSelectionTypeAllowed(gstRectangle));
   // Only a press the grid holds the mouse for (a left one) selects.
   const bool ownsMouse = HandleAllocated() && GetCapture() == GetHandle();
-  if ((shift & ssShift) && multi && rowMode) {
+  const bool shiftRange = (shift & ssShift) && multi && rowMode;
+  if (!shiftRange) {
+    shiftAnchor_.clear();
+    StepRecords(cell.Y - GetRow());
+  }
+  // A press of any button on the row's detail sign only opens or closes the row's panel:
+  // the column stays, nothing is selected and OnMouseDown is not told.
+  if (!rowPanel_ && type.Vert == cavData && CheckRowDetailSignClick(button, shift, x, y)) return;
+  if (shiftRange) {
     // A Shift-click in a multi-select row grid leaves the record where it is; the range it
     // selects (when rows may be selected) moves there with the selection, whatever the last
     // key chose.
@@ -241,8 +251,6 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
       MoveWithSelectionEx(true, cell.Y - GetRow(), true, false);
     }
   } else {
-    shiftAnchor_.clear();
-    StepRecords(cell.Y - GetRow());
     if (rowCase && button == mbLeft) {
       if ((shift & ssCtrl) || (!(optionsEh_ & dghClearSelection) && !rowPanel_)) {
         selectedRows_->SelectCurrentRow(!selectedRows_->IsCurrentRowSelected());
@@ -269,7 +277,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   } else if (column != nullptr) {
     MoveToColumn(areaCol, 0, false);
   }
-  if (button == mbLeft && type.Vert == cavData && CheckRowDetailSignClick(button, shift, x, y))
+  if (rowPanel_ && button == mbLeft && type.Vert == cavData && CheckRowDetailSignClick(button, shift, x, y))
     return TControl::MouseDown(button, shift, x, y);
   // A press the grid holds no mouse for (every right-button press) only moves to the cell:
   // it starts no selection, opens no editor and tells no OnMouseDown.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "grid/editors/button_faces.h"
 #include "grid/editors/calculator.h"
@@ -21,6 +22,7 @@
 #include "platform/rtl/gbk.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
+#include "platform/ui/controls/forms.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/imagelist.h"
@@ -172,8 +174,39 @@ TWinControl* TDBGridInplaceEdit::StyleList() const {
     case cesDateCalendar:
     case cesAltDateCalendar: return calendar_;
     case cesDropDown:
-    case cesAltDropDown: return calculator_;
+    case cesAltDropDown: {
+      TColumnEh* column = CurrentColumn();
+      return column != nullptr && IsNumericField(column->GetField()) ? calculator_ : nullptr;
+    }
     default: return nullptr;
+  }
+}
+
+void TDBGridInplaceEdit::MakeStyleList(TCellEditorStyle style) {
+  switch (style) {
+    case cesPickList:
+      if (pickList_ != nullptr) return;
+      pickList_ = new TPopupListboxEh(this);
+      pickList_->SetVisible(false);
+      pickList_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
+        if (button == mbLeft) CloseList(PtInRect(pickList_->GetClientRect(), TPoint{x, y}));
+      };
+      pickList_->Grip()->OnGripResize = [this](TObject*) { pickListResized_ = true; };
+      return;
+    case cesDateCalendar:
+    case cesAltDateCalendar:
+      if (calendar_ != nullptr) return;
+      calendar_ = new TPopupMonthCalendarEh(this);
+      calendar_->SetVisible(false);
+      return;
+    case cesDropDown:
+    case cesAltDropDown:
+      if (calculator_ != nullptr) return;
+      calculator_ = new TPopupCalculatorEh(this);
+      calculator_->SetVisible(false);
+      return;
+    default:
+      return;
   }
 }
 
@@ -181,6 +214,10 @@ void TDBGridInplaceEdit::SetEditStyle(TCellEditorStyle style) {
   cellStyle_ = style;
   TColumnEh* column = CurrentColumn();
   AttachLookupList(style == cesDataList && column != nullptr ? column->GetLookupGrid() : nullptr);
+  // The style's list exists from the moment the style is set (a number's calculator only).
+  const bool number = column != nullptr && IsNumericField(column->GetField());
+  if (style != cesDropDown && style != cesAltDropDown) MakeStyleList(style);
+  else if (number) MakeStyleList(style);
   if (column != nullptr) SetReadOnly(column->GetReadOnly());
   LayoutButtons();
   Invalidate();
@@ -191,6 +228,7 @@ void TDBGridInplaceEdit::ReloadContents() {
   readOnlyFromParams_ = false;
   TColumnEh* column = CurrentColumn();
   TCustomDBGridEh* grid = DBGrid();
+  std::optional<Integer> hookImage;
   if (column != nullptr) {
     SetEditStyle(ColumnEditStyle(column));
     SetFont(column->GetFont());
@@ -201,7 +239,10 @@ void TDBGridInplaceEdit::ReloadContents() {
     params.State = gdFocused;
     const bool columnReadOnly = !column->CanModifyData(false);
     params.ReadOnly = columnReadOnly;
+    const Integer columnImage = column->GetImageList() != nullptr ? column->GetImageIndex() : -1;
+    params.ImageIndex = columnImage;
     if (grid != nullptr && !(grid->ComponentState() & csLoading)) column->GetColCellParams(true, params);
+    if (params.ImageIndex != columnImage) hookImage = params.ImageIndex;
     SetColor(params.Background);
     readOnlyFromParams_ = params.ReadOnly != columnReadOnly;
     if (readOnlyFromParams_) SetReadOnly(params.ReadOnly);
@@ -213,6 +254,20 @@ void TDBGridInplaceEdit::ReloadContents() {
   TInplaceEdit::ReloadContents();
   shownImageIndex_ = -1;
   RefreshImageIndex();
+  // The image the cell hook chose for the edited cell stands until the text changes.
+  if (hookImage && *hookImage != shownImageIndex_) {
+    shownImageIndex_ = *hookImage;
+    Invalidate();
+  }
+}
+
+void TDBGridInplaceEdit::Invalidate() {
+  // In a row panel the editor repaints only itself; the panel under it needs no repaint.
+  TCustomDBGridEh* grid = DBGrid();
+  if (grid != nullptr && grid->GetRowPanel())
+    TCustomMaskEdit::Invalidate();
+  else
+    TInplaceEdit::Invalidate();
 }
 
 void TDBGridInplaceEdit::SyncColumnButtons(TColumnEh* column, bool flat) {
@@ -421,14 +476,7 @@ void TDBGridInplaceEdit::OpenList() {
 }
 
 void TDBGridInplaceEdit::OpenPickList(TColumnEh* column) {
-  if (pickList_ == nullptr) {
-    pickList_ = new TPopupListboxEh(this);
-    pickList_->SetVisible(false);
-    pickList_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
-      if (button == mbLeft) CloseList(PtInRect(pickList_->GetClientRect(), TPoint{x, y}));
-    };
-    pickList_->Grip()->OnGripResize = [this](TObject*) { pickListResized_ = true; };
-  }
+  MakeStyleList(cesPickList);
   pickList_->SetColor(GetColor());
   pickList_->SetFont(GetFont());
   pickList_->SetImages(column->GetImageList());
@@ -451,10 +499,7 @@ void TDBGridInplaceEdit::OpenPickList(TColumnEh* column) {
 }
 
 void TDBGridInplaceEdit::OpenCalendar(TColumnEh* column) {
-  if (calendar_ == nullptr) {
-    calendar_ = new TPopupMonthCalendarEh(this);
-    calendar_->SetVisible(false);
-  }
+  MakeStyleList(cesDateCalendar);
   calendar_->SetColor(GetColor());
   calendar_->SetFont(GetFont());
   TDateTime date = 0;
@@ -469,10 +514,7 @@ void TDBGridInplaceEdit::OpenCalendar(TColumnEh* column) {
 }
 
 void TDBGridInplaceEdit::OpenCalculator() {
-  if (calculator_ == nullptr) {
-    calculator_ = new TPopupCalculatorEh(this);
-    calculator_->SetVisible(false);
-  }
+  MakeStyleList(cesDropDown);
   Extended value = 0;
   calculator_->HandleNeeded();
   calculator_->SetValue(!GetText().empty() && TryStrToFloat(GetText(), value) ? Variant(static_cast<double>(value))
@@ -813,6 +855,19 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
     case WM_MOUSEWHEEL:
       if (listShown_) return;
       break;
+    case WM_SETCURSOR: {
+      // The edit's cursor belongs over its text; over the image beside it stands the arrow.
+      if (reinterpret_cast<HWND>(message.WParam) != GetHandle() || LOWORD(message.LParam) != HTCLIENT) break;
+      POINT at{};
+      GetCursorPos(&at);
+      ::ScreenToClient(GetHandle(), &at);
+      TRect text;
+      GetTextRect(text);
+      if (PtInRect(text, TPoint{at.x, at.y})) break;
+      ::SetCursor(Screen->GetCursors(crArrow));
+      message.Result = 1;
+      return;
+    }
     case CM_CANCELMODE: {
       // A press elsewhere on the form, also on a control that takes no focus, closes the
       // drop-downs; a press on the editor (its buttons) or inside a list leaves it open.

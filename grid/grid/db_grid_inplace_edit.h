@@ -79,6 +79,7 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
 
   void ReloadContents() override;
   void UpdateEditRect() override;
+  void Invalidate() override;
   // The cell hook set the cell's read-only state apart from what the column allows: the
   // editor's own read-only state then decides whether the cell may be changed.
   bool GetReadOnlyFromParams() const { return readOnlyFromParams_; }
@@ -110,6 +111,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   // Keys of the list styles; the key is zeroed when the list took it.
   void ListKeyDown(Word& key, TShiftState shift);
   bool HasListStyle() const;
+  // Makes the drop-down of style on first use (hidden; the editor owns it).
+  void MakeStyleList(TCellEditorStyle style);
   void OpenPickList(TColumnEh* column);
   void OpenCalendar(TColumnEh* column);
   void OpenCalculator();

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "grid/grid/inplace_edit.h"
+#include "grid/grid/row_detail_panel_eh.h"
+#include "grid/grid/st_filter_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/menus.h"
@@ -533,7 +535,8 @@ TEST_F(DBGridMouseTest, CellAndTitleClickEvents) {
 }
 
 // The events of one click, in the order the grid tells them: the press's, a bar, the
-// release's. Buttons L, R, M; S Shift, C Ctrl.
+// release's. Buttons L, R, M; S Shift, C Ctrl. A press on a row's detail sign only opens or
+// closes the row's panel; a filter cell that edits no filter presses its title's button.
 TEST_F(DBGridMouseTest, ClickEventsComeInOrder) {
   std::string log;
   auto add = [&](const std::string& what) { log += (log.empty() || log.back() == ' ' ? "" : " ") + what; };
@@ -558,6 +561,14 @@ TEST_F(DBGridMouseTest, ClickEventsComeInOrder) {
   const TRect title = CellRect(3, 0);
   const TPoint border{CellRect(2, 0).right, 5};
   const TPoint lowTitle{(title.left + title.right) / 2, title.bottom - 3};  // the column-selection cursor
+  const TRect signCell = CellRect(1, 4);
+  const TPoint sign{signCell.left + 8, (signCell.top + signCell.bottom) / 2};  // on the detail sign
+  Col(1)->GetSTFilter()->SetVisible(false);  // its filter cell edits no filter
+  grid->GetSTFilter()->SetVisible(true);
+  Application->ProcessMessages();
+  const TPoint filterB = CellCenter(2, 1);
+  grid->GetSTFilter()->SetVisible(false);
+  Application->ProcessMessages();
   struct Case {
     const char* what;
     TDBGridOptions options;
@@ -568,6 +579,10 @@ TEST_F(DBGridMouseTest, ClickEventsComeInOrder) {
     UINT modifiers;
     std::string events;
     Integer recNo;  // afterwards, from record 2
+    Integer column = -1;  // the current column afterwards, from D; -1: not looked at
+    bool filterRow = false;
+    bool detailPanel = false;  // active, its panel shut
+    bool shownAfter = false;   // the detail panel afterwards
   } cases[] = {
       {"a data cell", 0, 0, true, CellCenter(2, 4), CellCenter(2, 4), MouseButton::Left, 0, "downL | upL cellB", 4},
       {"a title button", 0, 0, true, CellCenter(2, 0), CellCenter(2, 0), MouseButton::Left, 0,
@@ -594,6 +609,10 @@ TEST_F(DBGridMouseTest, ClickEventsComeInOrder) {
        MouseButton::Left, MOD_SHIFT_KEY, "downLS | upLS cellB", 5},
       {"Shift in a multi-select row grid without row selection", dgMultiSelect | dgRowSelect, 0, false,
        CellCenter(2, 5), CellCenter(2, 5), MouseButton::Left, MOD_SHIFT_KEY, "downLS | upLS cellB", 2},
+      {"the detail sign, left", 0, 0, true, sign, sign, MouseButton::Left, 0, "| upL cellA", 4, 3, false, true, true},
+      {"the detail sign, right", 0, 0, true, sign, sign, MouseButton::Right, 0, "| upR", 4, 3, false, true, true},
+      {"a filter cell with a title button", 0, 0, true, filterB, filterB, MouseButton::Left, 0, "check1 | upL titleB",
+       2, -1, true},
   };
   const TDBGridOptions options = grid->GetOptions();
   const TDBGridEhOptions optionsEh = grid->GetOptionsEh();
@@ -603,9 +622,12 @@ TEST_F(DBGridMouseTest, ClickEventsComeInOrder) {
     grid->SetOptions(options | c.options);
     grid->SetOptionsEh(optionsEh | c.optionsEh);
     grid->SetAllowedSelections(c.bookmarks ? allowed : allowed & ~SelectionBit(gstRecordBookmarks));
+    grid->GetSTFilter()->SetVisible(c.filterRow);
+    grid->GetRowDetailPanel()->SetActive(c.detailPanel);
     grid->ClearSelection();
     data->First();
     data->Next();
+    if (c.column >= 0) grid->SetCurrentColumnIndex(3);
     Advance(1000);  // no double click with the last case
     MoveTo(c.press.x, c.press.y);
     if (c.modifiers & MOD_SHIFT_KEY) InputKey(VK_SHIFT, true, c.modifiers);
@@ -624,6 +646,9 @@ TEST_F(DBGridMouseTest, ClickEventsComeInOrder) {
     EXPECT_EQ(events, c.events);
     EXPECT_EQ(RecNo(), c.recNo);
     EXPECT_EQ(GetCapture(), nullptr);
+    if (c.column >= 0) EXPECT_EQ(grid->GetCurrentColumnIndex(), c.column);
+    EXPECT_EQ(grid->GetRowDetailPanel()->GetShown(), c.shownAfter);
+    grid->GetRowDetailPanel()->SetShown(false);
   }
 }
 

@@ -140,6 +140,87 @@ TEST_F(GridEditorTest, TheColumnsCellHookColoursTheEditor) {
   EXPECT_EQ(Edit(2)->GetColor(), clYellow);
 }
 
+// The image beside the edited text is the one the column's cell hook gives the cell in edit
+// mode; without a hook's choice, the column's own for the value.
+TEST_F(GridEditorTest, TheCellHooksImageShowsInTheEditor) {
+  TImageList images(nullptr);
+  images.SetSize(16, 16);
+  Col(2)->SetImageList(&images);
+  Col(2)->SetShowImageAndText(true);
+  struct Case {
+    Integer hookImage;  // -2: the hook leaves it
+    Integer shown;
+  } cases[] = {{-2, 3}, {7, 7}, {-1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hookImage);
+    Col(2)->SetOnGetCellParams([&](TObject*, bool editMode, TColCellParamsEh* params) {
+      if (editMode && c.hookImage != -2) params->ImageIndex = c.hookImage;
+    });
+    EXPECT_EQ(Edit(2)->GetShownImageIndex(), c.shown);
+    Key(VK_ESCAPE);
+  }
+}
+
+// Over the text the edit's own cursor; over the column's image beside it the arrow.
+TEST_F(GridEditorTest, TheArrowStandsOverTheEditorsImage) {
+  TImageList images(nullptr);
+  images.SetSize(16, 16);
+  Col(2)->SetImageList(&images);
+  Col(2)->SetShowImageAndText(true);
+  TDBGridInplaceEdit* editor = Edit(2);
+  struct Case {
+    Integer x;
+    TCursor cursor;
+  } cases[] = {{5, crArrow}, {40, crIBeam}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    InputMouseMove(At(editor, c.x, editor->GetClientHeight() / 2));
+    Application->ProcessMessages();
+    EXPECT_EQ(GetCursor(), Screen->GetCursors(c.cursor));
+  }
+}
+
+// In a row panel the editor repaints only itself: the panel around it stays as drawn.
+TEST_F(GridEditorTest, APanelsEditorRepaintsOnlyItself) {
+  for (bool panel : {false, true}) {
+    SCOPED_TRACE(panel);
+    grid->SetRowPanel(panel);
+    Application->ProcessMessages();
+    TDBGridInplaceEdit* editor = Edit(0);
+    Application->ProcessMessages();
+    ValidateRect(grid->GetHandle(), nullptr);
+    editor->Invalidate();
+    RECT update{};
+    EXPECT_EQ(GetUpdateRect(grid->GetHandle(), &update, FALSE) != 0, !panel);
+    Key(VK_ESCAPE);
+  }
+}
+
+// The style's drop-down is there as soon as the editor takes the style, before it first
+// opens; a drop-down button on a text has no list.
+TEST_F(GridEditorTest, TheStylesListExistsBeforeItOpens) {
+  Col(0)->SetButtonStyle(cbsAuto);
+  struct Case {
+    Integer col;
+    TColumnButtonStyleEh buttonStyle;
+    TCellEditorStyle style;
+    bool list;
+  } cases[] = {{0, cbsAuto, cesPickList, true},
+               {1, cbsAuto, cesDateCalendar, true},
+               {2, cbsDropDown, cesDropDown, true},
+               {0, cbsDropDown, cesDropDown, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.col);
+    Col(c.col)->SetButtonStyle(c.buttonStyle);
+    TDBGridInplaceEdit* editor = Edit(c.col);
+    EXPECT_EQ(editor->GetCellStyle(), c.style);
+    EXPECT_EQ(editor->StyleList() != nullptr, c.list);
+    EXPECT_FALSE(editor->ListShown());
+    Key(VK_ESCAPE);
+    Col(c.col)->SetButtonStyle(cbsAuto);
+  }
+}
+
 TEST_F(GridEditorTest, PickListByKeyboard) {
   TDBGridInplaceEdit* editor = Edit(0);
   ASSERT_EQ(editor->GetText(), "Apple");
