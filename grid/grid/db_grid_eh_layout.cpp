@@ -148,6 +148,9 @@ void TCustomDBGridEh::RebuildLayout() {
   const Integer visible = ComputeFrozenBlock(hidden);
   const bool bound = dataLink_->Active() || columns_->IsPersistent();
   Integer contra = 0;
+  // Bounded by the frozen block this layout makes, not the one the base grid still has from
+  // the last: a grid bound after an unbound layout would otherwise let the right-hand block
+  // take frozen columns.
   if (bound)
     contra = std::max<Integer>(std::min(contraColCount_, columns_->Count() - frozenColsEh_ - indicatorOffset_), 0);
   if (rowPanel_) contra = 0;  // one panel column holds them all
