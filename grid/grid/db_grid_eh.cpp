@@ -370,6 +370,22 @@ void TCustomDBGridEh::SetVTitleMargin(Integer value) {
   RequestLayout();
 }
 
+void TCustomDBGridEh::SetStyle(TDBGridEhStyle* value) {
+  if (value == nullptr) value = CurrentGridStyle();
+  if (value == style_) return;
+  if (style_ != nullptr) style_->RemoveGrid(this);
+  style_ = value;
+  style_->AddGrid(this);
+  if (HandleAllocated()) Invalidate();
+}
+
+void TCustomDBGridEh::SetCenter(TDBGridEhCenter* value) {
+  if (value == center_) return;
+  if (center_ != nullptr) center_->RemoveGrid(this);
+  center_ = value;
+  if (center_ != nullptr) center_->AddGrid(this);
+}
+
 void TCustomDBGridEh::StyleDetached(TDBGridEhStyle* style) {
   if (style_ != style) return;
   style_ = nullptr;

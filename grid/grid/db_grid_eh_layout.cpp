@@ -5,6 +5,7 @@
 
 #include "grid/editors/button_faces.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_selection_eh.h"
 #include "grid/grid/grid_resources_eh.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
@@ -147,6 +148,9 @@ void TCustomDBGridEh::RebuildLayout() {
   const Integer visible = ComputeFrozenBlock(hidden);
   const bool bound = dataLink_->Active() || columns_->IsPersistent();
   Integer contra = 0;
+  // Bounded by the frozen block this layout makes, not the one the base grid still has from
+  // the last: a grid bound after an unbound layout would otherwise let the right-hand block
+  // take frozen columns.
   if (bound)
     contra = std::max<Integer>(std::min(contraColCount_, columns_->Count() - frozenColsEh_ - indicatorOffset_), 0);
   if (rowPanel_) contra = 0;  // one panel column holds them all
@@ -166,6 +170,9 @@ void TCustomDBGridEh::RebuildLayout() {
   SetFrozenCols(bound && !rowPanel_ ? std::min(frozenColsEh_, fixedCols) : 0);
 
   ComputeRowHeights();
+  // Before the rows are counted: showing or hiding the horizontal bar changes the client
+  // height the data rows are counted in.
+  ApplyScrollBarMode();
   ApplyColumnGeometry();
   AutoFitColumns();
   if ((options_ & dgTitles) && (titleHeight_ != 0 || titleLines_ != 0)) {
@@ -196,10 +203,12 @@ void TCustomDBGridEh::RebuildLayout() {
   UpdateRowCount();
   if ((options_ & dgRowSelect) && leftCol < GetColCount() && leftCol >= GetFixedCols()) SetLeftCol(leftCol);
   SyncCurrentRecord();
-  if (filterEditMode_) PlaceFilterEditor(false);
-  ApplyScrollBarMode();
-  ApplyLineColors();
   Invalidate();
+  // Moved columns keep their places in a column selection: what it copies and clears goes
+  // in the columns' new order.
+  if (selection_ != nullptr && selection_->GetSelectionType() == gstColumns) selection_->Columns()->Revalidate();
+  if (filterEditMode_) PlaceFilterEditor(false);
+  ApplyLineColors();
 }
 
 void TCustomDBGridEh::ApplyLineColors() {
@@ -311,12 +320,15 @@ Integer TCustomDBGridEh::MeasureTitleTree(THeadTreeNode* node) {
     TFont* font = child->Column != nullptr ? child->Column->GetTitle()->GetFont() : titleFont_.get();
     const AnsiString caption = child->Text.empty() ? AnsiString(" ") : child->Text;
     Integer captionHeight = 0;
-    if (child->Width != 0) {
-      if (child->Column != nullptr && child->Column->GetTitle()->GetOrientation() == tohVertical)
-        captionHeight = MeasureDrawText(font, caption, 32767, 0).cx + 6;
-      else
+    if (child->Column != nullptr && child->Column->GetTitle()->GetOrientation() == tohVertical) {
+      if (child->Width != 0) captionHeight = MeasureDrawText(font, caption, 32767, 0).cx + 6;
+    } else {
+      // The margin stands also under a caption of no width: a title of only such columns
+      // keeps a row of the margin's height instead of a negative one.
+      if (child->Width != 0)
         captionHeight = MeasureDrawText(font, caption, std::max<Integer>(child->Width - child->Indent - 4, 1),
-                                         DT_WORDBREAK).cy + vTitleMargin_;
+                                        DT_WORDBREAK).cy;
+      captionHeight += vTitleMargin_;
     }
     band = std::max(band, sub + captionHeight);
   }

@@ -1,0 +1,96 @@
+// The data grid's layout over an in-memory data set: what a layout does to the scroll bars,
+// the multi-title height, a column selection, and the style and action centre a grid uses.
+#include <memory>
+
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_style.h"
+#include "grid/grid/db_grid_selection_eh.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/rtl/numconv.h"
+#include "platform/ui/window/message_loop.h"
+
+namespace {
+
+class DBGridLayoutTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    SetUpGrid({{"A", {ftString, 10}}, {"B", {ftInteger, 0}}, {"C", {ftString, 10}}}, 400, 200);
+    for (int i = 1; i <= 30; ++i) data->AppendRecord({Variant("a" + IntToStr(i)), Variant(i), Variant("c")});
+    data->First();
+    grid->SetDataSource(source.get());
+    Application->ProcessMessages();
+  }
+  // The data rows that fit the client below the title row.
+  Integer RowsThatFit() {
+    const Integer line = grid->GetLineWidth();
+    return (grid->GetClientHeight() - grid->GetTitleRowHeight() - line) / (grid->GetDefaultDataRowHeight() + line);
+  }
+};
+
+// The horizontal bar comes and goes before the rows are counted: the records buffered are
+// those that fit the client the bar leaves.
+TEST_F(DBGridLayoutTest, TheHorizontalBarIsSetBeforeTheRowsAreCounted) {
+  const Integer withBar = grid->GetClientHeight();
+  for (bool visible : {false, true}) {
+    grid->GetHorzScrollBar()->SetVisible(visible);
+    EXPECT_EQ(grid->GetScrollBars(), visible ? gssHorizontal : gssNone);
+    EXPECT_EQ(grid->GetClientHeight() > withBar, !visible);
+    EXPECT_EQ(grid->GetDataLink()->RecordCount(), RowsThatFit()) << visible;
+  }
+}
+
+// A column of no width has no caption to measure, but the title margin still stands: a
+// title of such columns only is as high as the margin, never negative.
+TEST_F(DBGridLayoutTest, AMultiTitleOfColumnsWithoutWidthKeepsTheMargin) {
+  grid->SetUseMultiTitle(true);
+  const Integer fixed3D = (grid->GetOptionsEh() & dghFixed3D) ? 1 : 3;
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) grid->GetColumns()->Items(i)->SetWidth(0);
+  EXPECT_EQ(grid->GetTitleRowHeight(), grid->GetVTitleMargin() - fixed3D);
+  grid->SetVTitleMargin(16);
+  EXPECT_EQ(grid->GetTitleRowHeight(), 16 - fixed3D);
+}
+
+// A layout after a column moved keeps a column selection in the columns' order, which is
+// the order its cells are copied in.
+TEST_F(DBGridLayoutTest, AColumnSelectionFollowsAMovedColumn) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  for (const char* name : {"A", "B", "C"}) grid->GetColumns()->Add()->SetFieldName(name);
+  TColumnEh* a = grid->GetColumns()->Items(0);
+  TColumnEh* c = grid->GetColumns()->Items(2);
+  grid->Selection()->Columns()->AddSorted(a);
+  grid->Selection()->Columns()->AddSorted(c);
+  grid->Selection()->SetSelectionType(gstColumns);
+  c->SetIndex(0);
+  ASSERT_EQ(grid->Selection()->Columns()->Count(), 2);
+  EXPECT_EQ(grid->Selection()->Columns()->ColumnAt(0), c);
+  EXPECT_EQ(grid->Selection()->Columns()->ColumnAt(1), a);
+}
+
+// A grid moves from one style or centre to another; nil brings it back to the global style.
+TEST_F(DBGridLayoutTest, StyleAndCentreMoveTheGridBetweenObjects) {
+  TDBGridEhStyle* global = CurrentGridStyle();
+  ASSERT_EQ(grid->GetStyle(), global);
+  auto style = std::make_unique<TDBGridEhStyle>();
+  grid->SetStyle(style.get());
+  EXPECT_EQ(grid->GetStyle(), style.get());
+  EXPECT_TRUE(style->HasGrid(grid));
+  EXPECT_FALSE(global->HasGrid(grid));
+  grid->SetStyle(nullptr);
+  EXPECT_EQ(grid->GetStyle(), global);
+  EXPECT_TRUE(global->HasGrid(grid));
+  EXPECT_FALSE(style->HasGrid(grid));
+
+  TDBGridEhCenter* globalCenter = CurrentGridCenter();
+  auto center = std::make_unique<TDBGridEhCenter>();
+  grid->SetCenter(center.get());
+  EXPECT_EQ(grid->GetCenter(), center.get());
+  EXPECT_TRUE(center->HasGrid(grid));
+  EXPECT_FALSE(globalCenter->HasGrid(grid));
+  grid->SetCenter(globalCenter);
+  EXPECT_TRUE(globalCenter->HasGrid(grid));
+  EXPECT_FALSE(center->HasGrid(grid));
+}
+
+}  // namespace
