@@ -193,11 +193,25 @@ void TCustomDBGridEh::WriteCellText(TColumnEh* column, const TRect& rect, bool f
   RestoreDC(dc, saved);
 }
 
-void TCustomDBGridEh::PaintCellEditButton(TColumnEh*, Integer transparency, TBitmap* glyph, TColor color,
+void TCustomDBGridEh::PaintCellEditButton(TColumnEh* column, Integer transparency, TBitmap* glyph, TColor color,
                                           bool active, bool flat, bool hot, bool pressed, const TRect& cellRect,
                                           TRect buttonRect, TEditButtonStyleEh style) {
   TCanvas* gridCanvas = GetCanvas();
   HDC gridDc = gridCanvas->GetHandle();
+  // A right-to-left column draws its buttons in device pixels: under the mirrored mapping
+  // a glyph would come out flipped.
+  TRect cell = cellRect;
+  TRect deviceButton;
+  const bool mirrored = column != nullptr && column->GetBiDiMode() != bdLeftToRight &&
+                        MirroredDeviceRect(gridCanvas, buttonRect, deviceButton) &&
+                        MirroredDeviceRect(gridCanvas, cellRect, cell);
+  int gridSaved = 0;
+  if (mirrored) {
+    buttonRect = deviceButton;
+    gridCanvas->RequiredState(csFontValid | csBrushValid | csPenValid);  // what the restore brings back
+    gridSaved = SaveDC(gridDc);
+    SetRightToLeftCanvasMapping(gridCanvas, false, GetClientWidth(), std::max(1, GetClientHeight()));
+  }
   const TRect target = buttonRect;
   TCanvas* canvas = gridCanvas;
   if (transparency != 0) {
@@ -209,8 +223,8 @@ void TCustomDBGridEh::PaintCellEditButton(TColumnEh*, Integer transparency, TBit
   HDC dc = canvas->GetHandle();
   // A button reaching into the left neighbour is cut at the cell's edge.
   const int saved = SaveDC(dc);
-  if (buttonRect.left < cellRect.left)
-    IntersectClipRect(dc, cellRect.left, cellRect.top, cellRect.right, cellRect.bottom);
+  if (mirrored ? buttonRect.right > cell.right : buttonRect.left < cell.left)
+    IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
   if (flat && !ThemesActive()) {
     canvas->GetBrush()->SetColor(hot ? clBtnFace : color);
     canvas->GetBrush()->SetStyle(bsSolid);
@@ -242,6 +256,7 @@ void TCustomDBGridEh::PaintCellEditButton(TColumnEh*, Integer transparency, TBit
     AlphaBlend(gridDc, target.left, target.top, target.right - target.left, target.bottom - target.top, dc,
                target.left, target.top, target.right - target.left, target.bottom - target.top, blend);
   }
+  if (mirrored) RestoreDC(gridDc, gridSaved);
 }
 
 void TCustomDBGridEh::PaintCellCheckBox(const TRect& rect, TCheckBoxState state, bool enabled, bool flat, TColor) {

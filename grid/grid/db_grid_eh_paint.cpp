@@ -734,6 +734,9 @@ bool TCustomDBGridEh::PaintDataCellBackground(TGridCoord cell, TGridCoord, TColC
   // Hot by the draw state: the columns of a row panel share one grid cell, and the panel
   // painter marks only the column under the mouse.
   const bool hotCell = (params.State & gdHotTrack) != 0;
+  // The hot cell and row light up only under dghHotTrack, the option that asks for it: a
+  // column that shows its edit buttons tracks the hot cell without it, to light its buttons,
+  // and its cells must not light up as well.
   if (ThemesActive() && ((rowHighlight && currentRow && !currentCell) || (tracking && hotCell) ||
                          (tracking && rowHighlight && hot.Y == cell.Y))) {
     if (params.State & gdFocused) {

@@ -794,6 +794,49 @@ TEST_F(GridRightToLeftPaintTest, LeftAlignedTextOfARightToLeftColumnEndsAtTheRig
   EXPECT_GT(indicator.left, cell.left);
 }
 
+// A right-to-left column puts its buttons at the cell's left edge, but their glyphs read as
+// drawn: the blue left half of the picture stays on the left, opaque or faded.
+TEST_F(GridPaintTest, GlyphButtonsOfARightToLeftColumnAreNotFlipped) {
+  SetThemesEnabled(false);
+  TColumnEh* name = grid->GetColumns()->Items(0);
+  name->SetWidth(60);
+  TEditButtonEh* button = name->GetEditButtons()->Add();
+  button->SetStyle(ebsGlyphEh);
+  button->SetVisible(true);
+  TCanvas* glyph = button->GetGlyph()->GetCanvas();
+  button->GetGlyph()->SetSize(8, 8);
+  glyph->GetBrush()->SetColor(clWhite);  // the bottom-left pixel: transparent
+  glyph->FillRect(TRect{0, 0, 8, 8});
+  glyph->GetBrush()->SetColor(clBlue);
+  glyph->FillRect(TRect{0, 0, 3, 7});
+  glyph->GetBrush()->SetColor(clRed);
+  glyph->FillRect(TRect{3, 0, 8, 7});
+  name->SetAlwaysShowEditButton(true);
+  grid->SetCurrentColumnIndex(0);
+  grid->SetBiDiMode(bdRightToLeft);
+  Application->ProcessMessages();
+  struct Case {
+    Integer row;
+    const char* what;
+  } cases[] = {{1, "opaque in the current cell"}, {2, "faded in another row"}};
+  for (const Case& c : cases) {
+    const TRect cell = Cell(1, c.row);
+    const Integer y = cell.top + 5;
+    At(0, 0);
+    Integer blue = -1;
+    Integer red = -1;
+    for (Integer x = cell.left; x < cell.right; ++x) {
+      const COLORREF p = PixelOf(grid, x, y);
+      if (blue < 0 && GetBValue(p) > GetRValue(p) + 30) blue = x;
+      if (red < 0 && GetRValue(p) > GetBValue(p) + 30) red = x;
+    }
+    ASSERT_GE(blue, 0) << c.what;
+    ASSERT_GE(red, 0) << c.what;
+    EXPECT_LT(blue, red) << c.what;
+    EXPECT_LT(red, (cell.left + cell.right) / 2) << c.what << ": at the cell's left edge";
+  }
+}
+
 }  // namespace
 
 namespace {
