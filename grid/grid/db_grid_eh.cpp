@@ -438,10 +438,9 @@ TGridCellRect TCustomDBGridEh::DataBox() const {
 
 Integer TCustomDBGridEh::GetCurrentColumnIndex() const { return rowPanel_ ? panelColumn_ : DataColumnOf(GetCol()); }
 
-void TCustomDBGridEh::SetCurrentColumnIndex(Integer index) {
-  if (rowPanel_) return SetPanelColumn(index);
-  MoveToColumn(index, 0, false);
-}
+// A column change like the user's, row-panel mode included: the columns hear their exit and
+// enter.
+void TCustomDBGridEh::SetCurrentColumnIndex(Integer index) { MoveToColumn(index, 0, false); }
 
 TColumnEh* TCustomDBGridEh::GetCurrentColumn() const {
   const Integer index = GetCurrentColumnIndex();
@@ -531,6 +530,16 @@ void TCustomDBGridEh::ReactToDataChange() {
   if (rowDetailPanel_->GetShown() && dataLink_->Active() &&
       dataLink_->GetDataSet()->GetBookmarkStr() != dataLink_->LastBookmark())
     rowDetailPanel_->SetShown(false);
+  // A grid being designed leaves the data set's handlers alone (footer sums), so nothing
+  // else totals again after a change.
+  if ((ComponentState() & csDesigning) && sumList_->GetActive() && !recalculatingSums_) {
+    recalculatingSums_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{recalculatingSums_};
+    sumList_->RecalculateAll();
+  }
   const Integer width = ComputeIndicatorWidth();
   if (width == indicatorWidth_) {
     UpdateRowCount();

@@ -693,6 +693,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   bool layoutRunning_ = false;             // RebuildLayout is running
   bool syncing_ = false;                   // SyncCurrentRecord is moving the current cell
   bool reactingToData_ = false;            // ReactToDataChange re-entrancy guard
+  bool recalculatingSums_ = false;         // the designed grid's totals are being recalculated
   bool columnMoving_ = false;              // a column changes its collection position
   // Mouse working state.
   Integer pressedTitleCol_ = -1;           // grid column of the pressed title button; -1 none

@@ -67,6 +67,26 @@ TEST_F(DBGridTest, ColumnsFromFieldsAndCellGeometry) {
   EXPECT_EQ(grid->GridColumnOf(0), 0);
 }
 
+// Making a column current from code is a column change like any other: the old column hears
+// its exit and the new one its enter, also in row-panel mode where every column shares one
+// grid cell.
+TEST_F(DBGridTest, MakingAColumnCurrentFiresItsExitAndEnter) {
+  Bind();
+  for (const bool panel : {false, true}) {
+    grid->SetRowPanel(panel);
+    grid->SetCurrentColumnIndex(0);
+    Application->ProcessMessages();
+    std::vector<AnsiString> log;
+    grid->OnColExit = [&](TObject*) { log.push_back("exit " + IntToStr(grid->GetCurrentColumnIndex())); };
+    grid->OnColEnter = [&](TObject*) { log.push_back("enter " + IntToStr(grid->GetCurrentColumnIndex())); };
+    grid->SetCurrentColumnIndex(1);
+    EXPECT_EQ(log, (std::vector<AnsiString>{"exit 0", "enter 1"})) << "row panel " << panel;
+    EXPECT_EQ(grid->GetCurrentColumnIndex(), 1) << "row panel " << panel;
+    grid->OnColExit = nullptr;
+    grid->OnColEnter = nullptr;
+  }
+}
+
 TEST_F(DBGridTest, StoredColumnsReplaceDefaultOnes) {
   Bind();
   TColumnEh* only = grid->GetColumns()->Add();
@@ -422,6 +442,22 @@ TEST_F(FooterSumTest, AGridBeingDesignedTotalsWithoutTakingTheDataSetsHandlers) 
   data->Edit();
   data->Post();
   EXPECT_EQ(posts, 3);
+}
+
+// A grid being designed does not take the data set's handlers, so its totals follow the data
+// through the changes the grid hears of.
+TEST_F(FooterSumTest, AGridBeingDesignedTotalsAgainWhenTheDataChanges) {
+  grid->SetDesigning(true);
+  grid->SetDataSource(source.get());
+  Footer("A")->SetValueType(fvtSum);
+  grid->GetSumList()->ChangeActive(true);
+  ASSERT_EQ(FooterText("A"), "15");
+  data->Edit();
+  data->FieldByName("A")->SetAsInteger(10);
+  data->Post();
+  EXPECT_EQ(FooterText("A"), "24");
+  data->Delete();
+  EXPECT_EQ(FooterText("A"), "14");
 }
 
 TEST_F(FooterSumTest, AFooterOverAMissingFieldShowsItsEmptyValueAndLetsPostsThrough) {
