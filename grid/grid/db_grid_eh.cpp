@@ -28,6 +28,7 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
   vertScrollBar_ = std::make_unique<TVertDBGridEhScrollBar>(this);
   horzScrollBar_ = std::make_unique<THorzDBGridEhScrollBar>(this);
   SetScrollBars(gssHorizontal);
+  SetDesignOptions(bgoColSizing);
   SetOptions(kDefaultDBGridOptions);
   TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));
   columnDefValues_ = CreateColumnDefValues();
@@ -227,6 +228,16 @@ void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions value) {
   TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));
   indicatorOffset_ = HasIndicatorColumn() ? 1 : 0;
   RequestLayout();
+}
+
+TBaseGridOptionsEh TCustomDBGridEh::DesignTimeOptions() const {
+  constexpr TBaseGridOptionsEh mouse = bgoRowSizing | bgoColSizing | bgoRowMoving | bgoColMoving;
+  TBaseGridOptionsEh design = GetDesignOptions();
+  if (columns_ != nullptr && columns_->IsPersistent()) {
+    design |= bgoColMoving;
+    if (rowPanel_) design |= bgoRowSizing;
+  }
+  return (TCustomGridEh::GetOptions() & ~mouse) | design;
 }
 
 bool TCustomDBGridEh::HasIndicatorColumn() const {
@@ -763,6 +774,8 @@ void TCustomDBGridEh::Loaded() {
   RequestLayout();
   LockLayout();
   UnlockLayoutDeferred();
+  // A designed grid shows its active detail panel, where the controls placed on it are.
+  if ((ComponentState() & csDesigning) && rowDetailPanel_->GetActive()) rowDetailPanel_->SetShown(true);
 }
 
 void TCustomDBGridEh::CreateWnd() {
@@ -787,6 +800,10 @@ void TCustomDBGridEh::CreateWnd() {
     RequestLayout();
   } else if (layoutLock_ == 0) {
     RequestLayout();
+  }
+  if ((ComponentState() & (csDesigning | csLoading)) == csDesigning) {
+    TMessage m{CM_CHANGED, 0, reinterpret_cast<LPARAM>(this), 0};
+    Broadcast(m);
   }
 }
 

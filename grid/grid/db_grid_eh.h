@@ -486,6 +486,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
 
  protected:
   virtual std::unique_ptr<TDBGridColumnsEh> CreateColumns();
+  // While designed, the mouse sizes columns; customised columns also move, and in row-panel
+  // mode their rows size too.
+  TBaseGridOptionsEh DesignTimeOptions() const override;
   virtual std::unique_ptr<TColumnDefValuesEh> CreateColumnDefValues();
   void CreateWnd() override;
   // Adds the grid's own vertical scroll bar; a Flat grid on a 3D control gives up the

@@ -87,6 +87,79 @@ TEST_F(DBGridTest, MakingAColumnCurrentFiresItsExitAndEnter) {
   }
 }
 
+// While the grid is designed the mouse sizes its columns; only customised columns also move,
+// and only in row-panel mode do their rows size.
+TEST_F(DBGridTest, ADesignedGridSizesAndMovesByItsColumnsState) {
+  Bind();
+  EXPECT_EQ(grid->GetDesignOptions(), bgoColSizing);
+  struct Case {
+    bool customised, panel;
+    bool rowSizing, colMoving;
+  } cases[] = {{false, false, false, false}, {true, false, false, true}, {true, true, true, true}};
+  for (const Case& c : cases) {
+    grid->SetDesigning(false);
+    grid->SetRowPanel(false);
+    grid->GetColumns()->Clear();
+    if (c.customised)
+      for (const char* name : {"Name", "Qty"}) grid->GetColumns()->Add()->SetFieldName(name);
+    grid->RequestLayout();
+    grid->SetRowPanel(c.panel);
+    grid->SetDesigning(true);
+    Application->ProcessMessages();
+    const TRect title = CellRect(1, 0);
+    Press(grid, title.right, (title.top + title.bottom) / 2);
+    EXPECT_EQ(grid->GetGridState(), grsColSizing) << c.customised << c.panel;
+    Release(grid, title.right, (title.top + title.bottom) / 2);
+    const TRect indicator = CellRect(0, 1);
+    Press(grid, indicator.left + 3, indicator.bottom);
+    EXPECT_EQ(grid->GetGridState() == grsRowSizing, c.rowSizing) << c.customised << c.panel;
+    Release(grid, indicator.left + 3, indicator.bottom);
+    if (c.panel) continue;  // the panel's columns move inside its one cell
+    const TRect second = CellRect(2, 0);
+    Press(grid, (second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    MoveTo((second.left + second.right) / 2 - 40, (second.top + second.bottom) / 2);
+    EXPECT_EQ(grid->GetGridState() == grsColMoving, c.colMoving) << c.customised << c.panel;
+    Release(grid, (second.left + second.right) / 2 - 40, (second.top + second.bottom) / 2);
+  }
+  grid->SetDesigning(false);
+}
+
+namespace {
+// A child that counts the CM_CHANGED messages it hears, and from whom.
+class ChangedSpy : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  std::vector<LPARAM> heard;
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == CM_CHANGED && m.WParam == 0) heard.push_back(m.LParam);
+    TCustomControl::Dispatch(m);
+  }
+};
+}  // namespace
+
+// A designed grid tells its children when its window is made, and shows its active detail
+// panel once loaded; a grid at run time does neither.
+TEST_F(DBGridTest, ADesignedGridTellsItsChildrenAndShowsItsDetailPanel) {
+  Bind();
+  auto* spy = new ChangedSpy(form.get());
+  spy->SetParent(grid);
+  for (const bool designing : {false, true}) {
+    spy->heard.clear();
+    grid->GetRowDetailPanel()->SetActive(false);
+    grid->SetDesigning(designing);
+    grid->RecreateWnd();
+    grid->HandleNeeded();
+    Application->ProcessMessages();
+    EXPECT_EQ(spy->heard, designing ? std::vector<LPARAM>{reinterpret_cast<LPARAM>(grid)} : std::vector<LPARAM>{})
+        << designing;
+    grid->IncludeState(csLoading);
+    grid->GetRowDetailPanel()->SetActive(true);
+    grid->Loaded();
+    EXPECT_EQ(grid->GetRowDetailPanel()->GetShown(), designing) << designing;
+  }
+  grid->SetDesigning(false);
+}
+
 TEST_F(DBGridTest, StoredColumnsReplaceDefaultOnes) {
   Bind();
   TColumnEh* only = grid->GetColumns()->Add();
