@@ -504,6 +504,9 @@ bool TCustomDBGridEh::TryLockLayout() {
   return true;
 }
 
+// A layout asked for under a lock is remembered, not dropped: the change that asked for it
+// (a footer row, a font) would otherwise stay unshown until something else lays out; the
+// steps that release the locks with a check lay it out then.
 void TCustomDBGridEh::RequestLayout() {
   if (columns_ == nullptr) return;
   if (TryLockLayout())
@@ -610,6 +613,8 @@ void TCustomDBGridEh::MoveToFieldColumn(TField* field) {
     if (columns_->Items(i)->GetField() == field) MoveToColumn(i, 0, false);
 }
 
+// No window here is an MDI frame (forms are top-level windows of their own), so focusing the
+// handle directly when the focus did not arrive through one has no case to serve.
 bool TCustomDBGridEh::TryFocus() {
   if (!(ComponentState() & csDesigning) && CanFocus()) SetFocus();
   TInplaceEdit* editor = GetInplaceEditor();
