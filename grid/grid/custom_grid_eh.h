@@ -173,6 +173,9 @@ class TCustomGridEh : public TCustomControl {
   Integer GetVertCellOffset() const { return vertCellOffset_; }
 
  protected:
+  // The base options the mouse finds while the grid is designed (sizing and moving).
+  virtual TBaseGridOptionsEh DesignTimeOptions() const { return options_ | designOptions_; }
+  void SetDesignOptions(TBaseGridOptionsEh value) { designOptions_ = value; }
   virtual void AdjustCellCount(Integer index, Integer amount, bool rows);
   virtual void ColumnMovedNotify(Integer /*from*/, Integer /*to*/) {}
   virtual void RowMovedNotify(Integer /*from*/, Integer /*to*/) {}

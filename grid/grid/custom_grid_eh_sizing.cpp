@@ -30,7 +30,7 @@ void XorLine(HDC dc, int style, Integer width, Integer x1, Integer y1, Integer x
 }  // namespace
 
 TBaseGridOptionsEh TCustomGridEh::ActiveOptions() const {
-  return (ComponentState() & csDesigning) ? (options_ | designOptions_) : options_;
+  return (ComponentState() & csDesigning) ? DesignTimeOptions() : options_;
 }
 
 void TCustomGridEh::DetectSizingState(Integer x, Integer y, const TGridMetricsEh& m, Integer& offset, Integer& pos,

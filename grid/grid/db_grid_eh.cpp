@@ -28,6 +28,7 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
   vertScrollBar_ = std::make_unique<TVertDBGridEhScrollBar>(this);
   horzScrollBar_ = std::make_unique<THorzDBGridEhScrollBar>(this);
   SetScrollBars(gssHorizontal);
+  SetDesignOptions(bgoColSizing);
   SetOptions(kDefaultDBGridOptions);
   TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));
   columnDefValues_ = CreateColumnDefValues();
@@ -227,6 +228,16 @@ void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions value) {
   TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));
   indicatorOffset_ = HasIndicatorColumn() ? 1 : 0;
   RequestLayout();
+}
+
+TBaseGridOptionsEh TCustomDBGridEh::DesignTimeOptions() const {
+  constexpr TBaseGridOptionsEh mouse = bgoRowSizing | bgoColSizing | bgoRowMoving | bgoColMoving;
+  TBaseGridOptionsEh design = GetDesignOptions();
+  if (columns_ != nullptr && columns_->IsPersistent()) {
+    design |= bgoColMoving;
+    if (rowPanel_) design |= bgoRowSizing;
+  }
+  return (TCustomGridEh::GetOptions() & ~mouse) | design;
 }
 
 bool TCustomDBGridEh::HasIndicatorColumn() const {
@@ -454,10 +465,9 @@ TGridCellRect TCustomDBGridEh::DataBox() const {
 
 Integer TCustomDBGridEh::GetCurrentColumnIndex() const { return rowPanel_ ? panelColumn_ : DataColumnOf(GetCol()); }
 
-void TCustomDBGridEh::SetCurrentColumnIndex(Integer index) {
-  if (rowPanel_) return SetPanelColumn(index);
-  MoveToColumn(index, 0, false);
-}
+// A column change like the user's, row-panel mode included: the columns hear their exit and
+// enter.
+void TCustomDBGridEh::SetCurrentColumnIndex(Integer index) { MoveToColumn(index, 0, false); }
 
 TColumnEh* TCustomDBGridEh::GetCurrentColumn() const {
   const Integer index = GetCurrentColumnIndex();
@@ -510,6 +520,9 @@ bool TCustomDBGridEh::TryLockLayout() {
   return true;
 }
 
+// A layout asked for under a lock is remembered, not dropped: the change that asked for it
+// (a footer row, a font) would otherwise stay unshown until something else lays out; the
+// steps that release the locks with a check lay it out then.
 void TCustomDBGridEh::RequestLayout() {
   if (columns_ == nullptr) return;
   if (TryLockLayout())
@@ -547,6 +560,16 @@ void TCustomDBGridEh::ReactToDataChange() {
   if (rowDetailPanel_->GetShown() && dataLink_->Active() &&
       dataLink_->GetDataSet()->GetBookmarkStr() != dataLink_->LastBookmark())
     rowDetailPanel_->SetShown(false);
+  // A grid being designed leaves the data set's handlers alone (footer sums), so nothing
+  // else totals again after a change.
+  if ((ComponentState() & csDesigning) && sumList_->GetActive() && !recalculatingSums_) {
+    recalculatingSums_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{recalculatingSums_};
+    sumList_->RecalculateAll();
+  }
   const Integer width = ComputeIndicatorWidth();
   if (width == indicatorWidth_) {
     UpdateRowCount();
@@ -606,6 +629,8 @@ void TCustomDBGridEh::MoveToFieldColumn(TField* field) {
     if (columns_->Items(i)->GetField() == field) MoveToColumn(i, 0, false);
 }
 
+// No window here is an MDI frame (forms are top-level windows of their own), so focusing the
+// handle directly when the focus did not arrive through one has no case to serve.
 bool TCustomDBGridEh::TryFocus() {
   if (!(ComponentState() & csDesigning) && CanFocus()) SetFocus();
   TInplaceEdit* editor = GetInplaceEditor();
@@ -770,6 +795,8 @@ void TCustomDBGridEh::Loaded() {
   RequestLayout();
   LockLayout();
   UnlockLayoutDeferred();
+  // A designed grid shows its active detail panel, where the controls placed on it are.
+  if ((ComponentState() & csDesigning) && rowDetailPanel_->GetActive()) rowDetailPanel_->SetShown(true);
 }
 
 void TCustomDBGridEh::CreateWnd() {
@@ -794,6 +821,10 @@ void TCustomDBGridEh::CreateWnd() {
     RequestLayout();
   } else if (layoutLock_ == 0) {
     RequestLayout();
+  }
+  if ((ComponentState() & (csDesigning | csLoading)) == csDesigning) {
+    TMessage m{CM_CHANGED, 0, reinterpret_cast<LPARAM>(this), 0};
+    Broadcast(m);
   }
 }
 

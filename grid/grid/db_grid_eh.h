@@ -490,6 +490,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
 
  protected:
   virtual std::unique_ptr<TDBGridColumnsEh> CreateColumns();
+  // While designed, the mouse sizes columns; customised columns also move, and in row-panel
+  // mode their rows size too.
+  TBaseGridOptionsEh DesignTimeOptions() const override;
   virtual std::unique_ptr<TColumnDefValuesEh> CreateColumnDefValues();
   void CreateWnd() override;
   // Adds the grid's own vertical scroll bar; a Flat grid on a 3D control gives up the
@@ -697,6 +700,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   bool layoutRunning_ = false;             // RebuildLayout is running
   bool syncing_ = false;                   // SyncCurrentRecord is moving the current cell
   bool reactingToData_ = false;            // ReactToDataChange re-entrancy guard
+  bool recalculatingSums_ = false;         // the designed grid's totals are being recalculated
   bool columnMoving_ = false;              // a column changes its collection position
   // Mouse working state.
   Integer pressedTitleCol_ = -1;           // grid column of the pressed title button; -1 none

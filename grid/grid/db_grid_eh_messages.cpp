@@ -284,8 +284,8 @@ void TCustomDBGridEh::SetCursorMessage(TMessage& m) {
 }
 
 Integer TCustomDBGridEh::FrozenSizingTest(Integer x, Integer y, Integer& pos, Integer& offset, Integer& index) {
-  TBaseGridOptionsEh options = TCustomGridEh::GetOptions();
-  if (ComponentState() & csDesigning) options |= GetDesignOptions();
+  const TBaseGridOptionsEh options =
+      (ComponentState() & csDesigning) ? DesignTimeOptions() : TCustomGridEh::GetOptions();
   if (!(options & bgoColSizing) || TopDataRow() == 0 || !HandleAllocated()) return 0;
   TRect top;
   GetCellRect(0, TopDataRow() - 1, top);

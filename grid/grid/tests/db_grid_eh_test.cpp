@@ -67,6 +67,99 @@ TEST_F(DBGridTest, ColumnsFromFieldsAndCellGeometry) {
   EXPECT_EQ(grid->GridColumnOf(0), 0);
 }
 
+// Making a column current from code is a column change like any other: the old column hears
+// its exit and the new one its enter, also in row-panel mode where every column shares one
+// grid cell.
+TEST_F(DBGridTest, MakingAColumnCurrentFiresItsExitAndEnter) {
+  Bind();
+  for (const bool panel : {false, true}) {
+    grid->SetRowPanel(panel);
+    grid->SetCurrentColumnIndex(0);
+    Application->ProcessMessages();
+    std::vector<AnsiString> log;
+    grid->OnColExit = [&](TObject*) { log.push_back("exit " + IntToStr(grid->GetCurrentColumnIndex())); };
+    grid->OnColEnter = [&](TObject*) { log.push_back("enter " + IntToStr(grid->GetCurrentColumnIndex())); };
+    grid->SetCurrentColumnIndex(1);
+    EXPECT_EQ(log, (std::vector<AnsiString>{"exit 0", "enter 1"})) << "row panel " << panel;
+    EXPECT_EQ(grid->GetCurrentColumnIndex(), 1) << "row panel " << panel;
+    grid->OnColExit = nullptr;
+    grid->OnColEnter = nullptr;
+  }
+}
+
+// While the grid is designed the mouse sizes its columns; only customised columns also move,
+// and only in row-panel mode do their rows size.
+TEST_F(DBGridTest, ADesignedGridSizesAndMovesByItsColumnsState) {
+  Bind();
+  EXPECT_EQ(grid->GetDesignOptions(), bgoColSizing);
+  struct Case {
+    bool customised, panel;
+    bool rowSizing, colMoving;
+  } cases[] = {{false, false, false, false}, {true, false, false, true}, {true, true, true, true}};
+  for (const Case& c : cases) {
+    grid->SetDesigning(false);
+    grid->SetRowPanel(false);
+    grid->GetColumns()->Clear();
+    if (c.customised)
+      for (const char* name : {"Name", "Qty"}) grid->GetColumns()->Add()->SetFieldName(name);
+    grid->RequestLayout();
+    grid->SetRowPanel(c.panel);
+    grid->SetDesigning(true);
+    Application->ProcessMessages();
+    const TRect title = CellRect(1, 0);
+    Press(grid, title.right, (title.top + title.bottom) / 2);
+    EXPECT_EQ(grid->GetGridState(), grsColSizing) << c.customised << c.panel;
+    Release(grid, title.right, (title.top + title.bottom) / 2);
+    const TRect indicator = CellRect(0, 1);
+    Press(grid, indicator.left + 3, indicator.bottom);
+    EXPECT_EQ(grid->GetGridState() == grsRowSizing, c.rowSizing) << c.customised << c.panel;
+    Release(grid, indicator.left + 3, indicator.bottom);
+    if (c.panel) continue;  // the panel's columns move inside its one cell
+    const TRect second = CellRect(2, 0);
+    Press(grid, (second.left + second.right) / 2, (second.top + second.bottom) / 2);
+    MoveTo((second.left + second.right) / 2 - 40, (second.top + second.bottom) / 2);
+    EXPECT_EQ(grid->GetGridState() == grsColMoving, c.colMoving) << c.customised << c.panel;
+    Release(grid, (second.left + second.right) / 2 - 40, (second.top + second.bottom) / 2);
+  }
+  grid->SetDesigning(false);
+}
+
+namespace {
+// A child that counts the CM_CHANGED messages it hears, and from whom.
+class ChangedSpy : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  std::vector<LPARAM> heard;
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == CM_CHANGED && m.WParam == 0) heard.push_back(m.LParam);
+    TCustomControl::Dispatch(m);
+  }
+};
+}  // namespace
+
+// A designed grid tells its children when its window is made, and shows its active detail
+// panel once loaded; a grid at run time does neither.
+TEST_F(DBGridTest, ADesignedGridTellsItsChildrenAndShowsItsDetailPanel) {
+  Bind();
+  auto* spy = new ChangedSpy(form.get());
+  spy->SetParent(grid);
+  for (const bool designing : {false, true}) {
+    spy->heard.clear();
+    grid->GetRowDetailPanel()->SetActive(false);
+    grid->SetDesigning(designing);
+    grid->RecreateWnd();
+    grid->HandleNeeded();
+    Application->ProcessMessages();
+    EXPECT_EQ(spy->heard, designing ? std::vector<LPARAM>{reinterpret_cast<LPARAM>(grid)} : std::vector<LPARAM>{})
+        << designing;
+    grid->IncludeState(csLoading);
+    grid->GetRowDetailPanel()->SetActive(true);
+    grid->Loaded();
+    EXPECT_EQ(grid->GetRowDetailPanel()->GetShown(), designing) << designing;
+  }
+  grid->SetDesigning(false);
+}
+
 TEST_F(DBGridTest, StoredColumnsReplaceDefaultOnes) {
   Bind();
   TColumnEh* only = grid->GetColumns()->Add();
@@ -422,6 +515,22 @@ TEST_F(FooterSumTest, AGridBeingDesignedTotalsWithoutTakingTheDataSetsHandlers) 
   data->Edit();
   data->Post();
   EXPECT_EQ(posts, 3);
+}
+
+// A grid being designed does not take the data set's handlers, so its totals follow the data
+// through the changes the grid hears of.
+TEST_F(FooterSumTest, AGridBeingDesignedTotalsAgainWhenTheDataChanges) {
+  grid->SetDesigning(true);
+  grid->SetDataSource(source.get());
+  Footer("A")->SetValueType(fvtSum);
+  grid->GetSumList()->ChangeActive(true);
+  ASSERT_EQ(FooterText("A"), "15");
+  data->Edit();
+  data->FieldByName("A")->SetAsInteger(10);
+  data->Post();
+  EXPECT_EQ(FooterText("A"), "24");
+  data->Delete();
+  EXPECT_EQ(FooterText("A"), "14");
 }
 
 TEST_F(FooterSumTest, AFooterOverAMissingFieldShowsItsEmptyValueAndLetsPostsThrough) {
