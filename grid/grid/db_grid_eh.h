@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "grid/grid/col_cell_params_eh.h"
 #include "grid/grid/column_def_values_eh.h"
@@ -265,6 +266,20 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
     GetFooterText(footerIndex, column, text);
   }
   virtual Integer GetDataRowHeight(Integer dataRow);
+
+  // --- tree data ---
+  // A data set may offer a tree of records (levels, expand buttons, tree lines in front of
+  // the first visible column); no data set of this program does, so these give the answers
+  // of a grid without a tree. A grid over such a data set overrides them.
+  // The x of the record's expand button in a data row, its level offsets in levelOffsets.
+  virtual Integer GetTreeNodeOffsets(Integer /*dataRow*/, std::vector<Integer>& levelOffsets) {
+    levelOffsets.clear();
+    return 0;
+  }
+  // Opens or closes the node whose expand button is at (x, y); true when there was one.
+  virtual bool ToggleTreeNodeAt(Integer /*x*/, Integer /*y*/) { return false; }
+  // Paints the tree lines of a data row into rect, in front of the first visible column.
+  virtual void PaintTreeIndent(Integer /*dataRow*/, const TRect& /*rect*/) {}
 
   // --- locks and layout ---
   void LockUpdate() { ++updateLock_; }
