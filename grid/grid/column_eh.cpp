@@ -52,6 +52,15 @@ TColumnEh::TColumnEh(TCollection* collection)
   specRow_->OnChanged = [this](TObject* sender) { SpecRowChanged(sender); };
   imageChangeLink_->OnChange = [this](TObject*) { RepaintGrid(); };
   InitWidth = GetWidth();
+  initWidthTaken_ = collection != nullptr;
+}
+
+void TColumnEh::EnteredCollection() {
+  // Columns are made outside their collection and put in once complete, so the width they
+  // start from is known only now, when the grid's default applies.
+  if (initWidthTaken_) return;
+  initWidthTaken_ = true;
+  InitWidth = GetWidth();
 }
 
 TColumnEh::~TColumnEh() {
@@ -262,6 +271,7 @@ bool TColumnEh::DefaultWordWrap() {
     case ftFmtMemo:
     case ftWideString:
     case ftOraClob:
+    // The engine's text columns come as wide memos: they wrap like every other memo.
     case ftWideMemo:
       return true;
     default:
@@ -543,6 +553,7 @@ void TColumnEh::SetLookupDisplayFields(const AnsiString& value) {
   if (IsAssigned(cpLookupDisplayFields) || value != GetLookupDisplayFields()) {
     lookupDisplayFields_ = value;
     MarkAssigned(cpLookupDisplayFields);
+    if (lookupGrid_ != nullptr) lookupGrid_->SetListField(value);
   }
   Changed(false);
 }

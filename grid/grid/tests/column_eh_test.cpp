@@ -293,6 +293,23 @@ TEST_F(ColumnTest, WordWrapAndResetToDefaults) {
   EXPECT_EQ(s->GetColor(), grid->GetColor());
 }
 
+// A column starts out at the width it has in its grid: auto-fit shares the grid's width in
+// proportion to it, also for a column that never gets a field.
+TEST_F(ColumnTest, ANewColumnStartsFromItsGridsDefaultWidth) {
+  grid->SetDefaultColWidth(80);
+  TColumnEh* column = grid->GetColumns()->Add();
+  EXPECT_EQ(column->GetWidth(), 80);
+  EXPECT_EQ(column->InitWidth, 80);
+}
+
+// The display fields a column is given reach a lookup grid that is already made.
+TEST_F(ColumnTest, LookupDisplayFieldsReachAnExistingLookupGrid) {
+  TColumnEh* column = Column("S");
+  TPopupDataGridEh* list = column->GetLookupGrid();
+  column->SetLookupDisplayFields("Name");
+  EXPECT_EQ(list->GetListField(), "Name");
+}
+
 // Assigning a column copies its drop-down box settings; a source that never made its box
 // gives the destination's box the default settings.
 TEST_F(ColumnTest, AssignCopiesTheDropDownBox) {
