@@ -10,6 +10,7 @@
 #include "grid/grid/grid_resources_eh.h"
 #include "platform/classes/filer.h"
 #include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/field_classes.h"
 #include "platform/ui/controls/menus.h"
@@ -153,6 +154,7 @@ TField* TColumnEh::GetField() {
       if (found != nullptr && found != field_) {
         field_ = found;
         fieldName_ = found->GetFieldName();
+        FeedDesignLookup();
         RebindFooterSums();
       }
     }
@@ -182,8 +184,21 @@ void TColumnEh::BindField(TField* field) {
     ResetToDefaults();
     InitWidth = GetWidth();
   }
+  FeedDesignLookup();
   RebindFooterSums();
   Changed(false);
+}
+
+void TColumnEh::FeedDesignLookup() {
+  TCustomDBGridEh* grid = OwnerGrid();
+  if (grid == nullptr || !(grid->ComponentState() & csDesigning) || field_ == nullptr) return;
+  // The designer sees the drop-down list of the field's own lookup data set.
+  if (lookupDataSource_ == nullptr) lookupDataSource_ = std::make_unique<TDataSource>(nullptr);
+  lookupDataSource_->SetDataSet(field_->GetLookupDataSet());
+  TPopupDataGridEh* list = GetLookupGrid();
+  list->SetListSource(lookupDataSource_.get());
+  list->SetKeyField(field_->LookupKeyFields);
+  list->SetListField(GetLookupDisplayFields());
 }
 
 TField* TColumnEh::ModifiedField(TField* field) const {

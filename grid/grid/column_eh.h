@@ -25,6 +25,7 @@
 class TColumnDropDownBoxEh;
 class TCustomImageList;
 class TDataSet;
+class TDataSource;
 class TPopupDataGridEh;
 class TField;
 class TPopupMenu;
@@ -310,6 +311,8 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   TField* EditableField(bool stepping);
   bool GridAllowsEdit(TField* modified) const;
   void RepaintGrid();
+  // While the grid is designed: the lookup grid shows the bound field's lookup list.
+  void FeedDesignLookup();
 
   TAlignment alignment_ = taLeftJustify;
   TColumnEhAssignedProps assigned_ = 0;
@@ -394,6 +397,8 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
     void operator()(TColumnDropDownBoxEh* box) const;
     void operator()(TPopupDataGridEh* grid) const;
   };
+  // The design-time source of the lookup grid's list; outlives the lookup grid.
+  std::unique_ptr<TDataSource> lookupDataSource_;
   std::unique_ptr<TColumnDropDownBoxEh, DropDownDeleter> dropDownBox_;
   std::unique_ptr<TPopupDataGridEh, DropDownDeleter> lookupGrid_;
 };

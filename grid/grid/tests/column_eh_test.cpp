@@ -404,6 +404,43 @@ TEST_F(ColumnTest, ALookupColumnStepsThroughItsDropDownBoxList) {
   grid->SetDataSource(nullptr);
 }
 
+// While the grid is designed, a lookup column's drop-down shows the field's own list.
+TEST_F(ColumnTest, ADesignedLookupColumnFeedsItsLookupGrid) {
+  const std::unique_ptr<TMemoryDataSet> fruits = MakeFruitList({"apple", "pear"}, 10);
+  TMemoryDataSet baskets(nullptr);
+  TField* key = new TIntegerField(&baskets);
+  key->SetFieldName("FruitID");
+  key->SetDataSet(&baskets);
+  TField* fruit = new TStringField(&baskets);
+  fruit->SetFieldName("Fruit");
+  fruit->SetFieldKind(fkLookup);
+  fruit->SetSize(10);
+  fruit->SetDataSet(&baskets);
+  fruit->SetLookupDataSet(fruits.get());
+  fruit->KeyFields = "FruitID";
+  fruit->LookupKeyFields = "ID";
+  fruit->LookupResultField = "Name";
+  baskets.Open();
+  TDataSource basketSource(nullptr);
+  basketSource.SetDataSet(&baskets);
+  grid->SetDesigning(true);
+  grid->SetDataSource(&basketSource);
+  for (bool byName : {true, false}) {
+    TColumnEh* column = grid->GetColumns()->Add();
+    column->SetLookupDisplayFields("Name");
+    if (byName)
+      column->SetFieldName("Fruit");
+    else
+      column->BindField(fruit);
+    TPopupDataGridEh* list = column->GetLookupGrid();
+    ASSERT_NE(list->GetListSource(), nullptr) << byName;
+    EXPECT_EQ(list->GetListSource()->GetDataSet(), fruits.get()) << byName;
+    EXPECT_EQ(list->GetKeyField(), "ID") << byName;
+    EXPECT_EQ(list->GetListField(), "Name") << byName;
+  }
+  grid->SetDataSource(nullptr);
+}
+
 TEST_F(ColumnTest, FootersAndTheirSumItems) {
   Bind();
   TColumnEh* n = Column("N");
