@@ -192,11 +192,13 @@ void TColumnEh::BindField(TField* field) {
 void TColumnEh::FeedDesignLookup() {
   TCustomDBGridEh* grid = OwnerGrid();
   if (grid == nullptr || !(grid->ComponentState() & csDesigning) || field_ == nullptr) return;
-  // The designer sees the drop-down list of the field's own lookup data set.
-  if (lookupDataSource_ == nullptr) lookupDataSource_ = std::make_unique<TDataSource>(nullptr);
-  lookupDataSource_->SetDataSet(field_->GetLookupDataSet());
+  // The designer sees the drop-down list of the field's own lookup data set, through a
+  // source the lookup grid owns (made once, freed with it).
   TPopupDataGridEh* list = GetLookupGrid();
-  list->SetListSource(lookupDataSource_.get());
+  TDataSource* source = list->GetListSource();
+  if (source == nullptr || source->Owner() != list) source = new TDataSource(list);
+  source->SetDataSet(field_->GetLookupDataSet());
+  list->SetListSource(source);
   list->SetKeyField(field_->LookupKeyFields);
   list->SetListField(GetLookupDisplayFields());
 }

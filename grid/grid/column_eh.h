@@ -25,7 +25,6 @@
 class TColumnDropDownBoxEh;
 class TCustomImageList;
 class TDataSet;
-class TDataSource;
 class TPopupDataGridEh;
 class TField;
 class TPopupMenu;
@@ -397,8 +396,6 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
     void operator()(TColumnDropDownBoxEh* box) const;
     void operator()(TPopupDataGridEh* grid) const;
   };
-  // The design-time source of the lookup grid's list; outlives the lookup grid.
-  std::unique_ptr<TDataSource> lookupDataSource_;
   std::unique_ptr<TColumnDropDownBoxEh, DropDownDeleter> dropDownBox_;
   std::unique_ptr<TPopupDataGridEh, DropDownDeleter> lookupGrid_;
 };
