@@ -10,6 +10,7 @@
 #include "grid/grid/grid_resources_eh.h"
 #include "platform/classes/filer.h"
 #include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/field_classes.h"
 #include "platform/ui/controls/menus.h"
@@ -51,6 +52,15 @@ TColumnEh::TColumnEh(TCollection* collection)
   stFilter_ = CreateSTFilter();
   specRow_->OnChanged = [this](TObject* sender) { SpecRowChanged(sender); };
   imageChangeLink_->OnChange = [this](TObject*) { RepaintGrid(); };
+  InitWidth = GetWidth();
+  initWidthTaken_ = collection != nullptr;
+}
+
+void TColumnEh::EnteredCollection() {
+  // Columns are made outside their collection and put in once complete, so the width they
+  // start from is known only now, when the grid's default applies.
+  if (initWidthTaken_) return;
+  initWidthTaken_ = true;
   InitWidth = GetWidth();
 }
 
@@ -144,6 +154,7 @@ TField* TColumnEh::GetField() {
       if (found != nullptr && found != field_) {
         field_ = found;
         fieldName_ = found->GetFieldName();
+        FeedDesignLookup();
         RebindFooterSums();
       }
     }
@@ -173,8 +184,23 @@ void TColumnEh::BindField(TField* field) {
     ResetToDefaults();
     InitWidth = GetWidth();
   }
+  FeedDesignLookup();
   RebindFooterSums();
   Changed(false);
+}
+
+void TColumnEh::FeedDesignLookup() {
+  TCustomDBGridEh* grid = OwnerGrid();
+  if (grid == nullptr || !(grid->ComponentState() & csDesigning) || field_ == nullptr) return;
+  // The designer sees the drop-down list of the field's own lookup data set, through a
+  // source the lookup grid owns (made once, freed with it).
+  TPopupDataGridEh* list = GetLookupGrid();
+  TDataSource* source = list->GetListSource();
+  if (source == nullptr || source->Owner() != list) source = new TDataSource(list);
+  source->SetDataSet(field_->GetLookupDataSet());
+  list->SetListSource(source);
+  list->SetKeyField(field_->LookupKeyFields);
+  list->SetListField(GetLookupDisplayFields());
 }
 
 TField* TColumnEh::ModifiedField(TField* field) const {
@@ -262,6 +288,7 @@ bool TColumnEh::DefaultWordWrap() {
     case ftFmtMemo:
     case ftWideString:
     case ftOraClob:
+    // The engine's text columns come as wide memos: they wrap like every other memo.
     case ftWideMemo:
       return true;
     default:
@@ -543,6 +570,7 @@ void TColumnEh::SetLookupDisplayFields(const AnsiString& value) {
   if (IsAssigned(cpLookupDisplayFields) || value != GetLookupDisplayFields()) {
     lookupDisplayFields_ = value;
     MarkAssigned(cpLookupDisplayFields);
+    if (lookupGrid_ != nullptr) lookupGrid_->SetListField(value);
   }
   Changed(false);
 }

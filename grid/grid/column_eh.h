@@ -176,6 +176,9 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   virtual void SetAutoFitColWidth(bool value);
   // The reference width that auto-fit distributes the grid's width in proportion to.
   Integer InitWidth = 0;
+  // The column was put into a collection: the first time, InitWidth becomes the width it
+  // reads there.
+  void EnteredCollection();
   virtual void OptimizeWidth();
   // Row-panel placement.
   Integer GetInRowLinePos() const { return std::max<Integer>(inRowLinePos_, 0); }
@@ -307,6 +310,8 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   TField* EditableField(bool stepping);
   bool GridAllowsEdit(TField* modified) const;
   void RepaintGrid();
+  // While the grid is designed: the lookup grid shows the bound field's lookup list.
+  void FeedDesignLookup();
 
   TAlignment alignment_ = taLeftJustify;
   TColumnEhAssignedProps assigned_ = 0;
@@ -357,6 +362,7 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   bool endEllipsis_ = false;
   AnsiString lookupDisplayFields_;
   bool wordWrap_ = false;
+  bool initWidthTaken_ = false;  // InitWidth was taken inside a collection
   std::unique_ptr<TSTColumnFilterEh> stFilter_;
 
   // The lookup drop-down: its settings and the data grid it opens

@@ -28,6 +28,8 @@ Integer ExactIndexOf(TStrings* list, const AnsiString& text) {
   return -1;
 }
 
+// The engine's text columns come as wide memos; their whole text is shown and written as
+// for any memo, not the "(WIDEMEMO)" placeholder.
 bool IsMemoType(TFieldType type) { return type == ftMemo || type == ftOraClob || type == ftWideMemo; }
 
 bool IsNumericCheckType(TFieldType type) {
@@ -417,6 +419,8 @@ void TColumnEh::StepValue(long double step) {
     case cvkKeyPickList:
     case cvkImageList: {
       TStrings* keys = GetKeyList();
+      // An image column without keys has no entry to go to (entry 0 of an empty list):
+      // its number steps like any number, which is the image index it shows.
       if (keys->Count() == 0) break;
       const Integer last = keys->Count() - 1;
       const Integer i = ExactIndexOf(keys, EditTextOf(field));

@@ -47,6 +47,9 @@ void TDBGridColumnsEh::Notify(TCollectionItem* item, TCollectionNotification act
   // Delete and Clear take the column out of the collection before freeing it, so its own
   // destructor no longer finds the grid to keep the promises with.
   if (action != cnAdded && grid_ != nullptr) grid_->KeepClipboardPromises();
+  // Not yet a column while its own constructor inserts it: that constructor takes the width.
+  if (action == cnAdded)
+    if (auto* column = dynamic_cast<TColumnEh*>(item)) column->EnteredCollection();
   TCollection::Notify(item, action);
 }
 

@@ -293,6 +293,23 @@ TEST_F(ColumnTest, WordWrapAndResetToDefaults) {
   EXPECT_EQ(s->GetColor(), grid->GetColor());
 }
 
+// A column starts out at the width it has in its grid: auto-fit shares the grid's width in
+// proportion to it, also for a column that never gets a field.
+TEST_F(ColumnTest, ANewColumnStartsFromItsGridsDefaultWidth) {
+  grid->SetDefaultColWidth(80);
+  TColumnEh* column = grid->GetColumns()->Add();
+  EXPECT_EQ(column->GetWidth(), 80);
+  EXPECT_EQ(column->InitWidth, 80);
+}
+
+// The display fields a column is given reach a lookup grid that is already made.
+TEST_F(ColumnTest, LookupDisplayFieldsReachAnExistingLookupGrid) {
+  TColumnEh* column = Column("S");
+  TPopupDataGridEh* list = column->GetLookupGrid();
+  column->SetLookupDisplayFields("Name");
+  EXPECT_EQ(list->GetListField(), "Name");
+}
+
 // Assigning a column copies its drop-down box settings; a source that never made its box
 // gives the destination's box the default settings.
 TEST_F(ColumnTest, AssignCopiesTheDropDownBox) {
@@ -384,6 +401,43 @@ TEST_F(ColumnTest, ALookupColumnStepsThroughItsDropDownBoxList) {
   few->Close();
   EXPECT_FALSE(column->LookupKeyExists()) << "the box's list is closed";
   column->GetDropDownBox()->SetListSource(nullptr);
+  grid->SetDataSource(nullptr);
+}
+
+// While the grid is designed, a lookup column's drop-down shows the field's own list.
+TEST_F(ColumnTest, ADesignedLookupColumnFeedsItsLookupGrid) {
+  const std::unique_ptr<TMemoryDataSet> fruits = MakeFruitList({"apple", "pear"}, 10);
+  TMemoryDataSet baskets(nullptr);
+  TField* key = new TIntegerField(&baskets);
+  key->SetFieldName("FruitID");
+  key->SetDataSet(&baskets);
+  TField* fruit = new TStringField(&baskets);
+  fruit->SetFieldName("Fruit");
+  fruit->SetFieldKind(fkLookup);
+  fruit->SetSize(10);
+  fruit->SetDataSet(&baskets);
+  fruit->SetLookupDataSet(fruits.get());
+  fruit->KeyFields = "FruitID";
+  fruit->LookupKeyFields = "ID";
+  fruit->LookupResultField = "Name";
+  baskets.Open();
+  TDataSource basketSource(nullptr);
+  basketSource.SetDataSet(&baskets);
+  grid->SetDesigning(true);
+  grid->SetDataSource(&basketSource);
+  for (bool byName : {true, false}) {
+    TColumnEh* column = grid->GetColumns()->Add();
+    column->SetLookupDisplayFields("Name");
+    if (byName)
+      column->SetFieldName("Fruit");
+    else
+      column->BindField(fruit);
+    TPopupDataGridEh* list = column->GetLookupGrid();
+    ASSERT_NE(list->GetListSource(), nullptr) << byName;
+    EXPECT_EQ(list->GetListSource()->GetDataSet(), fruits.get()) << byName;
+    EXPECT_EQ(list->GetKeyField(), "ID") << byName;
+    EXPECT_EQ(list->GetListField(), "Name") << byName;
+  }
   grid->SetDataSource(nullptr);
 }
 
