@@ -229,6 +229,17 @@ TEST_F(GridPanelTest, ARecordWithoutADetailPanelShowsNoSign) {
       << "record 2 leaves the sign's room empty";
 }
 
+// The handler narrows an active panel to some records; it cannot give an inactive panel a
+// sign to click: there a click where the sign would be is an ordinary click on the cell.
+TEST_F(GridPanelTest, AnInactivePanelHasNoSignToClickWhateverTheHandlerSays) {
+  grid->OnCheckRowHaveDetailPanel = [](TCustomDBGridEh*, bool& hasDetail) { hasDetail = true; };
+  ClickSign(grid->GetRow() + 2);
+  EXPECT_EQ(RecNo(), 3) << "the click moves to the record";
+  EXPECT_FALSE(Panel()->GetShown()) << "and opens no panel";
+  Key(VK_DOWN);
+  EXPECT_EQ(RecNo(), 4);
+}
+
 // At the end of the data no record can scroll in for the panel: the rows above move out of
 // view while it is open and come back when it closes, leaving no room below the last row.
 TEST_F(GridPanelTest, AtTheEndThePanelScrollsRowsOutAndClosingBringsThemBack) {
