@@ -126,8 +126,11 @@ bool TCustomDBGridEh::CanShowEditor() {
   const TColumnValueKindEh kind = column->GetValueKind();
   if (kind == cvkCheckboxes || kind == cvkImageList || kind == cvkGraphic) return false;
   if (selection_->GetSelectionType() != gstNon && (optionsEh_ & dghClearSelection) &&
-      IsSelectionTypeAllowed(gstRectangle))
+      IsSelectionTypeAllowed(gstRectangle)) {
+    // An editor left standing over a selection would take keys meant for it.
+    HideEditor();
     return false;
+  }
   return TCustomGridEh::CanShowEditor();
 }
 

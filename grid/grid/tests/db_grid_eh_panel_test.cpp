@@ -240,6 +240,22 @@ TEST_F(GridPanelTest, AnInactivePanelHasNoSignToClickWhateverTheHandlerSays) {
   EXPECT_EQ(RecNo(), 4);
 }
 
+// A rectangle that dghClearSelection would clear on the next step keeps the cell editor away
+// while it stands; the editor comes back when it is gone.
+TEST_F(GridPanelTest, ASelectedRectangleHidesTheAlwaysShownEditor) {
+  grid->SetOptions(grid->GetOptions() | dgEditing | dgAlwaysShowEditor | dgMultiSelect);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghClearSelection);
+  Application->ProcessMessages();
+  auto shown = [&] { return grid->GetInplaceEditor() != nullptr && grid->GetInplaceEditor()->IsEditVisible(); };
+  ASSERT_TRUE(shown());
+  ShiftKey(VK_DOWN);
+  ASSERT_EQ(grid->Selection()->GetSelectionType(), gstRectangle);
+  EXPECT_FALSE(shown()) << "no editor over the rectangle";
+  Key(VK_DOWN);
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
+  EXPECT_TRUE(shown()) << "back once the step cleared it";
+}
+
 // At the end of the data no record can scroll in for the panel: the rows above move out of
 // view while it is open and come back when it closes, leaving no room below the last row.
 TEST_F(GridPanelTest, AtTheEndThePanelScrollsRowsOutAndClosingBringsThemBack) {
