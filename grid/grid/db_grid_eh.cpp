@@ -118,6 +118,14 @@ void TCustomDBGridEh::SetDataSource(TDataSource* value) {
   if (value != nullptr) value->FreeNotification(this);
   if (!(ComponentState() & csDestroying)) LinkActiveChanged(dataLink_->Active());
   sumList_->ChangeDataSet(value != nullptr ? value->GetDataSet() : nullptr);
+  if (ComponentState() & csDesigning) NotifyChildrenChanged();
+}
+
+void TCustomDBGridEh::NotifyChildrenChanged() {
+  // Controls placed on a designed grid (those of the detail panel) show its data: they hear
+  // when it changes.
+  TMessage m{CM_CHANGED, 0, reinterpret_cast<LPARAM>(this), 0};
+  Broadcast(m);
 }
 
 TColumnEh* TCustomDBGridEh::GetColumnByFieldName(const AnsiString& fieldName) {
@@ -533,6 +541,7 @@ void TCustomDBGridEh::LinkActiveChanged(bool active) {
   if (active && (options_ & dgAlwaysShowEditor)) SetEditorMode(true);
   UpdateVertScrollBar();
   columns_->DropFieldCaches();
+  if ((ComponentState() & csDesigning) && !(ComponentState() & csLoading)) NotifyChildrenChanged();
 }
 
 void TCustomDBGridEh::ReactToDataChange() {
@@ -770,6 +779,8 @@ void TCustomDBGridEh::Loaded() {
   RequestLayout();
   LockLayout();
   UnlockLayoutDeferred();
+  // Streaming kept the panel closed; in the designer an active one is open to place controls on.
+  if (rowDetailPanel_->GetActive() && (ComponentState() & csDesigning)) rowDetailPanel_->SetShown(true);
 }
 
 void TCustomDBGridEh::CreateWnd() {

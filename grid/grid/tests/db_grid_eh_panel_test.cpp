@@ -23,6 +23,7 @@
 #include "platform/ui/window/themes.h"
 #include "platform/ui/window/dialog_service.h"
 #include "platform/ui/window/message_loop.h"
+#include "platform/ui/base/messages.h"
 
 namespace {
 
@@ -684,6 +685,63 @@ TEST_F(GridPanelTest, ClicksInTheRowPanelSelectRows) {
 
 // The panel's bevel reaches its container: the client area shrinks by the bevel on the
 // chosen edges, the bevel is drawn there, and the settings go into layouts and come back.
+// A control on the grid that counts the grid's change notices.
+class ChangeListener : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  std::vector<LPARAM> notices;
+
+ protected:
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == CM_CHANGED) notices.push_back(m.LParam);
+    TWinControl::Dispatch(m);
+  }
+};
+
+// While the grid is designed, the controls placed on it hear of every change of its data
+// (the data set opening or closing, another data source) with the grid as the parameter.
+TEST_F(GridPanelTest, ControlsOnADesignedGridHearOfItsDataChanges) {
+  auto* listener = new ChangeListener(form.get());
+  listener->SetParent(grid);
+  struct Case {
+    bool designing;
+    size_t notices;
+  };
+  // Closing and opening: one each. Another source: the link's state changes (one), the setter
+  // tells the grid of the link's state (one) and of the new source (one). The same source:
+  // nothing.
+  for (const Case& c : {Case{false, 0}, Case{true, 8}}) {
+    listener->notices.clear();
+    grid->SetDesigning(c.designing, false);
+    data->Close();
+    data->Open();
+    grid->SetDataSource(nullptr);
+    grid->SetDataSource(nullptr);
+    grid->SetDataSource(source.get());
+    EXPECT_EQ(listener->notices.size(), c.notices) << "designing " << c.designing;
+    for (LPARAM p : listener->notices) EXPECT_EQ(p, reinterpret_cast<LPARAM>(grid));
+  }
+  grid->SetDesigning(false, false);
+}
+
+// A layout read into a grid being designed shows its active detail panel; at run time the
+// panel waits for the user.
+TEST_F(GridPanelTest, ADesignedGridShowsItsActivePanelOnceLoaded) {
+  Panel()->SetActive(true);
+  const AnsiString written = ComponentToLayout(grid);
+  RegisterStandardClasses();
+  for (bool designing : {false, true}) {
+    auto* copy = new TDBGridEh(form.get());
+    copy->SetParent(form.get());
+    copy->SetDesigning(designing);
+    TReader reader(written, "grid");
+    reader.ReadRootComponent(copy);
+    EXPECT_TRUE(copy->GetRowDetailPanel()->GetActive());
+    EXPECT_EQ(copy->GetRowDetailPanel()->GetShown(), designing) << "designing " << designing;
+    delete copy;
+  }
+}
+
 TEST_F(GridPanelTest, DetailBevelFramesTheContainerAndTravelsInLayouts) {
   SetThemesEnabled(false);
   Panel()->SetActive(true);
