@@ -67,6 +67,7 @@ bool TCustomDBGridEh::CanEditModify() {
     return answer;
   TField* field = column->GetField();
   if (field == nullptr || !FieldCanModify(field)) return answer;
+  // A wide memo is a memo too: drawn as text, it is edited as text.
   const bool memo = drawMemoText_ && (field->GetDataType() == ftMemo || field->GetDataType() == ftOraClob ||
                                       field->GetDataType() == ftWideMemo);
   if (field->IsBlob() && !field->OnSetText && !memo) return answer;
