@@ -119,6 +119,14 @@ void TCustomDBGridEh::SetDataSource(TDataSource* value) {
   if (value != nullptr) value->FreeNotification(this);
   if (!(ComponentState() & csDestroying)) LinkActiveChanged(dataLink_->Active());
   sumList_->ChangeDataSet(value != nullptr ? value->GetDataSet() : nullptr);
+  if (ComponentState() & csDesigning) NotifyChildrenChanged();
+}
+
+void TCustomDBGridEh::NotifyChildrenChanged() {
+  // Controls placed on a designed grid (those of the detail panel) show its data: they hear
+  // when it changes.
+  TMessage m{CM_CHANGED, 0, reinterpret_cast<LPARAM>(this), 0};
+  Broadcast(m);
 }
 
 TColumnEh* TCustomDBGridEh::GetColumnByFieldName(const AnsiString& fieldName) {
@@ -546,6 +554,7 @@ void TCustomDBGridEh::LinkActiveChanged(bool active) {
   if (active && (options_ & dgAlwaysShowEditor)) SetEditorMode(true);
   UpdateVertScrollBar();
   columns_->DropFieldCaches();
+  if ((ComponentState() & csDesigning) && !(ComponentState() & csLoading)) NotifyChildrenChanged();
 }
 
 void TCustomDBGridEh::ReactToDataChange() {
@@ -795,8 +804,8 @@ void TCustomDBGridEh::Loaded() {
   RequestLayout();
   LockLayout();
   UnlockLayoutDeferred();
-  // A designed grid shows its active detail panel, where the controls placed on it are.
-  if ((ComponentState() & csDesigning) && rowDetailPanel_->GetActive()) rowDetailPanel_->SetShown(true);
+  // Streaming kept the panel closed; in the designer an active one is open to place controls on.
+  if (rowDetailPanel_->GetActive() && (ComponentState() & csDesigning)) rowDetailPanel_->SetShown(true);
 }
 
 void TCustomDBGridEh::CreateWnd() {
@@ -822,10 +831,7 @@ void TCustomDBGridEh::CreateWnd() {
   } else if (layoutLock_ == 0) {
     RequestLayout();
   }
-  if ((ComponentState() & (csDesigning | csLoading)) == csDesigning) {
-    TMessage m{CM_CHANGED, 0, reinterpret_cast<LPARAM>(this), 0};
-    Broadcast(m);
-  }
+  if ((ComponentState() & (csDesigning | csLoading)) == csDesigning) NotifyChildrenChanged();
 }
 
 void TCustomDBGridEh::Resize() {

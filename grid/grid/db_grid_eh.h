@@ -304,6 +304,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
 
   // --- data events (the data link calls these) ---
   virtual void LinkActiveChanged(bool active);
+  // Sends CM_CHANGED, with the grid as its parameter, to the controls placed on it.
+  void NotifyChildrenChanged();
   virtual void ReactToDataChange();
   virtual void RecordsScrolled(Integer distance);
   virtual void EditingStateChanged();

@@ -67,6 +67,7 @@ bool TCustomDBGridEh::CanEditModify() {
     return answer;
   TField* field = column->GetField();
   if (field == nullptr || !FieldCanModify(field)) return answer;
+  // A wide memo is a memo too: drawn as text, it is edited as text.
   const bool memo = drawMemoText_ && (field->GetDataType() == ftMemo || field->GetDataType() == ftOraClob ||
                                       field->GetDataType() == ftWideMemo);
   if (field->IsBlob() && !field->OnSetText && !memo) return answer;
@@ -126,8 +127,11 @@ bool TCustomDBGridEh::CanShowEditor() {
   const TColumnValueKindEh kind = column->GetValueKind();
   if (kind == cvkCheckboxes || kind == cvkImageList || kind == cvkGraphic) return false;
   if (selection_->GetSelectionType() != gstNon && (optionsEh_ & dghClearSelection) &&
-      IsSelectionTypeAllowed(gstRectangle))
+      IsSelectionTypeAllowed(gstRectangle)) {
+    // An editor left standing over a selection would take keys meant for it.
+    HideEditor();
     return false;
+  }
   return TCustomGridEh::CanShowEditor();
 }
 

@@ -119,6 +119,8 @@ Integer TCustomDBGridEh::EditButtonAt(Integer col, Integer row, Integer x, Integ
     TEditButtonEh* button = buttons->Items(i);
     if (!button->GetVisible()) continue;
     ++n;
+    // A button of its own width takes the flat separator once, as the painter draws it and
+    // the column's button area counts it: twice, the hit areas would drift off the buttons.
     right += (button->GetWidth() < 1 ? editButtonWidth_ : button->GetWidth()) + flatExtra;
     if (x < right) return n;
   }

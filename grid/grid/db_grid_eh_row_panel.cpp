@@ -200,9 +200,9 @@ Integer TCustomDBGridEh::PaintRowDetailSign(Integer dataRow, const TRect& rect, 
 }
 
 bool TCustomDBGridEh::IsOverRowDetailSign(Integer dataCol, Integer xInCell) {
-  bool hasDetail = rowDetailPanel_->GetActive();
-  if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, hasDetail);
-  if (!hasDetail || visibleColumns_.Count() == 0 || dataCol < 0 || dataCol >= columns_->Count()) return false;
+  // The handler only narrows an active panel to some records: an inactive panel draws no
+  // sign, and one opened through an unseen sign would be shown while inactive.
+  if (!RowHasDetailPanel() || visibleColumns_.Count() == 0 || dataCol < 0 || dataCol >= columns_->Count()) return false;
   return visibleColumns_.ColumnAt(0) == columns_->Items(dataCol) && xInCell >= 0 && xInCell < kDetailSignWidthEh;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/ui/window/themes.h"
 #include "platform/ui/window/dialog_service.h"
 #include "platform/ui/window/message_loop.h"
+#include "platform/ui/base/messages.h"
 
 namespace {
 
@@ -227,6 +228,33 @@ TEST_F(GridPanelTest, ARecordWithoutADetailPanelShowsNoSign) {
       << "record 3 draws its sign";
   EXPECT_EQ(std::count(even.begin(), even.end(), ColorToRGB(grid->GetColor())), static_cast<long>(even.size()))
       << "record 2 leaves the sign's room empty";
+}
+
+// The handler narrows an active panel to some records; it cannot give an inactive panel a
+// sign to click: there a click where the sign would be is an ordinary click on the cell.
+TEST_F(GridPanelTest, AnInactivePanelHasNoSignToClickWhateverTheHandlerSays) {
+  grid->OnCheckRowHaveDetailPanel = [](TCustomDBGridEh*, bool& hasDetail) { hasDetail = true; };
+  ClickSign(grid->GetRow() + 2);
+  EXPECT_EQ(RecNo(), 3) << "the click moves to the record";
+  EXPECT_FALSE(Panel()->GetShown()) << "and opens no panel";
+  Key(VK_DOWN);
+  EXPECT_EQ(RecNo(), 4);
+}
+
+// A rectangle that dghClearSelection would clear on the next step keeps the cell editor away
+// while it stands; the editor comes back when it is gone.
+TEST_F(GridPanelTest, ASelectedRectangleHidesTheAlwaysShownEditor) {
+  grid->SetOptions(grid->GetOptions() | dgEditing | dgAlwaysShowEditor | dgMultiSelect);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghClearSelection);
+  Application->ProcessMessages();
+  auto shown = [&] { return grid->GetInplaceEditor() != nullptr && grid->GetInplaceEditor()->IsEditVisible(); };
+  ASSERT_TRUE(shown());
+  ShiftKey(VK_DOWN);
+  ASSERT_EQ(grid->Selection()->GetSelectionType(), gstRectangle);
+  EXPECT_FALSE(shown()) << "no editor over the rectangle";
+  Key(VK_DOWN);
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
+  EXPECT_TRUE(shown()) << "back once the step cleared it";
 }
 
 // At the end of the data no record can scroll in for the panel: the rows above move out of
@@ -657,6 +685,63 @@ TEST_F(GridPanelTest, ClicksInTheRowPanelSelectRows) {
 
 // The panel's bevel reaches its container: the client area shrinks by the bevel on the
 // chosen edges, the bevel is drawn there, and the settings go into layouts and come back.
+// A control on the grid that counts the grid's change notices.
+class ChangeListener : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  std::vector<LPARAM> notices;
+
+ protected:
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == CM_CHANGED) notices.push_back(m.LParam);
+    TWinControl::Dispatch(m);
+  }
+};
+
+// While the grid is designed, the controls placed on it hear of every change of its data
+// (the data set opening or closing, another data source) with the grid as the parameter.
+TEST_F(GridPanelTest, ControlsOnADesignedGridHearOfItsDataChanges) {
+  auto* listener = new ChangeListener(form.get());
+  listener->SetParent(grid);
+  struct Case {
+    bool designing;
+    size_t notices;
+  };
+  // Closing and opening: one each. Another source: the link's state changes (one), the setter
+  // tells the grid of the link's state (one) and of the new source (one). The same source:
+  // nothing.
+  for (const Case& c : {Case{false, 0}, Case{true, 8}}) {
+    listener->notices.clear();
+    grid->SetDesigning(c.designing, false);
+    data->Close();
+    data->Open();
+    grid->SetDataSource(nullptr);
+    grid->SetDataSource(nullptr);
+    grid->SetDataSource(source.get());
+    EXPECT_EQ(listener->notices.size(), c.notices) << "designing " << c.designing;
+    for (LPARAM p : listener->notices) EXPECT_EQ(p, reinterpret_cast<LPARAM>(grid));
+  }
+  grid->SetDesigning(false, false);
+}
+
+// A layout read into a grid being designed shows its active detail panel; at run time the
+// panel waits for the user.
+TEST_F(GridPanelTest, ADesignedGridShowsItsActivePanelOnceLoaded) {
+  Panel()->SetActive(true);
+  const AnsiString written = ComponentToLayout(grid);
+  RegisterStandardClasses();
+  for (bool designing : {false, true}) {
+    auto* copy = new TDBGridEh(form.get());
+    copy->SetParent(form.get());
+    copy->SetDesigning(designing);
+    TReader reader(written, "grid");
+    reader.ReadRootComponent(copy);
+    EXPECT_TRUE(copy->GetRowDetailPanel()->GetActive());
+    EXPECT_EQ(copy->GetRowDetailPanel()->GetShown(), designing) << "designing " << designing;
+    delete copy;
+  }
+}
+
 TEST_F(GridPanelTest, DetailBevelFramesTheContainerAndTravelsInLayouts) {
   SetThemesEnabled(false);
   Panel()->SetActive(true);
