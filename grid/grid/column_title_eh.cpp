@@ -178,11 +178,12 @@ void TColumnTitleEh::SetSortIndex(Integer value) {
   if (value < 0) value = 0;
   if (value == sortIndex_) return;
   TDBGridColumnsEh* columns = ColumnsOf(column_);
-  if (columns == nullptr || columns->UpdateDepth() > 0) {
+  if (columns != nullptr && columns->UpdateDepth() > 0) {
     sortIndex_ = value;
     return;
   }
-  if (sortMarker_ == smNoneEh || value == 0) return;
+  // Outside a collection there is no column to exchange places with.
+  if (columns == nullptr || sortMarker_ == smNoneEh || value == 0) return;
   TCustomDBGridEh* grid = columns->Grid();
   for (Integer i = 0; i < columns->Count(); ++i) {
     TColumnTitleEh* other = columns->Items(i)->GetTitle();

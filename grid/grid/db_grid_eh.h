@@ -618,7 +618,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Gives every node under node its level height; returns the height of node's band.
   Integer MeasureTitleTree(THeadTreeNode* node);
   // Paints the group levels above a multi-title leaf, clipped to the cell.
-  void PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, const TRect& leafArea, TColor color,
+  void PaintTitleGroups(THeadTreeNode* leaf, Integer col, const TRect& cell, const TRect& leafArea, TColor color,
                         bool highlighted, bool is3D, bool themed);
   Integer DataWidthOf(TColumnEh* column);
   Integer ComputeIndicatorWidth() const;

@@ -159,14 +159,15 @@ void TCustomDBGridEh::PaintTitleCell(Integer col, Integer row, Integer areaCol, 
   canvas->SetFont(title->GetFont());
   canvas->GetBrush()->SetColor(title->GetColor());
   if (type.Vert == cavFilter) {
+    bool highlighted = false;
     if (IsFilterableColumn(areaCol)) {
       PaintFilterCell(column, rect);
     } else {
       // A column that cannot be filtered keeps the title's face in the filter row, so the
       // cells that take a filter stand out from those that do not.
       TColor background = title->GetColor();
-      const bool highlighted = GetFixedCellColors(col, row, canvas->GetFont(), background,
-                                                  IsCellSelected(col, row, false), state, type, areaRow, areaCol);
+      highlighted = GetFixedCellColors(col, row, canvas->GetFont(), background, IsCellSelected(col, row, false),
+                                       state, type, areaRow, areaCol);
       canvas->GetBrush()->SetColor(background);
       if (themed)
         PaintFixedCellBackground(themed, is3D ? RaisedCellInterior(rect, themed) : rect, is3D, TRect{}, highlighted,
@@ -176,7 +177,7 @@ void TCustomDBGridEh::PaintTitleCell(Integer col, Integer row, Integer areaCol, 
     }
     if (is3D && !themed) {
       canvas->GetBrush()->SetColor(title->GetColor());
-      PaintCellFrame(rect, !flatThemes, true, false, false);
+      PaintCellFrame(rect, !flatThemes, true, highlighted, false);
     }
     return;
   }
@@ -283,16 +284,22 @@ void TCustomDBGridEh::PaintTitleCell(Integer col, Integer row, Integer areaCol, 
   if (leaf != nullptr) {
     TColor groupColor = GetFixedColor();
     if (highlighted) groupColor = background;
-    PaintTitleGroups(leaf, rect, leafArea, groupColor, highlighted, is3D, themed);
+    PaintTitleGroups(leaf, col, rect, leafArea, groupColor, highlighted, is3D, themed);
   }
+  // No form designer runs here: no design-time hook is ever registered, so a title never
+  // carries the designer's selection corners.
 }
 
-void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, const TRect& leafArea, TColor color,
-                                       bool highlighted, bool is3D, bool themed) {
+void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, Integer col, const TRect& cell, const TRect& leafArea,
+                                       TColor color, bool highlighted, bool is3D, bool themed) {
   TCanvas* canvas = GetCanvas();
   canvas->SetFont(titleFont_.get());
   const bool flatThemes = GetFlat() && ThemesActive();
   const Integer dy = GetFlat() ? (is3D ? 0 : 1) : (is3D ? 1 : 2);
+  const bool endEllipsis = leaf->Column != nullptr && leaf->Column->GetTitle()->GetEndEllipsis();
+  // Right of the last frozen column of a scrolled grid lies another group's column, not
+  // this group's continuation: the separator line there stays.
+  const bool frozenEdge = GetFrozenCols() > 0 && col == GetFixedCols() - 1 && GetLeftCol() > GetFixedCols();
   Integer childTop = leafArea.top;
   Integer childLeft = cell.left;
   for (THeadTreeNode* child = leaf; child->Parent() != nullptr && child->Parent()->Parent() != nullptr;
@@ -309,7 +316,7 @@ void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, c
     // Only the part of the group inside this cell is painted; its caption is laid out
     // across the whole group.
     TRect slice{cell.left, area.top, cell.right, area.bottom};
-    if (!endsHere) slice.right += 1;
+    if (!endsHere && !frozenEdge) slice.right += 1;
     TRect back = slice;
     if (themed) {
       InflateRect(&back, 1, 1);
@@ -333,11 +340,13 @@ void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, c
       PaintFixedCellBackground(true, whole, true, slice, highlighted, false);
     } else {
       canvas->FillRect(slice);
+      // Only above raised titles: a flat grid's plain titles under a shaded group would not
+      // read as one header.
       if (flatThemes && is3D) FillVerticalGradient(canvas, back, clBtnHighlight, color);
     }
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, slice.left, slice.top, slice.right, slice.bottom);
-    DrawCellText(canvas, area, false, 2, dy, group->Text, taCenter, tlCenter, true, false, 0, 0);
+    DrawCellText(canvas, area, false, 2, dy, group->Text, taCenter, tlCenter, true, endEllipsis, 0, 0);
     RestoreDC(dc, saved);
     if (is3D && !themed) {
       TRect frame = back;
@@ -345,16 +354,9 @@ void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, const TRect& cell, c
       PaintCellFrame(frame, endsHere && !GetFlat(), startsHere, highlighted, false);
     }
     if ((options_ & dgRowLines) && !themed) {
-      canvas->GetPen()->SetColor(clGray);
+      canvas->GetPen()->SetColor(GetGridLineColors()->GetFixedLineColor());
       canvas->MoveTo(slice.left, area.bottom);
       canvas->LineTo(slice.right, area.bottom);
-    }
-    if ((options_ & dgColLines) && !is3D) {
-      canvas->GetPen()->SetColor(clGray);
-      if (area.left >= cell.left - 1 && area.left <= cell.right) {
-        canvas->MoveTo(area.left - 1, area.top);
-        canvas->LineTo(area.left - 1, area.bottom);
-      }
     }
     group->Drawn = true;
     childTop = area.top;

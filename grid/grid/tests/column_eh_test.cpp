@@ -54,6 +54,17 @@ TEST(ColumnWithoutGrid, DefaultsOfAColumnWithoutGrid) {
   EXPECT_EQ(column.GetDisplayText(), "");
 }
 
+// Outside a collection no other column holds a sort index to exchange with: the index
+// stays as it is.
+TEST(ColumnWithoutGrid, SortIndexIsKeptOutsideACollection) {
+  TDBGridColumnEh column(nullptr);
+  for (TSortMarkerEh marker : {smNoneEh, smDownEh}) {
+    column.GetTitle()->SetSortMarker(marker);
+    column.GetTitle()->SetSortIndex(3);
+    EXPECT_EQ(column.GetTitle()->GetSortIndex(), 0) << "marker " << static_cast<int>(marker);
+  }
+}
+
 TEST(ColumnWithoutGrid, WidthAssignmentAndLimits) {
   TDBGridColumnEh column(nullptr);
   column.SetWidth(64);

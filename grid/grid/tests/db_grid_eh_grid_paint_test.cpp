@@ -352,6 +352,96 @@ TEST_F(GridPaintTest, FilterRowCellsOfUnfilterableColumnsKeepTheTitleFace) {
   }
 }
 
+// A selected column's title and its filter cell both look pressed, also where the column
+// takes no filter and its filter cell is a raised fixed cell.
+TEST_F(GridPaintTest, FilterCellOfASelectedUnfilterableColumnLooksPressed) {
+  SetThemesEnabled(false);
+  grid->SetFilterRowVisible(true);
+  grid->GetColumns()->Items(1)->GetSTFilter()->SetVisible(false);
+  const TRect title = Cell(2, 0);
+  const TRect filter = Cell(2, 1);
+  // The bottom edges of the frames: the title's lies inside the cell, the filter cell's
+  // frame goes round the whole cell. A raised edge is shaded at the bottom.
+  auto titleEdge = [&] { return At(title.left + 3, title.bottom - 2); };
+  auto filterEdge = [&] { return At(filter.left + 3, filter.bottom - 1); };
+  EXPECT_EQ(titleEdge(), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(filterEdge(), ColorToRGB(clBtnShadow));
+  grid->Selection()->Columns()->MarkColumn(grid->GetColumns()->Items(1), false);
+  EXPECT_NE(titleEdge(), ColorToRGB(clBtnShadow)) << "the title is sunken";
+  EXPECT_EQ(filterEdge(), titleEdge()) << "and so is its filter cell";
+}
+
+// The group levels of a multi-title header keep the lines of the titles below them: the
+// line under a group and the line at its left edge are the fixed cells' lines, and right of
+// the last frozen column of a scrolled grid the frozen separator runs through the group.
+TEST_F(GridPaintTest, TitleGroupsKeepTheLinesOfTheTitles) {
+  SetThemesEnabled(false);
+  grid->GetColumns()->Clear();
+  for (const char* caption : {"C", "G|A", "G|B", "D", "E", "F", "H"}) {
+    TColumnEh* column = grid->GetColumns()->Add();
+    column->SetFieldName("Name");
+    column->GetTitle()->SetCaption(caption);
+    column->SetWidth(60);
+  }
+  grid->GetTitleFont()->SetColor(clRed);  // caption ink tells itself apart from the black lines
+  grid->SetUseMultiTitle(true);
+  grid->SetOptionsEh(grid->GetOptionsEh() & ~dghFixed3D);
+  Application->ProcessMessages();
+  TRect a = Cell(2, 0);
+  Integer leafTop = a.bottom - grid->LeafOf(1)->Height + 1;
+  const Integer groupY = (a.top + leafTop) / 2;
+  const COLORREF line = At(a.right, a.bottom - 3);
+  ASSERT_EQ(line, ColorToRGB(clBlack));
+  EXPECT_EQ(At(a.left - 1, groupY), line) << "at the group's left edge";
+  for (bool raised : {false, true}) {
+    grid->SetOptionsEh(raised ? grid->GetOptionsEh() | dghFixed3D : grid->GetOptionsEh() & ~dghFixed3D);
+    Application->ProcessMessages();
+    a = Cell(2, 0);
+    leafTop = a.bottom - grid->LeafOf(1)->Height + 1;
+    EXPECT_EQ(At(a.left + 5, leafTop - 1), line) << "under the group, raised " << raised;
+  }
+  grid->SetFrozenColsEh(2);  // C and A; the group goes on into the scrolled part
+  grid->SetLeftCol(grid->GetFixedCols() + 2);
+  Application->ProcessMessages();
+  ASSERT_GT(grid->GetLeftCol(), grid->GetFixedCols());
+  const TRect frozen = Cell(2, 0);
+  EXPECT_EQ(At(frozen.right, frozen.bottom - 3), line);
+  EXPECT_EQ(At(frozen.right, groupY), line) << "the frozen separator through the group";
+}
+
+// A group's caption too wide for the group is cut short with an ellipsis when its titles
+// ask for one; otherwise it runs on to both ends of the group.
+TEST_F(GridPaintTest, TitleGroupCaptionTakesItsTitlesEndEllipsis) {
+  SetThemesEnabled(false);
+  grid->SetUseMultiTitle(true);
+  Integer inkWidth[2] = {0, 0};
+  for (bool ellipsis : {false, true}) {
+    SCOPED_TRACE(ellipsis ? "ellipsis" : "no ellipsis");
+    grid->GetColumns()->Clear();
+    for (const char* caption : {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW|A",
+                                "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW|B"}) {
+      TColumnEh* column = grid->GetColumns()->Add();
+      column->SetFieldName("Name");
+      column->SetWidth(50);
+      column->GetTitle()->SetCaption(caption);
+      column->GetTitle()->SetEndEllipsis(ellipsis);
+    }
+    Application->ProcessMessages();
+    const TRect a = Cell(1, 0);
+    const TRect b = Cell(2, 0);
+    const Integer y = a.top + 6;
+    // Inside the group's raised edge.
+    const TRect ink = InkIn(TRect{a.left + 1, y, b.right - 1, y + 1}, ColorToRGB(clWindowText));
+    ASSERT_GT(ink.right, ink.left);
+    inkWidth[ellipsis] = ink.right - ink.left;
+    if (!ellipsis) {
+      EXPECT_LE(ink.left, a.left + 3) << "runs on to the group's left end";
+      EXPECT_GE(ink.right, b.right - 3) << "and to its right end";
+    }
+  }
+  EXPECT_LT(inkWidth[1], inkWidth[0]) << "the shortened caption keeps off the group's ends";
+}
+
 TEST_F(GridPaintTest, ThemedIndicatorArrowIsShadedFromTheTop) {
   const TRect cell = Cell(0, 1);
   const Integer left = cell.left + (cell.right - cell.left - 6) / 2 + 1;
