@@ -5,7 +5,10 @@
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/window.h"
 
-TPopupMonthCalendarEh::TPopupMonthCalendarEh(TComponent* owner) : TMonthCalendar(owner) { SetAutoSize(true); }
+TPopupMonthCalendarEh::TPopupMonthCalendarEh(TComponent* owner) : TMonthCalendar(owner) {
+  SetControlStyle(GetControlStyle() | csReplicatable);
+  SetAutoSize(true);
+}
 
 void TPopupMonthCalendarEh::CloseUp(bool accept) {
   if (auto* owner = dynamic_cast<IDropDownOwnerEh*>(Owner())) owner->CloseUp(accept);
