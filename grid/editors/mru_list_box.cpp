@@ -45,6 +45,8 @@ void TMRUListboxEh::UpdateScrollBar() {
   const Integer rowHeight = std::max<Integer>(GetItemHeight(), 1);
   const Integer visibleRows = GetClientHeight() / rowHeight;
   TSizeGripEh* grip = Grip();
+  // A hidden grip takes no room: the bar would otherwise stop short of an empty corner.
+  // The platform's scroll bar has one look, with no flat variant.
   const bool gripRight = grip->GripVisible() && (grip->GetCorner() == 1 || grip->GetCorner() == 2);
   const bool show = count > 0 && count > visibleRows;
   const Integer width = GetSystemMetrics(SM_CXVSCROLL);

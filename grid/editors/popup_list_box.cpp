@@ -202,6 +202,8 @@ void TPopupListboxEh::MouseMove(TShiftState shift, Integer x, Integer y) {
   if (index >= 0 && index != GetItemIndex()) SetItemIndex(index);
 }
 
+// The platform has one wheel event for both directions: it stands for the wheel-down and
+// wheel-up events.
 bool TPopupListboxEh::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
   if (TCustomListBox::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
   if (wheelDelta != 0) SetTopIndex(std::max<Integer>(GetTopIndex() + (wheelDelta < 0 ? 1 : -1), 0));

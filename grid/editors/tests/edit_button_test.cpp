@@ -145,6 +145,14 @@ TEST_F(EditButtonTest, SettingsClampCopyAndSignalTheOwner) {
   EXPECT_FALSE(visible.GetVisible());
 }
 
+TEST_F(EditButtonTest, ALayoutCarriesTheActionBeforeTheButtonsOwnValues) {
+  RegisterGridEditorsClasses();
+  std::vector<AnsiString> names;
+  for (const TPropInfo& p : GetClass("TEditButtonEh")->Properties) names.push_back(p.Name);
+  EXPECT_EQ(names, (std::vector<AnsiString>{"Action", "DropdownMenu", "Enabled", "Glyph", "Hint", "NumGlyphs",
+                                            "ShortCut", "Style", "Visible", "Width"}));
+}
+
 TEST_F(EditButtonTest, AButtonsControlIsASmallReplicatableKeyInItsEdit) {
   TEditButtonEh b(*form);
   TEditButtonControlEh* control = b.CreateButtonControl();
