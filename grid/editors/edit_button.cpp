@@ -124,6 +124,7 @@ TEditButtonControlEh* TEditButtonEh::CreateButtonControl() {
   control->SetBounds(0, 0, 10, 17);
   control->SetVisible(true);
   control->SetTransparent(false);
+  control->SetControlStyle(control->GetControlStyle() | csReplicatable);
   return control;
 }
 

@@ -71,7 +71,11 @@ void RegisterGridEditorsClasses() {
       .Field("TextHeight", &TCalculatorEh::TextHeight, 13)
       .Method("SpeedButtonClick", &TCalculatorEh::SpeedButtonClick);
   RegisterClass<TPopupCalculatorEh>("TPopupCalculatorEh");
+  // The action comes first: a layout read in this order gives the button the action's values
+  // before the ones it keeps of its own.
   RegisterClass<TEditButtonEh>("TEditButtonEh")
+      .Property("Action", &TEditButtonEh::GetAction, &TEditButtonEh::SetAction)
+      .Field("DropdownMenu", &TEditButtonEh::DropdownMenu)
       .Property("Enabled", &TEditButtonEh::GetEnabled, &TEditButtonEh::SetEnabled, true)
       .Stored(&TEditButtonEh::EnabledStored)
       .Object("Glyph", &TEditButtonEh::GetGlyph)
@@ -83,9 +87,7 @@ void RegisterGridEditorsClasses() {
       .Enum("Style", &TEditButtonEh::GetStyle, &TEditButtonEh::SetStyle, EditButtonStyleNames(), ebsDropDownEh)
       .Property("Visible", &TEditButtonEh::GetVisible, &TEditButtonEh::SetVisible, false)
       .Stored(&TEditButtonEh::VisibleStored)
-      .Property("Width", &TEditButtonEh::GetWidth, &TEditButtonEh::SetWidth, 0)
-      .Property("Action", &TEditButtonEh::GetAction, &TEditButtonEh::SetAction)
-      .Field("DropdownMenu", &TEditButtonEh::DropdownMenu);
+      .Property("Width", &TEditButtonEh::GetWidth, &TEditButtonEh::SetWidth, 0);
   RegisterClass<TVisibleEditButtonEh>("TVisibleEditButtonEh")
       .Property("ShortCut", &TEditButtonEh::GetShortCut, &TEditButtonEh::SetShortCut,
                 TVisibleEditButtonEh::kDefaultShortCut)

@@ -89,8 +89,10 @@ TFont* TSpecRowEh::InheritedFont() const {
 TColor TSpecRowEh::GetColor() const { return colorAssigned_ ? color_ : InheritedColor(); }
 
 void TSpecRowEh::SetColor(TColor value) {
+  // The first assignment is a change even of a value equal to the unassigned own colour:
+  // the row shows it from now on instead of the owner's.
+  if (colorAssigned_ && value == color_) return;
   colorAssigned_ = true;
-  if (value == color_) return;
   color_ = value;
   Changed();
 }

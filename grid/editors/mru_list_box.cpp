@@ -13,6 +13,7 @@ TMRUListboxEh::TMRUListboxEh(TComponent* owner) : TPopupListboxEh(owner) {
   bar_ = new TScrollBar(this);
   bar_->SetKind(sbVertical);
   bar_->SetTabStop(false);
+  bar_->SetControlStyle(bar_->GetControlStyle() | csReplicatable);
   bar_->SetVisible(false);
   bar_->SetParent(this);
   bar_->OnScroll = [this](TObject*, TScrollCode code, Integer& pos) {
@@ -21,7 +22,16 @@ TMRUListboxEh::TMRUListboxEh(TComponent* owner) : TPopupListboxEh(owner) {
     pos = static_cast<Integer>(SendMessage(GetHandle(), LB_GETTOPINDEX, 0, 0));
     UpdateScrollBar();
   };
+  // Only the list box places its bar: a move made by anyone else puts it back.
+  barProc_ = bar_->WindowProc;
+  bar_->WindowProc = [this](TMessage& m) {
+    barProc_(m);
+    if (m.Msg == WM_WINDOWPOSCHANGED && !(ComponentState() & csDestroying)) UpdateScrollBar();
+  };
 }
+
+// The bar outlives this part of the list box: it is freed with the list's components.
+TMRUListboxEh::~TMRUListboxEh() { bar_->WindowProc = barProc_; }
 
 void TMRUListboxEh::CreateParams(TCreateParams& params) {
   TPopupListboxEh::CreateParams(params);
@@ -35,6 +45,8 @@ void TMRUListboxEh::UpdateScrollBar() {
   const Integer rowHeight = std::max<Integer>(GetItemHeight(), 1);
   const Integer visibleRows = GetClientHeight() / rowHeight;
   TSizeGripEh* grip = Grip();
+  // A hidden grip takes no room: the bar would otherwise stop short of an empty corner.
+  // The platform's scroll bar has one look, with no flat variant.
   const bool gripRight = grip->GripVisible() && (grip->GetCorner() == 1 || grip->GetCorner() == 2);
   const bool show = count > 0 && count > visibleRows;
   const Integer width = GetSystemMetrics(SM_CXVSCROLL);

@@ -10,6 +10,7 @@ class TScrollBar;
 class TMRUListboxEh : public TPopupListboxEh {
  public:
   explicit TMRUListboxEh(TComponent* owner);
+  ~TMRUListboxEh() override;
 
   TScrollBar* ScrollBar() const { return bar_; }
   // Places the bar beside the grip and shows it, at the top row, while the texts do not
@@ -23,4 +24,5 @@ class TMRUListboxEh : public TPopupListboxEh {
  private:
   TScrollBar* bar_ = nullptr;  // owned as a component
   bool movingBar_ = false;     // the list box is moving the bar itself
+  std::function<void(TMessage&)> barProc_;  // the bar's own message handling
 };

@@ -19,8 +19,15 @@
 
 TSizeGripEh::TSizeGripEh(TComponent* owner) : TCustomControl(owner) {
   SetBounds(0, 0, GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYVSCROLL));
+  SetControlStyle(GetControlStyle() | csReplicatable);
   SetColor(clBtnFace);
   SetCursor(crSizeNWSE);
+}
+
+void TSizeGripEh::Dispatch(TMessage& m) {
+  TCustomControl::Dispatch(m);
+  // Only the grip places itself: a move made by anyone else puts it back into its corner.
+  if (m.Msg == WM_WINDOWPOSCHANGED && !internalMove_ && !(ComponentState() & csDestroying)) MoveToCorner();
 }
 
 void TSizeGripEh::SetCorner(Byte value) {
@@ -134,6 +141,7 @@ void TSizeGripEh::Paint() {
 // TPopupListboxEh
 
 TPopupListboxEh::TPopupListboxEh(TComponent* owner) : TCustomListBox(owner) {
+  SetControlStyle(GetControlStyle() | csReplicatable);
   SetStyle(lbOwnerDrawFixed);
   SetTabStop(false);
   grip_ = new TSizeGripEh(this);
@@ -192,6 +200,14 @@ void TPopupListboxEh::MouseMove(TShiftState shift, Integer x, Integer y) {
   if (shift & (ssLeft | ssRight | ssMiddle)) return;
   const Integer index = ItemAtPos(TPoint{x, y}, true);
   if (index >= 0 && index != GetItemIndex()) SetItemIndex(index);
+}
+
+// The platform has one wheel event for both directions: it stands for the wheel-down and
+// wheel-up events.
+bool TPopupListboxEh::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
+  if (TCustomListBox::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+  if (wheelDelta != 0) SetTopIndex(std::max<Integer>(GetTopIndex() + (wheelDelta < 0 ? 1 : -1), 0));
+  return true;
 }
 
 void TPopupListboxEh::Dispatch(TMessage& m) {

@@ -37,6 +37,7 @@ class TSizeGripEh : public TCustomControl {
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  void Dispatch(TMessage& message) override;
 
  private:
   Byte corner_ = 2;
@@ -81,6 +82,8 @@ class TPopupListboxEh : public TCustomListBox {
   void CreateParams(TCreateParams& params) override;
   void KeyPress(char& key) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
+  // One row a turn, unless the control's own wheel handling took it.
+  bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
   void Dispatch(TMessage& message) override;
   void DrawItem(Integer index, TRect rect, TOwnerDrawState state) override;
   void Notification(TComponent* component, TOperation operation) override;

@@ -5,7 +5,10 @@
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/window.h"
 
-TPopupMonthCalendarEh::TPopupMonthCalendarEh(TComponent* owner) : TMonthCalendar(owner) { SetAutoSize(true); }
+TPopupMonthCalendarEh::TPopupMonthCalendarEh(TComponent* owner) : TMonthCalendar(owner) {
+  SetControlStyle(GetControlStyle() | csReplicatable);
+  SetAutoSize(true);
+}
 
 void TPopupMonthCalendarEh::CloseUp(bool accept) {
   if (auto* owner = dynamic_cast<IDropDownOwnerEh*>(Owner())) owner->CloseUp(accept);
@@ -42,6 +45,7 @@ void TPopupMonthCalendarEh::KeyDown(Word& key, TShiftState shift) {
   TMonthCalendar::KeyDown(key, shift);
 }
 
+// The platform's calendar shows only the month view, so the view noted here is always 0.
 void TPopupMonthCalendarEh::MouseDownAt(TPoint p) {
   if (!PtInRect(GetClientRect(), p)) CloseUp(false);
   viewAtDown_ = static_cast<DWORD>(SendMessage(GetHandle(), MCM_GETCURRENTVIEW, 0, 0));
@@ -59,6 +63,8 @@ void TPopupMonthCalendarEh::MouseUpAt(TPoint p) {
     CloseUp(true);
 }
 
+// The platform has one wheel event for both directions: it stands for the wheel-down and
+// wheel-up events.
 bool TPopupMonthCalendarEh::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
   if (TMonthCalendar::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
   SetDate(GetDate() + (wheelDelta < 0 ? 1 : -1));

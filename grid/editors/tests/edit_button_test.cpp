@@ -145,6 +145,26 @@ TEST_F(EditButtonTest, SettingsClampCopyAndSignalTheOwner) {
   EXPECT_FALSE(visible.GetVisible());
 }
 
+TEST_F(EditButtonTest, ALayoutCarriesTheActionBeforeTheButtonsOwnValues) {
+  RegisterGridEditorsClasses();
+  std::vector<AnsiString> names;
+  for (const TPropInfo& p : GetClass("TEditButtonEh")->Properties) names.push_back(p.Name);
+  EXPECT_EQ(names, (std::vector<AnsiString>{"Action", "DropdownMenu", "Enabled", "Glyph", "Hint", "NumGlyphs",
+                                            "ShortCut", "Style", "Visible", "Width"}));
+}
+
+TEST_F(EditButtonTest, AButtonsControlIsASmallReplicatableKeyInItsEdit) {
+  TEditButtonEh b(*form);
+  TEditButtonControlEh* control = b.CreateButtonControl();
+  EXPECT_EQ(control->Owner(), form.get());
+  EXPECT_EQ(control->GetParent(), form.get());
+  EXPECT_EQ(control->GetWidth(), 10);
+  EXPECT_EQ(control->GetHeight(), 17);
+  EXPECT_TRUE(control->GetVisible());
+  EXPECT_FALSE(control->GetTransparent());
+  EXPECT_TRUE(control->GetControlStyle() & csReplicatable);
+}
+
 TEST_F(EditButtonTest, ClickRunsTheHandlerOrTheLinkedAction) {
   TEditButtonEh b(*form);
   TCustomAction action(form.get());

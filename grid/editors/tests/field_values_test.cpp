@@ -122,4 +122,20 @@ TEST(SpecRow, ChangesSignalOnceOutsideLocksAndOnlyForRealChanges) {
   EXPECT_EQ(copy.GetFont()->GetSize(), 12);
 }
 
+// Assigning a colour, even one equal to the row's unassigned own colour, replaces the
+// owner's colour on screen: the owner hears of it.
+TEST(SpecRow, TheFirstColourAssignedIsAChange) {
+  TSpecRowEh row(nullptr);
+  const TColor own = row.GetColor();
+  Integer changes = 0;
+  row.OnChanged = [&](TObject*) { ++changes; };
+  row.SetColor(own);
+  EXPECT_TRUE(row.ColorAssigned());
+  EXPECT_EQ(changes, 1);
+  row.SetColor(own);
+  EXPECT_EQ(changes, 1);
+  row.SetColor(clRed);
+  EXPECT_EQ(changes, 2);
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 #include "grid/editors/popup_list_box.h"
 
 #include "grid/editors/drop_down.h"
+#include "grid/editors/mru_list_box.h"
+#include "grid/editors/popup_month_calendar.h"
+#include "platform/ui/controls/scroll_bar.h"
 #include "platform/classes/string_list.h"
 #include "platform/ui/testing/std_control_test.h"
 
@@ -104,6 +107,54 @@ TEST_F(PopupListTest, TheGripFollowsTheSideThePlacementNames) {
   EXPECT_EQ(list->Grip()->GetCorner(), 1);
   EXPECT_EQ(list->Grip()->GetTop(), 0);
   EXPECT_EQ(list->Grip()->GetLeft(), list->GetClientWidth() - list->Grip()->GetWidth());
+}
+
+TEST_F(PopupListTest, TheWheelScrollsOneRowUnlessTheControlTakesTheTurn) {
+  for (int i = 0; i < 20; ++i) list->GetItems()->Add("more");
+  list->SetItemHeight(13);
+  list->SetRowCount(4);
+  auto wheel = [&](int delta) { SendMessage(list->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), 0); };
+  wheel(-120);
+  EXPECT_EQ(list->GetTopIndex(), 1);
+  wheel(-120);
+  wheel(120);
+  EXPECT_EQ(list->GetTopIndex(), 1);
+  wheel(120);
+  wheel(120);
+  EXPECT_EQ(list->GetTopIndex(), 0);
+  list->OnMouseWheel = [](TObject*, TShiftState, Integer, TPoint, bool& handled) { handled = true; };
+  wheel(-120);
+  EXPECT_EQ(list->GetTopIndex(), 0);
+}
+
+// The grip and the recently-used list's bar sit where their list box puts them.
+TEST_F(PopupListTest, AGripOrBarMovedByOthersGoesBack) {
+  TSizeGripEh* grip = list->Grip();
+  grip->SetGripVisible(true);
+  const TPoint corner{grip->GetLeft(), grip->GetTop()};
+  ASSERT_GT(corner.x, 0);
+  grip->SetBounds(3, 4, grip->GetWidth(), grip->GetHeight());
+  EXPECT_EQ(grip->GetLeft(), corner.x);
+  EXPECT_EQ(grip->GetTop(), corner.y);
+
+  auto* mru = new TMRUListboxEh(form.get());
+  mru->SetItemHeight(13);
+  for (int i = 0; i < 20; ++i) mru->GetItems()->Add("text");
+  mru->SetBounds(300, 300, 120, mru->BorderHeight() + 13 * 5);
+  mru->HandleNeeded();
+  mru->UpdateScrollBar();
+  TScrollBar* bar = mru->ScrollBar();
+  const TRect placed = bar->GetBoundsRect();
+  ASSERT_GT(placed.left, 0);
+  bar->SetBounds(0, 5, 10, 10);
+  EXPECT_EQ(bar->GetBoundsRect(), placed);
+}
+
+TEST_F(PopupListTest, TheDropDownWindowsAreReplicatable) {
+  auto* mru = new TMRUListboxEh(form.get());
+  auto* calendar = new TPopupMonthCalendarEh(form.get());
+  for (TControl* c : std::initializer_list<TControl*>{list, list->Grip(), mru->ScrollBar(), calendar})
+    EXPECT_TRUE(c->GetControlStyle() & csReplicatable) << typeid(*c).name();
 }
 
 TEST_F(PopupListTest, TheWindowIsNeverNarrowerThanAScrollBar) {
