@@ -61,10 +61,10 @@ void TGridDragWinEh::ShowAtHeight(TControl* control, TPoint point, Integer heigh
 }
 
 TGridDragBoxEh* GetDragBox() {
-  static TGridDragBoxEh* box = nullptr;
-  if (box == nullptr) {
-    box = new TGridDragBoxEh(Application);
-    box->SetParentWindow(Application->GetHandle());
-  }
+  static TGridDragBoxEh* box = new TGridDragBoxEh(Application);
+  // Bound again on every use: the application's window may have been destroyed and made
+  // anew since (its owned windows go with it), and a freed handle kept here would make
+  // the next window fail, or be owned by whatever window took the handle's place.
+  box->SetParentWindow(Application->GetHandle());
   return box;
 }

@@ -70,10 +70,10 @@ void TGridMoveLineEh::ShowLine(TControl* control, TPoint point, Integer length, 
 }
 
 TGridMoveLineEh* GetMoveLine() {
-  static TGridMoveLineEh* line = nullptr;
-  if (line == nullptr) {
-    line = new TGridMoveLineEh(Application);
-    line->SetParentWindow(Application->GetHandle());
-  }
+  static TGridMoveLineEh* line = new TGridMoveLineEh(Application);
+  // Bound again on every use: the application's window may have been destroyed and made
+  // anew since (its owned windows go with it), and a freed handle kept here would make
+  // the next window fail, or be owned by whatever window took the handle's place.
+  line->SetParentWindow(Application->GetHandle());
   return line;
 }

@@ -240,6 +240,24 @@ TEST_F(GridSizingTest, MoveLineIsCentredOnItsPointAndRegistered) {
   line->SetVisible(false);
 }
 
+// The shared drag windows outlive the application's window (as they outlive each test's):
+// made again, each is owned by the application's window of the time, never by the handle
+// of a destroyed one, which may be dead or taken by another window.
+TEST_F(GridSizingTest, DragWindowsFollowTheApplicationsWindow) {
+  TGridDragWinEh* (*const getters[])() = {[]() -> TGridDragWinEh* { return GetMoveLine(); },
+                                          []() -> TGridDragWinEh* { return GetDragBox(); }};
+  for (auto get : getters) get()->ShowAt(grid, TPoint{10, 10}, 20, 20);
+  DestroyWindow(Application->GetHandle());  // its owned windows go with it
+  Application->ProcessMessages();
+  for (auto get : getters) {
+    TGridDragWinEh* window = get();
+    EXPECT_FALSE(window->HandleAllocated());
+    window->ShowAt(grid, TPoint{10, 10}, 20, 20);
+    EXPECT_EQ(GetWindow(window->GetHandle(), GW_OWNER), Application->GetHandle());
+    window->SetVisible(false);
+  }
+}
+
 TEST_F(GridSizingTest, DragWindowsAreLayered) {
   // The move line keys its white background out; the box is translucent.
   struct Case {

@@ -246,7 +246,10 @@ void NoteRetrievedInput(const QueuedInput& in) {
   }
 }
 
-void OnWindowDestroying(HWND hwnd) {
+namespace {
+
+// Takes capture, mouse-leave tracking, focus and activation away from hwnd's subtree.
+void LoseInput(HWND hwnd) {
   auto& s = Ui();
   if (s.capture && InSubtree(hwnd, s.capture)) ReleaseCapture();
   if (I().trackLeave && InSubtree(hwnd, I().trackLeave)) I().trackLeave = nullptr;
@@ -260,7 +263,17 @@ void OnWindowDestroying(HWND hwnd) {
   if (s.active == hwnd) SetActiveWindow(NextToActivate(hwnd));
 }
 
-void OnWindowHidden(HWND hwnd) { OnWindowDestroying(hwnd); }
+}  // namespace
+
+void OnWindowDestroying(HWND hwnd) {
+  // A handle is the window object's address, which the next window made may take: a press
+  // remembered on a destroyed window would make that window's first press a double click.
+  InputState::Press& last = I().lastPress;
+  if (last.valid && InSubtree(hwnd, last.hwnd)) last.valid = false;
+  LoseInput(hwnd);
+}
+
+void OnWindowHidden(HWND hwnd) { LoseInput(hwnd); }
 
 }  // namespace ui_detail
 

@@ -201,6 +201,31 @@ TEST_F(InputTest, DoubleClicksAreMadeByTimeDistanceAndClassStyle) {
   }
 }
 
+// A handle is the window object's address: a window made after one was destroyed may get
+// the same handle, and its first press is still no double click of the destroyed one's.
+TEST_F(InputTest, APressOnADestroyedWindowMakesNoDoubleClick) {
+  HWND first = Top("first", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  Pump();
+  Click(Pt(50, 50));
+  Pump();
+  DestroyWindow(first);
+  Pump();  // the destroyed window's object is freed here
+  HWND again = nullptr;
+  for (int i = 0; i < 20 && again == nullptr; ++i) {
+    HWND h = Top("next", 0, 0, 100, 100, WS_POPUP);
+    if (h == first) again = h;
+  }
+  if (again == nullptr) GTEST_SKIP() << "no new window took the destroyed window's handle";
+  ShowWindow(again, SW_SHOW);
+  Pump();
+  InputMouseButton(MouseButton::Left, true, Pt(50, 50));
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_LBUTTONDOWN));
+  InputMouseButton(MouseButton::Left, false, Pt(50, 50));
+  Pump();
+}
+
 TEST_F(InputTest, AThirdQuickPressStartsOver) {
   Top("w", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
   Pump();
