@@ -44,7 +44,9 @@
 // The generator only builds what both dialects mean alike. Where they do not meet:
 //  - null comparison: a comparison with a NULL operand is false here, NULL in SQLite; NOT is
 //    only put over predicates whose operands are never NULL, over IS NULL and over EXISTS
-//    (K, never NULL in a table, is NULL in the rows an outer join pads).
+//    (K, never NULL in a table, is NULL in the rows an outer join pads); IS FALSE, IS NOT
+//    TRUE and IS [NOT] UNKNOWN likewise, and IS NOT FALSE of a comparison that may be NULL
+//    (false here) is IS TRUE in SQLite.
 //  - null as a value: a column compared with a text or date constant takes NULL as a value
 //    here (NULL < 'b' holds); such comparisons and LIKE are guarded by IS NOT NULL, and so
 //    are comparisons of two texts (a subquery reads an outer reference as a constant).
@@ -1307,7 +1309,9 @@ class TGenerator {
           }
           case 1: {
             // IS TRUE / IS NOT FALSE leave a condition as it is; IS FALSE, IS NOT TRUE and IS
-            // UNKNOWN only over one that is never NULL (null comparison).
+            // UNKNOWN only over one that is never NULL (null comparison). A comparison with a
+            // NULL operand is false here, so IS NOT FALSE of it is false: SQLite's NULL IS NOT
+            // FALSE is true, and it is asked IS TRUE of one that may be NULL.
             TExpr a = Safe(Int(depth));
             TText c = "(" + a.Text + " " + r_.One<std::string>({"=", "<", ">="}) + " " + std::to_string(r_.Pick(4)) + ")";
             const bool never = !a.Nullable && !Padded(a);
@@ -1316,6 +1320,7 @@ class TGenerator {
             Note("boolean test:" + test);
             if (test == " IS UNKNOWN") return c + TText{test, " IS NULL"};
             if (test == " IS NOT UNKNOWN") return c + TText{test, " IS NOT NULL"};
+            if (test == " IS NOT FALSE" && !never) return c + TText{test, " IS TRUE"};
             return c + test;
           }
           case 2: {
