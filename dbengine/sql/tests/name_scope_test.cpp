@@ -119,3 +119,16 @@ TEST_F(NameScope, UsingReadsEachSideOfItsJoin) {
        })
     ExpectAsSQLite(sql);
 }
+
+// A name two queries in, of a table whose alias is named like a table the outermost query
+// has twice under aliases: it means the table of the query between, also when that query
+// joins two tables and the condition is first tried against the other one.
+TEST_F(NameScope, NameOfAQueryBetweenIsNotTakenFurtherOut) {
+  for (const char* sql : {
+           "SELECT a.A FROM P a, P b WHERE a.A IN (SELECT x.A FROM Q x JOIN R P ON P.A = x.A WHERE NOT EXISTS "
+           "(SELECT * FROM Q y WHERE y.B < (SELECT COUNT(*) FROM R s WHERE s.C > P.C)))",
+           "SELECT a.A FROM P a, P b WHERE a.A IN (SELECT x.A FROM Q x, R P WHERE P.A = x.A AND EXISTS "
+           "(SELECT * FROM (SELECT B FROM Q) y WHERE y.B > (SELECT COUNT(*) FROM R s WHERE s.C >= P.C)))",
+       })
+    ExpectAsSQLite(sql);
+}
