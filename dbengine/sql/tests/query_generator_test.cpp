@@ -679,6 +679,14 @@ bool MentionsColumn(const std::string& text, char name) {
   return false;
 }
 
+// Whether an expression names a column of a one-letter name without a qualifier.
+bool MentionsUnqualified(const std::string& text, char name) {
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
+  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+    if ((at == 0 || !word(text[at - 1])) && (at + 1 == text.size() || !word(text[at + 1]))) return true;
+  return false;
+}
+
 // Whether an expression reads the memo column M.
 bool MentionsMemo(const std::string& text) { return MentionsColumn(text, 'M'); }
 
@@ -1697,11 +1705,14 @@ class TGenerator {
       Note("statement: INSERT SELECT");
     } else if (kind <= 4) {
       // UPDATE, the values perhaps past their column's type (then ours refuses it whole).
+      // Only the columns kept at their types' limits take such values: A and B stay small,
+      // as general arithmetic reads them without the vx_ functions (B + B of SMALLINT 32767
+      // is refused here, 65534 in SQLite); E and I have their types.
       scopes_.push_back({});
       scopes_.back().Refs.push_back({t, ""});
       std::vector<std::string> sets;
       TText set, check;
-      const TColumn& target = ColumnNamed(r_.One<std::string>({"E", "I", "J", "N", "O", "Q", "R", "A", "B"}));
+      const TColumn& target = ColumnNamed(r_.One<std::string>({"E", "I", "J", "N", "O", "Q", "R", "E", "I"}));
       TBound b = BoundExpr(1);
       const TIntType type = IntTypeOf(target.Type);
       set = std::string(target.Name) + " = " + TText{b.Text.Ours, b.Text.Theirs};
@@ -1960,12 +1971,18 @@ class TGenerator {
       s.From = From(scopes_.back(), s.Where, 3, false);
       for (int i = 0, n = r_.Pick(3); i < n; ++i) s.Where.push_back(Condition(2));
       bool lob = false;
+      // WHERE and ON read an unqualified name as the select list's alias of a column here,
+      // as the column of the FROM list in SQLite: a column shown under another's name only
+      // where neither condition names that one unqualified.
+      std::string conditions = s.From.Ours;
+      for (const TText& w : s.Where) conditions += " " + w.Ours;
+      const bool bareA = MentionsUnqualified(conditions, 'A'), bareB = MentionsUnqualified(conditions, 'B');
       for (const std::string& name : names) {
         TText e;
-        if (name == "A" && r_.Chance(3)) {
+        if (name == "A" && r_.Chance(3) && !bareA) {
           e = r_.Chance(2) ? column("B") : "(" + column("A") + " + 1)";
           Note("derived table: a column from another column");
-        } else if (name == "B" && r_.Chance(3)) {
+        } else if (name == "B" && r_.Chance(3) && !bareB) {
           e = column("A");
           Note("derived table: a column from another column");
         } else {
