@@ -1455,7 +1455,14 @@ class TGenerator {
     for (const TColumn& c : kColumns)
       if (c.Kind == kind) columns.push_back(&c);
     TExpr inner = ColumnAt(scopes_.size() - 1, columns), out = ColumnAt(outer, columns);
-    where.push_back(inner.Text + " " + r_.One<std::string>({"=", "<", ">", "<=", "<>"}) + " " + out.Text);
+    TText correlation = inner.Text + " " + r_.One<std::string>({"=", "<", ">", "<=", "<>"}) + " " + out.Text;
+    // (null as a value: the outer text is a constant here, and the inner side a constant where
+    // the query has no text column)
+    if (kind == TKind::Text) {
+      if (out.Nullable) correlation = "(" + out.Text + " IS NOT NULL AND " + correlation + ")";
+      if (inner.Nullable) correlation = "(" + inner.Text + " IS NOT NULL AND " + correlation + ")";
+    }
+    where.push_back(correlation);
     if (r_.Chance(3)) where.push_back(Condition(0, scopes_.size() < kDeepest));
     return from;
   }
