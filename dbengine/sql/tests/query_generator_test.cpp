@@ -2457,10 +2457,6 @@ void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals
     e.RunFile("START TRANSACTION");
   }
   const std::string memory = e.RunMemory(c.Sql.Ours), file = e.RunFile(c.Sql.Ours);
-  if (transaction) {
-    e.RunMemory(refuse ? "ROLLBACK" : "COMMIT");
-    e.RunFile(refuse ? "ROLLBACK" : "COMMIT");
-  }
   std::string peer = "-";
   auto failed = [](const std::string& answer) { return answer.rfind("error", 0) == 0; };
   if (!refuse && !c.Sql.Theirs.empty()) {
@@ -2472,6 +2468,14 @@ void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals
     if (failed(memory) && !failed(peer)) e.peer.Exec("ROLLBACK TO change");
     e.peer.Exec("RELEASE change");
   }
+  // (SQLite's own limit, its parser's depth: ours takes the change back, as with a query
+  // SQLite cannot read, so that the tables stay alike for what follows)
+  const bool peerLimit = peer.find("parser stack overflow") != std::string::npos && transaction;
+  if (transaction) {
+    e.RunMemory(refuse || peerLimit ? "ROLLBACK" : "COMMIT");
+    e.RunFile(refuse || peerLimit ? "ROLLBACK" : "COMMIT");
+  }
+  if (peerLimit) return;
   const TText contents = g.Contents(c.Table);
   Rows peerRows, ours = Split(e.RunMemory(contents.Ours)), oursFile = Split(e.RunFile(contents.Ours));
   std::string peerError;
