@@ -1584,7 +1584,13 @@ class TGenerator {
         return {Same(v.find(' ') != std::string::npos ? "(" + v + ")" : negative ? "(" + v + ")" : v), t};
       }
       const TColumn& c = ColumnNamed(r_.One(names));
-      return {ColumnAt(scopes_.size() - 1, {&c}).Text, IntTypeOf(c.Type)};
+      // (where the query has no such column, a literal stands in: an INTEGER)
+      const bool fellBack = fellBack_;
+      fellBack_ = false;
+      const TText text = ColumnAt(scopes_.size() - 1, {&c}).Text;
+      const TIntType t = fellBack_ ? TIntType{32, true} : IntTypeOf(c.Type);
+      fellBack_ = fellBack_ || fellBack;
+      return {text, t};
     }
     TBound a = BoundExpr(depth - 1);
     switch (r_.Pick(6)) {
