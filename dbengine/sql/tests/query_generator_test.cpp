@@ -26,8 +26,9 @@
 //    in parentheses inside a derived table: SQLite refuses both forms.
 //  - NATURAL JOIN: over these tables (the same columns, NULLs in most) it joins on every
 //    column; what it means for a column read unqualified afterwards differs between the two.
-//  - USING after the first join: its left side is then a join, which has no table name to
-//    read the column under here.
+//  - USING after the first join: its left side is then a join, where a name two of its
+//    tables have is ambiguous here unless the join below was made on it, while SQLite takes
+//    the leftmost (the cases both mean alike are tested by name_scope_test).
 //  - a subquery that reads a column of a query around in a derived table's FROM (LATERAL):
 //    a derived table reads no query around it in this dialect.
 //  - ROWNUM, RAND, SYSDATE, NOW, CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP and
