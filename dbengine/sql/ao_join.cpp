@@ -201,7 +201,7 @@ struct TABSAOJoin::TNameIndex {
 
 TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right, Byte kind, bool natural,
                        const TABSFields& leftKeys, const TABSFields& rightKeys,
-                       std::unique_ptr<TABSExpression> joinCondition)
+                       std::unique_ptr<TABSExpression> joinCondition, bool bySide)
     : TABSAO(std::move(left), std::move(right)), kind_(kind), joinCondition_(std::move(joinCondition)) {
   if (joinCondition_ && joinCondition_->IsEmpty()) joinCondition_.reset();
   if (kind_ == jkInner && !natural && !joinCondition_ && leftKeys.empty() && rightKeys.empty()) kind_ = jkCross;
@@ -238,9 +238,36 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
       }
       return found.empty() ? aliased : found;
     };
+    // A key of one side, among that side's columns alone.
+    auto findOnSide = [&](const TABSSelectListItem& key, bool onLeft) {
+      const Integer from = onLeft ? 0 : leftCount, to = onLeft ? leftCount : ColumnCount();
+      TABSColumnList found, aliased;
+      for (const bool ownName : {false, true}) {
+        GatherColumns(nullptr, from, to, key.TableName, key.FieldName, found, aliased, ownName);
+        if (!found.empty() || !aliased.empty() || key.TableName.empty()) break;
+      }
+      if (found.empty()) found = aliased;
+      if (onLeft && found.size() == 2) {
+        // Both columns of a join below made on this name: that join's key stands for them,
+        // its left column unless the join keeps the right side's rows alone.
+        auto* joined = dynamic_cast<TABSAOJoin*>(LeftInput.get());
+        bool identity = joined != nullptr && leftCount == joined->ColumnCount();
+        for (Integer i = 0; identity && i < leftCount; ++i) identity = leftColumns[static_cast<std::size_t>(i)] == i;
+        if (identity)
+          for (std::size_t k = 0; k < joined->leftKeys_.size(); ++k)
+            if (std::min(joined->leftKeys_[k], joined->rightKeys_[k]) == found[0] &&
+                std::max(joined->leftKeys_[k], joined->rightKeys_[k]) == found[1])
+            {
+              TABSColumnList key;
+              key.push_back(joined->kind_ == jkRight ? joined->rightKeys_[k] : joined->leftKeys_[k]);
+              return key;
+            }
+      }
+      return found;
+    };
     auto lookup = [&](const TABSFields& keys, Integer code, std::vector<Integer>& out) {
       for (std::size_t i = 0; i < keys.size(); ++i) {
-        const TABSColumnList found = find(keys[i]);
+        const TABSColumnList found = bySide ? findOnSide(keys[i], code == 10331) : find(keys[i]);
         if (found.size() != 1)
           throw EABSException(code,
                               "Invalid field for join operation. Table name = '%s', FieldName = '%s', i = %d, "

@@ -46,9 +46,13 @@ class TABSAOJoin : public TABSAO {
   // 10330 / 10332 "Error - different list lengths. L1 = %d, L2 = %d", 10331 / 10332
   // "Invalid field for join operation. ..." when a key is not found exactly once, 10334
   // when both keys of a pair come from one input. An INNER join without keys and without
-  // condition is a CROSS join.
+  // condition is a CROSS join. bySide: each left key is a column of the left input and each
+  // right key one of the right input (USING), looked up there alone, so the same name on
+  // both sides is no ambiguity; a name the left input has twice because a join below was
+  // made on it (USING again) means that join's key.
   TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right, Byte kind, bool natural,
-             const TABSFields& leftKeys, const TABSFields& rightKeys, std::unique_ptr<TABSExpression> joinCondition);
+             const TABSFields& leftKeys, const TABSFields& rightKeys, std::unique_ptr<TABSExpression> joinCondition,
+             bool bySide = false);
 
   bool IsOuterJoin() const override { return kind_ == jkLeft || kind_ == jkRight || kind_ == jkFull; }
   void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;

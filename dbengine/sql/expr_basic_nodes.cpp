@@ -158,8 +158,18 @@ Integer TABSExprNodeField::FindInOuterCursor(TABSCursor& cursor, bool lookup) co
   return FindInCursor(cursor);
 }
 
+namespace {
+
+bool Holds(TABSAO* tree, const TABSAO* op) {
+  if (tree == nullptr) return false;
+  return tree == op || Holds(tree->GetLeft(), op) || Holds(tree->GetRight(), op);
+}
+
+}  // namespace
+
 bool TABSExprNodeField::FindFurtherOut(bool lookup) {
   const std::vector<TABSOuterScope>& scopes = OuterScopes();
+  const std::vector<TABSAO*>& levels = QueryLevels();
   for (std::size_t i = scopes.size(); i-- > 0;) {
     const TABSOuterScope& s = scopes[i];
     if (s.Barrier) break;
@@ -168,6 +178,15 @@ bool TABSExprNodeField::FindFurtherOut(bool lookup) {
     } else if (s.Cursor != nullptr && FindInOuterCursor(*s.Cursor, lookup) >= 0) {
       FarCursor = s.Cursor;
     } else {
+      // The scope's row is one operator of a query whose conditions are being placed: a name
+      // another operator of that query answers is that query's, not a row further out (the
+      // condition is evaluated where the query has that column too).
+      if (s.Op != nullptr)
+        for (std::size_t l = levels.size(); l-- > 0;)
+          if (Holds(levels[l], s.Op)) {
+            if (levels[l] != s.Op && !levels[l]->FindColumns(TableName, FieldName, lookup).empty()) return false;
+            break;
+          }
       continue;
     }
     NoteReadFurtherOut(i);
@@ -281,15 +300,6 @@ TABSAdvancedDataType TABSExprNodeField::GetDataType() {
     throw EABSException(30284, "Cannot determine expression type");
   return AdvancedType;
 }
-
-namespace {
-
-bool Holds(TABSAO* tree, const TABSAO* op) {
-  if (tree == nullptr) return false;
-  return tree == op || Holds(tree->GetLeft(), op) || Holds(tree->GetRight(), op);
-}
-
-}  // namespace
 
 bool TABSExprNodeField::NamedByQueryLevel(TABSAO* op, std::size_t inOp, TABSAO* outerOp, bool lookup) {
   // The query whose conditions are being placed is the innermost level; the query around

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/expr_aggregate_node.h"
@@ -501,11 +502,17 @@ TABSExprNodePtr TABSExpression::ParseNumericExpression() {
   if (IsSymbol("+") || IsSymbol("-")) {
     auto sum = std::make_unique<TABSExprNodeArithmetic>(op::Sum, result.release());
     while (IsSymbol("+") || IsSymbol("-")) {
+      const bool plus = IsSymbol("+");
       NodePtr t = ParseTerm();
       if (!t) {
         GotoPos(start);
         return nullptr;
       }
+      // A negation term of the sum is read as a difference (A - B); a negation written after
+      // "+" (A + -B, A + (-B)) is a value of its own, computed in its operand's type first.
+      if (plus && t->Operator == op::Negate && t->OperandCount() == 1 &&
+          typeid(*t) == typeid(TABSExprNodeArithmetic))
+        t = std::make_unique<TABSExprNodeArithmetic>(op::Sum, t.release());
       sum->AddOperand(t.release());
     }
     result = std::move(sum);

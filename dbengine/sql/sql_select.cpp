@@ -587,7 +587,7 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
   std::unique_ptr<TABSExpression> residual;
   if (type == jkLeft || type == jkRight || type == jkFull) residual = std::move(reference.On);
   auto join = std::make_unique<TABSAOJoin>(std::move(left), std::move(right), type, reference.Natural, leftKeys,
-                                           rightKeys, std::move(residual));
+                                           rightKeys, std::move(residual), !reference.Using.empty());
   if ((type == jkInner || type == jkCross) && reference.On && !reference.On->IsEmpty()) {
     reference.On->PushDownConditions(join.get(), outerOp, false, true, outerCursor);
     if (!reference.On->IsEmpty() && !allowUnapplied)

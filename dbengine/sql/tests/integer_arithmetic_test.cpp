@@ -130,7 +130,8 @@ TEST(IntegerArithmetic, EveryOperatorAtTheBoundsOfEveryTypePair) {
           }
     }
   // A negation: a signed type's smallest value has none in it; an unsigned value negates in
-  // the signed type that holds it. A - B is the difference, also where -B alone has no value.
+  // the signed type that holds it. A - B is the difference, also where -B alone has no value;
+  // a negation written after "+" is a value of its own.
   for (const TIntType& t : kTypes)
     for (std::size_t i = 0; i < Samples(t).size(); ++i) {
       const __int128 v = Samples(t)[i];
@@ -139,6 +140,11 @@ TEST(IntegerArithmetic, EveryOperatorAtTheBoundsOfEveryTypePair) {
       EXPECT_EQ(db.Run("SELECT K FROM T WHERE -" + Column(t, i) + " = " + (none ? "0" : Text(-v))),
                 none ? "error 30125" : "1")
           << t.name << " " << Text(v);
+      for (const std::string& sum : {"1 + -" + Column(t, i), "1 + (-" + Column(t, i) + ")", "1 + +-" + Column(t, i)}) {
+        EXPECT_EQ(db.Run("SELECT " + sum + " FROM T"), none ? "error 30125" : Text(1 - v)) << sum << " " << Text(v);
+        EXPECT_EQ(db.Run("SELECT K FROM T WHERE " + sum + " = " + (none ? "0" : Text(1 - v))), none ? "error 30125" : "1")
+            << sum << " " << Text(v);
+      }
     }
   EXPECT_EQ(db.Run("SELECT W1 - S0, 0 - S0 FROM T"), "32768|32768");
   EXPECT_EQ(db.Run("SELECT L2 - L0 FROM T"), "error 30125");

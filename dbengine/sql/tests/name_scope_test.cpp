@@ -101,3 +101,34 @@ TEST_F(NameScope, QualifiedColumnIsNotTakenByAnAlias) {
 }
 
 }  // namespace
+
+// A USING name is looked up on each side of its join alone: beside a derived table (whose
+// columns have no table's name), a derived table named like a table, and after a join made
+// on the same name, where it means that join's key (the right side's where only the right
+// side's rows are kept).
+TEST_F(NameScope, UsingReadsEachSideOfItsJoin) {
+  for (const char* sql : {
+           "SELECT Q.B, d.C FROM Q JOIN (SELECT P.A AS A, P.C AS C FROM P) d USING (A)",
+           "SELECT d.C, Q.B FROM (SELECT A, C FROM P) d LEFT JOIN Q USING (A)",
+           "SELECT d.C, e.B FROM (SELECT A, C FROM P) d FULL JOIN (SELECT A, B FROM Q) e USING (A)",
+           "SELECT P.C, Q.B FROM Q RIGHT JOIN (SELECT R.A AS A, R.C AS C FROM R) P USING (A)",
+           "SELECT Q.B, P.C, R.E FROM Q JOIN P USING (A) JOIN R USING (A)",
+           "SELECT Q.B, P.C, R.E FROM Q RIGHT JOIN P USING (A) JOIN R USING (A)",
+           "SELECT Q.B, P.C, R.E FROM Q LEFT JOIN P USING (A) LEFT JOIN R USING (A)",
+           "SELECT x.B, R.E FROM (SELECT Q.A AS A, Q.B AS B FROM Q JOIN P USING (A)) x JOIN R USING (A)",
+       })
+    ExpectAsSQLite(sql);
+}
+
+// A name two queries in, of a table whose alias is named like a table the outermost query
+// has twice under aliases: it means the table of the query between, also when that query
+// joins two tables and the condition is first tried against the other one.
+TEST_F(NameScope, NameOfAQueryBetweenIsNotTakenFurtherOut) {
+  for (const char* sql : {
+           "SELECT a.A FROM P a, P b WHERE a.A IN (SELECT x.A FROM Q x JOIN R P ON P.A = x.A WHERE NOT EXISTS "
+           "(SELECT * FROM Q y WHERE y.B < (SELECT COUNT(*) FROM R s WHERE s.C > P.C)))",
+           "SELECT a.A FROM P a, P b WHERE a.A IN (SELECT x.A FROM Q x, R P WHERE P.A = x.A AND EXISTS "
+           "(SELECT * FROM (SELECT B FROM Q) y WHERE y.B > (SELECT COUNT(*) FROM R s WHERE s.C >= P.C)))",
+       })
+    ExpectAsSQLite(sql);
+}

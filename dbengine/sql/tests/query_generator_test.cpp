@@ -26,8 +26,9 @@
 //    in parentheses inside a derived table: SQLite refuses both forms.
 //  - NATURAL JOIN: over these tables (the same columns, NULLs in most) it joins on every
 //    column; what it means for a column read unqualified afterwards differs between the two.
-//  - USING after the first join: its left side is then a join, which has no table name to
-//    read the column under here.
+//  - USING after the first join: its left side is then a join, where a name two of its
+//    tables have is ambiguous here unless the join below was made on it, while SQLite takes
+//    the leftmost (the cases both mean alike are tested by name_scope_test).
 //  - a subquery that reads a column of a query around in a derived table's FROM (LATERAL):
 //    a derived table reads no query around it in this dialect.
 //  - ROWNUM, RAND, SYSDATE, NOW, CURRENT_DATE, CURRENT_TIME, CURRENT_TIMESTAMP and
@@ -44,7 +45,9 @@
 // The generator only builds what both dialects mean alike. Where they do not meet:
 //  - null comparison: a comparison with a NULL operand is false here, NULL in SQLite; NOT is
 //    only put over predicates whose operands are never NULL, over IS NULL and over EXISTS
-//    (K, never NULL in a table, is NULL in the rows an outer join pads).
+//    (K, never NULL in a table, is NULL in the rows an outer join pads); IS FALSE, IS NOT
+//    TRUE and IS [NOT] UNKNOWN likewise, and IS NOT FALSE of a comparison that may be NULL
+//    (false here) is IS TRUE in SQLite.
 //  - null as a value: a column compared with a text or date constant takes NULL as a value
 //    here (NULL < 'b' holds); such comparisons and LIKE are guarded by IS NOT NULL, and so
 //    are comparisons of two texts (a subquery reads an outer reference as a constant).
@@ -672,6 +675,14 @@ struct TStatement {
 // Whether an expression reads the column of a one-letter name (qualified or not).
 bool MentionsColumn(const std::string& text, char name) {
   auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+    if ((at == 0 || !word(text[at - 1])) && (at + 1 == text.size() || !word(text[at + 1]))) return true;
+  return false;
+}
+
+// Whether an expression names a column of a one-letter name without a qualifier.
+bool MentionsUnqualified(const std::string& text, char name) {
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
   for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
     if ((at == 0 || !word(text[at - 1])) && (at + 1 == text.size() || !word(text[at + 1]))) return true;
   return false;
@@ -1307,7 +1318,9 @@ class TGenerator {
           }
           case 1: {
             // IS TRUE / IS NOT FALSE leave a condition as it is; IS FALSE, IS NOT TRUE and IS
-            // UNKNOWN only over one that is never NULL (null comparison).
+            // UNKNOWN only over one that is never NULL (null comparison). A comparison with a
+            // NULL operand is false here, so IS NOT FALSE of it is false: SQLite's NULL IS NOT
+            // FALSE is true, and it is asked IS TRUE of one that may be NULL.
             TExpr a = Safe(Int(depth));
             TText c = "(" + a.Text + " " + r_.One<std::string>({"=", "<", ">="}) + " " + std::to_string(r_.Pick(4)) + ")";
             const bool never = !a.Nullable && !Padded(a);
@@ -1316,6 +1329,7 @@ class TGenerator {
             Note("boolean test:" + test);
             if (test == " IS UNKNOWN") return c + TText{test, " IS NULL"};
             if (test == " IS NOT UNKNOWN") return c + TText{test, " IS NOT NULL"};
+            if (test == " IS NOT FALSE" && !never) return c + TText{test, " IS TRUE"};
             return c + test;
           }
           case 2: {
@@ -1442,7 +1456,14 @@ class TGenerator {
     for (const TColumn& c : kColumns)
       if (c.Kind == kind) columns.push_back(&c);
     TExpr inner = ColumnAt(scopes_.size() - 1, columns), out = ColumnAt(outer, columns);
-    where.push_back(inner.Text + " " + r_.One<std::string>({"=", "<", ">", "<=", "<>"}) + " " + out.Text);
+    TText correlation = inner.Text + " " + r_.One<std::string>({"=", "<", ">", "<=", "<>"}) + " " + out.Text;
+    // (null as a value: the outer text is a constant here, and the inner side a constant where
+    // the query has no text column)
+    if (kind == TKind::Text) {
+      if (out.Nullable) correlation = "(" + out.Text + " IS NOT NULL AND " + correlation + ")";
+      if (inner.Nullable) correlation = "(" + inner.Text + " IS NOT NULL AND " + correlation + ")";
+    }
+    where.push_back(correlation);
     if (r_.Chance(3)) where.push_back(Condition(0, scopes_.size() < kDeepest));
     return from;
   }
@@ -1564,7 +1585,13 @@ class TGenerator {
         return {Same(v.find(' ') != std::string::npos ? "(" + v + ")" : negative ? "(" + v + ")" : v), t};
       }
       const TColumn& c = ColumnNamed(r_.One(names));
-      return {ColumnAt(scopes_.size() - 1, {&c}).Text, IntTypeOf(c.Type)};
+      // (where the query has no such column, a literal stands in: an INTEGER)
+      const bool fellBack = fellBack_;
+      fellBack_ = false;
+      const TText text = ColumnAt(scopes_.size() - 1, {&c}).Text;
+      const TIntType t = fellBack_ ? TIntType{32, true} : IntTypeOf(c.Type);
+      fellBack_ = fellBack_ || fellBack;
+      return {text, t};
     }
     TBound a = BoundExpr(depth - 1);
     switch (r_.Pick(6)) {
@@ -1692,11 +1719,14 @@ class TGenerator {
       Note("statement: INSERT SELECT");
     } else if (kind <= 4) {
       // UPDATE, the values perhaps past their column's type (then ours refuses it whole).
+      // Only the columns kept at their types' limits take such values: A and B stay small,
+      // as general arithmetic reads them without the vx_ functions (B + B of SMALLINT 32767
+      // is refused here, 65534 in SQLite); E and I have their types.
       scopes_.push_back({});
       scopes_.back().Refs.push_back({t, ""});
       std::vector<std::string> sets;
       TText set, check;
-      const TColumn& target = ColumnNamed(r_.One<std::string>({"E", "I", "J", "N", "O", "Q", "R", "A", "B"}));
+      const TColumn& target = ColumnNamed(r_.One<std::string>({"E", "I", "J", "N", "O", "Q", "R", "E", "I"}));
       TBound b = BoundExpr(1);
       const TIntType type = IntTypeOf(target.Type);
       set = std::string(target.Name) + " = " + TText{b.Text.Ours, b.Text.Theirs};
@@ -1955,12 +1985,18 @@ class TGenerator {
       s.From = From(scopes_.back(), s.Where, 3, false);
       for (int i = 0, n = r_.Pick(3); i < n; ++i) s.Where.push_back(Condition(2));
       bool lob = false;
+      // WHERE and ON read an unqualified name as the select list's alias of a column here,
+      // as the column of the FROM list in SQLite: a column shown under another's name only
+      // where neither condition names that one unqualified.
+      std::string conditions = s.From.Ours;
+      for (const TText& w : s.Where) conditions += " " + w.Ours;
+      const bool bareA = MentionsUnqualified(conditions, 'A'), bareB = MentionsUnqualified(conditions, 'B');
       for (const std::string& name : names) {
         TText e;
-        if (name == "A" && r_.Chance(3)) {
+        if (name == "A" && r_.Chance(3) && !bareA) {
           e = r_.Chance(2) ? column("B") : "(" + column("A") + " + 1)";
           Note("derived table: a column from another column");
-        } else if (name == "B" && r_.Chance(3)) {
+        } else if (name == "B" && r_.Chance(3) && !bareB) {
           e = column("A");
           Note("derived table: a column from another column");
         } else {
@@ -2428,10 +2464,6 @@ void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals
     e.RunFile("START TRANSACTION");
   }
   const std::string memory = e.RunMemory(c.Sql.Ours), file = e.RunFile(c.Sql.Ours);
-  if (transaction) {
-    e.RunMemory(refuse ? "ROLLBACK" : "COMMIT");
-    e.RunFile(refuse ? "ROLLBACK" : "COMMIT");
-  }
   std::string peer = "-";
   auto failed = [](const std::string& answer) { return answer.rfind("error", 0) == 0; };
   if (!refuse && !c.Sql.Theirs.empty()) {
@@ -2443,6 +2475,14 @@ void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals
     if (failed(memory) && !failed(peer)) e.peer.Exec("ROLLBACK TO change");
     e.peer.Exec("RELEASE change");
   }
+  // (SQLite's own limit, its parser's depth: ours takes the change back, as with a query
+  // SQLite cannot read, so that the tables stay alike for what follows)
+  const bool peerLimit = peer.find("parser stack overflow") != std::string::npos && transaction;
+  if (transaction) {
+    e.RunMemory(refuse || peerLimit ? "ROLLBACK" : "COMMIT");
+    e.RunFile(refuse || peerLimit ? "ROLLBACK" : "COMMIT");
+  }
+  if (peerLimit) return;
   const TText contents = g.Contents(c.Table);
   Rows peerRows, ours = Split(e.RunMemory(contents.Ours)), oursFile = Split(e.RunFile(contents.Ours));
   std::string peerError;
