@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/editors/grid_platform.h"
+#include "platform/ui/window/paint.h"
 #include "grid/grid/db_grid_eh.h"
 #include "platform/data/data_set.h"
 
@@ -136,6 +137,9 @@ void TDBGridEhSelectionRect::Unmark() {
 void TDBGridEhSelectionRect::MarkCell(Integer col, const TBookmarkStr& row, bool shift) {
   TDBGridEhSelection* selection = grid_->Selection();
   if (selection->GetSelectionType() != gstRectangle) selection->Unmark();
+  const TDBCell oldAnchor = anchor_;
+  const TDBCell oldShift = shift_;
+  const TDBGridEhSelectionType typeBefore = selection->GetSelectionType();
   if (anchor_.Col == -1 || !shift) anchor_ = TDBCell{col, row};
   shift_ = TDBCell{col, row};
   if (anchor_.Col == shift_.Col) {
@@ -146,10 +150,79 @@ void TDBGridEhSelectionRect::MarkCell(Integer col, const TBookmarkStr& row, bool
   } else {
     selection->SetSelectionType(gstRectangle);
   }
-  // The whole grid repaints: the covered boxes are few cells and the pixel bands of the
-  // union cost more than they save on our drawing.
-  grid_->Invalidate();
+  RepaintChange(oldAnchor, oldShift, typeBefore != selection->GetSelectionType());
   selection->SelectionChanged();
+}
+
+Integer TDBGridEhSelectionRect::GridRowOf(const TBookmarkStr& row, bool bottom) const {
+  TGridDataLinkEh* link = grid_->GetDataLink();
+  const Integer count = link->RecordCount();
+  if (count == 0) return 0;
+  BufferWalk walk(link);
+  if (CompareRows(row, walk.At(0)) < 0) return 0;
+  for (Integer i = 0; i < count; ++i)
+    if (CompareRows(walk.At(i), row) == 0) return i;
+  if (bottom && CompareRows(row, walk.At(count - 1)) > 0) return grid_->VisibleDataRowCount();
+  return count;
+}
+
+TRect TDBGridEhSelectionRect::BoxOf(const TDBCell& a, const TDBCell& b, bool allColumns) const {
+  // A corner not yet set covers nothing.
+  if (a.Col < 0 || b.Col < 0) return TRect{0, 0, 0, 0};
+  const bool ordered = CompareRows(a.Row, b.Row) <= 0;
+  const Integer top = GridRowOf(ordered ? a.Row : b.Row, false) + grid_->TopDataRow();
+  const Integer bottom = GridRowOf(ordered ? b.Row : a.Row, true) + grid_->TopDataRow();
+  const Integer left = allColumns ? 0 : grid_->GridColumnOf(std::min(a.Col, b.Col));
+  const Integer right = allColumns ? grid_->GetColCount() - 1 : grid_->GridColumnOf(std::max(a.Col, b.Col));
+  TRect r;
+  grid_->CalcCellRangeRect(TGridCellRect{left, top, right, bottom}, r, true);
+  return r;
+}
+
+void TDBGridEhSelectionRect::RepaintChange(const TDBCell& oldAnchor, const TDBCell& oldShift, bool typeChanged) {
+  if (!grid_->HandleAllocated() || !HasActiveData()) return;
+  const auto oneCell = [](const TDBCell& a, const TDBCell& b) { return a.Col == b.Col && a.Row == b.Row; };
+  const auto acrossOneRow = [](const TDBCell& a, const TDBCell& b) { return a.Row == b.Row && a.Col != b.Col; };
+  // A cell that becomes a one-row rectangle, or such a rectangle that shrinks back to one
+  // cell, changes how the rest of the current row paints (its row highlight is shown only
+  // without a selection): the whole row repaints.
+  const bool wholeRow = (oneCell(oldAnchor, oldShift) && acrossOneRow(anchor_, shift_)) ||
+                        (acrossOneRow(oldAnchor, oldShift) && oneCell(anchor_, shift_));
+  const TRect before = BoxOf(oldAnchor, oldShift, wholeRow);
+  const TRect after = BoxOf(anchor_, shift_, false);
+  const HWND hwnd = grid_->GetHandle();
+  const auto empty = [](const TRect& r) { return r.right <= r.left || r.bottom <= r.top; };
+  TRect common{std::max(before.left, after.left), std::max(before.top, after.top), std::min(before.right, after.right),
+               std::min(before.bottom, after.bottom)};
+  // A rectangle that begins or ends changes the colours of every cell of both boxes, not
+  // only of those they do not share, and of the current row, whose highlight shows only
+  // without a selection: then the boxes and that row repaint whole.
+  if (typeChanged) grid_->InvalidateRowOf(grid_->GetRow());
+  if (typeChanged || empty(before) || empty(after) || empty(common)) {
+    if (!empty(before)) InvalidateRect(hwnd, &before, FALSE);
+    if (!empty(after)) InvalidateRect(hwnd, &after, FALSE);
+    return;
+  }
+  // What the two boxes do not share lies in at most four bands of their union around the
+  // shared part; a band is needed only when a corner of the union it holds lies in a box.
+  const TRect all{std::min(before.left, after.left), std::min(before.top, after.top),
+                  std::max(before.right, after.right), std::max(before.bottom, after.bottom)};
+  const auto inBox = [&](Integer x, Integer y) {
+    const auto in = [x, y](const TRect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+    return in(before) || in(after);
+  };
+  const Integer l = all.left, t = all.top, r = all.right - 1, b = all.bottom - 1;
+  const struct {
+    TRect band;
+    bool used;
+  } bands[] = {
+      {TRect{all.left, all.top, common.left, all.bottom}, inBox(l, t) || inBox(l, b)},
+      {TRect{all.left, all.top, all.right, common.top}, inBox(l, t) || inBox(r, t)},
+      {TRect{common.right, all.top, all.right, all.bottom}, inBox(r, t) || inBox(r, b)},
+      {TRect{all.left, common.bottom, all.right, all.bottom}, inBox(l, b) || inBox(r, b)},
+  };
+  for (const auto& band : bands)
+    if (band.used && !empty(band.band)) InvalidateRect(hwnd, &band.band, FALSE);
 }
 
 TGridCellRect TDBGridEhSelectionRect::CoveringGridRect() const {

@@ -57,6 +57,13 @@ class TDBGridEhSelectionRect {
 
  private:
   Integer CompareRows(const TBookmarkStr& a, const TBookmarkStr& b) const;
+  // The data row showing a bookmark: 0 above the buffered records, past the buffer (or, for
+  // a bottom corner below them, the visible data row count) when not buffered.
+  Integer GridRowOf(const TBookmarkStr& row, bool bottom) const;
+  // The client rectangle of the cells between two corners (all columns when asked).
+  TRect BoxOf(const TDBCell& a, const TDBCell& b, bool allColumns) const;
+  // Invalidates what differs between the old corners' box and the current one.
+  void RepaintChange(const TDBCell& oldAnchor, const TDBCell& oldShift, bool typeChanged);
 
   TCustomDBGridEh* grid_;  // not owned
   TDBCell anchor_;         // where the rectangle started

@@ -247,6 +247,8 @@ void FinalizeGridUnit() {
   if (unit == nullptr) return;
   Unit() = nullptr;
   FreeIndicatorTitleMenu();
+  // The three cursors are ids in the window layer's cursor table, which frees none: there
+  // is nothing to destroy, and a new start-up defines the same ids again.
   delete unit;
 }
 

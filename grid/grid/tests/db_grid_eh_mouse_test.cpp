@@ -13,6 +13,8 @@
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/graphics/imagelist.h"
 #include "platform/rtl/numconv.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/window/paint.h"
 
 namespace {
 
@@ -163,6 +165,80 @@ TEST_F(DBGridMouseTest, RectangleSelectionFollowsTheDataSetOrder) {
   selection->MarkAll();
   EXPECT_EQ(changes, 0) << "selecting all again changes nothing";
   EXPECT_TRUE(selection->IsDataCellSelected(0, grid->CurrentBookmark()));
+}
+
+// A rectangle corner that moves repaints what the move changed, not the whole grid: the
+// cells that were and stay selected are left alone; a rectangle that begins or ends
+// repaints both its boxes, and a single cell becoming a one-row rectangle its whole row
+// (the row highlight of the current row goes with it).
+TEST_F(DBGridMouseTest, ARectangleCornerRepaintsOnlyWhatChanged) {
+  TDBGridEhSelectionRect* rect = grid->Selection()->Rect();
+  std::vector<TBookmarkStr> records{TBookmarkStr()};  // the bookmark of each record number
+  for (data->First(); !data->Eof(); data->Next()) records.push_back(grid->CurrentBookmark());
+  data->First();
+  // A cell as (column index, record number); the grid shows record n on grid row n.
+  struct Cell {
+    Integer col, recNo;
+  };
+  struct Step {
+    const char* what;
+    Cell corner;
+    bool shift;
+    std::vector<Cell> repainted, kept;
+  } steps[] = {
+      {"the first corner", {1, 3}, false, {{1, 3}}, {{3, 5}, {5, 8}}},
+      {"down and right", {2, 4}, true, {{2, 4}, {1, 4}, {2, 3}, {1, 3}}, {{4, 6}}},
+      {"one row further", {2, 5}, true, {{1, 5}, {2, 5}}, {{1, 3}, {2, 4}, {1, 4}}},
+      {"one column narrower", {1, 5}, true, {{2, 3}, {2, 5}}, {{1, 4}, {1, 5}, {4, 4}}},
+      {"a new anchor elsewhere", {3, 3}, false, {{1, 4}, {3, 3}}, {{5, 7}, {4, 4}}},
+      {"across one row", {5, 3}, true, {{4, 3}, {6, 3}, {0, 3}}, {{4, 4}, {3, 7}}},
+  };
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  auto inRegion = [&](Cell c) {
+    const TPoint p = CellCenter(c.col + 1, c.recNo);
+    return PtInRegion(region, p.x, p.y) != FALSE;
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    UpdateWindow(grid->GetHandle());
+    rect->MarkCell(step.corner.col, records[static_cast<size_t>(step.corner.recNo)], step.shift);
+    GetUpdateRgn(grid->GetHandle(), region, FALSE);
+    for (Cell c : step.repainted) EXPECT_TRUE(inRegion(c)) << "column " << c.col << " record " << c.recNo;
+    for (Cell c : step.kept) EXPECT_FALSE(inRegion(c)) << "column " << c.col << " record " << c.recNo;
+  }
+  DeleteObject(region);
+}
+
+// Dragging a rectangle repaints only what changes, yet the grid looks as a full repaint
+// would draw it after every step: also the current row's highlight, which shows only
+// while no rectangle is selected.
+TEST_F(DBGridMouseTest, ADraggedRectanglePaintsAsAFullRepaintWould) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghRowHighlight);
+  auto pixels = [&] {
+    UpdateWindow(grid->GetHandle());
+    std::vector<COLORREF> out;
+    HDC dc = GetDC(grid->GetHandle());
+    for (int y = 0; y < grid->GetClientHeight(); ++y)
+      for (int x = 0; x < grid->GetClientWidth(); ++x) out.push_back(GetPixel(dc, x, y));
+    ReleaseDC(grid->GetHandle(), dc);
+    return out;
+  };
+  const struct {
+    const char* what;
+    Integer col, row;
+  } path[] = {{"pressed", 2, 3}, {"dragged down and right", 4, 6}, {"back inside", 3, 4}, {"back to the start", 2, 3}};
+  for (const auto& at : path) {
+    SCOPED_TRACE(at.what);
+    const TPoint p = CellCenter(at.col, at.row);
+    InputMouseMove(At(grid, p.x, p.y));
+    if (&at == &path[0]) InputMouseButton(MouseButton::Left, true, At(grid, p.x, p.y));
+    Application->ProcessMessages();
+    const std::vector<COLORREF> drawn = pixels();
+    grid->Invalidate();
+    EXPECT_TRUE(drawn == pixels());
+  }
+  InputMouseButton(MouseButton::Left, false, At(grid, CellCenter(2, 3).x, CellCenter(2, 3).y));
 }
 
 // A right press on a data cell moves to that cell and no further: the grid holds no mouse
