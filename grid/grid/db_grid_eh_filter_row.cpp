@@ -266,10 +266,12 @@ void TCustomDBGridEh::EndFilterEdit() {
 
 void TCustomDBGridEh::ApplyEditorAfterFilter() {
   if (!HandleAllocated()) return;
+  // The cell editor the filter row pushed aside comes back only where it always stands;
+  // otherwise the user opens it again on the cell now current.
   if (options_ & dgAlwaysShowEditor)
     SetEditorMode(true);
   else
-    RefreshEditor();
+    HideEditor();
 }
 
 void TCustomDBGridEh::ClearAllFilters() {

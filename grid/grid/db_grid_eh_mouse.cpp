@@ -183,11 +183,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   }
   rightTitlePress_ = false;
   if ((type.Vert == cavTitle || type.Vert == cavFilter) && column != nullptr && button == mbRight &&
-      (optionsEh_ & dghColumnMove) && !rowPanel_ && !(ComponentState() & csDesigning)) {
-    // The right button drags a title as the left one does; the release is the left one's.
+      (optionsEh_ & dghColumnMove) && !(ComponentState() & csDesigning)) {
+    // The right button drags a title as the left one does (a panel's title too); the release
+    // is the left one's, and the move is measured from this press.
     rightTitlePress_ = true;
     SetCapture(GetHandle());
     button = mbLeft;
+    mouseDownPoint_ = TPoint{x, y};
   }
   TRect pressedCell;
   GetCellRect(cell.X, cell.Y, pressedCell);

@@ -119,6 +119,25 @@ TEST_F(DBGridInputTest, TheAlwaysShownEditorStepsBackWhileTheFilterRowIsEdited) 
   EXPECT_TRUE(grid->EditorAlwaysShown());
 }
 
+// A cell editor that is not always shown stays closed when the user comes back from the
+// filter row to the data; the always-shown one comes back.
+TEST_F(DBGridInputTest, LeavingTheFilterRowReopensOnlyTheAlwaysShownEditor) {
+  ShowFilterRow();
+  for (const bool always : {false, true}) {
+    grid->SetOptions(always ? grid->GetOptions() | dgAlwaysShowEditor : grid->GetOptions() & ~dgAlwaysShowEditor);
+    grid->SetFocus();
+    Key(VK_F2);
+    TInplaceEdit* editor = grid->GetInplaceEditor();
+    ASSERT_TRUE(editor != nullptr && editor->IsEditVisible()) << always;
+    ClickFilter(grid->GetCurrentColumnIndex());  // the same column: no column change hides it
+    ASSERT_TRUE(grid->GetFilterEditMode()) << always;
+    EXPECT_FALSE(editor->IsEditVisible()) << always;
+    Key(VK_DOWN);
+    ASSERT_FALSE(grid->GetFilterEditMode()) << always;
+    EXPECT_EQ(editor->IsEditVisible(), always) << always;
+  }
+}
+
 // A filter cell's drop-down button is drawn faint, and more solid while the mouse is over
 // its cell when the grid tracks the hot cell.
 TEST_F(DBGridInputTest, FilterButtonsLightUpUnderTheMouse) {

@@ -549,6 +549,45 @@ TEST_F(GridPanelTest, DraggingAPanelTitleMovesTheColumnToTheLineUnderTheMouse) {
   EXPECT_EQ(columns->Items(2)->PanelLeft, 112);
 }
 
+// With column moving on, the right button drags a panel title as the left one does, measured
+// from its own press (not from an earlier left press elsewhere); without it the right button
+// moves nothing.
+TEST_F(GridPanelTest, TheRightButtonDragsAPanelTitleToo) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  const Integer widths[] = {50, 40, 60};
+  for (Integer i = 0; i < 3; ++i) {
+    columns->Items(i)->SetWidth(widths[i]);
+    columns->Items(i)->GetTitle()->SetTitleButton(true);
+  }
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  // Without column moving first: nothing moves, so the second case starts from the same layout.
+  for (const bool columnMove : {false, true}) {
+    SCOPED_TRACE(columnMove);
+    grid->SetOptionsEh(columnMove ? grid->GetOptionsEh() | dghColumnMove : grid->GetOptionsEh() & ~dghColumnMove);
+    const TRect title = Cell(1, 0);
+    const TRect from = grid->PanelColumnRect(2, title);
+    const TRect onto = grid->PanelColumnRect(0, title);
+    clock->now += 1000;
+    ClickAt(grid, Cell(1, 3).left + 5, Cell(1, 3).top + 3);  // a left press far from the title
+    clock->now += 1000;
+    Press(grid, from.left + 20, from.top + 5, MouseButton::Right);
+    InputMouseMove(At(grid, from.left + 20, from.top - 8));
+    Application->ProcessMessages();
+    EXPECT_EQ(grid->PanelColumnMoving(), columnMove);
+    InputMouseMove(At(grid, onto.left + 20, onto.top + 5));
+    Application->ProcessMessages();
+    Release(grid, onto.left + 20, onto.top + 5, MouseButton::Right);
+    EXPECT_FALSE(grid->PanelColumnMoving());
+    std::vector<AnsiString> order;
+    for (Integer i = 0; i < 3; ++i) order.push_back(columns->Items(i)->GetFieldName());
+    EXPECT_EQ(order, columnMove ? (std::vector<AnsiString>{"A", "C", "B"}) : (std::vector<AnsiString>{"A", "B", "C"}));
+    EXPECT_EQ(columns->Items(columnMove ? 1 : 2)->GetInRowLinePos(), columnMove ? 0 : 1);
+  }
+}
+
 // A column two lines high dragged down onto its own second line is dropped beside itself:
 // nothing moves.
 TEST_F(GridPanelTest, APanelColumnDroppedOnItsOwnLowerLineStays) {
