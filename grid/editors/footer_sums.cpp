@@ -454,7 +454,8 @@ void TDBSumListProducer::GoToRecordNumber(Integer value) {
     if (dataSet_ != nullptr) dataSet_->SetRecNo(value);
     return;
   }
-  if (value >= 1 && value <= bookmarks_.Count()) dataSet_->SetBookmarkStr(bookmarks_.Bookmarks(value - 1));
+  // A number outside 1 .. the count raises the list's index error; the record stays.
+  dataSet_->SetBookmarkStr(bookmarks_.Bookmarks(value - 1));
 }
 
 Integer TDBSumListProducer::TotalRecordCount() {
