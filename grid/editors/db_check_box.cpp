@@ -281,6 +281,8 @@ TRect TCustomDBCheckBoxEh::CaptionRect() {
   return TRect{box.right + 5, 0, GetWidth(), GetHeight()};
 }
 
+// Actions reach the box only through the platform's control handling: the platform's data
+// links carry no data-set actions to offer them to.
 void TCustomDBCheckBoxEh::Dispatch(TMessage& m) {
   if (m.Msg == CM_GETDATALINK) {
     m.Result = reinterpret_cast<LRESULT>(static_cast<TDataLink*>(dataLink_.get()));

@@ -75,7 +75,8 @@ TDBSumListProducer::TDBSumListProducer(TComponent* owner)
     : owner_(owner), sums_(std::make_unique<TDBSumCollection>(this)) {}
 
 TDBSumListProducer::~TDBSumListProducer() {
-  // Out of the data set's handlers before the members go.
+  // Out of the data set's handlers before the members go, also while the owner loads or is
+  // designed: handlers left behind would call into a freed producer at the next event.
   if (eventsHooked_) RestoreDataSetEvents();
   active_ = false;
 }
