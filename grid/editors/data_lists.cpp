@@ -75,6 +75,9 @@ TBMListEh::TBMListEh() : list_(std::make_unique<TStringList>()) {
   list_->OnChange = [this](TObject*) { StringsChanged(); };
 }
 
+// A base destructor cannot reach a descendant's ClearBookmarks and ListChanged: by now the
+// descendant part is gone, so a descendant that must hear of the end clears the list in its
+// own destructor.
 TBMListEh::~TBMListEh() {
   list_->OnChange = nullptr;
   list_->Clear();
@@ -139,7 +142,6 @@ void TBMListEh::SelectCurrentRow(bool value) {
   if (FindBookmark(current, index) == value) return;
   if (value) list_->Insert(index, current);
   else list_->Delete(index);
-  Invalidate();
 }
 
 void TBMListEh::ClearBookmarks() {
@@ -168,7 +170,6 @@ void TBMListEh::DeleteRecords(const std::function<void()>& deleted) {
       }
     } catch (...) {
       data->EnableControls();
-      ListChanged();
       throw;
     }
     data->EnableControls();

@@ -75,7 +75,9 @@ class TBMListEh : public TObject {
   void AppendBookmark(const TBookmarkStr& bookmark) { list_->Add(bookmark); }
   void DeleteBookmark(Integer index) { list_->Delete(index); }
   // Deletes every listed record from the data set, last first, calling deleted after each
-  // (which may raise to stop: the records deleted so far are off the list).
+  // (which may raise to stop: the records deleted so far are off the list). ListChanged
+  // follows a complete walk; a walk stopped by an exception has told of each removal through
+  // StringsChanged only.
   void DeleteRecords(const std::function<void()>& deleted = {});
   using TCompare = std::function<Integer(TStrings* list, void* context, Integer i1, Integer i2)>;
   virtual void SortBookmarks(void* context, const TCompare& compare);

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/colors.h"
+#include "platform/ui/window/ime.h"
 #include "platform/ui/window/input.h"
 
 namespace {
@@ -16,7 +17,8 @@ namespace {
 constexpr const char* kTrue = "True";
 constexpr const char* kFalse = "False";
 
-// Whether text is one of the ";"-separated names of list (locale, any case); a list ending
+// Whether text is one of the ";"-separated names of list (each trimmed; locale, any case).
+// Every name counts, an empty one too (";;", or blanks after the last ";"); a list ending
 // with ";" also takes the empty text.
 bool MatchesValueList(const AnsiString& text, const AnsiString& list) {
   size_t pos = 0;
@@ -24,7 +26,7 @@ bool MatchesValueList(const AnsiString& text, const AnsiString& list) {
     size_t end = list.find(';', pos);
     if (end == AnsiString::npos) end = list.size();
     const AnsiString name = Trim(std::string_view(list).substr(pos, end - pos));
-    if (!name.empty() && LocaleCompareText(name, text) == 0) return true;
+    if (LocaleCompareText(name, text) == 0) return true;
     pos = end + 1;
   }
   return text.empty() && !list.empty() && list.back() == ';';
@@ -43,6 +45,9 @@ TCustomDBCheckBoxEh::TCustomDBCheckBoxEh(TComponent* owner)
   // would report one click twice, the first time with the old state), and a second press
   // is a press like the first rather than a double click.
   SetControlStyle((GetControlStyle() & ~(csClickEvents | csDoubleClicks)) | csReplicatable);
+  // A box takes no typed text; in the double-byte locale the input method would only
+  // compose for nothing.
+  if (InputMethodsAvailable()) SetImeMode(imDisable);
   dataLink_->Control = this;
   dataLink_->OwnValue = Variant(false);
   dataLink_->OnDataChange = [this](TObject*) { Reload(); };
@@ -90,6 +95,12 @@ void TCustomDBCheckBoxEh::SetValueUnchecked(const AnsiString& value) {
 void TCustomDBCheckBoxEh::SetFlat(bool value) {
   if (value == flat_) return;
   flat_ = value;
+  Invalidate();
+}
+
+void TCustomDBCheckBoxEh::SetAlwaysShowBorder(bool value) {
+  if (value == alwaysShowBorder_) return;
+  alwaysShowBorder_ = value;
   Invalidate();
 }
 
@@ -195,6 +206,17 @@ void TCustomDBCheckBoxEh::CMExit(TMessage& m) {
   TCustomControl::CMExit(m);
 }
 
+// The focus rectangle and the hot border follow the focus at once.
+void TCustomDBCheckBoxEh::WMSetFocus(TMessage& m) {
+  TCustomControl::WMSetFocus(m);
+  Invalidate();
+}
+
+void TCustomDBCheckBoxEh::WMKillFocus(TMessage& m) {
+  TCustomControl::WMKillFocus(m);
+  Invalidate();
+}
+
 void TCustomDBCheckBoxEh::CMMouseEnter(TMessage& m) {
   TCustomControl::CMMouseEnter(m);
   mouseAbove_ = true;
@@ -232,8 +254,10 @@ void TCustomDBCheckBoxEh::MouseDown(TMouseButton button, TShiftState shift, Inte
 void TCustomDBCheckBoxEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   const bool click = button == mbLeft && pressed_ && PtInRect(GetClientRect(), TPoint{x, y});
   pressed_ = false;
-  TCustomControl::MouseUp(button, shift, x, y);
+  // As on the platform's own check box, the click (and its OnClick) comes before the
+  // release's OnMouseUp.
   if (click) ToggleState();
+  TCustomControl::MouseUp(button, shift, x, y);
   Invalidate();
 }
 
@@ -257,6 +281,8 @@ TRect TCustomDBCheckBoxEh::CaptionRect() {
   return TRect{box.right + 5, 0, GetWidth(), GetHeight()};
 }
 
+// Actions reach the box only through the platform's control handling: the platform's data
+// links carry no data-set actions to offer them to.
 void TCustomDBCheckBoxEh::Dispatch(TMessage& m) {
   if (m.Msg == CM_GETDATALINK) {
     m.Result = reinterpret_cast<LRESULT>(static_cast<TDataLink*>(dataLink_.get()));
@@ -322,6 +348,6 @@ void TCustomDBCheckBoxEh::Paint() {
     canvas->DrawFocusRect(focus);
   }
   const bool pressed = !copy && ((mouseAbove_ && pressed_) || spaceDown_);
-  DrawEditButtonFace(canvas, BoxRect(), GetColor(), state, enabled, mouseAbove || focused || AlwaysShowBorder, flat_,
+  DrawEditButtonFace(canvas, BoxRect(), GetColor(), state, enabled, mouseAbove || focused || alwaysShowBorder_, flat_,
                      pressed ? 1 : 0, bfkCheckBox);
 }

@@ -40,7 +40,8 @@ class TCustomDBCheckBoxEh : public TCustomControl {
   void SetValueChecked(const AnsiString& value);
   AnsiString GetValueUnchecked() const { return valueUnchecked_; }
   void SetValueUnchecked(const AnsiString& value);
-  bool AlwaysShowBorder = false;
+  bool GetAlwaysShowBorder() const { return alwaysShowBorder_; }
+  void SetAlwaysShowBorder(bool value);
   TUpdateDataEventEh OnUpdateData;
 
   // The state the field (or the own value) stands for.
@@ -62,6 +63,8 @@ class TCustomDBCheckBoxEh : public TCustomControl {
   void KeyUp(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void CMExit(TMessage& m) override;
+  void WMSetFocus(TMessage& m) override;
+  void WMKillFocus(TMessage& m) override;
   void CMMouseEnter(TMessage& m) override;
   void CMMouseLeave(TMessage& m) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
@@ -73,12 +76,14 @@ class TCustomDBCheckBoxEh : public TCustomControl {
  private:
   // The field's (or own value's) state, with nothing left for Escape to undo.
   void Reload();
-  // The box sits right of the caption.
+  // The box sits right of the caption. The platform has no data-aware right-to-left rule
+  // that weighs the field's own alignment, so the control's reading order decides alone.
   bool BoxOnTheRight() const { return (alignment_ == taLeftJustify) != UseRightToLeftAlignment(); }
 
   std::unique_ptr<TFieldDataLinkEh> dataLink_;
   TCheckBoxState state_ = cbUnchecked;
   bool allowGrayed_ = false;
+  bool alwaysShowBorder_ = false;  // the box looks hot also without the pointer or the focus
   bool flat_ = false;
   TAlignment alignment_ = taRightJustify;  // caption right of the box
   AnsiString valueChecked_ = "True";

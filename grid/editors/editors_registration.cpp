@@ -153,7 +153,7 @@ void RegisterGridEditorsClasses() {
       .Property("ReadOnly", &TDBCheckBoxEh::GetReadOnly, &TDBCheckBoxEh::SetReadOnly, false)
       .Property("AllowGrayed", &TDBCheckBoxEh::GetAllowGrayed, &TDBCheckBoxEh::SetAllowGrayed, false)
       .Enum("Alignment", &TDBCheckBoxEh::GetAlignment, &TDBCheckBoxEh::SetAlignment, AlignmentNames(), taRightJustify)
-      .Field("AlwaysShowBorder", &TDBCheckBoxEh::AlwaysShowBorder, false)
+      .Property("AlwaysShowBorder", &TDBCheckBoxEh::GetAlwaysShowBorder, &TDBCheckBoxEh::SetAlwaysShowBorder, false)
       .Enum("State", &TDBCheckBoxEh::GetState, &TDBCheckBoxEh::SetState, CheckBoxStateNames(), cbUnchecked)
       .Stored([](TDBCheckBoxEh* b) { return b->DataLink()->DataIndependent(); })
       .Property("Flat", &TDBCheckBoxEh::GetFlat, &TDBCheckBoxEh::SetFlat, false)

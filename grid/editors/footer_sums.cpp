@@ -75,7 +75,8 @@ TDBSumListProducer::TDBSumListProducer(TComponent* owner)
     : owner_(owner), sums_(std::make_unique<TDBSumCollection>(this)) {}
 
 TDBSumListProducer::~TDBSumListProducer() {
-  // Out of the data set's handlers before the members go.
+  // Out of the data set's handlers before the members go, also while the owner loads or is
+  // designed: handlers left behind would call into a freed producer at the next event.
   if (eventsHooked_) RestoreDataSetEvents();
   active_ = false;
 }
@@ -454,7 +455,8 @@ void TDBSumListProducer::GoToRecordNumber(Integer value) {
     if (dataSet_ != nullptr) dataSet_->SetRecNo(value);
     return;
   }
-  if (value >= 1 && value <= bookmarks_.Count()) dataSet_->SetBookmarkStr(bookmarks_.Bookmarks(value - 1));
+  // A number outside 1 .. the count raises the list's index error; the record stays.
+  dataSet_->SetBookmarkStr(bookmarks_.Bookmarks(value - 1));
 }
 
 Integer TDBSumListProducer::TotalRecordCount() {

@@ -15,10 +15,12 @@ class ListOf : public TBMListEh {
  public:
   explicit ListOf(TDataSet* d) : data_(d) {}
   Integer listChanges = 0;
+  Integer invalidations = 0;
 
  protected:
   TDataSet* GetDataSet() override { return data_; }
   void ListChanged() override { ++listChanges; }
+  void Invalidate() override { ++invalidations; }
 
  private:
   TDataSet* data_;
@@ -78,6 +80,42 @@ TEST_F(DataListsTest, DeleteRecordsRemovesTheListedRecordsAndAClosedLinkRefuses)
   list.DeleteRecords();
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(data.GetRecordCount(), 3);
+}
+
+// Selecting a row only changes the list: repainting that row is the descendant's business,
+// so a selection does not repaint the whole of what the list belongs to.
+TEST_F(DataListsTest, SelectingARowChangesTheListWithoutInvalidating) {
+  ListOf list(&data);
+  list.LinkIsActive = true;
+  data.First();
+  list.SelectCurrentRow(true);
+  list.SelectCurrentRow(false);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.invalidations, 0);
+  list.SelectCurrentRow(true);
+  list.ClearBookmarks();  // clearing does invalidate
+  EXPECT_EQ(list.invalidations, 1);
+}
+
+// A refused deletion stops the walk: the records deleted so far are off the list, the rest
+// stay listed, the controls are enabled again and the list is not reported as changed as a
+// whole (its own change notices already told of each removal).
+TEST_F(DataListsTest, ARefusedDeletionStopsTheWalkAndLeavesTheRestListed) {
+  ListOf list(&data);
+  list.LinkIsActive = true;
+  for (Integer id : {1, 3, 5}) {
+    data.SetRecNo(id);
+    list.SelectCurrentRow(true);
+  }
+  Integer deletions = 0;
+  data.BeforeDelete = [&](TDataSet*) {
+    if (++deletions == 2) throw Exception("refused");
+  };
+  EXPECT_THROW(list.DeleteRecords(), Exception);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(data.GetRecordCount(), 4);
+  EXPECT_FALSE(data.ControlsDisabled());
+  EXPECT_EQ(list.listChanges, 0);
 }
 
 TEST_F(DataListsTest, SortBookmarksOrdersByTheCallersComparison) {

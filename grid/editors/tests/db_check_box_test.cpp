@@ -3,6 +3,8 @@
 #include "grid/editors/db_check_box.h"
 
 #include <cctype>
+#include <functional>
+#include <string>
 
 #include "grid/editors/db_edit.h"
 
@@ -14,6 +16,7 @@
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/gdi/sys_colors.h"
 #include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/ime.h"
 
 namespace {
 
@@ -66,6 +69,29 @@ TEST_F(DBCheckBoxTest, ValueListsMapTextsAndATrailingSemicolonTakesTheEmptyText)
   EXPECT_EQ(data->FieldByName("S")->GetAsString(), "Yes");
   box->SetChecked(false);
   EXPECT_EQ(data->FieldByName("S")->GetAsString(), "No");
+}
+
+// Every ";"-separated name counts, an empty one too (between two ";" or blank after the
+// last): the empty text then matches it.
+TEST_F(DBCheckBoxTest, AnEmptyNameInAValueListTakesTheEmptyText) {
+  box->SetDataSource(source.get());
+  box->SetDataField("S");
+  data->AppendRecord({Variant(""), Null()});
+  struct Case {
+    const char* unticked;
+    const char* text;
+    TCheckBoxState state;
+  } cases[] = {
+      {"No;;N", "", cbUnchecked}, {"No; ", "", cbUnchecked}, {";No", "", cbUnchecked},
+      {"No;N", "", cbGrayed},     {"", "", cbGrayed},        {" No ; N", "n", cbUnchecked},
+  };
+  for (const Case& c : cases) {
+    data->Edit();
+    data->FieldByName("S")->SetAsString(c.text);
+    data->Post();
+    box->SetValueUnchecked(c.unticked);
+    EXPECT_EQ(box->GetState(), c.state) << "'" << c.unticked << "' '" << c.text << "'";
+  }
 }
 
 TEST_F(DBCheckBoxTest, BooleanFieldsUseTheirValueUntilTheTextsChange) {
@@ -366,6 +392,88 @@ TEST_F(DBCheckBoxTest, ACopyPaintsTheFieldOfTheRowWithoutFocusAndADesignedBoxPai
   ticked->SetEnabled(true);
   EXPECT_GT(Differ(designed, disabled), 0);
   EXPECT_EQ(Differ(designed, Pixels(ticked)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the box's paintings.
+class CountedBox : public TDBCheckBoxEh {
+ public:
+  using TDBCheckBoxEh::TDBCheckBoxEh;
+  int paints = 0;
+
+ protected:
+  void Paint() override {
+    ++paints;
+    TDBCheckBoxEh::Paint();
+  }
+};
+
+// The box shows the focus, its always-shown border and the rest of its look as soon as they
+// change, without waiting for some other reason to repaint.
+TEST_F(DBCheckBoxTest, FocusAndBorderChangesRepaintTheBox) {
+  auto* counted = new CountedBox(form.get());
+  counted->SetParent(form.get());
+  counted->SetBounds(10, 40, 120, 17);
+  counted->SetCaption("Counted");
+  Application->ProcessMessages();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"focus taken", [&] { counted->SetFocus(); }},
+      {"focus lost", [&] { box->SetFocus(); }},
+      {"border always shown", [&] { counted->SetAlwaysShowBorder(true); }},
+      {"border shown when hot", [&] { counted->SetAlwaysShowBorder(false); }},
+      {"enabled", [&] { counted->SetEnabled(false); }},
+      {"caption", [&] { counted->SetCaption("Other"); }},
+  };
+  for (const Case& c : cases) {
+    Application->ProcessMessages();
+    counted->paints = 0;
+    c.change();
+    Application->ProcessMessages();
+    EXPECT_GT(counted->paints, 0) << c.what;
+  }
+  EXPECT_FALSE(counted->GetAlwaysShowBorder());
+}
+
+// A click on the box reports its events as the platform's own check box does: the press,
+// the click (with the new state), then the release.
+TEST_F(DBCheckBoxTest, AClickComesBetweenThePressAndTheReleaseAsOnThePlatformsBox) {
+  auto* plain = new TCheckBox(form.get());
+  plain->SetParent(form.get());
+  plain->SetBounds(200, 10, 100, 17);
+  std::vector<std::string> log;
+  auto hook = [&log](auto* control, const std::string& name, std::function<std::string()> state) {
+    control->OnMouseDown = [&log, name](TObject*, TMouseButton, TShiftState, Integer x, Integer y) {
+      log.push_back(name + " down " + std::to_string(x) + "," + std::to_string(y));
+    };
+    control->OnMouseUp = [&log, name](TObject*, TMouseButton, TShiftState, Integer x, Integer y) {
+      log.push_back(name + " up " + std::to_string(x) + "," + std::to_string(y));
+    };
+    control->OnClick = [&log, name, state](TObject*) { log.push_back(name + " click " + state()); };
+  };
+  hook(plain, "plain", [plain] { return std::to_string(plain->GetChecked()); });
+  hook(box, "box", [this] { return std::to_string(box->GetChecked()); });
+  for (TWinControl* control : {static_cast<TWinControl*>(plain), static_cast<TWinControl*>(box)}) {
+    control->SetFocus();
+    Application->ProcessMessages();
+    clock->now += 1000;
+    ClickAt(control, 6, 8);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"plain down 6,8", "plain click 1", "plain up 6,8", "box down 6,8",
+                                           "box click 1", "box up 6,8"}));
+}
+
+// The box takes no typed text: the input method does not compose for it.
+TEST_F(DBCheckBoxTest, TheInputMethodIsOffForTheBox) {
+  EXPECT_EQ(box->GetImeMode(), imDisable);
+  box->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(InputMethodEnabled(box->GetHandle()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/rtl/arith.h"
+#include "platform/rtl/exceptions.h"
 
 namespace {
 
@@ -152,6 +153,33 @@ TEST_F(FooterSumsTest, ASumOverAMissingFieldTotalsNothingAndLetsChangesThrough) 
   EXPECT_EQ(data.GetRecordCount(), 1);
   EXPECT_DOUBLE_EQ(Of(sum), 2);
   for (const TDBSum* s : missing) EXPECT_EQ(s->Total.Value, 0);
+}
+
+// A data set that cannot number its records: the producer keeps their bookmarks.
+class UnsequencedDataSet : public TMemoryDataSet {
+ public:
+  using TMemoryDataSet::TMemoryDataSet;
+  bool IsSequenced() const override { return false; }
+};
+
+// Record numbers from the bookmark list run from 1 to the count; a number outside them is
+// an error, and the current record stays where it was.
+TEST(FooterSumsRecordNumbers, AVirtualRecordNumberOutsideTheListIsAnError) {
+  UnsequencedDataSet data(nullptr);
+  data.FieldDefs()->Add("ID", ftInteger);
+  data.Open();
+  for (Integer id = 1; id <= 3; ++id) data.AppendRecord({Variant(id)});
+  TDBSumListProducer producer(nullptr);
+  producer.ChangeVirtualRecords(true);
+  producer.ChangeDataSet(&data);
+  ASSERT_EQ(producer.TotalRecordCount(), 3);
+  producer.GoToRecordNumber(2);
+  EXPECT_EQ(data.FieldByName("ID")->GetAsInteger(), 2);
+  EXPECT_EQ(producer.CurrentRecordNumber(), 2);
+  for (Integer number : {0, 4}) {
+    EXPECT_THROW(producer.GoToRecordNumber(number), EListError) << number;
+    EXPECT_EQ(data.FieldByName("ID")->GetAsInteger(), 2) << number;
+  }
 }
 
 }  // namespace
