@@ -367,10 +367,10 @@ void TCustomGridEh::AdjustCellCount(Integer index, Integer amount, bool rows) {
 
 void TCustomGridEh::MoveColumn(Integer from, Integer to) {
   if (from == to) return;
-  if (!colWidths_.empty()) {
-    MoveExtent(colWidths_, from, to);
-    if (!tabStops_.empty()) MoveExtent(tabStops_, from, to);
-  }
+  if (!colWidths_.empty()) MoveExtent(colWidths_, from, to);
+  // A column's Tab stop travels with it whether or not widths were ever set: left behind,
+  // it would pass to whichever column now sits at the old index.
+  if (!tabStops_.empty()) MoveExtent(tabStops_, from, to);
   currentCell_.X = ShiftIndexForMove(currentCell_.X, from, to);
   anchor_.X = ShiftIndexForMove(anchor_.X, from, to);
   // The open editor's cell travels too, or the refresh below would take the editor as moved

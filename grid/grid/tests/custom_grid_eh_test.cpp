@@ -174,6 +174,25 @@ TEST_F(CustomGridTest, MovedColumnTakesItsWidthAndTheCurrentCellAlong) {
   EXPECT_EQ(grid->GetColWidth(1), 22);
 }
 
+// The Tab stop is the column's own, stored widths or not.
+TEST_F(CustomGridTest, MovedColumnTakesItsTabStopAlong) {
+  struct Case {
+    const char* name;
+    bool widthsStored;
+  };
+  const Case cases[] = {{"default widths", false}, {"a width set", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* g = new TestGrid(form.get());
+    g->SetColCount(6);
+    if (c.widthsStored) g->SetColWidth(5, 30);
+    g->SetColTabStop(2, false);
+    g->MoveColumn(2, 4);
+    const bool stops[] = {true, true, true, true, false, true};
+    for (Integer i = 0; i < 6; ++i) EXPECT_EQ(g->IsColTabStop(i), stops[i]) << i;
+  }
+}
+
 TEST_F(CustomGridTest, RemovedCellsTakeTheirExtentAlongAndContraCellsKeepTheirs) {
   grid->SetColCount(5);
   grid->SetRowCount(5);
