@@ -265,8 +265,10 @@ void TCustomGridEh::ChangeContraSize(Integer contraCols, Integer contraRows) {
 void TCustomGridEh::ClampCurrentToCounts() {
   const TGridCoord clamped{std::min(currentCell_.X, colCount_ - 1), std::min(currentCell_.Y, rowCount_ - 1)};
   if (clamped != currentCell_) MoveCurrentCell(clamped.X, clamped.Y, true, true);
+  // An anchor left beyond the new counts moves like one the user drags: into view, with
+  // the selection repainted.
   const TGridCoord anchor{std::min(anchor_.X, colCount_ - 1), std::min(anchor_.Y, rowCount_ - 1)};
-  if (anchor != anchor_) anchor_ = anchor;
+  if (anchor != anchor_) MoveAnchorCell(anchor, true);
 }
 
 void TCustomGridEh::ChangeCounts(Integer cols, Integer rows) {
