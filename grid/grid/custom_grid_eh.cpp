@@ -13,6 +13,8 @@ const char kIndexOutOfRange[] = "Grid index out of range";
 }  // namespace
 
 TCustomGridEh::TCustomGridEh(TComponent* owner) : TCustomControl(owner) {
+  // No framed style: the platform's controls are all new-style. No border-paint flag
+  // either: the platform has none, and the window's own non-client area draws the border.
   SetControlStyle(csCaptureMouse | csOpaque | csDoubleClicks);
   SetColor(clWindow);
   SetParentColor(false);
@@ -70,6 +72,7 @@ Integer TCustomGridEh::GetRowHeight(Integer index) const {
   return defaultRowHeight_;
 }
 
+// A negative index is refused too: it would write over the array's count entry.
 void TCustomGridEh::SetColWidth(Integer index, Integer w) {
   if (colWidths_.empty()) UpdateExtents(colWidths_, GetFullColCount(), defaultColWidth_);
   if (index < 0 || index >= GetFullColCount()) RaiseGridError(kIndexOutOfRange);
@@ -82,6 +85,7 @@ void TCustomGridEh::SetColWidth(Integer index, Integer w) {
   ColWidthsChangedNotify();
 }
 
+// As SetColWidth, a negative index is refused.
 void TCustomGridEh::SetRowHeight(Integer index, Integer h) {
   if (rowHeights_.empty()) UpdateExtents(rowHeights_, GetFullRowCount(), defaultRowHeight_);
   if (index < 0 || index >= GetFullRowCount()) RaiseGridError(kIndexOutOfRange);
@@ -197,7 +201,7 @@ void TCustomGridEh::SetFixedCols(Integer n) {
   if (n < 0) RaiseGridError(kIndexOutOfRange);
   if (n >= colCount_) RaiseGridError("Fixed column count must be less than column count");
   fixedColCount_ = n;
-  frozenCols_ = std::min(frozenCols_, n);
+  frozenCols_ = std::min(frozenCols_, n);  // see SetFrozenCols
   RecalcHorzScrollRange();
   UpdateScrollRanges();
   ResetPositions();
@@ -217,7 +221,9 @@ void TCustomGridEh::SetFixedRows(Integer n) {
 }
 
 void TCustomGridEh::SetFrozenCols(Integer n) {
-  // Frozen columns are the last fixed ones: more than there are fixed columns has no band.
+  // Frozen columns are the last fixed ones. More than there are fixed columns would put the
+  // first frozen column at a negative index, and keys and clicks, which keep the current
+  // cell at or after it, would then try to make a cell outside the grid current and fail.
   n = std::clamp(n, 0, fixedColCount_);
   if (n == frozenCols_) return;
   frozenCols_ = n;
@@ -265,8 +271,10 @@ void TCustomGridEh::ChangeContraSize(Integer contraCols, Integer contraRows) {
 void TCustomGridEh::ClampCurrentToCounts() {
   const TGridCoord clamped{std::min(currentCell_.X, colCount_ - 1), std::min(currentCell_.Y, rowCount_ - 1)};
   if (clamped != currentCell_) MoveCurrentCell(clamped.X, clamped.Y, true, true);
+  // An anchor left beyond the new counts moves like one the user drags: into view, with
+  // the selection repainted.
   const TGridCoord anchor{std::min(anchor_.X, colCount_ - 1), std::min(anchor_.Y, rowCount_ - 1)};
-  if (anchor != anchor_) anchor_ = anchor;
+  if (anchor != anchor_) MoveAnchorCell(anchor, true);
 }
 
 void TCustomGridEh::ChangeCounts(Integer cols, Integer rows) {
@@ -342,6 +350,8 @@ void TCustomGridEh::AdjustCellCount(Integer index, Integer amount, bool rows) {
       axisCurrent += amount;
   }
   axisCurrent = std::clamp(axisCurrent, 0, count - 1);
+  // The anchor stays inside too: left beyond a deleted block, the selection would name
+  // cells that no longer exist.
   Integer& anchorAxis = rows ? anchor_.Y : anchor_.X;
   anchorAxis = std::clamp(anchorAxis, 0, count - 1);
   if (HandleAllocated()) {
@@ -367,10 +377,10 @@ void TCustomGridEh::AdjustCellCount(Integer index, Integer amount, bool rows) {
 
 void TCustomGridEh::MoveColumn(Integer from, Integer to) {
   if (from == to) return;
-  if (!colWidths_.empty()) {
-    MoveExtent(colWidths_, from, to);
-    if (!tabStops_.empty()) MoveExtent(tabStops_, from, to);
-  }
+  if (!colWidths_.empty()) MoveExtent(colWidths_, from, to);
+  // A column's Tab stop travels with it whether or not widths were ever set: left behind,
+  // it would pass to whichever column now sits at the old index.
+  if (!tabStops_.empty()) MoveExtent(tabStops_, from, to);
   currentCell_.X = ShiftIndexForMove(currentCell_.X, from, to);
   anchor_.X = ShiftIndexForMove(anchor_.X, from, to);
   // The open editor's cell travels too, or the refresh below would take the editor as moved

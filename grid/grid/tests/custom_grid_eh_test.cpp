@@ -74,6 +74,23 @@ TEST_F(CustomGridTest, CountChangesAndRefusals) {
   EXPECT_EQ(grid->GetContraColCount(), 0);
 }
 
+// Fewer rows cut a selection that reached past them: its far corner comes to the new last
+// row and into view, the current cell staying where it is.
+TEST_F(CustomGridTest, AnchorBeyondTheNewCountMovesIntoView) {
+  grid->SetRowCount(40);
+  ShowForm();
+  grid->MoveCurrentCell(1, 1, true, true);
+  grid->MoveAnchorCell(TGridCoord{3, 35}, true);
+  grid->SetTopRow(1);
+  grid->SetRowCount(20);
+  EXPECT_EQ(grid->GetCurrentCell(), (TGridCoord{1, 1}));
+  EXPECT_EQ(grid->GetAnchor(), (TGridCoord{3, 19}));
+  TRect r;
+  grid->GetCellRect(3, 19, r);
+  EXPECT_LT(r.top, r.bottom) << "row 19 is shown; top row " << grid->GetTopRow();
+  EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 1, 3, 19}));
+}
+
 TEST_F(CustomGridTest, InsertedCellsTakeTheDefaultAndLaterOnesKeepTheirWidths) {
   grid->SetContraColCount(1);
   grid->SetColWidth(3, 40);
@@ -172,6 +189,25 @@ TEST_F(CustomGridTest, MovedColumnTakesItsWidthAndTheCurrentCellAlong) {
   grid->MoveColumn(4, 1);
   EXPECT_EQ(grid->GetCol(), 1);
   EXPECT_EQ(grid->GetColWidth(1), 22);
+}
+
+// The Tab stop is the column's own, stored widths or not.
+TEST_F(CustomGridTest, MovedColumnTakesItsTabStopAlong) {
+  struct Case {
+    const char* name;
+    bool widthsStored;
+  };
+  const Case cases[] = {{"default widths", false}, {"a width set", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* g = new TestGrid(form.get());
+    g->SetColCount(6);
+    if (c.widthsStored) g->SetColWidth(5, 30);
+    g->SetColTabStop(2, false);
+    g->MoveColumn(2, 4);
+    const bool stops[] = {true, true, true, true, false, true};
+    for (Integer i = 0; i < 6; ++i) EXPECT_EQ(g->IsColTabStop(i), stops[i]) << i;
+  }
 }
 
 TEST_F(CustomGridTest, RemovedCellsTakeTheirExtentAlongAndContraCellsKeepTheirs) {
