@@ -159,6 +159,14 @@ void TPopupListboxEh::CreateParams(TCreateParams& params) {
   params.WindowClass.style |= CS_SAVEBITS;
 }
 
+void TPopupListboxEh::CreateWnd() {
+  TCustomListBox::CreateWnd();
+  // The list never takes the focus, yet it draws its current row as a focused list does:
+  // only the list's own window procedure hears of a focus, the form and the owner do not.
+  TMessage m{WM_SETFOCUS, 0, 0, 0};
+  DefaultHandler(m);
+}
+
 Integer TPopupListboxEh::RowHeight() {
   const Integer h = GetItemHeight();
   return h > 0 ? h : std::max(GetCanvas()->TextHeight("0"), 1);

@@ -80,6 +80,7 @@ class TPopupListboxEh : public TCustomListBox {
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
   void KeyPress(char& key) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   // One row a turn, unless the control's own wheel handling took it.

@@ -617,9 +617,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer TitleWidthOf(TColumnEh* column);
   // Gives every node under node its level height; returns the height of node's band.
   Integer MeasureTitleTree(THeadTreeNode* node);
-  // Paints the group levels above a multi-title leaf, clipped to the cell.
+  // Paints the group levels above a multi-title leaf, clipped to the cell; fixed3D: the
+  // cell is a fixed one of a grid with raised fixed cells.
   void PaintTitleGroups(THeadTreeNode* leaf, Integer col, const TRect& cell, const TRect& leafArea, TColor color,
-                        bool highlighted, bool is3D, bool themed);
+                        bool highlighted, bool is3D, bool themed, bool fixed3D);
   Integer DataWidthOf(TColumnEh* column);
   Integer ComputeIndicatorWidth() const;
   // The font record numbers are written and measured in: the grid's, one point smaller.

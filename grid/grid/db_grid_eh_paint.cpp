@@ -284,14 +284,15 @@ void TCustomDBGridEh::PaintTitleCell(Integer col, Integer row, Integer areaCol, 
   if (leaf != nullptr) {
     TColor groupColor = GetFixedColor();
     if (highlighted) groupColor = background;
-    PaintTitleGroups(leaf, col, rect, leafArea, groupColor, highlighted, is3D, themed);
+    PaintTitleGroups(leaf, col, rect, leafArea, groupColor, highlighted, is3D, themed,
+                     (state & gdFixed) && (optionsEh_ & dghFixed3D));
   }
   // No form designer runs here: no design-time hook is ever registered, so a title never
   // carries the designer's selection corners.
 }
 
 void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, Integer col, const TRect& cell, const TRect& leafArea,
-                                       TColor color, bool highlighted, bool is3D, bool themed) {
+                                       TColor color, bool highlighted, bool is3D, bool themed, bool fixed3D) {
   TCanvas* canvas = GetCanvas();
   canvas->SetFont(titleFont_.get());
   const bool flatThemes = GetFlat() && ThemesActive();
@@ -317,6 +318,9 @@ void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, Integer col, const T
     // across the whole group.
     TRect slice{cell.left, area.top, cell.right, area.bottom};
     if (!endsHere && !frozenEdge) slice.right += 1;
+    // Raised fixed cells keep a pixel free above and below their frame, as the titles
+    // under the group do inside theirs.
+    if (fixed3D) InflateRect(&slice, 0, -1);
     TRect back = slice;
     if (themed) {
       InflateRect(&back, 1, 1);
@@ -348,11 +352,10 @@ void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, Integer col, const T
     IntersectClipRect(dc, slice.left, slice.top, slice.right, slice.bottom);
     DrawCellText(canvas, area, false, 2, dy, group->Text, taCenter, tlCenter, true, endEllipsis, 0, 0);
     RestoreDC(dc, saved);
-    if (is3D && !themed) {
-      TRect frame = back;
-      if (!GetFlat()) InflateRect(&frame, 1, 1);
-      PaintCellFrame(frame, endsHere && !GetFlat(), startsHere, highlighted, false);
-    }
+    // The frame goes round the slice, in a flat grid too: the background rectangle is what
+    // lies inside it (a flat frame has only its left and top sides). So the group's top
+    // side runs on one line through all the cells the group covers.
+    if (is3D && !themed) PaintCellFrame(slice, endsHere && !GetFlat(), startsHere, highlighted, false);
     if ((options_ & dgRowLines) && !themed) {
       canvas->GetPen()->SetColor(GetGridLineColors()->GetFixedLineColor());
       canvas->MoveTo(slice.left, area.bottom);

@@ -853,7 +853,17 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
       break;
     }
     case WM_MOUSEWHEEL:
+      // The wheel reaches a drop-down only through the editor, which keeps the focus: an
+      // open list box scrolls; no other list moves the grid.
+      if (listShown_ && shownList_ == pickList_ && pickList_ != nullptr) {
+        SendMessage(pickList_->GetHandle(), WM_MOUSEWHEEL, message.WParam, message.LParam);
+        return;
+      }
       if (listShown_) return;
+      if (MRUDroppedDown()) {
+        SendMessage(mruListBox_->GetHandle(), WM_MOUSEWHEEL, message.WParam, message.LParam);
+        return;
+      }
       break;
     case WM_SETCURSOR: {
       // The edit's cursor belongs over its text; over the image beside it stands the arrow.

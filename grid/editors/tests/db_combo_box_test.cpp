@@ -671,7 +671,7 @@ TEST_F(DBComboTest, OnlyCtrlHomeAndCtrlEndMoveTheOpenList) {
 namespace {
 
 // A row chosen with the mouse, by a click or by a press on the button dragged into the
-// list, leaves the focus in the box, although the list took it.
+// list, leaves the focus in the box.
 TEST_F(DBComboTest, ChoosingARowWithTheMouseKeepsTheFocusInTheBox) {
   SetLines(combo->GetItems(), {"one", "two", "three"});
   Focus(combo);
@@ -696,6 +696,63 @@ TEST_F(DBComboTest, ChoosingARowWithTheMouseKeepsTheFocusInTheBox) {
     EXPECT_EQ(combo->GetItemIndex(), row);
     EXPECT_TRUE(combo->Focused());
     EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// The open list takes no focus: a press on a row, the wheel over the list and the keys leave
+// it in the box, which never loses it, and the chosen row arrives. The row under the press
+// keeps the look of the list's current row.
+TEST_F(DBComboTest, TheOpenListNeverTakesTheFocus) {
+  SetLines(combo->GetItems(), {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"});
+  combo->DropDownBox()->Rows = 4;
+  Focus(combo);
+  TPopupListboxEh* list = combo->DropDownList();
+  TOwnerDrawState drawnState = 0;
+  Integer drawnRow = -1;
+  list->OnDrawItem = [&](TWinControl*, Integer index, TRect, TOwnerDrawState state) {
+    if (index == drawnRow) drawnState = state;
+  };
+  enum Way { kClick, kWheelThenClick, kKeys };
+  struct Case {
+    Way way;
+    const char* name;
+    Integer chosen;
+  };
+  for (const Case& c : {Case{kClick, "click", 2}, Case{kWheelThenClick, "wheel, then click", 3},
+                        Case{kKeys, "keys", 2}}) {
+    SCOPED_TRACE(c.name);
+    combo->SetItemIndex(0);
+    uitest::FocusLossCounter losses(combo);
+    AltKey(VK_DOWN);
+    ASSERT_TRUE(combo->ListVisible());
+    const Integer h = list->GetItemHeight();
+    if (c.way == kKeys) {
+      Key(VK_DOWN);
+      Key(VK_DOWN);
+      EXPECT_EQ(GetFocus(), combo->GetHandle());
+      Key(VK_RETURN);
+    } else {
+      if (c.way == kWheelThenClick) {
+        InputMouseWheel(-120, At(list, 5, h / 2));
+        Application->ProcessMessages();
+        EXPECT_EQ(list->GetTopIndex(), 1);
+        EXPECT_EQ(GetFocus(), combo->GetHandle()) << "after the wheel";
+      }
+      const Integer y = h * (c.chosen - list->GetTopIndex()) + h / 2;
+      drawnRow = c.chosen;
+      drawnState = 0;
+      Press(list, 5, y);
+      EXPECT_EQ(GetFocus(), combo->GetHandle()) << "while the button is down";
+      EXPECT_FALSE(list->Focused());
+      list->Repaint();
+      EXPECT_TRUE(drawnState & odSelected);
+      EXPECT_TRUE(drawnState & odFocused) << "the pressed row looks as the current row of a list";
+      Release(list, 5, y);
+    }
+    EXPECT_FALSE(combo->ListVisible());
+    EXPECT_EQ(combo->GetItemIndex(), c.chosen);
+    EXPECT_EQ(GetFocus(), combo->GetHandle());
+    EXPECT_EQ(losses.Count(), 0);
   }
 }
 

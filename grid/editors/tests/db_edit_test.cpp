@@ -688,8 +688,55 @@ TEST_F(DBEditTest, ADesignersMaxLengthIsNeitherTakenFromTheFieldNorLetGo) {
   }
 }
 
-// A click on a recent text takes it and leaves the focus in the edit, although the press
-// gave it to the list.
+// The open recent texts take no focus: a press on a row, the wheel over them and the keys
+// leave it in the edit, which never loses it, and the chosen text arrives.
+TEST_F(DBEditTest, TheRecentTextsNeverTakeTheFocus) {
+  edit->MRUList()->SetActive(true);
+  edit->MRUList()->Rows = 4;
+  for (const char* s : {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9"})
+    edit->MRUList()->AddOrPromote(s);
+  enum Way { kClick, kWheelThenClick, kKeys };
+  struct Case {
+    Way way;
+    const char* name;
+    Integer chosen;
+  };
+  for (const Case& c : {Case{kClick, "click", 2}, Case{kWheelThenClick, "wheel, then click", 3},
+                        Case{kKeys, "keys", 1}}) {
+    SCOPED_TRACE(c.name);
+    edit->SetText("");
+    Focus(edit);
+    uitest::FocusLossCounter losses(edit);
+    Type(u"a");
+    ASSERT_TRUE(edit->MRUList()->DroppedDown);
+    TMRUListboxEh* list = edit->MRUListBox();
+    const Integer h = list->GetItemHeight();
+    if (c.way == kKeys) {
+      Key(VK_DOWN);
+      Key(VK_DOWN);
+      EXPECT_EQ(GetFocus(), edit->GetHandle());
+      Key(VK_RETURN);
+    } else {
+      if (c.way == kWheelThenClick) {
+        InputMouseWheel(-120, At(list, 5, h / 2));
+        Application->ProcessMessages();
+        EXPECT_EQ(list->GetTopIndex(), 1);
+        EXPECT_EQ(GetFocus(), edit->GetHandle()) << "after the wheel";
+      }
+      const Integer y = h * (c.chosen - list->GetTopIndex()) + h / 2;
+      Press(list, 5, y);
+      EXPECT_EQ(GetFocus(), edit->GetHandle()) << "while the button is down";
+      EXPECT_TRUE(edit->MRUList()->DroppedDown);
+      Release(list, 5, y);
+    }
+    EXPECT_FALSE(edit->MRUList()->DroppedDown);
+    EXPECT_EQ(edit->GetText(), "a" + std::to_string(c.chosen));
+    EXPECT_EQ(GetFocus(), edit->GetHandle());
+    EXPECT_EQ(losses.Count(), 0);
+  }
+}
+
+// A click on a recent text takes it and leaves the focus in the edit.
 TEST_F(DBEditTest, AClickOnARecentTextTakesItAndKeepsTheFocus) {
   edit->MRUList()->SetActive(true);
   for (const char* s : {"apple", "apricot"}) edit->MRUList()->AddOrPromote(s);

@@ -63,13 +63,14 @@ TEST_F(PopupListTest, DisplayItemsAreShownAndSearchedWithoutBeingCopied) {
   clock->now += kIncrementalSearchPause + 1;
   Char('e');  // "elder" is past the count
   EXPECT_EQ(list->GetItemIndex(), 2);
-  // Drawn from the outside texts: the selected row shows ink on its highlight.
+  // Drawn from the outside texts: the selected row shows ink on its highlight (inside the
+  // focus rectangle the current row wears).
   ShowWindow(list->GetHandle(), SW_SHOWNOACTIVATE);
   auto rowInk = [&](Integer row) {
     list->Repaint();
     const TRect r = list->ItemRect(row);
     int ink = 0;
-    for (int y = r.top; y < r.bottom; ++y)
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
       for (int x = r.left + 1; x < r.right - 1; ++x) ink += PixelOf(list->GetHandle(), x, y) != ColorToRGB(clHighlight);
     return ink;
   };

@@ -16,6 +16,7 @@
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "grid/editors/db_check_box.h"
 #include "grid/editors/db_combo_box.h"
+#include "grid/editors/popup_list_box.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/forms.h"
@@ -319,6 +320,29 @@ TEST_F(GridFindTest, CtrlEndAndCtrlHomeWithReturnInTheOpenColumnListPickTheLastA
     EXPECT_EQ(DBGridEhFindDlg()->FindColumns().Count(), c.columns);
     EXPECT_EQ(Id(), 2) << "Return picked the item and did not search";
   }
+}
+
+// A click on a row of the open column list picks it and leaves the focus in the box.
+TEST_F(GridFindTest, AClickInTheOpenColumnListKeepsTheFocusInTheBox) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghDialogFind);
+  StartAt(2, "Name");
+  CtrlKey('F');
+  ASSERT_NE(DBGridEhFindDlg(), nullptr);
+  Key(VK_TAB);
+  TDBComboBoxEh* findIn = Box("cbFindIn");
+  ASSERT_TRUE(findIn->Focused());
+  uitest::FocusLossCounter losses(findIn);
+  Key(VK_DOWN, MOD_ALT_KEY);
+  ASSERT_TRUE(findIn->ListVisible());
+  TPopupListboxEh* list = findIn->DropDownList();
+  const Integer y = list->GetItemHeight() / 2;
+  Press(list, 5, y);
+  EXPECT_EQ(GetFocus(), findIn->GetHandle()) << "while the button is down";
+  Release(list, 5, y);
+  EXPECT_FALSE(findIn->ListVisible());
+  EXPECT_EQ(findIn->GetText(), "编号");
+  EXPECT_EQ(GetFocus(), findIn->GetHandle());
+  EXPECT_EQ(losses.Count(), 0);
 }
 
 TEST_F(GridFindTest, TheModalDialogClosesWithCancelOnEscape) {

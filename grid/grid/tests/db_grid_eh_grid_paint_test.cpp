@@ -409,6 +409,42 @@ TEST_F(GridPaintTest, TitleGroupsKeepTheLinesOfTheTitles) {
   EXPECT_EQ(At(frozen.right, groupY), line) << "the frozen separator through the group";
 }
 
+// A group of raised titles keeps a pixel free above and below its frame, as the titles under
+// it do inside theirs, and its top side runs on one line through every cell it covers, in a
+// flat grid too.
+TEST_F(GridPaintTest, RaisedTitleGroupsSitOnePixelInsideTheirRow) {
+  SetThemesEnabled(false);
+  grid->GetColumns()->Clear();
+  for (const char* caption : {"C", "G|A", "G|B", "D"}) {
+    TColumnEh* column = grid->GetColumns()->Add();
+    column->SetFieldName("Name");
+    column->GetTitle()->SetCaption(caption);
+    column->SetWidth(40);
+  }
+  grid->SetUseMultiTitle(true);
+  const COLORREF light = ColorToRGB(clBtnHighlight);
+  const COLORREF shadow = ColorToRGB(clBtnShadow);
+  for (bool flat : {false, true}) {
+    SCOPED_TRACE(flat ? "flat" : "raised");
+    grid->SetFlat(flat);
+    Application->ProcessMessages();
+    const TRect a = Cell(2, 0);  // where the group starts
+    const TRect b = Cell(3, 0);  // where it goes on and ends
+    const Integer leafTop = a.bottom - grid->LeafOf(1)->Height + 1;
+    EXPECT_NE(At(a.left + 5, leafTop), light);
+    EXPECT_EQ(At(a.left + 5, leafTop + 1), light) << "the title's top side, a pixel below its line";
+    for (Integer x : {a.left + 5, b.left + 5}) {
+      EXPECT_NE(At(x, a.top), light) << "at " << x;
+      EXPECT_EQ(At(x, a.top + 1), light) << "the group's top side, at " << x;
+    }
+    if (!flat) {
+      // The line under the group lies right above the title (leafTop - 1).
+      EXPECT_EQ(At(a.left + 5, leafTop - 3), shadow) << "the group's bottom side";
+      EXPECT_NE(At(a.left + 5, leafTop - 2), shadow);
+    }
+  }
+}
+
 // A group's caption too wide for the group is cut short with an ellipsis when its titles
 // ask for one; otherwise it runs on to both ends of the group.
 TEST_F(GridPaintTest, TitleGroupCaptionTakesItsTitlesEndEllipsis) {

@@ -262,6 +262,81 @@ TEST_F(GridEditorTest, PickListByMouse) {
   EXPECT_EQ(data->FieldByName("Name")->GetAsString(), "Banana");
 }
 
+// The pick list and the recently used texts take no focus: a press on a row, the wheel over
+// the list and the keys leave it in the editor, which never loses it, and the chosen text
+// arrives.
+TEST_F(GridEditorTest, TheDropDownListsNeverTakeTheFocus) {
+  for (const char* pick : {"Cherry", "Date", "Fig", "Grape", "Kiwi"}) Col(0)->GetPickList()->Add(pick);
+  Col(0)->DropDownRows = 4;
+  TMRUListEh* mru = Col(0)->GetMRUList();
+  mru->Rows = 4;
+  for (const char* text : {"Ber0", "Ber1", "Ber2", "Ber3", "Ber4", "Ber5", "Ber6"}) mru->GetItems()->Add(text);
+  enum Way { kClick, kWheelThenClick, kKeys };
+  struct Case {
+    bool recent;  // the recently used texts, else the pick list
+    Way way;
+    const char* name;
+    const char* chosen;
+    Integer row;  // the chosen text's row
+  };
+  const Case cases[] = {
+      {false, kClick, "pick list, click", "Banana", 2},
+      {false, kWheelThenClick, "pick list, wheel, then click", "Cherry", 3},
+      {false, kKeys, "pick list, keys", "Banana", 2},
+      {true, kClick, "recent texts, click", "Ber2", 2},
+      {true, kWheelThenClick, "recent texts, wheel, then click", "Ber3", 3},
+      {true, kKeys, "recent texts, keys", "Ber1", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mru->SetActive(c.recent);
+    TDBGridInplaceEdit* editor = Edit(0);
+    ASSERT_NE(editor, nullptr);
+    {
+      uitest::FocusLossCounter losses(editor);
+      TPopupListboxEh* list = nullptr;
+      if (c.recent) {
+        editor->SelectAll();
+        InputText(u"Ber");
+        Application->ProcessMessages();
+        ASSERT_TRUE(editor->MRUDroppedDown());
+        list = editor->MRUListBox();
+      } else {
+        AltKey(VK_DOWN);
+        ASSERT_TRUE(editor->ListShown());
+        list = editor->PickList();
+      }
+      const Integer h = list->GetItemHeight();
+      if (c.way == kKeys) {
+        Key(VK_DOWN);
+        Key(VK_DOWN);
+        EXPECT_EQ(GetFocus(), editor->GetHandle());
+        EXPECT_EQ(losses.Count(), 0);
+        // Enter on the pick list goes on to the grid, which ends the editing.
+        Key(VK_RETURN);
+      } else {
+        if (c.way == kWheelThenClick) {
+          InputMouseWheel(-120, At(list, 5, h / 2));
+          Application->ProcessMessages();
+          EXPECT_EQ(list->GetTopIndex(), 1);
+          EXPECT_EQ(GetFocus(), editor->GetHandle()) << "after the wheel";
+        }
+        const Integer y = h * (c.row - list->GetTopIndex()) + h / 2;
+        Press(list, 5, y);
+        EXPECT_EQ(GetFocus(), editor->GetHandle()) << "while the button is down";
+        Release(list, 5, y);
+        EXPECT_EQ(GetFocus(), editor->GetHandle());
+        EXPECT_EQ(losses.Count(), 0);
+      }
+      EXPECT_FALSE(editor->ListShown());
+      EXPECT_FALSE(editor->MRUDroppedDown());
+      EXPECT_EQ(editor->GetText(), c.chosen);
+    }
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+  }
+}
+
 TEST_F(GridEditorTest, EscapeRestoresTheTextTheListFound) {
   TDBGridInplaceEdit* editor = Edit(0);
   AltKey(VK_DOWN);

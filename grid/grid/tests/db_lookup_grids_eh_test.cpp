@@ -433,7 +433,13 @@ TEST_F(LookupColumnTest, TheDropDownGridPicksAValueByKeysAndByMouse) {
     MoveTo(list, 30, y);
     return KeyOf(list);
   }();
-  ClickAt(list, 30, y);
+  {
+    uitest::FocusLossCounter losses(editor);
+    Press(list, 30, y);
+    EXPECT_EQ(GetFocus(), editor->GetHandle()) << "while the button is down";
+    Release(list, 30, y);
+    EXPECT_EQ(losses.Count(), 0);
+  }
   EXPECT_FALSE(editor->ListShown());
   EXPECT_EQ(grid->EditorKeyValue().AsInteger(), firstKey);
   EXPECT_EQ(editor->GetText(), kFruits[firstKey - 1]);

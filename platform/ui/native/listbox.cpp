@@ -133,6 +133,11 @@ bool IsExtended(const ListBox& lb) { return (Style(lb) & LBS_EXTENDEDSEL) != 0; 
 bool IsOwnerDraw(const ListBox& lb) { return (Style(lb) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 bool IsVariable(const ListBox& lb) { return (Style(lb) & LBS_OWNERDRAWVARIABLE) != 0; }
 bool HasStrings(const ListBox& lb) { return !IsOwnerDraw(lb) || (Style(lb) & LBS_HASSTRINGS) != 0; }
+// A list in a window that is never activated (a drop-down) works for the control that
+// dropped it: a press there selects but leaves the focus with that control.
+bool WorksForAnother(const ListBox& lb) {
+  return (static_cast<DWORD>(GetWindowLongPtr(lb.hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) != 0;
+}
 int Count(const ListBox& lb) { return static_cast<int>(lb.items.size()); }
 bool Valid(const ListBox& lb, int i) { return i >= 0 && i < Count(lb); }
 
@@ -711,7 +716,7 @@ void ButtonDown(ListBox& lb, LPARAM lp, WPARAM keys) {
     // The list of a simple combo box leaves the focus with the combo box (its edit).
     HWND focus = GetFocus();
     if (focus != lb.combo.combo && GetParent(focus) != lb.combo.combo) SetFocus(lb.combo.combo);
-  } else if (GetFocus() != lb.hwnd) {
+  } else if (GetFocus() != lb.hwnd && !WorksForAnother(lb)) {
     SetFocus(lb.hwnd);
   }
   if (!IsWindow(lb.hwnd)) return;

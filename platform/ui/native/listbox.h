@@ -4,6 +4,9 @@
 // classic packing. User actions are reported to the parent as WM_COMMAND with LBN_* codes
 // (LBN_SELCHANGE, LBN_DBLCLK and LBN_SELCANCEL only with LBS_NOTIFY).
 //
+// A press takes the keyboard focus to the list, except in a list with WS_EX_NOACTIVATE (a
+// drop-down working for another control): it selects and leaves the focus where it is.
+//
 // Owner-draw: LBS_OWNERDRAWFIXED asks WM_MEASUREITEM once at creation for the height of
 // every item, LBS_OWNERDRAWVARIABLE once per inserted item; each visible item is drawn by
 // WM_DRAWITEM. Without LBS_HASSTRINGS an owner-draw list keeps the lParam of LB_ADDSTRING

@@ -2,6 +2,7 @@
 // that click, type and read pixels through real input messages.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/ui/controls/application.h"
@@ -77,6 +78,26 @@ class StdControlTest : public UiTest {
   }
 
   std::unique_ptr<TForm> form;
+};
+
+// Counts the times a control loses the keyboard focus while the counter lives.
+class FocusLossCounter {
+ public:
+  explicit FocusLossCounter(TWinControl* control) : control_(control), previous_(control->WindowProc) {
+    control_->WindowProc = [this](TMessage& m) {
+      if (m.Msg == WM_KILLFOCUS) ++count_;
+      previous_(m);
+    };
+  }
+  ~FocusLossCounter() { control_->WindowProc = previous_; }
+  FocusLossCounter(const FocusLossCounter&) = delete;
+  FocusLossCounter& operator=(const FocusLossCounter&) = delete;
+  int Count() const { return count_; }
+
+ private:
+  TWinControl* control_;
+  std::function<void(TMessage&)> previous_;
+  int count_ = 0;
 };
 
 }  // namespace uitest
