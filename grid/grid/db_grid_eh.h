@@ -404,6 +404,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer MouseState() const { return mouseState_; }
   // Whether a mouse mode is set or (x, y) lies in a frozen column's sizing zone.
   bool IsOverFrozenSizing(Integer x, Integer y);
+  // Whether the grid shows the default (generated, not stored) columns of an open data set.
+  bool ShowsDefaultColumnsOfActiveData() const;
   // IInplaceEditHolderEh, for the filter editor.
   bool EditorMayModify(TWinControl* control) override;
   void GetLastMouseDown(TPoint& screenPos, LONG& messageTime) override;

@@ -244,6 +244,7 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord, TMouseButton, TShiftSt
       indicatorTitleHeld_ = true;
       mouseState_ = 5;
     } else {
+      // No held button would ever let a pressed title up again.
       indicatorTitlePressed_ = false;
       InvalidateCell(0, 0);
     }

@@ -128,14 +128,29 @@ bool TCustomDBGridEh::DispatchInputMessage(TMessage& m) {
       FlushButtonsBitmapCache();
       return true;
     case WM_IME_STARTCOMPOSITION:
-      // The composition goes into the cell editor.
+      // The composition goes into the cell editor; while a filter cell is typed into it
+      // belongs there, and opening the cell editor would take it away.
       TCustomGridEh::Dispatch(m);
       if (!filterEditMode_) SetEditorMode(true);
       return true;
     case CM_DESIGNHITTEST: {
+      if (!(ComponentState() & csDesigning)) return false;
       const TPoint p = PointFromLParam(m.LParam);
-      if (!(ComponentState() & csDesigning) || !IsOverFrozenSizing(p.x, p.y)) return false;
-      m.Result = 1;
+      m.Result = 0;
+      // Default columns of an open data set are made anew from its fields: sizing them
+      // would be lost, so the designer keeps the mouse.
+      if (ShowsDefaultColumnsOfActiveData()) return true;
+      if (IsOverFrozenSizing(p.x, p.y) || IsSizingPointAt(p.x, p.y)) {
+        m.Result = 1;
+      } else if (rowPanel_ && columns_->IsPersistent()) {
+        // The panel's columns are sized and moved inside its title cell.
+        const TGridCoord cell = HitTestCell(p.x, p.y);
+        Integer areaCol = 0, areaRow = 0;
+        if (cell.X >= 0 && cell.Y >= 0) {
+          const TCellAreaTypeEh type = GetCellType(cell.X, cell.Y, areaCol, areaRow);
+          if (type.Horz == cahData && type.Vert == cavTitle) m.Result = 1;
+        }
+      }
       return true;
     }
     case WM_ERASEBKGND:
@@ -240,6 +255,12 @@ void TCustomDBGridEh::CancelMouseModes() {
 // ---- cursors and sizing zones ----
 
 void TCustomDBGridEh::SetCursorMessage(TMessage& m) {
+  if ((ComponentState() & csDesigning) && ShowsDefaultColumnsOfActiveData()) {
+    // Nothing of such columns is sized or selected in the designer.
+    ::SetCursor(Screen->GetCursors(crArrow));
+    m.Result = 1;
+    return;
+  }
   if (LOWORD(m.LParam) != HTCLIENT) return TCustomGridEh::Dispatch(m);
   const TPoint p = GetNCHitPoint();
   if (mouseState_ == 6 || liveSizing_) {
@@ -281,6 +302,10 @@ void TCustomDBGridEh::SetCursorMessage(TMessage& m) {
     }
   }
   TCustomGridEh::Dispatch(m);
+}
+
+bool TCustomDBGridEh::ShowsDefaultColumnsOfActiveData() const {
+  return dataLink_->Active() && !columns_->IsPersistent();
 }
 
 Integer TCustomDBGridEh::FrozenSizingTest(Integer x, Integer y, Integer& pos, Integer& offset, Integer& index) {

@@ -124,6 +124,41 @@ TEST_F(DBGridTest, ADesignedGridSizesAndMovesByItsColumnsState) {
   grid->SetDesigning(false);
 }
 
+// A designer hands the grid the mouse (and the grid shows its sizing cursors) only for
+// columns it keeps: the default columns of an open data set are made anew from its fields,
+// so sizing them would be lost. A row panel's title cell, where its columns are sized and
+// moved, is the grid's too.
+TEST_F(DBGridTest, ADesignedGridTakesTheMouseOnlyForColumnsItKeeps) {
+  Bind();
+  struct Case {
+    bool customised, panel;
+    LRESULT atBorder, insideTitle;
+    bool splitCursor;
+  } cases[] = {{false, false, 0, 0, false}, {true, false, 1, 0, true}, {true, true, 1, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "customised " << c.customised << ", panel " << c.panel);
+    grid->SetDesigning(false);
+    grid->SetRowPanel(false);
+    grid->GetColumns()->Clear();
+    if (c.customised)
+      for (const char* name : {"Name", "Qty"}) grid->GetColumns()->Add()->SetFieldName(name);
+    grid->RequestLayout();
+    grid->SetFrozenColsEh(1);
+    grid->SetRowPanel(c.panel);
+    grid->SetDesigning(true);
+    Application->ProcessMessages();
+    const TRect title = CellRect(1, 0);
+    const Integer y = (title.top + title.bottom) / 2;
+    if (!c.panel) {
+      EXPECT_EQ(grid->Perform(CM_DESIGNHITTEST, 0, MAKELPARAM(title.right, y)), c.atBorder);
+      MoveTo(title.right, y);
+      EXPECT_EQ(::GetCursor() == Screen->GetCursors(crHSplit), c.splitCursor);
+    }
+    EXPECT_EQ(grid->Perform(CM_DESIGNHITTEST, 0, MAKELPARAM(title.left + 20, y)), c.insideTitle);
+  }
+  grid->SetDesigning(false);
+}
+
 namespace {
 // A child that counts the CM_CHANGED messages it hears, and from whom.
 class ChangedSpy : public TCustomControl {
