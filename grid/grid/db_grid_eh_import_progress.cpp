@@ -102,6 +102,10 @@ TDBGridEhImportProgress::~TDBGridEhImportProgress() {
 bool TDBGridEhImportProgress::Step(Integer stored, double done) {
   // A record takes microseconds: the clock is read every few of them.
   if (++steps_ % kStepsPerLook != 0) return cancelled_;
+  if (readingLines_ >= 0) {
+    reading_ = true;
+    return Advance(readingLines_, done);
+  }
   if (reading_) {
     // The first records after the reading: the line now counts records.
     reading_ = false;
@@ -113,6 +117,14 @@ bool TDBGridEhImportProgress::Step(Integer stored, double done) {
 bool TDBGridEhImportProgress::StepReading(Integer lines, double done) {
   reading_ = true;
   return Advance(lines, done);
+}
+
+void TDBGridEhImportProgress::ShowNow(bool reading) {
+  if (form_) return;
+  reading_ = reading;
+  Show();
+  Update(0, -1);
+  lastPump_ = GetTickCount();
 }
 
 bool TDBGridEhImportProgress::Advance(Integer stored, double done) {
@@ -164,7 +176,13 @@ void TDBGridEhImportProgress::Update(Integer stored, double done) {
   form_->Update(stored, done, reading_);
   // The grid hears nothing of the records while the write runs: it is repainted to show the
   // record its data set stands on now, one just written, rather than whatever it last drew.
-  if (grid_->HandleAllocated()) InvalidateRect(grid_->GetHandle(), nullptr, FALSE);
+  // A whole grid takes longer to paint than the count line, so it is repainted less often.
+  const Cardinal now = GetTickCount();
+  if (grid_->HandleAllocated() && (!gridPainted_ || now - lastGridPaint_ >= kGridPaintInterval)) {
+    InvalidateRect(grid_->GetHandle(), nullptr, FALSE);
+    gridPainted_ = true;
+    lastGridPaint_ = now;
+  }
   Application->ProcessMessages();
   UpdateWindow(form_->GetHandle());
 }
@@ -195,9 +213,27 @@ void TDBGridEhBatchWrite::Written(double done) {
   }
 }
 
+void TDBGridEhBatchWrite::Waiting(Integer lines, double done, bool large) {
+  if (!progress_) return;
+  if (large && !progress_->Shown()) progress_->ShowNow(true);
+  if (progress_->StepReading(lines, done)) {
+    cancelled_ = true;
+    Abort();
+  }
+}
+
 void TDBGridEhBatchWrite::Finish() {
   finished_ = true;
   progress_.reset();
+  if (ownTransaction_ && discard_) {
+    ownTransaction_ = false;
+    count_ = 0;
+    try {
+      dataSet_->PSEndTransaction(false);
+    } catch (...) {
+    }
+    dataSet_->Refresh();
+  }
   if (ownTransaction_) {
     ownTransaction_ = false;
     try {

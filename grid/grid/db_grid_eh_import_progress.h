@@ -7,6 +7,7 @@
 // record, and a request to close the grid's form cancels the import instead.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,6 +18,10 @@
 
 class TCustomDBGridEh;
 class TDataSet;
+
+// A source this large (bytes) takes seconds to import: its progress shows at once, before
+// the first expensive steps, rather than once ShowDelay has passed.
+inline constexpr std::size_t kGridImportLargeSource = std::size_t{4} << 20;
 
 // Timing of every import's progress (process-wide). Tests shorten it.
 struct TDBGridEhImportProgressSettings {
@@ -55,6 +60,13 @@ class TDBGridEhImportProgress {
   // ShowDelay, so that it is up when ShowDelay has passed. The clock is read at every call:
   // a piece of the source takes a while.
   bool StepReading(Integer lines, double done);
+  // Shows the window at once, whatever the clock says, counting lines read (reading) or
+  // records stored: a source known to be large takes seconds, and the user sees the work
+  // begin before its first expensive steps.
+  void ShowNow(bool reading);
+  // While the source is still arriving as records are stored from it, the window counts
+  // the lines read (lines), not the records; -1: the source is whole, records are counted.
+  void SetReadingLines(Integer lines) { readingLines_ = lines; }
   bool Cancelled() const { return cancelled_; }
   // Whether the window has been shown.
   bool Shown() const { return form_ != nullptr; }
@@ -66,14 +78,18 @@ class TDBGridEhImportProgress {
   bool Advance(Integer count, double done);
 
   static constexpr Integer kStepsPerLook = 16;  // steps between two readings of the clock
+  static constexpr Cardinal kGridPaintInterval = 250;  // ms between two repaints of the grid
 
   TCustomDBGridEh* grid_;            // the grid written through; not owned
   Integer steps_ = 0;                // Step calls so far
   bool reading_ = false;             // the last step was StepReading's
+  Integer readingLines_ = -1;        // lines read of a source still arriving; -1: none
   AnsiString action_, verb_;         // what the window says is done
   AnsiString note_;                  // its line about a Cancel; empty: none
   Cardinal start_;                   // tick count at the start
   Cardinal lastPump_ = 0;            // tick count of the last turn of the message loop
+  bool gridPainted_ = false;         // the grid was repainted since the window showed
+  Cardinal lastGridPaint_ = 0;       // tick count of that repaint
   bool cancelled_ = false;           // Cancel pressed, or the grid's form asked to close
   std::unique_ptr<Form> form_;       // the window, once shown
   std::vector<HWND> disabled_;       // the windows disabled while it shows
@@ -107,6 +123,16 @@ class TDBGridEhBatchWrite {
   // 0..1, negative when unknown). A Cancel there raises the platform's silent abort.
   // REQUIRES: nothing half-written is pending in the data set.
   void Written(double done);
+  // Waits between records for more of a source still arriving: steps the progress as the
+  // lines read (lines) grow, showing it at once when large says the source is. A Cancel
+  // there raises the platform's silent abort.
+  void Waiting(Integer lines, double done, bool large);
+  // The batch stores nothing: its transaction is rolled back at the end and the data set
+  // reread (a source that did not arrive whole, or a Cancel before it had). REQUIRES: the
+  // batch started the transaction (OwnsTransaction).
+  void Discard() { discard_ = true; }
+  bool OwnsTransaction() const { return ownTransaction_; }
+  TDBGridEhImportProgress* Progress() const { return progress_.get(); }
   // Removes the progress and commits the transaction the batch started. A failing commit
   // is rolled back, the data set reread (nothing of the batch stayed) and the failure raised.
   // After a Cancel, tells the user "已取消" + action + "：已" + verb + " N 条记录。".
@@ -120,6 +146,7 @@ class TDBGridEhBatchWrite {
   bool ownTransaction_ = false;                        // the batch started the transaction
   bool finished_ = false;                              // Finish has run
   bool cancelled_ = false;                             // the user cancelled
+  bool discard_ = false;                               // roll back rather than commit
   Integer count_ = 0;                                  // records written
   std::unique_ptr<TDBGridEhImportProgress> progress_;  // until Finish
 };

@@ -15,6 +15,7 @@
 // stream, a negative or odd wide length and a tag above 7.
 #include "grid/grid/exchange_formats.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -242,8 +243,18 @@ void TextScanner::ReadField(Text& text) {
         for (; end + 2 <= size_; end += 2) {
           const char16_t c = unit(end);
           if (c == 9 || c == 13 || c == 0) break;
-          text += static_cast<typename Text::value_type>(c);
-          lastChar_ = c;
+        }
+        if (end > from) {
+          // The run is added whole: a unit at a time cost more than finding it.
+          const size_t units = (end - from) / 2;
+          const size_t at = text.size();
+          text.resize(at + units);
+          if constexpr (sizeof(typename Text::value_type) == 2 && std::endian::native == std::endian::little) {
+            std::memcpy(text.data() + at, data_ + from, units * 2);
+          } else {
+            for (size_t k = 0; k < units; ++k) text[at + k] = static_cast<typename Text::value_type>(unit(from + 2 * k));
+          }
+          lastChar_ = unit(end - 2);
         }
         pos_ = end;
       }
