@@ -242,4 +242,10 @@ std::size_t SlabCount() {
   return pool.slabs;
 }
 
+std::size_t ReadySlabCount() {
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  return pool.ready.size();
+}
+
 }  // namespace page_pool

@@ -26,5 +26,7 @@ Byte* Take(std::size_t bytes, bool& zeroed);
 void Give(Byte* block);
 // The slabs mapped now.
 std::size_t SlabCount();
+// The slabs faulted in ahead of need and not yet handed out (not among SlabCount's).
+std::size_t ReadySlabCount();
 
 }  // namespace page_pool

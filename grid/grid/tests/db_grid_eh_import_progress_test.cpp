@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "dbengine/sql/abs_database.h"
@@ -332,22 +333,25 @@ class PiecewiseClipboard : public ClipboardBackend {
   std::unique_ptr<ClipboardTextReader> OpenTextReader() override { return std::make_unique<Reader>(*this); }
   std::uint64_t ChangeCount() override { return 1; }
 
-  size_t Delivered = 0;  // units of the text handed over so far
+  size_t Delivered = 0;                   // units of the text handed over so far
+  size_t BreakAt = std::u16string::npos;  // the transfer breaks off once this many have crossed
+  size_t Announced = 0;                   // the size the sender announces (0: the text's)
 
  private:
   class Reader : public ClipboardTextReader {
    public:
     explicit Reader(PiecewiseClipboard& owner) : owner_(owner) {}
     bool Read(std::u16string& text, int) override {
-      const size_t n = std::min<size_t>(4096, owner_.text_.size() - owner_.Delivered);
+      const size_t end = std::min(owner_.text_.size(), owner_.BreakAt);
+      const size_t n = std::min<size_t>(4096, end - owner_.Delivered);
       text.append(owner_.text_, owner_.Delivered, n);
       owner_.Delivered += n;
       owner_.pieceTime_();
-      return owner_.Delivered < owner_.text_.size();
+      return owner_.Delivered < end;
     }
-    bool Failed() const override { return false; }
+    bool Failed() const override { return owner_.Delivered < owner_.text_.size(); }
     size_t Received() const override { return owner_.Delivered; }
-    size_t Expected() const override { return owner_.text_.size(); }
+    size_t Expected() const override { return owner_.Announced != 0 ? owner_.Announced : owner_.text_.size(); }
 
    private:
     PiecewiseClipboard& owner_;
@@ -411,6 +415,75 @@ TEST_F(ImportProgressTest, AnotherProgramsTextCrossesUnderTheProgress) {
     EXPECT_FALSE(db->InTransaction());
     timer.reset();
   }
+}
+
+// The rows of another program's text are stored as their lines cross, not once the text has
+// crossed whole; a text announced large shows the progress at once; a transfer that breaks
+// off stores nothing of what crossed (the paste then reads the clipboard's text whole, once).
+TEST_F(ImportProgressTest, AnotherProgramsRowsAreStoredAsTheyCross) {
+  struct Case {
+    const char* name;
+    bool large;   // announced as 8 MB
+    bool broken;  // breaks off half-way
+  };
+  for (const Case& c : {Case{"small", false, false}, Case{"large", true, false}, Case{"broken", false, true}}) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM Dst");
+    query->Close();
+    query->Open();
+    const Integer rows = 6000;
+    const std::u16string text = WideLines(rows);
+    Integer posted = 0, postedAtLastPiece = -1;
+    query->AfterPost = [&](TDataSet*) {
+      clock->now += 1;
+      ++posted;
+    };
+    auto backend = std::make_unique<PiecewiseClipboard>(text, [&] {
+      clock->now += 30;
+      postedAtLastPiece = posted;
+    });
+    PiecewiseClipboard* clipboard = backend.get();
+    if (c.large) clipboard->Announced = size_t{8} << 20;
+    if (c.broken) clipboard->BreakAt = text.size() / 2;
+    std::unique_ptr<ClipboardBackend> previous = InstallClipboardBackend(std::move(backend));
+    GridImportProgressSettings() = {400, 40};
+    const Cardinal start = clock->now;
+    Cardinal shownAt = 0;
+    GridImportProgressSettings().OnShown = [&] {
+      if (shownAt == 0) shownAt = clock->now;
+    };
+    Paste();
+    const std::unique_ptr<ClipboardBackend> ours = InstallClipboardBackend(std::move(previous));
+    GridImportProgressSettings().OnShown = nullptr;
+
+    EXPECT_EQ(Stored(), std::make_pair(rows, rows)) << "every row, once";
+    EXPECT_EQ(query->GetRecordCount(), rows);
+    EXPECT_TRUE(dialogs->Requests().empty());
+    EXPECT_FALSE(db->InTransaction());
+    if (!c.broken) EXPECT_GT(postedAtLastPiece, 0) << "rows were stored before the text had crossed whole";
+    if (c.large) {
+      ASSERT_NE(shownAt, 0u);
+      EXPECT_LT(shownAt - start, 100u) << "a text announced large shows its progress at once";
+    }
+  }
+  query->AfterPost = [this](TDataSet*) { clock->now += 1; };
+}
+
+// While a long paste runs, the progress comes round every 10 ms, but the grid, whose paint
+// costs more than the count line, is repainted only every 250 ms.
+TEST_F(ImportProgressTest, TheGridRepaintsSeldomWhileAPasteRuns) {
+  GridImportProgressSettings() = {100, 10};
+  PutOnClipboard(CF_TEXT, Lines(3000));
+  std::set<Cardinal> paintedAt;  // the clock moves on at each record: one value per repaint
+  grid->OnGetCellParams = [&](TObject*, TColumnEh* column, TFont*, TColor&, TGridDrawState) {
+    if (GridImportProgressForm() != nullptr && column->GetFieldName() == "ID") paintedAt.insert(clock->now);
+  };
+  const Cardinal start = clock->now;
+  Paste();
+  const Cardinal took = clock->now - start;
+  EXPECT_EQ(Stored(), std::make_pair(Integer{3000}, Integer{3000}));
+  EXPECT_GE(paintedAt.size(), 2u) << "the grid repainted while the paste ran";
+  EXPECT_LE(paintedAt.size(), took / 250 + 2) << "repaints in " << took << " ms";
 }
 
 }  // namespace
