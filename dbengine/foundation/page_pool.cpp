@@ -58,7 +58,7 @@ struct SizeClass {
 constexpr std::size_t kReadySlabs = 4;
 // Slabs mapped one after another without a slab emptied between them, from which on the
 // helper keeps slabs ready.
-constexpr std::size_t kGrowthToPrepare = 4;
+constexpr std::size_t kGrowthToPrepare = 2;
 
 struct Pool {
   std::mutex lock;

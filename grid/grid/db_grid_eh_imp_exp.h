@@ -402,6 +402,7 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   std::vector<std::u16string> fields_;    // the record being read (UTF-16 data)
   std::vector<AnsiString> byteFields_;    // the record being read (8-bit data)
   AnsiString filtered_;                   // a cell's text as its column accepts it
+  AnsiString ansi_;                       // a UTF-16 cell's text in 8 bits
   // The text of Feed: what has arrived and is not yet read, from the record being read on.
   std::u16string feedText_;
   bool feedMore_ = false;      // more of Feed's text may come

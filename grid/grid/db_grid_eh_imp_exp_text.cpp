@@ -224,7 +224,7 @@ void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
     feedLines_ = 0;
   } else {
     source_ = SourceBytes(stream, buffer_);
-    if (source_.size() >= kGridImportLargeSource) {
+    if (source_.size() / static_cast<size_t>(CharSize()) >= kGridImportLargeSource) {
       if (!Progress) Progress = std::make_unique<TDBGridEhImportProgress>(Grid, "导入", "保存");
       Progress->ShowNow(false);
     }
@@ -380,7 +380,20 @@ void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
         field->SetAsString(filtered_);
       }
     } else {
-      field->SetAsString(column->FilterText(FieldAnsiText()));
+      // Through buffers kept from cell to cell: an import converts every cell it writes.
+      const std::u16string& wide = FieldText;
+      if (std::all_of(wide.begin(), wide.end(), [](char16_t u) { return u < 0x80; })) {
+        ansi_.resize(wide.size());
+        for (size_t i = 0; i < wide.size(); ++i) ansi_[i] = static_cast<char>(wide[i]);
+      } else {
+        ansi_ = WideToAnsi(wide);
+      }
+      if (column->AcceptsText(ansi_)) {
+        field->SetAsString(ansi_);
+      } else {
+        column->FilterText(ansi_, filtered_);
+        field->SetAsString(filtered_);
+      }
     }
   };
   // Passed by reference: the guard's function then holds no copy of its own to allocate.

@@ -19,9 +19,9 @@
 class TCustomDBGridEh;
 class TDataSet;
 
-// A source this large (bytes) takes seconds to import: its progress shows at once, before
-// the first expensive steps, rather than once ShowDelay has passed.
-inline constexpr std::size_t kGridImportLargeSource = std::size_t{4} << 20;
+// A source of this many characters takes most of a second or more to import: its progress
+// shows at once, before the first expensive steps, rather than once ShowDelay has passed.
+inline constexpr std::size_t kGridImportLargeSource = std::size_t{8} << 20;
 
 // Timing of every import's progress (process-wide). Tests shorten it.
 struct TDBGridEhImportProgressSettings {

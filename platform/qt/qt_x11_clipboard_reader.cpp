@@ -154,14 +154,19 @@ class X11TextReader final : public ClipboardTextReader {
     return xcb_poll_for_event(c_);
   }
 
+  // Converts and hands on a slice at a time: the reader starts on the first lines while the
+  // rest of a large property is converted.
   void Deliver(const void* bytes, std::size_t n) {
-    if (n == 0) return;
-    converted_.clear();
-    AppendText(std::string_view(static_cast<const char*>(bytes), n), converted_);
-    std::lock_guard<std::mutex> lock(mutex_);
-    pending_.append(converted_);
-    received_ += n;
-    arrived_.notify_all();
+    constexpr std::size_t kSlice = std::size_t{256} << 10;
+    for (std::size_t at = 0; at < n; at += kSlice) {
+      const std::size_t count = std::min(kSlice, n - at);
+      converted_.clear();
+      AppendText(std::string_view(static_cast<const char*>(bytes) + at, count), converted_);
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_.append(converted_);
+      received_ += count;
+      arrived_.notify_all();
+    }
   }
   void End(bool failed) {
     std::lock_guard<std::mutex> lock(mutex_);
