@@ -5,6 +5,10 @@
 // escaped). Unicode text: the same in UTF-16LE without a byte-order mark. CSV: cells
 // separated by CsvSeparator, every cell in double quotation marks with inner ones doubled.
 #include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <functional>
 
@@ -26,6 +30,20 @@
 char CsvSeparator = ';';
 
 namespace {
+
+// The LFs among n units: millions of them cross in a large paste.
+Integer CountLineEnds(const char16_t* p, size_t n) {
+  size_t count = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    count += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lf))))) / 2;
+  }
+#endif
+  for (; i < n; ++i) count += p[i] == u'\n';
+  return static_cast<Integer>(count);
+}
 
 // text in double quotation marks, inner ones doubled, into out (whose storage is reused
 // from cell to cell).
@@ -281,8 +299,7 @@ void TDBGridEhImportAsText::FeedLine() {
     }
     const size_t before = feedText_.size();
     feedMore_ = Feed->Read(feedText_, 40);
-    feedLines_ += static_cast<Integer>(
-        std::count(feedText_.begin() + static_cast<std::ptrdiff_t>(before), feedText_.end(), u'\n'));
+    feedLines_ += CountLineEnds(feedText_.data() + before, feedText_.size() - before);
     feedLastLine_ = feedText_.size() >= 3 ? feedText_.rfind(u'\n', feedText_.size() - 3) : std::u16string::npos;
     scanner_->Rebase(reinterpret_cast<const char*>(feedText_.data()), feedText_.size() * 2, keep * 2);
     TDBGridEhBatchWrite* batch = Batch();
