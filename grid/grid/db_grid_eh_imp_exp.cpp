@@ -1037,10 +1037,10 @@ namespace {
 // the paste cannot take back, the text is read whole first and imported then. The lines
 // read are counted as they come. False when the transfer failed (an owner that does not
 // give UTF-8 text, one that went away): nothing is imported then.
-bool PasteTransferredText(TCustomDBGridEh* grid, bool all, ClipboardTextReader& reader) {
+bool PasteTransferredText(TCustomDBGridEh* grid, bool all, ClipboardTextReader& reader,
+                          std::unique_ptr<TDBGridEhImportProgress>& progress) {
   TDataSet* dataSet = GridDataSet(grid);
   if (dataSet == nullptr || !dataSet->GetActive()) return true;
-  auto progress = std::make_unique<TDBGridEhImportProgress>(grid, "导入", "保存");
   if (!dataSet->PSInTransaction()) {
     std::unique_ptr<TDBGridEhImport> importer = MakeImporter<TDBGridEhImportAsUnicodeText>();
     auto* text = static_cast<TDBGridEhImportAsUnicodeText*>(importer.get());
@@ -1083,11 +1083,15 @@ bool PasteTransferredText(TCustomDBGridEh* grid, bool all, ClipboardTextReader& 
 }  // namespace
 
 void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
+  // The progress's clock starts with the paste: asking what the clipboard holds, and another
+  // program for its text, take their time on a busy machine, and the user waits from the key.
+  auto progress = std::make_unique<TDBGridEhImportProgress>(grid, "导入", "保存");
   ClipboardOpen open;
   if (!Clipboard()->HasFormat(ClipboardFormatVCLDBIF()))
     if (std::unique_ptr<ClipboardTextReader> reader = OpenClipboardTextReader()) {
       // A failed transfer leaves the text to the clipboard's own reading, whole.
-      if (PasteTransferredText(grid, all, *reader)) return;
+      if (PasteTransferredText(grid, all, *reader, progress)) return;
+      if (!progress) progress = std::make_unique<TDBGridEhImportProgress>(grid, "导入", "保存");
     }
   struct Choice {
     UINT Format;
@@ -1109,7 +1113,10 @@ void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
       }
     } unlock{bytes != nullptr ? block : nullptr};
     BlockStream stream(bytes, bytes != nullptr ? static_cast<Int64>(GlobalSize(block)) : 0);
-    ImportGridFromStream(choice.Class, grid, &stream, all);
+    std::unique_ptr<TDBGridEhImport> importer = choice.Class();
+    importer->Grid = grid;
+    importer->Progress = std::move(progress);
+    importer->ReadFromStream(&stream, all);
     return;
   }
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 
 #include "dbengine/sql/abs_database.h"
@@ -330,12 +331,16 @@ class PiecewiseClipboard : public ClipboardBackend {
     bytes.assign(p, p + (text_.size() + 1) * 2);
     return true;
   }
-  std::unique_ptr<ClipboardTextReader> OpenTextReader() override { return std::make_unique<Reader>(*this); }
+  std::unique_ptr<ClipboardTextReader> OpenTextReader() override {
+    if (OnOpen) std::exchange(OnOpen, nullptr)();
+    return std::make_unique<Reader>(*this);
+  }
   std::uint64_t ChangeCount() override { return 1; }
 
   size_t Delivered = 0;                   // units of the text handed over so far
   size_t BreakAt = std::u16string::npos;  // the transfer breaks off once this many have crossed
   size_t Announced = 0;                   // the size the sender announces (0: the text's)
+  std::function<void()> OnOpen;           // called once, when a reader of the text is opened
 
  private:
   class Reader : public ClipboardTextReader {
@@ -467,6 +472,26 @@ TEST_F(ImportProgressTest, AnotherProgramsRowsAreStoredAsTheyCross) {
     }
   }
   query->AfterPost = [this](TDataSet*) { clock->now += 1; };
+}
+
+// The progress counts from the start of the paste: a reader of another program's text slow
+// to open (a connection to a busy display) brings the window no later.
+TEST_F(ImportProgressTest, TheProgressCountsFromThePastesStart) {
+  auto backend = std::make_unique<PiecewiseClipboard>(WideLines(6000), [this] { clock->now += 30; });
+  backend->OnOpen = [this] { clock->now += 300; };
+  std::unique_ptr<ClipboardBackend> previous = InstallClipboardBackend(std::move(backend));
+  GridImportProgressSettings() = {400, 40};
+  const Cardinal start = clock->now;
+  Cardinal shownAt = 0;
+  GridImportProgressSettings().OnShown = [&] {
+    if (shownAt == 0) shownAt = clock->now;
+  };
+  Paste();
+  const std::unique_ptr<ClipboardBackend> ours = InstallClipboardBackend(std::move(previous));
+  GridImportProgressSettings().OnShown = nullptr;
+  EXPECT_EQ(Stored(), std::make_pair(Integer{6000}, Integer{6000}));
+  ASSERT_NE(shownAt, 0u);
+  EXPECT_LE(shownAt - start, 400u);
 }
 
 // While a long paste runs, the progress comes round every 10 ms, but the grid, whose paint
