@@ -371,11 +371,13 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void ReadFromStream(TStream* stream, bool importAll) override;
 
   // UTF-16 text that arrives while the import runs (another program's, crossing from the
-  // system clipboard), read in place of the stream: each record is read once its line has
-  // arrived whole, so the records are stored as the text crosses. The import runs in a
-  // transaction of its own (REQUIRES: none is open) and stores nothing unless the text
-  // arrives whole: a Cancel before then rolls it back, and a transfer that breaks off
-  // raises EGridSourceBroken after rolling it back. Not owned; for 2-byte characters only.
+  // system clipboard), read in place of the stream. Nothing of it is stored unless it
+  // arrives whole: a Cancel before then stores nothing, and a transfer that breaks off
+  // raises EGridSourceBroken with nothing stored. In a transaction of the import's own,
+  // each record is read once its line has arrived, so the records are stored as the text
+  // crosses and rolled back if it does not arrive whole; in one the user holds (or on a
+  // data set without transactions) the text is read whole first. Not owned; for 2-byte
+  // characters only.
   ClipboardTextReader* Feed = nullptr;
 
  protected:

@@ -283,12 +283,17 @@ bool TDBGridEhImportAsText::SourceWhole() const { return Feed == nullptr || (!fe
 
 void TDBGridEhImportAsText::FeedLine() {
   if (Feed == nullptr || !feedMore_) return;
+  // Records stored from a text still arriving must be taken back if it breaks off or the
+  // user cancels before it is whole; when the batch cannot (a transaction the user holds, a
+  // data set without transactions), the text is read whole before the first record.
+  TDBGridEhBatchWrite* batch = Batch();
+  const bool whole = batch == nullptr || !batch->CanDiscard();
   for (;;) {
     // The next line's end, and the two units after it that the scanner looks at once the
     // record is read (the next line's first character, or an empty line's CR LF), have
     // arrived when the last line end so followed lies at or after the record's start.
     const size_t pos = scanner_->Position() / 2;
-    if (feedLastLine_ != std::u16string::npos && feedLastLine_ >= pos) return;
+    if (!whole && feedLastLine_ != std::u16string::npos && feedLastLine_ >= pos) return;
     // What was read goes once it is the larger part, so the text kept stays about a piece
     // long rather than growing to the whole.
     size_t keep = pos;
@@ -302,7 +307,6 @@ void TDBGridEhImportAsText::FeedLine() {
     feedLines_ += CountLineEnds(feedText_.data() + before, feedText_.size() - before);
     feedLastLine_ = feedText_.size() >= 3 ? feedText_.rfind(u'\n', feedText_.size() - 3) : std::u16string::npos;
     scanner_->Rebase(reinterpret_cast<const char*>(feedText_.data()), feedText_.size() * 2, keep * 2);
-    TDBGridEhBatchWrite* batch = Batch();
     TDBGridEhImportProgress* progress = batch != nullptr ? batch->Progress() : nullptr;
     if (!feedMore_) {
       if (Feed->Failed()) throw EGridSourceBroken("The clipboard's text did not arrive whole");

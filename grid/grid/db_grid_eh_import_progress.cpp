@@ -194,6 +194,7 @@ TDBGridEhBatchWrite::TDBGridEhBatchWrite(TCustomDBGridEh* grid, TDataSet* dataSe
     : dataSet_(dataSet), action_(action), verb_(verb), progress_(std::move(progress)) {
   ownTransaction_ = !dataSet_->PSInTransaction();
   if (ownTransaction_) dataSet_->PSStartTransaction();
+  transacted_ = dataSet_->PSInTransaction();
   if (!progress_) progress_ = std::make_unique<TDBGridEhImportProgress>(grid, action, verb);
 }
 
@@ -225,7 +226,7 @@ void TDBGridEhBatchWrite::Waiting(Integer lines, double done, bool large) {
 void TDBGridEhBatchWrite::Finish() {
   finished_ = true;
   progress_.reset();
-  if (ownTransaction_ && discard_) {
+  if (discard_ && CanDiscard()) {
     ownTransaction_ = false;
     count_ = 0;
     try {

@@ -128,10 +128,12 @@ class TDBGridEhBatchWrite {
   // there raises the platform's silent abort.
   void Waiting(Integer lines, double done, bool large);
   // The batch stores nothing: its transaction is rolled back at the end and the data set
-  // reread (a source that did not arrive whole, or a Cancel before it had). REQUIRES: the
-  // batch started the transaction (OwnsTransaction).
+  // reread (a source that did not arrive whole, or a Cancel before it had).
+  // REQUIRES: CanDiscard().
   void Discard() { discard_ = true; }
-  bool OwnsTransaction() const { return ownTransaction_; }
+  // Whether the batch can take back what it stored: it started a transaction of the data
+  // set's (not one the user holds, and the data set keeps transactions).
+  bool CanDiscard() const { return ownTransaction_ && transacted_; }
   TDBGridEhImportProgress* Progress() const { return progress_.get(); }
   // Removes the progress and commits the transaction the batch started. A failing commit
   // is rolled back, the data set reread (nothing of the batch stayed) and the failure raised.
@@ -147,6 +149,7 @@ class TDBGridEhBatchWrite {
   bool finished_ = false;                              // Finish has run
   bool cancelled_ = false;                             // the user cancelled
   bool discard_ = false;                               // roll back rather than commit
+  bool transacted_ = false;                            // the data set is in a transaction
   Integer count_ = 0;                                  // records written
   std::unique_ptr<TDBGridEhImportProgress> progress_;  // until Finish
 };

@@ -24,6 +24,7 @@
 #include "grid/grid/grid_registration.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/data/testing/memory_data_set.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
 #include "platform/ui/controls/dialogs.h"
@@ -471,6 +472,61 @@ TEST_F(ImportProgressTest, AnotherProgramsRowsAreStoredAsTheyCross) {
       EXPECT_LT(shownAt - start, 100u) << "a text announced large shows its progress at once";
     }
   }
+  query->AfterPost = [this](TDataSet*) { clock->now += 1; };
+}
+
+// Where what was stored cannot be taken back (a transaction the user holds, a data set
+// without transactions), another program's text is read whole before the first record: a
+// transfer that breaks off stores nothing of it (the paste then reads the clipboard's text
+// whole, once), and a whole one stores every row.
+TEST_F(ImportProgressTest, AnotherProgramsTextIsReadWholeFirstWhereNothingCanBeTakenBack) {
+  TMemoryDataSet plain(nullptr);
+  plain.FieldDefs()->Add("ID", ftInteger);
+  plain.FieldDefs()->Add("Qty", ftInteger);
+  plain.FieldDefs()->Add("Price", ftFloat);
+  plain.FieldDefs()->Add("Day", ftDate);
+  plain.FieldDefs()->Add("Name", ftString, 24);
+  plain.FieldDefs()->Add("Flag", ftBoolean);
+  plain.FieldDefs()->Add("Note", ftString, 40);
+  plain.Open();
+  TDataSource plainSource(nullptr);
+  plainSource.SetDataSet(&plain);
+  struct Case {
+    const char* name;
+    bool usersTransaction;  // else: the data set without transactions
+    bool broken;
+  };
+  for (const Case& c : {Case{"the user's transaction", true, false}, Case{"the user's transaction, broken", true, true},
+                        Case{"no transactions", false, false}, Case{"no transactions, broken", false, true}}) {
+    SCOPED_TRACE(c.name);
+    const Integer rows = 3000;
+    Integer posted = 0, postedAtLastPiece = -1;
+    TDataSet* target = c.usersTransaction ? static_cast<TDataSet*>(query.get()) : &plain;
+    grid->SetDataSource(c.usersTransaction ? source.get() : &plainSource);
+    target->AfterPost = [&](TDataSet*) { ++posted; };
+    const std::u16string text = WideLines(rows);
+    auto backend = std::make_unique<PiecewiseClipboard>(text, [&] { postedAtLastPiece = posted; });
+    if (c.broken) backend->BreakAt = text.size() / 2;
+    std::unique_ptr<ClipboardBackend> previous = InstallClipboardBackend(std::move(backend));
+    if (c.usersTransaction) db->StartTransaction();
+    Paste();
+    const std::unique_ptr<ClipboardBackend> ours = InstallClipboardBackend(std::move(previous));
+    target->AfterPost = nullptr;
+
+    EXPECT_EQ(postedAtLastPiece, 0) << "nothing was stored before the text had crossed whole";
+    EXPECT_EQ(posted, rows) << "every row, once";
+    EXPECT_EQ(target->GetRecordCount(), rows);
+    EXPECT_TRUE(dialogs->Requests().empty());
+    if (c.usersTransaction) {
+      EXPECT_TRUE(db->InTransaction()) << "the user's transaction stays theirs";
+      db->Rollback();
+      query->Close();
+      query->Open();
+    } else {
+      plain.EmptyDataSet();
+    }
+  }
+  grid->SetDataSource(source.get());
   query->AfterPost = [this](TDataSet*) { clock->now += 1; };
 }
 
