@@ -233,7 +233,10 @@ void TDBGridEhBatchWrite::Finish() {
       dataSet_->PSEndTransaction(false);
     } catch (...) {
     }
-    dataSet_->Refresh();
+    try {
+      dataSet_->Refresh();
+    } catch (...) {
+    }
   }
   if (ownTransaction_) {
     ownTransaction_ = false;

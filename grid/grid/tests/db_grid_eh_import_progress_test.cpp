@@ -410,6 +410,8 @@ TEST_F(ImportProgressTest, AnotherProgramsTextCrossesUnderTheProgress) {
       ASSERT_TRUE(w.clicked);
       EXPECT_LT(clipboard->Delivered, text.size()) << "Cancel stopped the transfer";
       EXPECT_EQ(Stored().first, 0);
+      EXPECT_EQ(query->State(), dsBrowse);
+      EXPECT_EQ(query->GetRecordCount(), 0) << "the grid shows nothing stored";
       ASSERT_EQ(dialogs->Requests().size(), asked + 1);
       EXPECT_EQ(dialogs->Requests()[asked].Dialog.Text, "已取消导入：已保存 0 条记录。");
     } else {
