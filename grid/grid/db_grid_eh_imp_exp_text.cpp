@@ -407,7 +407,7 @@ void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
         ansi_.resize(wide.size());
         for (size_t i = 0; i < wide.size(); ++i) ansi_[i] = static_cast<char>(wide[i]);
       } else {
-        ansi_ = WideToAnsi(wide);
+        WideToAnsiInto(wide, ansi_);
       }
       if (column->AcceptsText(ansi_)) {
         field->SetAsString(ansi_);
