@@ -5,12 +5,12 @@
 // escaped). Unicode text: the same in UTF-16LE without a byte-order mark. CSV: cells
 // separated by CsvSeparator, every cell in double quotation marks with inner ones doubled.
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <cstring>
-#include <functional>
 
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
@@ -402,13 +402,7 @@ void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
       }
     } else {
       // Through buffers kept from cell to cell: an import converts every cell it writes.
-      const std::u16string& wide = FieldText;
-      if (std::all_of(wide.begin(), wide.end(), [](char16_t u) { return u < 0x80; })) {
-        ansi_.resize(wide.size());
-        for (size_t i = 0; i < wide.size(); ++i) ansi_[i] = static_cast<char>(wide[i]);
-      } else {
-        WideToAnsiInto(wide, ansi_);
-      }
+      WideToAnsiInto(FieldText, ansi_);
       if (column->AcceptsText(ansi_)) {
         field->SetAsString(ansi_);
       } else {
