@@ -103,20 +103,22 @@ bool TDBGridEhImportProgress::Step(Integer stored, double done) {
   // A record takes microseconds: the clock is read every few of them.
   if (++steps_ % kStepsPerLook != 0) return cancelled_;
   if (readingLines_ >= 0) {
+    // Records stored from a source still arriving: the window counts lines read, and shows
+    // once ShowDelay has passed like any import's (the work is under way).
     reading_ = true;
-    return Advance(readingLines_, done);
+    return Advance(readingLines_, done, false);
   }
   if (reading_) {
     // The first records after the reading: the line now counts records.
     reading_ = false;
     lastPump_ = 0;
   }
-  return Advance(stored, done);
+  return Advance(stored, done, false);
 }
 
 bool TDBGridEhImportProgress::StepReading(Integer lines, double done) {
   reading_ = true;
-  return Advance(lines, done);
+  return Advance(lines, done, true);
 }
 
 void TDBGridEhImportProgress::ShowNow(bool reading) {
@@ -127,13 +129,13 @@ void TDBGridEhImportProgress::ShowNow(bool reading) {
   lastPump_ = GetTickCount();
 }
 
-bool TDBGridEhImportProgress::Advance(Integer stored, double done) {
+bool TDBGridEhImportProgress::Advance(Integer stored, double done, bool waiting) {
   const Cardinal now = GetTickCount();
   const TDBGridEhImportProgressSettings& settings = GridImportProgressSettings();
   if (!form_) {
-    // Before the first record a transfer of the source can take long: the window is
+    // While the import waits for its source, a transfer can take long: the window is
     // begun at half the delay, so that it is up by the time the delay has passed.
-    if (now - start_ < (reading_ ? settings.ShowDelay / 2 : settings.ShowDelay)) return false;
+    if (now - start_ < (waiting ? settings.ShowDelay / 2 : settings.ShowDelay)) return false;
     Show();
   } else if (now - lastPump_ < settings.PumpInterval) {
     return cancelled_;

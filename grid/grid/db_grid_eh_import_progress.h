@@ -55,10 +55,10 @@ class TDBGridEhImportProgress {
   // user asked to cancel.
   // REQUIRES: the data set is between two records (nothing half-assigned is pending).
   bool Step(Integer stored, double done);
-  // The same while the source is still being read, before any record is written: the
-  // window says "正在" + action + "：已读取 N 行" (lines read so far), and shows at half
-  // ShowDelay, so that it is up when ShowDelay has passed. The clock is read at every call:
-  // a piece of the source takes a while.
+  // The same while the import waits for more of its source: the window says "正在" +
+  // action + "：已读取 N 行" (lines read so far), and shows at half ShowDelay, so that it is
+  // up when ShowDelay has passed. The clock is read at every call: a piece of the source
+  // takes a while.
   bool StepReading(Integer lines, double done);
   // Shows the window at once, whatever the clock says, counting lines read (reading) or
   // records stored: a source known to be large takes seconds, and the user sees the work
@@ -75,7 +75,8 @@ class TDBGridEhImportProgress {
   class Form;
   void Show();
   void Update(Integer stored, double done);
-  bool Advance(Integer count, double done);
+  // waiting: the import waits for its source (StepReading), not storing records.
+  bool Advance(Integer count, double done, bool waiting);
 
   static constexpr Integer kStepsPerLook = 16;  // steps between two readings of the clock
   static constexpr Cardinal kGridPaintInterval = 250;  // ms between two repaints of the grid
