@@ -314,8 +314,11 @@ void TDBGridEhImportAsText::FeedLine() {
       return;
     }
     if (progress != nullptr) progress->SetReadingLines(feedLines_);
-    if (batch != nullptr) batch->Waiting(feedLines_, ReadFraction(),
-                                      std::max(Feed->Expected(), Feed->Received()) >= kGridImportLargeSource);
+    // Nothing came: the import waits for the source, and the window should be up soon.
+    const bool waited = feedText_.size() == before;
+    if (batch != nullptr)
+      batch->Waiting(feedLines_, ReadFraction(), std::max(Feed->Expected(), Feed->Received()) >= kGridImportLargeSource,
+                     waited || whole);
   }
 }
 

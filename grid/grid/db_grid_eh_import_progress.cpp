@@ -116,9 +116,9 @@ bool TDBGridEhImportProgress::Step(Integer stored, double done) {
   return Advance(stored, done, false);
 }
 
-bool TDBGridEhImportProgress::StepReading(Integer lines, double done) {
+bool TDBGridEhImportProgress::StepReading(Integer lines, double done, bool waiting) {
   reading_ = true;
-  return Advance(lines, done, true);
+  return Advance(lines, done, waiting);
 }
 
 void TDBGridEhImportProgress::ShowNow(bool reading) {
@@ -216,10 +216,10 @@ void TDBGridEhBatchWrite::Written(double done) {
   }
 }
 
-void TDBGridEhBatchWrite::Waiting(Integer lines, double done, bool large) {
+void TDBGridEhBatchWrite::Waiting(Integer lines, double done, bool large, bool waited) {
   if (!progress_) return;
   if (large && !progress_->Shown()) progress_->ShowNow(true);
-  if (progress_->StepReading(lines, done)) {
+  if (progress_->StepReading(lines, done, waited)) {
     cancelled_ = true;
     Abort();
   }

@@ -55,11 +55,11 @@ class TDBGridEhImportProgress {
   // user asked to cancel.
   // REQUIRES: the data set is between two records (nothing half-assigned is pending).
   bool Step(Integer stored, double done);
-  // The same while the import waits for more of its source: the window says "正在" +
-  // action + "：已读取 N 行" (lines read so far), and shows at half ShowDelay, so that it is
-  // up when ShowDelay has passed. The clock is read at every call: a piece of the source
-  // takes a while.
-  bool StepReading(Integer lines, double done);
+  // The same while the import reads more of its source: the window says "正在" + action +
+  // "：已读取 N 行" (lines read so far); when the import waited for the source (waiting),
+  // it shows at half ShowDelay, so that it is up when ShowDelay has passed. The clock is
+  // read at every call: a piece of the source takes a while.
+  bool StepReading(Integer lines, double done, bool waiting = true);
   // Shows the window at once, whatever the clock says, counting lines read (reading) or
   // records stored: a source known to be large takes seconds, and the user sees the work
   // begin before its first expensive steps.
@@ -124,10 +124,11 @@ class TDBGridEhBatchWrite {
   // 0..1, negative when unknown). A Cancel there raises the platform's silent abort.
   // REQUIRES: nothing half-written is pending in the data set.
   void Written(double done);
-  // Waits between records for more of a source still arriving: steps the progress as the
-  // lines read (lines) grow, showing it at once when large says the source is. A Cancel
-  // there raises the platform's silent abort.
-  void Waiting(Integer lines, double done, bool large);
+  // Reads between records more of a source still arriving: steps the progress as the lines
+  // read (lines) grow, showing it at once when large says the source is (and at half
+  // ShowDelay when the import waited for the source). A Cancel there raises the platform's
+  // silent abort.
+  void Waiting(Integer lines, double done, bool large, bool waited);
   // The batch stores nothing: its transaction is rolled back at the end and the data set
   // reread (a source that did not arrive whole, or a Cancel before it had).
   // REQUIRES: CanDiscard().

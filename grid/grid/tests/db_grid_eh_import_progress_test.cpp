@@ -549,7 +549,27 @@ TEST_F(ImportProgressTest, TheProgressCountsFromThePastesStart) {
   GridImportProgressSettings().OnShown = nullptr;
   EXPECT_EQ(Stored(), std::make_pair(Integer{6000}, Integer{6000}));
   ASSERT_NE(shownAt, 0u);
-  EXPECT_LE(shownAt - start, 400u);
+  // ShowDelay after the paste's start, and the few records until the clock is looked at.
+  EXPECT_LE(shownAt - start, 450u);
+}
+
+// A paste whose rows are stored as another program's text crosses, the text never keeping
+// it waiting, shows no window when it ends before ShowDelay (half of it is for waiting).
+TEST_F(ImportProgressTest, AShortPasteOfAnotherProgramsTextShowsNoWindow) {
+  auto backend = std::make_unique<PiecewiseClipboard>(WideLines(250), [this] { clock->now += 30; });
+  std::unique_ptr<ClipboardBackend> previous = InstallClipboardBackend(std::move(backend));
+  GridImportProgressSettings() = {400, 40};
+  const Cardinal start = clock->now;
+  bool shown = false;
+  GridImportProgressSettings().OnShown = [&] { shown = true; };
+  Paste();
+  const Cardinal took = clock->now - start;
+  const std::unique_ptr<ClipboardBackend> ours = InstallClipboardBackend(std::move(previous));
+  GridImportProgressSettings().OnShown = nullptr;
+  EXPECT_EQ(Stored(), std::make_pair(Integer{250}, Integer{250}));
+  EXPECT_GT(took, 200u);
+  EXPECT_LT(took, 400u);
+  EXPECT_FALSE(shown) << "a paste of " << took << " ms";
 }
 
 // While a long paste runs, the progress comes round every 10 ms, but the grid, whose paint
