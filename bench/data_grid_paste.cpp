@@ -444,7 +444,8 @@ double RunPasteWorkloads() {
 // program), pasted with Ctrl+V into a grid over a live query of an empty table of a database
 // file, timed from the key to the import's progress window shown and to the grid repainted
 // after the last row; against xclip -o writing the same clipboard to a file that sqlite3
-// imports (.mode tabs, .import) into a table on a file.
+// imports (.mode tabs, .import) into a table on a file. paste_rows_100k: the same with
+// 100,000 lines.
 double RunPasteRowsWorkload() {
   if (std::system("command -v xclip > /dev/null 2>&1") != 0) {
     std::printf("note paste_rows: xclip is not installed, the workload is skipped\n");
@@ -463,8 +464,7 @@ double RunPasteRowsWorkload() {
     InputKey(vk, false, MOD_CONTROL_KEY);
     InputKey(VK_CONTROL, false);
   };
-  const double result = [&] {
-    const int rows = bench::Sized(1000000, 400);
+  auto workload = [&](const int rows, const char* name) {
     std::string text;
     text.reserve(static_cast<size_t>(rows) * 64);
     bench::Xorshift rng;
@@ -476,6 +476,7 @@ double RunPasteRowsWorkload() {
       text += line;
     }
     const std::string tsv = dir + "/text_rows.tsv", peerDb = dir + "/peer_rows.db";
+    std::filesystem::remove(peerDb);
     std::FILE* out = std::fopen(tsv.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), out);
     std::fclose(out);
@@ -502,7 +503,7 @@ double RunPasteRowsWorkload() {
     bool right = true, peerRight = true;
     // One run: a million rows take their time, and the peer reads the same clipboard.
     for (int run = 0; run < 1; ++run) {
-      const std::string table = "Rows" + std::to_string(run);
+      const std::string table = "Rows" + std::to_string(rows) + "_" + std::to_string(run);
       {
         PasteTarget target("PASTEROWS", table,
                            "ID integer, Qty integer, Price float, Name varchar(24), Note varchar(60)",
@@ -545,14 +546,16 @@ double RunPasteRowsWorkload() {
       peerRight = peerRight && status == 0 && std::atoi(line) == rows;
     }
     Clipboard()->Clear();  // xclip lets go of the clipboard and ends
-    std::printf("%-12s vorlix %9.3f ms   sqlite3 %9.3f ms%s\n", "paste_rows", ours * 1000, peer * 1000,
+    std::printf("%-12s vorlix %9.3f ms   sqlite3 %9.3f ms%s\n", name, ours * 1000, peer * 1000,
                 right ? "" : "   (vorlix stored the wrong rows)");
-    std::printf("note paste_rows: %d rows, the progress shown %.3f ms after the key\n", rows, shown * 1000);
-    if (!peerRight) std::printf("note paste_rows: the peer's import came back wrong\n");
+    std::printf("note %s: %d rows, the progress shown %.3f ms after the key\n", name, rows, shown * 1000);
+    if (!peerRight) std::printf("note %s: the peer's import came back wrong\n", name);
     const double r = ours > 0 ? peer / ours : 0;
-    std::printf("ratio paste_rows: %.2f\n", r);
+    std::printf("ratio %s: %.2f\n", name, r);
     return right ? r : 0.0;
-  }();
+  };
+  const double result100k = workload(bench::Sized(100000, 200), "paste_rows_100k");
+  const double result = std::min(result100k, workload(bench::Sized(1000000, 400), "paste_rows"));
   db.Close();
   std::filesystem::remove_all(dir);
   return result;

@@ -3,10 +3,12 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -50,11 +52,24 @@ struct SizeClass {
   Slab* withRoom = nullptr;  // slabs with a released or fresh block, most recent first
 };
 
+// Slabs faulted in ahead of need: once the pool grows slab after slab (a transaction adding
+// thousands of pages), a helper thread maps the next few and touches them, so the kernel
+// clears their memory beside the engine's work rather than in it. At most this many wait.
+constexpr std::size_t kReadySlabs = 4;
+// Slabs mapped one after another without a slab emptied between them, from which on the
+// helper keeps slabs ready.
+constexpr std::size_t kGrowthToPrepare = 2;
+
 struct Pool {
   std::mutex lock;
   std::vector<std::unique_ptr<SizeClass>> classes;  // a handful: one per page size in use
   std::size_t slabs = 0;                            // slabs mapped
   std::size_t emptySlabs = 0;                       // of them, slabs without live blocks
+  std::vector<Byte*> ready;                         // faulted in, not yet handed to a class
+  std::size_t growth = 0;                           // slabs mapped since one was emptied
+  bool preparing = false;                           // the helper keeps kReadySlabs ready
+  bool helper = false;                              // the helper thread runs
+  std::condition_variable wake;                     // the helper has work
 };
 
 // Never destroyed: blocks may be released by static objects torn down after this file's.
@@ -80,8 +95,8 @@ void Unlink(SizeClass& c, Slab* s) {
   s->listed = false;
 }
 
-// A new slab aligned to its size (huge pages need the alignment), or nullptr.
-Slab* MapSlab(SizeClass& c) {
+// Slab memory aligned to its size (huge pages need the alignment), or nullptr.
+Byte* MapAligned() {
   void* raw = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(raw);
@@ -91,6 +106,61 @@ Slab* MapSlab(SizeClass& c) {
     munmap(reinterpret_cast<void*>(aligned + kSlabBytes), start + 2 * kSlabBytes - aligned - kSlabBytes);
   auto* base = reinterpret_cast<Byte*>(aligned);
   madvise(base, kSlabBytes, MADV_HUGEPAGE);  // a hint: without huge pages the slab still works
+  return base;
+}
+
+// The helper: keeps kReadySlabs slabs mapped and faulted in while the pool is growing.
+// Runs for the life of the process, asleep when there is nothing to prepare.
+void Prepare(Pool& pool) {
+  std::unique_lock<std::mutex> guard(pool.lock);
+  for (;;) {
+    pool.wake.wait(guard, [&] { return pool.preparing && pool.ready.size() < kReadySlabs; });
+    guard.unlock();
+    Byte* base = MapAligned();
+    // A write per 4 KB page faults it in (a huge page at the first write); the memory is
+    // zero already, and stays so.
+    if (base != nullptr)
+      for (std::size_t at = 0; at < kSlabBytes; at += 4096) reinterpret_cast<volatile Byte*>(base)[at] = 0;
+    guard.lock();
+    if (base == nullptr) {
+      pool.preparing = false;  // the system has no memory to spare: the pool maps as it needs
+      continue;
+    }
+    pool.ready.push_back(base);
+  }
+}
+
+// A slab's memory: a ready one, else a new mapping (nullptr when none can be had). Counts
+// the growth and has the helper prepare the next slabs once the pool keeps growing.
+// REQUIRES: pool.lock held.
+Byte* NewSlabMemory(Pool& pool) {
+  Byte* base = nullptr;
+  if (!pool.ready.empty()) {
+    base = pool.ready.back();
+    pool.ready.pop_back();
+  } else {
+    base = MapAligned();
+  }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  if (base != nullptr && ++pool.growth >= kGrowthToPrepare) {
+    pool.preparing = true;
+    if (!pool.helper) {
+      try {
+        std::thread(Prepare, std::ref(pool)).detach();
+        pool.helper = true;
+      } catch (...) {
+        pool.preparing = false;  // no thread: the pool maps as it needs
+      }
+    }
+    pool.wake.notify_one();
+  }
+#endif
+  return base;
+}
+
+// A new slab of class c on base. REQUIRES: pool.lock held.
+Slab* MapSlab(SizeClass& c, Byte* base) {
+  if (base == nullptr) return nullptr;
   auto* s = reinterpret_cast<Slab*>(base);
   s->owner = &c;
   s->freeList = nullptr;
@@ -121,7 +191,7 @@ Byte* Take(std::size_t bytes, bool& zeroed) {
     c->stride = stride;
   }
   if (!c->withRoom) {
-    if (!MapSlab(*c)) return nullptr;
+    if (!MapSlab(*c, NewSlabMemory(pool))) return nullptr;
     ++pool.slabs;
   }
   Slab* s = c->withRoom;
@@ -154,6 +224,9 @@ void Give(Byte* block) {
   --s->live;
   if (!s->listed) Link(c, s);
   if (s->live != 0) return;
+  // The pool shrinks: the growth that asked for ready slabs is over.
+  pool.growth = 0;
+  pool.preparing = false;
   if (pool.emptySlabs < kMostEmptySlabs) {
     ++pool.emptySlabs;
     return;
@@ -167,6 +240,12 @@ std::size_t SlabCount() {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> guard(pool.lock);
   return pool.slabs;
+}
+
+std::size_t ReadySlabCount() {
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  return pool.ready.size();
 }
 
 }  // namespace page_pool

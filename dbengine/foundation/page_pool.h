@@ -4,7 +4,9 @@
 // per 4 KB page on a virtual machine, more than the page's own work); released blocks are
 // reused before fresh ones. A slab whose blocks are all released stays mapped for the next
 // requests, up to 16 such slabs in all (32 MB); beyond them it is unmapped, so the process
-// keeps no more than it uses plus those.
+// keeps no more than it uses plus those. While the pool grows slab after slab (a large
+// transaction), a helper thread maps and faults in up to four slabs ahead of need (8 MB), so
+// the kernel clears their memory beside the engine's work rather than in it.
 //
 // Slab layout: a 64-byte header (its size class, free list, fresh-block cursor, live count,
 // links), then blocks of the class's stride back to back. A released block holds the link
@@ -26,5 +28,7 @@ Byte* Take(std::size_t bytes, bool& zeroed);
 void Give(Byte* block);
 // The slabs mapped now.
 std::size_t SlabCount();
+// The slabs faulted in ahead of need and not yet handed out (not among SlabCount's).
+std::size_t ReadySlabCount();
 
 }  // namespace page_pool

@@ -16,6 +16,19 @@ namespace {
 constexpr Integer kFirstGrowth = 6;
 constexpr Byte kExtentFull = 3;
 constexpr Byte kExtentHasFree = 1;
+
+// The first byte, at a multiple of eight, of the 8-byte word of data from which on not every
+// byte has all the bits of full set; size when every whole word has them.
+Integer SkipFullBytes(const Byte* data, Integer size, Byte full) {
+  const std::uint64_t mask = full * std::uint64_t{0x0101010101010101};
+  Integer at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    if ((word & mask) != mask) break;
+  }
+  return at;
+}
 }  // namespace
 
 TABSDatabaseFreeSpaceManager::TABSDatabaseFreeSpaceManager(TABSDiskPageManager* pageManager)
@@ -232,7 +245,10 @@ Integer TABSDatabaseFreeSpaceManager::SearchEam(Integer eamPageNo) {
     const TMapPage page = ReadMapPage(eamPageNo, ptEAM, 30423);
     const Integer index = eamPageNo / eamPages_;
     const Byte* data = page->GetData();
-    for (Integer byte = 0; byte < pageManager_->PageDataSize && x < 0; ++byte) {
+    // Runs of full extents (each byte's odd bits set) are passed over eight bytes at a time:
+    // a table that grows page by page asks after every page it adds.
+    Integer byte = SkipFullBytes(data, pageManager_->PageDataSize, 0xAA);
+    for (; byte < pageManager_->PageDataSize && x < 0; ++byte) {
       if (data[byte] == 0xFF) continue;
       for (Integer e = 0; e < 4; ++e)
         if (!((data[byte] >> (2 * e)) & 2)) {
@@ -251,7 +267,8 @@ Integer TABSDatabaseFreeSpaceManager::SearchEam(Integer eamPageNo) {
   for (Integer k = k0; k <= k1; ++k) {
     const TMapPage page = ReadMapPage(k * pfsPages_, ptPFS, 30423);
     const Byte* data = page->GetData();
-    for (Integer byte = 0; byte < pageManager_->PageDataSize; ++byte) {
+    for (Integer byte = SkipFullBytes(data, pageManager_->PageDataSize, 0xFF); byte < pageManager_->PageDataSize;
+         ++byte) {
       if (data[byte] == 0xFF) continue;
       Integer bit = 0;
       while ((data[byte] >> bit) & 1) ++bit;

@@ -414,6 +414,18 @@ void TDBGridEhImport::ReadFromStream(TStream* stream, bool importAll) {
     ImportRecords(dataSet, importAll);
   } catch (...) {
     batch_ = nullptr;
+    // A source still arriving is stored whole or not at all when it breaks off or the user
+    // cancels before it has arrived (the progress then counted lines read, not records).
+    if (!SourceWhole() && batch.CanDiscard()) {
+      bool broken = false;
+      try {
+        throw;
+      } catch (EGridSourceBroken&) {
+        broken = true;
+      } catch (...) {
+      }
+      if (broken || batch.Cancelled()) batch.Discard();
+    }
     batch.Finish();
     throw;
   }
@@ -1018,47 +1030,42 @@ class BlockStream : public TCustomMemoryStream {
 
 namespace {
 
-// Another program's text, read from the clipboard under the import's progress, then
-// imported there: a copy of millions of lines takes seconds to cross, and the window shows
-// it (and takes a Cancel) from the start. The lines read are counted as they come. False
-// when the transfer failed (an owner that does not give UTF-8 text, one that went away):
-// nothing is imported then.
-bool PasteTransferredText(TCustomDBGridEh* grid, bool all, ClipboardTextReader& reader) {
+// Another program's text, read from the clipboard under the import's progress: a copy of
+// millions of lines takes seconds to cross, and the window shows it (and takes a Cancel)
+// from the start. The records are stored as their lines arrive, in a transaction that
+// stores nothing unless the text arrives whole (see TDBGridEhImportAsText::Feed). The lines
+// read are counted as they come. False when the transfer failed (an owner that does not
+// give UTF-8 text, one that went away): nothing is imported then.
+bool PasteTransferredText(TCustomDBGridEh* grid, bool all, ClipboardTextReader& reader,
+                          std::unique_ptr<TDBGridEhImportProgress>& progress) {
   TDataSet* dataSet = GridDataSet(grid);
   if (dataSet == nullptr || !dataSet->GetActive()) return true;
-  auto progress = std::make_unique<TDBGridEhImportProgress>(grid, "导入", "保存");
-  std::u16string text;
-  Integer lines = 0;
-  size_t counted = 0;  // units of text whose line ends are counted
-  for (bool more = true; more;) {
-    more = reader.Read(text, 40);
-    lines += static_cast<Integer>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted), text.end(), u'\n'));
-    counted = text.size();
-    const double done = reader.Expected() > 0 ? static_cast<double>(reader.Received()) / reader.Expected() : -1;
-    if (progress->StepReading(lines, std::min(done, 1.0))) {
-      progress.reset();
-      MessageDlg("已取消导入：已保存 0 条记录。", mtInformation, MsgDlgButton(mbOK), 0);
-      Abort();
-    }
-  }
-  // What did not cross whole is not pasted in part.
-  if (reader.Failed()) return false;
-  BlockStream stream(text.data(), static_cast<Int64>(text.size() * sizeof(char16_t)));
   std::unique_ptr<TDBGridEhImport> importer = MakeImporter<TDBGridEhImportAsUnicodeText>();
-  importer->Grid = grid;
-  importer->Progress = std::move(progress);
-  importer->ReadFromStream(&stream, all);
+  auto* text = static_cast<TDBGridEhImportAsUnicodeText*>(importer.get());
+  text->Grid = grid;
+  text->Feed = &reader;
+  text->Progress = std::move(progress);
+  BlockStream none(nullptr, 0);
+  try {
+    text->ReadFromStream(&none, all);
+  } catch (EGridSourceBroken&) {
+    return false;
+  }
   return true;
 }
 
 }  // namespace
 
 void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
+  // The progress's clock starts with the paste: asking what the clipboard holds, and another
+  // program for its text, take their time on a busy machine, and the user waits from the key.
+  auto progress = std::make_unique<TDBGridEhImportProgress>(grid, "导入", "保存");
   ClipboardOpen open;
   if (!Clipboard()->HasFormat(ClipboardFormatVCLDBIF()))
     if (std::unique_ptr<ClipboardTextReader> reader = OpenClipboardTextReader()) {
       // A failed transfer leaves the text to the clipboard's own reading, whole.
-      if (PasteTransferredText(grid, all, *reader)) return;
+      if (PasteTransferredText(grid, all, *reader, progress)) return;
+      if (!progress) progress = std::make_unique<TDBGridEhImportProgress>(grid, "导入", "保存");
     }
   struct Choice {
     UINT Format;
@@ -1080,7 +1087,10 @@ void PasteIntoGrid(TCustomDBGridEh* grid, bool all) {
       }
     } unlock{bytes != nullptr ? block : nullptr};
     BlockStream stream(bytes, bytes != nullptr ? static_cast<Int64>(GlobalSize(block)) : 0);
-    ImportGridFromStream(choice.Class, grid, &stream, all);
+    std::unique_ptr<TDBGridEhImport> importer = choice.Class();
+    importer->Grid = grid;
+    importer->Progress = std::move(progress);
+    importer->ReadFromStream(&stream, all);
     return;
   }
 }

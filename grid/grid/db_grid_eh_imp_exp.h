@@ -23,10 +23,12 @@
 #include "grid/grid/db_grid_types.h"
 #include "grid/grid/exchange_formats.h"
 #include "platform/data/db_types.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/types.h"
 #include "platform/rtl/variant.h"
 #include "platform/ui/base/wintypes.h"
 
+class ClipboardTextReader;
 class TCustomDBGridEh;
 class TDBGridEhBatchWrite;
 class TDBGridEhImportProgress;
@@ -284,6 +286,13 @@ class TDBGridEhExportAsVCLDBIF : public TDBGridEhExport {
 
 // ---- importers ----
 
+// A source that arrives while the import runs broke off before it was whole: the import
+// stored nothing of it.
+class EGridSourceBroken : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 class TDBGridEhImport {
  public:
   TDBGridEhImport();
@@ -317,6 +326,11 @@ class TDBGridEhImport {
  protected:
   // The part of the source read so far, 0..1; negative when the format cannot tell.
   virtual double ReadFraction() const { return -1; }
+  // Whether the source has arrived whole (one still arriving may yet break off). An import
+  // that ends before it has (a Cancel, a failure) stores nothing.
+  virtual bool SourceWhole() const { return true; }
+  // The running import's transaction and progress (nullptr outside ReadFromStream).
+  TDBGridEhBatchWrite* Batch() const { return batch_; }
   virtual void BeginImport() {}
   virtual void EndImport() {}
   virtual void ReadRecord(TColumnsEhList& columns);
@@ -356,8 +370,19 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   ~TDBGridEhImportAsText() override;
   void ReadFromStream(TStream* stream, bool importAll) override;
 
+  // UTF-16 text that arrives while the import runs (another program's, crossing from the
+  // system clipboard), read in place of the stream. Nothing of it is stored unless it
+  // arrives whole: a Cancel before then stores nothing, and a transfer that breaks off
+  // raises EGridSourceBroken with nothing stored. In a transaction of the import's own,
+  // each record is read once its line has arrived, so the records are stored as the text
+  // crosses and rolled back if it does not arrive whole; in one the user holds (or on a
+  // data set without transactions) the text is read whole first. Not owned; for 2-byte
+  // characters only.
+  ClipboardTextReader* Feed = nullptr;
+
  protected:
   double ReadFraction() const override;
+  bool SourceWhole() const override;
   void BeginImport() override;
   void ReadRecord(TColumnsEhList& columns) override;
   void ReadCell(TColumnEh* column) override;
@@ -379,9 +404,19 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   std::vector<std::u16string> fields_;    // the record being read (UTF-16 data)
   std::vector<AnsiString> byteFields_;    // the record being read (8-bit data)
   AnsiString filtered_;                   // a cell's text as its column accepts it
+  AnsiString ansi_;                       // a UTF-16 cell's text in 8 bits
+  // The text of Feed: what has arrived and is not yet read, from the record being read on.
+  std::u16string feedText_;
+  bool feedMore_ = false;      // more of Feed's text may come
+  size_t feedDropped_ = 0;     // units read and dropped from the front of feedText_
+  size_t feedLastLine_ = 0;    // the last line end of feedText_ followed by two units; npos: none
+  Integer feedLines_ = 0;      // line ends arrived so far
 
   // Raises the format error once the scanner met a CR without LF.
   void ThrowIfMalformed() const;
+  // With Feed: waits until the next record's line has arrived whole (with the two units
+  // after it that the scanner looks at), or the text has ended.
+  void FeedLine();
 };
 
 // The same over UTF-16LE text; texts reach 8-bit fields through GBK.

@@ -8,9 +8,14 @@
 #include <cstring>
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "grid/grid/column_eh.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_imp_exp.h"
+#include "grid/grid/db_grid_eh_import_progress.h"
 #include "grid/grid/exchange_formats.h"
 #include "platform/classes/stream.h"
 #include "platform/classes/strings_base.h"
@@ -20,10 +25,25 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/window/clipboard.h"
 
 char CsvSeparator = ';';
 
 namespace {
+
+// The LFs among n units: millions of them cross in a large paste.
+Integer CountLineEnds(const char16_t* p, size_t n) {
+  size_t count = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    count += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lf))))) / 2;
+  }
+#endif
+  for (; i < n; ++i) count += p[i] == u'\n';
+  return static_cast<Integer>(count);
+}
 
 // text in double quotation marks, inner ones doubled, into out (whose storage is reused
 // from cell to cell).
@@ -212,7 +232,21 @@ TDBGridEhImportAsText::~TDBGridEhImportAsText() = default;
 void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
   IgnoreAllErrors = false;
   const Int64 start = stream->GetPosition();
-  source_ = SourceBytes(stream, buffer_);
+  if (Feed != nullptr) {
+    // The text comes through FeedLine, a line ahead of the records.
+    source_ = {};
+    feedText_.clear();
+    feedMore_ = true;
+    feedDropped_ = 0;
+    feedLastLine_ = std::u16string::npos;
+    feedLines_ = 0;
+  } else {
+    source_ = SourceBytes(stream, buffer_);
+    if (source_.size() / static_cast<size_t>(CharSize()) >= kGridImportLargeSource) {
+      if (!Progress) Progress = std::make_unique<TDBGridEhImportProgress>(Grid, "导入", "保存");
+      Progress->ShowNow(false);
+    }
+  }
   // A CR without LF stops the import where it stands, not before it starts: the records
   // before it are imported (see ThrowIfMalformed).
   scanner_ = std::make_unique<TextScanner>(source_.data(), source_.size(), CharSize());
@@ -221,21 +255,75 @@ void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
     TStream* stream;
     Int64 start;
     ~Rewind() {
-      stream->SetPosition(start + static_cast<Int64>(self->scanner_->Position()));
+      if (self->Feed == nullptr) stream->SetPosition(start + static_cast<Int64>(self->scanner_->Position()));
       self->scanner_.reset();
       self->buffer_.clear();
       self->source_ = {};
+      self->feedText_ = {};
     }
   } rewind{this, stream, start};
   TDBGridEhImport::ReadFromStream(stream, importAll);
 }
 
 double TDBGridEhImportAsText::ReadFraction() const {
-  if (!scanner_ || source_.empty()) return -1;
+  if (!scanner_) return -1;
+  if (Feed != nullptr) {
+    if (feedMore_) {
+      const size_t expected = Feed->Expected();
+      return expected > 0 ? std::min(1.0, static_cast<double>(Feed->Received()) / static_cast<double>(expected)) : -1;
+    }
+    const double total = static_cast<double>(feedDropped_ + feedText_.size());
+    return total > 0 ? static_cast<double>(feedDropped_ + scanner_->Position() / 2) / total : -1;
+  }
+  if (source_.empty()) return -1;
   return static_cast<double>(scanner_->Position()) / static_cast<double>(source_.size());
 }
 
+bool TDBGridEhImportAsText::SourceWhole() const { return Feed == nullptr || (!feedMore_ && !Feed->Failed()); }
+
+void TDBGridEhImportAsText::FeedLine() {
+  if (Feed == nullptr || !feedMore_) return;
+  // Records stored from a text still arriving must be taken back if it breaks off or the
+  // user cancels before it is whole; when the batch cannot (a transaction the user holds, a
+  // data set without transactions), the text is read whole before the first record.
+  TDBGridEhBatchWrite* batch = Batch();
+  const bool whole = batch == nullptr || !batch->CanDiscard();
+  for (;;) {
+    // The next line's end, and the two units after it that the scanner looks at once the
+    // record is read (the next line's first character, or an empty line's CR LF), have
+    // arrived when the last line end so followed lies at or after the record's start.
+    const size_t pos = scanner_->Position() / 2;
+    if (!whole && feedLastLine_ != std::u16string::npos && feedLastLine_ >= pos) return;
+    // What was read goes once it is the larger part, so the text kept stays about a piece
+    // long rather than growing to the whole.
+    size_t keep = pos;
+    if (pos > 0 && pos >= feedText_.size() - pos) {
+      feedText_.erase(0, pos);
+      feedDropped_ += pos;
+      keep = 0;
+    }
+    const size_t before = feedText_.size();
+    feedMore_ = Feed->Read(feedText_, 40);
+    feedLines_ += CountLineEnds(feedText_.data() + before, feedText_.size() - before);
+    feedLastLine_ = feedText_.size() >= 3 ? feedText_.rfind(u'\n', feedText_.size() - 3) : std::u16string::npos;
+    scanner_->Rebase(reinterpret_cast<const char*>(feedText_.data()), feedText_.size() * 2, keep * 2);
+    TDBGridEhImportProgress* progress = batch != nullptr ? batch->Progress() : nullptr;
+    if (!feedMore_) {
+      if (Feed->Failed()) throw EGridSourceBroken("The clipboard's text did not arrive whole");
+      if (progress != nullptr) progress->SetReadingLines(-1);
+      return;
+    }
+    if (progress != nullptr) progress->SetReadingLines(feedLines_);
+    // Nothing came: the import waits for the source, and the window should be up soon.
+    const bool waited = feedText_.size() == before;
+    if (batch != nullptr)
+      batch->Waiting(feedLines_, ReadFraction(), std::max(Feed->Expected(), Feed->Received()) >= kGridImportLargeSource,
+                     waited || whole);
+  }
+}
+
 void TDBGridEhImportAsText::BeginImport() {
+  FeedLine();
   scanner_->Begin();
   ThrowIfMalformed();
 }
@@ -248,6 +336,7 @@ void TDBGridEhImportAsText::ThrowIfMalformed() const {
 void TDBGridEhImportAsText::ReadRecord(TColumnsEhList& columns) {
   // The field texts are swapped in and out: every one keeps its storage for the next record.
   const auto count = static_cast<size_t>(columns.Count());
+  FeedLine();
   if (CharSize() == 1) {
     if (scanner_->ReadRecord(byteFields_))
       for (size_t i = 0; i < byteFields_.size() && i < count; ++i) {
@@ -315,7 +404,14 @@ void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
         field->SetAsString(filtered_);
       }
     } else {
-      field->SetAsString(column->FilterText(FieldAnsiText()));
+      // Through buffers kept from cell to cell: an import converts every cell it writes.
+      WideToAnsiInto(FieldText, ansi_);
+      if (column->AcceptsText(ansi_)) {
+        field->SetAsString(ansi_);
+      } else {
+        column->FilterText(ansi_, filtered_);
+        field->SetAsString(filtered_);
+      }
     }
   };
   // Passed by reference: the guard's function then holds no copy of its own to allocate.

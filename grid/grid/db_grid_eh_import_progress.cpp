@@ -102,26 +102,40 @@ TDBGridEhImportProgress::~TDBGridEhImportProgress() {
 bool TDBGridEhImportProgress::Step(Integer stored, double done) {
   // A record takes microseconds: the clock is read every few of them.
   if (++steps_ % kStepsPerLook != 0) return cancelled_;
+  if (readingLines_ >= 0) {
+    // Records stored from a source still arriving: the window counts lines read, and shows
+    // once ShowDelay has passed like any import's (the work is under way).
+    reading_ = true;
+    return Advance(readingLines_, done, false);
+  }
   if (reading_) {
     // The first records after the reading: the line now counts records.
     reading_ = false;
     lastPump_ = 0;
   }
-  return Advance(stored, done);
+  return Advance(stored, done, false);
 }
 
-bool TDBGridEhImportProgress::StepReading(Integer lines, double done) {
+bool TDBGridEhImportProgress::StepReading(Integer lines, double done, bool waiting) {
   reading_ = true;
-  return Advance(lines, done);
+  return Advance(lines, done, waiting);
 }
 
-bool TDBGridEhImportProgress::Advance(Integer stored, double done) {
+void TDBGridEhImportProgress::ShowNow(bool reading) {
+  if (form_) return;
+  reading_ = reading;
+  Show();
+  Update(0, -1);
+  lastPump_ = GetTickCount();
+}
+
+bool TDBGridEhImportProgress::Advance(Integer stored, double done, bool waiting) {
   const Cardinal now = GetTickCount();
   const TDBGridEhImportProgressSettings& settings = GridImportProgressSettings();
   if (!form_) {
-    // Before the first record a transfer of the source can take long: the window is
+    // While the import waits for its source, a transfer can take long: the window is
     // begun at half the delay, so that it is up by the time the delay has passed.
-    if (now - start_ < (reading_ ? settings.ShowDelay / 2 : settings.ShowDelay)) return false;
+    if (now - start_ < (waiting ? settings.ShowDelay / 2 : settings.ShowDelay)) return false;
     Show();
   } else if (now - lastPump_ < settings.PumpInterval) {
     return cancelled_;
@@ -164,7 +178,13 @@ void TDBGridEhImportProgress::Update(Integer stored, double done) {
   form_->Update(stored, done, reading_);
   // The grid hears nothing of the records while the write runs: it is repainted to show the
   // record its data set stands on now, one just written, rather than whatever it last drew.
-  if (grid_->HandleAllocated()) InvalidateRect(grid_->GetHandle(), nullptr, FALSE);
+  // A whole grid takes longer to paint than the count line, so it is repainted less often.
+  const Cardinal now = GetTickCount();
+  if (grid_->HandleAllocated() && (!gridPainted_ || now - lastGridPaint_ >= kGridPaintInterval)) {
+    InvalidateRect(grid_->GetHandle(), nullptr, FALSE);
+    gridPainted_ = true;
+    lastGridPaint_ = now;
+  }
   Application->ProcessMessages();
   UpdateWindow(form_->GetHandle());
 }
@@ -176,6 +196,7 @@ TDBGridEhBatchWrite::TDBGridEhBatchWrite(TCustomDBGridEh* grid, TDataSet* dataSe
     : dataSet_(dataSet), action_(action), verb_(verb), progress_(std::move(progress)) {
   ownTransaction_ = !dataSet_->PSInTransaction();
   if (ownTransaction_) dataSet_->PSStartTransaction();
+  transacted_ = dataSet_->PSInTransaction();
   if (!progress_) progress_ = std::make_unique<TDBGridEhImportProgress>(grid, action, verb);
 }
 
@@ -195,9 +216,30 @@ void TDBGridEhBatchWrite::Written(double done) {
   }
 }
 
+void TDBGridEhBatchWrite::Waiting(Integer lines, double done, bool large, bool waited) {
+  if (!progress_) return;
+  if (large && !progress_->Shown()) progress_->ShowNow(true);
+  if (progress_->StepReading(lines, done, waited)) {
+    cancelled_ = true;
+    Abort();
+  }
+}
+
 void TDBGridEhBatchWrite::Finish() {
   finished_ = true;
   progress_.reset();
+  if (discard_ && CanDiscard()) {
+    ownTransaction_ = false;
+    count_ = 0;
+    try {
+      dataSet_->PSEndTransaction(false);
+    } catch (...) {
+    }
+    try {
+      dataSet_->Refresh();
+    } catch (...) {
+    }
+  }
   if (ownTransaction_) {
     ownTransaction_ = false;
     try {

@@ -7,6 +7,7 @@
 // record, and a request to close the grid's form cancels the import instead.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,6 +18,10 @@
 
 class TCustomDBGridEh;
 class TDataSet;
+
+// A source of this many characters takes most of a second or more to import: its progress
+// shows at once, before the first expensive steps, rather than once ShowDelay has passed.
+inline constexpr std::size_t kGridImportLargeSource = std::size_t{8} << 20;
 
 // Timing of every import's progress (process-wide). Tests shorten it.
 struct TDBGridEhImportProgressSettings {
@@ -50,11 +55,18 @@ class TDBGridEhImportProgress {
   // user asked to cancel.
   // REQUIRES: the data set is between two records (nothing half-assigned is pending).
   bool Step(Integer stored, double done);
-  // The same while the source is still being read, before any record is written: the
-  // window says "正在" + action + "：已读取 N 行" (lines read so far), and shows at half
-  // ShowDelay, so that it is up when ShowDelay has passed. The clock is read at every call:
-  // a piece of the source takes a while.
-  bool StepReading(Integer lines, double done);
+  // The same while the import reads more of its source: the window says "正在" + action +
+  // "：已读取 N 行" (lines read so far); when the import waited for the source (waiting),
+  // it shows at half ShowDelay, so that it is up when ShowDelay has passed. The clock is
+  // read at every call: a piece of the source takes a while.
+  bool StepReading(Integer lines, double done, bool waiting = true);
+  // Shows the window at once, whatever the clock says, counting lines read (reading) or
+  // records stored: a source known to be large takes seconds, and the user sees the work
+  // begin before its first expensive steps.
+  void ShowNow(bool reading);
+  // While the source is still arriving as records are stored from it, the window counts
+  // the lines read (lines), not the records; -1: the source is whole, records are counted.
+  void SetReadingLines(Integer lines) { readingLines_ = lines; }
   bool Cancelled() const { return cancelled_; }
   // Whether the window has been shown.
   bool Shown() const { return form_ != nullptr; }
@@ -63,17 +75,22 @@ class TDBGridEhImportProgress {
   class Form;
   void Show();
   void Update(Integer stored, double done);
-  bool Advance(Integer count, double done);
+  // waiting: the import waits for its source (StepReading), not storing records.
+  bool Advance(Integer count, double done, bool waiting);
 
   static constexpr Integer kStepsPerLook = 16;  // steps between two readings of the clock
+  static constexpr Cardinal kGridPaintInterval = 250;  // ms between two repaints of the grid
 
   TCustomDBGridEh* grid_;            // the grid written through; not owned
   Integer steps_ = 0;                // Step calls so far
   bool reading_ = false;             // the last step was StepReading's
+  Integer readingLines_ = -1;        // lines read of a source still arriving; -1: none
   AnsiString action_, verb_;         // what the window says is done
   AnsiString note_;                  // its line about a Cancel; empty: none
   Cardinal start_;                   // tick count at the start
   Cardinal lastPump_ = 0;            // tick count of the last turn of the message loop
+  bool gridPainted_ = false;         // the grid was repainted since the window showed
+  Cardinal lastGridPaint_ = 0;       // tick count of that repaint
   bool cancelled_ = false;           // Cancel pressed, or the grid's form asked to close
   std::unique_ptr<Form> form_;       // the window, once shown
   std::vector<HWND> disabled_;       // the windows disabled while it shows
@@ -107,6 +124,19 @@ class TDBGridEhBatchWrite {
   // 0..1, negative when unknown). A Cancel there raises the platform's silent abort.
   // REQUIRES: nothing half-written is pending in the data set.
   void Written(double done);
+  // Reads between records more of a source still arriving: steps the progress as the lines
+  // read (lines) grow, showing it at once when large says the source is (and at half
+  // ShowDelay when the import waited for the source). A Cancel there raises the platform's
+  // silent abort.
+  void Waiting(Integer lines, double done, bool large, bool waited);
+  // The batch stores nothing: its transaction is rolled back at the end and the data set
+  // reread (a source that did not arrive whole, or a Cancel before it had).
+  // REQUIRES: CanDiscard().
+  void Discard() { discard_ = true; }
+  // Whether the batch can take back what it stored: it started a transaction of the data
+  // set's (not one the user holds, and the data set keeps transactions).
+  bool CanDiscard() const { return ownTransaction_ && transacted_; }
+  TDBGridEhImportProgress* Progress() const { return progress_.get(); }
   // Removes the progress and commits the transaction the batch started. A failing commit
   // is rolled back, the data set reread (nothing of the batch stayed) and the failure raised.
   // After a Cancel, tells the user "已取消" + action + "：已" + verb + " N 条记录。".
@@ -120,6 +150,8 @@ class TDBGridEhBatchWrite {
   bool ownTransaction_ = false;                        // the batch started the transaction
   bool finished_ = false;                              // Finish has run
   bool cancelled_ = false;                             // the user cancelled
+  bool discard_ = false;                               // roll back rather than commit
+  bool transacted_ = false;                            // the data set is in a transaction
   Integer count_ = 0;                                  // records written
   std::unique_ptr<TDBGridEhImportProgress> progress_;  // until Finish
 };

@@ -15,8 +15,13 @@
 // stream, a negative or odd wide length and a tag above 7.
 #include "grid/grid/exchange_formats.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -213,6 +218,13 @@ void TextScanner::ReadField(Text& text) {
       const size_t from = pos_;
       if (charSize_ == 1) {
         size_t end = from;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while none is below 14.
+        for (const __m128i thirteen = _mm_set1_epi8(13); end + 16 <= size_; end += 16) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + end));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, thirteen), _mm_setzero_si128())) != 0) break;
+        }
+#endif
         // Tab (9), CR (13) and zero are the only bytes below 14 that stop a run.
         for (; end < size_; ++end) {
           const auto c = static_cast<unsigned char>(data_[end]);
@@ -239,11 +251,28 @@ void TextScanner::ReadField(Text& text) {
           return static_cast<char16_t>(static_cast<unsigned char>(data_[at]) |
                                        (static_cast<unsigned char>(data_[at + 1]) << 8));
         };
+#if defined(__SSE2__)
+        // Eight units at a time while none is below 14 (as little-endian lanes).
+        for (const __m128i thirteen = _mm_set1_epi16(13); end + 16 <= size_; end += 16) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + end));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, thirteen), _mm_setzero_si128())) != 0) break;
+        }
+#endif
         for (; end + 2 <= size_; end += 2) {
           const char16_t c = unit(end);
           if (c == 9 || c == 13 || c == 0) break;
-          text += static_cast<typename Text::value_type>(c);
-          lastChar_ = c;
+        }
+        if (end > from) {
+          // The run is added whole: a unit at a time cost more than finding it.
+          const size_t units = (end - from) / 2;
+          const size_t at = text.size();
+          text.resize(at + units);
+          if constexpr (sizeof(typename Text::value_type) == 2 && std::endian::native == std::endian::little) {
+            std::memcpy(text.data() + at, data_ + from, units * 2);
+          } else {
+            for (size_t k = 0; k < units; ++k) text[at + k] = static_cast<typename Text::value_type>(unit(from + 2 * k));
+          }
+          lastChar_ = unit(end - 2);
         }
         pos_ = end;
       }

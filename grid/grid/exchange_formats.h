@@ -83,6 +83,13 @@ class TextScanner {
   bool AtEnd() const { return state_ == kEnd; }
   // Bytes consumed so far.
   size_t Position() const { return pos_; }
+  // Goes on over data that moved or grew (text still arriving), with pos the byte that
+  // comes next in it. REQUIRES: between two records; the same text from pos on.
+  void Rebase(const char* data, size_t size, size_t pos) {
+    data_ = data;
+    size_ = size;
+    pos_ = pos;
+  }
 
  private:
   enum State { kChar = 0, kTab = 1, kLineBreak = 2, kEnd = 3 };

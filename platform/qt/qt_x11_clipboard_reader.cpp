@@ -21,8 +21,8 @@ namespace {
 
 // The reading side's patience: an owner that sends nothing for this long has given up.
 constexpr auto kSilenceLimit = std::chrono::seconds(30);
-// The most bytes one Read converts.
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// The most UTF-16 units one Read hands on.
+constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
 // The most of a property read in one request (in 32-bit units, as the protocol counts).
 constexpr std::uint32_t kRequestUnits = 1u << 20;
 
@@ -37,8 +37,9 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 
 // The X selection protocol's transfer of CLIPBOARD as UTF8_STRING into a property of a
 // window of our own, whole or in increments (INCR: the owner sets the property again each
-// time it has been deleted, and an empty one ends the text), on a thread that hands the
-// bytes to the reader as they come.
+// time it has been deleted, and an empty one ends the text), on a thread that converts the
+// bytes to UTF-16 and hands them to the reader as they come: the conversion runs beside
+// the reader's own work on the text.
 class X11TextReader final : public ClipboardTextReader {
  public:
   explicit X11TextReader(xcb_connection_t* c) : c_(c), thread_([this] { Run(); }) {}
@@ -49,28 +50,18 @@ class X11TextReader final : public ClipboardTextReader {
   }
 
   bool Read(std::u16string& text, int timeoutMs) override {
-    bool done;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (taken_ == pending_.size()) {
-        pending_.clear();
-        taken_ = 0;
-        arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !pending_.empty() || done_; });
-      }
-      // A bounded piece per call, so that the caller's progress comes round often.
-      const std::size_t n = std::min(pending_.size() - taken_, kPieceBytes);
-      piece_.assign(pending_, taken_, n);
-      taken_ += n;
-      done = done_ && taken_ == pending_.size();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (taken_ == pending_.size()) {
+      pending_.clear();
+      taken_ = 0;
+      arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !pending_.empty() || done_; });
     }
     if (text.capacity() == 0 && expected_ > 0) text.reserve(expected_ + expected_ / 16);
-    AppendText(piece_, text);
-    if (done && !ended_) {
-      ended_ = true;
-      if (lastWasCr_) text += u'\n';
-      lastWasCr_ = false;
-    }
-    return !done;
+    // A bounded piece per call, so that the caller's progress comes round often.
+    const std::size_t n = std::min(pending_.size() - taken_, kPieceUnits);
+    text.append(pending_, taken_, n);
+    taken_ += n;
+    return !(done_ && taken_ == pending_.size());
   }
   bool Failed() const override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -163,15 +154,24 @@ class X11TextReader final : public ClipboardTextReader {
     return xcb_poll_for_event(c_);
   }
 
+  // Converts and hands on a slice at a time: the reader starts on the first lines while the
+  // rest of a large property is converted.
   void Deliver(const void* bytes, std::size_t n) {
-    if (n == 0) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    pending_.append(static_cast<const char*>(bytes), n);
-    received_ += n;
-    arrived_.notify_all();
+    constexpr std::size_t kSlice = std::size_t{256} << 10;
+    for (std::size_t at = 0; at < n; at += kSlice) {
+      const std::size_t count = std::min(kSlice, n - at);
+      converted_.clear();
+      AppendText(std::string_view(static_cast<const char*>(bytes) + at, count), converted_);
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_.append(converted_);
+      received_ += count;
+      arrived_.notify_all();
+    }
   }
   void End(bool failed) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (lastWasCr_) pending_ += u'\n';
+    lastWasCr_ = false;
     failed_ = failed;
     done_ = true;
     arrived_.notify_all();
@@ -289,16 +289,15 @@ class X11TextReader final : public ClipboardTextReader {
   std::atomic<std::size_t> expected_{0};
   mutable std::mutex mutex_;            // guards the five below
   std::condition_variable arrived_;     // bytes came or the transfer ended
-  std::string pending_;                 // bytes received and not yet read
+  std::u16string pending_;              // text received and not yet read
   bool done_ = false;                   // the transfer ended
   bool failed_ = false;                 // and did not bring the whole text
-  std::size_t taken_ = 0;               // bytes of pending_ already read
-  // The reading side's own state.
-  std::string piece_;                   // the bytes being converted
-  std::u16string units_;                // their UTF-16 units
-  std::string carry_;                   // a character cut at the end of the last piece
-  bool lastWasCr_ = false;              // the text read so far ends in a CR
-  bool ended_ = false;                  // the end was handed on
+  std::size_t taken_ = 0;               // units of pending_ already read
+  // The transfer thread's own state.
+  std::u16string converted_;            // the bytes of the last delivery as UTF-16
+  std::u16string units_;                // their UTF-16 units before line ends are made CR LF
+  std::string carry_;                   // a character cut at the end of the last delivery
+  bool lastWasCr_ = false;              // the text converted so far ends in a CR
   std::thread thread_;                  // last: starts once the rest is made
 };
 

@@ -3,6 +3,8 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -77,6 +79,27 @@ const char16_t* DoubleByteTable() {
   return table.get();
 }
 
+// The GBK bytes of each UTF-16 unit outside the surrogates as the converter gives them for
+// the unit alone, (count << 16) | bytes; 0 until first asked for. The code page converts a
+// text unit by unit, so a text of units met before converts without the converter's
+// per-call cost (a cell, a name: a few units a call, millions of calls in an import).
+std::atomic<std::uint32_t> unitBytes[0x10000];
+
+// The entry of u (filled on first use); 0 when the converter gives no one or two bytes.
+std::uint32_t UnitBytes(char16_t u) {
+  std::uint32_t entry = unitBytes[u].load(std::memory_order_relaxed);
+  if (entry != 0) return entry;
+  char out[8];
+  const UChar in = u;
+  UErrorCode err = U_ZERO_ERROR;
+  const int32_t n = ucnv_fromUChars(Gbk(), out, sizeof out, &in, 1, &err);
+  if (U_FAILURE(err) || n < 1 || n > 2) return 0;
+  const auto b0 = static_cast<unsigned char>(out[0]), b1 = static_cast<unsigned char>(out[1]);
+  entry = (static_cast<std::uint32_t>(n) << 16) | (n == 2 ? (b0 << 8) | b1 : b0);
+  unitBytes[u].store(entry, std::memory_order_relaxed);
+  return entry;
+}
+
 }  // namespace
 
 bool IsAscii(std::string_view s) {
@@ -136,14 +159,38 @@ WideString AnsiToWide(std::string_view s) {
 
 AnsiString WideToAnsi(std::u16string_view w) {
   if (IsAsciiWide(w)) return AnsiString(w.begin(), w.end());
+  AnsiString s;
+  WideToAnsiInto(w, s);
+  return s;
+}
+
+void WideToAnsiInto(std::u16string_view w, AnsiString& s) {
   // A UTF-16 unit becomes at most two GBK bytes (a surrogate pair becomes one "?").
-  AnsiString s(w.size() * 2, '\0');
+  s.resize(w.size() * 2);
+  size_t out = 0;
+  bool whole = true;
+  for (const char16_t u : w) {
+    if (u < 0x80) {
+      s[out++] = static_cast<char>(u);
+      continue;
+    }
+    const std::uint32_t entry = u >= 0xD800 && u <= 0xDFFF ? 0 : UnitBytes(u);
+    if (entry == 0) {  // a surrogate, or a unit the converter answers otherwise: the whole text
+      whole = false;
+      break;
+    }
+    if ((entry >> 16) == 2) s[out++] = static_cast<char>(entry >> 8);
+    s[out++] = static_cast<char>(entry & 0xFF);
+  }
+  if (whole) {
+    s.resize(out);
+    return;
+  }
   UErrorCode err = U_ZERO_ERROR;
   const int32_t n = ucnv_fromUChars(Gbk(), s.data(), static_cast<int32_t>(s.size()), AsUChar(w.data()),
                                     static_cast<int32_t>(w.size()), &err);
   if (U_FAILURE(err)) throw EConvertError("Cannot convert text to code page 936 (%s)", {u_errorName(err)});
   s.resize(static_cast<size_t>(n));
-  return s;
 }
 
 std::string WideToUtf8(std::u16string_view w) {

@@ -21,6 +21,9 @@ inline Cardinal GetACP() { return CP_GBK; }
 
 WideString AnsiToWide(std::string_view s);
 AnsiString WideToAnsi(std::u16string_view w);
+// WideToAnsi into s, whose storage is kept when it suffices (a caller converting many short
+// texts allocates once).
+void WideToAnsiInto(std::u16string_view w, AnsiString& s);
 std::string AnsiToUtf8(std::string_view s);
 AnsiString Utf8ToAnsi(std::string_view s);
 std::string WideToUtf8(std::u16string_view w);

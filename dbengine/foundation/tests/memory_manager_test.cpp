@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/page_pool.h"
 #include "dbengine/foundation/tests/foundation_test_support.h"
@@ -201,6 +203,30 @@ TEST(PageMem, EmptySlabsAreKeptUpToABoundAndLargeBlocksUseTheHeap) {
   EXPECT_EQ(big[-5], 0);
   void* v = big;
   MemoryManager.FreeAndNillMem(v);
+}
+
+// A pool that grows slab after slab has the next slabs faulted in beside it, ready for the
+// blocks to come; those blocks are zero like any fresh block.
+TEST(PageMem, AGrowingPoolHasSlabsReadyAhead) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "slabs are not prepared ahead under the sanitizers";
+#endif
+  std::vector<void*> blocks;
+  for (int i = 0; i < 8400; ++i) blocks.push_back(MemoryManager.GetPageMem(3000));  // about 12 slabs
+  auto seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  };
+  const double until = seconds() + 30;  // a bound for a starved machine, not a pause
+  while (page_pool::ReadySlabCount() == 0 && seconds() < until) std::this_thread::yield();
+  EXPECT_GT(page_pool::ReadySlabCount(), 0u);
+  const std::vector<Byte> zeros(3000, 0);
+  for (int i = 0; i < 1400; ++i) {  // about two slabs, from the ready ones
+    blocks.push_back(MemoryManager.GetPageMem(3000));
+    ASSERT_EQ(std::memcmp(blocks.back(), zeros.data(), 3000), 0);
+  }
+  for (void*& p : blocks) MemoryManager.FreeAndNillMem(p);
 }
 
 // Blocks of several sizes taken and released from several threads: every block is the

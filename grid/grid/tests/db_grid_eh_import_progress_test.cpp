@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 
 #include "dbengine/sql/abs_database.h"
@@ -22,6 +24,7 @@
 #include "grid/grid/grid_registration.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/data/testing/memory_data_set.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
 #include "platform/ui/controls/dialogs.h"
@@ -329,25 +332,32 @@ class PiecewiseClipboard : public ClipboardBackend {
     bytes.assign(p, p + (text_.size() + 1) * 2);
     return true;
   }
-  std::unique_ptr<ClipboardTextReader> OpenTextReader() override { return std::make_unique<Reader>(*this); }
+  std::unique_ptr<ClipboardTextReader> OpenTextReader() override {
+    if (OnOpen) std::exchange(OnOpen, nullptr)();
+    return std::make_unique<Reader>(*this);
+  }
   std::uint64_t ChangeCount() override { return 1; }
 
-  size_t Delivered = 0;  // units of the text handed over so far
+  size_t Delivered = 0;                   // units of the text handed over so far
+  size_t BreakAt = std::u16string::npos;  // the transfer breaks off once this many have crossed
+  size_t Announced = 0;                   // the size the sender announces (0: the text's)
+  std::function<void()> OnOpen;           // called once, when a reader of the text is opened
 
  private:
   class Reader : public ClipboardTextReader {
    public:
     explicit Reader(PiecewiseClipboard& owner) : owner_(owner) {}
     bool Read(std::u16string& text, int) override {
-      const size_t n = std::min<size_t>(4096, owner_.text_.size() - owner_.Delivered);
+      const size_t end = std::min(owner_.text_.size(), owner_.BreakAt);
+      const size_t n = std::min<size_t>(4096, end - owner_.Delivered);
       text.append(owner_.text_, owner_.Delivered, n);
       owner_.Delivered += n;
       owner_.pieceTime_();
-      return owner_.Delivered < owner_.text_.size();
+      return owner_.Delivered < end;
     }
-    bool Failed() const override { return false; }
+    bool Failed() const override { return owner_.Delivered < owner_.text_.size(); }
     size_t Received() const override { return owner_.Delivered; }
-    size_t Expected() const override { return owner_.text_.size(); }
+    size_t Expected() const override { return owner_.Announced != 0 ? owner_.Announced : owner_.text_.size(); }
 
    private:
     PiecewiseClipboard& owner_;
@@ -400,6 +410,8 @@ TEST_F(ImportProgressTest, AnotherProgramsTextCrossesUnderTheProgress) {
       ASSERT_TRUE(w.clicked);
       EXPECT_LT(clipboard->Delivered, text.size()) << "Cancel stopped the transfer";
       EXPECT_EQ(Stored().first, 0);
+      EXPECT_EQ(query->State(), dsBrowse);
+      EXPECT_EQ(query->GetRecordCount(), 0) << "the grid shows nothing stored";
       ASSERT_EQ(dialogs->Requests().size(), asked + 1);
       EXPECT_EQ(dialogs->Requests()[asked].Dialog.Text, "已取消导入：已保存 0 条记录。");
     } else {
@@ -411,6 +423,170 @@ TEST_F(ImportProgressTest, AnotherProgramsTextCrossesUnderTheProgress) {
     EXPECT_FALSE(db->InTransaction());
     timer.reset();
   }
+}
+
+// The rows of another program's text are stored as their lines cross, not once the text has
+// crossed whole; a text announced large shows the progress at once; a transfer that breaks
+// off stores nothing of what crossed (the paste then reads the clipboard's text whole, once).
+TEST_F(ImportProgressTest, AnotherProgramsRowsAreStoredAsTheyCross) {
+  struct Case {
+    const char* name;
+    bool large;   // announced as 8 MB
+    bool broken;  // breaks off half-way
+  };
+  for (const Case& c : {Case{"small", false, false}, Case{"large", true, false}, Case{"broken", false, true}}) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM Dst");
+    query->Close();
+    query->Open();
+    const Integer rows = 6000;
+    const std::u16string text = WideLines(rows);
+    Integer posted = 0, postedAtLastPiece = -1;
+    query->AfterPost = [&](TDataSet*) {
+      clock->now += 1;
+      ++posted;
+    };
+    auto backend = std::make_unique<PiecewiseClipboard>(text, [&] {
+      clock->now += 30;
+      postedAtLastPiece = posted;
+    });
+    PiecewiseClipboard* clipboard = backend.get();
+    if (c.large) clipboard->Announced = size_t{8} << 20;
+    if (c.broken) clipboard->BreakAt = text.size() / 2;
+    std::unique_ptr<ClipboardBackend> previous = InstallClipboardBackend(std::move(backend));
+    GridImportProgressSettings() = {400, 40};
+    const Cardinal start = clock->now;
+    Cardinal shownAt = 0;
+    GridImportProgressSettings().OnShown = [&] {
+      if (shownAt == 0) shownAt = clock->now;
+    };
+    Paste();
+    const std::unique_ptr<ClipboardBackend> ours = InstallClipboardBackend(std::move(previous));
+    GridImportProgressSettings().OnShown = nullptr;
+
+    EXPECT_EQ(Stored(), std::make_pair(rows, rows)) << "every row, once";
+    EXPECT_EQ(query->GetRecordCount(), rows);
+    EXPECT_TRUE(dialogs->Requests().empty());
+    EXPECT_FALSE(db->InTransaction());
+    if (!c.broken) EXPECT_GT(postedAtLastPiece, 0) << "rows were stored before the text had crossed whole";
+    if (c.large) {
+      ASSERT_NE(shownAt, 0u);
+      EXPECT_LT(shownAt - start, 100u) << "a text announced large shows its progress at once";
+    }
+  }
+  query->AfterPost = [this](TDataSet*) { clock->now += 1; };
+}
+
+// Where what was stored cannot be taken back (a transaction the user holds, a data set
+// without transactions), another program's text is read whole before the first record: a
+// transfer that breaks off stores nothing of it (the paste then reads the clipboard's text
+// whole, once), and a whole one stores every row.
+TEST_F(ImportProgressTest, AnotherProgramsTextIsReadWholeFirstWhereNothingCanBeTakenBack) {
+  TMemoryDataSet plain(nullptr);
+  plain.FieldDefs()->Add("ID", ftInteger);
+  plain.FieldDefs()->Add("Qty", ftInteger);
+  plain.FieldDefs()->Add("Price", ftFloat);
+  plain.FieldDefs()->Add("Day", ftDate);
+  plain.FieldDefs()->Add("Name", ftString, 24);
+  plain.FieldDefs()->Add("Flag", ftBoolean);
+  plain.FieldDefs()->Add("Note", ftString, 40);
+  plain.Open();
+  TDataSource plainSource(nullptr);
+  plainSource.SetDataSet(&plain);
+  struct Case {
+    const char* name;
+    bool usersTransaction;  // else: the data set without transactions
+    bool broken;
+  };
+  for (const Case& c : {Case{"the user's transaction", true, false}, Case{"the user's transaction, broken", true, true},
+                        Case{"no transactions", false, false}, Case{"no transactions, broken", false, true}}) {
+    SCOPED_TRACE(c.name);
+    const Integer rows = 3000;
+    Integer posted = 0, postedAtLastPiece = -1;
+    TDataSet* target = c.usersTransaction ? static_cast<TDataSet*>(query.get()) : &plain;
+    grid->SetDataSource(c.usersTransaction ? source.get() : &plainSource);
+    target->AfterPost = [&](TDataSet*) { ++posted; };
+    const std::u16string text = WideLines(rows);
+    auto backend = std::make_unique<PiecewiseClipboard>(text, [&] { postedAtLastPiece = posted; });
+    if (c.broken) backend->BreakAt = text.size() / 2;
+    std::unique_ptr<ClipboardBackend> previous = InstallClipboardBackend(std::move(backend));
+    if (c.usersTransaction) db->StartTransaction();
+    Paste();
+    const std::unique_ptr<ClipboardBackend> ours = InstallClipboardBackend(std::move(previous));
+    target->AfterPost = nullptr;
+
+    EXPECT_EQ(postedAtLastPiece, 0) << "nothing was stored before the text had crossed whole";
+    EXPECT_EQ(posted, rows) << "every row, once";
+    EXPECT_EQ(target->GetRecordCount(), rows);
+    EXPECT_TRUE(dialogs->Requests().empty());
+    if (c.usersTransaction) {
+      EXPECT_TRUE(db->InTransaction()) << "the user's transaction stays theirs";
+      db->Rollback();
+      query->Close();
+      query->Open();
+    } else {
+      plain.EmptyDataSet();
+    }
+  }
+  grid->SetDataSource(source.get());
+  query->AfterPost = [this](TDataSet*) { clock->now += 1; };
+}
+
+// The progress counts from the start of the paste: a reader of another program's text slow
+// to open (a connection to a busy display) brings the window no later.
+TEST_F(ImportProgressTest, TheProgressCountsFromThePastesStart) {
+  auto backend = std::make_unique<PiecewiseClipboard>(WideLines(6000), [this] { clock->now += 30; });
+  backend->OnOpen = [this] { clock->now += 300; };
+  std::unique_ptr<ClipboardBackend> previous = InstallClipboardBackend(std::move(backend));
+  GridImportProgressSettings() = {400, 40};
+  const Cardinal start = clock->now;
+  Cardinal shownAt = 0;
+  GridImportProgressSettings().OnShown = [&] {
+    if (shownAt == 0) shownAt = clock->now;
+  };
+  Paste();
+  const std::unique_ptr<ClipboardBackend> ours = InstallClipboardBackend(std::move(previous));
+  GridImportProgressSettings().OnShown = nullptr;
+  EXPECT_EQ(Stored(), std::make_pair(Integer{6000}, Integer{6000}));
+  ASSERT_NE(shownAt, 0u);
+  // ShowDelay after the paste's start, and the few records until the clock is looked at.
+  EXPECT_LE(shownAt - start, 450u);
+}
+
+// A paste whose rows are stored as another program's text crosses, the text never keeping
+// it waiting, shows no window when it ends before ShowDelay (half of it is for waiting).
+TEST_F(ImportProgressTest, AShortPasteOfAnotherProgramsTextShowsNoWindow) {
+  auto backend = std::make_unique<PiecewiseClipboard>(WideLines(250), [this] { clock->now += 30; });
+  std::unique_ptr<ClipboardBackend> previous = InstallClipboardBackend(std::move(backend));
+  GridImportProgressSettings() = {400, 40};
+  const Cardinal start = clock->now;
+  bool shown = false;
+  GridImportProgressSettings().OnShown = [&] { shown = true; };
+  Paste();
+  const Cardinal took = clock->now - start;
+  const std::unique_ptr<ClipboardBackend> ours = InstallClipboardBackend(std::move(previous));
+  GridImportProgressSettings().OnShown = nullptr;
+  EXPECT_EQ(Stored(), std::make_pair(Integer{250}, Integer{250}));
+  EXPECT_GT(took, 200u);
+  EXPECT_LT(took, 400u);
+  EXPECT_FALSE(shown) << "a paste of " << took << " ms";
+}
+
+// While a long paste runs, the progress comes round every 10 ms, but the grid, whose paint
+// costs more than the count line, is repainted only every 250 ms.
+TEST_F(ImportProgressTest, TheGridRepaintsSeldomWhileAPasteRuns) {
+  GridImportProgressSettings() = {100, 10};
+  PutOnClipboard(CF_TEXT, Lines(3000));
+  std::set<Cardinal> paintedAt;  // the clock moves on at each record: one value per repaint
+  grid->OnGetCellParams = [&](TObject*, TColumnEh* column, TFont*, TColor&, TGridDrawState) {
+    if (GridImportProgressForm() != nullptr && column->GetFieldName() == "ID") paintedAt.insert(clock->now);
+  };
+  const Cardinal start = clock->now;
+  Paste();
+  const Cardinal took = clock->now - start;
+  EXPECT_EQ(Stored(), std::make_pair(Integer{3000}, Integer{3000}));
+  EXPECT_GE(paintedAt.size(), 2u) << "the grid repainted while the paste ran";
+  EXPECT_LE(paintedAt.size(), took / 250 + 2) << "repaints in " << took << " ms";
 }
 
 }  // namespace

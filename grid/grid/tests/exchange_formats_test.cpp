@@ -277,6 +277,36 @@ TEST(TextScanner, FuzzedTextRoundTrips) {
   }
 }
 
+// A field of any length ends exactly at its tab, CR LF or zero, wherever that falls among the
+// blocks the scanner looks at together; other characters, control characters below 14
+// (LF, 1, 12) and high units included, stay in the field.
+TEST(TextScanner, LongFieldsEndExactlyAtTheirStop) {
+  const char16_t wideMix[] = {u'a', 10, 1, 12, 0x8000, 0xFFFF, u'中', 14, 0x0D00, 0x0900};
+  const unsigned char byteMix[] = {'a', 10, 1, 12, 0xD6, 0xFF, 14, 0x80};
+  for (int charSize : {1, 2}) {
+    for (size_t length = 0; length <= 40; ++length) {
+      std::u16string field;
+      for (size_t k = 0; k < length; ++k)
+        field += charSize == 2 ? wideMix[(k * 7) % std::size(wideMix)]
+                               : static_cast<char16_t>(byteMix[(k * 5) % std::size(byteMix)]);
+      for (const std::u16string& stop : {std::u16string(u"\t"), std::u16string(u"\r\n"), std::u16string(1, u'\0')}) {
+        SCOPED_TRACE(::testing::Message() << "char size " << charSize << ", length " << length << ", stop "
+                                          << static_cast<int>(stop[0]));
+        const std::u16string text = u"x\t" + field + stop + u"z";
+        std::string bytes;
+        for (char16_t u : text) {
+          bytes += static_cast<char>(u & 0xFF);
+          if (charSize == 2) bytes += static_cast<char>(u >> 8);
+        }
+        Records expected{{u"x", field}};
+        if (stop == u"\t") expected[0].push_back(u"z");
+        if (stop == u"\r\n") expected.push_back({u"z"});
+        EXPECT_EQ(Scan(bytes, charSize), expected);
+      }
+    }
+  }
+}
+
 // The 8-bit reading gives the same fields as the 16-bit one, byte for byte, also when a
 // record has fewer fields than the one before it.
 TEST(TextScanner, ByteFieldsMatchTheUnitFields) {

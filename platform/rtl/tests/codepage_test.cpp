@@ -51,6 +51,22 @@ TEST(CodepageTest, WideToGbkReplacesWhatGbkCannotHold) {
   EXPECT_EQ(WideToAnsi(u"\x0E01"), "?");        // Thai: not in GBK
 }
 
+TEST(CodepageTest, EveryUnitConvertsToGbkAsInATextTheConverterTakesWhole) {
+  // A text of units other than surrogates goes a quicker way than one holding a surrogate
+  // pair (which the converter takes whole): both must give the same bytes, for every unit,
+  // also when the unit is met again, and into a buffer that held a longer text before.
+  AnsiString into = "a longer text than any of the units gives";
+  for (int round = 0; round < 2; ++round)
+    for (char32_t u = 0x80; u <= 0xFFFF; ++u) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      const std::u16string text = {u'a', static_cast<char16_t>(u), u'b'};
+      const AnsiString whole = WideToAnsi(text + u"\U0001F600");
+      ASSERT_EQ(WideToAnsi(text), whole.substr(0, whole.size() - 1)) << std::hex << static_cast<unsigned>(u);
+      WideToAnsiInto(text, into);
+      ASSERT_EQ(into, whole.substr(0, whole.size() - 1)) << std::hex << static_cast<unsigned>(u);
+    }
+}
+
 TEST(CodepageTest, Utf8RoundTripsAndReplacesInvalidBytes) {
   EXPECT_EQ(AnsiToUtf8("张三"), "\xE5\xBC\xA0\xE4\xB8\x89");
   EXPECT_EQ(Utf8ToAnsi("\xE5\xBC\xA0\xE4\xB8\x89"), "张三");
