@@ -17,7 +17,8 @@
 // - find_last: Ctrl+F, the last row's number typed, Enter in the find dialog (a search
 //   from the first row through the Name column reaching the last row), Escape;
 // - find_all: the same search with "<全部>" picked in the dialog's column list by keyboard
-//   (Tab, Alt+Down, End, Return, Shift+Tab back to the text): every column of every row
+//   (Tab, Alt+Down, Ctrl+End (an open list goes to its end only with Ctrl), Return,
+//   Shift+Tab back to the text): every column of every row
 //   up to the last row's Name.
 // - sort_asc, sort_desc: a click on the Qty title (integers with many equal values) that
 //   sorts it ascending, and one that sorts it descending (the marker set the other way
@@ -469,7 +470,7 @@ double RunQueryWorkloads(const std::string& only, bool large) {
        [&] {
          ctrlKey('F');
          idle();
-         for (const auto& [vk, modifiers] : {std::pair<UINT, UINT>{VK_TAB, 0}, {VK_DOWN, MOD_ALT_KEY}, {VK_END, 0},
+         for (const auto& [vk, modifiers] : {std::pair<UINT, UINT>{VK_TAB, 0}, {VK_DOWN, MOD_ALT_KEY}, {VK_END, MOD_CONTROL_KEY},
                                              {VK_RETURN, 0}, {VK_TAB, MOD_SHIFT_KEY}}) {
            key(vk, modifiers);
            idle();
