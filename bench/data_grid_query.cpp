@@ -94,17 +94,18 @@ struct Row {
   std::string note;
 };
 
-Row MakeRow(int i, bench::Xorshift& rng) {
+// digits: how many the row number takes in the name.
+Row MakeRow(int i, bench::Xorshift& rng, int digits) {
   Row r;
   r.id = i + 1;
   r.qty = static_cast<int>(rng.Next(1000));
   r.price = static_cast<double>(rng.Next(100000)) / 100;
   r.amount = static_cast<double>(rng.Next(10000000)) / 100;
   r.dayOffset = static_cast<int>(rng.Next(3000));
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%06d", i);
+  char number[16];
+  std::snprintf(number, sizeof number, "%0*d", digits, i);
   r.name = std::string(bench::kSurnames[rng.Next(bench::kSurnameCount)]) +
-           bench::kGivenNames[rng.Next(bench::kGivenNameCount)] + digits;
+           bench::kGivenNames[rng.Next(bench::kGivenNameCount)] + number;
   r.flag = rng.Next(3) == 0;
   r.note = "note " + std::to_string(i) + " for the row of " + r.name;
   return r;
@@ -142,7 +143,10 @@ double RunQueryWorkloads(const std::string& only, bool large) {
   std::vector<Row> rows;
   rows.reserve(static_cast<size_t>(kRows));
   bench::Xorshift rng;
-  for (int i = 0; i < kRows; ++i) rows.push_back(MakeRow(i, rng));
+  // The number in a name has a leading zero, so that the last row's is no row's ID (which a
+  // search through every column would reach first): 7 digits for 1,000,000 rows.
+  const int digits = kRows > 100000 ? 7 : 6;
+  for (int i = 0; i < kRows; ++i) rows.push_back(MakeRow(i, rng, digits));
   TABSDatabase db(nullptr);
   db.SetDatabaseName("SALES");
   db.SetDatabaseFileName(file);
@@ -276,7 +280,7 @@ double RunQueryWorkloads(const std::string& only, bool large) {
   const Integer titleRow = 0, filterRow = 1;
   const std::u16string likeText = u"LIKE 王%";
   char lastDigits[16];
-  std::snprintf(lastDigits, sizeof lastDigits, "%06d", kRows - 1);
+  std::snprintf(lastDigits, sizeof lastDigits, "%0*d", digits, kRows - 1);
   const std::string lastNumber = lastDigits;
   idle();
 
