@@ -6,9 +6,13 @@
 # in the same run on Qt's offscreen platform; then a grid over a live query of 100,000 rows x
 # 8 columns of a database file with footers, a frozen column and the filter row — a title
 # click, a filter typed and cleared, select all and copy, the find dialog reaching the last
-# row in one column (find_last) and in all of them (find_all), and a copy of every row followed by Ctrl+End to the last (copy_move) — against a
+# row in one column (find_last) and in all of them (find_all), and a copy of every row followed by Ctrl+End to the last (copy_move),
+# a click on the Qty title sorting it ascending (sort_asc) and one sorting it descending
+# (sort_desc), each timed on its own — against a
 # QTableView behind a QSortFilterProxyModel doing the same with Qt's own
-# tools (bench/data_grid_query.cpp); then a grid over 100,000 rows x 8 columns of mixed
+# tools (bench/data_grid_query.cpp); the sorts, the filter typed and cleared and the two
+# finds again over 1,000,000 rows (workloads ending in "_1m"), each from the click or key
+# to the repaint; then a grid over 100,000 rows x 8 columns of mixed
 # types (floats, a date, GBK text, a memo, a graphic field) copied whole and pasted by
 # another program (xclip -o through the X server) as text and as rich text, against a
 # QTableView's copy of the same cells read back the same way, and the rich text against our

@@ -40,7 +40,7 @@
 #include "platform/ui/window/scrollbars.h"
 
 // The workloads over a live query of a database file (bench/data_grid_query.cpp).
-double RunQueryWorkloads(const std::string& only);
+double RunQueryWorkloads(const std::string& only, bool large);
 // The whole grid pasted into another program through the X clipboard (bench/data_grid_paste.cpp).
 double RunPasteWorkloads();
 double RunPasteRowsWorkload();
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     return worst > 0 ? 0 : 1;
   }
   if (argc > 1 && std::string(argv[1]) == "--query") {
-    const double worst = RunQueryWorkloads(std::string());
+    const double hundredThousand = RunQueryWorkloads(std::string(), false);
+    const double worst = std::min(hundredThousand, RunQueryWorkloads(std::string(), true));
     std::printf("ratio: %.2f\n", worst);
     return worst > 0 ? 0 : 1;
   }
@@ -235,7 +236,8 @@ int main(int argc, char** argv) {
     std::printf("ratio %s: %.2f\n", w.name, ratio);
     worst = std::min(worst, ratio);
   }
-  const double queryWorst = RunQueryWorkloads(only);
+  const double hundredThousand = RunQueryWorkloads(only, false);
+  const double queryWorst = std::min(hundredThousand, RunQueryWorkloads(only, true));
   if (!only.empty()) return 0;
   worst = std::min(worst, queryWorst);
   // Qt's own keyboard search, from the current row on: not the same work, shown for scale.

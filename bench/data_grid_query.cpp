@@ -17,8 +17,14 @@
 // - find_last: Ctrl+F, the last row's number typed, Enter in the find dialog (a search
 //   from the first row through the Name column reaching the last row), Escape;
 // - find_all: the same search with "<全部>" picked in the dialog's column list by keyboard
-//   (Tab, Alt+Down, End, Return, Shift+Tab back to the text): every column of every row
+//   (Tab, Alt+Down, Ctrl+End (an open list goes to its end only with Ctrl), Return,
+//   Shift+Tab back to the text): every column of every row
 //   up to the last row's Name.
+// - sort_asc, sort_desc: a click on the Qty title (integers with many equal values) that
+//   sorts it ascending, and one that sorts it descending (the marker set the other way
+//   first, untimed; the peer's proxy likewise), each timed on its own.
+// Then the sorts, the filter and the finds again over 1,000,000 rows (names ending in
+// "_1m"; best of three), where a user waits for each of them.
 // The peer is a QTableView over a QStandardItemModel of the same typed values behind a
 // QSortFilterProxyModel: a click on the header section, the proxy's regular expression
 // filter set and cleared, the selection copied as tab-separated text (and read back for
@@ -69,11 +75,12 @@
 namespace {
 
 constexpr int kWidth = 1200, kHeight = 800;
-constexpr int kNameField = 5, kAmountField = 3;  // where Name and Amount are among the fields
+constexpr int kQtyField = 1, kNameField = 5, kAmountField = 3;  // where Qty, Name and Amount are among the fields
 // Best of five, ours and the peer's in turn: on a virtual machine whose host is busy a
 // memory-bound run can take half as long again for a while, and more turns are more
 // chances for each side to meet a quiet moment.
-const int kRows = bench::Sized(100000, 400), kRuns = bench::Sized(5, 1);
+const int kDefaultRows = bench::Sized(100000, 400), kDefaultRuns = bench::Sized(5, 1);
+const int kLargeRows = bench::Sized(1000000, 800), kLargeRuns = bench::Sized(3, 1);
 const char* const kBaseSql = "select * from Sales";
 const char* const kFieldNames[] = {"ID", "Qty", "Price", "Amount", "Day", "Name", "Flag", "Note"};
 
@@ -87,17 +94,18 @@ struct Row {
   std::string note;
 };
 
-Row MakeRow(int i, bench::Xorshift& rng) {
+// digits: how many the row number takes in the name.
+Row MakeRow(int i, bench::Xorshift& rng, int digits) {
   Row r;
   r.id = i + 1;
   r.qty = static_cast<int>(rng.Next(1000));
   r.price = static_cast<double>(rng.Next(100000)) / 100;
   r.amount = static_cast<double>(rng.Next(10000000)) / 100;
   r.dayOffset = static_cast<int>(rng.Next(3000));
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%06d", i);
+  char number[16];
+  std::snprintf(number, sizeof number, "%0*d", digits, i);
   r.name = std::string(bench::kSurnames[rng.Next(bench::kSurnameCount)]) +
-           bench::kGivenNames[rng.Next(bench::kGivenNameCount)] + digits;
+           bench::kGivenNames[rng.Next(bench::kGivenNameCount)] + number;
   r.flag = rng.Next(3) == 0;
   r.note = "note " + std::to_string(i) + " for the row of " + r.name;
   return r;
@@ -122,8 +130,12 @@ AnsiString Quoted(const AnsiString& s) {
 }  // namespace
 
 // Runs the workloads; returns the worst ratio (peer / ours), or 0 when ours ended
-// somewhere it should not. only: run just our side of that workload.
-double RunQueryWorkloads(const std::string& only) {
+// somewhere it should not. only: run just our side of that workload. large: the 1,000,000
+// rows and only the sorts, the filter and the finds.
+double RunQueryWorkloads(const std::string& only, bool large) {
+  const int kRows = large ? kLargeRows : kDefaultRows, kRuns = large ? kLargeRuns : kDefaultRuns;
+  const char* const suffix = large ? "_1m" : "";
+  if (!only.empty() && (only.size() > 3 && only.compare(only.size() - 3, 3, "_1m") == 0) != large) return 1e9;
   // ---- the database file ----
   char dirTemplate[] = "/tmp/vorlix-grid-bench-XXXXXX";
   const std::string dir = mkdtemp(dirTemplate);
@@ -131,7 +143,10 @@ double RunQueryWorkloads(const std::string& only) {
   std::vector<Row> rows;
   rows.reserve(static_cast<size_t>(kRows));
   bench::Xorshift rng;
-  for (int i = 0; i < kRows; ++i) rows.push_back(MakeRow(i, rng));
+  // The number in a name has a leading zero, so that the last row's is no row's ID (which a
+  // search through every column would reach first): 7 digits for 1,000,000 rows.
+  const int digits = kRows > 100000 ? 7 : 6;
+  for (int i = 0; i < kRows; ++i) rows.push_back(MakeRow(i, rng, digits));
   TABSDatabase db(nullptr);
   db.SetDatabaseName("SALES");
   db.SetDatabaseFileName(file);
@@ -261,11 +276,11 @@ double RunQueryWorkloads(const std::string& only) {
     InputKey(VK_CONTROL, false);
   };
   // The grid columns of Name and Amount: after the indicator.
-  const Integer nameCol = kNameField + 1, amountCol = kAmountField + 1;
+  const Integer nameCol = kNameField + 1, amountCol = kAmountField + 1, qtyCol = kQtyField + 1;
   const Integer titleRow = 0, filterRow = 1;
   const std::u16string likeText = u"LIKE 王%";
   char lastDigits[16];
-  std::snprintf(lastDigits, sizeof lastDigits, "%06d", kRows - 1);
+  std::snprintf(lastDigits, sizeof lastDigits, "%0*d", digits, kRows - 1);
   const std::string lastNumber = lastDigits;
   idle();
 
@@ -382,6 +397,45 @@ double RunQueryWorkloads(const std::string& only) {
         },
         [&] { return query.GetRecNo() == kRows && grid->CopyPromise() != nullptr; }};
   };
+  // A click on the Qty title that leaves it marked so (smDownEh ascending, smUpEh
+  // descending): the marker set the other way first, untimed, as the peer's proxy.
+  auto qtyMarker = [&] { return grid->GetColumns()->Items(kQtyField)->GetTitle()->GetSortMarker(); };
+  auto sortQty = [&](const char* workloadName, TSortMarkerEh wanted) {
+    const TSortMarkerEh before = wanted == smDownEh ? smUpEh : smDownEh;
+    return Workload{
+        workloadName,
+        [&, before] {
+          unselect();
+          while (qtyMarker() != before) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+            click(cellPoint(qtyCol, titleRow));
+            idle();
+          }
+          key(VK_DOWN);  // back from the filter row, if a filter workload left its editor focused
+          idle();
+          // The click to time must not make a double click with the last one.
+          std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
+          view.sortByColumn(kQtyField, before == smDownEh ? Qt::AscendingOrder : Qt::DescendingOrder);
+          peerIdle();
+        },
+        [&] {
+          click(cellPoint(qtyCol, titleRow));
+          idle();
+        },
+        [&] {
+          clickHeader(kQtyField);
+          peerIdle();
+        },
+        [&, wanted] {
+          if (qtyMarker() != wanted || query.GetRecordCount() != kRows) return false;
+          // The first rows in the order asked for.
+          query.First();
+          const Integer first = query.FieldByName("Qty")->GetAsInteger();
+          query.Next();
+          const Integer second = query.FieldByName("Qty")->GetAsInteger();
+          return wanted == smDownEh ? first <= second : first >= second;
+        }};
+  };
   const Workload workloads[] = {
       {"find_last",
        [&] {
@@ -420,7 +474,7 @@ double RunQueryWorkloads(const std::string& only) {
        [&] {
          ctrlKey('F');
          idle();
-         for (const auto& [vk, modifiers] : {std::pair<UINT, UINT>{VK_TAB, 0}, {VK_DOWN, MOD_ALT_KEY}, {VK_END, 0},
+         for (const auto& [vk, modifiers] : {std::pair<UINT, UINT>{VK_TAB, 0}, {VK_DOWN, MOD_ALT_KEY}, {VK_END, MOD_CONTROL_KEY},
                                              {VK_RETURN, 0}, {VK_TAB, MOD_SHIFT_KEY}}) {
            key(vk, modifiers);
            idle();
@@ -523,23 +577,29 @@ double RunQueryWorkloads(const std::string& only) {
          return grid->GetColumns()->Items(kAmountField)->GetTitle()->GetSortMarker() == (ascending ? smDownEh : smUpEh) &&
                 query.GetRecordCount() == kRows;
        }},
+      sortQty("sort_asc", smDownEh),
+      sortQty("sort_desc", smUpEh),
   };
   // Workloads that undo each other run in turn: ours, then the peer's, best of kRuns.
-  const std::vector<std::vector<const Workload*>> groups = {
-      {&workloads[0]}, {&workloads[1]}, {&workloads[2]}, {&workloads[3]}, {&workloads[5]},
-      {&workloads[6], &workloads[7]}, {&workloads[4]}, {&workloads[8]}};
+  const std::vector<std::vector<const Workload*>> groups =
+      large ? std::vector<std::vector<const Workload*>>{{&workloads[0]}, {&workloads[1]},
+                                                        {&workloads[6], &workloads[7]}, {&workloads[9]}, {&workloads[10]}}
+            : std::vector<std::vector<const Workload*>>{{&workloads[0]}, {&workloads[1]}, {&workloads[2]},
+                                                        {&workloads[3]}, {&workloads[5]}, {&workloads[6], &workloads[7]},
+                                                        {&workloads[4]}, {&workloads[8]}, {&workloads[9]}, {&workloads[10]}};
   double worst = 1e9;
   for (const auto& group : groups) {
     std::vector<double> ours(group.size(), 1e18), peer(group.size(), 1e18), reopened(group.size(), 0);
     std::vector<bool> reached(group.size(), true);
-    const bool run = only.empty() || std::any_of(group.begin(), group.end(), [&](const Workload* w) { return only == w->name; });
+    auto named = [&](const Workload* w) { return only == std::string(w->name) + suffix; };
+    const bool run = only.empty() || std::any_of(group.begin(), group.end(), named);
     if (!run) continue;
     for (int i = 0; i < kRuns; ++i) {
       for (size_t k = 0; k < group.size(); ++k) {
         group[k]->prepare();
         reopenMs = 0;
         const double t = Ms(group[k]->ours);
-        if (!only.empty() && only == group[k]->name) std::printf("%s: vorlix %.3f ms\n", group[k]->name, t);
+        if (!only.empty() && named(group[k])) std::printf("%s%s: vorlix %.3f ms\n", group[k]->name, suffix, t);
         if (t < ours[k]) reopened[k] = reopenMs;
         ours[k] = std::min(ours[k], t);
         reached[k] = reached[k] && group[k]->check();
@@ -552,11 +612,12 @@ double RunQueryWorkloads(const std::string& only) {
     }
     if (!only.empty()) continue;
     for (size_t k = 0; k < group.size(); ++k) {
-      std::printf("%-12s vorlix %9.3f ms   qtableview %9.3f ms%s\n", group[k]->name, ours[k], peer[k],
+      const std::string name = std::string(group[k]->name) + suffix;
+      std::printf("%-12s vorlix %9.3f ms   qtableview %9.3f ms%s\n", name.c_str(), ours[k], peer[k],
                   reached[k] ? "" : "   (vorlix did not get there)");
       const double ratio = ours[k] > 0 ? peer[k] / ours[k] : 0;
-      std::printf("ratio %s: %.2f\n", group[k]->name, ratio);
-      if (reopened[k] > 0) std::printf("note %s: of which the query's reopen %.3f ms\n", group[k]->name, reopened[k]);
+      std::printf("ratio %s: %.2f\n", name.c_str(), ratio);
+      if (reopened[k] > 0) std::printf("note %s: of which the query's reopen %.3f ms\n", name.c_str(), reopened[k]);
       worst = std::min(worst, reached[k] ? ratio : 0.0);
     }
   }

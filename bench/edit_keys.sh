@@ -4,7 +4,8 @@
 # holding the same line, in the same run, on Qt's offscreen platform. A typed character,
 # Backspace and Left, each from its input to the repainted window. Prints each key's median
 # times, "ratio KEY: R" and last "ratio: R" for the worst key (QLineEdit's time / ours; above
-# 1 means Vorlix is faster).
+# 1 means Vorlix is faster); then the whole text set anew, the first key after it (Left) and a
+# character typed at the end as the first key after a set (first_key).
 #
 #   bench/edit_keys.sh [CHARACTERS [RUNS]]      (default 5000000 characters, 5 runs per key)
 #

@@ -5,7 +5,9 @@
 // input message to the repainted window. Prints each key's median time on both sides,
 // "ratio KEY: R" (QLineEdit's time / ours; above 1 means we are faster) and last "ratio: R"
 // for the worst key. Then the whole text set anew (set_text, QLineEdit::setText for the
-// peer), each to the repainted window, and the first key after it (Left, set_key).
+// peer), each to the repainted window, and the first key after it (Left, set_key); and a
+// character typed at the end as the first key after the text was set (first_key: the set
+// and the caret's move to the end untimed; QLineEdit leaves its caret at the end).
 //
 //   edit_keys_driver [CHARACTERS [RUNS]]     (default 5,000,000 characters, 5 runs)
 //
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
     const std::string longer = line + "z";
     const QString peerLine = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
     const QString peerLonger = peerLine + QLatin1Char('z');
-    std::vector<double> setOurs, setPeer, keyOurs, keyPeer;
+    std::vector<double> setOurs, setPeer, keyOurs, keyPeer, firstOurs, firstPeer;
     // The two sides in turn rather than interleaved: a QLineEdit with the focus and millions
     // of characters has Qt's input method read its text again at events of any window,
     // ours included, and a QLineEdit leaves its layout to its next paint.
@@ -151,6 +153,13 @@ int main(int argc, char** argv) {
         UpdateWindow(form.GetHandle());
       }));
       keyOurs.push_back(TimedMs([&] { ours(keys[2]); }));
+      edit->SetText(odd ? longer : line);
+      const WPARAM end = odd ? longer.size() : line.size();
+      SendMessage(h, EM_SETSEL, end, static_cast<LPARAM>(end));
+      SendMessage(h, EM_SCROLLCARET, 0, 0);
+      Application->ProcessMessages();
+      UpdateWindow(form.GetHandle());
+      firstOurs.push_back(TimedMs([&] { ours(keys[0]); }));
     }
     peer.show();
     peer.setFocus();
@@ -166,8 +175,16 @@ int main(int argc, char** argv) {
         theirs(keys[2]);
         QApplication::processEvents();
       }));
+      peer.setText(odd ? peerLonger : peerLine);
+      peer.repaint();
+      QApplication::processEvents();
+      firstPeer.push_back(TimedMs([&] {
+        theirs(keys[0]);
+        QApplication::processEvents();
+      }));
     }
-    for (const auto& [name, a, b] : {std::tuple{"set_text", &setOurs, &setPeer}, {"set_key", &keyOurs, &keyPeer}}) {
+    for (const auto& [name, a, b] : {std::tuple{"set_text", &setOurs, &setPeer}, {"set_key", &keyOurs, &keyPeer},
+                                  {"first_key", &firstOurs, &firstPeer}}) {
       const double mine = Median(*a), peers = Median(*b);
       std::printf("%-9s vorlix %9.3f ms   qlineedit %9.3f ms   (%d characters)\n", name, mine, peers, characters);
       const double ratio = mine > 0 ? peers / mine : 0;

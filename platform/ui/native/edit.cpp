@@ -48,7 +48,16 @@ struct Edit {
   int xOffset = 0;             // pixels scrolled to the left
   int topLine = 0;             // first visible line
   int goalX = -1;              // x the caret keeps while moving up and down; -1: none
-  AnsiString undoText;         // the text before the last undoable change
+  // The last undoable change, kept as what it replaced: bytes [undoStart, undoStart +
+  // undoLength) of the text were undoRemoved. A copy of the whole text at every key would
+  // cost as much as the text is long, and the first key after a long text was set would
+  // pay for allocating that copy. undoWhole: undoText holds the whole text before the
+  // change instead (a change that cannot be undone came after it).
+  AnsiString undoRemoved;
+  int undoStart = 0;
+  int undoLength = 0;
+  bool undoWhole = false;
+  AnsiString undoText;
   int undoAnchor = 0;
   int undoCaret = 0;
   bool canUndo = false;
@@ -97,6 +106,17 @@ void Notify(Edit& e, WORD code) {
               reinterpret_cast<LPARAM>(e.hwnd));
 }
 
+// Room to grow by a sixteenth (and at least by `more`) beyond what v holds, when it has
+// less: a text or a line of millions of characters made to its exact size would be copied
+// whole to a larger block by the first key typed into it. Room never touched costs no
+// memory pages.
+template <class V>
+void ReserveRoom(V& v, size_t more) {
+  const size_t need = v.size() + more;
+  if (v.capacity() >= need) return;
+  v.reserve(need + std::max(need, size_t{4096}) / 16);
+}
+
 // ---- Measuring ----
 
 // A DC on the window with the edit's font selected, released on scope exit.
@@ -126,7 +146,10 @@ std::string Shown(const Edit& e, const Line& l) {
 
 // x at each byte offset of the line (size length + 1); a trail byte gets its character's end.
 std::vector<int> Measure(const Edit& e, HDC dc, const Line& l) {
-  std::vector<int> out(static_cast<size_t>(l.length) + 1, 0);
+  std::vector<int> out;
+  // A long line is made with room for the keys that will be typed into it.
+  if (l.length >= 4096) ReserveRoom(out, static_cast<size_t>(l.length) + 1);
+  out.resize(static_cast<size_t>(l.length) + 1, 0);
   if (l.length == 0) return out;
   SIZE size;
   if (e.passwordChar == 0) {
@@ -439,6 +462,7 @@ void PatchLayout(Edit& e, int start, int removed, int inserted) {
   }
   const int x0 = xs[static_cast<size_t>(off)];
   const int shift = x0 + piece.back() - xs[static_cast<size_t>(off + removed)];
+  ReserveRoom(xs, piece.size());
   const auto after = xs.erase(xs.begin() + off + 1, xs.begin() + off + 1 + removed);
   if (shift != 0)
     for (auto it = after; it != xs.end(); ++it) *it += shift;
@@ -534,12 +558,23 @@ bool ReplaceSel(Edit& e, AnsiString s, bool undoable) {
   if (cut) Notify(e, EN_MAXTEXT);
   if (s.empty() && start == end) return !cut;
   if (undoable) {
-    e.undoText = e.text;
+    e.undoRemoved.assign(e.text, static_cast<size_t>(start), static_cast<size_t>(end - start));
+    e.undoStart = start;
+    e.undoLength = static_cast<int>(s.size());
+    e.undoWhole = false;
+    e.undoText.clear();
     e.undoAnchor = e.anchor;
     e.undoCaret = e.caret;
     e.canUndo = true;
+  } else if (e.canUndo && !e.undoWhole) {
+    // The change to undo no longer lies where it was: keep the text it left behind whole.
+    e.undoText = e.text;
+    e.undoText.replace(static_cast<size_t>(e.undoStart), static_cast<size_t>(e.undoLength), e.undoRemoved);
+    e.undoRemoved.clear();
+    e.undoWhole = true;
   }
   const bool patch = CanPatchLayout(e, start, end, s);
+  ReserveRoom(e.text, s.size());
   e.text.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), s);
   ++e.textVersion;
   e.anchor = e.caret = start + static_cast<int>(s.size());
@@ -583,7 +618,15 @@ void Paste(Edit& e) {
 
 void Undo(Edit& e) {
   if (!e.canUndo) return;
-  std::swap(e.text, e.undoText);
+  if (e.undoWhole) {
+    std::swap(e.text, e.undoText);
+  } else {
+    // Undone, the change becomes the one to undo (a second undo makes it again).
+    AnsiString made = e.text.substr(static_cast<size_t>(e.undoStart), static_cast<size_t>(e.undoLength));
+    e.text.replace(static_cast<size_t>(e.undoStart), static_cast<size_t>(e.undoLength), e.undoRemoved);
+    e.undoLength = static_cast<int>(e.undoRemoved.size());
+    e.undoRemoved = std::move(made);
+  }
   ++e.textVersion;
   std::swap(e.anchor, e.undoAnchor);
   std::swap(e.caret, e.undoCaret);
@@ -595,6 +638,9 @@ void Undo(Edit& e) {
 
 void SetText(Edit& e, const char* text) {
   e.text = CaseOf(e, text != nullptr ? AnsiString(text) : AnsiString());
+  ReserveRoom(e.text, 0);
+  e.undoText.clear();
+  e.undoRemoved.clear();
   ++e.textVersion;
   e.anchor = e.caret = 0;
   e.xOffset = 0;
@@ -1142,6 +1188,7 @@ LRESULT OnLimitText(Edit& e, WPARAM wParam) {
 LRESULT OnEmptyUndoBuffer(Edit& e) {
   e.canUndo = false;
   e.undoText.clear();
+  e.undoRemoved.clear();
   return 0;
 }
 

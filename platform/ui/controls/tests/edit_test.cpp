@@ -499,4 +499,49 @@ TEST_F(EditTest, AChangeLaysOutTheTextAsAWholeLayoutWould) {
   }
 }
 
+TEST_F(EditTest, UndoRestoresTheTextBeforeTheLastUndoableChangeOfALongLine) {
+  // A line long enough to be laid out with room to grow, changed in its middle.
+  AnsiString line;
+  for (int i = 0; i < 6000; ++i) line += static_cast<char>('a' + i % 26);
+  HWND h = edit->GetHandle();
+  struct Case {
+    const char* name;
+    int from, to;            // the selection the undoable change replaces
+    const char* typed;       // through EM_REPLACESEL, undoable
+    const char* later;       // then EM_REPLACESEL that cannot be undone at the end, or nullptr
+  } cases[] = {
+      {"insert", 3000, 3000, "XY", nullptr},
+      {"replace", 10, 5990, "邮", nullptr},
+      {"delete", 100, 200, "", nullptr},
+      {"insert, then a change that cannot be undone", 3000, 3000, "XY", "tail"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit->SetText(line);
+    SendMessage(h, EM_SETSEL, static_cast<WPARAM>(c.from), static_cast<LPARAM>(c.to));
+    SendMessage(h, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.typed));
+    AnsiString changed = line;
+    changed.replace(static_cast<size_t>(c.from), static_cast<size_t>(c.to - c.from), c.typed);
+    AnsiString before = line;
+    if (c.later != nullptr) {
+      SendMessage(h, EM_SETSEL, static_cast<WPARAM>(changed.size()), static_cast<LPARAM>(changed.size()));
+      SendMessage(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(c.later));
+      changed += c.later;
+    }
+    ASSERT_EQ(edit->GetText(), changed);
+    ASSERT_TRUE(edit->GetCanUndo());
+    SendMessage(h, EM_UNDO, 0, 0);
+    EXPECT_EQ(edit->GetText(), before);
+    SendMessage(h, EM_UNDO, 0, 0);  // undoing the undo redoes
+    EXPECT_EQ(edit->GetText(), changed);
+    // Typing after it lays out as a whole layout would.
+    SendMessage(h, EM_SETSEL, 50, 50);
+    Type(u"q");
+    const auto at = SendMessage(h, EM_POSFROMCHAR, 51, 0);
+    const AnsiString text = edit->GetText();
+    edit->SetText(text);
+    EXPECT_EQ(SendMessage(h, EM_POSFROMCHAR, 51, 0), at);
+  }
+}
+
 }  // namespace
