@@ -253,6 +253,8 @@ void TGIFPainter::ComposeFrame() {
   TGIFSubImage* frame = image_->GetImages()[ActiveImage];
   const bool clearFirst = (options_ & poClearOnLoop) && ActiveImage == 0;
   if (clearFirst) ClearArea(ActiveImage);
+  // Reserved disposal methods (4 to 7) compose like keeping the frame: the picture they
+  // leave is the one shown, as for an unspecified method.
   TCanvas* target = backup_->GetCanvas();
   TRect targetRect = whole;
   bool show = true, clearAfter = false;
