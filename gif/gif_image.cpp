@@ -383,6 +383,8 @@ void TGIFImage::Draw(TCanvas* canvas, const TRect& r) {
     while (drawPainter_ == started && !started->Shown() && !started->GetTerminated())
       if (!CheckSynchronize(0)) Sleep(0);
   }
+  // Also after an unthreaded painter, which has played the whole animation into the view:
+  // the caller asked for a picture and gets the last one shown, not an untouched canvas.
   if (bitmap_ != nullptr) DrawBitmapView(canvas, r);
 }
 

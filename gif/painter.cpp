@@ -168,12 +168,17 @@ void TGIFPainter::Body() {
       ActiveImage = restartFrame;
       if (started_) Fire(OnPlayLoop);
       do {
-        if (image_ == nullptr || ActiveImage >= image_->GetImages().GetCount()) break;
+        // Handlers may set the index to any value: one that names no frame ends the pass as
+        // the frame count does, rather than reading past the frames.
+        auto outside = [this] { return image_ == nullptr || ActiveImage < 0 || ActiveImage >= image_->GetImages().GetCount(); };
+        if (outside()) break;
         TGIFSubImage* frame = image_->GetImages()[ActiveImage];
         if (frame->GetEmpty()) break;
         Wait(delay, lastTime, lastWait);
         if (GetTerminated()) break;
         Fire(OnFrameShow);
+        if (outside()) break;
+        frame = image_->GetImages()[ActiveImage];
         disposal_ = 1;
         TGIFExtensionList& list = frame->GetExtensions();
         for (Integer i = 0; i < list.GetCount(); ++i) {
@@ -248,6 +253,8 @@ void TGIFPainter::ComposeFrame() {
   TGIFSubImage* frame = image_->GetImages()[ActiveImage];
   const bool clearFirst = (options_ & poClearOnLoop) && ActiveImage == 0;
   if (clearFirst) ClearArea(ActiveImage);
+  // Reserved disposal methods (4 to 7) compose like keeping the frame: the picture they
+  // leave is the one shown, as for an unspecified method.
   TCanvas* target = backup_->GetCanvas();
   TRect targetRect = whole;
   bool show = true, clearAfter = false;

@@ -225,3 +225,40 @@ TEST_F(PainterTest, DrawingAnAnimationShowsTheFirstFrameThroughAThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// A handler may set the frame index to any value; one that names no frame ends the pass.
+TEST_F(PainterTest, AnIndexSetOutsideTheFramesEndsThePass) {
+  const struct {
+    bool onShow;  // set by OnFrameShow (before painting), else by OnFrameShown
+    Integer to;
+  } cases[] = {{false, -2}, {false, 7}, {true, -1}, {true, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.onShow << " " << c.to);
+    image.Clear();
+    shows.clear();
+    Build({2, 2, 2});
+    TNotifyEvent jump = [&](TObject* sender) {
+      auto* painter = static_cast<TGIFPainter*>(sender);
+      if (painter->ActiveImage == 0) painter->ActiveImage = c.to;
+    };
+    if (c.onShow) {
+      const TNotifyEvent record = image.OnFrameShow;
+      image.OnFrameShow = [record, jump](TObject* s) {
+        record(s);
+        jump(s);
+      };
+      image.OnFrameShown = nullptr;
+    } else {
+      image.OnFrameShown = jump;
+    }
+    int done = 0;
+    image.OnPaintDone = [&](TObject*) { ++done; };
+    Play(poAnimate | poLoop);
+    EXPECT_EQ(shows.size(), 1u);
+    EXPECT_EQ(done, 1);
+  }
+}
+
+}  // namespace
