@@ -61,7 +61,7 @@ TCalculatorEh::TCalculatorEh(TComponent* owner) : TCustomControl(owner) {
   ScaleToFont();
   // The layout's font is not installed here, and the captions of a substitute ("Cancel",
   // "sqrt") run over the layout's keys; and the layout lays Cancel over the lower half of
-  // the tall C key, where C's caption is drawn, so C would read blank.
+  // the tall C key, across the middle where C's caption is drawn, hiding most of it.
   FitKeys();
 }
 
