@@ -59,6 +59,9 @@ TCalculatorEh::TCalculatorEh(TComponent* owner) : TCustomControl(owner) {
     }
   }
   ScaleToFont();
+  // The layout's font is not installed here, and the captions of a substitute ("Cancel",
+  // "sqrt") run over the layout's keys; and the layout lays Cancel over the lower half of
+  // the tall C key, across the middle where C's caption is drawn, hiding most of it.
   FitKeys();
 }
 
@@ -152,7 +155,10 @@ void TCalculatorEh::CreateParams(TCreateParams& params) {
 }
 
 void TCalculatorEh::SetPixelsPerInch(Integer value) {
-  if (value == 0 || value > 35) pixelsPerInch_ = value;
+  if (value != 0 && value <= 35) return;
+  // A resolution cleared before a layout is read stays cleared: the stored one is ignored.
+  if ((ComponentState() & csLoading) && pixelsPerInch_ == 0) return;
+  pixelsPerInch_ = value;
 }
 
 char TCalculatorEh::KeyCharOfTag(Integer tag) {
@@ -305,6 +311,7 @@ bool TCalculatorEh::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint m
 // TPopupCalculatorEh
 
 TPopupCalculatorEh::TPopupCalculatorEh(TComponent* owner) : TCalculatorEh(owner) {
+  SetControlStyle(GetControlStyle() | csReplicatable);
   SetParentCtl3D(false);
   SetCtl3D(true);
   // The frame is outside the client area the layout gives.

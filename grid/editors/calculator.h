@@ -37,7 +37,7 @@ class TCalculatorEh : public TCustomControl {
   void SetBorderStyle(TFormBorderStyle value);
   // Accepted and ignored (kept for layouts).
   bool OldCreateOrder = false;
-  // Only 0 or values above 35.
+  // Only 0 or values above 35; while a layout is read, only over a resolution already set.
   Integer GetPixelsPerInch() const { return pixelsPerInch_; }
   void SetPixelsPerInch(Integer value);
   // The height of "0" in the font the layout was made with.

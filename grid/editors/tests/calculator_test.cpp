@@ -4,7 +4,9 @@
 
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/editors_registration.h"
+#include "platform/classes/filer.h"
 #include "platform/rtl/arith.h"
+#include "platform/rtl/numconv.h"
 #include "platform/ui/testing/std_control_test.h"
 
 namespace {
@@ -163,6 +165,41 @@ TEST_F(CalculatorTest, ThePopupHasARaisedFrameOutsideTheLayoutsClientArea) {
   ReleaseDC(popup->GetHandle(), dc);
   // The keys are client children: the first sits where the layout puts it.
   EXPECT_EQ(popup->Key("SpeedButton1")->GetLeft(), calc->Key("SpeedButton1")->GetLeft());
+}
+
+// A resolution is taken when it is 0 or above 35; while a layout is read, only over one
+// already set, so a calculator told to ignore the resolution keeps ignoring the stored one.
+TEST_F(CalculatorTest, AResolutionIsReadOnlyOverOneAlreadySet) {
+  struct Case {
+    Integer before, value;
+    bool loading;
+    Integer after;
+  };
+  const Case cases[] = {{96, 120, false, 120}, {96, 35, false, 96}, {96, 0, false, 0}, {0, 120, false, 120},
+                        {96, 120, true, 120},  {0, 120, true, 0},   {96, 20, true, 96}};
+  for (const Case& c : cases) {
+    calc->SetPixelsPerInch(c.before);
+    if (c.loading) {
+      const AnsiString layout = "object CalculatorEh: TCalculatorEh\n  PixelsPerInch = " + IntToStr(c.value) + "\nend\n";
+      TReader(layout, "calculator").ReadRootComponent(calc);
+    } else {
+      calc->SetPixelsPerInch(c.value);
+    }
+    EXPECT_EQ(calc->GetPixelsPerInch(), c.after) << c.before << " " << c.value << " " << c.loading;
+  }
+}
+
+// The drop-down can paint itself into another canvas, takes no tab stop and starts flat
+// with the three-dimensional look of its own.
+TEST_F(CalculatorTest, ThePopupIsReplicatableFlatAndOutOfTheTabOrder) {
+  Owner owner(nullptr);
+  auto* popup = new TPopupCalculatorEh(&owner);  // owned by owner
+  EXPECT_TRUE(popup->GetControlStyle() & csReplicatable);
+  EXPECT_FALSE(popup->GetTabStop());
+  EXPECT_TRUE(popup->GetCtl3D());
+  EXPECT_FALSE(popup->GetParentCtl3D());
+  EXPECT_TRUE(popup->GetFlat());
+  for (const char* key : {"SpeedButton1", "SpeedButton24", "spEqual"}) EXPECT_TRUE(popup->Key(key)->GetFlat()) << key;
 }
 
 TEST_F(CalculatorTest, ALayoutMadeForAnotherTextHeightIsScaledToTheFont) {
