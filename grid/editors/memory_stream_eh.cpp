@@ -15,6 +15,9 @@ void* TMemoryStreamEh::Realloc(Int64& newCapacity) {
     // copying them, so each step costs little, and the block never overshoots by more than
     // one step.
     if (newCapacity > std::numeric_limits<Int64>::max() - (step - 1)) throw EStreamError(rtlmsg::SMemoryStreamError);
+    // Rounded by division rather than by masking the low bits: a step that is not a power of
+    // two then still gives a multiple at least as large as the request, where the mask could
+    // give less and the next write would run past the block.
     newCapacity = (newCapacity + step - 1) / step * step;
   }
   void* block = Memory();
