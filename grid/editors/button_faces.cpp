@@ -211,7 +211,9 @@ TRect CentredSquare(const TRect& r) {
   return TRect{left, top, left + s, top + s};
 }
 
-Integer flatEditButtonWidth = 0;  // measured on first use
+// Measured on first use rather than at static initialisation, when no screen exists yet to
+// measure its font; it keeps that first value.
+Integer flatEditButtonWidth = 0;
 
 }  // namespace
 
