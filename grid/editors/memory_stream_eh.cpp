@@ -28,6 +28,8 @@ void* TMemoryStreamEh::Realloc(Int64& newCapacity) {
   }
   if (static_cast<UInt64>(newCapacity) > std::numeric_limits<std::size_t>::max())
     throw EStreamError(rtlmsg::SMemoryStreamError);
+  // The C heap stands in for movable global memory, which this system does not have; the
+  // base stream's destructor frees the block with std::free.
   void* grown = std::realloc(block, static_cast<std::size_t>(newCapacity));
   if (grown == nullptr) throw EStreamError(rtlmsg::SMemoryStreamError);
   return grown;
