@@ -211,7 +211,9 @@ TRect CentredSquare(const TRect& r) {
   return TRect{left, top, left + s, top + s};
 }
 
-Integer flatEditButtonWidth = 0;  // measured on first use
+// Measured on first use rather than at static initialisation, when no screen exists yet to
+// measure its font; it keeps that first value.
+Integer flatEditButtonWidth = 0;
 
 }  // namespace
 
@@ -432,7 +434,19 @@ void DrawImageCentered(TCanvas* canvas, const TRect& r, TCustomImageList* images
     saved = SaveDC(dc);
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   }
-  images->Draw(canvas, x, y, index, selected ? dsSelected : images->GetDrawingStyle(), images->GetImageType());
+  if (selected && images->GetBlendColor() != clDefault && index >= 0 && index < images->GetCount()) {
+    // The selected look blends with the highlight colour whatever blend colour the list
+    // keeps (the list's own default blends nothing); a copy of the one image takes it, as
+    // changing the list itself would tell every control that shows it.
+    TCustomImageList selectedLook(w, h);
+    selectedLook.SetMasked(images->GetMasked());
+    selectedLook.SetBkColor(images->GetBkColor());
+    selectedLook.SetBlendColor(clDefault);
+    selectedLook.AddImage(images, index);
+    selectedLook.Draw(canvas, x, y, 0, dsSelected, images->GetImageType());
+  } else {
+    images->Draw(canvas, x, y, index, selected ? dsSelected : images->GetDrawingStyle(), images->GetImageType());
+  }
   if (clip) RestoreDC(dc, saved);
 }
 
@@ -488,8 +502,11 @@ void DrawTreeElement(TCanvas* canvas, const TRect& r, Integer kind, bool shiftLe
     canvas->MoveTo(box.left + mx, cy);
     canvas->LineTo(box.right - mx, cy);
     if (closed) {
-      canvas->MoveTo(cx, box.top + my);
-      canvas->LineTo(cx, box.bottom - my);
+      // Through the box's own centre, which a shifted box moves off cx: the bar crosses the
+      // minus line in its middle.
+      const Integer x = (box.left + box.right) / 2;
+      canvas->MoveTo(x, box.top + my);
+      canvas->LineTo(x, box.bottom - my);
     }
   }
   canvas->GetPen()->SetColor(clBtnShadow);

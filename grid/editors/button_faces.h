@@ -54,7 +54,8 @@ TButtonsBitmapCache& ButtonsBitmapCache();
 // Empties the cache; the edits and the grid call it when the system colours change.
 void FlushButtonsBitmapCache();
 
-// The size of one check-box glyph.
+// The size of one check-box glyph. There is no system check-box bitmap to measure here;
+// the classic check box that DrawFrameControl draws is 13 x 13.
 inline constexpr Integer CheckBoxGlyphWidth = 13;
 inline constexpr Integer CheckBoxGlyphHeight = 13;
 

@@ -1,5 +1,7 @@
 #include "grid/editors/grid_platform.h"
 
+#include <cstring>
+
 #include "platform/classes/properties.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
@@ -12,6 +14,7 @@
 bool ByteInSet(Byte value, const TByteSet& set) { return (set[value / 32] >> (value % 32)) & 1u; }
 
 void CopyMessageRecord(const TMessage& source, TMessage& dest) { dest = source; }
+void CopyMessageRecord(const void* source, TMessage& dest) { std::memcpy(&dest, source, sizeof(TMessage)); }
 
 Integer DataSetCompareBookmarks(TDataSet* dataSet, const TBookmarkStr& b1, const TBookmarkStr& b2) {
   auto mark = [](const TBookmarkStr& b) { return b.empty() ? nullptr : const_cast<char*>(b.data()); };
@@ -69,6 +72,13 @@ BOOL WinLPtoDP(HDC dc, RECT& r) { return LPtoDP(dc, reinterpret_cast<POINT*>(&r)
 HRGN WinCreatePolygonRgn(const std::vector<POINT>& points, int fillMode) {
   return CreatePolygonRgn(points.data(), static_cast<int>(points.size()), fillMode);
 }
+
+BOOL WinSystemParametersInfo(UINT action, UINT param, void* buffer, UINT update) {
+  return SystemParametersInfoA(action, param, buffer, update);
+}
+
+HBITMAP WinLoadBitmap(void*, const char*) { return nullptr; }
+void LoadBitmapFromResource(TBitmap*, void*, const AnsiString&) {}
 
 void WinGetEditSelection(HWND edit, Integer& start, Integer& end) {
   DWORD s = 0, e = 0;

@@ -13,6 +13,7 @@
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/gdi/gdi.h"
 
+class TBitmap;
 class TDataSet;
 struct TPropInfo;
 
@@ -20,8 +21,10 @@ struct TPropInfo;
 using TByteSet = std::array<std::uint32_t, 8>;
 bool ByteInSet(Byte value, const TByteSet& set);
 
-// Copies message, parameters and result from source to dest.
+// Copies message, parameters and result from source to dest; the second form takes the
+// source as a message record at that address.
 void CopyMessageRecord(const TMessage& source, TMessage& dest);
+void CopyMessageRecord(const void* source, TMessage& dest);
 
 // The data set's own comparison of two bookmarks: negative, 0 or positive.
 Integer DataSetCompareBookmarks(TDataSet* dataSet, const TBookmarkStr& b1, const TBookmarkStr& b2);
@@ -47,6 +50,12 @@ int WinScrollWindowEx(HWND wnd, int dx, int dy, const RECT* scroll, const RECT* 
 // LPtoDP of the rectangle's two corners.
 BOOL WinLPtoDP(HDC dc, RECT& r);
 HRGN WinCreatePolygonRgn(const std::vector<POINT>& points, int fillMode);
+BOOL WinSystemParametersInfo(UINT action, UINT param, void* buffer, UINT update);
+// Bitmaps from resources: there are no bitmap resources in modules here, neither the
+// program's nor the system's, so WinLoadBitmap answers no bitmap (nullptr) and
+// LoadBitmapFromResource leaves the bitmap as it is.
+HBITMAP WinLoadBitmap(void* instance, const char* name);
+void LoadBitmapFromResource(TBitmap* bitmap, void* instance, const AnsiString& name);
 // EM_GETSEL of the edit window: the selection's start and end.
 void WinGetEditSelection(HWND edit, Integer& start, Integer& end);
 

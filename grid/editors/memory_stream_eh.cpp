@@ -15,6 +15,9 @@ void* TMemoryStreamEh::Realloc(Int64& newCapacity) {
     // copying them, so each step costs little, and the block never overshoots by more than
     // one step.
     if (newCapacity > std::numeric_limits<Int64>::max() - (step - 1)) throw EStreamError(rtlmsg::SMemoryStreamError);
+    // Rounded by division rather than by masking the low bits: a step that is not a power of
+    // two then still gives a multiple at least as large as the request, where the mask could
+    // give less and the next write would run past the block.
     newCapacity = (newCapacity + step - 1) / step * step;
   }
   void* block = Memory();
@@ -25,6 +28,8 @@ void* TMemoryStreamEh::Realloc(Int64& newCapacity) {
   }
   if (static_cast<UInt64>(newCapacity) > std::numeric_limits<std::size_t>::max())
     throw EStreamError(rtlmsg::SMemoryStreamError);
+  // The C heap stands in for movable global memory, which this system does not have; the
+  // base stream's destructor frees the block with std::free.
   void* grown = std::realloc(block, static_cast<std::size_t>(newCapacity));
   if (grown == nullptr) throw EStreamError(rtlmsg::SMemoryStreamError);
   return grown;

@@ -6,6 +6,7 @@
 
 #include "platform/ui/gdi/colors.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/window/themes.h"
 
 namespace {
@@ -183,6 +184,56 @@ TEST_F(ButtonFacesTest, TreeBranchLinesAreDottedInTheShadowColour) {
   for (Integer y = 14; y < 19; ++y) down += b->GetCanvas()->GetPixel(9, y) == static_cast<TColor>(ColorToRGB(clBtnShadow)) ? 'x' : '.';
   EXPECT_EQ(up, ".x.x.");
   EXPECT_EQ(down, ".x.x.");
+}
+
+// A closed expander's plus crosses its minus line in the middle, also when the box is
+// shifted a pixel left.
+TEST_F(ButtonFacesTest, ThePlusBarCrossesTheMinusLineInItsMiddle) {
+  struct Case {
+    bool shiftLeft;
+    const char* minus;  // row 9, columns 4 to 14
+    const char* bar;    // row 7
+  };
+  const Case cases[] = {
+      {false, "...xxxxx...", ".....x....."},
+      {true, "..xxxxx....", "....x......"},
+  };
+  for (const Case& c : cases) {
+    auto b = Canvas(19, 19);
+    DrawTreeElement(b->GetCanvas(), TRect{0, 0, 19, 19}, 4, c.shiftLeft, 1.0, 1.0, false);
+    EXPECT_EQ(Row(b.get(), 9, clWindowText, 4, 15), c.minus) << c.shiftLeft;
+    EXPECT_EQ(Row(b.get(), 7, clWindowText, 4, 15), c.bar) << c.shiftLeft;
+  }
+}
+
+// A selected image is blended half with the highlight colour whatever blend colour its
+// list keeps; unselected it is drawn as it is.
+TEST_F(ButtonFacesTest, ASelectedImageBlendsWithTheHighlightColour) {
+  const COLORREF hi = ColorToRGB(clHighlight);
+  const TColor blended = static_cast<TColor>(RGB(GetRValue(hi) / 2, GetGValue(hi) / 2, GetBValue(hi) / 2));
+  struct Case {
+    TColor listBlend;
+    bool selected;
+    TColor expected;  // of a black image
+  };
+  const Case cases[] = {{clNone, true, blended}, {clLime, true, blended}, {clDefault, true, blended}, {clNone, false, clBlack}};
+  for (const Case& c : cases) {
+    TCustomImageList images(4, 4);
+    auto black = Canvas(4, 4);
+    black->GetCanvas()->GetBrush()->SetColor(clBlack);
+    black->GetCanvas()->FillRect(TRect{0, 0, 4, 4});
+    images.Add(black.get(), nullptr);
+    images.SetBlendColor(c.listBlend);
+    auto b = Canvas(8, 8);
+    DrawImageCentered(b->GetCanvas(), TRect{0, 0, 8, 8}, &images, c.selected, 0);
+    const TColor got = b->GetCanvas()->GetPixel(3, 3);
+    EXPECT_LE(std::abs(GetRValue(got) - GetRValue(c.expected)) + std::abs(GetGValue(got) - GetGValue(c.expected)) +
+                  std::abs(GetBValue(got) - GetBValue(c.expected)),
+              3)
+        << c.listBlend << " " << c.selected << " got " << std::hex << got;
+    EXPECT_EQ(b->GetCanvas()->GetPixel(1, 1), clRed) << "outside the image";
+    EXPECT_EQ(images.GetBlendColor(), c.listBlend) << "the list keeps its own";
+  }
 }
 
 }  // namespace

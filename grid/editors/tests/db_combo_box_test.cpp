@@ -410,7 +410,13 @@ TEST_F(DBComboTest, ItemPicturesShowInTheListAndForTheChosenItem) {
   EXPECT_EQ(list->GetItemHeight(), 16);
   Application->ProcessMessages();
   const Integer row = list->GetItemHeight();
-  EXPECT_EQ(PixelOf(list, 10, row / 2), ColorToRGB(clYellow));       // item 0: image 3
+  // Item 0, the selected one, shows image 3 in the selected look: half blended with the
+  // highlight colour.
+  const COLORREF selectedPixel = PixelOf(list, 10, row / 2), hi = ColorToRGB(clHighlight);
+  const COLORREF yellow = ColorToRGB(clYellow);
+  EXPECT_NEAR(GetRValue(selectedPixel), (GetRValue(yellow) + GetRValue(hi)) / 2.0, 1);
+  EXPECT_NEAR(GetGValue(selectedPixel), (GetGValue(yellow) + GetGValue(hi)) / 2.0, 1);
+  EXPECT_NEAR(GetBValue(selectedPixel), (GetBValue(yellow) + GetBValue(hi)) / 2.0, 1);
   EXPECT_EQ(PixelOf(list, 10, row + row / 2), ColorToRGB(clBlue));   // item 1: image 2
   // The list's raised frame, as the calendar's.
   ASSERT_EQ(list->BorderWidth(), 2);

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/classes/class_registry.h"
 #include "platform/data/data_source.h"
 #include "platform/data/testing/memory_data_set.h"
+#include "platform/ui/graphics/bitmap.h"
 
 namespace {
 
@@ -98,6 +101,37 @@ TEST(GridPlatform, DataSetFromDataSourcePropAnswersNilForEverythingButADataSourc
   holder.other = nullptr;
   holder.raises = true;
   EXPECT_EQ(DataSetFromDataSourceProp(&holder, &sourceProp), nullptr);
+}
+
+TEST(GridPlatform, MessageRecordsCopyFromTypedAndUntypedSources) {
+  const TMessage source{WM_USER + 7, 11, -12, 13};
+  const unsigned char* raw = reinterpret_cast<const unsigned char*>(&source);
+  TMessage typed, untyped;
+  CopyMessageRecord(source, typed);
+  CopyMessageRecord(static_cast<const void*>(raw), untyped);
+  for (const TMessage& m : {typed, untyped}) {
+    EXPECT_EQ(m.Msg, source.Msg);
+    EXPECT_EQ(m.WParam, source.WParam);
+    EXPECT_EQ(m.LParam, source.LParam);
+    EXPECT_EQ(m.Result, source.Result);
+  }
+}
+
+// The system parameters pass through (the work area is the one served); bitmaps have no
+// resources to come from, so loading one answers none and leaves a bitmap as it was.
+TEST(GridPlatform, SystemParametersPassThroughAndResourceBitmapsAreNone) {
+  SetWorkArea(RECT{0, 30, 800, 570});
+  RECT area{};
+  EXPECT_NE(WinSystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0), 0);
+  EXPECT_EQ((std::array{area.left, area.top, area.right, area.bottom}), (std::array<LONG, 4>{0, 30, 800, 570}));
+  SetWorkArea(RECT{});
+  EXPECT_EQ(WinSystemParametersInfo(0x7777, 0, &area, 0), 0);
+  EXPECT_EQ(WinLoadBitmap(nullptr, "CHECKBOXES"), nullptr);
+  TBitmap bitmap;
+  bitmap.SetSize(3, 2);
+  LoadBitmapFromResource(&bitmap, nullptr, "CHECKBOXES");
+  EXPECT_EQ(bitmap.GetWidth(), 3);
+  EXPECT_EQ(bitmap.GetHeight(), 2);
 }
 
 }  // namespace
