@@ -76,6 +76,21 @@ Integer TRzCustomComboBox::FindItem(const AnsiString& s) {
   return static_cast<Integer>(SendTextMessage(GetHandle(), CB_FINDSTRING, static_cast<WPARAM>(-1), s));
 }
 
+Integer TRzCustomComboBox::IndexOfItem(const AnsiString& s) { return GetItems()->IndexOf(s); }
+
+void TRzCustomComboBox::SetTextDirect(const AnsiString& s) {
+  if (GetText() == s) return;
+  const bool was = autoComplete_;
+  autoComplete_ = false;
+  try {
+    SetText(s);
+  } catch (...) {
+    autoComplete_ = was;
+    throw;
+  }
+  autoComplete_ = was;
+}
+
 void TRzCustomComboBox::SearchAndSelect(const AnsiString& s, char key) {
   const Integer index = FindItem(s);
   if (index < 0) {
@@ -175,21 +190,28 @@ void TRzCustomComboBox::EditWndProc(TMessage& m) {
       if (GetStyle() == csDropDown) search_ = GetText();
       break;
     case WM_CUT:
-      if (!allowEdit_) return;
-      CompleteFromText();
-      break;
     case WM_PASTE:
       if (!allowEdit_) return;
+      // The cut goes first: completing the text first would select only the completed tail
+      // (nothing, for a whole item), and the user's selection would never be cut.
       Base::EditWndProc(m);
       CompleteFromText();
+      clipboardCompleted_ = true;
       return;
+    case WM_KILLFOCUS:
+      // The edit part holds the focus: the combo's own window never hears it go.
+      search_.clear();
+      break;
     default: break;
   }
+  clipboardCompleted_ = false;
   Base::EditWndProc(m);
   const bool pasted = (m.Msg == WM_KEYDOWN && m.WParam == VK_INSERT && pasteKey_) ||
                       (m.Msg == WM_CHAR && (m.WParam == 22 || m.WParam == 24));
   if (m.Msg == WM_KEYDOWN) pasteKey_ = false;
-  if (pasted && allowEdit_) CompleteFromText();
+  // The edit may carry out the key through its own WM_PASTE or WM_CUT, which completed the
+  // text already: completing the completed text again would lose the selected tail.
+  if (pasted && allowEdit_ && !clipboardCompleted_) CompleteFromText();
 }
 
 bool TRzCustomComboBox::EditChar(TMessage& m) {
@@ -430,6 +452,11 @@ void TRzCustomComboBox::UpdateTextHint() {
     SendMessage(GetEditHandle(), EM_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
+void TRzCustomComboBox::CMEnter(TMessage& m) {
+  TCustomComboBox::CMEnter(m);
+  RefreshHotFrame(false, true);
+}
+
 void TRzCustomComboBox::CMExit(TMessage& m) {
   TRzFramed<TCustomComboBox>::CMExit(m);
   if (GetStyle() == csDropDown && OnNotInList) {
@@ -494,6 +521,10 @@ void TRzCustomComboBox::CNDrawItem(TMessage& m) {
 bool TRzCustomComboBox::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
   if (readOnly_) return true;
   if (TRzFramed<TCustomComboBox>::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+  bool handled = false;
+  const TMouseWheelUpDownEvent& turned = wheelDelta < 0 ? OnMouseWheelDown : OnMouseWheelUp;
+  if (turned) turned(this, shift, mousePos, handled);
+  if (handled) return true;
   if (!HandleAllocated()) return false;
   HWND h = GetHandle();
   if (GetDroppedDown()) {
