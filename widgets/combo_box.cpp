@@ -349,6 +349,9 @@ bool TRzCustomComboBox::DrawsFlatButton() {
   return flatButtons_ && !(IsWindowsVersionOrLater(wvWinVista) && ThemeServices()->ThemesEnabled());
 }
 
+// Always at the right, right-to-left reading or not: the window layer's combo keeps its
+// drop button at the right in every reading order, and a strip drawn at the left would cover
+// the text.
 TRect TRzCustomComboBox::ButtonRect() {
   const Integer a = ThemeServices()->ThemesEnabled() ? 1 : 2;
   const TRect client = GetClientRect();

@@ -86,6 +86,9 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   void CreateWnd() override;
   void CMTextChanged(TMessage& m) override;
   // The focus colour follows the platform's entry (OnEnter still sees the colour it left).
+  // Whether the combo has the focus stays the platform's answer, which knows the edit and
+  // list parts: a flag of our own raised only after the entry would answer no inside
+  // OnEnter while the focus is already here.
   void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
   void CNDrawItem(TMessage& m) override;
