@@ -245,10 +245,10 @@ bool TRzCustomComboBox::EditChar(TMessage& m) {
   if (static_cast<unsigned char>(key) < 32) return false;
   const bool completing = ShowsCompletion();
   if (!completing) search_ = GetText();
-  const AnsiString saved = search_;
   const auto caret = std::min(static_cast<size_t>(GetSelStart()), search_.size());
   const auto selected = static_cast<size_t>(GetSelLength());
   search_.erase(caret, selected);
+  const AnsiString saved = search_;
   AnsiString ch(1, key);
   MSG next{};
   const bool lead = IsLeadByte(key) && PeekMessage(&next, GetEditHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) &&

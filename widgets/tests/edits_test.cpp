@@ -1601,4 +1601,37 @@ TEST_F(EditsTest, ComboWheelUpAndDownEvents) {
   }
 }
 
+// A refused letter over a selection leaves the text, and the prefix without the selected part
+// it would have replaced.
+TEST_F(EditsTest, ComboRefusedLetterKeepsThePrefixWithoutTheSelection) {
+  SetEditBeepHook([] { ++beeps; });
+  struct Case {
+    const char* text;
+    Integer selStart, selLength;
+    const char* prefix;
+  } cases[] = {
+      {"Apple", 0, 5, ""},
+      {"Apple", 1, 2, "Ale"},
+      {"Apple", 5, 0, "Apple"},
+  };
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  for (const char* s : {"Apple", "Banana"}) combo->GetItems()->Add(s);
+  combo->SetAllowEdit(false);
+  ShowForm();
+  combo->SetFocus();
+  Application->ProcessMessages();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selStart << " " << c.selLength);
+    combo->SetTextDirect(c.text);
+    combo->SetSelStart(c.selStart);
+    combo->SetSelLength(c.selLength);
+    beeps = 0;
+    Type("x");
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(combo->GetText(), c.text);
+    EXPECT_EQ(combo->SearchString(), c.prefix);
+  }
+  SetEditBeepHook(nullptr);
+}
+
 }  // namespace
