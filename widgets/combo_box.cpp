@@ -76,6 +76,21 @@ Integer TRzCustomComboBox::FindItem(const AnsiString& s) {
   return static_cast<Integer>(SendTextMessage(GetHandle(), CB_FINDSTRING, static_cast<WPARAM>(-1), s));
 }
 
+Integer TRzCustomComboBox::IndexOfItem(const AnsiString& s) { return GetItems()->IndexOf(s); }
+
+void TRzCustomComboBox::SetTextDirect(const AnsiString& s) {
+  if (GetText() == s) return;
+  const bool was = autoComplete_;
+  autoComplete_ = false;
+  try {
+    SetText(s);
+  } catch (...) {
+    autoComplete_ = was;
+    throw;
+  }
+  autoComplete_ = was;
+}
+
 void TRzCustomComboBox::SearchAndSelect(const AnsiString& s, char key) {
   const Integer index = FindItem(s);
   if (index < 0) {
@@ -175,21 +190,28 @@ void TRzCustomComboBox::EditWndProc(TMessage& m) {
       if (GetStyle() == csDropDown) search_ = GetText();
       break;
     case WM_CUT:
-      if (!allowEdit_) return;
-      CompleteFromText();
-      break;
     case WM_PASTE:
       if (!allowEdit_) return;
+      // The cut goes first: completing the text first would select only the completed tail
+      // (nothing, for a whole item), and the user's selection would never be cut.
       Base::EditWndProc(m);
       CompleteFromText();
+      clipboardCompleted_ = true;
       return;
+    case WM_KILLFOCUS:
+      // The edit part holds the focus: the combo's own window never hears it go.
+      search_.clear();
+      break;
     default: break;
   }
+  clipboardCompleted_ = false;
   Base::EditWndProc(m);
   const bool pasted = (m.Msg == WM_KEYDOWN && m.WParam == VK_INSERT && pasteKey_) ||
                       (m.Msg == WM_CHAR && (m.WParam == 22 || m.WParam == 24));
   if (m.Msg == WM_KEYDOWN) pasteKey_ = false;
-  if (pasted && allowEdit_) CompleteFromText();
+  // The edit may carry out the key through its own WM_PASTE or WM_CUT, which completed the
+  // text already: completing the completed text again would lose the selected tail.
+  if (pasted && allowEdit_ && !clipboardCompleted_) CompleteFromText();
 }
 
 bool TRzCustomComboBox::EditChar(TMessage& m) {
@@ -223,10 +245,10 @@ bool TRzCustomComboBox::EditChar(TMessage& m) {
   if (static_cast<unsigned char>(key) < 32) return false;
   const bool completing = ShowsCompletion();
   if (!completing) search_ = GetText();
-  const AnsiString saved = search_;
   const auto caret = std::min(static_cast<size_t>(GetSelStart()), search_.size());
   const auto selected = static_cast<size_t>(GetSelLength());
   search_.erase(caret, selected);
+  const AnsiString saved = search_;
   AnsiString ch(1, key);
   MSG next{};
   const bool lead = IsLeadByte(key) && PeekMessage(&next, GetEditHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
@@ -327,6 +349,9 @@ bool TRzCustomComboBox::DrawsFlatButton() {
   return flatButtons_ && !(IsWindowsVersionOrLater(wvWinVista) && ThemeServices()->ThemesEnabled());
 }
 
+// Always at the right, right-to-left reading or not: the window layer's combo keeps its
+// drop button at the right in every reading order, and a strip drawn at the left would cover
+// the text.
 TRect TRzCustomComboBox::ButtonRect() {
   const Integer a = ThemeServices()->ThemesEnabled() ? 1 : 2;
   const TRect client = GetClientRect();
@@ -430,6 +455,11 @@ void TRzCustomComboBox::UpdateTextHint() {
     SendMessage(GetEditHandle(), EM_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
+void TRzCustomComboBox::CMEnter(TMessage& m) {
+  TCustomComboBox::CMEnter(m);
+  RefreshHotFrame(false, true);
+}
+
 void TRzCustomComboBox::CMExit(TMessage& m) {
   TRzFramed<TCustomComboBox>::CMExit(m);
   if (GetStyle() == csDropDown && OnNotInList) {
@@ -494,6 +524,10 @@ void TRzCustomComboBox::CNDrawItem(TMessage& m) {
 bool TRzCustomComboBox::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
   if (readOnly_) return true;
   if (TRzFramed<TCustomComboBox>::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+  bool handled = false;
+  const TMouseWheelUpDownEvent& turned = wheelDelta < 0 ? OnMouseWheelDown : OnMouseWheelUp;
+  if (turned) turned(this, shift, mousePos, handled);
+  if (handled) return true;
   if (!HandleAllocated()) return false;
   HWND h = GetHandle();
   if (GetDroppedDown()) {

@@ -16,6 +16,8 @@ namespace widgets {
 
 // Item is the removed item's data.
 using TRzDeleteComboItemEvent = std::function<void(TObject* sender, void* item)>;
+// The wheel turned one way over the control; handled stops the control's own response.
+using TMouseWheelUpDownEvent = std::function<void(TObject* sender, TShiftState shift, TPoint mousePos, bool& handled)>;
 
 class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
  public:
@@ -58,12 +60,19 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   virtual void SearchAndSelect(const AnsiString& s, char key);
   // Completes the text with the first item s starts (the tail selected); false when none.
   virtual bool AutoCompleteText(const AnsiString& s, char key);
+  // The index of the item whose text is s; -1 when none.
+  virtual Integer IndexOfItem(const AnsiString& s);
+  // Sets the text as it stands, without completing it to an item.
+  virtual void SetTextDirect(const AnsiString& s);
 
   TRzDeleteComboItemEvent OnDeleteItem;
   TNotifyEvent OnMatch;
   TNotifyEvent OnNotInList;
   TNotifyEvent OnSelEndOk;
   TNotifyEvent OnSelEndCancel;
+  // After OnMouseWheel, when it left the turn unhandled.
+  TMouseWheelUpDownEvent OnMouseWheelDown;
+  TMouseWheelUpDownEvent OnMouseWheelUp;
 
  protected:
   void Dispatch(TMessage& m) override;
@@ -76,11 +85,16 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   void RefreshHotFrame(bool mouseOver, bool value) override;
   void CreateWnd() override;
   void CMTextChanged(TMessage& m) override;
+  // The focus colour follows the platform's entry (OnEnter still sees the colour it left).
+  // Whether the combo has the focus stays the platform's answer, which knows the edit and
+  // list parts: a flag of our own raised only after the entry would answer no inside
+  // OnEnter while the focus is already here.
+  void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
   void CNDrawItem(TMessage& m) override;
   // The wheel moves the open list or, closed, the selection; read-only it is swallowed.
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
-  void InvalidKeyBeep();
+  virtual void InvalidKeyBeep();
   // Fires OnDeleteItem for an item's data as the list lets the item go.
   virtual void DeleteItemData(void* item);
   // Hands the text hint to the window (the combo's own banner, or the edit's on older systems).
@@ -113,6 +127,7 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   bool sysKeyDown_ = false;       // the last key-down was a system key
   bool pasteKey_ = false;         // Shift+Insert is being handled by the edit
   bool trailPending_ = false;     // the next WM_CHAR ends a character already counted
+  bool clipboardCompleted_ = false;  // a paste or cut inside the key being handled completed the text
   bool enterPressed_ = false;
   bool enterInOpenList_ = false;  // the Enter being typed went down while the list was open
   bool typing_ = false;           // the control is setting its own text: no resync

@@ -1478,3 +1478,160 @@ TEST_F(EditsTest, ButtonEditMarginFollowsHideButtonsOnReadOnly) {
     EXPECT_EQ(rightMargin(), s.visible ? shown : 0) << s.readOnly << s.hide;
   }
 }
+
+namespace {
+
+// A paste or a cut completes the text once: the completed tail stays selected, and the
+// user's selection is what is cut.
+TEST_F(EditsTest, ComboPasteAndCutCompleteTheTextOnce) {
+  struct Case {
+    const char* how;
+    const char* text;  // before, with [selStart, selStart + selLength) selected
+    Integer selStart, selLength;
+    const char* after;
+    Integer afterStart, afterLength;
+    const char* clipboard;
+  } cases[] = {
+      {"Shift+Insert", "", 0, 0, "Apricot", 3, 4, "Apr"},
+      {"Ctrl+V", "", 0, 0, "Apricot", 3, 4, "Apr"},
+      {"Ctrl+X", "Banana", 0, 3, "ana", 0, 0, "Ban"},
+      {"Ctrl+X", "xApr", 0, 1, "Apricot", 3, 4, "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.how << " " << c.text);
+    auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+    for (const char* s : {"Apple", "Apricot", "Banana"}) combo->GetItems()->Add(s);
+    int matches = 0;
+    combo->OnMatch = [&](TObject*) { ++matches; };
+    ShowForm();
+    combo->SetFocus();
+    Application->ProcessMessages();
+    Clipboard()->SetAsText("Apr");
+    combo->SetTextDirect(c.text);
+    combo->SetSelStart(c.selStart);
+    combo->SetSelLength(c.selLength);
+    matches = 0;
+    if (std::string(c.how) == "Shift+Insert")
+      Key(VK_INSERT, MOD_SHIFT_KEY);
+    else
+      Key(c.how[5], MOD_CONTROL_KEY);
+    EXPECT_EQ(combo->GetText(), c.after);
+    EXPECT_EQ(combo->GetSelStart(), c.afterStart);
+    EXPECT_EQ(combo->GetSelLength(), c.afterLength);
+    EXPECT_EQ(matches, std::string(c.after) == "Apricot" ? 1 : 0);
+    EXPECT_EQ(Clipboard()->GetAsText(), c.clipboard);
+    delete combo;
+  }
+}
+
+// The focus colour comes after the platform's entry, which fires OnEnter; leaving fires
+// OnExit first and drops the typed prefix.
+TEST_F(EditsTest, ComboEntersBeforeTakingTheFocusColour) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->GetItems()->Add("Apple");
+  combo->SetFocusColor(clYellow);
+  auto* other = Make<TRzEdit>(10, 40, 120, 21);
+  std::vector<std::string> log;
+  combo->OnEnter = [&](TObject*) { log.push_back("enter " + std::to_string(combo->GetColor())); };
+  combo->OnExit = [&](TObject*) { log.push_back("exit " + std::to_string(combo->GetColor())); };
+  ShowForm();
+  other->SetFocus();
+  Application->ProcessMessages();
+  log.clear();
+  combo->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(combo->GetColor(), clYellow);
+  Type("ap");
+  EXPECT_EQ(combo->SearchString(), "ap");
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(combo->GetColor(), clWindow);
+  EXPECT_EQ(combo->SearchString(), "");
+  const std::vector<std::string> expected{"enter " + std::to_string(clWindow), "exit " + std::to_string(clYellow)};
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(EditsTest, ComboSetTextDirectDoesNotComplete) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  for (const char* s : {"Apple", "Apricot"}) combo->GetItems()->Add(s);
+  ShowForm();
+  combo->SetTextDirect("apr");
+  EXPECT_EQ(combo->GetText(), "apr");
+  EXPECT_EQ(combo->GetItemIndex(), -1);
+  EXPECT_TRUE(combo->GetAutoComplete());
+  combo->SetTextDirect("x");
+  combo->SetText("apr");  // set the ordinary way, the text completes
+  EXPECT_EQ(combo->GetText(), "Apricot");
+  EXPECT_EQ(combo->IndexOfItem("Apricot"), 1);
+  EXPECT_EQ(combo->IndexOfItem("Apr"), -1);
+}
+
+// OnMouseWheelDown and OnMouseWheelUp come after OnMouseWheel; a handled turn moves nothing.
+TEST_F(EditsTest, ComboWheelUpAndDownEvents) {
+  struct Case {
+    int delta;
+    bool handled;
+    Integer to;
+    const char* fired;
+  } cases[] = {
+      {-WHEEL_DELTA, false, 2, "wheel down "},
+      {-WHEEL_DELTA, true, 1, "wheel down "},
+      {WHEEL_DELTA, false, 0, "wheel up "},
+      {WHEEL_DELTA, true, 1, "wheel up "},
+  };
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  combo->SetStyle(csDropDownList);
+  for (const char* s : {"a", "b", "c"}) combo->GetItems()->Add(s);
+  ShowForm();
+  for (const Case& c : cases) {
+    std::string fired;
+    combo->OnMouseWheel = [&](TObject*, TShiftState, Integer, TPoint, bool&) { fired += "wheel "; };
+    combo->OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool& handled) {
+      fired += "down ";
+      handled = c.handled;
+    };
+    combo->OnMouseWheelUp = [&](TObject*, TShiftState, TPoint, bool& handled) {
+      fired += "up ";
+      handled = c.handled;
+    };
+    combo->SetItemIndex(1);
+    SendMessage(combo->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(c.delta)), 0);
+    EXPECT_EQ(fired, c.fired) << c.delta << " " << c.handled;
+    EXPECT_EQ(combo->GetItemIndex(), c.to) << c.delta << " " << c.handled;
+  }
+}
+
+// A refused letter over a selection leaves the text, and the prefix without the selected part
+// it would have replaced.
+TEST_F(EditsTest, ComboRefusedLetterKeepsThePrefixWithoutTheSelection) {
+  SetEditBeepHook([] { ++beeps; });
+  struct Case {
+    const char* text;
+    Integer selStart, selLength;
+    const char* prefix;
+  } cases[] = {
+      {"Apple", 0, 5, ""},
+      {"Apple", 1, 2, "Ale"},
+      {"Apple", 5, 0, "Apple"},
+  };
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  for (const char* s : {"Apple", "Banana"}) combo->GetItems()->Add(s);
+  combo->SetAllowEdit(false);
+  ShowForm();
+  combo->SetFocus();
+  Application->ProcessMessages();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selStart << " " << c.selLength);
+    combo->SetTextDirect(c.text);
+    combo->SetSelStart(c.selStart);
+    combo->SetSelLength(c.selLength);
+    beeps = 0;
+    Type("x");
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(combo->GetText(), c.text);
+    EXPECT_EQ(combo->SearchString(), c.prefix);
+  }
+  SetEditBeepHook(nullptr);
+}
+
+}  // namespace

@@ -124,7 +124,10 @@ TEST_F(WidgetsPublishedTest, ComboBox) {
                        {FRAME_NAMES, {"AutoComplete"}, {"AllowEdit"}, {"BeepOnInvalidKey"}, {"FlatButtons"},
                         {"FlatButtonColor"}, {"KeepSearchCase"}, {"DropDownWidth"}, {"TabOnEnter"}, {"ReadOnly"},
                         {"TextHint"}, {"Style"}, {"Items.Strings", "('a' 'b')"}, {"Values.Strings", "('1' '2')"},
-                        {"DropDownCount"}, {"Sorted"}});
+                        {"DropDownCount"}, {"Sorted"}, {"CharCase"},
+                        {"ItemHeight", "20", kStored, "Style = csOwnerDrawFixed\n%s"},
+                        {"ItemHeight", "20", kNotStored}, {"OnDrawItem"}, {"OnMeasureItem"}, {"OnMouseWheel"},
+                        {"OnMouseWheelUp"}, {"OnMouseWheelDown"}, {"OnDeleteItem"}});
 }
 
 TEST_F(WidgetsPublishedTest, Buttons) {
