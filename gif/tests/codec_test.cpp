@@ -314,6 +314,31 @@ TEST(Damage, CutStreamKeepsFillAndWarns) {
   EXPECT_EQ(px.back(), 0);  // not reached: the fill value
 }
 
+// A stream that ends inside the data is one notice when it ends inside a sub-block and
+// none when it ends where a length byte is due; the bit buffer's under-run is only for
+// codes wanted after the terminator, which a cut stream never reached.
+TEST(Damage, CutDataGivesOneNotice) {
+  const std::string good = ValidGif();
+  const std::size_t data = 13 + 10 + 48;  // the code size byte
+  ASSERT_EQ(static_cast<std::uint8_t>(good[data + 1]), 255);
+  const std::vector<std::string> inBlock{"Premature end of data"};
+  const struct {
+    std::size_t keep;  // bytes kept from the start
+    std::vector<std::string> notices;
+  } cases[] = {
+      {data + 2 + 255, {}},  // where the second length byte is due
+      {data + 2 + 100, inBlock}, {data + 2 + 101, inBlock}, {data + 2 + 102, inBlock},
+      {data + 2 + 103, inBlock}, {data + 2 + 104, inBlock}, {data + 2 + 254, inBlock},
+  };
+  for (const auto& c : cases) {
+    TGIFImage image;
+    std::vector<std::string> notices;
+    Load(image, good.substr(0, c.keep), &notices);
+    ASSERT_EQ(image.GetImages().GetCount(), 1) << c.keep;
+    EXPECT_EQ(notices, c.notices) << c.keep;
+  }
+}
+
 TEST(Damage, BadCodeSizeIsANotice) {
   std::string bytes = ValidGif();
   const std::size_t data = 13 + 10 + 48;  // header, descriptor, 16-colour table
