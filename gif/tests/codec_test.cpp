@@ -339,6 +339,36 @@ TEST(Damage, CutDataGivesOneNotice) {
   }
 }
 
+// Each notice of the block sequence names the part that read the damage: the frame list
+// for an unknown block, the frame's extension list for a bad introducer, the trailer for a
+// wrong last byte.
+TEST(Damage, BlockNoticesNameTheirReader) {
+  const std::string good = ValidGif();
+  std::string badIntroducer = good;
+  badIntroducer.insert(13, std::string("\x21\xFE\x01x\x00", 5));
+  badIntroducer[18] = 0x2D;  // not 0x21 after the comment; the descriptor is read from it
+  std::string unknownBlock = good;
+  unknownBlock.insert(unknownBlock.size() - 1, "\x77");
+  TGIFImage image;
+  std::vector<std::pair<TObject*, std::string>> seen;
+  image.OnNotice = [&](TObject* sender, Integer, const AnsiString& m) { seen.emplace_back(sender, m); };
+  TMemoryStream stream;
+  stream.WriteBuffer(badIntroducer.data(), static_cast<Integer>(badIntroducer.size()));
+  stream.SetPosition(0);
+  image.LoadFromStream(stream);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].second, "Invalid extension introducer");
+  EXPECT_EQ(seen[0].first, &image.GetImages()[0]->GetExtensions());
+  seen.clear();
+  stream.Clear();
+  stream.WriteBuffer(unknownBlock.data(), static_cast<Integer>(unknownBlock.size()));
+  stream.SetPosition(0);
+  image.LoadFromStream(stream);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, &image.GetImages());
+  EXPECT_EQ(seen[1].second, "Invalid Image trailer");
+}
+
 TEST(Damage, BadCodeSizeIsANotice) {
   std::string bytes = ValidGif();
   const std::size_t data = 13 + 10 + 48;  // header, descriptor, 16-colour table
