@@ -59,7 +59,9 @@ class TGIFColorMap : public TPersistent {
   int BitsPerPixel() const { return BitsForColors(count_); }
   int ColorResolution() const { return BitsPerPixel() - 1; }
 
-  // Conversions. ImportPalette/ImportColors (a bitmap's colour table) replace the table
+  // Conversions. There is no import from a device context: the drawing layer keeps no
+  // colour table for a bitmap selected into one, so a caller hands its quads to
+  // ImportColors instead. ImportPalette/ImportColors (a bitmap's colour table) replace the table
   // (change notice unless empty); ExportPalette makes a new palette (PC_NOCOLLAPSE entries)
   // the caller owns, nullptr when the table is empty.
   void ImportPalette(HPALETTE palette);

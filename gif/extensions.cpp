@@ -283,7 +283,7 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage* parent) {
   if (b < 0) return;
   while (b != 0x2C && b != 0x3B) {
     if (b != 0x21) {
-      parent->Warning(gifmsg::SBadIntroducer);
+      if (TGIFImage* image = parent->GetImage()) image->ReportWarning(this, 1, gifmsg::SBadIntroducer);
       break;
     }
     const TGIFExtensionClass* cls = TGIFExtension::FindExtension(stream);

@@ -32,7 +32,9 @@ std::int64_t TGIFDecoder::Decode(TStream& stream, std::uint8_t* pixels, int widt
   const int size = StreamGetByte(stream);
   if (size < 0) return 0;  // no data at all: the frame keeps its fill
   if (size < 1 || size > 11) {
-    // A code size outside 1..11 would push the clear code to or past the table's end.
+    // A code size above 11 would push the clear code to or past the table's end; with 0
+    // the 1-bit codes after a clear cannot even name the end code, and such data could only
+    // ever spell colour 0. Neither comes from any writer: the frame keeps its fill.
     notice_(gifmsg::SBadCodeSize);
     SkipSubBlocks(stream);
     return 0;
@@ -115,7 +117,9 @@ void TGIFDecoder::SkipToTerminator() {
 
 bool TGIFDecoder::FillBuffer() {
   if (exhausted_) {
-    if (bitPos_ >= endBit_) notice_(gifmsg::SBitBufferUnderrun);
+    // Only codes wanted after the terminator are an under-run: a stream that simply ended
+    // has already said so (or ended where a length byte was due, which is no damage).
+    if (terminatorSeen_ && bitPos_ >= endBit_) notice_(gifmsg::SBitBufferUnderrun);
     return false;
   }
   buffer_[0] = buffer_[valid_ - 2];

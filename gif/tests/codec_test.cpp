@@ -314,6 +314,61 @@ TEST(Damage, CutStreamKeepsFillAndWarns) {
   EXPECT_EQ(px.back(), 0);  // not reached: the fill value
 }
 
+// A stream that ends inside the data is one notice when it ends inside a sub-block and
+// none when it ends where a length byte is due; the bit buffer's under-run is only for
+// codes wanted after the terminator, which a cut stream never reached.
+TEST(Damage, CutDataGivesOneNotice) {
+  const std::string good = ValidGif();
+  const std::size_t data = 13 + 10 + 48;  // the code size byte
+  ASSERT_EQ(static_cast<std::uint8_t>(good[data + 1]), 255);
+  const std::vector<std::string> inBlock{"Premature end of data"};
+  const struct {
+    std::size_t keep;  // bytes kept from the start
+    std::vector<std::string> notices;
+  } cases[] = {
+      {data + 2 + 255, {}},  // where the second length byte is due
+      {data + 2 + 100, inBlock}, {data + 2 + 101, inBlock}, {data + 2 + 102, inBlock},
+      {data + 2 + 103, inBlock}, {data + 2 + 104, inBlock}, {data + 2 + 254, inBlock},
+  };
+  for (const auto& c : cases) {
+    TGIFImage image;
+    std::vector<std::string> notices;
+    Load(image, good.substr(0, c.keep), &notices);
+    ASSERT_EQ(image.GetImages().GetCount(), 1) << c.keep;
+    EXPECT_EQ(notices, c.notices) << c.keep;
+  }
+}
+
+// Each notice of the block sequence names the part that read the damage: the frame list
+// for an unknown block, the frame's extension list for a bad introducer, the trailer for a
+// wrong last byte.
+TEST(Damage, BlockNoticesNameTheirReader) {
+  const std::string good = ValidGif();
+  std::string badIntroducer = good;
+  badIntroducer.insert(13, std::string("\x21\xFE\x01x\x00", 5));
+  badIntroducer[18] = 0x2D;  // not 0x21 after the comment; the descriptor is read from it
+  std::string unknownBlock = good;
+  unknownBlock.insert(unknownBlock.size() - 1, "\x77");
+  TGIFImage image;
+  std::vector<std::pair<TObject*, std::string>> seen;
+  image.OnNotice = [&](TObject* sender, Integer, const AnsiString& m) { seen.emplace_back(sender, m); };
+  TMemoryStream stream;
+  stream.WriteBuffer(badIntroducer.data(), static_cast<Integer>(badIntroducer.size()));
+  stream.SetPosition(0);
+  image.LoadFromStream(stream);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].second, "Invalid extension introducer");
+  EXPECT_EQ(seen[0].first, &image.GetImages()[0]->GetExtensions());
+  seen.clear();
+  stream.Clear();
+  stream.WriteBuffer(unknownBlock.data(), static_cast<Integer>(unknownBlock.size()));
+  stream.SetPosition(0);
+  image.LoadFromStream(stream);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, &image.GetImages());
+  EXPECT_EQ(seen[1].second, "Invalid Image trailer");
+}
+
 TEST(Damage, BadCodeSizeIsANotice) {
   std::string bytes = ValidGif();
   const std::size_t data = 13 + 10 + 48;  // header, descriptor, 16-colour table
