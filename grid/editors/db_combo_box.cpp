@@ -1,6 +1,7 @@
 #include "grid/editors/db_combo_box.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "grid/editors/grid_platform.h"
 #include "platform/data/data_set.h"
@@ -395,11 +396,22 @@ void TCustomDBComboBoxEh::HandleKeyPress(char& key) {
   TCustomDBEditEh::HandleKeyPress(key);
   if (key != 0 && dropDownBox_->AutoDrop && !listVisible_ && static_cast<unsigned char>(key) >= 32) OpenDropDown();
   if (!KeyBased() || GetReadOnly() || key == 0) return;
+  const char lead = std::exchange(heldLead_, '\0');
   if (key == 8) {
     ExtendSearch("\b");
     key = 0;
   } else if (static_cast<unsigned char>(key) >= 32) {
-    ExtendSearch(CompleteKeyPress());
+    // A lead byte sent on its own (its trail byte not yet waiting) is held for the trail
+    // byte: half a character would search for a wrong one.
+    AnsiString typed = CompleteKeyPress();
+    if (lead != '\0' && IsTrailByte(key)) {
+      typed = AnsiString{lead, key};
+    } else if (typed.size() == 1 && IsLeadByte(key)) {
+      heldLead_ = key;
+      key = 0;
+      return;
+    }
+    ExtendSearch(typed);
     key = 0;
   }
 }
@@ -484,6 +496,11 @@ void TCustomDBComboBoxEh::WndProc(TMessage& m) {
       own = c == this || c == list_;
     if (!own) CloseDropDown(false);
   }
+  // The window lets go of a lead byte it holds when its text is set or it loses the focus.
+  if (m.Msg == WM_SETTEXT || m.Msg == WM_KILLFOCUS) {
+    leadInWindow_ = false;
+    if (m.Msg == WM_KILLFOCUS) heldLead_ = '\0';
+  }
   if (m.Msg != WM_CHAR || KeyBased()) {
     TCustomDBEditEh::WndProc(m);
     return;
@@ -491,8 +508,18 @@ void TCustomDBComboBoxEh::WndProc(TMessage& m) {
   // Free text: the character goes in first, then the text is completed from the items.
   const char c = static_cast<char>(m.WParam);
   TCustomDBEditEh::WndProc(m);
-  if (CharConsumed() || c == '.' || (GetKeyState(VK_CONTROL) < 0) || (static_cast<unsigned char>(c) < 32 && c != 8))
+  if (CharConsumed()) return;
+  // A double-byte character comes as two messages and the window holds the lead byte until
+  // the trail byte follows: completing in between would set the text under the held byte
+  // (which the window then drops, pairing the trail byte with whatever comes next) or move
+  // the selection the character is to replace. The completion waits for the whole
+  // character. The window pairs a lead byte only with a trail byte; any other byte drops it.
+  const bool trailByte = std::exchange(leadInWindow_, false) && IsTrailByte(c);
+  if (!trailByte && IsLeadByte(c) && !GetReadOnly()) {
+    leadInWindow_ = true;
     return;
+  }
+  if (c == '.' || (GetKeyState(VK_CONTROL) < 0) || (static_cast<unsigned char>(c) < 32 && c != 8)) return;
   // A ReadOnly box keeps its text: completing it would change the text (and start the
   // data set's edit) for a key the window refused.
   if (GetReadOnly()) return;

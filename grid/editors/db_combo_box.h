@@ -118,6 +118,8 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   Variant value_ = Null();                   // key-based: the current key
   Integer itemImageIndex_ = -1;              // the current item's picture
   bool gripMoved_ = false;                   // the user resized the open list
+  bool leadInWindow_ = false;                // free text: the window holds a typed lead byte
+  char heldLead_ = '\0';                     // key-based: a typed lead byte waiting for its trail byte
 };
 
 class TDBComboBoxEh : public TCustomDBComboBoxEh {

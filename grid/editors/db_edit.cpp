@@ -1194,6 +1194,16 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
         mruList_->FinishDropDown(false);
       }
       break;
+    case WM_IME_CHAR: {
+      // An input method's character in one message, the lead byte of a double-byte one in
+      // the high byte: typed as the character messages of its bytes, so that it goes
+      // through the key handling (and a combo box's completion) as typed text does.
+      const auto code = static_cast<unsigned>(m.WParam & 0xFFFF);
+      if (code > 0xFF) Perform(WM_CHAR, code >> 8, m.LParam);
+      Perform(WM_CHAR, code & 0xFF, m.LParam);
+      m.Result = 0;
+      return;
+    }
     case WM_CHAR: {
       // The whole character: a lead byte with the trail byte waiting behind it.
       const char c = static_cast<char>(m.WParam);

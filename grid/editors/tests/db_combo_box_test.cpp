@@ -5,6 +5,8 @@
 
 #include "grid/editors/edit_button_control.h"
 #include "platform/classes/filer.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/gbk.h"
 #include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/window/clipboard.h"
 #include "grid/editors/tests/editor_form_test.h"
@@ -777,6 +779,95 @@ TEST_F(DBComboTest, AButtonsShortCutIsTheButtonsWhileTheListIsOpen) {
   EXPECT_EQ(combo->DropDownList()->GetItemIndex(), -1) << "the list did not page";
   Key(VK_DOWN);
   EXPECT_EQ(combo->DropDownList()->GetItemIndex(), 0) << "other keys still move the list";
+}
+
+}  // namespace
+
+namespace {
+
+// The ways Chinese text is typed: each character's GBK bytes as character messages queued
+// by the input method, or sent one after the other by a program that types, or each
+// character as one input-method character message (the lead byte in the high byte).
+enum class Typing { kQueued, kSentBytes, kImeChars };
+
+void TypeBy(Typing how, TWinControl* c, const std::u16string& text) {
+  if (how == Typing::kQueued) {
+    InputText(text);
+  } else {
+    const AnsiString bytes = WideToAnsi(text);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (how == Typing::kSentBytes) {
+        SendMessage(c->GetHandle(), WM_CHAR, b, 1);
+      } else if (IsLeadByte(bytes[i]) && i + 1 < bytes.size()) {
+        SendMessage(c->GetHandle(), WM_IME_CHAR, (b << 8) | static_cast<unsigned char>(bytes[++i]), 1);
+      } else {
+        SendMessage(c->GetHandle(), WM_IME_CHAR, b, 1);
+      }
+    }
+  }
+  Application->ProcessMessages();
+}
+
+const char* NameOf(Typing how) {
+  return how == Typing::kQueued ? "bytes queued" : how == Typing::kSentBytes ? "bytes sent" : "input-method characters";
+}
+
+// Chinese text typed into a box entered by Shift+Tab replaces the text the entering
+// selected, whole, whether the old text is an item or the typing completes one: completing
+// the text between the two bytes of a character would lose the first byte and pair the
+// rest up wrongly.
+TEST_F(DBComboTest, ChineseTypedIntoABoxEnteredByShiftTabReplacesItsTextWhole) {
+  struct Case {
+    const char* what;
+    std::initializer_list<const char*> items;
+    std::u16string typed;
+    const char* text;  // afterwards
+    Integer selStart, selLength;
+  } cases[] = {
+      {"the old text is an item", {"000399"}, u"陈敏000399", "陈敏000399", 10, 0},
+      {"no item", {"Alpha"}, u"陈敏000399", "陈敏000399", 10, 0},
+      {"completed from an item", {"000399", "陈敏000399"}, u"陈", "陈敏000399", 2, 8},
+      {"completed after the second character", {"000399", "陈敏000399"}, u"陈敏", "陈敏000399", 4, 6},
+      {"a trail byte in the lead byte range", {"000399", "旅行"}, u"陈敏", "陈敏", 4, 0},
+  };
+  for (Typing how : {Typing::kQueued, Typing::kSentBytes, Typing::kImeChars}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + NameOf(how));
+      SetLines(combo->GetItems(), c.items);
+      Focus(other);
+      combo->SetText("000399");
+      InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+      Key(VK_TAB, MOD_SHIFT_KEY);
+      InputKey(VK_SHIFT, false);
+      Application->ProcessMessages();
+      ASSERT_TRUE(combo->Focused());
+      TypeBy(how, combo, c.typed);
+      EXPECT_EQ(combo->GetText(), c.text);
+      EXPECT_EQ(combo->GetSelStart(), c.selStart);
+      EXPECT_EQ(combo->GetSelLength(), c.selLength);
+    }
+  }
+}
+
+// A keyed box searches its items with the whole character, however its bytes come.
+TEST_F(DBComboTest, AKeyedBoxSearchesWithWholeChineseCharacters) {
+  BindKinds();
+  for (Typing how : {Typing::kQueued, Typing::kSentBytes, Typing::kImeChars}) {
+    SCOPED_TRACE(NameOf(how));
+    Focus(other);
+    InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+    Key(VK_TAB, MOD_SHIFT_KEY);
+    InputKey(VK_SHIFT, false);
+    Application->ProcessMessages();
+    ASSERT_TRUE(combo->Focused());
+    TypeBy(how, combo, u"开");
+    EXPECT_EQ(combo->GetText(), "开头");
+    EXPECT_EQ(combo->GetItemIndex(), 1);
+    EXPECT_EQ(combo->GetSelStart(), 2);
+    EXPECT_EQ(combo->GetSelLength(), 2);
+    combo->SetItemIndex(2);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/tests/editor_form_test.h"
 #include "platform/classes/filer.h"
+#include "platform/rtl/codepage.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/data/db_error.h"
 #include "platform/ui/controls/scroll_bar.h"
@@ -749,6 +750,29 @@ TEST_F(DBEditTest, AClickOnARecentTextTakesItAndKeepsTheFocus) {
   EXPECT_EQ(edit->GetText(), "apricot");
   EXPECT_TRUE(edit->Focused());
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// An input method may hand over a character in one message (the lead byte of a double-byte
+// one in the high byte): it is typed whole, as its bytes would be.
+TEST_F(DBEditTest, AnInputMethodsCharacterMessageTypesTheWholeCharacter) {
+  Bind();
+  Focus(edit);
+  edit->SelectAll();
+  for (const char16_t* c : {u"陈", u"敏", u"0"}) {
+    const AnsiString bytes = WideToAnsi(c);
+    WPARAM code = 0;
+    for (char b : bytes) code = (code << 8) | static_cast<unsigned char>(b);
+    SendMessage(edit->GetHandle(), WM_IME_CHAR, code, 1);
+  }
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetText(), WideToAnsi(u"陈敏0"));
+  EXPECT_EQ(data->State(), dsEdit);
+  Focus(other);
+  EXPECT_EQ(S(), WideToAnsi(u"陈敏0"));
 }
 
 }  // namespace

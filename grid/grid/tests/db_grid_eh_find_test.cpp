@@ -388,4 +388,33 @@ TEST_F(GridFindTest, AGridFreedUnderTheOpenDialogIsLetGo) {
   EXPECT_EQ(Id(), 4);
 }
 
+// As a user goes back to the text after choosing "<全部>": Chinese typed after Shift+Tab is
+// searched whole, neither completed from the earlier text nor joined to it.
+TEST_F(GridFindTest, ChineseTypedAfterShiftTabBackToTheTextIsSearchedWhole) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghDialogFind);
+  StartAt(1, "Note");
+  CtrlKey('F');
+  ASSERT_NE(DBGridEhFindDlg(), nullptr);
+  Type(u"abcd");
+  Key(VK_RETURN);
+  ASSERT_EQ(Id(), 2);
+  Key(VK_ESCAPE);
+  StartAt(1, "Name");
+  CtrlKey('F');
+  ASSERT_EQ(Box("cbText")->GetItems()->Count(), 1);
+  for (const auto& [vk, modifiers] : {std::pair<UINT, UINT>{VK_TAB, 0}, {VK_DOWN, MOD_ALT_KEY}}) Key(vk, modifiers);
+  CtrlKey(VK_END);
+  Key(VK_RETURN);
+  ASSERT_EQ(Box("cbFindIn")->GetText(), "<全部>");
+  InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+  Key(VK_TAB, MOD_SHIFT_KEY);
+  InputKey(VK_SHIFT, false);
+  ASSERT_TRUE(Box("cbText")->Focused());
+  Type(u"邮件地址");
+  EXPECT_EQ(Box("cbText")->GetText(), "邮件地址");
+  Key(VK_RETURN);
+  EXPECT_EQ(Id(), 4);
+  EXPECT_EQ(CurrentField(), "Note");
+}
+
 }  // namespace
