@@ -188,6 +188,17 @@ void TRzCustomEdit::KeyDown(Word& key, TShiftState shift) {
   }
 }
 
+void TRzCustomEdit::KeyPress(char& key) {
+  // Version 4.0 of the platform's single-line edit mishandles Enter when it is right-aligned,
+  // so there the key is kept from it.
+  const bool versionFour = IsWindowsVersion(wvWin95) || (IsWindowsVersion(wvWinNT) && IsWindowsVersionOrLater(wvWinNT));
+  if (key == '\r' && !GetTabOnEnter() && versionFour && alignment_ == taRightJustify) {
+    key = 0;
+    return;
+  }
+  TRzFramed<TCustomMaskEdit>::KeyPress(key);
+}
+
 void TRzCustomEdit::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_NCCALCSIZE:

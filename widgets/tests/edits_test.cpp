@@ -1541,3 +1541,37 @@ TEST_F(EditsTest, ThePlainEditPublishesNoBeepOrDropDownEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the first 32-bit line of the platform (version 4.0) a right-aligned edit swallows Enter
+// before the edit sees it; later versions and other alignments pass it on.
+TEST_F(EditsTest, ARightAlignedEditSwallowsEnterOnVersionFour) {
+  struct Case {
+    TWindowsVersion version;
+    TAlignment alignment;
+    bool reachesTheEdit;
+  } cases[] = {
+      {{2, 4, 0}, taRightJustify, false}, {{1, 4, 0}, taRightJustify, false}, {{2, 4, 0}, taLeftJustify, true},
+      {{2, 4, 0}, taCenter, true},        {{2, 6, 1}, taRightJustify, true},  {{1, 4, 10}, taRightJustify, true},
+  };
+  auto* edit = Make<TRzEdit>(10, 10, 100, 21);
+  std::vector<int> pressed;
+  edit->OnKeyPress = [&](TObject*, char& key) { pressed.push_back(key); };
+  ShowForm();
+  for (const Case& c : cases) {
+    SetWindowsVersion(c.version);
+    edit->SetAlignment(c.alignment);
+    edit->SetFocus();
+    Application->ProcessMessages();
+    pressed.clear();
+    Key(VK_RETURN);
+    Key('A');
+    const std::vector<int> expected = c.reachesTheEdit ? std::vector<int>{'\r', 'a'} : std::vector<int>{'a'};
+    EXPECT_EQ(pressed, expected) << c.version.platformId << " " << c.version.major << "." << c.version.minor << " "
+                                 << c.alignment;
+  }
+  SetWindowsVersion({});
+}
+
+}  // namespace
