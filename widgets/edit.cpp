@@ -77,6 +77,8 @@ void TRzCustomEdit::CreateWnd() {
 
 void TRzCustomEdit::SetDropButtonVisible(bool v) {
   dropButtonVisible_ = v;
+  // A read-only edit never shows the button, even when it is wished for while read-only:
+  // dropping down from it would write a value into a text the user may not change.
   ShowDropButton(v && !GetReadOnly());
 }
 
@@ -159,6 +161,9 @@ void TRzCustomEdit::CloseUp() {
 
 void TRzCustomEdit::RunDropDown() {
   if (!showDropButton_ || droppedDown_) return;
+  // The mouse is not captured for the drop-down: it runs to its end before this returns, and
+  // a capture taken for F4 or Alt+Down would hold the mouse until the next click, which
+  // would then land on this edit instead of where the user clicked.
   droppedDown_ = true;
   buttonPressed_ = true;
   SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
@@ -181,6 +186,17 @@ void TRzCustomEdit::KeyDown(Word& key, TShiftState shift) {
     key = 0;
     RunDropDown();
   }
+}
+
+void TRzCustomEdit::KeyPress(char& key) {
+  // Version 4.0 of the platform's single-line edit mishandles Enter when it is right-aligned,
+  // so there the key is kept from it.
+  const bool versionFour = IsWindowsVersion(wvWin95) || (IsWindowsVersion(wvWinNT) && IsWindowsVersionOrLater(wvWinNT));
+  if (key == '\r' && !GetTabOnEnter() && versionFour && alignment_ == taRightJustify) {
+    key = 0;
+    return;
+  }
+  TRzFramed<TCustomMaskEdit>::KeyPress(key);
 }
 
 void TRzCustomEdit::Dispatch(TMessage& m) {

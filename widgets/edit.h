@@ -52,6 +52,7 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   void CreateWnd() override;
   void Dispatch(TMessage& m) override;
   void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
   // The drop-down step (OnDropDown), then the close-up step (OnCloseUp).
   virtual void DropDown();
   virtual void CloseUp();

@@ -103,9 +103,14 @@ class TRzFramed : public Base {
       c = IsReadOnly() && readOnlyColorOnFocus_ ? readOnlyColor_ : focusColor_;
     else if (IsReadOnly())
       c = readOnlyColor_;
+    // Lowered again even when the change raises: a flag left up would take every later
+    // colour from outside for the control's own and the normal colour would stop following.
+    struct Lower {
+      bool& flag;
+      ~Lower() { flag = false; }
+    } lower{updatingColor_};
     updatingColor_ = true;
     this->SetColor(c);
-    updatingColor_ = false;
   }
   // Records the mouse-over (mouseOver) or focus flag and repaints what depends on it.
   virtual void RefreshHotFrame(bool mouseOver, bool value) {

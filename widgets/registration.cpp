@@ -567,17 +567,17 @@ void RegisterEdits() {
   RegisterClass<TRzCustomEdit>("TRzCustomEdit");
   auto edit = RegisterClass<TRzEdit>("TRzEdit");
   FramedProperties<decltype(edit), E>(edit);
-  auto editProperties = [](auto& b, TAlignment alignment) {
+  // The plain edit rejects no key and has no drop-down of its own, so the beep switch is
+  // published only by the edits built on it, and the drop-down events by none.
+  auto editProperties = [](auto& b, TAlignment alignment, bool beep = true) {
     b.Enum("Alignment", &E::GetAlignment, &E::SetAlignment, AlignmentNames(), alignment)
         .Property("ReadOnly", &E::GetReadOnly, &E::SetReadOnly, false)
         .Property("TextHint", &E::GetTextHint, &E::SetTextHint)
-        .Property("TextHintVisibleOnFocus", &E::GetTextHintVisibleOnFocus, &E::SetTextHintVisibleOnFocus, false)
-        .Property("BeepOnInvalidKey", &E::GetBeepOnInvalidKey, &E::SetBeepOnInvalidKey, true);
+        .Property("TextHintVisibleOnFocus", &E::GetTextHintVisibleOnFocus, &E::SetTextHintVisibleOnFocus, false);
+    if (beep) b.Property("BeepOnInvalidKey", &E::GetBeepOnInvalidKey, &E::SetBeepOnInvalidKey, true);
   };
-  editProperties(edit, taLeftJustify);
-  edit.Property("Text", &E::GetText, &E::SetText)
-      .Event("OnDropDown", &E::OnDropDown)
-      .Event("OnCloseUp", &E::OnCloseUp);
+  editProperties(edit, taLeftJustify, false);
+  edit.Property("Text", &E::GetText, &E::SetText);
 
   using N = TRzNumericEdit;
   auto numeric = RegisterClass<TRzNumericEdit>("TRzNumericEdit");

@@ -1634,4 +1634,97 @@ TEST_F(EditsTest, ComboRefusedLetterKeepsThePrefixWithoutTheSelection) {
   SetEditBeepHook(nullptr);
 }
 
+// An edit whose colour change fails once, as a repaint that raises would.
+class TFailingColourEdit : public TRzEdit {
+ public:
+  using TRzEdit::TRzEdit;
+  bool failNext = false;
+
+ protected:
+  void CMColorChanged(TMessage& m) override {
+    TRzEdit::CMColorChanged(m);
+    if (failNext) {
+      failNext = false;
+      throw Exception("colour change failed");
+    }
+  }
+};
+
+// A state colour change that fails must not leave the edit thinking every later colour is
+// its own: a colour set from outside still becomes the normal colour, and the focus colour
+// that matched it follows.
+TEST_F(EditsTest, AFailedStateColourLetsLaterColoursFromOutsideCount) {
+  auto* edit = Make<TFailingColourEdit>(10, 10, 100, 21);
+  ShowForm();
+  edit->SetEnabled(false);
+  edit->failNext = true;
+  EXPECT_THROW(edit->SetDisabledColor(clRed), Exception);
+  edit->SetColor(clLime);
+  EXPECT_EQ(edit->NormalColor(), clLime);
+  EXPECT_EQ(edit->GetFocusColor(), clLime);
+  edit->SetEnabled(true);
+  EXPECT_EQ(edit->GetColor(), clLime);
+  edit->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(edit->GetColor(), clLime);
+}
+
+// The plain edit has no invalid keys and no drop-down of its own to publish; the edits
+// built on it publish what they use.
+TEST_F(EditsTest, ThePlainEditPublishesNoBeepOrDropDownEvents) {
+  struct Case {
+    const char* cls;
+    const char* property;
+    bool published;
+  } cases[] = {
+      {"TRzEdit", "BeepOnInvalidKey", false},      {"TRzEdit", "OnDropDown", false},
+      {"TRzEdit", "OnCloseUp", false},             {"TRzNumericEdit", "BeepOnInvalidKey", true},
+      {"TRzNumericEdit", "OnDropDown", false},     {"TRzButtonEdit", "BeepOnInvalidKey", true},
+      {"TRzEdit", "TabOnEnter", true},
+  };
+  for (const Case& c : cases) {
+    const TClassInfo* info = FindClass(c.cls);
+    const bool published = info->FindProperty(c.property) != nullptr;
+    EXPECT_EQ(published, c.published) << c.cls << " " << c.property;
+  }
+  const char layout[] = "object frmOldEdits: TfrmOldEdits\n  object e: TRzEdit\n    BeepOnInvalidKey = False\n  end\nend\n";
+  auto root = std::make_unique<TfrmOldEdits>(nullptr);
+  TReader reader(layout, "beep");
+  EXPECT_THROW(reader.ReadRootComponent(root.get()), EReadError);
+}
+
+}  // namespace
+
+namespace {
+
+// On the first 32-bit line of the platform (version 4.0) a right-aligned edit swallows Enter
+// before the edit sees it; later versions and other alignments pass it on.
+TEST_F(EditsTest, ARightAlignedEditSwallowsEnterOnVersionFour) {
+  struct Case {
+    TWindowsVersion version;
+    TAlignment alignment;
+    bool reachesTheEdit;
+  } cases[] = {
+      {{2, 4, 0}, taRightJustify, false}, {{1, 4, 0}, taRightJustify, false}, {{2, 4, 0}, taLeftJustify, true},
+      {{2, 4, 0}, taCenter, true},        {{2, 6, 1}, taRightJustify, true},  {{1, 4, 10}, taRightJustify, true},
+  };
+  auto* edit = Make<TRzEdit>(10, 10, 100, 21);
+  std::vector<int> pressed;
+  edit->OnKeyPress = [&](TObject*, char& key) { pressed.push_back(key); };
+  ShowForm();
+  for (const Case& c : cases) {
+    SetWindowsVersion(c.version);
+    edit->SetAlignment(c.alignment);
+    edit->SetFocus();
+    Application->ProcessMessages();
+    pressed.clear();
+    Key(VK_RETURN);
+    Key('A');
+    const std::vector<int> expected = c.reachesTheEdit ? std::vector<int>{'\r', 'a'} : std::vector<int>{'a'};
+    EXPECT_EQ(pressed, expected) << c.version.platformId << " " << c.version.major << "." << c.version.minor << " "
+                                 << c.alignment;
+  }
+  SetWindowsVersion({});
+}
+
 }  // namespace
