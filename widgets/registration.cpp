@@ -39,6 +39,14 @@ const TEnumInfo& FrameStyleNames() {
                              "fsButtonUp", "fsStatus", "fsPopup", "fsFlatBold", "fsFlatRounded"});
   return info;
 }
+// TFrameStyle: the styles of edit-like frames, status panes and the frame controller, which
+// have no rounded frame.
+const TEnumInfo& ControlFrameStyleNames() {
+  static const TEnumInfo info =
+      TEnumInfo::Sequential({"fsNone", "fsFlat", "fsGroove", "fsBump", "fsLowered", "fsButtonDown", "fsRaised",
+                             "fsButtonUp", "fsStatus", "fsPopup", "fsFlatBold"});
+  return info;
+}
 const TEnumInfo& SideNames() {
   static const TEnumInfo info = TEnumInfo::Flags({"sdLeft", "sdTop", "sdRight", "sdBottom"});
   return info;
@@ -133,11 +141,11 @@ void RegisterController() {
         clBtnShadow);
   fc.Property("FrameHotTrack", &TRzFrameController::GetFrameHotTrack, &TRzFrameController::SetFrameHotTrack, false)
       .Enum("FrameHotStyle", &TRzFrameController::GetFrameHotStyle, &TRzFrameController::SetFrameHotStyle,
-            FrameStyleNames(), fsFlatBold)
+            ControlFrameStyleNames(), fsFlatBold)
       .Set("FrameSides", &TRzFrameController::GetFrameSides, &TRzFrameController::SetFrameSides, SideNames(),
            sdAllSides)
-      .Enum("FrameStyle", &TRzFrameController::GetFrameStyle, &TRzFrameController::SetFrameStyle, FrameStyleNames(),
-            fsFlat)
+      .Enum("FrameStyle", &TRzFrameController::GetFrameStyle, &TRzFrameController::SetFrameStyle,
+            ControlFrameStyleNames(), fsFlat)
       .Property("FrameVisible", &TRzFrameController::GetFrameVisible, &TRzFrameController::SetFrameVisible, false)
       .Enum("FramingPreference", &TRzFrameController::GetFramingPreference, &TRzFrameController::SetFramingPreference,
             FramingPreferenceNames(), fpXPThemes)
@@ -230,7 +238,7 @@ void RegisterPanels() {
       .Property("AutoStyle", &S::GetAutoStyle, &S::SetAutoStyle, true)
       .Property("SimpleStatus", &S::GetSimpleStatus, &S::SetSimpleStatus, false)
       .Property("SimpleCaption", &S::GetSimpleCaption, &S::SetSimpleCaption)
-      .Enum("SimpleFrameStyle", &S::GetSimpleFrameStyle, &S::SetSimpleFrameStyle, FrameStyleNames(), fsFlat)
+      .Enum("SimpleFrameStyle", &S::GetSimpleFrameStyle, &S::SetSimpleFrameStyle, ControlFrameStyleNames(), fsFlat)
       .Property("ShowSizeGrip", &S::GetShowSizeGrip, &S::SetShowSizeGrip, true)
       .Property("AutoScalePanes", &S::GetAutoScalePanes, &S::SetAutoScalePanes, false);
   // The four auto-styled properties have no default: layouts always store them.
@@ -249,7 +257,7 @@ void RegisterPanels() {
   Color(pane, "BlinkColor", &Q::GetBlinkColor, &Q::SetBlinkColor, clHighlight);
   pane.Property("BlinkIntervalOff", &Q::GetBlinkIntervalOff, &Q::SetBlinkIntervalOff, 500)
       .Property("BlinkIntervalOn", &Q::GetBlinkIntervalOn, &Q::SetBlinkIntervalOn, 500)
-      .Enum("FrameStyle", &Q::GetFrameStyle, &Q::SetFrameStyle, FrameStyleNames(), fsFlat);
+      .Enum("FrameStyle", &Q::GetFrameStyle, &Q::SetFrameStyle, ControlFrameStyleNames(), fsFlat);
   Color(pane, "FlatColor", &Q::GetFlatColor, &Q::SetFlatColor, clBtnShadow);
   pane.Property("FlatColorAdjustment", &Q::GetFlatColorAdjustment, &Q::SetFlatColorAdjustment, 30)
       .Property("CaptionOffset", &Q::GetCaptionOffset, &Q::SetCaptionOffset, 2)
@@ -545,11 +553,11 @@ void FramedProperties(B& b) {
   Color(b, "FrameHotColor", &T::GetFrameHotColor, &T::SetFrameHotColor, clBtnShadow).Stored(owned(fcpFrameHotColor));
   b.Property("FrameHotTrack", &T::GetFrameHotTrack, &T::SetFrameHotTrack, false)
       .Stored(owned(fcpFrameHotTrack))
-      .Enum("FrameHotStyle", &T::GetFrameHotStyle, &T::SetFrameHotStyle, FrameStyleNames(), fsFlatBold)
+      .Enum("FrameHotStyle", &T::GetFrameHotStyle, &T::SetFrameHotStyle, ControlFrameStyleNames(), fsFlatBold)
       .Stored(owned(fcpFrameHotStyle))
       .Set("FrameSides", &T::GetFrameSides, &T::SetFrameSides, SideNames(), sdAllSides)
       .Stored(owned(fcpFrameSides))
-      .Enum("FrameStyle", &T::GetFrameStyle, &T::SetFrameStyle, FrameStyleNames(), fsFlat)
+      .Enum("FrameStyle", &T::GetFrameStyle, &T::SetFrameStyle, ControlFrameStyleNames(), fsFlat)
       .Stored(owned(fcpFrameStyle))
       .Property("FrameVisible", &T::GetFrameVisible, &T::SetFrameVisible, false)
       .Stored(owned(fcpFrameVisible))

@@ -9,6 +9,7 @@ void RegisterWidgetClasses();
 
 // The names layouts store for the set's enumerations.
 const TEnumInfo& FrameStyleNames();
+const TEnumInfo& ControlFrameStyleNames();
 const TEnumInfo& SideNames();
 const TEnumInfo& VisualStyleNames();
 const TEnumInfo& GradientColorStyleNames();

@@ -220,3 +220,31 @@ TEST_F(WidgetsPublishedTest, LegacyHotTrackNamesAreRead) {
     EXPECT_TRUE(button->GetHotTrack());
   }
 }
+
+// The frame styles of edit-like controls, status panes and the frame controller stop at
+// fsFlatBold: the rounded frame belongs to panel borders only, so a layout naming it there
+// is refused while a panel border reads it.
+TEST_F(WidgetsPublishedTest, RoundedFrameStyleOnlyForPanelBorders) {
+  using published_detail::ReadHost;
+  using published_detail::HostText;
+  struct Case {
+    const char* className;
+    const char* property;
+    bool reads;
+  } cases[] = {
+      {"TRzEdit", "FrameStyle", false},          {"TRzEdit", "FrameHotStyle", false},
+      {"TRzFrameController", "FrameStyle", false}, {"TRzStatusBar", "SimpleFrameStyle", false},
+      {"TRzStatusPane", "FrameStyle", false},    {"TRzPanel", "BorderOuter", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AnsiString(c.className) + "." + c.property);
+    for (const char* style : {"fsFlatBold", "fsFlatRounded"}) {
+      const bool expectRead = c.reads || AnsiString(style) == "fsFlatBold";
+      const AnsiString text = HostText(c.className, AnsiString("    ") + c.property + " = " + style);
+      if (expectRead)
+        EXPECT_NO_THROW(ReadHost(c.className, text)) << style;
+      else
+        EXPECT_ANY_THROW(ReadHost(c.className, text)) << style;
+    }
+  }
+}
