@@ -17,6 +17,9 @@ TABSLocalBLOBStream::~TABSLocalBLOBStream() { compressed_.reset(); }
 
 Integer TABSLocalBLOBStream::Read(void* buffer, Integer count) { return compressed_->Read(buffer, count); }
 
+// Writes and resizes mark the stream modified here, not only in the dataset's stream over it:
+// engine code writes BLOBs through the cursor directly, and the table drops the contents of
+// an unmodified stream when the field is closed, so such a value would be lost.
 Integer TABSLocalBLOBStream::Write(const void* buffer, Integer count) {
   if (openMode_ == abmRead) throw EABSException(10115, kReadOnly);
   const Integer written = compressed_->Write(buffer, count);
