@@ -102,6 +102,8 @@ Integer TCustomDBGridEh::ComputeIndicatorWidth() const {
 
 void TCustomDBGridEh::ChangeScale(Integer m, Integer d) {
   if (m == d || d <= 0) return TCustomGridEh::ChangeScale(m, d);
+  // Controls here carry no per-control scaling flags (the base control scales its font at
+  // every rescale, loading or not), so the grid's own fonts follow the same rule.
   if (!GetParentFont()) {
     titleFont_->SetSize(MulDiv(GetFont()->GetSize(), m, d));
     ScaleFontSize(footerFont_.get(), m, d);
