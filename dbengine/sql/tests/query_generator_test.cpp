@@ -482,15 +482,11 @@ TText Value(TRandom& r, const TColumn& c, int k) {
 
 std::string Cell(std::string cell) { return cell.empty() ? "null" : TSQLite::Normal(cell); }
 
-// A result as "a|b;c|d", "" or "error N" from TSQLDatabase::Run, as rows of normal cells.
-Rows Split(const std::string& result) {
+// A result's rows (TSQLDatabase::RunRows) as rows of normal cells; "error N" stays as it is.
+Rows Split(const Rows& result) {
+  if (result.size() == 1 && result[0].rfind("error ", 0) == 0) return result;
   Rows rows;
-  if (result.empty() || result == "-") return rows;
-  if (result.rfind("error ", 0) == 0) return {result};
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = result.find(';', start);
-    const std::string row = result.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  for (const std::string& row : result) {
     std::string out;
     std::size_t at = 0;
     for (;;) {
@@ -500,8 +496,6 @@ Rows Split(const std::string& result) {
       at = bar + 1;
     }
     rows.push_back(out);
-    if (end == std::string::npos) break;
-    start = end + 1;
   }
   return rows;
 }
@@ -584,6 +578,26 @@ class TEngines {
       return out.rfind("error ", 0) == 0 ? out + " " + file->message : out;
     } catch (const std::exception& x) {
       return std::string("error (exception) ") + x.what();
+    }
+  }
+  // A query's rows on each of ours, one by one: a row of one empty text is a row here, where
+  // the rows as one text would show it as none.
+  Rows RowsMemory(const std::string& sql) {
+    try {
+      Rows out = memory.RunRows(sql);
+      if (out.size() == 1 && out[0].rfind("error ", 0) == 0) out[0] += std::string(" ") + memory.lastMessage.c_str();
+      return out;
+    } catch (const std::exception& x) {
+      return {std::string("error (exception) ") + x.what()};
+    }
+  }
+  Rows RowsFile(const std::string& sql) {
+    try {
+      Rows out = file->RunRows(sql);
+      if (out.size() == 1 && out[0].rfind("error ", 0) == 0) out[0] += " " + file->message;
+      return out;
+    } catch (const std::exception& x) {
+      return {std::string("error (exception) ") + x.what()};
     }
   }
 
@@ -2329,8 +2343,8 @@ struct TAnswers {
 TAnswers Answers(TEngines& e, const TStatement& st) {
   const TText sql = Render(st);
   TAnswers a;
-  a.Memory = Split(e.RunMemory(sql.Ours));
-  a.File = Split(e.RunFile(sql.Ours));
+  a.Memory = Split(e.RowsMemory(sql.Ours));
+  a.File = Split(e.RowsFile(sql.Ours));
   if (e.peer.Refuses(sql.Theirs)) {
     a.PeerRefused = e.peer.TryQuery(sql.Theirs, a.Peer, a.PeerError) || true;
   } else if (!e.peer.TryQuery(sql.Theirs, a.Peer, a.PeerError)) {
@@ -2484,7 +2498,7 @@ void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals
   }
   if (peerLimit) return;
   const TText contents = g.Contents(c.Table);
-  Rows peerRows, ours = Split(e.RunMemory(contents.Ours)), oursFile = Split(e.RunFile(contents.Ours));
+  Rows peerRows, ours = Split(e.RowsMemory(contents.Ours)), oursFile = Split(e.RowsFile(contents.Ours));
   std::string peerError;
   if (!e.peer.TryQuery(contents.Theirs, peerRows, peerError)) peerRows = {"error " + peerError};
   for (Rows* rows : {&ours, &oursFile, &peerRows}) std::sort(rows->begin(), rows->end());
