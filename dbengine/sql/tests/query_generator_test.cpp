@@ -2069,7 +2069,9 @@ class TGenerator {
     if (alone && r_.Chance(4)) {
       Note("table_ref: derived table without an alias");
     } else {
-      ref.Alias = "d" + std::to_string(derivedDepth_) + std::to_string(derivedCount_++ % 10);
+      // (the count in full: cut to its last digit, the eleventh derived table of a statement
+      // took the alias of the first, and a name of it became ambiguous)
+      ref.Alias = "d" + std::to_string(derivedDepth_) + std::to_string(derivedCount_++);
       ref.AliasAs = r_.Chance(2);
       Note(ref.AliasAs ? "table_ref: derived table AS alias" : "table_ref: derived table alias");
     }
