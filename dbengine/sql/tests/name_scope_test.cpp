@@ -34,8 +34,8 @@ class NameScope : public ::testing::Test {
   // The statement gives SQLite's rows (as multisets) on both back ends.
   void ExpectAsSQLite(const std::string& sql) {
     const TSQLite::Rows want = TSQLite::Sorted(peer.Query(sql));
-    EXPECT_EQ(TSQLite::Sorted(memory.Run(sql)), want) << "MEMORY: " << sql << " " << memory.lastMessage;
-    EXPECT_EQ(TSQLite::Sorted(file.connection->Run(sql)), want) << "file: " << sql << " " << file.connection->message;
+    EXPECT_EQ(TSQLite::SortedByValue(memory.RunRows(sql)), want) << "MEMORY: " << sql << " " << memory.lastMessage;
+    EXPECT_EQ(TSQLite::SortedByValue(file.connection->RunRows(sql)), want) << "file: " << sql << " " << file.connection->message;
   }
   TSQLDatabase memory;
   TSQLScratchFile file{"NAMESCOPE"};

@@ -101,6 +101,13 @@
 //  - a plain MEMO or BLOB column is not ordered or grouped here: expressions of them are.
 //  - a JOIN after a comma binds to the table before it here, to the whole list in SQLite: a
 //    list goes on with JOINs once one is written.
+// Where SQLite (3.40) answers wrongly, its statement is written so that it answers right:
+//  - a set operation in FROM one of whose members joins RIGHT or FULL loses the WHERE of the
+//    members before it when SQLite flattens it: such a member is read through a subquery of
+//    its own (SELECT * FROM (...)) on SQLite's side.
+//  - an UPDATE whose WHERE has a subquery reading the table being updated sees the rows it
+//    has already changed in SQLite: SQLite is given the rows to change first (WHERE rowid
+//    IN (SELECT rowid FROM T WHERE ...)); ours, as the standard, reads the table as it was.
 // Shapes this engine refuses and SQLite answers, which the generator does not make:
 //  - a left parenthesis right before a scalar subquery is taken as the subquery's own
 //    (((SELECT ...) / 4) is refused): such a subquery never opens a parenthesised
@@ -482,15 +489,11 @@ TText Value(TRandom& r, const TColumn& c, int k) {
 
 std::string Cell(std::string cell) { return cell.empty() ? "null" : TSQLite::Normal(cell); }
 
-// A result as "a|b;c|d", "" or "error N" from TSQLDatabase::Run, as rows of normal cells.
-Rows Split(const std::string& result) {
+// A result's rows (TSQLDatabase::RunRows) as rows of normal cells; "error N" stays as it is.
+Rows Split(const Rows& result) {
+  if (result.size() == 1 && result[0].rfind("error ", 0) == 0) return result;
   Rows rows;
-  if (result.empty() || result == "-") return rows;
-  if (result.rfind("error ", 0) == 0) return {result};
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = result.find(';', start);
-    const std::string row = result.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  for (const std::string& row : result) {
     std::string out;
     std::size_t at = 0;
     for (;;) {
@@ -500,8 +503,6 @@ Rows Split(const std::string& result) {
       at = bar + 1;
     }
     rows.push_back(out);
-    if (end == std::string::npos) break;
-    start = end + 1;
   }
   return rows;
 }
@@ -586,6 +587,26 @@ class TEngines {
       return std::string("error (exception) ") + x.what();
     }
   }
+  // A query's rows on each of ours, one by one: a row of one empty text is a row here, where
+  // the rows as one text would show it as none.
+  Rows RowsMemory(const std::string& sql) {
+    try {
+      Rows out = memory.RunRows(sql);
+      if (out.size() == 1 && out[0].rfind("error ", 0) == 0) out[0] += std::string(" ") + memory.lastMessage.c_str();
+      return out;
+    } catch (const std::exception& x) {
+      return {std::string("error (exception) ") + x.what()};
+    }
+  }
+  Rows RowsFile(const std::string& sql) {
+    try {
+      Rows out = file->RunRows(sql);
+      if (out.size() == 1 && out[0].rfind("error ", 0) == 0) out[0] += " " + file->message;
+      return out;
+    } catch (const std::exception& x) {
+      return {std::string("error (exception) ") + x.what()};
+    }
+  }
 
   TSQLDatabase memory;
   std::unique_ptr<TSQLFileConnection> file;
@@ -634,6 +655,7 @@ struct TExpr {
   TText Text;
   bool Nullable = true;
   bool Lower = true;    // a text of lower-case letters only (ordered alike by both)
+  bool Letters = true;  // a text of letters only, of either case (LOWER makes it Lower)
   int MinLength = 3;    // of a text
   bool FromMemo = false;
 };
@@ -1119,7 +1141,9 @@ class TGenerator {
         e = a;
         e.Text = f + "(" + a.Text + ")";
         if (f == "UPPER") e.Lower = false;
-        if (f == "LOWER") e.Lower = true;
+        // (a lower-cased GUID or number still holds braces, digits and signs, which the two
+        // order apart)
+        if (f == "LOWER") e.Lower = a.Letters;
         Note("function: " + f);
         return e;
       }
@@ -1128,6 +1152,7 @@ class TGenerator {
         e.Text = "COALESCE(" + a.Text + ", " + b.Text + ")";
         e.Nullable = a.Nullable && b.Nullable;
         e.Lower = a.Lower && b.Lower;
+        e.Letters = a.Letters && b.Letters;
         e.MinLength = std::min(a.MinLength, b.MinLength);
         e.FromMemo = a.FromMemo || b.FromMemo;
         Note("function: COALESCE");
@@ -1138,6 +1163,7 @@ class TGenerator {
         e.Text = "(" + a.Text + " || " + b.Text + ")";
         e.Nullable = false;
         e.Lower = a.Lower && b.Lower;
+        e.Letters = a.Letters && b.Letters;
         e.MinLength = a.MinLength + b.MinLength;
         e.FromMemo = a.FromMemo || b.FromMemo;
         Note("value: concatenation");
@@ -1148,6 +1174,7 @@ class TGenerator {
         TExpr a = Text(depth - 1), b = Text(depth - 1);
         e.Text = "CASE WHEN " + c + " THEN " + a.Text + " ELSE " + b.Text + " END";
         e.Lower = a.Lower && b.Lower;
+        e.Letters = a.Letters && b.Letters;
         e.MinLength = std::min(a.MinLength, b.MinLength);
         e.FromMemo = a.FromMemo || b.FromMemo;
         Note("value: searched CASE");
@@ -1156,7 +1183,7 @@ class TGenerator {
       case 8: {
         TExpr a = Int(depth - 1);
         e.Text = {"CAST(" + a.Text.Ours + " AS VARCHAR(12))", "CAST(" + a.Text.Theirs + " AS TEXT)"};
-        e.Lower = false;  // digits and signs: not ordered alike
+        e.Lower = e.Letters = false;  // digits and signs: not ordered alike
         e.MinLength = 1;
         Note("function: CAST");
         return e;
@@ -1164,7 +1191,7 @@ class TGenerator {
       case 9: {
         TExpr g = Column(TKind::Guid);
         e.Text = "LOWER(" + g.Text + ")";
-        e.Lower = false;
+        e.Lower = e.Letters = false;
         Note("value: a GUID column");
         return e;
       }
@@ -1174,7 +1201,11 @@ class TGenerator {
         if (scopes_.back().Grouped) return Text(depth - 1);
         e = m;
         switch (r_.Pick(3)) {
-          case 0: e.Text = {"SUBSTRING(" + m.Text.Ours + " FROM 2)", "substr(" + m.Text.Theirs + ", 2)"}; break;
+          case 0:
+            e.Text = {"SUBSTRING(" + m.Text.Ours + " FROM 2)", "substr(" + m.Text.Theirs + ", 2)"};
+            // One character shorter: a SUBSTRING around it must not run past its end.
+            e.MinLength = std::max(1, m.MinLength - 1);
+            break;
           case 1: e.Text = "COALESCE(" + m.Text + ", 'none')", e.Nullable = false; break;
           default:
             e.Text = {m.Text.Ours + " || 'x'", "COALESCE(" + m.Text.Theirs + ", '') || 'x'"};
@@ -1744,6 +1775,11 @@ class TGenerator {
       scopes_.pop_back();
       c.Sql = "UPDATE " + t + " SET " + set + where;
       c.Check = "SELECT " + check + " FROM " + t + where;
+      // (SQLite evaluates a WHERE whose subquery reads the table being updated row by row,
+      // over the rows it has already changed; ours, as the standard, over the table as it
+      // was: SQLite is given the rows to change first)
+      if (where.Theirs.find("SELECT") != std::string::npos)
+        c.Sql.Theirs = "UPDATE " + t + " SET " + set.Theirs + " WHERE rowid IN (SELECT rowid FROM " + t + where.Theirs + ")";
       Note("statement: UPDATE");
     } else if (kind <= 6) {
       scopes_.push_back({});
@@ -1949,6 +1985,8 @@ class TGenerator {
           s.Items.back().Alias = name;
         }
         if (r_.Chance(2)) s.Where.push_back(Condition(1));
+        // (a member's outer join pads K of the set operation's rows as well)
+        ref.Padded = ref.Padded || scopes_.back().Outer;
         scopes_.pop_back();
         if (m > 0) {
           std::string op = r_.One<std::string>({"UNION", "UNION ALL", "EXCEPT", "INTERSECT", "MINUS"});
@@ -1958,7 +1996,13 @@ class TGenerator {
           Note("derived table: " + op);
           text = text + " " + (op == "MINUS" ? TText{"MINUS", "EXCEPT"} : Same(op)) + " ";
         }
-        text = text + Render(s, {}, true);
+        TText member = Render(s, {}, true);
+        // (SQLite flattens a set operation in FROM whose member joins RIGHT or FULL and then
+        // loses the WHERE of the members before it; a member read through a subquery of its
+        // own is not flattened so)
+        if (s.From.Theirs.find("RIGHT ") != std::string::npos || s.From.Theirs.find("FULL ") != std::string::npos)
+          member.Theirs = "SELECT * FROM (" + member.Theirs + ")";
+        text = text + member;
       }
       baseOnly_ = baseOnly;
       ref.Derived = text;
@@ -2025,7 +2069,9 @@ class TGenerator {
     if (alone && r_.Chance(4)) {
       Note("table_ref: derived table without an alias");
     } else {
-      ref.Alias = "d" + std::to_string(derivedDepth_) + std::to_string(derivedCount_++ % 10);
+      // (the count in full: cut to its last digit, the eleventh derived table of a statement
+      // took the alias of the first, and a name of it became ambiguous)
+      ref.Alias = "d" + std::to_string(derivedDepth_) + std::to_string(derivedCount_++);
       ref.AliasAs = r_.Chance(2);
       Note(ref.AliasAs ? "table_ref: derived table AS alias" : "table_ref: derived table alias");
     }
@@ -2329,8 +2375,8 @@ struct TAnswers {
 TAnswers Answers(TEngines& e, const TStatement& st) {
   const TText sql = Render(st);
   TAnswers a;
-  a.Memory = Split(e.RunMemory(sql.Ours));
-  a.File = Split(e.RunFile(sql.Ours));
+  a.Memory = Split(e.RowsMemory(sql.Ours));
+  a.File = Split(e.RowsFile(sql.Ours));
   if (e.peer.Refuses(sql.Theirs)) {
     a.PeerRefused = e.peer.TryQuery(sql.Theirs, a.Peer, a.PeerError) || true;
   } else if (!e.peer.TryQuery(sql.Theirs, a.Peer, a.PeerError)) {
@@ -2484,7 +2530,7 @@ void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals
   }
   if (peerLimit) return;
   const TText contents = g.Contents(c.Table);
-  Rows peerRows, ours = Split(e.RunMemory(contents.Ours)), oursFile = Split(e.RunFile(contents.Ours));
+  Rows peerRows, ours = Split(e.RowsMemory(contents.Ours)), oursFile = Split(e.RowsFile(contents.Ours));
   std::string peerError;
   if (!e.peer.TryQuery(contents.Theirs, peerRows, peerError)) peerRows = {"error " + peerError};
   for (Rows* rows : {&ours, &oursFile, &peerRows}) std::sort(rows->begin(), rows->end());

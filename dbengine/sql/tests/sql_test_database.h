@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/local_cursor.h"
@@ -49,7 +50,8 @@ class TSQLDatabase {
   }
 
   // Rows of the result (fields '|'-separated, rows ';'-separated), "" for none, "-" without
-  // a cursor, or "error NNNNN".
+  // a cursor, or "error NNNNN". One row of one empty text shows as "" too: RunRows tells it
+  // from none.
   std::string Run(const AnsiString& sql) {
     try {
       processor->SetSQLText(sql);
@@ -61,19 +63,40 @@ class TSQLDatabase {
       return "error " + std::to_string(e.NativeError);
     }
   }
-  static std::string Rows(TABSCursor& cursor) {
-    std::string out;
+  // The rows of the result one by one (fields '|'-separated), none without a cursor, or the
+  // one row "error NNNNN".
+  std::vector<std::string> RunRows(const AnsiString& sql) {
+    try {
+      processor->SetSQLText(sql);
+      TABSCursor* cursor = processor->Execute();
+      if (cursor == nullptr) return {};
+      return RowList(*cursor);
+    } catch (const EABSException& e) {
+      lastMessage = e.Message;
+      return {"error " + std::to_string(e.NativeError)};
+    }
+  }
+  static std::vector<std::string> RowList(TABSCursor& cursor) {
+    std::vector<std::string> rows;
     TABSVariant v;
     cursor.First();
     while (cursor.GetRecord(gmNext) == grOk) {
-      if (!out.empty()) out += ";";
+      std::string row;
       for (Integer i = 0; i < cursor.FieldDefs.Count(); ++i) {
         // A BLOB or memo shows its content, not the reference its record holds.
         ReadFieldValue(cursor, cursor.FieldDefs.GetFieldDef(i)->FieldNo, v);
-        if (i) out += "|";
-        out += v.IsNull() ? std::string("null") : v.GetAsString();
+        if (i) row += "|";
+        row += v.IsNull() ? std::string("null") : v.GetAsString();
       }
+      rows.push_back(row);
     }
+    return rows;
+  }
+  static std::string Rows(TABSCursor& cursor) {
+    std::string out;
+    const std::vector<std::string> rows = RowList(cursor);
+    // Counted, not told by the text so far: rows of an empty text each keep their ';'.
+    for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? ";" : "") + rows[i];
     return out;
   }
   // The visible column names of the last result, '|'-separated.
@@ -121,6 +144,16 @@ struct TSQLFileConnection {
     } catch (const EABSException& e) {
       message = e.Message;
       return "error " + std::to_string(e.NativeError);
+    }
+  }
+  std::vector<std::string> RunRows(const std::string& sql) {
+    try {
+      processor->SetSQLText(sql.c_str());
+      TABSCursor* cursor = processor->Execute();
+      return cursor == nullptr ? std::vector<std::string>{} : TSQLDatabase::RowList(*cursor);
+    } catch (const EABSException& e) {
+      message = e.Message;
+      return {"error " + std::to_string(e.NativeError)};
     }
   }
   TABSLocalSession session;

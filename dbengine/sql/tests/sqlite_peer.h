@@ -90,7 +90,15 @@ class TSQLite {
     Rows rows;
     for (std::size_t start = 0; !shown.empty();) {
       const std::size_t end = shown.find(';', start);
-      const std::string row = shown.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      rows.push_back(shown.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return SortedByValue(std::move(rows));
+  }
+  // The same of rows one by one (TSQLDatabase::RunRows), numbers by value.
+  static Rows SortedByValue(Rows rows) {
+    for (std::string& row : rows) {
       std::string out;
       for (std::size_t at = 0;;) {
         const std::size_t bar = row.find('|', at);
@@ -98,9 +106,7 @@ class TSQLite {
         if (bar == std::string::npos) break;
         at = bar + 1;
       }
-      rows.push_back(out);
-      if (end == std::string::npos) break;
-      start = end + 1;
+      row = out;
     }
     return Sorted(std::move(rows));
   }
