@@ -290,7 +290,9 @@ void FillGradient(TCanvas* canvas, const TRect& rect, TGradientDirection directi
   if (width == 0 || height == 0) return;
   // The band patterns need no scratch bitmap: each band is one fill across the whole
   // rectangle, which gives the pixels the strip-and-double copy would.
-  const POINT origin{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom)};
+  // Like the patterns drawn through a bitmap below, the fill takes the rectangle's size from
+  // its Left and Top, whichever way round the rectangle is given.
+  const POINT origin{rect.left, rect.top};
   switch (direction) {
     case gdHorizontalEnd:
     case gdHorizontalCenter:

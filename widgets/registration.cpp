@@ -228,6 +228,7 @@ void RegisterPanels() {
   group.Enum("Alignment", &G::GetAlignment, &G::SetAlignment, AlignmentNames(), taLeftJustify)
       .Enum("GroupStyle", &G::GetGroupStyle, &G::SetGroupStyle, groupStyles, gsFlat)
       .Property("BannerHeight", &G::GetBannerHeight, &G::SetBannerHeight, 0)
+      .Property("Height", &TControl::GetHeight, &TControl::SetHeight, 105)
       .Object("CaptionFont", &G::GetCaptionFont)
       .Stored([](G* g) { return g->CaptionFontSet(); });
 

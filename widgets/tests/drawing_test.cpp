@@ -295,6 +295,18 @@ TEST(Gradients, BoxCentreAndEmptyRectangles) {
     for (int x = 0; x < 5; ++x) EXPECT_EQ(At(e.get(), x, y), clWhite);
 }
 
+// A rectangle given right to left or bottom to top is filled by its size from its Left and
+// Top, in every pattern alike.
+TEST(Gradients, ReversedRectanglesStartAtLeftAndTop) {
+  for (TGradientDirection dir : {gdHorizontalEnd, gdVerticalCenter, gdSquareBox, gdDiagonalUp}) {
+    auto b = Canvas(30, 30, clWhite);
+    FillGradient(b->GetCanvas(), TRect{15, 15, 5, 5}, dir, 1, clBlue, clRed);
+    EXPECT_NE(At(b.get(), 16, 16), clWhite) << dir;
+    EXPECT_NE(At(b.get(), 24, 24), clWhite) << dir;
+    EXPECT_EQ(At(b.get(), 10, 10), clWhite) << dir;
+  }
+}
+
 // The box patterns are one quadrant mirrored into the other three: whatever the width and
 // height (odd or even, odd or even halves), the result is its own mirror image both ways
 // and shows the stop colour in the middle.

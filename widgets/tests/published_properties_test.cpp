@@ -38,6 +38,7 @@ TEST_F(WidgetsPublishedTest, PanelsAndGroupBoxes) {
   ExpectNamesPublished("TRzPanel", {PANEL_NAMES, {"BorderWidth", "4"}, {"Alignment", "taLeftJustify"}, {"BorderInner"}, {"BorderOuter"},
                                     {"BorderSides"}, {"Align"}, {"Anchors"}, {"Enabled"}, {"Visible"}});
   ExpectNamesPublished("TRzGroupBox", {PANEL_NAMES, {"BorderWidth", "4"}, {"Alignment", "taCenter"}, {"BannerHeight"}, {"GroupStyle"},
+                                       {"Height", "40"},
                                        {"CaptionFont.Name", "'Arial'"}});
 }
 
