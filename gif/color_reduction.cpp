@@ -228,7 +228,9 @@ HPALETTE CreateOptimizedPalette(TBitmap* bitmap, int colors, int colorBits, bool
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TGIFReduction method, TGIFDitherKind dither, int depth,
                                             HPALETTE customPalette) {
   auto result = std::make_unique<TBitmap>();
-  // The caller's bitmap is never converted: the reduction reads a 24-bit copy.
+  // The caller's bitmap is never converted: the reduction reads a 24-bit copy. Converting
+  // it in place would strip a 32-bit picture's alpha channel (and an indexed one's palette)
+  // from the caller's own bitmap.
   TBitmap source;
   source.Assign(bitmap);
   if (method == grNone) {
@@ -249,7 +251,11 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TGIFReduction metho
     case grMonochrome: palette.handle = CreateMonochromePalette(); break;
     case grGrayScale: palette.handle = CreateGrayScalePalette(); break;
     case grWebSafe: palette.handle = CreateWebSafePalette(); break;
-    case grQuantize: palette.handle = CreateOptimizedPalette(&source, 1 << std::clamp(depth, 1, 8), 8, false); break;
+    case grQuantize:
+      // A GIF colour table, like the lookup over it, holds at most 256 colours: a deeper
+      // request would only quantise to colours no pixel can reach.
+      palette.handle = CreateOptimizedPalette(&source, 1 << std::clamp(depth, 0, 8), 8, false);
+      break;
     case grQuantizeWindows: palette.handle = CreateOptimizedPalette(&source, 256, 8, true); break;
     case grCustomPalette:
       if (customPalette != nullptr) palette.handle = MakePalette(Entries(customPalette));
@@ -268,7 +274,6 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TGIFReduction metho
   if (lookup->GetColors() == 0) return result;
   std::unique_ptr<TDitherEngine> ditherer = CreateDitherer(dither, width, lookup.get());
   if (ditherer == nullptr) return result;
-  if (width == 0 || height == 0) return result;
   {
     TDIBWriter writer(result.get(), palette.handle, height, width, pf8bit);
     int r, g, b;

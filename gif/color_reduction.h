@@ -98,6 +98,8 @@ HPALETTE CreateOptimizedPalette(TBitmap* bitmap, int colors, int colorBits, bool
 
 // A new 8-bit bitmap of bitmap's pixels reduced to the method's palette (grNone: a 24-bit
 // copy). The source is left as it is. An unknown method or dither kind, or a palette of
-// no entries (grCustomPalette without one among them), gives an empty bitmap.
+// no entries (grCustomPalette without one among them), gives an empty bitmap; an empty
+// picture otherwise raises "Invalid image dimensions". grQuantize takes 2^depth colours,
+// depth limited to 0..8.
 std::unique_ptr<TBitmap> ReduceBitmapColors(TBitmap* bitmap, TGIFReduction method, TGIFDitherKind dither,
                                             int depth, HPALETTE customPalette);

@@ -180,6 +180,45 @@ TEST(Reduction, LargeResultStartsAtOneBit) {
   }
 }
 
+// grQuantize makes a palette of 2^depth entries; the colour table beyond it is zero. Depth
+// 0 asks for a single colour, the average of the picture.
+TEST(Reduction, QuantizedPaletteHasTwoToTheDepthEntries) {
+  const struct {
+    int depth;
+    std::size_t entries;
+  } cases[] = {{0, 1}, {1, 2}, {2, 4}, {4, 16}};
+  auto three = Filled(3, 1, {0x0000FF, 0x00FF00, 0xFF0000});
+  for (const auto& c : cases) {
+    auto reduced = ReduceBitmapColors(three.get(), grQuantize, dkNearest, c.depth, nullptr);
+    const auto entries = Entries(*reduced);
+    ASSERT_GT(entries.size(), c.entries) << "depth " << c.depth;
+    const PALETTEENTRY& last = entries[c.entries - 1];
+    const PALETTEENTRY& beyond = entries[c.entries];
+    EXPECT_NE(last.peRed | last.peGreen | last.peBlue, 0) << "depth " << c.depth;
+    EXPECT_EQ(beyond.peRed | beyond.peGreen | beyond.peBlue, 0) << "depth " << c.depth;
+  }
+}
+
+// An empty picture reaches the bitmap writer, which refuses it; only the reductions that
+// stop before the writer (grNone, no palette) give an empty bitmap.
+TEST(Reduction, EmptyPictureIsRefusedByTheWriter) {
+  const struct {
+    TGIFReduction method;
+    bool raises;
+  } cases[] = {{grWebSafe, true}, {grQuantize, true}, {grMonochrome, true}, {grNone, false}, {grCustomPalette, false}};
+  TBitmap empty;
+  for (const auto& c : cases) {
+    try {
+      auto result = ReduceBitmapColors(&empty, c.method, dkFloydSteinberg, 8, nullptr);
+      EXPECT_FALSE(c.raises) << "method " << static_cast<int>(c.method) << " returned";
+      EXPECT_TRUE(result->GetEmpty()) << "method " << static_cast<int>(c.method);
+    } catch (const GIFException& e) {
+      EXPECT_TRUE(c.raises) << "method " << static_cast<int>(c.method) << " raised";
+      EXPECT_EQ(e.Message, "Invalid image dimensions");
+    }
+  }
+}
+
 TEST(Reduction, OctreeFoldsToTheLimit) {
   TColorQuantizer q(4, 8);
   for (int i = 0; i < 64; ++i) q.AddColor(i * 4, 255 - i * 4, (i * 37) & 255);
