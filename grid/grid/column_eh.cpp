@@ -79,6 +79,10 @@ TColumnEh::~TColumnEh() {
     grid->Selection()->Columns()->Remove(this);
   }
   if (imageList_ != nullptr) imageList_->UnRegisterChanges(imageChangeLink_.get());
+  // The list's footers are detached before they are freed and would no longer find the
+  // grid whose sum list holds their items.
+  if (footers_)
+    for (Integer i = 0; i < footers_->Count(); ++i) footers_->Items(i)->ReleaseSum();
   footers_.reset();
   footer_.reset();
 }

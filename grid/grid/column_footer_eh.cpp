@@ -28,6 +28,12 @@ TColumnFooterEh::~TColumnFooterEh() {
   delete Sum();  // leaves the grid's sum collection
 }
 
+void TColumnFooterEh::ReleaseSum() {
+  RepaintFooters();
+  delete Sum();
+  sumId_ = -1;
+}
+
 TDBSumCollection* TColumnFooterEh::Sums() const {
   TColumnEh* column = Column();
   TCustomDBGridEh* grid = column != nullptr ? column->OwnerGrid() : nullptr;
@@ -225,6 +231,12 @@ TColumnFootersEh::TColumnFootersEh(TColumnEh* column)
     : TCollection(ItemClassOf<TColumnFooterEh>()), column_(column) {}
 
 TPersistent* TColumnFootersEh::GetOwner() { return column_; }
+
+void TColumnFootersEh::Notify(TCollectionItem* item, TCollectionNotification action) {
+  if (action == cnExtracting)
+    if (auto* footer = dynamic_cast<TColumnFooterEh*>(item)) footer->ReleaseSum();
+  TCollection::Notify(item, action);
+}
 
 // --- TDBGridEhSumList ---
 

@@ -67,6 +67,9 @@ class TColumnFooterEh : public TCollectionItem {
   TDBSum* Sum() const;
   // Keeps the sum item in step with ValueType and the field name.
   void RebindSum();
+  // Frees the sum item and repaints the footers while the footer can still reach its grid:
+  // a footer or column leaving its collection no longer finds the grid from its destructor.
+  void ReleaseSum();
   virtual void ResetToDefaults();
   void SyncDefaultFont();
   void Assign(TPersistent* source) override;
@@ -102,6 +105,10 @@ class TColumnFootersEh : public TCollection {
   TColumnFooterEh* Items(Integer index) const { return static_cast<TColumnFooterEh*>(TCollection::Items(index)); }
   TColumnFooterEh* Add() { return static_cast<TColumnFooterEh*>(TCollection::Add()); }
   TPersistent* GetOwner() override;
+
+ protected:
+  // A footer leaving the list gives its sum item back to the grid's sum list.
+  void Notify(TCollectionItem* item, TCollectionNotification action) override;
 
  private:
   TColumnEh* column_;  // the owner; not owned

@@ -47,6 +47,14 @@ void TDBGridColumnsEh::Notify(TCollectionItem* item, TCollectionNotification act
   // Delete and Clear take the column out of the collection before freeing it, so its own
   // destructor no longer finds the grid to keep the promises with.
   if (action != cnAdded && grid_ != nullptr) grid_->KeepClipboardPromises();
+  // The column's footers own items of this grid's sum list, which they can reach only
+  // while the column is still in the collection.
+  if (action == cnExtracting)
+    if (auto* column = dynamic_cast<TColumnEh*>(item)) {
+      if (column->GetFooter() != nullptr) column->GetFooter()->ReleaseSum();
+      if (TColumnFootersEh* footers = column->GetFooters())
+        for (Integer i = 0; i < footers->Count(); ++i) footers->Items(i)->ReleaseSum();
+    }
   // Not yet a column while its own constructor inserts it: that constructor takes the width.
   if (action == cnAdded)
     if (auto* column = dynamic_cast<TColumnEh*>(item)) column->EnteredCollection();

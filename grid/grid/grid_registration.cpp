@@ -199,7 +199,8 @@ void RegisterDataGridClasses() {
       .Property("EndEllipsis", &TColumnFooterEh::GetEndEllipsis, &TColumnFooterEh::SetEndEllipsis, false)
       .Object("Font", &TColumnFooterEh::GetFont)
       .Stored([](TColumnFooterEh* f) { return f->Assigned(fpFont); })
-      // Stored only as an assigned True: an assigned False reads as the grid's default anyway.
+      // Stored only as an assigned True, as layouts have always been written: an assigned
+      // False is read back as the grid's default.
       .Property("ToolTips", &TColumnFooterEh::GetToolTips, &TColumnFooterEh::SetToolTips)
       .Stored([](TColumnFooterEh* f) { return f->Assigned(fpToolTips) && f->GetToolTips(); })
       .Property("WordWrap", &TColumnFooterEh::GetWordWrap, &TColumnFooterEh::SetWordWrap, false);

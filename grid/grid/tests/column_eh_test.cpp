@@ -4,6 +4,8 @@
 // its lists, and the data link's field map.
 #include "grid/grid/column_eh.h"
 
+#include <functional>
+
 #include "grid/grid/column_drop_down_box_eh.h"
 
 #include "grid/grid/db_grid_eh.h"
@@ -473,6 +475,33 @@ TEST_F(ColumnTest, FootersAndTheirSumItems) {
   grid->GetColumnDefValues()->GetFooter()->ToolTips = true;
   n->GetFooter()->SetToolTips(false);
   EXPECT_FALSE(n->GetFooter()->GetToolTips());
+}
+
+// A footer taken away, alone or with its column, gives its sum item back: a left-over item
+// would go on being computed for a footer that no longer exists.
+TEST_F(ColumnTest, RemovedFootersLeaveNoSumItems) {
+  Bind();
+  const struct {
+    const char* how;
+    std::function<void(TColumnEh*)> remove;
+    Integer left;
+  } cases[] = {
+      {"one footer of the list deleted", [](TColumnEh* c) { c->GetFooters()->Delete(0); }, 1},
+      {"the footer list cleared", [](TColumnEh* c) { c->GetFooters()->Clear(); }, 1},
+      {"the column freed", [](TColumnEh* c) { delete c; }, 0},
+      {"the columns cleared", [this](TColumnEh*) { grid->GetColumns()->Clear(); }, 0},
+  };
+  TDBSumCollection* sums = grid->GetSumList()->SumCollection();
+  for (const auto& c : cases) {
+    TColumnEh* n = Column("N");
+    n->GetFooter()->SetValueType(fvtSum);
+    n->GetFooters()->Add()->SetValueType(fvtCount);
+    ASSERT_EQ(sums->Count(), 2) << c.how;
+    c.remove(n);
+    EXPECT_EQ(sums->Count(), c.left) << c.how;
+    grid->GetColumns()->Clear();
+    sums->Clear();
+  }
 }
 
 TEST_F(ColumnTest, CollectionListsAndInterceptors) {
