@@ -151,7 +151,8 @@ const std::set<std::string>& KnownDisagreements() {
   return known;
 }
 
-const std::vector<unsigned> kCiSeeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+// Seed 705 is the first past the others whose statements resolve an unqualified name three levels out.
+const std::vector<unsigned> kCiSeeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 705};
 #if defined(__SANITIZE_ADDRESS__)
 // The instrumented engine is about ten times slower: fewer statements keep the sanitizer run
 // within its time while still reading every shape.
@@ -219,6 +220,7 @@ const std::vector<std::string>& Productions() {
     "column ref: qualified, resolved two levels out",
     "column ref: unqualified, resolved two levels out",
     "column ref: qualified, resolved three levels out",
+    "column ref: unqualified, resolved three levels out",
     "column ref: a derived table's column",
     "column ref: qualifier an alias named like a table",
     "subquery: scalar",
