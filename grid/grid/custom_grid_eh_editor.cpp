@@ -178,10 +178,9 @@ bool TCustomGridEh::DispatchEditorMessage(TMessage& m) {
         TRect r;
         GetCellRect(cell.X, cell.Y, r);
         const TMouseButton button = m.Msg == WM_LBUTTONUP ? mbLeft : m.Msg == WM_RBUTTONUP ? mbRight : mbMiddle;
-        TShiftState shift = 0;
-        if (m.WParam & MK_SHIFT) shift |= ssShift;
-        if (m.WParam & MK_CONTROL) shift |= ssCtrl;
-        DoCellMouseClick(cell, button, shift, p.x - r.left, p.y - r.top);
+        // The whole state of the release: Alt and the buttons still held tell apart
+        // clicks a handler may treat differently.
+        DoCellMouseClick(cell, button, KeysToShiftState(m.WParam), p.x - r.left, p.y - r.top);
       }
       return true;
     }

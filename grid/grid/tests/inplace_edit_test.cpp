@@ -224,3 +224,47 @@ TEST_F(InplaceEditTest, TheEditorCellFollowsAMovedColumnOrRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shift state of a cell click is the whole state of the release: the modifier keys
+// and the buttons still held (Alt is read from the keyboard, as the message cannot say).
+TEST_F(InplaceEditTest, CellClicksCarryTheKeysAndButtonsOfTheRelease) {
+  struct Case {
+    UINT down, up;
+    WPARAM keys;
+    bool alt;
+    TMouseButton button;
+    TShiftState shift;
+  };
+  const Case cases[] = {
+      {WM_LBUTTONDOWN, WM_LBUTTONUP, 0, false, mbLeft, 0},
+      {WM_LBUTTONDOWN, WM_LBUTTONUP, MK_SHIFT | MK_CONTROL, false, mbLeft, TShiftState(ssShift | ssCtrl)},
+      {WM_RBUTTONDOWN, WM_RBUTTONUP, MK_LBUTTON, false, mbRight, TShiftState(ssLeft)},
+      {WM_MBUTTONDOWN, WM_MBUTTONUP, MK_RBUTTON | MK_CONTROL, false, mbMiddle, TShiftState(ssCtrl | ssRight)},
+      {WM_RBUTTONDOWN, WM_RBUTTONUP, MK_MBUTTON, true, mbRight, TShiftState(ssAlt | ssMiddle)},
+  };
+  struct Click {
+    TMouseButton button;
+    TShiftState shift;
+  };
+  std::vector<Click> clicks;
+  grid->OnCellMouseClick = [&](TCustomGridEh*, TGridCoord, TMouseButton button, TShiftState shift, Integer, Integer) {
+    clicks.push_back({button, shift});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    clicks.clear();
+    if (c.alt) InputKey(VK_MENU, true, MOD_ALT_KEY);
+    Application->ProcessMessages();
+    grid->Perform(c.down, c.keys, MAKELPARAM(135, 55));
+    grid->Perform(c.up, c.keys, MAKELPARAM(135, 55));
+    if (c.alt) InputKey(VK_MENU, false);
+    Application->ProcessMessages();
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].button, c.button);
+    EXPECT_EQ(clicks[0].shift, c.shift);
+  }
+}
+
+}  // namespace
