@@ -5,6 +5,8 @@
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/query_statements.h"
 #include "dbengine/sql/sql_text_info.h"
+#include "dbengine/storage/database_data.h"
+#include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/page_manager.h"
 #include "dbengine/storage/record_manager.h"
 #include "dbengine/storage/table_data.h"
@@ -278,8 +280,20 @@ AnsiString TABSQuery::RecordSetKey() {
   const AnsiString rows = RowsPartOfSelect(text_);
   if (rows.empty()) return AnsiString();
   AnsiString key = rows;
-  key += "\n#" + IntToStr(static_cast<Int64>(reinterpret_cast<std::uintptr_t>(table.RecordManager.get()))) + ":" +
-         IntToStr(table.RecordManager->ChangeCounter) + ":" + IntToStr(table.RecordManager->RecordCount);
+  // Which table: a table of a file keeps its object id and its change counter in the file,
+  // also while no cursor holds it; an in-memory table lives as long as its database data
+  // frees no table.
+  if (const auto* disk = dynamic_cast<const TABSDiskTableData*>(&table)) {
+    const TABSDatabase* database = Database();
+    if (database == nullptr || database->GetDatabaseFileName().empty()) return AnsiString();
+    key += "\n@" + database->GetDatabaseFileName() + "\n#" + IntToStr(disk->GetTableId());
+  } else {
+    if (table.Database == nullptr) return AnsiString();
+    key += "\n#" + IntToStr(static_cast<Int64>(reinterpret_cast<std::uintptr_t>(table.Database))) + ":" +
+           IntToStr(table.Database->TablesFreed) + ":" +
+           IntToStr(static_cast<Int64>(reinterpret_cast<std::uintptr_t>(table.RecordManager.get())));
+  }
+  key += ":" + IntToStr(table.RecordManager->ChangeCounter) + ":" + IntToStr(table.RecordManager->RecordCount);
   for (Integer i = 0; i < params_->Count(); ++i) {
     const TParam* param = params_->Items(i);
     key += "\n:" + param->Name + "=" + IntToStr(static_cast<Integer>(param->GetDataType())) +

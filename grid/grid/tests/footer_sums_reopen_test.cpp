@@ -11,6 +11,7 @@
 
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_query.h"
+#include "dbengine/sql/abs_table.h"
 #include "grid/editors/footer_sums.h"
 #include "platform/data/field.h"
 #include "platform/rtl/arith.h"
@@ -154,6 +155,27 @@ TEST_P(FooterSumsReopenTest, OtherChangesAreWalkedAgain) {
   EXPECT_EQ(Of(producer).rows, IntToCurr(2));
   EXPECT_GT(Reopen("select top 2 * from T order by Amount"), 1);
   EXPECT_EQ(Of(producer).rows, IntToCurr(2));
+  // The same table written again from scratch, as many writes as before, with the query
+  // closed the while.
+  Reopen("select * from T order by ID");
+  query->Disconnect();
+  Exec("DROP TABLE T");
+  Exec("CREATE TABLE T (ID integer, Qty integer, Amount float)");
+  for (int i = 1; i <= 7; ++i) Exec("INSERT INTO T VALUES (" + std::to_string(i) + ", 5, 3)");
+  EXPECT_GT(Reopen("select * from T order by Qty"), 1);
+  EXPECT_TRUE(Of(producer) == Fresh());
+  EXPECT_EQ(Of(producer).sum, IntToCurr(21));
+  // Emptied and filled again with as many records.
+  query->Disconnect();
+  {
+    TABSTable table(nullptr);
+    table.SetDatabaseName(dbName.c_str());
+    table.SetTableName("T");
+    table.EmptyTable();
+  }
+  for (int i = 1; i <= 7; ++i) Exec("INSERT INTO T VALUES (" + std::to_string(i) + ", 5, 4)");
+  EXPECT_GT(Reopen("select * from T order by Qty desc"), 1);
+  EXPECT_EQ(Of(producer).sum, IntToCurr(28));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, FooterSumsReopenTest, ::testing::Values(true, false),
