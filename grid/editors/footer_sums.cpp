@@ -216,6 +216,7 @@ void TDBSumListProducer::RestoreDataSetEvents() {
   eventsHooked_ = false;
   handlersTaken_ = false;
   kept_.reset();
+  syncKey_.clear();
   bookmarks_.ClearBookmarks();
 }
 
@@ -265,12 +266,21 @@ void TDBSumListProducer::KeepTotalsAtClose() {
   if (!active_ || dataSet_ == nullptr || externalRecalc_ || KeepsBookmarks()) return;
   auto kept = std::make_unique<KeptTotals>();
   kept->key = dataSet_->ClosedRecordSetKey();
-  if (kept->key.empty()) return;
+  // Written meanwhile by another data set: the totals do not stand for what it closed on.
+  if (kept->key.empty() || kept->key != syncKey_) return;
   for (Integer i = 0; i < sums_->Count(); ++i) {
     const TDBSum* s = sums_->Items(i);
     kept->sums.push_back({s->GetGroupOperation(), s->GetFieldName(), s->Total, s->AverageSum, s->NonNullCount});
   }
   kept_ = std::move(kept);
+}
+
+AnsiString TDBSumListProducer::CurrentKey() {
+  try {
+    return dataSet_ != nullptr && dataSet_->GetActive() ? dataSet_->RecordSetKey() : AnsiString();
+  } catch (...) {
+    return AnsiString();
+  }
 }
 
 bool TDBSumListProducer::TakeKeptTotals() {
@@ -304,6 +314,7 @@ void TDBSumListProducer::RecalculateAll() {
   // Totals kept at a close are good only for the opening that follows it.
   std::unique_ptr<KeptTotals> kept = std::move(kept_);
   if (!MayWork() || !active_ || dataSet_ == nullptr || !dataSet_->GetActive() || !eventsHooked_) return;
+  syncKey_.clear();
   try {
     ResetTotals();
     lastRecordIndex_ = -1;
@@ -327,6 +338,7 @@ void TDBSumListProducer::RecalculateAll() {
   filtered_ = dataSet_->GetFiltered();
   filter_ = dataSet_->GetFilter();
   changing_ = false;
+  syncKey_ = externalRecalc_ ? AnsiString() : CurrentKey();
   Changed();
 }
 
@@ -366,6 +378,7 @@ void TDBSumListProducer::HandleMasterAfterScroll(TDataSet* d) {
 }
 
 void TDBSumListProducer::HandleAfterEdit(TDataSet* d) {
+  if (!syncKey_.empty() && CurrentKey() != syncKey_) syncKey_.clear();
   if (active_) {
     for (Integer i = 0; i < sums_->Count(); ++i) {
       TDBSum* s = sums_->Items(i);
@@ -383,6 +396,7 @@ void TDBSumListProducer::HandleAfterEdit(TDataSet* d) {
 }
 
 void TDBSumListProducer::HandleAfterInsert(TDataSet* d) {
+  if (!syncKey_.empty() && CurrentKey() != syncKey_) syncKey_.clear();
   if (active_) {
     for (Integer i = 0; i < sums_->Count(); ++i) {
       TDBSum* s = sums_->Items(i);
@@ -403,6 +417,8 @@ void TDBSumListProducer::HandleAfterInsert(TDataSet* d) {
 }
 
 void TDBSumListProducer::HandleAfterPost(TDataSet* d) {
+  // The post is the one change since the key was taken: the totals follow it.
+  if (!syncKey_.empty()) syncKey_ = active_ ? CurrentKey() : AnsiString();
   if (active_) {
     for (Integer i = 0; i < sums_->Count(); ++i) {
       TDBSum* s = sums_->Items(i);
@@ -451,6 +467,7 @@ void TDBSumListProducer::InsertPendingBookmark() {
 
 void TDBSumListProducer::HandleBeforeDelete(TDataSet* d) {
   if (saved_.beforeDelete) saved_.beforeDelete(d);
+  syncKey_.clear();  // the deletion comes after this: no key to take for it
   if (!active_) return;
   for (Integer i = 0; i < sums_->Count(); ++i) {
     TDBSum* s = sums_->Items(i);

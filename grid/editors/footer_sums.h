@@ -163,6 +163,10 @@ class TDBSumListProducer : public TPersistent {
     std::vector<KeptSum> sums;
   };
   void KeepTotalsAtClose();
+  // The data set's key for the records the totals stand for, or empty once a change the
+  // producer cannot follow exactly may have come between.
+  AnsiString CurrentKey();
+  AnsiString syncKey_;
   bool TakeKeptTotals();
   void InsertPendingBookmark();
 

@@ -136,11 +136,27 @@ TEST_P(FooterSumsReopenTest, EditsBeforeTheReopenStayCounted) {
   query->FieldByName("ID")->SetAsInteger(7);
   query->FieldByName("Amount")->SetAsFloat(4.0001);
   query->Post();
-  query->Last();
-  query->Delete();
   const Totals edited = Of(producer);
   EXPECT_LE(Reopen("select * from T order by Qty desc"), 1);
   EXPECT_TRUE(Of(producer) == edited);
+  EXPECT_TRUE(Of(producer) == Fresh());
+  query->Last();
+  query->Delete();
+  Reopen("select * from T order by Qty");
+  EXPECT_TRUE(Of(producer) == Fresh());
+}
+
+// Written by another data set while the query is open: the totals never saw it.
+TEST_P(FooterSumsReopenTest, WritesOfAnotherDataSetWhileOpenAreWalkedAgain) {
+  Exec("INSERT INTO T VALUES (9, 2, 8)");
+  EXPECT_GT(Reopen("select * from T order by Qty"), 1);
+  EXPECT_TRUE(Of(producer) == Fresh());
+  Exec("UPDATE T SET Amount = 1 WHERE ID = 9");
+  query->First();
+  query->Edit();
+  query->FieldByName("Qty")->SetAsInteger(4);
+  query->Post();
+  EXPECT_GT(Reopen("select * from T order by Qty desc"), 1);
   EXPECT_TRUE(Of(producer) == Fresh());
 }
 
