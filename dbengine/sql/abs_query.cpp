@@ -2,9 +2,18 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/data_types.h"
+#include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/query_statements.h"
+#include "dbengine/sql/sql_text_info.h"
+#include "dbengine/storage/database_data.h"
+#include "dbengine/storage/disk_table_data.h"
+#include "dbengine/storage/page_manager.h"
+#include "dbengine/storage/record_manager.h"
+#include "dbengine/storage/table_data.h"
+#include <cstdint>
 #include "platform/classes/filer.h"
 #include "platform/classes/stream.h"
+#include "platform/rtl/numconv.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -256,4 +265,52 @@ void TABSQuery::PSSetParams(TParams* params) {
 
 void TABSQuery::PSSetCommandText(const AnsiString& text) {
   if (!text.empty()) sql_->SetText(text);
+}
+
+// --- the records held ---
+
+AnsiString TABSQuery::RecordSetKey() {
+  // A result copied into a table of its own is a snapshot that no change counter follows;
+  // a table other processes share may change without this process's counter moving.
+  auto* cursor = dynamic_cast<TABSLocalCursor*>(Cursor());
+  if (!requestLive_ || cursor == nullptr || cursor->Temporary || cursor->TableData == nullptr) return AnsiString();
+  const TABSTableData& table = *cursor->TableData;
+  if (table.RecordManager == nullptr || table.PageManager == nullptr || table.PageManager->TracksChangeCounters())
+    return AnsiString();
+  const AnsiString rows = RowsPartOfSelect(text_);
+  if (rows.empty()) return AnsiString();
+  AnsiString key = rows;
+  // Which table: a table of a file keeps its object id and its change counter in the file,
+  // also while no cursor holds it; an in-memory table lives as long as its database data
+  // frees no table.
+  if (const auto* disk = dynamic_cast<const TABSDiskTableData*>(&table)) {
+    const TABSDatabase* database = Database();
+    if (database == nullptr || database->GetDatabaseFileName().empty()) return AnsiString();
+    key += "\n@" + database->GetDatabaseFileName() + "\n#" + IntToStr(disk->GetTableId());
+  } else {
+    if (table.Database == nullptr) return AnsiString();
+    key += "\n#" + IntToStr(static_cast<Int64>(reinterpret_cast<std::uintptr_t>(table.Database))) + ":" +
+           IntToStr(table.Database->TablesFreed) + ":" +
+           IntToStr(static_cast<Int64>(reinterpret_cast<std::uintptr_t>(table.RecordManager.get())));
+  }
+  key += ":" + IntToStr(table.RecordManager->ChangeCounter) + ":" + IntToStr(table.RecordManager->RecordCount);
+  for (Integer i = 0; i < params_->Count(); ++i) {
+    const TParam* param = params_->Items(i);
+    key += "\n:" + param->Name + "=" + IntToStr(static_cast<Integer>(param->GetDataType())) +
+           (param->IsNull() ? AnsiString("N") : "V" + param->GetAsString());
+  }
+  if (GetFiltered()) {
+    if (GetOnFilterRecord()) return AnsiString();  // a handler the key cannot name
+    key += "\nF" + GetFilter();
+  }
+  return key;
+}
+
+void TABSQuery::CloseCursor() {
+  try {
+    closedKey_ = RecordSetKey();
+  } catch (...) {
+    closedKey_.clear();
+  }
+  TABSDataSet::CloseCursor();
 }

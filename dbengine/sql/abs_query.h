@@ -86,6 +86,11 @@ class TABSQuery : public TABSDataSet {
 
   void Disconnect() override;
   bool IsQuery() const override { return true; }
+  // Only for a live result of a SELECT without TOP or LIMIT on a table of this process
+  // alone: its text outside the ORDER BY, the parameters, the filter and the table's change
+  // counter, so that a reopen that only orders the rows otherwise can be told apart.
+  AnsiString RecordSetKey() override;
+  AnsiString ClosedRecordSetKey() const override { return closedKey_; }
   AnsiString MessageTableName() const override { return "query"; }
 
   // --- provider support ---
@@ -104,6 +109,7 @@ class TABSQuery : public TABSDataSet {
  protected:
   TABSCursor* CreateHandle() override;
   void InternalRefresh() override;
+  void CloseCursor() override;
   void SetDBFlag(Integer flag, bool value) override;
   void DefineProperties(TFiler& filer) override;
 
@@ -125,4 +131,5 @@ class TABSQuery : public TABSDataSet {
   bool keepRowsAffected_ = true;    // the last run produced no cursor
   TABSQueryDataLink dataLink_{this};  // to the master source
   std::vector<Byte> dataBlock_;     // the layout's "Data" block, kept as read
+  AnsiString closedKey_;            // RecordSetKey when the cursor last closed
 };

@@ -163,3 +163,18 @@ std::unique_ptr<TIndexDef> IndexForOrderBy(const AnsiString& sql, const TDataSet
   }
   return order->Fields.empty() ? nullptr : std::move(order);
 }
+
+AnsiString RowsPartOfSelect(const AnsiString& sql) {
+  const std::vector<TTextToken> tokens = Scan(sql);
+  if (tokens.empty() || !IsWord(tokens[0], "SELECT")) return AnsiString();
+  std::size_t end = tokens.size();
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (IsWord(tokens[i], "TOP") || IsWord(tokens[i], "LIMIT")) return AnsiString();
+    if (i + 1 < tokens.size() && tokens[i].Depth == 0 && IsWord(tokens[i], "ORDER") && IsWord(tokens[i + 1], "BY"))
+      end = i;
+  }
+  AnsiString key;
+  for (std::size_t i = 0; i < end; ++i)
+    key += AnsiString(1, static_cast<char>('0' + static_cast<int>(tokens[i].Kind))) + tokens[i].Text + "\n";
+  return key;
+}

@@ -21,3 +21,8 @@ AnsiString TableNameFromSQL(const AnsiString& sql);
 // is dataSet's field at that position. nullptr without an ORDER BY, or when a column
 // number has no field.
 std::unique_ptr<TIndexDef> IndexForOrderBy(const AnsiString& sql, const TDataSet* dataSet);
+
+// The statement's tokens before its last ORDER BY of the outermost level, one per line: the
+// same for two SELECT texts that differ only in their order (or in spacing). Empty for any
+// other statement and for a text with TOP or LIMIT, whose order decides which rows come.
+AnsiString RowsPartOfSelect(const AnsiString& sql);

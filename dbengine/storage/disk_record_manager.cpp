@@ -491,7 +491,9 @@ void TABSDiskRecordManager::EmptyTable(Integer session) {
   }
   if (pageIndex_.RootPageNo != -1) pageIndex_.EmptyIndex(session);
   RecordCount = 0;
-  ChangeCounter = 0;
+  // Emptying is a change too: a counter back at 0 would let the same count of records
+  // written again look like the records that were there before.
+  ++ChangeCounter;
 }
 
 void TABSDiskRecordManager::DropRecordStorage(Integer session) {

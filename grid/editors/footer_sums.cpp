@@ -215,6 +215,8 @@ void TDBSumListProducer::RestoreDataSetEvents() {
   masterSet_ = nullptr;
   eventsHooked_ = false;
   handlersTaken_ = false;
+  kept_.reset();
+  syncKey_.clear();
   bookmarks_.ClearBookmarks();
 }
 
@@ -257,13 +259,70 @@ void TDBSumListProducer::FullPass() {
   dataSet_->EnableControls();
 }
 
+void TDBSumListProducer::KeepTotalsAtClose() {
+  kept_.reset();
+  // Totals of a pass the producer makes itself, with no bookmark list to be made again in
+  // the new order.
+  if (!active_ || dataSet_ == nullptr || externalRecalc_ || KeepsBookmarks()) return;
+  auto kept = std::make_unique<KeptTotals>();
+  kept->key = dataSet_->ClosedRecordSetKey();
+  // Written meanwhile by another data set: the totals do not stand for what it closed on.
+  if (kept->key.empty() || kept->key != syncKey_) return;
+  for (Integer i = 0; i < sums_->Count(); ++i) {
+    const TDBSum* s = sums_->Items(i);
+    kept->sums.push_back({s->GetGroupOperation(), s->GetFieldName(), s->Total, s->AverageSum, s->NonNullCount});
+  }
+  kept_ = std::move(kept);
+}
+
+AnsiString TDBSumListProducer::CurrentKey() {
+  try {
+    return dataSet_ != nullptr && dataSet_->GetActive() ? dataSet_->RecordSetKey() : AnsiString();
+  } catch (...) {
+    return AnsiString();
+  }
+}
+
+bool TDBSumListProducer::TakeKeptTotals() {
+  std::unique_ptr<KeptTotals> kept = std::move(kept_);
+  if (kept == nullptr || externalRecalc_ || KeepsBookmarks() ||
+      kept->sums.size() != static_cast<std::size_t>(sums_->Count()))
+    return false;
+  AnsiString key;
+  try {
+    key = dataSet_->RecordSetKey();
+  } catch (...) {
+    return false;
+  }
+  if (key != kept->key) return false;
+  for (Integer i = 0; i < sums_->Count(); ++i) {
+    const TDBSum* s = sums_->Items(i);
+    const KeptSum& k = kept->sums[static_cast<std::size_t>(i)];
+    if (s->GetGroupOperation() != k.operation || s->GetFieldName() != k.fieldName) return false;
+  }
+  for (Integer i = 0; i < sums_->Count(); ++i) {
+    TDBSum* s = sums_->Items(i);
+    const KeptSum& k = kept->sums[static_cast<std::size_t>(i)];
+    s->Total = k.total;
+    s->AverageSum = k.averageSum;
+    s->NonNullCount = k.nonNullCount;
+  }
+  return true;
+}
+
 void TDBSumListProducer::RecalculateAll() {
+  // Totals kept at a close are good only for the opening that follows it.
+  std::unique_ptr<KeptTotals> kept = std::move(kept_);
   if (!MayWork() || !active_ || dataSet_ == nullptr || !dataSet_->GetActive() || !eventsHooked_) return;
+  syncKey_.clear();
   try {
     ResetTotals();
     lastRecordIndex_ = -1;
     if (OnRecalcAll) OnRecalcAll(this);
-    if (!externalRecalc_) {
+    kept_ = std::move(kept);
+    if (!externalRecalc_ && TakeKeptTotals()) {
+      if (OnAfterRecalcAll) OnAfterRecalcAll(this);
+    } else if (!externalRecalc_) {
       bool needed = KeepsBookmarks();
       for (Integer i = 0; i < sums_->Count(); ++i) needed = needed || Counted(sums_->Items(i));
       if (needed) FullPass();
@@ -279,16 +338,19 @@ void TDBSumListProducer::RecalculateAll() {
   filtered_ = dataSet_->GetFiltered();
   filter_ = dataSet_->GetFilter();
   changing_ = false;
+  syncKey_ = externalRecalc_ ? AnsiString() : CurrentKey();
   Changed();
 }
 
 void TDBSumListProducer::HandleAfterOpen(TDataSet* d) {
   if (active_) RecalculateAll();
+  kept_.reset();
   if (saved_.afterOpen) saved_.afterOpen(d);
 }
 
 void TDBSumListProducer::HandleAfterClose(TDataSet* d) {
   if (active_) {
+    KeepTotalsAtClose();
     // Two notices: the reset's own (the totals are gone) and the close's (the list changed).
     ResetTotals();
     Changed();
@@ -316,6 +378,7 @@ void TDBSumListProducer::HandleMasterAfterScroll(TDataSet* d) {
 }
 
 void TDBSumListProducer::HandleAfterEdit(TDataSet* d) {
+  if (!syncKey_.empty() && CurrentKey() != syncKey_) syncKey_.clear();
   if (active_) {
     for (Integer i = 0; i < sums_->Count(); ++i) {
       TDBSum* s = sums_->Items(i);
@@ -333,6 +396,7 @@ void TDBSumListProducer::HandleAfterEdit(TDataSet* d) {
 }
 
 void TDBSumListProducer::HandleAfterInsert(TDataSet* d) {
+  if (!syncKey_.empty() && CurrentKey() != syncKey_) syncKey_.clear();
   if (active_) {
     for (Integer i = 0; i < sums_->Count(); ++i) {
       TDBSum* s = sums_->Items(i);
@@ -353,6 +417,8 @@ void TDBSumListProducer::HandleAfterInsert(TDataSet* d) {
 }
 
 void TDBSumListProducer::HandleAfterPost(TDataSet* d) {
+  // The post is the one change since the key was taken: the totals follow it.
+  if (!syncKey_.empty()) syncKey_ = active_ ? CurrentKey() : AnsiString();
   if (active_) {
     for (Integer i = 0; i < sums_->Count(); ++i) {
       TDBSum* s = sums_->Items(i);
@@ -401,6 +467,7 @@ void TDBSumListProducer::InsertPendingBookmark() {
 
 void TDBSumListProducer::HandleBeforeDelete(TDataSet* d) {
   if (saved_.beforeDelete) saved_.beforeDelete(d);
+  syncKey_.clear();  // the deletion comes after this: no key to take for it
   if (!active_) return;
   for (Integer i = 0; i < sums_->Count(); ++i) {
     TDBSum* s = sums_->Items(i);

@@ -149,6 +149,25 @@ class TDBSumListProducer : public TPersistent {
   bool Counted(const TDBSum* sum) const;
   void Changed();
   void FullPass();
+  // The totals at the data set's close, with the data set's key for the records they
+  // cover; an opening on the same records (only ordered otherwise) takes them back instead
+  // of walking every record in its new order.
+  struct KeptSum {
+    TGroupOperation operation;
+    AnsiString fieldName;
+    Currency total, averageSum;
+    Integer nonNullCount;
+  };
+  struct KeptTotals {
+    AnsiString key;
+    std::vector<KeptSum> sums;
+  };
+  void KeepTotalsAtClose();
+  // The data set's key for the records the totals stand for, or empty once a change the
+  // producer cannot follow exactly may have come between.
+  AnsiString CurrentKey();
+  AnsiString syncKey_;
+  bool TakeKeptTotals();
   void InsertPendingBookmark();
 
   TComponent* owner_;                        // the grid; not owned
@@ -167,4 +186,5 @@ class TDBSumListProducer : public TPersistent {
   std::unique_ptr<TDBSumCollection> sums_;
   TSLBookmarkListEh bookmarks_{this};
   SavedEvents saved_;
+  std::unique_ptr<KeptTotals> kept_;
 };

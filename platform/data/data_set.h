@@ -76,6 +76,12 @@ class TDataSet : public TComponent {
   // Whether record numbers are exact positions (RecNo can be set).
   virtual bool IsSequenced() const { return true; }
   virtual bool IsUniDirectional() const { return false; }
+  // A text naming the records the open data set holds with their values, whatever their
+  // order, and the same text as it stood at its last close: when the two are equal and not
+  // empty, the data set was opened again on the very records it closed on (only their order
+  // may differ). Empty when the data set cannot tell; the default.
+  virtual AnsiString RecordSetKey() { return AnsiString(); }
+  virtual AnsiString ClosedRecordSetKey() const { return AnsiString(); }
 
   // --- bookmarks ---
   // A bookmark of the current record (nullptr when there is none); free it with
