@@ -158,6 +158,25 @@ TEST_F(CalculatorTest, AHeldButtonRisesWhileThePointerIsOffIt) {
   EXPECT_EQ(calc->DisplayText(), "7.");
 }
 
+// A click on a button acts first, then OnClick and OnMouseUp follow once each and see the new
+// value; a click on the display still reports the click.
+TEST_F(CalculatorTest, AClickActsBeforeItsEvents) {
+  std::string log;
+  calc->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { log += "up " + calc->DisplayText() + ";"; };
+  calc->OnClick = [&](TObject*) { log += "click " + calc->DisplayText() + ";"; };
+  ShowForm();
+  struct Case {
+    int index;
+    const char* log;
+  } cases[] = {{7, "click 7.;up 7.;"}, {TRzCalculator::kNoButton, "click 7.;up 7.;"}, {3, "click 73.;up 73.;"}};
+  for (const Case& c : cases) {
+    log.clear();
+    const TRect r = calc->ButtonRect(c.index);
+    ClickAt(calc, r.left + 3, r.top + 3);
+    EXPECT_EQ(log, c.log) << c.index;
+  }
+}
+
 }  // namespace
 
 namespace {
