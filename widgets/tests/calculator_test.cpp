@@ -454,4 +454,25 @@ TEST_F(CalculatorTest, TheDivideButtonShowsTheDivisionSign) {
   InstallFontEngine(std::move(previous));
 }
 
+// The popup window carries the panel's hint, and belongs to the panel while it shows.
+TEST_F(CalculatorPopupTest, ThePopupTakesThePanelsHint) {
+  auto* panel = new TRzPopupPanel(form.get());
+  panel->SetParent(form.get());
+  panel->SetHint("Pick a value");
+  panel->SetShowHint(true);
+  auto* calc = new TRzCalculator(form.get());
+  calc->SetParent(panel);
+  ShowForm();
+  std::string seen;
+  calc->OnKeyDown = [&](TObject*, Word&, TShiftState) {
+    TWinControl* shown = calc->GetParent();
+    seen = std::string(shown->GetHint().c_str()) + (shown->GetShowHint() ? " shown" : " hidden") +
+           (shown->GetOwner() == panel ? " owned" : " loose");
+  };
+  Queue({UINT('1'), UINT(VK_ESCAPE)});
+  EXPECT_FALSE(panel->Popup(form.get()));
+  EXPECT_EQ(seen, "Pick a value shown owned");
+  EXPECT_EQ(calc->GetParent(), panel);
+}
+
 }  // namespace
