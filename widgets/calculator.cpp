@@ -246,12 +246,16 @@ void TRzCalculator::Act(int index) {
   else if (index == 15) Clear();
   else if (index == 16) Equals();
   else if (index == 17) Set();
+  // 18, the display, does nothing
 }
 
 void TRzCalculator::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (!(ComponentState() & csDesigning) && !popupMode_ && GetVisible() && CanFocus()) SetFocus();
   TRzCustomPanel::MouseDown(button, shift, x, y);
-  if (button == mbLeft) pressed_ = hot_ = ButtonAt(POINT{x, y});
+  if (button == mbLeft) {
+    pressed_ = hot_ = ButtonAt(POINT{x, y});
+    doublePress_ = (shift & ssDouble) != 0;
+  }
   Invalidate();
 }
 
@@ -259,20 +263,30 @@ void TRzCalculator::MouseDown(TMouseButton button, TShiftState shift, Integer x,
 // is over it, as a push button rises when the pointer leaves it.
 void TRzCalculator::MouseMove(TShiftState shift, Integer x, Integer y) {
   TRzCustomPanel::MouseMove(shift, x, y);
-  const int hot = ButtonAt(POINT{x, y});
+  SetHot(ButtonAt(POINT{x, y}));
+}
+
+void TRzCalculator::SetHot(int hot) {
   if (hot == hot_) return;
   const bool pressedChanges = pressed_ != kNoButton && (hot == pressed_ || hot_ == pressed_);
   hot_ = hot;
   if (pressedChanges) Invalidate();
 }
 
+// The button acts before OnClick and OnMouseUp see the release, so both read the new value.
+void TRzCalculator::Click() {
+  if (pressed_ == hot_) Act(pressed_);
+  Repaint();
+  TRzCustomPanel::Click();
+}
+
 void TRzCalculator::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
+  // The second press of a double click brings no click of its own; it still presses the
+  // button once more, or a quickly typed "11" would come out as "1".
+  if (button == mbLeft && doublePress_ && pressed_ == hot_) Act(pressed_);
+  doublePress_ = false;
   TRzCustomPanel::MouseUp(button, shift, x, y);
   if (button != mbLeft) return;
-  if (pressed_ != kNoButton && ButtonAt(POINT{x, y}) == pressed_) {
-    Act(pressed_);
-    if (OnClick) OnClick(this);
-  }
   pressed_ = kNoButton;
   Invalidate();
 }
@@ -282,6 +296,8 @@ void TRzCalculator::Dispatch(TMessage& m) {
     m.Result = DLGC_WANTARROWS;
     return;
   }
+  // The release point decides the hot button even when no move reported it first.
+  if (m.Msg == WM_LBUTTONUP) SetHot(ButtonAt(PointFromLParam(m.LParam)));
   TRzCustomPanel::Dispatch(m);
 }
 

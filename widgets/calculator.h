@@ -77,6 +77,7 @@ class TRzCalculator : public TRzCustomPanel {
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  void Click() override;
   void CMFontChanged(TMessage& m) override;
   bool CanAutoSize(Integer& newWidth, Integer& newHeight) override;
   void CMEnter(TMessage& m) override;
@@ -90,10 +91,12 @@ class TRzCalculator : public TRzCustomPanel {
   void DrawSetArrow(const TRect& r, TColor color);
   void Fit();
   int ButtonAt(POINT p);
+  void SetHot(int hot);
 
   std::unique_ptr<TRzCalculatorColors> colors_;
   int pressed_ = kNoButton;     // under the held left button
   int hot_ = kNoButton;         // under the pointer
+  bool doublePress_ = false;    // the held press is the second of a double click
   bool popupMode_ = false;
   Integer digitWidth_ = 8;
   Integer digitHeight_ = 13;

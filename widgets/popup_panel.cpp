@@ -44,6 +44,8 @@ TRzPopup::TRzPopup(TComponent* owner, TRzPopupPanel* panel) : TRzCustomPopup(own
   SetCtl3D(false);
   SetColor(panel->GetColor());
   GetFont()->Assign(panel->GetFont());
+  SetHint(panel->GetHint());
+  SetShowHint(panel->GetShowHint());
   SetBorderOuter(panel->GetBorderOuter());
   SetFlatColor(panel->GetFlatColor());
 }
@@ -222,7 +224,7 @@ bool TRzPopupPanel::Popup(TControl* control) {
   TCustomForm* form = GetParentForm(control);
   TWinControl* active = form != nullptr ? form->GetActiveControl() : nullptr;
   if (OnPopup) OnPopup(this);
-  auto popup = std::make_unique<TRzPopup>(nullptr, this);
+  auto popup = std::make_unique<TRzPopup>(this, this);
   popup_ = popup.get();
   bool accepted = false;
   try {

@@ -158,6 +158,25 @@ TEST_F(CalculatorTest, AHeldButtonRisesWhileThePointerIsOffIt) {
   EXPECT_EQ(calc->DisplayText(), "7.");
 }
 
+// A click on a button acts first, then OnClick and OnMouseUp follow once each and see the new
+// value; a click on the display still reports the click.
+TEST_F(CalculatorTest, AClickActsBeforeItsEvents) {
+  std::string log;
+  calc->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { log += "up " + calc->DisplayText() + ";"; };
+  calc->OnClick = [&](TObject*) { log += "click " + calc->DisplayText() + ";"; };
+  ShowForm();
+  struct Case {
+    int index;
+    const char* log;
+  } cases[] = {{7, "click 7.;up 7.;"}, {TRzCalculator::kNoButton, "click 7.;up 7.;"}, {3, "click 73.;up 73.;"}};
+  for (const Case& c : cases) {
+    log.clear();
+    const TRect r = calc->ButtonRect(c.index);
+    ClickAt(calc, r.left + 3, r.top + 3);
+    EXPECT_EQ(log, c.log) << c.index;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -433,6 +452,27 @@ TEST_F(CalculatorTest, TheDivideButtonShowsTheDivisionSign) {
     for (const std::u16string& run : runs) EXPECT_EQ(run.find(u'\uFFFD'), std::u16string::npos);
   }
   InstallFontEngine(std::move(previous));
+}
+
+// The popup window carries the panel's hint, and belongs to the panel while it shows.
+TEST_F(CalculatorPopupTest, ThePopupTakesThePanelsHint) {
+  auto* panel = new TRzPopupPanel(form.get());
+  panel->SetParent(form.get());
+  panel->SetHint("Pick a value");
+  panel->SetShowHint(true);
+  auto* calc = new TRzCalculator(form.get());
+  calc->SetParent(panel);
+  ShowForm();
+  std::string seen;
+  calc->OnKeyDown = [&](TObject*, Word&, TShiftState) {
+    TWinControl* shown = calc->GetParent();
+    seen = std::string(shown->GetHint().c_str()) + (shown->GetShowHint() ? " shown" : " hidden") +
+           (shown->GetOwner() == panel ? " owned" : " loose");
+  };
+  Queue({UINT('1'), UINT(VK_ESCAPE)});
+  EXPECT_FALSE(panel->Popup(form.get()));
+  EXPECT_EQ(seen, "Pick a value shown owned");
+  EXPECT_EQ(calc->GetParent(), panel);
 }
 
 }  // namespace
