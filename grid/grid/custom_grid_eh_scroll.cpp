@@ -411,6 +411,9 @@ void TCustomGridEh::UpdateScrollRanges() {
   const TGridCoord oldOffsets{horzCellOffset_, vertCellOffset_};
   updatingScrollBars_ = true;
   try {
+    // The bars keep their place even when their content fits (disable-no-scroll), so the
+    // client size is the space the cells really get: measuring as if the bars were gone
+    // would leave the last row or column hidden under a bar, out of reach of the thumb.
     for (int pass = 0; pass < 2; ++pass) {
       const Integer clientWidth = GetClientWidth();
       TGridMetricsEh m;
