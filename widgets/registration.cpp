@@ -841,7 +841,9 @@ void RegisterCalculator() {
   color("Display", &K::Get<K::kDisplay>, &K::Set<K::kDisplay>, clWindow);
   using C = TRzCalculator;
   auto calc = RegisterClass<TRzCalculator>("TRzCalculator");
-  PanelProperties(calc, fsStatus, fsNone);
+  // The recorded default is the style a calculator is made with: recorded as fsStatus, a
+  // calculator set to fsStatus would be stored without it and come back fsLowered.
+  PanelProperties(calc, fsLowered, fsNone);
   calc.Object("CalculatorColors", &C::GetCalculatorColors)
       .Property("BoldButtons", &C::GetBoldButtons, &C::SetBoldButtons, false)
       .Property("Result", &C::GetResult, &C::SetResult)

@@ -476,3 +476,28 @@ TEST_F(CalculatorPopupTest, ThePopupTakesThePanelsHint) {
 }
 
 }  // namespace
+
+namespace {
+
+// A calculator keeps every outer border style through a layout written and read back, the
+// style it is made with included.
+TEST_F(CalculatorPopupTest, EveryOuterBorderComesBackFromALayout) {
+  if (ClassInfoOfType(typeid(TfrmNumbers)) == nullptr) RegisterClass<TfrmNumbers>("TfrmNumbers");
+  for (TFrameStyleEx style : {fsLowered, fsStatus, fsRaised, fsNone}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    auto root = std::make_unique<TfrmNumbers>(nullptr);
+    root->SetName("frmNumbers");
+    auto* calc = new TRzCalculator(root.get());
+    calc->SetName("calc");
+    calc->SetParent(root.get());
+    calc->SetBorderOuter(style);
+    const AnsiString written = TWriter().WriteRootComponent(root.get());
+    auto back = std::make_unique<TfrmNumbers>(nullptr);
+    TReader(written, "calc").ReadRootComponent(back.get());
+    auto* read = dynamic_cast<TRzCalculator*>(back->FindComponent("calc"));
+    ASSERT_NE(read, nullptr) << written;
+    EXPECT_EQ(read->GetBorderOuter(), style) << written;
+  }
+}
+
+}  // namespace
