@@ -155,10 +155,12 @@ const std::set<std::string>& KnownDisagreements() {
 const std::vector<unsigned> kCiSeeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 705};
 #if defined(__SANITIZE_ADDRESS__)
 // The instrumented engine is about ten times slower: fewer statements keep the sanitizer run
-// within its time while still reading every shape.
+// within its time. Those few do not reach the rarest productions, which the full run checks.
 constexpr int kCiQueries = 50;
+constexpr bool kCiMakesEveryProduction = false;
 #else
 constexpr int kCiQueries = 400;
+constexpr bool kCiMakesEveryProduction = true;
 #endif
 
 // The grammar's productions the generator makes, named after the rule that makes them; each
@@ -2640,7 +2642,7 @@ TEST(QueryGenerator, AgreesWithSQLiteOnBothBackEnds) {
     if (count == 0) never.push_back(production);
   }
   // The CI seeds make every production: a change that loses one shows here.
-  if (seeds == kCiSeeds && queries == kCiQueries)
+  if (kCiMakesEveryProduction && seeds == kCiSeeds && queries == kCiQueries)
     for (const std::string& production : never) ADD_FAILURE() << "the CI seeds never made: " << production;
 }
 
