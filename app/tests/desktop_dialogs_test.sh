@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's dialogs on a real desktop, driven with xdotool as a user drives them:
 #   1. resting the pointer on a long name the file dialog cuts shows the whole name in a tip
-#      (names of a series that differ only at their ends can be told apart);
+#      (names of a series that differ only at their ends can be told apart); a click on the
+#      name with its tip up selects it, so one click and Return take the file;
 #   2. a path typed quickly into the file dialog's name box, while the machine is busy,
 #      arrives whole: the dialog takes the file;
 #   3. a second program whose rule store the first holds: its rule editor says so, and a key
@@ -140,6 +141,21 @@ more_windows_than "$app" "$before" || fail "the tip went while the pointer reste
 xdotool mousemove $((X + 250)) $((Y + 400))
 fewer() { ! more_windows_than "$app" "$before"; }
 await 30 "tip gone when the pointer left the name" fewer
+# A click on the name while its tip is up selects the name (the tip took it): one click and
+# Return take the file.
+xdotool mousemove $((X + 250)) $row_y
+sleep 0.2
+xdotool mousemove $((X + 252)) $row_y
+await 30 "tip of the cut name again" more_windows_than "$app" "$before"
+xdotool click 1
+await 30 "tip gone on the click" fewer
+xdotool key Return
+await 30 "file dialog closed by one click on a name under its tip and Return" gone '^打开$'
+await 60 "main window active after the file dialog" active "$main"
+click_at "$(window "$main")" 496 61  # 增加
+await 60 "file dialog again" shown '^打开$'
+d=$(window '^打开$')
+await 60 "file dialog widened again" wide
 
 # ---- 2. A long path typed quickly on a busy machine ----
 busy=()

@@ -498,10 +498,13 @@ class WholeNameTips final : public QObject {
     return true;
   }
 
-  // A tool tip's look: its palette, font and frame.
+  // A tool tip's look: its palette, font and frame. It stays on top from its making: Qt
+  // adds that to a tip as it first shows it, and on X the change makes it a new native
+  // window that is no longer transparent to the pointer, so the tip over a name took the
+  // click meant for the name (the first click on a cut name was lost).
   static QLabel* MakeTip() {
     auto* tip = new QLabel(nullptr, Qt::ToolTip | Qt::BypassGraphicsProxyWidget | Qt::WindowTransparentForInput |
-                                        Qt::WindowDoesNotAcceptFocus);
+                                        Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     tip->setObjectName(QLatin1String(kTipName));
     tip->setAttribute(Qt::WA_ShowWithoutActivating);
     tip->setAttribute(Qt::WA_TransparentForMouseEvents);
