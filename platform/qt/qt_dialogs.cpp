@@ -691,6 +691,10 @@ class QtDialogService final : public DialogService {
     auto* columns = new FileListColumns(&dialog);
     dialog.setProxyModel(columns);
     auto* tips = new WholeNameTips(&dialog);
+    // Qt rests tips on a window it takes for active only, and on a loaded machine it may
+    // learn of the dialog's activation late (or not before a key): the tip over a cut name
+    // does not wait for it.
+    dialog.setAttribute(Qt::WA_AlwaysShowToolTips);
     for (const char* name : {"treeView", "listView"}) {
       if (auto* list = dialog.findChild<QAbstractItemView*>(QLatin1String(name))) tips->Watch(list);
     }
