@@ -28,7 +28,7 @@ cp "$program" "$out/app/"
 # Every export writes its addresses (the duplicate cache would keep the later ones back).
 printf '[Export]\nDelDouble=0\n' > "$out/app/vorlix.INI"
 
-xvfb="" manager="" app="" second="" failed="" busy=()
+xvfb="" manager="" app="" second="" failed="" busy=() bus=""
 stop() {
   [ -n "$1" ] || return 0
   kill "$1" 2> /dev/null || return 0
@@ -37,7 +37,7 @@ stop() {
 }
 cleanup() {
   for p in "${busy[@]}"; do kill "$p" 2> /dev/null; done
-  stop "$second"; stop "$app"; stop "$manager"; stop "$xvfb"
+  stop "$second"; stop "$app"; stop "$manager"; stop "$bus"; stop "$xvfb"
   if [ -z "$failed" ] && [ -z "$keep" ]; then rm -rf "$out"; fi
 }
 trap cleanup EXIT
@@ -110,13 +110,20 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$out/display" 2> "$out
 xvfb=$!
 await 60 "virtual display" test -s "$out/display"
 export DISPLAY=":$(head -1 "$out/display")"
-# xfwm4 reads its settings over a session bus, and without one it gives up.
-launcher=()
+# xfwm4 reads its settings over a session bus, and without one it gives up. The bus is a
+# daemon of the test's own, ended with it: one left behind (as a session runner killed
+# before its manager leaves it) keeps its inotify watches, and enough of them starve the
+# next programs of the machine.
 if [ "$wm" = xfwm4 ]; then
-  command -v dbus-run-session > /dev/null || { echo "skipped: dbus-run-session is not installed"; exit 77; }
-  launcher=(dbus-run-session --)
+  command -v dbus-daemon > /dev/null || { echo "skipped: dbus-daemon is not installed"; exit 77; }
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3> "$out/bus.address" 4> "$out/bus.pid" ||
+    fail "no session bus"
+  bus=$(head -1 "$out/bus.pid")
+  # Without the accessibility bridge: nothing needs it, and it would start a bus of its own.
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$out/bus.address") NO_AT_BRIDGE=1 "$wm" > "$out/wm.log" 2>&1 &
+else
+  "$wm" > "$out/wm.log" 2>&1 &
 fi
-"${launcher[@]}" "$wm" > "$out/wm.log" 2>&1 &
 manager=$!
 manager_ready() {
   local check
