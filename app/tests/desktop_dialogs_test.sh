@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The program's dialogs on a real desktop, driven with xdotool as a user drives them:
 #   1. resting the pointer on a long name the file dialog cuts shows the whole name in a tip
-#      (names of a series that differ only at their ends can be told apart);
+#      (names of a series that differ only at their ends can be told apart); a click on the
+#      name with its tip up selects it, so one click and Return take the file;
 #   2. a path typed quickly into the file dialog's name box, while the machine is busy,
-#      arrives whole: the dialog takes the file;
+#      arrives whole: the dialog takes the file; so does a path typed into the save dialog
+#      over the name it proposes, while its name completer offers names that the typed one
+#      begins like: the export makes that file;
 #   3. a second program whose rule store the first holds: its rule editor says so, and a key
 #      it refuses is told in the program's words under "提示", not in the engine's English
 #      under the program's title.
@@ -19,11 +22,13 @@ for tool in Xvfb xdotool xprop import "$wm"; do
 done
 keep=${3:-}
 out=${3:-$(mktemp -d "${TMPDIR:-/tmp}/vorlix-dialogs.XXXXXX")}
-rm -rf "$out/names" "$out/deep" "$out/display"
+rm -rf "$out/names" "$out/deep" "$out/save" "$out/display"
 mkdir -p "$out/app" "$out/names" "$out/deep"
 cp "$program" "$out/app/"
+# Every export writes its addresses (the duplicate cache would keep the later ones back).
+printf '[Export]\nDelDouble=0\n' > "$out/app/vorlix.INI"
 
-xvfb="" manager="" app="" second="" failed=""
+xvfb="" manager="" app="" second="" failed="" busy=() bus=""
 stop() {
   [ -n "$1" ] || return 0
   kill "$1" 2> /dev/null || return 0
@@ -31,7 +36,8 @@ stop() {
   kill -9 "$1" 2> /dev/null || true
 }
 cleanup() {
-  stop "$second"; stop "$app"; stop "$manager"; stop "$xvfb"
+  for p in "${busy[@]}"; do kill "$p" 2> /dev/null; done
+  stop "$second"; stop "$app"; stop "$manager"; stop "$bus"; stop "$xvfb"
   if [ -z "$failed" ] && [ -z "$keep" ]; then rm -rf "$out"; fi
 }
 trap cleanup EXIT
@@ -54,17 +60,38 @@ await() {  # limit, what, command...
 }
 shown() { xdotool search --onlyvisible --name "$1" > /dev/null 2>&1; }
 gone() { ! shown "$1"; }
-window() { xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1; }
+# xdotool's search gives up, saying nothing, when a window it walks past goes meanwhile (a
+# tip, a list, a dialog closing): it is asked again, for up to 30 s, while it finds none.
+window() {
+  local w end=$((SECONDS + 30))
+  until w=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1) && [ -n "$w" ]; do
+    ((SECONDS >= end)) && return 0
+    sleep 0.1
+  done
+  echo "$w"
+}
 active() { local w; w=$(xdotool getactivewindow 2> /dev/null) && [ -n "$w" ] && xdotool search --onlyvisible --name "$1" 2> /dev/null | grep -qx "$w"; }
 # The window named $1 of the program with pid $2, active.
 active_of() { local w; w=$(xdotool getactivewindow 2> /dev/null) && [ -n "$w" ] && xdotool search --all --onlyvisible --pid "$2" --name "$1" 2> /dev/null | grep -qx "$w"; }
-geometry_of() { eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"; }
+geometry_of() {
+  local shell
+  shell=$(xdotool getwindowgeometry --shell "$1" 2> /dev/null) || fail "window '$1' is gone"
+  eval "$(grep -E '^(X|Y|WIDTH|HEIGHT)=' <<< "$shell")"
+}
 click_at() {  # window id, x, y
   local X Y WIDTH HEIGHT
+  [ -n "$1" ] || fail "no window to click at $2,$3"
   geometry_of "$1"
   xdotool mousemove $((X + $2)) $((Y + $3)) click 1
 }
-windows_of() { xdotool search --onlyvisible --pid "$1" 2> /dev/null | wc -l; }
+windows_of() {  # the program's shown windows (it always has one: a search that found none gave up)
+  local n end=$((SECONDS + 30))
+  until n=$(xdotool search --onlyvisible --pid "$1" 2> /dev/null | wc -l) && ((n > 0)); do
+    ((SECONDS >= end)) && break
+    sleep 0.1
+  done
+  echo "$n"
+}
 more_windows_than() { (($(windows_of "$1") > $2)); }
 press_until_gone() {  # key, window name
   gone "$2" && return 0
@@ -83,13 +110,20 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$out/display" 2> "$out
 xvfb=$!
 await 60 "virtual display" test -s "$out/display"
 export DISPLAY=":$(head -1 "$out/display")"
-# xfwm4 reads its settings over a session bus, and without one it gives up.
-launcher=()
+# xfwm4 reads its settings over a session bus, and without one it gives up. The bus is a
+# daemon of the test's own, ended with it: one left behind (as a session runner killed
+# before its manager leaves it) keeps its inotify watches, and enough of them starve the
+# next programs of the machine.
 if [ "$wm" = xfwm4 ]; then
-  command -v dbus-run-session > /dev/null || { echo "skipped: dbus-run-session is not installed"; exit 77; }
-  launcher=(dbus-run-session --)
+  command -v dbus-daemon > /dev/null || { echo "skipped: dbus-daemon is not installed"; exit 77; }
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3> "$out/bus.address" 4> "$out/bus.pid" ||
+    fail "no session bus"
+  bus=$(head -1 "$out/bus.pid")
+  # Without the accessibility bridge: nothing needs it, and it would start a bus of its own.
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$out/bus.address") NO_AT_BRIDGE=1 "$wm" > "$out/wm.log" 2>&1 &
+else
+  "$wm" > "$out/wm.log" 2>&1 &
 fi
-"${launcher[@]}" "$wm" > "$out/wm.log" 2>&1 &
 manager=$!
 manager_ready() {
   local check
@@ -140,6 +174,21 @@ more_windows_than "$app" "$before" || fail "the tip went while the pointer reste
 xdotool mousemove $((X + 250)) $((Y + 400))
 fewer() { ! more_windows_than "$app" "$before"; }
 await 30 "tip gone when the pointer left the name" fewer
+# A click on the name while its tip is up selects the name (the tip took it): one click and
+# Return take the file.
+xdotool mousemove $((X + 250)) $row_y
+sleep 0.2
+xdotool mousemove $((X + 252)) $row_y
+await 30 "tip of the cut name again" more_windows_than "$app" "$before"
+xdotool click 1
+await 30 "tip gone on the click" fewer
+xdotool key Return
+await 30 "file dialog closed by one click on a name under its tip and Return" gone '^打开$'
+await 60 "main window active after the file dialog" active "$main"
+click_at "$(window "$main")" 496 61  # 增加
+await 60 "file dialog again" shown '^打开$'
+d=$(window '^打开$')
+await 60 "file dialog widened again" wide
 
 # ---- 2. A long path typed quickly on a busy machine ----
 busy=()
@@ -149,8 +198,35 @@ xdotool type --delay 5 "$deep/typed-list-with-a-long-name.txt"
 xdotool key Return
 taken() { gone '^打开$'; }
 await 60 "file dialog closed by the typed path" taken
+
+# ---- 2b. Paths typed quickly into the save dialog, on a busy machine ----
+# Each in a folder of its own beside one its name begins with, and each a beginning of a
+# name its folder holds: the name completer offers names while the keys arrive and when
+# Return comes. The first key replaces the proposed name, Return takes the typed name, and
+# the export makes that file.
+await 60 "main window active after the typed path" active "$main"
+click_at "$(window "$main")" 496 221  # 导出
+for round in 1 2 3 4 5; do
+  folder="$out/save/r$round"
+  mkdir -p "$folder" "$folder-old"
+  echo "old@b.c" > "$folder/x-list-old.txt"
+  await 60 "export dialog active" active '^导出邮址$'
+  xdotool key Return
+  await 60 "save dialog active" active '^选择导出文件$'
+  xdotool type --delay 1 "$folder/x-list"
+  xdotool key Return
+  await 60 "save dialog closed by Return" gone '^选择导出文件$'
+  await 120 "completion box of the export" active '^提示$'
+  [ -s "$folder/x-list.txt" ] ||
+    fail "the export to the typed $folder/x-list made $(find "$out/save" "$out/names" "$out/app" -newer "$folder/x-list-old.txt" -name '*.txt' | head -3)"
+  xdotool key Return
+done
+await 60 "export dialog active after the exports" active '^导出邮址$'
+xdotool key Escape
+await 60 "export dialog closed" gone '^导出邮址$'
 for p in "${busy[@]}"; do kill "$p" 2> /dev/null; done
 wait "${busy[@]}" 2> /dev/null
+busy=()
 
 # ---- 3. A second program while the first holds the rule store ----
 open_rule_editor() {  # pid: 导出, 设置过滤规则, the name white list's rule button

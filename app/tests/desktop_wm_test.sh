@@ -83,7 +83,16 @@ shown() { xdotool search --onlyvisible --name "$1" > /dev/null 2>&1; }
 # (on a loaded machine the manager's answer comes well after the window shows).
 active() { local w; w=$(xdotool getactivewindow 2> /dev/null) && [ -n "$w" ] && xdotool search --onlyvisible --name "$1" 2> /dev/null | grep -qx "$w"; }
 gone() { ! shown "$1"; }
-window() { xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1; }
+# xdotool's search gives up, saying nothing, when a window it walks past goes meanwhile (a
+# tip, a list, a dialog closing): it is asked again, for up to 30 s, while it finds none.
+window() {
+  local w end=$((SECONDS + 30))
+  until w=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1) && [ -n "$w" ]; do
+    ((SECONDS >= end)) && return 0
+    sleep 0.1
+  done
+  echo "$w"
+}
 click_in() {  # window name, x, y (window coordinates)
   local w X Y
   w=$(window "$1")
@@ -99,7 +108,14 @@ press_until_gone() {  # key, window name
   sleep 1
   gone "$2"
 }
-program_windows() { xdotool search --onlyvisible --pid "$app" 2> /dev/null | wc -l; }
+program_windows() {  # it always has one: a search that found none gave up
+  local n end=$((SECONDS + 30))
+  until n=$(xdotool search --onlyvisible --pid "$app" 2> /dev/null | wc -l) && ((n > 0)); do
+    ((SECONDS >= end)) && break
+    sleep 0.1
+  done
+  echo "$n"
+}
 more_windows_than() { (($(program_windows) > $1)); }
 windows_back_to() { (($(program_windows) == $1)); }
 # The export dialog asks for the file; Return on its default button 导出 opens the save dialog.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QCompleter>
 #include <QCursor>
 #include <QDebug>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -498,10 +500,13 @@ class WholeNameTips final : public QObject {
     return true;
   }
 
-  // A tool tip's look: its palette, font and frame.
+  // A tool tip's look: its palette, font and frame. It stays on top from its making: Qt
+  // adds that to a tip as it first shows it, and on X the change makes it a new native
+  // window that is no longer transparent to the pointer, so the tip over a name took the
+  // click meant for the name (the first click on a cut name was lost).
   static QLabel* MakeTip() {
     auto* tip = new QLabel(nullptr, Qt::ToolTip | Qt::BypassGraphicsProxyWidget | Qt::WindowTransparentForInput |
-                                        Qt::WindowDoesNotAcceptFocus);
+                                        Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     tip->setObjectName(QLatin1String(kTipName));
     tip->setAttribute(Qt::WA_ShowWithoutActivating);
     tip->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -553,6 +558,57 @@ class WholeNameTips final : public QObject {
   QLabel* tip_ = nullptr;     // made on the first cut name, freed with the dialog
   QPointer<QWidget> shownOn_;  // the list whose name the tip shows
   QRect name_;                // that name's cell, in the list
+};
+
+// The first key typed into the name box replaces the name the dialog proposes, as long as
+// the user has not placed the caret in it or edited it. The box selects its proposal for
+// that, but on a loaded machine the focus came and went before the first key, which left
+// the proposal unselected, and a typed path went on after the proposed name (a folder that
+// does not exist: the export then failed with "File not found").
+class TypedNameReplacesProposal final : public QObject {
+ public:
+  TypedNameReplacesProposal(QFileDialog& dialog, QLineEdit& edit) : QObject(&dialog), edit_(edit) {
+    edit.installEventFilter(this);
+    // While the name completer's list is open, it hands the keys to the box itself.
+    if (QCompleter* completer = edit.completer()) completer->popup()->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!proposal_) return false;
+    const QEvent::Type type = event->type();
+    if (watched == &edit_ && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) proposal_ = false;
+    if (type == QEvent::KeyPress) Typing(*static_cast<QKeyEvent*>(event));
+    return false;
+  }
+
+ private:
+  // A key that puts text in replaces the untouched proposal; one that moves the caret or
+  // deletes keeps the text from then on.
+  void Typing(const QKeyEvent& key) {
+    const QString text = key.text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
+                           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (printable || key.matches(QKeySequence::Paste)) {
+      if (edit_.selectedText() != edit_.text()) edit_.selectAll();
+      proposal_ = false;
+      return;
+    }
+    switch (key.key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_Backspace:
+      case Qt::Key_Delete:
+        proposal_ = false;
+        break;
+      default:
+        break;
+    }
+  }
+
+  QLineEdit& edit_;
+  bool proposal_ = true;  // the box holds what the dialog proposed, untouched by the user
 };
 
 class QtDialogService final : public DialogService {
@@ -635,6 +691,10 @@ class QtDialogService final : public DialogService {
     auto* columns = new FileListColumns(&dialog);
     dialog.setProxyModel(columns);
     auto* tips = new WholeNameTips(&dialog);
+    // Qt rests tips on a window it takes for active only, and on a loaded machine it may
+    // learn of the dialog's activation late (or not before a key): the tip over a cut name
+    // does not wait for it.
+    dialog.setAttribute(Qt::WA_AlwaysShowToolTips);
     for (const char* name : {"treeView", "listView"}) {
       if (auto* list = dialog.findChild<QAbstractItemView*>(QLatin1String(name))) tips->Watch(list);
     }
@@ -708,6 +768,7 @@ class QtDialogService final : public DialogService {
     }
     if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(ToQ(request.DefaultExt));
     if (!request.FileName.empty()) dialog.selectFile(ToQ(request.FileName));
+    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) new TypedNameReplacesProposal(dialog, *edit);
   }
 };
 

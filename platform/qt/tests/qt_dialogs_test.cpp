@@ -11,6 +11,8 @@
 #include <QHelpEvent>
 #include <QMessageBox>
 #include <QLabel>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QToolTip>
 #include <QFileDialog>
 #include <QFont>
@@ -286,6 +288,80 @@ TEST_F(QtDialogs, OpenDialogRunsInOurFrameWithTheKeyboardInside) {
       EXPECT_EQ(files[0], (folder + QStringLiteral("/chosen.txt")).toStdString());
     } else {
       EXPECT_FALSE(chosen) << static_cast<int>(answer);
+    }
+  }
+  QDir(folder).removeRecursively();
+  DestroyWindow(owner);
+}
+
+// Runs act once ready() holds, checking every 20 ms (the dialog's folder and its name
+// completer fill in the background); after ten seconds it runs act anyway, and the
+// test's own checks fail.
+void When(std::function<bool()> ready, std::function<void()> act, int tries = 500) {
+  if (ready() || tries == 0) {
+    act();
+    return;
+  }
+  QTimer::singleShot(20, [ready, act, tries] { When(ready, act, tries - 1); });
+}
+
+// The save dialog takes the name as typed: the first key replaces the name it proposes also
+// when the focus came and went first and left that name unselected (the typed path went on
+// after it), and also when the typed name is a prefix of names the folder holds, the name
+// completer's list of them open when Return comes.
+TEST_F(QtDialogs, SaveDialogTakesTheNameAsTyped) {
+  auto service = CreateQtDialogService();
+  HWND owner = MakeOwner();
+  SetActiveWindow(owner);
+  const QString folder = QDir::temp().absoluteFilePath(QStringLiteral("vorlix_save_dialog_test"));
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/listing")));
+  for (const char* name : {"list.txt", "list-old.txt"}) {
+    QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  struct Case {
+    const char* what;
+    bool unselect;      // the proposal left unselected before the first key
+    const char* typed;  // after the folder and a slash
+    bool completer;     // Return only once the completer's list is open
+  };
+  for (const Case& c : {Case{"proposal selected", false, "out-new.txt", false},
+                        Case{"proposal unselected", true, "out-new.txt", false},
+                        Case{"prefix with suggestions, proposal unselected", true, "lis", true}}) {
+    FileDialogRequest request;
+    request.Owner = owner;
+    request.InitialDir = folder.toStdString();
+    request.FileName = "proposed-list.txt";
+    request.Filter = "Text|*.txt|All|*";
+    const QString typed = folder + QLatin1Char('/') + QLatin1String(c.typed);
+    bool listOpen = false;
+    QTimer::singleShot(0, [&] {
+      QFileDialog* dialog = ShownFileDialog();
+      QLineEdit* edit = dialog != nullptr ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+      if (edit == nullptr) {
+        if (dialog != nullptr) dialog->reject();
+        return;
+      }
+      auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      // The folder's names are in (the completer offers none before).
+      auto ready = [edit, view] { return edit->hasFocus() && view->model()->rowCount(view->rootIndex()) >= 3; };
+      When(ready, [&, dialog, edit] {
+        if (c.unselect) edit->end(false);
+        Type(typed);
+        QAbstractItemView* list = edit->completer() != nullptr ? edit->completer()->popup() : nullptr;
+        When([&, list] { return !c.completer || (list != nullptr && list->isVisible()); }, [&, list, dialog] {
+          listOpen = list != nullptr && list->isVisible();
+          Key(Qt::Key_Return);
+          if (dialog->isVisible()) dialog->reject();  // a Return that did not take it fails, not hangs
+        });
+      });
+    });
+    AnsiString chosen;
+    EXPECT_TRUE(service->SaveFileDialog(request, chosen)) << c.what;
+    EXPECT_EQ(AnsiToUtf8(chosen), typed.toStdString()) << c.what;
+    if (c.completer) {
+      EXPECT_TRUE(listOpen) << c.what << ": the completer's list never opened";
     }
   }
   QDir(folder).removeRecursively();
