@@ -85,6 +85,20 @@ struct TFieldCollector {
 };
 thread_local std::vector<TFieldCollector*> collectors;
 
+// Gathers, into collector, what the outer row gives the query while run runs.
+template <class F>
+auto RunCollecting(TFieldCollector& collector, F run) -> decltype(run()) {
+  collectors.push_back(&collector);
+  try {
+    auto result = run();
+    collectors.pop_back();
+    return result;
+  } catch (...) {
+    collectors.pop_back();
+    throw;
+  }
+}
+
 thread_local std::vector<TABSOuterScope> outerScopes;
 thread_local std::vector<TABSAO*> queryLevels;
 
@@ -320,15 +334,7 @@ const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeptAnswer(char u
   }
   // The query runs; the fields of the outer row bound meanwhile are the ones it reads.
   TFieldCollector collector{outerCursor_, {}, nullptr, {}};
-  collectors.push_back(&collector);
-  TABSSubqueryStatement* s = nullptr;
-  try {
-    s = &Run();
-  } catch (...) {
-    collectors.pop_back();
-    throw;
-  }
-  collectors.pop_back();
+  TABSSubqueryStatement* s = RunCollecting(collector, [this] { return &Run(); });
   // An answer that depends on a row further out than the outer one is not told apart by
   // the outer row's fields.
   if (readsFurther_) kept.Usable = false;
@@ -430,15 +436,7 @@ const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeptOperatorAnswe
   }
   // The query runs; the columns of the operator bound meanwhile are the ones it reads.
   TFieldCollector collector{nullptr, {}, &op, {}};
-  collectors.push_back(&collector);
-  TABSSubqueryStatement* s = nullptr;
-  try {
-    s = &Run();
-  } catch (...) {
-    collectors.pop_back();
-    throw;
-  }
-  collectors.pop_back();
+  TABSSubqueryStatement* s = RunCollecting(collector, [this] { return &Run(); });
   if (readsFurther_) kept.Usable = false;
   std::sort(collector.Columns.begin(), collector.Columns.end());
   collector.Columns.erase(std::unique(collector.Columns.begin(), collector.Columns.end()), collector.Columns.end());
