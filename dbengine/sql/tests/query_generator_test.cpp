@@ -2533,6 +2533,8 @@ void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals
     e.RunFile("START TRANSACTION");
   }
   const std::string memory = e.RunMemory(c.Sql.Ours), file = e.RunFile(c.Sql.Ours);
+  if (std::getenv("VORLIX_QUERY_TRACE") != nullptr)
+    std::fprintf(stderr, "%u/%d change %s\n  memory: %s\n  file: %s\n", seed, n, c.Sql.Ours.c_str(), memory.c_str(), file.c_str());
   std::string peer = "-";
   auto failed = [](const std::string& answer) { return answer.rfind("error", 0) == 0; };
   if (!refuse && !c.Sql.Theirs.empty()) {
