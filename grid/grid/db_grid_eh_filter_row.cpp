@@ -178,7 +178,8 @@ void TCustomDBGridEh::FillFilterDropDown() {
   TColumnEh* column = columns_->Items(filterCol_);
   TSTColumnFilterEh* filter = column->GetSTFilter();
   filterEditor_->ClearItems();
-  if (TDataSet* list = filter->ListDataSet(); list != nullptr && list->GetActive()) {
+  // A grid without data has no values to narrow: the list data set's texts wait until it opens.
+  if (TDataSet* list = filter->ListDataSet(); dataLink_->Active() && list != nullptr && list->GetActive()) {
     TDataSource source(nullptr);
     source.SetDataSet(list);
     TDatasetFieldValueListEh values;

@@ -4,6 +4,7 @@
 #include "grid/grid/st_filter_eh.h"
 
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 
 namespace {
@@ -70,6 +71,32 @@ TEST_F(FilterTest, LookupFilterFindsTheKeyOfTheDisplayText) {
   EXPECT_EQ(filter->ReadExpression().FirstOp, foNull) << "no such text: a null-key test";
   filter->SetExpressionText("");
   EXPECT_EQ(filter->ReadExpression().FirstOp, foNon);
+}
+
+// The drop-down offers the list data set's texts only while the grid shows data; its commands
+// stay either way.
+TEST_F(FilterTest, ListValuesOnlyWhileTheGridShowsData) {
+  TMemoryDataSet list(nullptr);
+  list.FieldDefs()->Add("Name", ftString, 10);
+  list.Open();
+  for (const char* name : {"apple", "pear"}) list.AppendRecord({Variant(name)});
+  TDataSource listSource(nullptr);
+  listSource.SetDataSet(&list);
+  grid->GetColumns()->Clear();
+  TColumnEh* column = grid->GetColumns()->Add();
+  column->SetFieldName("Name");
+  column->GetSTFilter()->SetListSource(&listSource);
+  grid->GetSTFilter()->SetVisible(true);
+  for (const bool active : {true, false}) {
+    data->SetActive(active);
+    Application->ProcessMessages();
+    grid->EditFilterCell(0);
+    ASSERT_TRUE(grid->FilterEditor()->OnDropDown);
+    grid->FilterEditor()->OnDropDown(grid->FilterEditor());
+    TStrings* items = grid->FilterEditor()->GetItems();
+    EXPECT_EQ(items->IndexOf("pear") >= 0, active) << "grid data active: " << active;
+    EXPECT_GT(items->Count(), 0);
+  }
 }
 
 TEST_F(FilterTest, AFreedListSourceIsForgotten) {
