@@ -352,13 +352,13 @@ Extended TRzNumericEdit::CheckValue(Extended v, bool& rangeError) {
   if (min_ != max_ || checkRange_) {
     bool autoCorrect = true;
     if (v < min_) {
-      if (OnRangeError) OnRangeError(this, v, min_, autoCorrect);
+      RangeError(v, min_, autoCorrect);
       if (autoCorrect)
         r = min_;
       else
         rangeError = true;
     } else if (v > max_) {
-      if (OnRangeError) OnRangeError(this, v, max_, autoCorrect);
+      RangeError(v, max_, autoCorrect);
       if (autoCorrect)
         r = max_;
       else
@@ -368,6 +368,10 @@ Extended TRzNumericEdit::CheckValue(Extended v, bool& rangeError) {
   valueChanged_ = r != lastValue_;
   lastValue_ = r;
   return r;
+}
+
+void TRzNumericEdit::RangeError(Extended enteredValue, Extended adjustedValue, bool& autoCorrect) {
+  if (OnRangeError) OnRangeError(this, enteredValue, adjustedValue, autoCorrect);
 }
 
 void TRzNumericEdit::Loaded() {

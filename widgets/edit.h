@@ -142,6 +142,8 @@ class TRzNumericEdit : public TRzEdit {
   void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
   void Dispatch(TMessage& m) override;
+  // Fires OnRangeError; a descendant may decide on the correction itself.
+  virtual void RangeError(Extended enteredValue, Extended adjustedValue, bool& autoCorrect);
 
  private:
   bool allowBlank_ = false;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/memory_stream.h"
@@ -202,6 +203,41 @@ TEST_F(EditsTest, NumericRangeOnExit) {
   Application->ProcessMessages();
   EXPECT_TRUE(n->Focused());  // refused: the focus comes back
   EXPECT_EQ(n->GetText(), "3");
+}
+
+// A numeric edit that keeps values below its minimum and corrects only those above it.
+class TKeepLowNumericEdit : public TRzNumericEdit {
+ public:
+  using TRzNumericEdit::TRzNumericEdit;
+  std::vector<std::pair<Extended, Extended>> calls;
+
+ protected:
+  void RangeError(Extended entered, Extended adjusted, bool& autoCorrect) override {
+    calls.emplace_back(entered, adjusted);
+    autoCorrect = entered > adjusted;
+    TRzNumericEdit::RangeError(entered, adjusted, autoCorrect);
+  }
+};
+
+TEST_F(EditsTest, NumericRangeErrorIsADescendantsToDecide) {
+  auto* n = Make<TKeepLowNumericEdit>(10, 10, 100, 21);
+  n->SetMax(5000);
+  n->SetMin(50);
+  int events = 0;
+  n->OnRangeError = [&](TObject*, Extended, Extended, bool&) { ++events; };
+  struct Case {
+    Extended value;
+    Extended result;
+    bool refused;
+  } cases[] = {{10, 10, true}, {9999, 5000, false}, {70, 70, false}};
+  for (const Case& c : cases) {
+    bool refused = false;
+    n->calls.clear();
+    EXPECT_EQ(n->CheckValue(c.value, refused), c.result) << c.value;
+    EXPECT_EQ(refused, c.refused) << c.value;
+    EXPECT_EQ(n->calls.size(), c.value == 70 ? 0u : 1u) << c.value;
+  }
+  EXPECT_EQ(events, 2);  // the event still fires through the descendant
 }
 
 TEST_F(EditsTest, NumericKeyFilter) {
