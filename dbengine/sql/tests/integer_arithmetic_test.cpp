@@ -38,6 +38,18 @@ __int128 High(const TIntType& t) {
 // The column values of a type: its bounds and small numbers of either sign.
 std::vector<__int128> Samples(const TIntType& t) { return {Low(t), t.isSigned ? -1 : 0, 1, High(t)}; }
 
+// Whether a pair of types is run: every pair, but under the sanitizers (ten times slower)
+// a third of them, each type still met on either side.
+bool PairRuns(const TIntType& a, const TIntType& b) {
+#if defined(__SANITIZE_ADDRESS__)
+  return ((&a - kTypes) + 2 * (&b - kTypes)) % 3 == 0;
+#else
+  (void)a;
+  (void)b;
+  return true;
+#endif
+}
+
 // The type two integer types compute in, from their ranges.
 const TIntType& Holding(const TIntType& a, const TIntType& b) {
   if (a.isSigned == b.isSigned) return a.bits >= b.bits ? a : b;
@@ -96,6 +108,7 @@ TEST(IntegerArithmetic, EveryOperatorAtTheBoundsOfEveryTypePair) {
   peer.Exec(peerCreate + "); " + peerInsert + ")");
   for (const TIntType& lt : kTypes)
     for (const TIntType& rt : kTypes) {
+      if (!PairRuns(lt, rt)) continue;
       // A - B is A plus the negation of B, which an unsigned B has in the signed type that
       // holds it: BYTE 0 - BYTE 1 is the SMALLINT -1.
       const TIntType& negated = rt.isSigned ? rt : Holding(rt, kTypes[0]);
@@ -199,6 +212,7 @@ TEST(IntegerArithmetic, KeysPastTheColumnTypeMatchExactly) {
   TSQLite peer;
   for (const TIntType& ct : kTypes)
     for (const TIntType& kt : kTypes) {
+      if (!PairRuns(ct, kt)) continue;
       const std::string what = std::string(kt.name) + " keys on " + ct.name;
       auto same = [&](const std::string& sql) {
         std::string theirs;
