@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dbengine/sql/tests/sql_test_database.h"
-#include "dbengine/sql/tests/sqlite_peer.h"
+#include "dbengine/sql/tests/tables_everywhere.h"
 
 namespace {
 
@@ -21,13 +20,7 @@ const char* const kTables[] = {
 
 class EmptyTextRows : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* sql : kTables) {
-      ASSERT_EQ(memory.Run(sql), "-") << sql;
-      ASSERT_EQ(file.connection->Run(sql), "-") << sql;
-      peer.Exec(sql);
-    }
-  }
+  void SetUp() override { MakeTablesEverywhere(kTables, memory, *file.connection, peer); }
   // An empty cell reads as NULL on every side.
   static TSQLite::Rows EmptyAsNull(TSQLite::Rows rows) {
     for (std::string& row : rows) {

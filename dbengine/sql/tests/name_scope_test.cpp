@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "dbengine/sql/tests/sql_test_database.h"
-#include "dbengine/sql/tests/sqlite_peer.h"
+#include "dbengine/sql/tests/tables_everywhere.h"
 
 namespace {
 
@@ -24,13 +23,7 @@ const char* const kTables[] = {
 
 class NameScope : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* sql : kTables) {
-      ASSERT_EQ(memory.Run(sql), "-") << sql;
-      ASSERT_EQ(file.connection->Run(sql), "-") << sql;
-      peer.Exec(sql);
-    }
-  }
+  void SetUp() override { MakeTablesEverywhere(kTables, memory, *file.connection, peer); }
   // The statement gives SQLite's rows (as multisets) on both back ends.
   void ExpectAsSQLite(const std::string& sql) {
     const TSQLite::Rows want = TSQLite::Sorted(peer.Query(sql));

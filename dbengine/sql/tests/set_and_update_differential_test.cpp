@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "dbengine/sql/tests/sql_test_database.h"
-#include "dbengine/sql/tests/sqlite_peer.h"
+#include "dbengine/sql/tests/tables_everywhere.h"
 
 namespace {
 
@@ -22,13 +21,7 @@ const char* const kTables[] = {
 
 class StandardAnswers : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* sql : kTables) {
-      ASSERT_EQ(memory.Run(sql), "-") << sql;
-      ASSERT_EQ(file.connection->Run(sql), "-") << sql;
-      peer.Exec(sql);
-    }
-  }
+  void SetUp() override { MakeTablesEverywhere(kTables, memory, *file.connection, peer); }
   TSQLDatabase memory;
   TSQLScratchFile file{"STANDARD"};
   TSQLite peer;
