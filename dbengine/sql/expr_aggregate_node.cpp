@@ -18,6 +18,8 @@ void TABSExprNodeAggregated::ResetAggregate() {
   rowCount_ = 0;
   Value->Clear(btUnknown);
   accumulator_.Clear(btUnknown);
+  wideSum_ = 0;
+  wide_ = false;
   seen_ = TSeenKeys();
 }
 
@@ -63,18 +65,26 @@ bool TABSExprNodeAggregated::AddInPlace(const TABSVariant& v) {
   // it; anything else (and a fault, which Add raises) goes through Add.
   if (v.IsNull() || Value->IsNull() || Value->GetDataSize() != 8) return false;
   if (Value->GetDataType() == btLargeInt) {
-    Int64 n, sum;
+    Int64 n;
     if (!ReadWhole(v, n)) {
       // The other whole numbers (8-bit, unsigned) all fit a LARGEINT.
       const TABSBaseDataType t = v.GetDataType();
-      if (t != btShortInt && t != btByte && t != btWord && t != btCardinal) return false;
+      if (t != btShortInt && t != btByte && t != btWord && t != btCardinal) {
+        CheckWideSum();
+        return false;
+      }
       n = v.GetAsLargeInt();
     }
-    std::memcpy(&sum, Value->GetDataBuffer(), 8);
-    if (__builtin_add_overflow(sum, n, &sum))
-      throw EABSException(30135, "Integer overflow in aggregate function '%s': the result does not fit %s",
-                          {"SUM", "LARGEINT"});
-    Value->SetAsLargeInt(sum);
+    if (!wide_) {
+      Int64 first;
+      std::memcpy(&first, Value->GetDataBuffer(), 8);
+      wideSum_ = first;
+      wide_ = true;
+    }
+    // 128 bits hold the sum of 2^64 rows of any LARGEINT: only the end result can be past it.
+    wideSum_ += n;
+    if (wideSum_ >= std::numeric_limits<Int64>::min() && wideSum_ <= std::numeric_limits<Int64>::max())
+      Value->SetAsLargeInt(static_cast<Int64>(wideSum_));
     return true;
   }
   if (Value->GetDataType() == btFloat && v.GetDataType() == btFloat && v.GetDataSize() == 8) {
@@ -89,6 +99,12 @@ bool TABSExprNodeAggregated::AddInPlace(const TABSVariant& v) {
   return false;
 }
 
+void TABSExprNodeAggregated::CheckWideSum() const {
+  if (wide_ && (wideSum_ < std::numeric_limits<Int64>::min() || wideSum_ > std::numeric_limits<Int64>::max()))
+    throw EABSException(30135, "Integer overflow in aggregate function '%s': the result does not fit %s",
+                        {"SUM", "LARGEINT"});
+}
+
 void TABSExprNodeAggregated::SelectGroup(std::size_t g) {
   if (g == group_) return;
   if (group_ != kNoGroup) {
@@ -96,6 +112,8 @@ void TABSExprNodeAggregated::SelectGroup(std::size_t g) {
     kept.Rows = rowCount_;
     CopyValue(kept.Value, *Value);
     CopyValue(kept.Sum, accumulator_);
+    kept.WideSum = wideSum_;
+    kept.Wide = wide_;
     kept.Seen = std::move(seen_);
     seen_ = TSeenKeys();
   }
@@ -110,6 +128,8 @@ void TABSExprNodeAggregated::SelectGroup(std::size_t g) {
   rowCount_ = state.Rows;
   CopyValue(*Value, state.Value);
   CopyValue(accumulator_, state.Sum);
+  wideSum_ = state.WideSum;
+  wide_ = state.Wide;
   seen_ = std::move(state.Seen);
 }
 
@@ -230,6 +250,7 @@ void TABSExprNodeAggregated::Accumulate() {
         const TABSBaseDataType t = AdvancedToBaseDataType(GetDataType());
         if (t != 0) Value->CastTo(t);
       } else if (!AddInPlace(v)) {
+        CheckWideSum();
         Value->Add(v);
       }
       return;
@@ -278,6 +299,7 @@ TABSVariant* TABSExprNodeAggregated::GetValue() {
       Value->Clear(btInteger);
       Value->SetAsInteger(static_cast<Integer>(rowCount_));
       break;
+    case op::AggSum: CheckWideSum(); break;
     case op::AggAvg:
       Value->Clear(btFloat);
       if (rowCount_ > 0 && !accumulator_.IsNull()) Value->SetAsDouble(accumulator_.GetAsDouble() / rowCount_);

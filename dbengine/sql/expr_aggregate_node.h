@@ -71,15 +71,23 @@ class TABSExprNodeAggregated : public TABSExprNode {
   };
   // Moves the hashed values into the ordered set.
   static void OrderSeen(TSeenKeys& seen);
+  // Raises when the exact SUM of whole numbers is past LARGEINT.
+  void CheckWideSum() const;
 
   // Rows counted (COUNT, AVG): 64 bits, so that a count past INTEGER's range is seen as such.
   Int64 rowCount_ = 0;
   TABSVariant accumulator_;                    // AVG's running sum
+  // SUM of whole numbers, exact: a LARGEINT sum is judged by its end, not by the order its
+  // rows came in (one plan reading them in another order must not raise where this does not).
+  __int128 wideSum_ = 0;
+  bool wide_ = false;
   TSeenKeys seen_;                             // DISTINCT: the group's distinct values
   std::string key_;                            // scratch for a value's key
   struct TGroupState {
     Int64 Rows = 0;
     TABSVariant Value, Sum;
+    __int128 WideSum = 0;
+    bool Wide = false;
     TSeenKeys Seen;
   };
   static constexpr std::size_t kNoGroup = static_cast<std::size_t>(-1);

@@ -123,6 +123,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -541,6 +543,46 @@ void Checked(sqlite3_context* context, int argc, sqlite3_value** argv) {
   sqlite3_result_int64(context, static_cast<sqlite3_int64>(v));
 }
 
+// SUM for SQLite as the engine computes it: whole numbers summed exactly, "integer overflow"
+// only where the end result is past 64 bits (SQLite's own sum fails where a running sum
+// passes the edge, so its answer would hang on the order the rows come in).
+struct TExactSum {
+  // SQLite aligns an aggregate's context to 8 bytes, not the 16 of a 128-bit number: kept as
+  // bytes, copied out and in.
+  unsigned char Whole[sizeof(__int128)];
+  double Real = 0;
+  bool Any = false, AnyReal = false;
+};
+
+void ExactSumStep(sqlite3_context* context, int, sqlite3_value** argv) {
+  const int type = sqlite3_value_numeric_type(argv[0]);
+  if (type == SQLITE_NULL) return;
+  auto* s = static_cast<TExactSum*>(sqlite3_aggregate_context(context, sizeof(TExactSum)));
+  if (s == nullptr) return sqlite3_result_error_nomem(context);
+  s->Any = true;
+  // Reals summed in the rows' order as SQLite sums them.
+  s->Real += sqlite3_value_double(argv[0]);
+  if (type == SQLITE_INTEGER) {
+    __int128 whole;
+    std::memcpy(&whole, s->Whole, sizeof whole);
+    whole += sqlite3_value_int64(argv[0]);
+    std::memcpy(s->Whole, &whole, sizeof whole);
+  } else {
+    s->AnyReal = true;
+  }
+}
+
+void ExactSumFinal(sqlite3_context* context) {
+  auto* s = static_cast<TExactSum*>(sqlite3_aggregate_context(context, 0));
+  if (s == nullptr || !s->Any) return sqlite3_result_null(context);
+  if (s->AnyReal) return sqlite3_result_double(context, s->Real);
+  __int128 whole;
+  std::memcpy(&whole, s->Whole, sizeof whole);
+  if (whole < std::numeric_limits<std::int64_t>::min() || whole > std::numeric_limits<std::int64_t>::max())
+    return sqlite3_result_error(context, "integer overflow", -1);
+  sqlite3_result_int64(context, static_cast<sqlite3_int64>(whole));
+}
+
 // The in-memory database, a database file and SQLite, holding the same tables.
 class TEngines {
  public:
@@ -561,6 +603,7 @@ class TEngines {
       sqlite3_create_function(peer.Handle(), f[0], 4, SQLITE_UTF8, const_cast<char*>(f[1]), Checked, nullptr, nullptr);
     sqlite3_create_function(peer.Handle(), "vx_neg", 3, SQLITE_UTF8, const_cast<char*>("n"), Checked, nullptr, nullptr);
     sqlite3_create_function(peer.Handle(), "vx_cast", 3, SQLITE_UTF8, const_cast<char*>("c"), Checked, nullptr, nullptr);
+    sqlite3_create_function(peer.Handle(), "sum", 1, SQLITE_UTF8, nullptr, nullptr, ExactSumStep, ExactSumFinal);
   }
   ~TEngines() {
     file.reset();
