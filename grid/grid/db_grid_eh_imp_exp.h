@@ -362,8 +362,9 @@ class TDBGridEhImport {
 };
 
 // Tab-separated 8-bit text, one record per CR LF line, read to the real end of the source
-// or to a zero character; an empty field is an empty text. A CR not followed by LF is
-// refused before anything changes: "TDBGridEhImportAsText.CheckState: 错误的文本格式".
+// or to a zero character; an empty field is an empty text. A CR not followed by LF stops
+// the import where it stands (the lines before it stored, the line it cuts dropped):
+// "TDBGridEhImportAsText.CheckState: 错误的文本格式".
 class TDBGridEhImportAsText : public TDBGridEhImport {
  public:
   TDBGridEhImportAsText();

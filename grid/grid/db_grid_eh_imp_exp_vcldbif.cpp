@@ -159,6 +159,8 @@ void TDBGridEhExportAsVCLDBIF::AppendValue(std::string& out, TColumnEh* column) 
     }
     case ftWideString:
     case ftWideMemo: {
+      // A wide memo travels as wide text too: written as "unassigned", a copy and paste of
+      // it would silently leave the target as it was (paste takes this format first).
       const WideString text = field->GetAsWideString();
       return PutCounted(out, kTagWide, text.data(), text.size() * 2);
     }
