@@ -362,8 +362,9 @@ class TDBGridEhImport {
 };
 
 // Tab-separated 8-bit text, one record per CR LF line, read to the real end of the source
-// or to a zero character; an empty field is an empty text. A CR not followed by LF is
-// refused before anything changes: "TDBGridEhImportAsText.CheckState: 错误的文本格式".
+// or to a zero character; an empty field is an empty text. A CR not followed by LF stops
+// the import where it stands (the lines before it stored, the line it cuts dropped):
+// "TDBGridEhImportAsText.CheckState: 错误的文本格式".
 class TDBGridEhImportAsText : public TDBGridEhImport {
  public:
   TDBGridEhImportAsText();
@@ -430,8 +431,9 @@ class TDBGridEhImportAsUnicodeText : public TDBGridEhImportAsText {
 // surplus columns left alone). Each record is posted as it is read. A bad header, a column
 // count or length that cannot fit the stream, a tag above 7 or a short payload raise
 // "TDBGridEhImportAsVCLDBIF.ReadPrefix: 错误的 VCLDBIF 格式" where they are met: a bad
-// header before any record changes, a fault in the values after the records before it were
-// posted; a record it cuts short is cancelled, one read whole is posted.
+// header before any record changes (an import of everything has moved to the first cell
+// by then), a fault in the values after the records before it were posted; a record it
+// cuts short is cancelled, one read whole is posted.
 class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
  public:
   TDBGridEhImportAsVCLDBIF();
@@ -457,6 +459,7 @@ class TDBGridEhImportAsVCLDBIF : public TDBGridEhImport {
   std::string_view source_;                // the source from its position at the start
   std::unique_ptr<VcldbifReader> reader_;  // over source_
   VcldbifParseResult header_;              // the header and column records as read
+  bool headerOk_ = false;                  // header_ is whole and well formed
   size_t valuesRead_ = 0;                  // values read so far, the first one included
 };
 

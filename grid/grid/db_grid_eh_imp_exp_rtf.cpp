@@ -15,7 +15,9 @@
 //   per cell: \pard\intbl{<\ql|\qr|\qc>\sb<s>\sa<s>\fs<2*pt>[\b][\i][\strike][\ul]\f<n>\cf<n>\cb<n> <text>\cell}
 //   \pard\intbl\row}
 // Texts are escaped: "\", "{" and "}" get a backslash, bytes >= 0x80 are written as \'hh
-// (GBK, declared by \ansicpg936 and \fcharset134), so a cell cannot inject control words.
+// (GBK, declared by \ansicpg936 and \fcharset134), so a cell cannot inject control words
+// or unbalance the groups, and a reader does not take the Chinese bytes for its own
+// default code page.
 // The colour and font tables are known only after the body is written, so the body is
 // assembled in a memory stream first.
 #include <algorithm>
@@ -378,9 +380,10 @@ void TDBGridEhExportAsRTF::PutMultiTitleRows(TColumnsEhList& columns) {
     current[c] = Grid->LeafOf(columns.ColumnAt(static_cast<Integer>(c))->GetIndex());
     height[c] = current[c]->Height;
   }
-  // The tree's root is no title of its own: a node under it is at the top. Each pass moves
-  // the columns of the lowest accumulated height that are not at the top up one node; a
-  // level is kept whenever it differs from the one below.
+  // The tree's root is no title of its own: a node under it is at the top (moving on to the
+  // root would put a row reading the root's own text, "Root", above every title). Each
+  // pass moves the columns of the lowest accumulated height that are not at the top up one
+  // node; a level is kept whenever it differs from the one below.
   THeadTreeNode* root = &Grid->HeaderTreeRoot();
   std::vector<std::vector<THeadTreeNode*>> levels;
   for (;;) {

@@ -159,6 +159,8 @@ void TDBGridEhExportAsVCLDBIF::AppendValue(std::string& out, TColumnEh* column) 
     }
     case ftWideString:
     case ftWideMemo: {
+      // A wide memo travels as wide text too: written as "unassigned", a copy and paste of
+      // it would silently leave the target as it was (paste takes this format first).
       const WideString text = field->GetAsWideString();
       return PutCounted(out, kTagWide, text.data(), text.size() * 2);
     }
@@ -195,9 +197,11 @@ void TDBGridEhImportAsVCLDBIF::ReadFromStream(TStream* stream, bool importAll) {
   source_ = SourceBytes(stream, bytes_);
   reader_ = std::make_unique<VcldbifReader>(reinterpret_cast<const unsigned char*>(source_.data()), source_.size());
   header_ = VcldbifParseResult{};
-  // A bad header is refused before any record changes; a fault further on is found as the
+  // The header is judged here and refused by BeginImport, where the import loop reads it:
+  // an import of everything has then moved to the first cell and cleared the selection, as
+  // it does for any stream, and no record has changed. A fault further on is found as the
   // values are read, records already posted staying posted.
-  if (!reader_->ReadHeader(header_)) FormatError();
+  headerOk_ = reader_->ReadHeader(header_);
   ColumnNames = std::make_unique<TStringList>();
   struct Cleanup {
     TDBGridEhImportAsVCLDBIF* self;
@@ -218,6 +222,7 @@ double TDBGridEhImportAsVCLDBIF::ReadFraction() const {
 }
 
 void TDBGridEhImportAsVCLDBIF::BeginImport() {
+  if (!headerOk_) FormatError();
   std::memcpy(Prefix, header_.Prefix, 12);
   columnCount_ = header_.ColumnCount;
   for (const auto& [name, visible] : header_.Columns) {

@@ -40,7 +40,8 @@ bool VcldbifReader::ReadHeader(VcldbifParseResult& out) {
   const Integer n = GetInt32(data_ + 8);
   pos_ = 12;
   // Every column record takes at least two bytes: a count that cannot fit is refused before
-  // anything is sized by it.
+  // anything is sized by it. A negative count is refused too: records of no columns read no
+  // values, so an import appending them would never reach the end of the stream.
   if (n < 0 || static_cast<size_t>(n) > (size_ - pos_) / 2) return false;
   columnCount_ = n;
   out.ColumnCount = n;
@@ -90,6 +91,8 @@ VcldbifReader::Result VcldbifReader::ReadValue(Variant& value) {
       if (size_ - pos_ < 4) return kMalformed;
       const Integer length = GetInt32(data_ + pos_);
       pos_ += 4;
+      // A negative length sizes nothing, and an odd wide length is not a whole number of
+      // units: read into length / 2 units it would overrun them.
       if (length < 0 || static_cast<size_t>(length) > size_ - pos_) return kMalformed;
       if (tag == kTagWide && length % 2 != 0) return kMalformed;
       if (tag == kTagWide) {

@@ -395,6 +395,30 @@ TEST_F(DBGridExchangeTest, RefusedInputGivesTheErrorAndChangesNothing) {
   }
 }
 
+// An import of everything starts from the first record and the first column with nothing
+// selected, and only then reads the header: a refused stream leaves the grid there too,
+// its records unchanged.
+TEST_F(DBGridExchangeTest, ARefusedImportOfEverythingHasStartedAtTheFirstCell) {
+  std::string bytes = Export(MakeExporter<TDBGridEhExportAsVCLDBIF>);
+  bytes[6] = 'X';
+  const std::vector<std::string> before = Rows();
+  data->Last();
+  grid->SetCurrentColumnIndex(2);
+  grid->SelectedRows()->SelectCurrentRow(true);
+  ASSERT_EQ(grid->Selection()->GetSelectionType(), gstRecordBookmarks);
+  try {
+    Import(MakeImporter<TDBGridEhImportAsVCLDBIF>, bytes, true);
+    ADD_FAILURE() << "accepted";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "TDBGridEhImportAsVCLDBIF.ReadPrefix: 错误的 VCLDBIF 格式");
+  }
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
+  EXPECT_EQ(data->GetRecNo(), 1);
+  EXPECT_EQ(grid->GetCurrentColumnIndex(), 0);
+  EXPECT_EQ(data->State(), dsBrowse);
+  EXPECT_EQ(Rows(), before);
+}
+
 // A lone CR stops a text import where it stands, with the format's error: the lines before
 // it are imported, the line it cuts short is dropped, and a whole line before a fault at the
 // next line's start is imported like the others.
