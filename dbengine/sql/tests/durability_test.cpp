@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -450,6 +452,88 @@ void TDurability::KilledCommitsAreUndoneForReaders() {
 }
 
 TEST_F(TDurability, AReadOnlyOpenAfterAKilledWriterSeesTheLastCommit) { KilledCommitsAreUndoneForReaders(); }
+
+// One transaction that stores thousands of rows (as a long paste does: row after row, then
+// one commit), killed at calls spread over its row writes (where pages leave the cache for
+// the file before the commit) and at every call of its commit: the file opens, needing no
+// repair, with the rows of before or, once the commit has finished, all the new ones.
+TEST_F(TDurability, AManyRowTransactionKilledAtAnyCallLeavesTheRowsOfBeforeOrAfter) {
+  CreateFilled(100);
+  const std::vector<char> baseline = Slurp(path_);
+  const Integer rows = 6000;
+  const auto store = [&](TConnection& c) {
+    c.session.StartTransaction();
+    for (Integer i = 1; i <= rows; ++i)
+      if (c.Run("INSERT INTO T VALUES (" + std::to_string(1000 + i) + ", '" + std::to_string(i) +
+                std::string(180, 'p') + "')") != "-")
+        return false;
+    return true;
+  };
+  std::string before, after;
+  Integer rowCalls = 0, allCalls = 0;
+  {
+    // Counting run: the calls of the row writes, then of the whole transaction.
+    TKillAtCall count(1 << 30);
+    TConnection c(path_);
+    before = c.Run(kSummary);
+    InstallFileFaults(&count);
+    ASSERT_TRUE(store(c));
+    rowCalls = count.Calls();
+    c.session.Commit(true);
+    allCalls = count.Calls();
+    InstallFileFaults(nullptr);
+    after = c.Run(kSummary);
+  }
+  ASSERT_NE(before, after);
+  ASSERT_GT(allCalls, rowCalls);
+  std::printf("file calls: %d while storing the rows, %d in the commit\n", rowCalls, allCalls - rowCalls);
+  std::vector<Integer> points;
+  for (Integer k = 1; k <= 40; ++k) points.push_back(std::max<Integer>(1, rowCalls * k / 41));
+  for (Integer at = rowCalls + 1; at <= allCalls + 1; ++at) points.push_back(at);
+  Integer undoneInCommit = 0;
+  for (const Integer at : points) {
+    SCOPED_TRACE("killed at call " + std::to_string(at) + " of " + std::to_string(allCalls));
+    DeleteFile(TABSRollbackJournal::JournalName(path_));
+    Spill(path_, baseline);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TKillAtCall kill(at);
+      int code = 0;
+      try {
+        TConnection c(path_);
+        InstallFileFaults(&kill);
+        if (!store(c)) _exit(2);
+        c.session.Commit(true);
+      } catch (...) {
+        code = 1;
+      }
+      kill.Finish();
+      _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    const bool finished = WEXITSTATUS(status) != kKilledStatus;
+    EXPECT_EQ(Opens(), "ok");
+    std::string seen;
+    {
+      TConnection reader(path_);
+      seen = reader.Run(kSummary);
+    }
+    if (finished) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_EQ(seen, after);
+    } else if (at <= rowCalls) {
+      EXPECT_EQ(seen, before) << "a transaction killed before its commit left rows";
+    } else {
+      // Past the commit's last flush the rows are there even though the process died.
+      EXPECT_TRUE(seen == before || seen == after) << seen.substr(0, 40);
+      if (seen == before) ++undoneInCommit;
+    }
+  }
+  EXPECT_GE(undoneInCommit, 3);
+}
 
 // The same with a file whose name fills the folder's limit on names: its journal takes a
 // shorter name of its own, which the reader finds too.
