@@ -418,24 +418,31 @@ void TRzNumericEdit::ShowCalculator() {
   if (GetParent() == nullptr) return;
   const bool autoSelect = GetAutoSelect();
   SetAutoSelect(false);
-  auto panel = std::make_unique<TRzPopupPanel>(this);
-  panel->SetParent(GetParent());
-  panel->GetFont()->Assign(GetFont());
-  auto* calc = new TRzCalculator(panel.get());
-  calc->SetParent(panel.get());
-  calc->SetPopupMode(true);
-  calc->SetThemeAware(ThemedFramingActive());
-  calc->SetColor(GetColor());
-  calc->SetResult(GetValue());
-  calc->SetCalculatorColors(calculatorColors_.get());
-  calc->SetBoldButtons(calculatorBoldButtons_);
-  if ((GetFrameVisible() && !ThemedFramingActive() && GetFrameStyle() == fsFlat) || GetFrameStyle() == fsFlatBold) {
-    calc->SetBorderOuter(fsFlat);
-    calc->SetFlatColor(GetFrameColor());
+  try {
+    auto panel = std::make_unique<TRzPopupPanel>(this);
+    panel->SetParent(GetParent());
+    // Name, colour and size only: a bold or italic edit still gets the calculator's own faces.
+    panel->GetFont()->SetName(GetFont()->GetName());
+    panel->GetFont()->SetColor(GetFont()->GetColor());
+    panel->GetFont()->SetSize(GetFont()->GetSize());
+    auto* calc = new TRzCalculator(panel.get());
+    calc->SetParent(panel.get());
+    calc->SetPopupMode(true);
+    calc->SetThemeAware(ThemedFramingActive());
+    calc->SetColor(GetColor());
+    calc->SetResult(GetValue());
+    calc->SetCalculatorColors(calculatorColors_.get());
+    calc->SetBoldButtons(calculatorBoldButtons_);
+    if ((GetFrameVisible() && !ThemedFramingActive() && GetFrameStyle() == fsFlat) || GetFrameStyle() == fsFlatBold) {
+      calc->SetBorderOuter(fsFlat);
+      calc->SetFlatColor(GetFrameColor());
+    }
+    TRzPopupPanel* p = panel.get();
+    calc->OnSetBtnClick = [p](TObject*) { p->Close(); };
+    if (p->Popup(this)) SetValue(calc->GetResult());
+  } catch (...) {
+    // A fault inside the calculator leaves the edit as it was, its value unchanged.
   }
-  TRzPopupPanel* p = panel.get();
-  calc->OnSetBtnClick = [p](TObject*) { p->Close(); };
-  if (p->Popup(this)) SetValue(calc->GetResult());
   SetAutoSelect(autoSelect);
 }
 

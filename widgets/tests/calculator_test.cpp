@@ -1,6 +1,7 @@
 // The calculator's arithmetic, display and input.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,60 @@ end
   EXPECT_EQ(display, ColorToRGB(clYellow));
   EXPECT_EQ(number, ColorToRGB(clLime));
   EXPECT_EQ(operation, ColorToRGB(clBtnFace));
+}
+
+}  // namespace
+
+namespace {
+
+// A numeric edit whose formatting fails once asked to.
+class TFailingFormatEdit : public TRzNumericEdit {
+ public:
+  using TRzNumericEdit::TRzNumericEdit;
+  bool Fail = false;
+  AnsiString FormatValue(Extended v) override {
+    if (Fail) throw std::runtime_error("format fault");
+    return TRzNumericEdit::FormatValue(v);
+  }
+};
+
+// The calculator takes the edit's font name, colour and size but keeps its own faces; a
+// fault while it shows is swallowed and the edit's AutoSelect comes back all the same.
+TEST_F(CalculatorPopupTest, TheCalculatorTakesTheFontsNameColourAndSizeAndAFaultLeavesTheEditAsItWas) {
+  auto* edit = new TFailingFormatEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 10, 100, 21);
+  edit->SetCalculatorVisible(true);
+  edit->SetIntValue(5);
+  edit->SetAutoSelect(true);
+  edit->GetFont()->SetName("Serif");
+  edit->GetFont()->SetSize(14);
+  edit->GetFont()->SetColor(clRed);
+  edit->GetFont()->SetStyle(fsBold | fsItalic);
+  ShowForm();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  std::string seen;
+  bool autoSelectWhileShown = true;
+  Application->OnIdle = [&](TObject*, bool&) {
+    for (Integer i = 0; i < edit->ComponentCount(); ++i)
+      if (auto* panel = dynamic_cast<TRzPopupPanel*>(edit->Components(i)); panel != nullptr && seen.empty()) {
+        TFont* f = panel->GetFont();
+        seen = std::string(f->GetName()) + "/" + std::to_string(f->GetSize()) + "/" +
+               std::to_string(f->GetColor() == clRed) + "/" + std::to_string((f->GetStyle() & fsBold) != 0) +
+               std::to_string((f->GetStyle() & fsItalic) != 0);
+        autoSelectWhileShown = edit->GetAutoSelect();
+        edit->Fail = true;  // the accepted result cannot be written
+        Queue({VK_ADD, '4', VK_RETURN});
+      }
+  };
+  InputKey(VK_F4, true);
+  Application->ProcessMessages();
+  Application->OnIdle = nullptr;
+  edit->Fail = false;
+  EXPECT_EQ(seen, "Serif/14/1/00");
+  EXPECT_FALSE(autoSelectWhileShown);
+  EXPECT_TRUE(edit->GetAutoSelect());
 }
 
 }  // namespace
