@@ -291,6 +291,27 @@ void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
 
 // ---- footers ----
 
+namespace {
+
+// The field types whose sums TotalText writes.
+bool IsSummedType(TFieldType type) {
+  switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void TDBGridEhExport::SizeTotals() {
   FooterTotals.assign(static_cast<size_t>(Grid->GetFooterRowCount()) * ExportedColumns->Count(), Currency{});
   // The footers and fields stay as they are while the export walks the records, so each
@@ -305,7 +326,12 @@ void TDBGridEhExport::SizeTotals() {
       const TFooterValueType kind = footer->GetValueType();
       if (kind != fvtSum && kind != fvtCount) continue;
       const AnsiString name = footer->GetFieldName().empty() ? column->GetFieldName() : footer->GetFieldName();
-      totalSources_[static_cast<size_t>(row * count + c)] = {dataSet->FindField(name), kind == fvtCount};
+      TField* field = dataSet->FindField(name);
+      // A sum is shown only for the numeric types (TotalText); adding up any other field
+      // would read its values as numbers, and a text that is none would fail the whole
+      // export for a total that is never shown.
+      if (kind == fvtSum && field != nullptr && !IsSummedType(field->GetDataType())) field = nullptr;
+      totalSources_[static_cast<size_t>(row * count + c)] = {field, kind == fvtCount};
     }
 }
 
@@ -1265,4 +1291,31 @@ void WriteWideBytes(TStream* stream, const WideString& text) {
 
 void WriteRawBytes(TStream* stream, const void* buffer, Integer count) {
   if (count > 0) stream->WriteBuffer(buffer, count);
+}
+
+Integer ReadAnsiBytes(TStream* stream, AnsiString& text, Integer count) {
+  text.assign(static_cast<size_t>(std::max<Integer>(count, 0)), '\0');
+  return ReadRawBytes(stream, text.data(), count);
+}
+
+Integer ReadWideBytes(TStream* stream, WideString& text, Integer byteCount) {
+  const Integer units = std::max<Integer>(byteCount, 0) / 2;
+  text.assign(static_cast<size_t>(units), u'\0');
+  // An odd count would read its last byte past the units the text holds.
+  const Integer got = ReadRawBytes(stream, text.data(), units * 2);
+  if constexpr (std::endian::native != std::endian::little)
+    for (char16_t& unit : text) unit = static_cast<char16_t>((unit >> 8) | (unit << 8));
+  return got;
+}
+
+Integer ReadRawBytes(TStream* stream, void* buffer, Integer count) {
+  if (count <= 0) return 0;
+  auto* bytes = static_cast<char*>(buffer);
+  Integer got = 0;
+  while (got < count) {
+    const Integer n = stream->Read(bytes + got, count - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  return got;
 }

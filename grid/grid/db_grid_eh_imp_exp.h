@@ -533,3 +533,10 @@ std::string_view SourceBytes(TStream* stream, std::vector<char>& holder);
 void WriteAnsiBytes(TStream* stream, const AnsiString& text);
 void WriteWideBytes(TStream* stream, const WideString& text);
 void WriteRawBytes(TStream* stream, const void* buffer, Integer count);
+// Sizes text to count bytes (zeros past what was read) and reads into it; the bytes read.
+Integer ReadAnsiBytes(TStream* stream, AnsiString& text, Integer count);
+// Sizes text to byteCount div 2 UTF-16LE units and reads them; the bytes read (an odd last
+// byte is left in the stream).
+Integer ReadWideBytes(TStream* stream, WideString& text, Integer byteCount);
+// Reads up to count bytes into buffer; the bytes read.
+Integer ReadRawBytes(TStream* stream, void* buffer, Integer count);

@@ -736,6 +736,41 @@ TEST_F(DBGridExchangeTest, FooterTotalsCountOnlyExportedRows) {
       << "every record: the null Qty adds nothing, the count counts both";
 }
 
+// A sum footer over a text column shows an empty total in the export; the texts, which are
+// no numbers, are not added up (that failed the export and the copy).
+TEST_F(DBGridExchangeTest, ASumFooterOverTextLeavesTheExportWhole) {
+  grid->SetFooterRowCount(1);
+  grid->GetColumns()->Items(0)->GetFooter()->SetValueType(fvtSum);  // Name: 张三, 李四
+  grid->GetColumns()->Items(1)->GetFooter()->SetValueType(fvtSum);  // Qty
+  const std::string text = Export(MakeExporter<TDBGridEhExportAsText>);
+  EXPECT_EQ(text.substr(text.rfind("\r\n") + 2), "\t5\t\t\t");
+  CopyGridToClipboard(grid, true);
+  const std::string copied = ClipboardBytes(CF_TEXT);
+  EXPECT_EQ(copied.substr(copied.rfind("\r\n") + 2), std::string("\t5\t\t\t\0", 6));
+}
+
+TEST(GridExchangeStreamUtilities, ReadBytes) {
+  TMemoryStream stream;
+  stream.WriteBuffer("a\0b\0c\0d", 7);
+  stream.SetPosition(0);
+  AnsiString ansi;
+  EXPECT_EQ(ReadAnsiBytes(&stream, ansi, 2), 2);
+  EXPECT_EQ(ansi, std::string("a\0", 2));
+  WideString wide;
+  // An odd count reads whole units only; the last byte stays for the next read.
+  EXPECT_EQ(ReadWideBytes(&stream, wide, 3), 2);
+  EXPECT_EQ(wide, u"b");
+  EXPECT_EQ(stream.GetPosition(), 4);
+  EXPECT_EQ(ReadAnsiBytes(&stream, ansi, 5), 3) << "past the end: the bytes there are";
+  EXPECT_EQ(ansi, std::string("c\0d\0\0", 5));
+  char raw[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(ReadRawBytes(&stream, raw, 4), 0);
+  EXPECT_EQ(ReadRawBytes(&stream, raw, -1), 0);
+  stream.SetPosition(0);
+  EXPECT_EQ(ReadWideBytes(&stream, wide, 7), 6);
+  EXPECT_EQ(wide, u"abc");
+}
+
 TEST_F(DBGridExchangeTest, ExportToAFileAndReadItBack) {
   const AnsiString path = AnsiString(::testing::TempDir()) + "vorlix_exchange_test.txt";
   for (Integer i : {1, 2, 3}) grid->GetColumns()->Items(i)->SetVisible(false);
