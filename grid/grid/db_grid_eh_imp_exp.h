@@ -161,15 +161,27 @@ class TDBGridEhExportAsText : public TDBGridEhExport {
   bool AtFirstCell = true;    // no cell of the current line written yet
 };
 
-class TDBGridEhExportAsUnicodeText : public TDBGridEhExportAsText {
+// The text export in UTF-16LE; a format of its own beside the 8-bit one (not one of it).
+class TDBGridEhExportAsUnicodeText : public TDBGridEhExport {
+ public:
+  void WriteToStream(TStream* stream, bool exportAll) override;
+
  protected:
-  void PutSnapshotRows() override;
-  void BeginLine() override;
-  void BeginCell() override;
+  // CR LF before every line but the first.
+  virtual void BeginLine();
+  // A tab before every cell but the first of a line.
+  virtual void BeginCell();
   void PutTitleRow(TColumnsEhList& columns) override;
+  void PutSnapshotRows() override;
+  void PutDataRow(TColumnsEhList& columns) override;
   void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
+  void PutFooterRow(TColumnsEhList& columns, Integer footerRow) override;
   void PutFooterCell(Integer dataCol, Integer footerRow, const AnsiString& text, TAlignment alignment,
                      TColor background, TFont* font, TColumnEh* column) override;
+  bool UsesCellLooks() const override { return false; }
+
+  bool AtFirstRecord = true;  // no line begun yet
+  bool AtFirstCell = true;    // no cell of the current line written yet
 
  private:
   // Writes the separator BeginCell would write and text in UTF-16LE, in one write.

@@ -133,6 +133,23 @@ void TDBGridEhExportAsText::PutFooterCell(Integer, Integer, const AnsiString& te
 
 // ---- Unicode text ----
 
+void TDBGridEhExportAsUnicodeText::WriteToStream(TStream* stream, bool exportAll) {
+  AtFirstRecord = true;
+  TDBGridEhExport::WriteToStream(stream, exportAll);
+}
+
+void TDBGridEhExportAsUnicodeText::PutDataRow(TColumnsEhList& columns) {
+  BeginLine();
+  AtFirstCell = true;
+  TDBGridEhExport::PutDataRow(columns);
+}
+
+void TDBGridEhExportAsUnicodeText::PutFooterRow(TColumnsEhList& columns, Integer footerRow) {
+  BeginLine();
+  AtFirstCell = true;
+  TDBGridEhExport::PutFooterRow(columns, footerRow);
+}
+
 void TDBGridEhExportAsUnicodeText::PutSnapshotRows() {
   // The snapshot's data lines converted a piece at a time; a piece ends after a line end,
   // so that no character is cut in two.

@@ -749,6 +749,15 @@ TEST_F(DBGridExchangeTest, ASumFooterOverTextLeavesTheExportWhole) {
   EXPECT_EQ(copied.substr(copied.rfind("\r\n") + 2), std::string("\t5\t\t\t\0", 6));
 }
 
+// Unicode text is a format beside the 8-bit text, not a kind of it: code that treats an
+// exporter as 8-bit text (by its class) must not take the Unicode one for it. CSV is.
+TEST(GridExchangeFormatClasses, UnicodeTextIsNotAnEightBitText) {
+  const std::unique_ptr<TDBGridEhExport> unicode = MakeExporter<TDBGridEhExportAsUnicodeText>();
+  const std::unique_ptr<TDBGridEhExport> csv = MakeExporter<TDBGridEhExportAsCSV>();
+  EXPECT_EQ(dynamic_cast<TDBGridEhExportAsText*>(unicode.get()), nullptr);
+  EXPECT_NE(dynamic_cast<TDBGridEhExportAsText*>(csv.get()), nullptr);
+}
+
 TEST(GridExchangeStreamUtilities, ReadBytes) {
   TMemoryStream stream;
   stream.WriteBuffer("a\0b\0c\0d", 7);
