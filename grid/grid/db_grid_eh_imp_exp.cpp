@@ -246,7 +246,9 @@ void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
       CellParams.State = 0;
       CellParams.Text.assign(Snapshot->CellText(SnapshotRow, c));
       if (UsesCellLooks()) {
-        CellParams.Font = column->GetFont();
+        if (!scratchFont_) scratchFont_ = std::make_unique<TFont>();
+        scratchFont_->Assign(column->GetFont());
+        CellParams.Font = scratchFont_.get();
         CellParams.Background = column->GetColor();
         CellParams.Alignment = column->GetAlignment();
       }
@@ -266,14 +268,11 @@ void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
       PutDataCell(column, CellParams);
       continue;
     }
-    // The hooks may change the font: they get a copy. Without hooks nothing writes to it,
-    // and the column's own font serves (a copy per cell is most of a plain export's cost).
-    TFont* font = column->GetFont();
-    if (hooked) {
-      if (!scratchFont_) scratchFont_ = std::make_unique<TFont>();
-      scratchFont_->Assign(font);
-      font = scratchFont_.get();
-    }
+    // The hooks and the format may change the font they are handed: they get a copy, so
+    // that an export never changes the column's look.
+    if (!scratchFont_) scratchFont_ = std::make_unique<TFont>();
+    scratchFont_->Assign(column->GetFont());
+    TFont* font = scratchFont_.get();
     CellParams.Font = font;
     CellParams.Background = column->GetColor();
     CellParams.Alignment = column->GetAlignment();

@@ -751,6 +751,19 @@ TEST_F(DBGridExchangeTest, ASumFooterOverTextLeavesTheExportWhole) {
 
 // Unicode text is a format beside the 8-bit text, not a kind of it: code that treats an
 // exporter as 8-bit text (by its class) must not take the Unicode one for it. CSV is.
+// A format handed a cell's font gets a copy of the column's: whatever it does with it, the
+// export leaves the column's look as it was.
+class BoldingExport : public TDBGridEhExport {
+ protected:
+  void PutDataCell(TColumnEh*, TColCellParamsEh& params) override { params.Font->SetStyle(fsBold); }
+};
+
+TEST_F(DBGridExchangeTest, AnExportLeavesTheColumnsFontAlone) {
+  Export(MakeExporter<BoldingExport>);
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i)
+    EXPECT_EQ(grid->GetColumns()->Items(i)->GetFont()->GetStyle(), 0u) << i;
+}
+
 TEST(GridExchangeFormatClasses, UnicodeTextIsNotAnEightBitText) {
   const std::unique_ptr<TDBGridEhExport> unicode = MakeExporter<TDBGridEhExportAsUnicodeText>();
   const std::unique_ptr<TDBGridEhExport> csv = MakeExporter<TDBGridEhExportAsCSV>();
