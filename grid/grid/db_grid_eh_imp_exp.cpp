@@ -1159,7 +1159,8 @@ void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all) {
         question = "清除选择的单元？";
         break;
       case gstAll:
-        // Deleting every record deserves at least the question a single record gets.
+        // Deleting every record deserves at least the question a single record gets: under
+        // dgConfirmDelete, a select-all and a delete key must not wipe the data set unasked.
         question = "Delete all selected records?";
         break;
       default:
