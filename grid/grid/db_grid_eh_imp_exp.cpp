@@ -377,8 +377,8 @@ AnsiString TDBGridEhExport::TotalText(TColumnEh* column, Integer footerRow, Inte
     case ftFMTBcd: {
       if (!format.empty()) return FormatCurr(format, total);
       auto* f = static_cast<TBCDField*>(field);
-      return f->GetCurrency() ? CurrToStrF(total, ffCurrency, CurrencyDecimals)
-                              : CurrToStrF(total, ffGeneral, f->Precision, 0);
+      // The platform's currency formatting: a precision would round the amount.
+      return f->GetCurrency() ? CurrToStrF(total, ffCurrency, CurrencyDecimals) : CurrToStrF(total, ffGeneral, 0);
     }
     default:
       return AnsiString();

@@ -751,6 +751,27 @@ TEST_F(DBGridExchangeTest, ASumFooterOverTextLeavesTheExportWhole) {
 
 // Unicode text is a format beside the 8-bit text, not a kind of it: code that treats an
 // exporter as 8-bit text (by its class) must not take the Unicode one for it. CSV is.
+// The sum of a BCD column is written with every significant decimal, as the platform
+// writes a currency amount: the field's precision does not round it.
+TEST_F(DBGridExchangeTest, ABcdSumKeepsItsDecimals) {
+  TMemoryDataSet amounts(nullptr);
+  amounts.FieldDefs()->Add("Plain", ftBCD, 4);
+  amounts.FieldDefs()->Add("Formatted", ftBCD, 4);
+  amounts.Open();
+  amounts.AppendRecord({Variant(1.25), Variant(1.25)});
+  amounts.AppendRecord({Variant(2.5), Variant(2.5)});
+  static_cast<TBCDField*>(amounts.FieldByName("Plain"))->Precision = 2;
+  static_cast<TNumericField*>(amounts.FieldByName("Formatted"))->SetDisplayFormat("0.000");
+  TDataSource amountsSource(nullptr);
+  amountsSource.SetDataSet(&amounts);
+  grid->SetDataSource(&amountsSource);
+  grid->SetFooterRowCount(1);
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) grid->GetColumns()->Items(i)->GetFooter()->SetValueType(fvtSum);
+  const std::string text = Export(MakeExporter<TDBGridEhExportAsText>);
+  EXPECT_EQ(text.substr(text.rfind("\r\n") + 2), "3.75\t3.750");
+  grid->SetDataSource(source.get());
+}
+
 // A format handed a cell's font gets a copy of the column's: whatever it does with it, the
 // export leaves the column's look as it was.
 class BoldingExport : public TDBGridEhExport {
