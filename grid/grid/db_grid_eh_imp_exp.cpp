@@ -1058,7 +1058,7 @@ namespace {
 // Another program's text, read from the clipboard under the import's progress: a copy of
 // millions of lines takes seconds to cross, and the window shows it (and takes a Cancel)
 // from the start. The records are stored as their lines arrive, in a transaction that
-// stores nothing unless the text arrives whole (see TDBGridEhImportAsText::Feed). The lines
+// stores nothing unless the text arrives whole (see TDBGridEhTextImport::Feed). The lines
 // read are counted as they come. False when the transfer failed (an owner that does not
 // give UTF-8 text, one that went away): nothing is imported then.
 bool PasteTransferredText(TCustomDBGridEh* grid, bool all, ClipboardTextReader& reader,

@@ -373,13 +373,15 @@ class TDBGridEhImport {
   std::vector<std::pair<TColumnEh*, bool>> insertable_;  // CanImportInto's answers while inserting
 };
 
-// Tab-separated 8-bit text, one record per CR LF line, read to the real end of the source
-// or to a zero character; an empty field is an empty text. A CR not followed by LF is
-// refused before anything changes: "TDBGridEhImportAsText.CheckState: 错误的文本格式".
-class TDBGridEhImportAsText : public TDBGridEhImport {
+// The reading both text importers share, in characters of CharSize bytes: tab-separated
+// text, one record per CR LF line, read to the real end of the source or to a zero
+// character; an empty field is an empty text. A CR not followed by LF is refused before
+// anything changes: "TDBGridEhImportAsText.CheckState: 错误的文本格式" (or the Unicode
+// importer's name).
+class TDBGridEhTextImport : public TDBGridEhImport {
  public:
-  TDBGridEhImportAsText();
-  ~TDBGridEhImportAsText() override;
+  TDBGridEhTextImport();
+  ~TDBGridEhTextImport() override;
   void ReadFromStream(TStream* stream, bool importAll) override;
 
   // UTF-16 text that arrives while the import runs (another program's, crossing from the
@@ -399,8 +401,8 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void ReadRecord(TColumnsEhList& columns) override;
   void ReadCell(TColumnEh* column) override;
 
-  virtual Integer CharSize() const { return 1; }
-  virtual const char* ClassNameForErrors() const { return "TDBGridEhImportAsText"; }
+  virtual Integer CharSize() const = 0;
+  virtual const char* ClassNameForErrors() const = 0;
   // The field read last as 8-bit text and as wide text.
   AnsiString FieldAnsiText() const;
   WideString FieldWideText() const;
@@ -431,8 +433,16 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void FeedLine();
 };
 
-// The same over UTF-16LE text; texts reach 8-bit fields through GBK.
-class TDBGridEhImportAsUnicodeText : public TDBGridEhImportAsText {
+// Tab-separated 8-bit text.
+class TDBGridEhImportAsText : public TDBGridEhTextImport {
+ protected:
+  Integer CharSize() const override { return 1; }
+  const char* ClassNameForErrors() const override { return "TDBGridEhImportAsText"; }
+};
+
+// The same over UTF-16LE text; texts reach 8-bit fields through GBK. A format of its own
+// beside the 8-bit one (not one of it).
+class TDBGridEhImportAsUnicodeText : public TDBGridEhTextImport {
  protected:
   Integer CharSize() const override { return 2; }
   const char* ClassNameForErrors() const override { return "TDBGridEhImportAsUnicodeText"; }

@@ -750,7 +750,8 @@ TEST_F(DBGridExchangeTest, ASumFooterOverTextLeavesTheExportWhole) {
 }
 
 // Unicode text is a format beside the 8-bit text, not a kind of it: code that treats an
-// exporter as 8-bit text (by its class) must not take the Unicode one for it. CSV is.
+// exporter or importer as 8-bit text (by its class) must not take the Unicode one for it.
+// CSV is 8-bit text.
 // The sum of a BCD column is written with every significant decimal, as the platform
 // writes a currency amount: the field's precision does not round it.
 TEST_F(DBGridExchangeTest, ABcdSumKeepsItsDecimals) {
@@ -790,6 +791,8 @@ TEST(GridExchangeFormatClasses, UnicodeTextIsNotAnEightBitText) {
   const std::unique_ptr<TDBGridEhExport> csv = MakeExporter<TDBGridEhExportAsCSV>();
   EXPECT_EQ(dynamic_cast<TDBGridEhExportAsText*>(unicode.get()), nullptr);
   EXPECT_NE(dynamic_cast<TDBGridEhExportAsText*>(csv.get()), nullptr);
+  const std::unique_ptr<TDBGridEhImport> unicodeImport = MakeImporter<TDBGridEhImportAsUnicodeText>();
+  EXPECT_EQ(dynamic_cast<TDBGridEhImportAsText*>(unicodeImport.get()), nullptr);
 }
 
 TEST(GridExchangeStreamUtilities, ReadBytes) {
