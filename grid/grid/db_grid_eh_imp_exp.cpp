@@ -246,7 +246,9 @@ void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
       CellParams.State = 0;
       CellParams.Text.assign(Snapshot->CellText(SnapshotRow, c));
       if (UsesCellLooks()) {
-        CellParams.Font = column->GetFont();
+        if (!scratchFont_) scratchFont_ = std::make_unique<TFont>();
+        scratchFont_->Assign(column->GetFont());
+        CellParams.Font = scratchFont_.get();
         CellParams.Background = column->GetColor();
         CellParams.Alignment = column->GetAlignment();
       }
@@ -266,14 +268,11 @@ void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
       PutDataCell(column, CellParams);
       continue;
     }
-    // The hooks may change the font: they get a copy. Without hooks nothing writes to it,
-    // and the column's own font serves (a copy per cell is most of a plain export's cost).
-    TFont* font = column->GetFont();
-    if (hooked) {
-      if (!scratchFont_) scratchFont_ = std::make_unique<TFont>();
-      scratchFont_->Assign(font);
-      font = scratchFont_.get();
-    }
+    // The hooks and the format may change the font they are handed: they get a copy, so
+    // that an export never changes the column's look.
+    if (!scratchFont_) scratchFont_ = std::make_unique<TFont>();
+    scratchFont_->Assign(column->GetFont());
+    TFont* font = scratchFont_.get();
     CellParams.Font = font;
     CellParams.Background = column->GetColor();
     CellParams.Alignment = column->GetAlignment();
@@ -291,6 +290,27 @@ void TDBGridEhExport::PutDataRow(TColumnsEhList& columns) {
 
 // ---- footers ----
 
+namespace {
+
+// The field types whose sums TotalText writes.
+bool IsSummedType(TFieldType type) {
+  switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void TDBGridEhExport::SizeTotals() {
   FooterTotals.assign(static_cast<size_t>(Grid->GetFooterRowCount()) * ExportedColumns->Count(), Currency{});
   // The footers and fields stay as they are while the export walks the records, so each
@@ -305,7 +325,12 @@ void TDBGridEhExport::SizeTotals() {
       const TFooterValueType kind = footer->GetValueType();
       if (kind != fvtSum && kind != fvtCount) continue;
       const AnsiString name = footer->GetFieldName().empty() ? column->GetFieldName() : footer->GetFieldName();
-      totalSources_[static_cast<size_t>(row * count + c)] = {dataSet->FindField(name), kind == fvtCount};
+      TField* field = dataSet->FindField(name);
+      // A sum is shown only for the numeric types (TotalText); adding up any other field
+      // would read its values as numbers, and a text that is none would fail the whole
+      // export for a total that is never shown.
+      if (kind == fvtSum && field != nullptr && !IsSummedType(field->GetDataType())) field = nullptr;
+      totalSources_[static_cast<size_t>(row * count + c)] = {field, kind == fvtCount};
     }
 }
 
@@ -352,8 +377,8 @@ AnsiString TDBGridEhExport::TotalText(TColumnEh* column, Integer footerRow, Inte
     case ftFMTBcd: {
       if (!format.empty()) return FormatCurr(format, total);
       auto* f = static_cast<TBCDField*>(field);
-      return f->GetCurrency() ? CurrToStrF(total, ffCurrency, CurrencyDecimals)
-                              : CurrToStrF(total, ffGeneral, f->Precision, 0);
+      // The platform's currency formatting: a precision would round the amount.
+      return f->GetCurrency() ? CurrToStrF(total, ffCurrency, CurrencyDecimals) : CurrToStrF(total, ffGeneral, 0);
     }
     default:
       return AnsiString();
@@ -1033,7 +1058,7 @@ namespace {
 // Another program's text, read from the clipboard under the import's progress: a copy of
 // millions of lines takes seconds to cross, and the window shows it (and takes a Cancel)
 // from the start. The records are stored as their lines arrive, in a transaction that
-// stores nothing unless the text arrives whole (see TDBGridEhImportAsText::Feed). The lines
+// stores nothing unless the text arrives whole (see TDBGridEhTextImport::Feed). The lines
 // read are counted as they come. False when the transfer failed (an owner that does not
 // give UTF-8 text, one that went away): nothing is imported then.
 bool PasteTransferredText(TCustomDBGridEh* grid, bool all, ClipboardTextReader& reader,
@@ -1134,7 +1159,8 @@ void DeleteGridSelectionNow(TCustomDBGridEh* grid, bool all) {
         question = "清除选择的单元？";
         break;
       case gstAll:
-        // Deleting every record deserves at least the question a single record gets.
+        // Deleting every record deserves at least the question a single record gets: under
+        // dgConfirmDelete, a select-all and a delete key must not wipe the data set unasked.
         question = "Delete all selected records?";
         break;
       default:
@@ -1265,4 +1291,31 @@ void WriteWideBytes(TStream* stream, const WideString& text) {
 
 void WriteRawBytes(TStream* stream, const void* buffer, Integer count) {
   if (count > 0) stream->WriteBuffer(buffer, count);
+}
+
+Integer ReadAnsiBytes(TStream* stream, AnsiString& text, Integer count) {
+  text.assign(static_cast<size_t>(std::max<Integer>(count, 0)), '\0');
+  return ReadRawBytes(stream, text.data(), count);
+}
+
+Integer ReadWideBytes(TStream* stream, WideString& text, Integer byteCount) {
+  const Integer units = std::max<Integer>(byteCount, 0) / 2;
+  text.assign(static_cast<size_t>(units), u'\0');
+  // An odd count would read its last byte past the units the text holds.
+  const Integer got = ReadRawBytes(stream, text.data(), units * 2);
+  if constexpr (std::endian::native != std::endian::little)
+    for (char16_t& unit : text) unit = static_cast<char16_t>((unit >> 8) | (unit << 8));
+  return got;
+}
+
+Integer ReadRawBytes(TStream* stream, void* buffer, Integer count) {
+  if (count <= 0) return 0;
+  auto* bytes = static_cast<char*>(buffer);
+  Integer got = 0;
+  while (got < count) {
+    const Integer n = stream->Read(bytes + got, count - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  return got;
 }

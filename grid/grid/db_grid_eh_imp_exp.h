@@ -161,15 +161,27 @@ class TDBGridEhExportAsText : public TDBGridEhExport {
   bool AtFirstCell = true;    // no cell of the current line written yet
 };
 
-class TDBGridEhExportAsUnicodeText : public TDBGridEhExportAsText {
+// The text export in UTF-16LE; a format of its own beside the 8-bit one (not one of it).
+class TDBGridEhExportAsUnicodeText : public TDBGridEhExport {
+ public:
+  void WriteToStream(TStream* stream, bool exportAll) override;
+
  protected:
-  void PutSnapshotRows() override;
-  void BeginLine() override;
-  void BeginCell() override;
+  // CR LF before every line but the first.
+  virtual void BeginLine();
+  // A tab before every cell but the first of a line.
+  virtual void BeginCell();
   void PutTitleRow(TColumnsEhList& columns) override;
+  void PutSnapshotRows() override;
+  void PutDataRow(TColumnsEhList& columns) override;
   void PutDataCell(TColumnEh* column, TColCellParamsEh& params) override;
+  void PutFooterRow(TColumnsEhList& columns, Integer footerRow) override;
   void PutFooterCell(Integer dataCol, Integer footerRow, const AnsiString& text, TAlignment alignment,
                      TColor background, TFont* font, TColumnEh* column) override;
+  bool UsesCellLooks() const override { return false; }
+
+  bool AtFirstRecord = true;  // no line begun yet
+  bool AtFirstCell = true;    // no cell of the current line written yet
 
  private:
   // Writes the separator BeginCell would write and text in UTF-16LE, in one write.
@@ -361,14 +373,15 @@ class TDBGridEhImport {
   std::vector<std::pair<TColumnEh*, bool>> insertable_;  // CanImportInto's answers while inserting
 };
 
-// Tab-separated 8-bit text, one record per CR LF line, read to the real end of the source
-// or to a zero character; an empty field is an empty text. A CR not followed by LF stops
-// the import where it stands (the lines before it stored, the line it cuts dropped):
-// "TDBGridEhImportAsText.CheckState: 错误的文本格式".
-class TDBGridEhImportAsText : public TDBGridEhImport {
+// The reading both text importers share, in characters of CharSize bytes: tab-separated
+// text, one record per CR LF line, read to the real end of the source or to a zero
+// character; an empty field is an empty text. A CR not followed by LF stops the import
+// where it stands (the lines before it stored, the line it cuts dropped):
+// "TDBGridEhImportAsText.CheckState: 错误的文本格式" (or the Unicode importer's name).
+class TDBGridEhTextImport : public TDBGridEhImport {
  public:
-  TDBGridEhImportAsText();
-  ~TDBGridEhImportAsText() override;
+  TDBGridEhTextImport();
+  ~TDBGridEhTextImport() override;
   void ReadFromStream(TStream* stream, bool importAll) override;
 
   // UTF-16 text that arrives while the import runs (another program's, crossing from the
@@ -388,8 +401,8 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void ReadRecord(TColumnsEhList& columns) override;
   void ReadCell(TColumnEh* column) override;
 
-  virtual Integer CharSize() const { return 1; }
-  virtual const char* ClassNameForErrors() const { return "TDBGridEhImportAsText"; }
+  virtual Integer CharSize() const = 0;
+  virtual const char* ClassNameForErrors() const = 0;
   // The field read last as 8-bit text and as wide text.
   AnsiString FieldAnsiText() const;
   WideString FieldWideText() const;
@@ -420,8 +433,16 @@ class TDBGridEhImportAsText : public TDBGridEhImport {
   void FeedLine();
 };
 
-// The same over UTF-16LE text; texts reach 8-bit fields through GBK.
-class TDBGridEhImportAsUnicodeText : public TDBGridEhImportAsText {
+// Tab-separated 8-bit text.
+class TDBGridEhImportAsText : public TDBGridEhTextImport {
+ protected:
+  Integer CharSize() const override { return 1; }
+  const char* ClassNameForErrors() const override { return "TDBGridEhImportAsText"; }
+};
+
+// The same over UTF-16LE text; texts reach 8-bit fields through GBK. A format of its own
+// beside the 8-bit one (not one of it).
+class TDBGridEhImportAsUnicodeText : public TDBGridEhTextImport {
  protected:
   Integer CharSize() const override { return 2; }
   const char* ClassNameForErrors() const override { return "TDBGridEhImportAsUnicodeText"; }
@@ -536,3 +557,10 @@ std::string_view SourceBytes(TStream* stream, std::vector<char>& holder);
 void WriteAnsiBytes(TStream* stream, const AnsiString& text);
 void WriteWideBytes(TStream* stream, const WideString& text);
 void WriteRawBytes(TStream* stream, const void* buffer, Integer count);
+// Sizes text to count bytes (zeros past what was read) and reads into it; the bytes read.
+Integer ReadAnsiBytes(TStream* stream, AnsiString& text, Integer count);
+// Sizes text to byteCount div 2 UTF-16LE units and reads them; the bytes read (an odd last
+// byte is left in the stream).
+Integer ReadWideBytes(TStream* stream, WideString& text, Integer byteCount);
+// Reads up to count bytes into buffer; the bytes read.
+Integer ReadRawBytes(TStream* stream, void* buffer, Integer count);

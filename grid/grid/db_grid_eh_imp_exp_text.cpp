@@ -133,6 +133,23 @@ void TDBGridEhExportAsText::PutFooterCell(Integer, Integer, const AnsiString& te
 
 // ---- Unicode text ----
 
+void TDBGridEhExportAsUnicodeText::WriteToStream(TStream* stream, bool exportAll) {
+  AtFirstRecord = true;
+  TDBGridEhExport::WriteToStream(stream, exportAll);
+}
+
+void TDBGridEhExportAsUnicodeText::PutDataRow(TColumnsEhList& columns) {
+  BeginLine();
+  AtFirstCell = true;
+  TDBGridEhExport::PutDataRow(columns);
+}
+
+void TDBGridEhExportAsUnicodeText::PutFooterRow(TColumnsEhList& columns, Integer footerRow) {
+  BeginLine();
+  AtFirstCell = true;
+  TDBGridEhExport::PutFooterRow(columns, footerRow);
+}
+
 void TDBGridEhExportAsUnicodeText::PutSnapshotRows() {
   // The snapshot's data lines converted a piece at a time; a piece ends after a line end,
   // so that no character is cut in two.
@@ -226,10 +243,10 @@ void TDBGridEhExportAsCSV::PutFooterCell(Integer, Integer, const AnsiString& tex
 
 // ---- text import ----
 
-TDBGridEhImportAsText::TDBGridEhImportAsText() = default;
-TDBGridEhImportAsText::~TDBGridEhImportAsText() = default;
+TDBGridEhTextImport::TDBGridEhTextImport() = default;
+TDBGridEhTextImport::~TDBGridEhTextImport() = default;
 
-void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
+void TDBGridEhTextImport::ReadFromStream(TStream* stream, bool importAll) {
   IgnoreAllErrors = false;
   const Int64 start = stream->GetPosition();
   if (Feed != nullptr) {
@@ -251,7 +268,7 @@ void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
   // before it are imported (see ThrowIfMalformed).
   scanner_ = std::make_unique<TextScanner>(source_.data(), source_.size(), CharSize());
   struct Rewind {
-    TDBGridEhImportAsText* self;
+    TDBGridEhTextImport* self;
     TStream* stream;
     Int64 start;
     ~Rewind() {
@@ -265,7 +282,7 @@ void TDBGridEhImportAsText::ReadFromStream(TStream* stream, bool importAll) {
   TDBGridEhImport::ReadFromStream(stream, importAll);
 }
 
-double TDBGridEhImportAsText::ReadFraction() const {
+double TDBGridEhTextImport::ReadFraction() const {
   if (!scanner_) return -1;
   if (Feed != nullptr) {
     if (feedMore_) {
@@ -279,9 +296,9 @@ double TDBGridEhImportAsText::ReadFraction() const {
   return static_cast<double>(scanner_->Position()) / static_cast<double>(source_.size());
 }
 
-bool TDBGridEhImportAsText::SourceWhole() const { return Feed == nullptr || (!feedMore_ && !Feed->Failed()); }
+bool TDBGridEhTextImport::SourceWhole() const { return Feed == nullptr || (!feedMore_ && !Feed->Failed()); }
 
-void TDBGridEhImportAsText::FeedLine() {
+void TDBGridEhTextImport::FeedLine() {
   if (Feed == nullptr || !feedMore_) return;
   // Records stored from a text still arriving must be taken back if it breaks off or the
   // user cancels before it is whole; when the batch cannot (a transaction the user holds, a
@@ -322,18 +339,18 @@ void TDBGridEhImportAsText::FeedLine() {
   }
 }
 
-void TDBGridEhImportAsText::BeginImport() {
+void TDBGridEhTextImport::BeginImport() {
   FeedLine();
   scanner_->Begin();
   ThrowIfMalformed();
 }
 
-void TDBGridEhImportAsText::ThrowIfMalformed() const {
+void TDBGridEhTextImport::ThrowIfMalformed() const {
   if (scanner_->Malformed())
     throw Exception(AnsiString(ClassNameForErrors()) + ".CheckState: " + "错误的文本格式");
 }
 
-void TDBGridEhImportAsText::ReadRecord(TColumnsEhList& columns) {
+void TDBGridEhTextImport::ReadRecord(TColumnsEhList& columns) {
   // The field texts are swapped in and out: every one keeps its storage for the next record.
   const auto count = static_cast<size_t>(columns.Count());
   FeedLine();
@@ -365,13 +382,13 @@ void TDBGridEhImportAsText::ReadRecord(TColumnsEhList& columns) {
   }
 }
 
-AnsiString TDBGridEhImportAsText::FieldAnsiText() const { return CharSize() == 2 ? WideToAnsi(FieldText) : FieldBytes; }
+AnsiString TDBGridEhTextImport::FieldAnsiText() const { return CharSize() == 2 ? WideToAnsi(FieldText) : FieldBytes; }
 
-WideString TDBGridEhImportAsText::FieldWideText() const {
+WideString TDBGridEhTextImport::FieldWideText() const {
   return CharSize() == 2 ? FieldText : AnsiToWide(FieldAnsiText());
 }
 
-void TDBGridEhImportAsText::ReadCell(TColumnEh* column) {
+void TDBGridEhTextImport::ReadCell(TColumnEh* column) {
   if (column == nullptr || !CanImportInto(column)) return;
   TField* field = column->GetField();
   if (field == nullptr) return;

@@ -760,6 +760,87 @@ TEST_F(DBGridExchangeTest, FooterTotalsCountOnlyExportedRows) {
       << "every record: the null Qty adds nothing, the count counts both";
 }
 
+// A sum footer over a text column shows an empty total in the export; the texts, which are
+// no numbers, are not added up (that failed the export and the copy).
+TEST_F(DBGridExchangeTest, ASumFooterOverTextLeavesTheExportWhole) {
+  grid->SetFooterRowCount(1);
+  grid->GetColumns()->Items(0)->GetFooter()->SetValueType(fvtSum);  // Name: 张三, 李四
+  grid->GetColumns()->Items(1)->GetFooter()->SetValueType(fvtSum);  // Qty
+  const std::string text = Export(MakeExporter<TDBGridEhExportAsText>);
+  EXPECT_EQ(text.substr(text.rfind("\r\n") + 2), "\t5\t\t\t");
+  CopyGridToClipboard(grid, true);
+  const std::string copied = ClipboardBytes(CF_TEXT);
+  EXPECT_EQ(copied.substr(copied.rfind("\r\n") + 2), std::string("\t5\t\t\t\0", 6));
+}
+
+// Unicode text is a format beside the 8-bit text, not a kind of it: code that treats an
+// exporter or importer as 8-bit text (by its class) must not take the Unicode one for it.
+// CSV is 8-bit text.
+// The sum of a BCD column is written with every significant decimal, as the platform
+// writes a currency amount: the field's precision does not round it.
+TEST_F(DBGridExchangeTest, ABcdSumKeepsItsDecimals) {
+  TMemoryDataSet amounts(nullptr);
+  amounts.FieldDefs()->Add("Plain", ftBCD, 4);
+  amounts.FieldDefs()->Add("Formatted", ftBCD, 4);
+  amounts.Open();
+  amounts.AppendRecord({Variant(1.25), Variant(1.25)});
+  amounts.AppendRecord({Variant(2.5), Variant(2.5)});
+  static_cast<TBCDField*>(amounts.FieldByName("Plain"))->Precision = 2;
+  static_cast<TNumericField*>(amounts.FieldByName("Formatted"))->SetDisplayFormat("0.000");
+  TDataSource amountsSource(nullptr);
+  amountsSource.SetDataSet(&amounts);
+  grid->SetDataSource(&amountsSource);
+  grid->SetFooterRowCount(1);
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) grid->GetColumns()->Items(i)->GetFooter()->SetValueType(fvtSum);
+  const std::string text = Export(MakeExporter<TDBGridEhExportAsText>);
+  EXPECT_EQ(text.substr(text.rfind("\r\n") + 2), "3.75\t3.750");
+  grid->SetDataSource(source.get());
+}
+
+// A format handed a cell's font gets a copy of the column's: whatever it does with it, the
+// export leaves the column's look as it was.
+class BoldingExport : public TDBGridEhExport {
+ protected:
+  void PutDataCell(TColumnEh*, TColCellParamsEh& params) override { params.Font->SetStyle(fsBold); }
+};
+
+TEST_F(DBGridExchangeTest, AnExportLeavesTheColumnsFontAlone) {
+  Export(MakeExporter<BoldingExport>);
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i)
+    EXPECT_EQ(grid->GetColumns()->Items(i)->GetFont()->GetStyle(), 0u) << i;
+}
+
+TEST(GridExchangeFormatClasses, UnicodeTextIsNotAnEightBitText) {
+  const std::unique_ptr<TDBGridEhExport> unicode = MakeExporter<TDBGridEhExportAsUnicodeText>();
+  const std::unique_ptr<TDBGridEhExport> csv = MakeExporter<TDBGridEhExportAsCSV>();
+  EXPECT_EQ(dynamic_cast<TDBGridEhExportAsText*>(unicode.get()), nullptr);
+  EXPECT_NE(dynamic_cast<TDBGridEhExportAsText*>(csv.get()), nullptr);
+  const std::unique_ptr<TDBGridEhImport> unicodeImport = MakeImporter<TDBGridEhImportAsUnicodeText>();
+  EXPECT_EQ(dynamic_cast<TDBGridEhImportAsText*>(unicodeImport.get()), nullptr);
+}
+
+TEST(GridExchangeStreamUtilities, ReadBytes) {
+  TMemoryStream stream;
+  stream.WriteBuffer("a\0b\0c\0d", 7);
+  stream.SetPosition(0);
+  AnsiString ansi;
+  EXPECT_EQ(ReadAnsiBytes(&stream, ansi, 2), 2);
+  EXPECT_EQ(ansi, std::string("a\0", 2));
+  WideString wide;
+  // An odd count reads whole units only; the last byte stays for the next read.
+  EXPECT_EQ(ReadWideBytes(&stream, wide, 3), 2);
+  EXPECT_EQ(wide, u"b");
+  EXPECT_EQ(stream.GetPosition(), 4);
+  EXPECT_EQ(ReadAnsiBytes(&stream, ansi, 5), 3) << "past the end: the bytes there are";
+  EXPECT_EQ(ansi, std::string("c\0d\0\0", 5));
+  char raw[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(ReadRawBytes(&stream, raw, 4), 0);
+  EXPECT_EQ(ReadRawBytes(&stream, raw, -1), 0);
+  stream.SetPosition(0);
+  EXPECT_EQ(ReadWideBytes(&stream, wide, 7), 6);
+  EXPECT_EQ(wide, u"abc");
+}
+
 TEST_F(DBGridExchangeTest, ExportToAFileAndReadItBack) {
   const AnsiString path = AnsiString(::testing::TempDir()) + "vorlix_exchange_test.txt";
   for (Integer i : {1, 2, 3}) grid->GetColumns()->Items(i)->SetVisible(false);
