@@ -433,16 +433,14 @@ void TDBLookupGridEh::UpdateLayoutHeight() {
     Integer& n;
     ~Unlock() { --n; }
   } unlock{layoutLock_};
-  if (fitColumnsToWidth_ && HandleAllocated()) {
-    // Fit once, keep the fitted widths as the columns' own, and stop fitting.
-    SetAutoFitColWidths(true);
-    for (Integer i = 0; i < GetColumns()->Count(); ++i) {
-      TColumnEh* column = GetColumns()->Items(i);
-      column->SetWidth(column->GetWidth());
-    }
-    SetAutoFitColWidths(false);
-  }
+  if (fitColumnsToWidth_) FitColumnsOnce();
   SetVisibleRows(visibleRows_);
+}
+
+void TDBLookupGridEh::FitColumnsOnce() {
+  // Fit once, keep the fitted widths as the columns' own, and stop fitting (the grid's own
+  // auto-fit setting would change the scroll bars, and so recreate the window, on every size).
+  FitColumnsToClientOnce();
 }
 
 void TDBLookupGridEh::ColWidthsChangedNotify() {
@@ -450,10 +448,26 @@ void TDBLookupGridEh::ColWidthsChangedNotify() {
   if (!fitColumnsToWidth_ || layoutLock_ > 0 || !HandleAllocated()) return;
   ++layoutLock_;
   SetClientWidth(GetColumnsWidth());
+  for (Integer i = 0; i < GetColumns()->Count(); ++i) {
+    TColumnEh* column = GetColumns()->Items(i);
+    column->InitWidth = column->GetWidth();
+  }
   --layoutLock_;
 }
 
-void TDBLookupGridEh::Resize() { TCustomDBGridEh::Resize(); }
+void TDBLookupGridEh::Resize() {
+  if (fitColumnsToWidth_ && layoutLock_ == 0) {
+    ++layoutLock_;
+    try {
+      FitColumnsOnce();
+    } catch (...) {
+      --layoutLock_;
+      throw;
+    }
+    --layoutLock_;
+  }
+  TCustomDBGridEh::Resize();
+}
 
 void TDBLookupGridEh::CreateWnd() {
   TCustomDBGridEh::CreateWnd();
@@ -852,7 +866,7 @@ void TDBLookupGridEh::MoveList(Integer distance, bool toFirst, bool toLast) {
 }
 
 void TDBLookupGridEh::KeyDown(Word& key, TShiftState shift) {
-  if (CanModifyKey() && (shift & (ssAlt | ssCtrl)) == 0) {
+  if (CanModifyKey()) {
     const Integer rows = std::max<Integer>(DataRowCount(), 1);
     const bool sideways = fitColumnsToWidth_ || !GetHorzScrollBar()->IsShown();
     Integer distance = 0;

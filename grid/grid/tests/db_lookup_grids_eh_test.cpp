@@ -1127,3 +1127,55 @@ TEST_F(LookupGridTest, TheDropDownBoxReachesItsGridThroughItsOwnersInterfaceOnly
   box.SetAutoFitColWidths(false);
   EXPECT_FALSE(box.GetAutoFitColWidths());
 }
+
+// FitColumnsToWidth: the columns fill the client width when it is switched on and again after
+// every size change; a column the user widens then widens the list instead.
+TEST_F(LookupGridTest, FitColumnsToWidthFillsTheWidthAtOnceAndAfterEverySizeChange) {
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  grid->SetListField("Name;ID");
+  Application->ProcessMessages();
+  ASSERT_EQ(grid->GetColumns()->Count(), 2);
+  auto widths = [&] { return grid->GetColumnsWidth(); };
+  ASSERT_NE(widths(), grid->GetClientWidth());
+  grid->SetFitColumnsToWidth(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(widths(), grid->GetClientWidth()) << "fitted when switched on";
+  for (Integer width : {300, 150}) {
+    grid->SetBounds(0, 0, width, grid->GetHeight());
+    Application->ProcessMessages();
+    EXPECT_EQ(widths(), grid->GetClientWidth()) << width;
+  }
+  // The widened column keeps its new width as its own: the list grows around it and the
+  // next size change keeps the columns' proportions.
+  TColumnEh* first = grid->GetColumns()->Items(0);
+  first->SetWidth(first->GetWidth() + 40);
+  Application->ProcessMessages();
+  EXPECT_EQ(widths(), grid->GetClientWidth());
+  EXPECT_EQ(first->InitWidth, first->GetWidth());
+}
+
+// Keys move the choice whatever modifier is held, so that Ctrl+Home and Ctrl+End, which an
+// open drop-down list receives from the cell editor, pick the first and the last record.
+TEST_F(LookupColumnTest, CtrlHomeAndCtrlEndPickTheFirstAndLastRecordOfTheOpenList) {
+  data->Next();  // Banana
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  AltKey(VK_DOWN);
+  TPopupDataGridEh* list = editor->LookupList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(editor->ListShown());
+  const struct {
+    UINT vk;
+    UINT mods;
+    Integer key;
+  } steps[] = {{VK_END, MOD_CONTROL_KEY, 10}, {VK_HOME, MOD_CONTROL_KEY, 1}, {VK_DOWN, MOD_CONTROL_KEY, 2}};
+  for (const auto& s : steps) {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    Key(s.vk, s.mods);
+    InputKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+    EXPECT_EQ(KeyOf(list), s.key) << s.vk;
+    EXPECT_EQ(editor->GetText(), kFruits[s.key - 1]) << s.vk;
+  }
+}
