@@ -154,4 +154,23 @@ TEST_F(GridStyleTest, CentreHooksAndDetaching) {
   EXPECT_NE(CurrentGridStyle(), nullptr) << "a fresh global on next use";
 }
 
+// An unfocused selection lightens the hot cell toward the highlight lightened from the
+// selection's own colour, as the current cell does from its own.
+TEST_F(GridStyleTest, AnUnfocusedHotSelectedCellBlendsFromItsOwnColour) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghHotTrack);
+  grid->Selection()->Columns()->MarkColumn(grid->GetColumns()->Items(2), false);
+  other->SetFocus();
+  Application->ProcessMessages();
+  const Integer col = 2 + grid->IndicatorOffset();
+  TRect r;
+  grid->GetCellRect(col, 3, r);
+  MoveTo(r.left + 3, r.top + 3);
+  ASSERT_EQ(grid->GetHotCell().X, col);
+  TFont font;
+  TColor background = clWindow;
+  EXPECT_TRUE(CurrentGridStyle()->GetDataCellColors(grid, col, &font, background, true, 0, 0, 2, 2, 3));
+  const TColor selected = MixAndBrighten(clWindow, clBtnShadow, false);
+  EXPECT_EQ(Rgb(background), Rgb(MixColors(selected, MixAndBrighten(selected, clHighlight, true), kMixTwoThirds)));
+}
+
 }  // namespace
