@@ -719,7 +719,7 @@ void TDBLookupGridEh::SelectAt(Integer x, Integer y) {
   TDataSet* list = ListDataSet();
   if (list == nullptr || !GetDataLink()->Active()) return;
   y = std::min<Integer>(y, GetClientHeight() - 1);
-  const TGridCoord cell = HitTestCell(std::clamp<Integer>(x, 0, std::max<Integer>(GetClientWidth() - 1, 0)), y);
+  const TGridCoord cell = HitTestCell(x, y);
   if (cell.X < IndicatorOffset() || cell.X >= GetColCount() || cell.Y < TopDataRow() || cell.Y >= GetRowCount()) return;
   const Integer distance = cell.Y - TopDataRow() - GetDataLink()->GetActiveRecord();
   if (distance != 0) list->MoveBy(distance);
@@ -752,7 +752,23 @@ void TDBLookupGridEh::LinkActiveChanged(bool active) {
 
 void TDBLookupGridEh::SyncCurrentRecord() {
   TCustomDBGridEh::SyncCurrentRecord();
-  keyRowShown_ = GetDataLink()->Active() && HandleAllocated() && ActiveRecordHasKey();
+  keyRowShown_ = false;
+  TGridDataLinkEh* link = GetDataLink();
+  if (!link->Active() || !HandleAllocated() || (ComponentState() & csLoading)) return;
+  // The current row is the key's record wherever the list itself stands (a wheel or the
+  // scroll bar moves the list without changing the choice), as long as the key is shown.
+  const Integer active = link->GetActiveRecord();
+  Integer found = -1;
+  for (Integer i = 0; i < link->RecordCount() && found < 0; ++i) {
+    link->SetActiveRecord(i);
+    if (ActiveRecordHasKey()) found = i;
+  }
+  link->SetActiveRecord(active);
+  if (found < 0) return;
+  const Integer row = found + TopDataRow();
+  if (row >= GetRowCount()) return;
+  if (row != GetRow()) MoveCurrentRowTo(row);
+  keyRowShown_ = true;
 }
 
 void TDBLookupGridEh::RecordsScrolled(Integer distance) {

@@ -1179,3 +1179,47 @@ TEST_F(LookupColumnTest, CtrlHomeAndCtrlEndPickTheFirstAndLastRecordOfTheOpenLis
     EXPECT_EQ(editor->GetText(), kFruits[s.key - 1]) << s.vk;
   }
 }
+
+// Scrolling the list by the wheel leaves the choice where it is: while the chosen record is
+// still shown, the focus stays on its row and no frame marks another record.
+TEST_F(LookupGridTest, AfterAWheelTheFocusStaysOnTheChosenRowWhileItIsShown) {
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  grid->SetKeyValue(Variant(2));
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->KeyRowShown());
+  auto corner = [&](Integer index) {
+    grid->Invalidate();
+    Application->ProcessMessages();
+    TRect r{};
+    grid->GetCellRect(0, grid->TopDataRow() + index, r);
+    return PixelOf(grid, r.left, r.top);
+  };
+  const Integer rows = grid->DataRowCount();
+  InputMouseWheel(-120, At(grid, 30, RowY(grid, 1)));
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), 2);
+  EXPECT_TRUE(grid->KeyRowShown()) << "the chosen record is still in the list's rows";
+  EXPECT_EQ(grid->GetRow(), grid->TopDataRow()) << "its row is the first shown";
+  EXPECT_EQ(corner(rows - 1), ColorToRGB(clWindow)) << "no frame on the list's own current record";
+  // Scrolled out of sight, the chosen record has no row to show.
+  InputMouseWheel(-120, At(grid, 30, RowY(grid, 1)));
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), 2);
+  EXPECT_FALSE(grid->KeyRowShown());
+}
+
+// A press that follows the mouse picks only rows under it: beside the list nothing changes.
+TEST_F(LookupGridTest, APressDraggedBesideTheListPicksNothingThere) {
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  Press(grid, 30, RowY(grid, 1));
+  ASSERT_EQ(KeyOf(grid), 2);
+  MoveTo(grid, -20, RowY(grid, 4));
+  EXPECT_EQ(KeyOf(grid), 2) << "left of the list";
+  MoveTo(grid, grid->GetWidth() + 20, RowY(grid, 5));
+  EXPECT_EQ(KeyOf(grid), 2) << "right of the list";
+  MoveTo(grid, 30, RowY(grid, 3));
+  EXPECT_EQ(KeyOf(grid), 4) << "back over a row";
+  MoveTo(grid, -20, RowY(grid, 5));
+  Release(grid, -20, RowY(grid, 5));
+  EXPECT_EQ(KeyOf(grid), 4);
+}
