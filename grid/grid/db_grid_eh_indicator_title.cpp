@@ -54,6 +54,9 @@ struct IndicatorMenu {
   std::unique_ptr<TDBGridEhMenuItem> Actions[5];        // cut, copy, paste, delete, select all
 };
 
+// The menu and its shared items belong to the grid unit, not to the screen object: the
+// unit keeps pointers to them, and a screen freed and made again (every start of the window
+// system) would leave those pointers on freed menus.
 IndicatorMenu*& SharedMenu() {
   static IndicatorMenu* menu = nullptr;
   return menu;

@@ -868,7 +868,8 @@ void TDBLookupGridEh::MoveList(Integer distance, bool toFirst, bool toLast) {
       }
     }
     if (distance < 0 && specVisible) {
-      // Up from the first record reaches the special row.
+      // Up from the first record reaches the special row, and the move ends there: ending
+      // it with the list's current record would take the choice straight back to the first.
       if (list->MoveBy(-1) == 0) {
         SelectSpecRow();
         list->First();
@@ -1033,6 +1034,8 @@ void TDBLookupGridEh::DragAutoScrollTick() {
     ::KillTimer(GetHandle(), kLookupScrollTimer);
 }
 
+// No data set here offers the grid library's memory-table interface, so the list always
+// pages itself (and LocateKey, ListDataChanged and the scroll bar work from the link's buffer).
 bool TDBLookupGridEh::DoMouseWheel(TShiftState, Integer wheelDelta, TPoint) {
   TGridDataLinkEh* link = GetDataLink();
   TDataSet* list = ListDataSet();
