@@ -508,6 +508,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   bool FramesFixedCells() const override { return false; }
 
  protected:
+  // Makes grid row row the current one (same column, no scrolling, the data set staying
+  // where it is), closing the editor unless dgAlwaysShowEditor and reloading it.
+  void MoveCurrentRowTo(Integer row);
+  // Shares the client width among the visible columns once, in proportion to their current
+  // widths, and keeps the shared widths as their own; the auto-fit setting is not touched.
+  void FitColumnsToClientOnce();
   virtual std::unique_ptr<TDBGridColumnsEh> CreateColumns();
   // While designed, the mouse sizes columns; customised columns also move, and in row-panel
   // mode their rows size too.

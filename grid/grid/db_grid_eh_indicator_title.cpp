@@ -8,6 +8,7 @@
 #include "grid/grid/db_grid_eh_center.h"
 #include "grid/grid/db_grid_eh_exchange.h"
 #include "platform/data/data_set.h"
+#include "platform/ui/controls/forms.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
@@ -54,6 +55,8 @@ struct IndicatorMenu {
   std::unique_ptr<TDBGridEhMenuItem> Actions[5];        // cut, copy, paste, delete, select all
 };
 
+// The menu and its shared items are owned by the screen object, which is never freed here:
+// the grid unit frees them at its finalisation (each leaves the screen's components then).
 IndicatorMenu*& SharedMenu() {
   static IndicatorMenu* menu = nullptr;
   return menu;
@@ -103,7 +106,7 @@ void FreeIndicatorTitleMenu() {
 void TDBGridEhCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridEh* grid, TPopupMenu*& menu) {
   if (SharedMenu() == nullptr) {
     auto shared = std::make_unique<IndicatorMenu>();
-    shared->Menu = std::make_unique<TPopupMenu>(nullptr);
+    shared->Menu = std::make_unique<TPopupMenu>(Screen);
     shared->Menu->SetName("DBGridEhIndicatorTitlePopupMenu");
     SharedMenu() = shared.release();
   }
@@ -114,7 +117,7 @@ void TDBGridEhCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridEh* grid, TPop
   TDBGridEhIndicatorTitle* title = grid->GetIndicatorTitle();
   if (title->UseGlobalMenu) {
     if (MenuItems & cmiColumns) {
-      if (!shared.Columns) shared.Columns = std::make_unique<TMenuItem>(nullptr);
+      if (!shared.Columns) shared.Columns = std::make_unique<TMenuItem>(Screen);
       TMenuItem* columnsItem = shared.Columns.get();
       columnsItem->SetCaption("显示列");
       while (columnsItem->Count() > 0) {
@@ -151,7 +154,7 @@ void TDBGridEhCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridEh* grid, TPop
       const ActionEntry& entry = entries[i];
       if (!(MenuItems & entry.bit)) continue;
       auto& item = shared.Actions[i];
-      if (!item) item = std::make_unique<TDBGridEhMenuItem>(nullptr, i + 1);
+      if (!item) item = std::make_unique<TDBGridEhMenuItem>(Screen, i + 1);
       item->SetCaption(entry.caption);
       item->Grid = grid;
       item->SetEnabled(entry.allowed(grid) && (grid->GetEditActions() & entry.action) != 0);

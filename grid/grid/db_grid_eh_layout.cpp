@@ -292,21 +292,23 @@ void TCustomDBGridEh::UpdateRowCount() {
   if (rowDetailPanel_->GetActive()) PlaceDetailControl();
 }
 
+void TCustomDBGridEh::MoveCurrentRowTo(Integer row) {
+  if (!(options_ & dgAlwaysShowEditor)) HideEditor();
+  syncing_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{syncing_};
+  const Integer col = std::clamp<Integer>(GetCol(), GetFixedCols(), GetColCount() - 1);
+  MoveCurrentCell(col, row, true, false);
+  ReloadEditor();
+}
+
 void TCustomDBGridEh::SyncCurrentRecord() {
   if (!searching_) EndIncSearch();
   if (!dataLink_->Active() || !HandleAllocated() || (ComponentState() & csLoading)) return;
   const Integer row = dataLink_->GetActiveRecord() + TopDataRow();
-  if (row != GetRow() && row < GetRowCount()) {
-    if (!(options_ & dgAlwaysShowEditor)) HideEditor();
-    syncing_ = true;
-    struct Reset {
-      bool& flag;
-      ~Reset() { flag = false; }
-    } reset{syncing_};
-    const Integer col = std::clamp<Integer>(GetCol(), GetFixedCols(), GetColCount() - 1);
-    MoveCurrentCell(col, row, true, false);
-    ReloadEditor();
-  }
+  if (row != GetRow() && row < GetRowCount()) MoveCurrentRowTo(row);
   TField* field = GetSelectedField();
   if (field != nullptr && field->GetText() != editorText_ && GetEditorMode()) ReloadEditor();
 }

@@ -74,6 +74,25 @@ void TCustomDBGridEh::AutoFitColumns() {
   }
 }
 
+void TCustomDBGridEh::FitColumnsToClientOnce() {
+  if (!HandleAllocated() || (ComponentState() & csDesigning)) return;
+  const bool was = autoFitColWidths_;
+  autoFitColWidths_ = true;
+  try {
+    for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->InitWidth = columns_->Items(i)->GetWidth();
+    // A layout fits the columns it has just listed; inside one, the list is current.
+    if (layoutRunning_)
+      AutoFitColumns();
+    else
+      RebuildLayout();
+  } catch (...) {
+    autoFitColWidths_ = was;
+    throw;
+  }
+  autoFitColWidths_ = was;
+  for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->InitWidth = columns_->Items(i)->GetWidth();
+}
+
 void TCustomDBGridEh::RecordNumberFont(TFont& font) const {
   font.Assign(GetFont());
   // One point smaller; a font given by its cell height has a negative size.

@@ -100,14 +100,13 @@ bool TDBGridEhStyle::GetDataCellColors(TCustomDBGridEh* grid, Integer aCol, TFon
 
   const bool currentCell = currentRow && (currentCol || rowSelect);
   if (highlighted && !focusWithin) {
-    const TColor lit = MixAndBrighten(background, clHighlight, true);
     if (currentCell && (focused || alwaysShow)) {
       background = clBtnShadow;
       font->SetColor(clHighlightText);
       if (hotCell) background = MixColors(background, MixAndBrighten(background, clHighlight, true), kMixTwoThirds);
     } else if (ManyColors()) {
       background = MixAndBrighten(background, clBtnShadow, false);
-      if (hotCell) background = MixColors(background, lit, kMixTwoThirds);
+      if (hotCell) background = MixColors(background, MixAndBrighten(background, clHighlight, true), kMixTwoThirds);
     } else {
       background = clBtnFace;
     }

@@ -433,16 +433,14 @@ void TDBLookupGridEh::UpdateLayoutHeight() {
     Integer& n;
     ~Unlock() { --n; }
   } unlock{layoutLock_};
-  if (fitColumnsToWidth_ && HandleAllocated()) {
-    // Fit once, keep the fitted widths as the columns' own, and stop fitting.
-    SetAutoFitColWidths(true);
-    for (Integer i = 0; i < GetColumns()->Count(); ++i) {
-      TColumnEh* column = GetColumns()->Items(i);
-      column->SetWidth(column->GetWidth());
-    }
-    SetAutoFitColWidths(false);
-  }
+  if (fitColumnsToWidth_) FitColumnsOnce();
   SetVisibleRows(visibleRows_);
+}
+
+void TDBLookupGridEh::FitColumnsOnce() {
+  // Fit once, keep the fitted widths as the columns' own, and stop fitting (the grid's own
+  // auto-fit setting would change the scroll bars, and so recreate the window, on every size).
+  FitColumnsToClientOnce();
 }
 
 void TDBLookupGridEh::ColWidthsChangedNotify() {
@@ -450,10 +448,26 @@ void TDBLookupGridEh::ColWidthsChangedNotify() {
   if (!fitColumnsToWidth_ || layoutLock_ > 0 || !HandleAllocated()) return;
   ++layoutLock_;
   SetClientWidth(GetColumnsWidth());
+  for (Integer i = 0; i < GetColumns()->Count(); ++i) {
+    TColumnEh* column = GetColumns()->Items(i);
+    column->InitWidth = column->GetWidth();
+  }
   --layoutLock_;
 }
 
-void TDBLookupGridEh::Resize() { TCustomDBGridEh::Resize(); }
+void TDBLookupGridEh::Resize() {
+  if (fitColumnsToWidth_ && layoutLock_ == 0) {
+    ++layoutLock_;
+    try {
+      FitColumnsOnce();
+    } catch (...) {
+      --layoutLock_;
+      throw;
+    }
+    --layoutLock_;
+  }
+  TCustomDBGridEh::Resize();
+}
 
 void TDBLookupGridEh::CreateWnd() {
   TCustomDBGridEh::CreateWnd();
@@ -705,7 +719,7 @@ void TDBLookupGridEh::SelectAt(Integer x, Integer y) {
   TDataSet* list = ListDataSet();
   if (list == nullptr || !GetDataLink()->Active()) return;
   y = std::min<Integer>(y, GetClientHeight() - 1);
-  const TGridCoord cell = HitTestCell(std::clamp<Integer>(x, 0, std::max<Integer>(GetClientWidth() - 1, 0)), y);
+  const TGridCoord cell = HitTestCell(x, y);
   if (cell.X < IndicatorOffset() || cell.X >= GetColCount() || cell.Y < TopDataRow() || cell.Y >= GetRowCount()) return;
   const Integer distance = cell.Y - TopDataRow() - GetDataLink()->GetActiveRecord();
   if (distance != 0) list->MoveBy(distance);
@@ -738,7 +752,23 @@ void TDBLookupGridEh::LinkActiveChanged(bool active) {
 
 void TDBLookupGridEh::SyncCurrentRecord() {
   TCustomDBGridEh::SyncCurrentRecord();
-  keyRowShown_ = GetDataLink()->Active() && HandleAllocated() && ActiveRecordHasKey();
+  keyRowShown_ = false;
+  TGridDataLinkEh* link = GetDataLink();
+  if (!link->Active() || !HandleAllocated() || (ComponentState() & csLoading)) return;
+  // The current row is the key's record wherever the list itself stands (a wheel or the
+  // scroll bar moves the list without changing the choice), as long as the key is shown.
+  const Integer active = link->GetActiveRecord();
+  Integer found = -1;
+  for (Integer i = 0; i < link->RecordCount() && found < 0; ++i) {
+    link->SetActiveRecord(i);
+    if (ActiveRecordHasKey()) found = i;
+  }
+  link->SetActiveRecord(active);
+  if (found < 0) return;
+  const Integer row = found + TopDataRow();
+  if (row >= GetRowCount()) return;
+  if (row != GetRow()) MoveCurrentRowTo(row);
+  keyRowShown_ = true;
 }
 
 void TDBLookupGridEh::RecordsScrolled(Integer distance) {
@@ -838,7 +868,8 @@ void TDBLookupGridEh::MoveList(Integer distance, bool toFirst, bool toLast) {
       }
     }
     if (distance < 0 && specVisible) {
-      // Up from the first record reaches the special row.
+      // Up from the first record reaches the special row, and the move ends there: ending
+      // it with the list's current record would take the choice straight back to the first.
       if (list->MoveBy(-1) == 0) {
         SelectSpecRow();
         list->First();
@@ -852,7 +883,7 @@ void TDBLookupGridEh::MoveList(Integer distance, bool toFirst, bool toLast) {
 }
 
 void TDBLookupGridEh::KeyDown(Word& key, TShiftState shift) {
-  if (CanModifyKey() && (shift & (ssAlt | ssCtrl)) == 0) {
+  if (CanModifyKey()) {
     const Integer rows = std::max<Integer>(DataRowCount(), 1);
     const bool sideways = fitColumnsToWidth_ || !GetHorzScrollBar()->IsShown();
     Integer distance = 0;
@@ -1003,6 +1034,8 @@ void TDBLookupGridEh::DragAutoScrollTick() {
     ::KillTimer(GetHandle(), kLookupScrollTimer);
 }
 
+// No data set here offers the grid library's memory-table interface, so the list always
+// pages itself (and LocateKey, ListDataChanged and the scroll bar work from the link's buffer).
 bool TDBLookupGridEh::DoMouseWheel(TShiftState, Integer wheelDelta, TPoint) {
   TGridDataLinkEh* link = GetDataLink();
   TDataSet* list = ListDataSet();

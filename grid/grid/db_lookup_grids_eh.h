@@ -258,6 +258,8 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   void MoveList(Integer distance, bool toFirst, bool toLast);
   void SetLookupMode(bool value);
   void StopTracking();
+  // Fits the columns into the client width once and keeps the fitted widths as their own.
+  void FitColumnsOnce();
   // WM_VSCROLL: scrolls the list (the choice stays); never takes the focus.
   void ListScrollMessage(TMessage& m);
 

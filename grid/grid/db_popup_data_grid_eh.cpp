@@ -35,6 +35,10 @@ void TPopupDataGridEh::CreateParams(TCreateParams& params) {
   TDBLookupGridEh::CreateParams(params);
   params.Style = (params.Style & ~static_cast<DWORD>(WS_CHILD)) | WS_POPUP | WS_CLIPCHILDREN;
   if (!GetCtl3D()) params.Style |= WS_BORDER;
+  // Topmost and no-activate are asked for at creation: under an X11 window manager a newly
+  // mapped window is raised and given the focus unless its window says otherwise, which the
+  // answers to WM_MOUSEACTIVATE alone cannot prevent. The window layer mirrors right-to-left
+  // controls by drawing and has no right-to-left extended styles to add here.
   params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
   params.WndParent = nullptr;
   params.WindowClass.style |= CS_SAVEBITS | CS_HREDRAW;
@@ -62,6 +66,8 @@ void TPopupDataGridEh::KeyDown(Word& key, TShiftState shift) {
 
 void TPopupDataGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   PopupInputScope input(inUserInput_);
+  // No list here shows tree nodes (the data grid's ToggleTreeNodeAt never toggles one), so
+  // every press counts as made inside.
   pressedInside_ = true;
   TDBLookupGridEh::MouseDown(button, shift, x, y);
 }

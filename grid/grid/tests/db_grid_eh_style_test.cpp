@@ -6,6 +6,8 @@
 #include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/ui/controls/edits.h"
+#include "platform/ui/controls/menus.h"
+#include "grid/grid/db_grid_eh_indicator_title.h"
 
 namespace {
 
@@ -152,6 +154,49 @@ TEST_F(GridStyleTest, CentreHooksAndDetaching) {
   grid->Invalidate();
   Application->ProcessMessages();  // paints without a style
   EXPECT_NE(CurrentGridStyle(), nullptr) << "a fresh global on next use";
+}
+
+// An unfocused selection lightens the hot cell toward the highlight lightened from the
+// selection's own colour, as the current cell does from its own.
+TEST_F(GridStyleTest, AnUnfocusedHotSelectedCellBlendsFromItsOwnColour) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghHotTrack);
+  grid->Selection()->Columns()->MarkColumn(grid->GetColumns()->Items(2), false);
+  other->SetFocus();
+  Application->ProcessMessages();
+  const Integer col = 2 + grid->IndicatorOffset();
+  TRect r;
+  grid->GetCellRect(col, 3, r);
+  MoveTo(r.left + 3, r.top + 3);
+  ASSERT_EQ(grid->GetHotCell().X, col);
+  TFont font;
+  TColor background = clWindow;
+  EXPECT_TRUE(CurrentGridStyle()->GetDataCellColors(grid, col, &font, background, true, 0, 0, 2, 2, 3));
+  const TColor selected = MixAndBrighten(clWindow, clBtnShadow, false);
+  EXPECT_EQ(Rgb(background), Rgb(MixColors(selected, MixAndBrighten(selected, clHighlight, true), kMixTwoThirds)));
+}
+
+// The indicator title menu and its shared items belong to the screen object; the columns'
+// entries and the copies of a drop-down menu's items belong to the menu.
+TEST_F(GridStyleTest, TheIndicatorTitleMenuBelongsToTheScreen) {
+  TPopupMenu own(form.get());
+  auto* item = new TMenuItem(&own);
+  item->SetCaption("Mine");
+  own.GetItems()->Add(item);
+  grid->GetIndicatorTitle()->DropdownMenu = &own;
+  TPopupMenu* menu = nullptr;
+  CurrentGridCenter()->BuildIndicatorTitleMenu(grid, menu);
+  grid->GetIndicatorTitle()->DropdownMenu = nullptr;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetName(), "DBGridEhIndicatorTitlePopupMenu");
+  EXPECT_EQ(menu->GetOwner(), Screen);
+  TMenuItem* items = menu->GetItems();
+  ASSERT_EQ(items->Count(), 8);  // columns, five actions, separator, the copy
+  for (Integer i = 0; i < 6; ++i) EXPECT_EQ(items->Items(i)->GetOwner(), Screen) << i;
+  EXPECT_EQ(items->Items(0)->Items(0)->GetOwner(), menu) << "a column's entry";
+  EXPECT_EQ(items->Items(6)->GetOwner(), menu) << "the separator";
+  EXPECT_EQ(items->Items(7)->GetOwner(), menu) << "the copy";
+  CurrentGridCenter()->BuildIndicatorTitleMenu(grid, menu);
+  EXPECT_EQ(menu->GetItems()->Count(), 6) << "the copies go, the shared items stay";
 }
 
 }  // namespace

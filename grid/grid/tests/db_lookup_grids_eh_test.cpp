@@ -1127,3 +1127,99 @@ TEST_F(LookupGridTest, TheDropDownBoxReachesItsGridThroughItsOwnersInterfaceOnly
   box.SetAutoFitColWidths(false);
   EXPECT_FALSE(box.GetAutoFitColWidths());
 }
+
+// FitColumnsToWidth: the columns fill the client width when it is switched on and again after
+// every size change; a column the user widens then widens the list instead.
+TEST_F(LookupGridTest, FitColumnsToWidthFillsTheWidthAtOnceAndAfterEverySizeChange) {
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  grid->SetListField("Name;ID");
+  Application->ProcessMessages();
+  ASSERT_EQ(grid->GetColumns()->Count(), 2);
+  auto widths = [&] { return grid->GetColumnsWidth(); };
+  ASSERT_NE(widths(), grid->GetClientWidth());
+  grid->SetFitColumnsToWidth(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(widths(), grid->GetClientWidth()) << "fitted when switched on";
+  for (Integer width : {300, 150}) {
+    grid->SetBounds(0, 0, width, grid->GetHeight());
+    Application->ProcessMessages();
+    EXPECT_EQ(widths(), grid->GetClientWidth()) << width;
+  }
+  // The widened column keeps its new width as its own: the list grows around it and the
+  // next size change keeps the columns' proportions.
+  TColumnEh* first = grid->GetColumns()->Items(0);
+  first->SetWidth(first->GetWidth() + 40);
+  Application->ProcessMessages();
+  EXPECT_EQ(widths(), grid->GetClientWidth());
+  EXPECT_EQ(first->InitWidth, first->GetWidth());
+}
+
+// Keys move the choice whatever modifier is held, so that Ctrl+Home and Ctrl+End, which an
+// open drop-down list receives from the cell editor, pick the first and the last record.
+TEST_F(LookupColumnTest, CtrlHomeAndCtrlEndPickTheFirstAndLastRecordOfTheOpenList) {
+  data->Next();  // Banana
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  AltKey(VK_DOWN);
+  TPopupDataGridEh* list = editor->LookupList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(editor->ListShown());
+  const struct {
+    UINT vk;
+    UINT mods;
+    Integer key;
+  } steps[] = {{VK_END, MOD_CONTROL_KEY, 10}, {VK_HOME, MOD_CONTROL_KEY, 1}, {VK_DOWN, MOD_CONTROL_KEY, 2}};
+  for (const auto& s : steps) {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    Key(s.vk, s.mods);
+    InputKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+    EXPECT_EQ(KeyOf(list), s.key) << s.vk;
+    EXPECT_EQ(editor->GetText(), kFruits[s.key - 1]) << s.vk;
+  }
+}
+
+// Scrolling the list by the wheel leaves the choice where it is: while the chosen record is
+// still shown, the focus stays on its row and no frame marks another record.
+TEST_F(LookupGridTest, AfterAWheelTheFocusStaysOnTheChosenRowWhileItIsShown) {
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  grid->SetKeyValue(Variant(2));
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->KeyRowShown());
+  auto corner = [&](Integer index) {
+    grid->Invalidate();
+    Application->ProcessMessages();
+    TRect r{};
+    grid->GetCellRect(0, grid->TopDataRow() + index, r);
+    return PixelOf(grid, r.left, r.top);
+  };
+  const Integer rows = grid->DataRowCount();
+  InputMouseWheel(-120, At(grid, 30, RowY(grid, 1)));
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), 2);
+  EXPECT_TRUE(grid->KeyRowShown()) << "the chosen record is still in the list's rows";
+  EXPECT_EQ(grid->GetRow(), grid->TopDataRow()) << "its row is the first shown";
+  EXPECT_EQ(corner(rows - 1), ColorToRGB(clWindow)) << "no frame on the list's own current record";
+  // Scrolled out of sight, the chosen record has no row to show.
+  InputMouseWheel(-120, At(grid, 30, RowY(grid, 1)));
+  Application->ProcessMessages();
+  EXPECT_EQ(KeyOf(grid), 2);
+  EXPECT_FALSE(grid->KeyRowShown());
+}
+
+// A press that follows the mouse picks only rows under it: beside the list nothing changes.
+TEST_F(LookupGridTest, APressDraggedBesideTheListPicksNothingThere) {
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  Press(grid, 30, RowY(grid, 1));
+  ASSERT_EQ(KeyOf(grid), 2);
+  MoveTo(grid, -20, RowY(grid, 4));
+  EXPECT_EQ(KeyOf(grid), 2) << "left of the list";
+  MoveTo(grid, grid->GetWidth() + 20, RowY(grid, 5));
+  EXPECT_EQ(KeyOf(grid), 2) << "right of the list";
+  MoveTo(grid, 30, RowY(grid, 3));
+  EXPECT_EQ(KeyOf(grid), 4) << "back over a row";
+  MoveTo(grid, -20, RowY(grid, 5));
+  Release(grid, -20, RowY(grid, 5));
+  EXPECT_EQ(KeyOf(grid), 4);
+}
