@@ -967,11 +967,12 @@ void TDBGridInplaceEdit::TextEditedByUser() {
   TColumnEh* column = CurrentColumn();
   TMRUListEh* mru = column != nullptr ? column->GetMRUList() : nullptr;
   if (mru == nullptr) return;
-  // A masked editor keeps its literals: the MRU list offers itself only to free text.
-  if (!GetEditMask().empty()) return;
-  if (MRUDroppedDown() && GetText().empty())
+  // A masked editor is empty when it shows only the mask's literals and blanks.
+  const AnsiString empty =
+      MaskFormat().Empty() ? AnsiString() : MaskFormat().TextOf(MaskFormat().Format(AnsiString()));
+  if (MRUDroppedDown() && GetText() == empty)
     CloseMRUList(false);
-  else if (mru->GetActive() && IsEditVisible() && !listShown_ && !GetText().empty())
+  else if (mru->GetActive() && IsEditVisible() && !listShown_ && GetText() != empty)
     OpenMRUList();
 }
 

@@ -1144,3 +1144,26 @@ TEST_F(GridEditorTest, TheRecentlyUsedTextsFilterHearsTheColumn) {
   ASSERT_FALSE(senders.empty());
   for (TObject* sender : senders) EXPECT_EQ(sender, Col(0));
 }
+
+// A masked column offers its recently used texts too: a typed text that begins one drops
+// them down, and blanking every position (the mask's empty text) closes them.
+TEST_F(GridEditorTest, AMaskedColumnOffersItsRecentlyUsedTexts) {
+  Col(0)->GetPickList()->Clear();
+  Col(0)->SetEditMask("000-000;1;_");
+  TMRUListEh* mru = Col(0)->GetMRUList();
+  for (const char* text : {"123-456", "123-789", "555-000"}) mru->GetItems()->Add(text);
+  mru->SetActive(true);
+  TDBGridInplaceEdit* editor = Edit(0);
+  editor->SelectAll();
+  Key(VK_DELETE);
+  EXPECT_FALSE(editor->MRUDroppedDown()) << "the empty text offers nothing";
+  editor->SetSelStart(0);
+  InputText(u"123456");
+  Application->ProcessMessages();
+  ASSERT_EQ(editor->GetText(), "123-456");
+  ASSERT_TRUE(editor->MRUDroppedDown());
+  EXPECT_EQ(editor->MRUListBox()->GetItems()->Count(), 1);
+  editor->SelectAll();
+  Key(VK_DELETE);
+  EXPECT_FALSE(editor->MRUDroppedDown()) << "the mask's empty text closes them";
+}
