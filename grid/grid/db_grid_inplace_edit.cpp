@@ -27,6 +27,7 @@
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/imagelist.h"
+#include "platform/ui/native/monthcal.h"
 #include "platform/ui/window/caret.h"
 #include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
@@ -505,6 +506,10 @@ void TDBGridInplaceEdit::OpenCalendar(TColumnEh* column) {
     date = field != nullptr && field->GetAsDateTime() != 0 ? field->GetAsDateTime() : Date();
   calendar_->HandleNeeded();
   calendar_->SetDate(date);
+  // Keys move the window's day without telling the control, which may still hold this very
+  // date and then leave the window on the day browsed to before a cancel.
+  SYSTEMTIME day = DateTimeToSysTime(std::floor(date));
+  SendMessage(calendar_->GetHandle(), MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
   calendar_->SetAutoSize(true);
 }
 

@@ -1167,3 +1167,23 @@ TEST_F(GridEditorTest, AMaskedColumnOffersItsRecentlyUsedTexts) {
   Key(VK_DELETE);
   EXPECT_FALSE(editor->MRUDroppedDown()) << "the mask's empty text closes them";
 }
+
+// The calendar opens on the cell's day every time: a day browsed to by keys and then
+// cancelled is not what it shows, nor what Enter takes, at the next opening.
+TEST_F(GridEditorTest, TheCalendarReopensOnTheCellsDay) {
+  TDBGridInplaceEdit* editor = Edit(1);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  Key(VK_NEXT);
+  Key(VK_ESCAPE);
+  ASSERT_FALSE(editor->ListShown());
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  SYSTEMTIME shown{};
+  SendMessage(editor->Calendar()->GetHandle(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&shown));
+  EXPECT_EQ(EncodeDate(shown.wYear, shown.wMonth, shown.wDay), EncodeDate(2020, 1, 1));
+  Key(VK_RETURN);
+  Post();
+  data->First();
+  EXPECT_DOUBLE_EQ(data->FieldByName("Day")->GetAsDateTime(), kNoon);
+}
