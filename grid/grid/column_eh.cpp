@@ -5,6 +5,7 @@
 #include "grid/editors/button_faces.h"
 #include "grid/grid/column_drop_down_box_eh.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/db_popup_data_grid_eh.h"
 #include "grid/grid/font_mirror_eh.h"
 #include "grid/grid/grid_resources_eh.h"
@@ -828,13 +829,8 @@ void TColumnEh::SetColumnIndex(Integer value) {
 // --- unit routines ---
 
 bool FieldCountsAsReadOnly(TField* field) {
-  if (field->GetReadOnly()) return true;
-  if (field->GetFieldKind() != fkLookup || field->KeyFields.empty()) return false;
-  TDataSet* dataSet = field->GetDataSet();
-  if (dataSet == nullptr) return true;
-  for (TField* key : dataSet->GetFieldList(field->KeyFields))
-    if (!key->GetReadOnly()) return false;
-  return true;
+  // A key field the data set lacks makes nothing writable (and is no failure to paint).
+  return LookupFieldIsReadOnly(field);
 }
 
 TColumnButtonStyleEh ColumnButtonKind(TColumnEh* column) {

@@ -138,7 +138,8 @@ AnsiString TColumnEh::GetEditorText() {
   } else {
     text = field->GetText();
   }
-  if (field->GetFieldKind() == fkLookup && !field->KeyFields.empty() && field->GetDataSet() != nullptr) {
+  // A key field the data set lacks leaves the cell a plain text without a key.
+  if (field->GetFieldKind() == fkLookup && !LookupKeyFieldsOf(field).empty()) {
     const Variant keys = field->GetDataSet()->GetFieldValues(field->KeyFields);
     if (ShowsSpecRow()) {
       grid->SetEditorKeyValue(specRow_->GetValue());

@@ -7,6 +7,7 @@
 #include "platform/data/field.h"
 #include "platform/classes/string_stream.h"
 #include "platform/rtl/arith.h"
+#include "platform/rtl/strings.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/window/message_loop.h"
@@ -100,6 +101,22 @@ bool LookupFieldIsReadOnly(TField* field) {
     start = end + 1;
   }
   return true;
+}
+
+std::vector<TField*> LookupKeyFieldsOf(TField* field) {
+  TDataSet* dataSet = field->GetDataSet();
+  if (dataSet == nullptr || field->KeyFields.empty()) return {};
+  std::vector<TField*> keys;
+  const AnsiString& names = field->KeyFields;
+  size_t start = 0;
+  while (start <= names.size()) {
+    const size_t end = std::min(names.find(';', start), names.size());
+    TField* key = dataSet->FindField(Trim(names.substr(start, end - start)));
+    if (key == nullptr) return {};
+    keys.push_back(key);
+    start = end + 1;
+  }
+  return keys;
 }
 
 std::unique_ptr<TGraphic> LoadFieldGraphic(TField* field) {

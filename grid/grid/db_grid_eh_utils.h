@@ -80,3 +80,6 @@ TRect FitPictureRect(Integer width, Integer height, const TRect& rect);
 // A field's ReadOnly; a lookup field that is not read-only itself counts as read-only when
 // it has no data set, or when every key field is (or none is found).
 bool LookupFieldIsReadOnly(TField* field);
+// A lookup field's key fields in its data set; empty when it names none or one the data set
+// lacks, so that a chosen key would have nowhere to go.
+std::vector<TField*> LookupKeyFieldsOf(TField* field);

@@ -12,6 +12,7 @@
 #include "grid/editors/popup_list_box.h"
 #include "grid/editors/popup_month_calendar.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/db_popup_data_grid_eh.h"
 #include "platform/data/data_source.h"
 #include "platform/data/data_set.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/graphics/imagelist.h"
+#include "platform/ui/native/monthcal.h"
 #include "platform/ui/window/caret.h"
 #include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
@@ -56,15 +58,6 @@ bool IsNumericType(TFieldType type) {
 }
 
 bool IsNumericField(TField* field) { return field != nullptr && IsNumericType(field->GetDataType()); }
-
-// Whether the lookup field's key fields can all be written in its data set.
-bool LookupKeysModifiable(TField* field) {
-  TDataSet* dataSet = field->GetDataSet();
-  if (dataSet == nullptr) return false;
-  for (TField* key : dataSet->GetFieldList(field->KeyFields))
-    if (!key->CanModify()) return false;
-  return true;
-}
 
 TEditButtonStyleEh ButtonStyleOf(TCellEditorStyle style) {
   switch (style) {
@@ -113,7 +106,10 @@ TCellEditorStyle ColumnEditStyle(TColumnEh* column) {
     const bool designing = grid != nullptr && (grid->ComponentState() & csDesigning);
     const bool gridWritable = grid != nullptr && !grid->GetReadOnly() && grid->GetDataLink()->Active() &&
                               !grid->GetDataLink()->GetReadOnly();
-    return (LookupKeysModifiable(field) || designing) && !column->GetReadOnly() && gridWritable ? cesDataList
+    const std::vector<TField*> keys = LookupKeyFieldsOf(field);
+    const bool modifiable =
+        std::all_of(keys.begin(), keys.end(), [](TField* key) { return key->CanModify(); });
+    return !keys.empty() && (modifiable || designing) && !column->GetReadOnly() && gridWritable ? cesDataList
                                                                                                : cesSimple;
   }
   if (column->HasPickList() && !column->GetReadOnly()) return cesPickList;
@@ -510,6 +506,10 @@ void TDBGridInplaceEdit::OpenCalendar(TColumnEh* column) {
     date = field != nullptr && field->GetAsDateTime() != 0 ? field->GetAsDateTime() : Date();
   calendar_->HandleNeeded();
   calendar_->SetDate(date);
+  // Keys move the window's day without telling the control, which may still hold this very
+  // date and then leave the window on the day browsed to before a cancel.
+  SYSTEMTIME day = DateTimeToSysTime(std::floor(date));
+  SendMessage(calendar_->GetHandle(), MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
   calendar_->SetAutoSize(true);
 }
 
@@ -663,8 +663,11 @@ void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
     return;
   }
   if (MRUDroppedDown()) {
-    const bool ctrl = (shift & ssCtrl) != 0;
-    if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(shift & ssAlt)) ||
+    // Only a list column reads the modifiers here: elsewhere Alt+Up and Alt+Down browse the
+    // texts as Up and Down do, and Ctrl+Home and Ctrl+End stay with the edit.
+    const TShiftState mods = HasListStyle() ? shift : TShiftState{};
+    const bool ctrl = (mods & ssCtrl) != 0;
+    if (key == VK_PRIOR || key == VK_NEXT || ((key == VK_UP || key == VK_DOWN) && !(mods & ssAlt)) ||
         ((key == VK_HOME || key == VK_END) && ctrl)) {
       SendMessage(mruListBox_->GetHandle(), WM_KEYDOWN, key, 0);
       key = 0;
@@ -676,10 +679,6 @@ void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
       key = 0;
       return;
     }
-  }
-  if (!listShown_ && ColumnButtonShortCut(key, shift)) {
-    key = 0;
-    return;
   }
   if (KeyPickListKey(key, shift) && key == 0) return;
   if (listShown_) {
@@ -711,6 +710,11 @@ void TDBGridInplaceEdit::KeyDown(Word& key, TShiftState shift) {
   }
   if (WrapLineKey(key)) return;  // the edit moves between its lines
   if (GridShortCutKey(key, shift)) return;
+  // A column button's shortcut yields to the grid's; it works with the list open too.
+  if (ColumnButtonShortCut(key, shift)) {
+    key = 0;
+    return;
+  }
   TInplaceEdit::KeyDown(key, shift);
 }
 
@@ -935,6 +939,19 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
   TInplaceEdit::WndProc(message);
 }
 
+void TDBGridInplaceEdit::DefaultHandler(TMessage& message) {
+  // A press on the buttons' or the image's side of the text is no press on the text: the
+  // edit does not move its caret for it (unless it holds the mouse, as in a drag).
+  if (message.Msg >= WM_LBUTTONDOWN && message.Msg <= WM_MBUTTONDBLCLK &&
+      HandleAllocated() && GetCapture() != GetHandle()) {
+    TRect text;
+    GetTextRect(text);
+    const Integer x = static_cast<SHORT>(LOWORD(message.LParam));
+    if (x < text.left || x >= text.right) return;
+  }
+  TInplaceEdit::DefaultHandler(message);
+}
+
 void TDBGridInplaceEdit::Dispatch(TMessage& message) {
   if (message.Msg == WM_LBUTTONDBLCLK) return TCustomMaskEdit::Dispatch(message);
   TInplaceEdit::Dispatch(message);
@@ -955,11 +972,12 @@ void TDBGridInplaceEdit::TextEditedByUser() {
   TColumnEh* column = CurrentColumn();
   TMRUListEh* mru = column != nullptr ? column->GetMRUList() : nullptr;
   if (mru == nullptr) return;
-  // A masked editor keeps its literals: the MRU list offers itself only to free text.
-  if (!GetEditMask().empty()) return;
-  if (MRUDroppedDown() && GetText().empty())
+  // A masked editor is empty when it shows only the mask's literals and blanks.
+  const AnsiString empty =
+      MaskFormat().Empty() ? AnsiString() : MaskFormat().TextOf(MaskFormat().Format(AnsiString()));
+  if (MRUDroppedDown() && GetText() == empty)
     CloseMRUList(false);
-  else if (mru->GetActive() && IsEditVisible() && !listShown_ && !GetText().empty())
+  else if (mru->GetActive() && IsEditVisible() && !listShown_ && GetText() != empty)
     OpenMRUList();
 }
 
@@ -987,7 +1005,18 @@ void TDBGridInplaceEdit::OpenMRUList() {
     };
   }
   TStrings* items = mruListBox_->GetItems();
-  if (!mru->CollectMatches(items, GetText())) mru->FinishDropDown(false);
+  // The column's filter hears the column, so that one handler can serve several columns.
+  const TFilterMatchEvent filter = mru->OnFilterMatch;
+  if (filter) mru->OnFilterMatch = [filter, column](TObject*, bool& accept) { filter(column, accept); };
+  bool complete = false;
+  try {
+    complete = mru->CollectMatches(items, GetText());
+  } catch (...) {
+    mru->OnFilterMatch = filter;
+    throw;
+  }
+  mru->OnFilterMatch = filter;
+  if (!complete) mru->FinishDropDown(false);
   const Integer rows = std::min(items->Count(), mru->Rows);
   if (rows == 0) {
     if (mru->DroppedDown) CloseMRUList(false);

@@ -94,6 +94,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   // A double click stays in the editor: a column with DblClickNextVal steps its value
   // (back with Shift) instead of the grid hearing a double click.
   void Dispatch(TMessage& message) override;
+  // Mouse buttons off the text (over the buttons or the image) do not reach the edit.
+  void DefaultHandler(TMessage& message) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   // The edit's formatting rectangle: the client area less the buttons.
   virtual void GetTextRect(TRect& rect);

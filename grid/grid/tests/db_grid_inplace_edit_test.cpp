@@ -10,6 +10,7 @@
 #include "grid/editors/mru_list_box.h"
 #include "grid/editors/popup_list_box.h"
 #include "grid/editors/popup_month_calendar.h"
+#include "grid/grid/db_grid_eh_center.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/controls/buttons.h"
@@ -1004,3 +1005,185 @@ TEST_F(GridEditorTest, ACellTheHookOpensTakesAPasteButNotAReadOnlyDataSetsRecord
 }
 
 }  // namespace
+
+// A column button's shortcut is the last the editor tries, after the grid's own shortcuts,
+// and it also works while the column's list is open: the button is pressed and clicked.
+TEST_F(GridEditorTest, AColumnButtonsShortcutComesAfterTheGridsAndWorksWithTheListOpen) {
+  std::string log;
+  TEditButtonEh* button = Col(0)->GetEditButtons()->Add();
+  button->OnDown = [&](TObject*, bool, bool&, bool&) { log += "down "; };
+  button->OnClick = [&](TObject*, bool& handled) {
+    log += "click ";
+    handled = true;
+  };
+  const TShowFindDialogProc findDialog = ShowFindDialogProc;
+  ShowFindDialogProc = [&](TCustomDBGridEh*, const AnsiString& text, bool, const AnsiString&, bool) {
+    log += "find(" + text + ") ";
+  };
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghDialogFind);
+  struct Case {
+    const char* what;
+    TShortCut shortCut;
+    UINT key, modifiers;
+    bool listOpen;
+    const char* log;
+  } cases[] = {
+      {"the grid's find shortcut", ShortCut('F', ssCtrl), 'F', MOD_CONTROL_KEY, false, "find(pp) "},
+      {"a shortcut of the button alone", ShortCut(VK_F3, 0), VK_F3, 0, false, "down click "},
+      {"the list open", ShortCut(VK_F3, 0), VK_F3, 0, true, "down click "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    button->SetShortCut(c.shortCut);
+    TDBGridInplaceEdit* editor = Edit(0);
+    editor->SetSelStart(1);
+    editor->SetSelLength(2);
+    if (c.listOpen) AltKey(VK_DOWN);
+    ASSERT_EQ(editor->ListShown(), c.listOpen);
+    log.clear();
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(log, c.log);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+  }
+  ShowFindDialogProc = findDialog;
+}
+
+// While the recently used texts are dropped down, a column without a list of its own sends
+// Alt+Up and Alt+Down to them as plain Up and Down, and keeps Ctrl+Home and Ctrl+End for its
+// text; a list column's editor sends Ctrl+Home and Ctrl+End to them and Alt+Up and Alt+Down
+// to its own list.
+TEST_F(GridEditorTest, TheRecentlyUsedTextsTakeTheirKeysByTheColumnsStyle) {
+  struct Case {
+    bool pickList;
+    const char* what;
+    UINT key, modifiers;
+    Integer index;  // of the recently used texts after the key (Down chose 0 before it)
+    bool dropped;
+    Integer caret;  // 1 before the key
+  } cases[] = {
+      {false, "Alt+Down", VK_DOWN, MOD_ALT_KEY, 1, true, 1},
+      {false, "Alt+Up", VK_UP, MOD_ALT_KEY, 0, true, 1},
+      {false, "Ctrl+End", VK_END, MOD_CONTROL_KEY, 0, true, 3},
+      {false, "Ctrl+Home", VK_HOME, MOD_CONTROL_KEY, 0, true, 0},
+      {false, "Down", VK_DOWN, 0, 1, true, 1},
+      {true, "Ctrl+End", VK_END, MOD_CONTROL_KEY, 2, true, 1},
+      {true, "Home", VK_HOME, 0, 0, true, 0},
+      {true, "Alt+Down", VK_DOWN, MOD_ALT_KEY, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pickList ? "pick list " : "plain ") + c.what);
+    Col(0)->GetPickList()->Clear();
+    if (c.pickList)
+      for (const char* pick : {"Xa", "Xb"}) Col(0)->GetPickList()->Add(pick);
+    Col(0)->GetMRUList()->GetItems()->Clear();
+    TDBGridInplaceEdit* editor = TypeAmongRecentTexts({"Berlin", "Bergen", "Bern"});
+    ASSERT_TRUE(editor->MRUDroppedDown());
+    Key(VK_DOWN);
+    ASSERT_EQ(editor->MRUListBox()->GetItemIndex(), 0);
+    editor->SetSelStart(1);
+    editor->SetSelLength(0);
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(data->GetRecNo(), 1) << "the key stayed with the editor";
+    EXPECT_EQ(editor->MRUDroppedDown(), c.dropped);
+    if (c.dropped) EXPECT_EQ(editor->MRUListBox()->GetItemIndex(), c.index);
+    EXPECT_EQ(editor->GetSelStart(), c.caret);
+    EXPECT_EQ(editor->GetText(), "Ber");
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    data->Cancel();
+    data->First();
+  }
+}
+
+// A press on the column's image beside the text, with any button, leaves the caret and the
+// selection where they were; a press on the text places the caret.
+TEST_F(GridEditorTest, APressOnTheImageLeavesTheCaret) {
+  TImageList images(nullptr);
+  images.SetSize(16, 16);
+  Col(2)->SetImageList(&images);
+  Col(2)->SetShowImageAndText(true);
+  data->Edit();
+  data->FieldByName("Qty")->SetAsInteger(12345);
+  data->Post();
+  TDBGridInplaceEdit* editor = Edit(2);
+  ASSERT_EQ(editor->GetText(), "12345");
+  struct Case {
+    Integer x;
+    MouseButton button;
+    bool twice;
+    Integer caret;
+  } cases[] = {
+      {3, MouseButton::Left, false, 3},   {12, MouseButton::Left, false, 3}, {3, MouseButton::Left, true, 3},
+      {3, MouseButton::Right, false, 3},  {3, MouseButton::Middle, true, 3}, {24, MouseButton::Left, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << int(c.button) << " " << c.twice);
+    editor->SetSelStart(3);
+    editor->SetSelLength(0);
+    ClickAt(editor, c.x, editor->GetHeight() / 2, c.button);
+    if (c.twice) ClickAt(editor, c.x, editor->GetHeight() / 2, c.button);
+    EXPECT_EQ(editor->GetSelStart(), c.caret);
+    EXPECT_EQ(editor->GetSelLength(), 0);
+    Advance(1000);
+  }
+}
+
+// The column's OnFilterMatch hears each recently used text with the column as its sender.
+TEST_F(GridEditorTest, TheRecentlyUsedTextsFilterHearsTheColumn) {
+  Col(0)->GetPickList()->Clear();
+  std::vector<TObject*> senders;
+  Col(0)->GetMRUList()->OnFilterMatch = [&](TObject* sender, bool& accept) {
+    senders.push_back(sender);
+    accept = true;
+  };
+  TDBGridInplaceEdit* editor = TypeAmongRecentTexts({"Berlin", "Paris"});
+  ASSERT_TRUE(editor->MRUDroppedDown());
+  EXPECT_EQ(editor->MRUListBox()->GetItems()->Count(), 2) << "the filter decides";
+  ASSERT_FALSE(senders.empty());
+  for (TObject* sender : senders) EXPECT_EQ(sender, Col(0));
+}
+
+// A masked column offers its recently used texts too: a typed text that begins one drops
+// them down, and blanking every position (the mask's empty text) closes them.
+TEST_F(GridEditorTest, AMaskedColumnOffersItsRecentlyUsedTexts) {
+  Col(0)->GetPickList()->Clear();
+  Col(0)->SetEditMask("000-000;1;_");
+  TMRUListEh* mru = Col(0)->GetMRUList();
+  for (const char* text : {"123-456", "123-789", "555-000"}) mru->GetItems()->Add(text);
+  mru->SetActive(true);
+  TDBGridInplaceEdit* editor = Edit(0);
+  editor->SelectAll();
+  Key(VK_DELETE);
+  EXPECT_FALSE(editor->MRUDroppedDown()) << "the empty text offers nothing";
+  editor->SetSelStart(0);
+  InputText(u"123456");
+  Application->ProcessMessages();
+  ASSERT_EQ(editor->GetText(), "123-456");
+  ASSERT_TRUE(editor->MRUDroppedDown());
+  EXPECT_EQ(editor->MRUListBox()->GetItems()->Count(), 1);
+  editor->SelectAll();
+  Key(VK_DELETE);
+  EXPECT_FALSE(editor->MRUDroppedDown()) << "the mask's empty text closes them";
+}
+
+// The calendar opens on the cell's day every time: a day browsed to by keys and then
+// cancelled is not what it shows, nor what Enter takes, at the next opening.
+TEST_F(GridEditorTest, TheCalendarReopensOnTheCellsDay) {
+  TDBGridInplaceEdit* editor = Edit(1);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  Key(VK_NEXT);
+  Key(VK_ESCAPE);
+  ASSERT_FALSE(editor->ListShown());
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  SYSTEMTIME shown{};
+  SendMessage(editor->Calendar()->GetHandle(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&shown));
+  EXPECT_EQ(EncodeDate(shown.wYear, shown.wMonth, shown.wDay), EncodeDate(2020, 1, 1));
+  Key(VK_RETURN);
+  Post();
+  data->First();
+  EXPECT_DOUBLE_EQ(data->FieldByName("Day")->GetAsDateTime(), kNoon);
+}

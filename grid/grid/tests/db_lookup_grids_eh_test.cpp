@@ -1,6 +1,7 @@
 // The lookup grid, the drop-down data grid and a lookup column's drop-down, driven by input
 // messages on the fake backend.
 #include <memory>
+#include <vector>
 
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/popup_list_box.h"
@@ -1222,4 +1223,31 @@ TEST_F(LookupGridTest, APressDraggedBesideTheListPicksNothingThere) {
   MoveTo(grid, -20, RowY(grid, 5));
   Release(grid, -20, RowY(grid, 5));
   EXPECT_EQ(KeyOf(grid), 4);
+
+// A lookup field whose key fields the data set lacks (a name it has no field for, or none
+// at all) has nowhere to write a chosen key: its column edits as plain text, and neither
+// painting nor the editor fails on the missing field.
+TEST_F(LookupColumnTest, ALookupFieldWithoutItsKeyFieldEditsAsPlainText) {
+  TField* fruit = data->FieldByName("Fruit");
+  TColumnEh* column = grid->GetColumns()->Items(0);
+  for (const char* keys : {"NoSuch", ""}) {
+    SCOPED_TRACE(keys);
+    fruit->KeyFields = keys;
+    std::vector<AnsiString> errors;
+    Application->OnException = [&](TObject*, Exception& e) { errors.push_back(e.Message); };
+    grid->Invalidate();
+    Application->ProcessMessages();
+    EXPECT_EQ(ColumnEditStyle(column), cesSimple);
+    grid->SetCurrentColumnIndex(0);
+    Key(VK_F2);
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->GetCellStyle(), cesSimple);
+    EXPECT_FALSE(Editor()->BuiltInButton()->GetVisible());
+    Editor()->OpenList();
+    EXPECT_FALSE(Editor()->ListShown());
+    Key(VK_ESCAPE);
+    Application->OnException = nullptr;
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    fruit->KeyFields = "FruitID";
+  }
 }
