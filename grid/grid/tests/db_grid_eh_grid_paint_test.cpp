@@ -692,7 +692,8 @@ TEST_F(GridPaintTest, IndicatorTitleButtonWithAnEmptyMenuStaysPressedWhileHeld) 
 }
 
 // Pressing the indicator title moves its sign's box in from the top-left only, so the
-// centred triangle moves one pixel right and down, as a pressed face's content does.
+// centred triangle moves one pixel right and down, as a pressed face's content does; a title
+// held by the mouse button looks pressed only while the mouse is over it.
 TEST_F(GridPaintTest, PressedIndicatorTitleSignMovesOnePixel) {
   SetThemesEnabled(false);
   grid->GetIndicatorTitle()->TitleButton = true;
@@ -711,7 +712,20 @@ TEST_F(GridPaintTest, PressedIndicatorTitleSignMovesOnePixel) {
   EXPECT_EQ(down.left - up.left, 1);
   EXPECT_EQ(down.top - up.top, 1);
   EXPECT_EQ(down.right - down.left, 7);
-  Release(grid, title.left + 3, title.top + 3);
+  // Held down with the mouse moved off it, the title looks up again; back over it, pressed.
+  MoveTo(title.left + 60, title.top + 40);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_EQ(InkIn(title, ColorToRGB(clBlack)), up) << "the mouse left the held title";
+  MoveTo(title.left + 4, title.top + 4);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_EQ(InkIn(title, ColorToRGB(clBlack)), down) << "the mouse came back";
+  Release(grid, title.left + 4, title.top + 4);
+  EXPECT_FALSE(grid->IndicatorTitlePressed());
+  grid->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_EQ(InkIn(title, ColorToRGB(clBlack)), up) << "released";
 }
 
 TEST_F(GridPaintTest, IndicatorTitleMenu) {
