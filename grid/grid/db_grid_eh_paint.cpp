@@ -487,7 +487,8 @@ void TCustomDBGridEh::PaintIndicatorCell(Integer col, Integer row, Integer areaC
   } else {
     selectedColors(allSelected);
     // A title held down by the mouse button looks pressed only while the mouse is over it.
-    if (type.Vert == cavTitle) titlePressed = indicatorTitlePressed_ && (!indicatorTitleHeld_ || indicatorTitleUnderMouse_);
+    if (type.Vert == cavTitle)
+      titlePressed = indicatorTitlePressed_ && (!indicatorTitleHeld_ || indicatorTitleUnderMouse_);
     PaintFixedCellBackground(themed, back, is3D, TRect{}, allSelected, false);
     if (type.Vert == cavTitle && GetIndicatorTitle()->GetShowDropDownSign()) {
       TRect sign{rect.right - 12, rect.top, rect.right, rect.bottom};

@@ -1,4 +1,4 @@
-// Rotated title text and images clipped to their cell.
+// Rotated title text, images clipped to their cell, and the bitmap edit buttons are composed on.
 #include "grid/grid/grid_text_eh.h"
 
 #include <algorithm>
