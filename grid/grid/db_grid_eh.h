@@ -1006,6 +1006,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   std::unique_ptr<TDBGridEhIndicatorTitle> indicatorTitle_; // made on first use
   bool indicatorTitlePressed_ = false;                      // drawn pressed (menu open or button held)
   bool indicatorTitleHeld_ = false;                         // the mouse button holds the title down
+  bool indicatorTitleUnderMouse_ = false;                   // while held: the mouse is over the title
 
   // --- drag and drop: a press in the selection of a dmAutomatic grid starts a drag ---
  public:

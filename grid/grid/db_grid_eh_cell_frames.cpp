@@ -14,18 +14,6 @@
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/themes.h"
 
-namespace {
-
-// The bitmap semi-transparent buttons are composed on: it only grows.
-TBitmap* ButtonBitmap(Integer width, Integer height) {
-  static const std::unique_ptr<TBitmap> bitmap = std::make_unique<TBitmap>();
-  if (bitmap->GetWidth() < width || bitmap->GetHeight() < height)
-    bitmap->SetSize(std::max(bitmap->GetWidth(), width), std::max(bitmap->GetHeight(), height));
-  return bitmap.get();
-}
-
-}  // namespace
-
 bool TCustomDBGridEh::UsesThemedFixedCells() const {
   return !GetFlat() && ThemesActive() && (optionsEh_ & dghFixed3D) != 0;
 }
@@ -215,7 +203,7 @@ void TCustomDBGridEh::PaintCellEditButton(TColumnEh* column, Integer transparenc
   const TRect target = buttonRect;
   TCanvas* canvas = gridCanvas;
   if (transparency != 0) {
-    canvas = ButtonBitmap(GetClientWidth(), GetClientHeight())->GetCanvas();
+    canvas = GetButtonBitmap(GetClientWidth(), GetClientHeight())->GetCanvas();
     gridCanvas->GetBrush()->SetColor(color);
     gridCanvas->GetBrush()->SetStyle(bsSolid);
     gridCanvas->FillRect(buttonRect);

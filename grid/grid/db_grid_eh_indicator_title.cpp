@@ -245,6 +245,7 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord, TMouseButton, TShiftSt
     } else if (GetCapture() == GetHandle()) {
       // The title stays pressed while the mouse button holds it.
       indicatorTitleHeld_ = true;
+      indicatorTitleUnderMouse_ = true;
       mouseState_ = 5;
     } else {
       // No held button would ever let a pressed title up again.

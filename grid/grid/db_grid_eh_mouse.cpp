@@ -333,6 +333,14 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
 
 void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
   if (StartPendingDrag(shift)) return;
+  if (indicatorTitleHeld_) {
+    const TGridCoord cell = HitTestCell(x, y);
+    const bool over = x >= 0 && y >= 0 && x < GetClientWidth() && y < GetClientHeight() && cell.X == 0 && cell.Y == 0;
+    if (over != indicatorTitleUnderMouse_) {
+      indicatorTitleUnderMouse_ = over;
+      InvalidateCell(0, 0);
+    }
+  }
   if (mouseState_ == 2) {
     const TGridCoord cell = HitTestCell(x, y);
     Integer areaCol = 0, areaRow = 0;

@@ -486,11 +486,18 @@ void TCustomDBGridEh::PaintIndicatorCell(Integer col, Integer row, Integer areaC
     if (recNo && number >= 1 && !(current && dataSet->State() == dsInsert)) writeNumber(number);
   } else {
     selectedColors(allSelected);
-    if (type.Vert == cavTitle) titlePressed = indicatorTitlePressed_;
+    // A title held down by the mouse button looks pressed only while the mouse is over it.
+    if (type.Vert == cavTitle)
+      titlePressed = indicatorTitlePressed_ && (!indicatorTitleHeld_ || indicatorTitleUnderMouse_);
     PaintFixedCellBackground(themed, back, is3D, TRect{}, allSelected, false);
     if (type.Vert == cavTitle && GetIndicatorTitle()->GetShowDropDownSign()) {
       TRect sign{rect.right - 12, rect.top, rect.right, rect.bottom};
-      if (titlePressed) OffsetRect(&sign, 2, 2);
+      // A pressed title moves the sign's box in from its top-left corner only: its right and
+      // bottom stay on the cell's edges, so the centred sign moves by one pixel each way.
+      if (titlePressed) {
+        sign.left += 2;
+        sign.top += 2;
+      }
       PaintIndicatorTitleSign(col, row, fixedColors, sign);
     }
     if (type.Vert == cavFooter && areaRow == 0 && recNo && dataLink_->Active() && dataSet->State() != dsInsert) {
@@ -910,6 +917,8 @@ void TCustomDBGridEh::PaintFooterCell(Integer col, Integer row, Integer areaCol,
     WriteCellText(column, textRect, !filledByTheme, dx, dy, text, alignment, column->GetLayout(),
                   multiLineRows_ && footer->GetWordWrap(), footer->GetEndEllipsis(), 0, 0);
   } else {
+    // Left unfilled, the cell would keep the text of its last paint under whatever the
+    // drawing event puts there (a sum that changed would show both values).
     canvas->FillRect(rect);
   }
   if (is3D && !themed) PaintCellFrame(rect, !flatThemes, true, highlighted, false);

@@ -62,7 +62,8 @@ void DrawCellText(TCanvas* canvas, const TRect& rect, bool fillRect, Integer dx,
                   TAlignment alignment, TTextLayout layout, bool multiLine, bool endEllipsis, Integer leftMargin,
                   Integer rightMargin, bool rightToLeft) {
   // Every canvas here is true colour: a brush colour is always shown exactly, so no text is
-  // first composed off screen to dodge dithering.
+  // first composed off screen to dodge dithering, and the unit keeps no shared text bitmap
+  // for grids to hold while they live.
   TBrush* brush = canvas->GetBrush();
   const TColor savedColor = brush->GetColor();
   const TBrushStyle savedStyle = brush->GetStyle();

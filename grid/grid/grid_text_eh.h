@@ -31,3 +31,6 @@ Integer DrawCellTextVertical(TCanvas* canvas, const TRect& rect, bool fillRect, 
 // canvas's own clipping restored afterwards.
 void DrawImageClipped(TCustomImageList* images, TBitmap* bitmap, TCanvas* canvas, const TRect& rect, Integer index,
                       Integer dx, TAlignment alignment);
+// The one bitmap of the unit that semi-transparent edit buttons are composed on, made on the
+// first request and grown to at least width x height; it never shrinks.
+TBitmap* GetButtonBitmap(Integer width, Integer height);

@@ -1,7 +1,9 @@
-// Rotated title text and images clipped to their cell.
+// Rotated title text, images clipped to their cell, and the bitmap edit buttons are composed on.
 #include "grid/grid/grid_text_eh.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "grid/editors/grid_platform.h"
 #include "platform/ui/graphics/bitmap.h"
@@ -59,10 +61,13 @@ Integer DrawCellTextVertical(TCanvas* canvas, const TRect& rect, bool fillRect, 
     y = rect.top + extent;
   else if (layout == tlCenter)
     y = rect.bottom - (rect.bottom - rect.top) / 2 + extent / 2;
+  // Drawn straight on the cell's canvas also under a filled brush: every canvas shows the
+  // brush colour exactly, so there is no dithered background to compose off screen.
   HFONT rotated = CreateRotatedTitleFont(canvas->GetFont());
-  if (fillRect) canvas->GetBrush()->SetStyle(bsSolid);
   canvas->RequiredState(csFontValid | csBrushValid);  // what the restore below must bring back
   const int saved = SaveDC(dc);
+  // The cell is filled with the brush as the caller left it (a clear brush fills nothing), and
+  // the brush's style is the caller's again afterwards.
   if (fillRect) canvas->FillRect(rect);
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
   SelectObject(dc, rotated);
@@ -100,4 +105,11 @@ void DrawImageClipped(TCustomImageList* images, TBitmap* bitmap, TCanvas* canvas
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
   draw();
   RestoreDC(dc, saved);
+}
+
+TBitmap* GetButtonBitmap(Integer width, Integer height) {
+  static const std::unique_ptr<TBitmap> bitmap = std::make_unique<TBitmap>();
+  if (bitmap->GetWidth() < width || bitmap->GetHeight() < height)
+    bitmap->SetSize(std::max(bitmap->GetWidth(), width), std::max(bitmap->GetHeight(), height));
+  return bitmap.get();
 }

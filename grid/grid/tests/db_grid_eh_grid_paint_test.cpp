@@ -691,6 +691,43 @@ TEST_F(GridPaintTest, IndicatorTitleButtonWithAnEmptyMenuStaysPressedWhileHeld) 
   EXPECT_FALSE(grid->IndicatorTitlePressed());
 }
 
+// Pressing the indicator title moves its sign's box in from the top-left only, so the
+// centred triangle moves one pixel right and down, as a pressed face's content does; a title
+// held by the mouse button looks pressed only while the mouse is over it.
+TEST_F(GridPaintTest, PressedIndicatorTitleSignMovesOnePixel) {
+  SetThemesEnabled(false);
+  grid->GetIndicatorTitle()->TitleButton = true;
+  grid->GetIndicatorTitle()->UseGlobalMenu = false;
+  grid->GetIndicatorTitle()->SetShowDropDownSign(true);
+  const TRect title = Cell(0, 0);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const TRect up = InkIn(title, ColorToRGB(clBlack));
+  ASSERT_EQ(up.right - up.left, 7) << "the 7-pixel triangle";
+  Press(grid, title.left + 3, title.top + 3);
+  ASSERT_TRUE(grid->IndicatorTitlePressed());
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const TRect down = InkIn(title, ColorToRGB(clBlack));
+  EXPECT_EQ(down.left - up.left, 1);
+  EXPECT_EQ(down.top - up.top, 1);
+  EXPECT_EQ(down.right - down.left, 7);
+  // Held down with the mouse moved off it, the title looks up again; back over it, pressed.
+  MoveTo(title.left + 60, title.top + 40);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_EQ(InkIn(title, ColorToRGB(clBlack)), up) << "the mouse left the held title";
+  MoveTo(title.left + 4, title.top + 4);
+  grid->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_EQ(InkIn(title, ColorToRGB(clBlack)), down) << "the mouse came back";
+  Release(grid, title.left + 4, title.top + 4);
+  EXPECT_FALSE(grid->IndicatorTitlePressed());
+  grid->Invalidate();
+  Application->ProcessMessages();
+  EXPECT_EQ(InkIn(title, ColorToRGB(clBlack)), up) << "released";
+}
+
 TEST_F(GridPaintTest, IndicatorTitleMenu) {
   TPopupMenu* menu = nullptr;
   grid->GetIndicatorTitle()->UseGlobalMenu = false;
@@ -828,6 +865,48 @@ TEST(GridUnitUtilities, FontDataRoundTripsAndRestoresOnlyTheDifferences) {
   EXPECT_EQ(font.GetName(), "Arial");
   EXPECT_EQ(font.GetStyle(), static_cast<TFontStyles>(fsBold));
   EXPECT_EQ(changes, 2) << "only the height and the colour were assigned";
+}
+
+// A rotated caption fills its cell with the brush as the caller left it and hands the
+// brush back in the same style: a clear brush fills nothing and stays clear.
+TEST(GridUnitUtilities, RotatedTextKeepsTheCallersBrushStyle) {
+  struct Case {
+    TBrushStyle style;
+    bool fill;
+    COLORREF corner;
+  };
+  for (const Case& c : {Case{bsSolid, true, RGB(255, 255, 0)}, Case{bsClear, true, RGB(255, 255, 255)},
+                        Case{bsSolid, false, RGB(255, 255, 255)}, Case{bsClear, false, RGB(255, 255, 255)}}) {
+    TBitmap surface;
+    surface.SetSize(60, 100);
+    TCanvas* canvas = surface.GetCanvas();
+    canvas->GetBrush()->SetColor(clWhite);
+    canvas->FillRect(TRect{0, 0, 60, 100});
+    canvas->GetBrush()->SetColor(clYellow);
+    canvas->GetBrush()->SetStyle(c.style);
+    DrawCellTextVertical(canvas, TRect{10, 10, 50, 90}, c.fill, 0, 0, "ab", taLeftJustify, tlBottom, false, false);
+    EXPECT_EQ(ColorToRGB(canvas->GetPixel(48, 12)), c.corner) << "style " << c.style << " fill " << c.fill;
+    EXPECT_EQ(canvas->GetBrush()->GetStyle(), c.style) << "style " << c.style << " fill " << c.fill;
+    EXPECT_EQ(ColorToRGB(canvas->GetPixel(55, 95)), RGB(255, 255, 255)) << "outside the cell";
+  }
+}
+
+// The unit's one button bitmap: the same object every time, grown to each request in either
+// direction and never shrunk.
+TEST(GridUnitUtilities, ButtonBitmapOnlyGrows) {
+  TBitmap* first = GetButtonBitmap(40, 10);
+  ASSERT_NE(first, nullptr);
+  const Integer width = first->GetWidth();
+  EXPECT_GE(width, 40);
+  EXPECT_GE(first->GetHeight(), 10);
+  TBitmap* second = GetButtonBitmap(4, 30);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(second->GetWidth(), width) << "not shrunk to the narrower request";
+  EXPECT_GE(second->GetHeight(), 30);
+  const Integer height = second->GetHeight();
+  GetButtonBitmap(1, 1);
+  EXPECT_EQ(first->GetWidth(), width);
+  EXPECT_EQ(first->GetHeight(), height);
 }
 
 TEST(GridUnitUtilities, MeasuringAndMessages) {
