@@ -1223,6 +1223,7 @@ TEST_F(LookupGridTest, APressDraggedBesideTheListPicksNothingThere) {
   MoveTo(grid, -20, RowY(grid, 5));
   Release(grid, -20, RowY(grid, 5));
   EXPECT_EQ(KeyOf(grid), 4);
+}
 
 // A lookup field whose key fields the data set lacks (a name it has no field for, or none
 // at all) has nowhere to write a chosen key: its column edits as plain text, and neither
