@@ -260,7 +260,12 @@ void TRzButton::KeyDown(Word& key, TShiftState shift) {
 void TRzButton::KeyUp(Word& key, TShiftState shift) {
   if (key == VK_SPACE) {
     pressedLook_ = false;
-    if (spaceDown_) ChangeState();
+    // One press, one click: left set until the focus goes, a press already clicked would
+    // click again on a release the button never saw pressed (Alt+Space opening the window
+    // menu over a focused button).
+    const bool pressed = spaceDown_;
+    spaceDown_ = false;
+    if (pressed) ChangeState();
     RepaintButton();
   }
   TRzCustomButton::KeyUp(key, shift);

@@ -87,6 +87,9 @@ void TRzCustomGlyphButton::SetUseCustomGlyphs(bool v) {
   } else if (v) {
     glyphWidth_ = customGlyphs_->GetWidth() / std::max(glyphCount_, 1);
     glyphHeight_ = customGlyphs_->GetHeight();
+  } else if (UsingThemes()) {
+    glyphWidth_ = themedGlyphWidth_;
+    glyphHeight_ = themedGlyphHeight_;
   } else {
     glyphWidth_ = glyphHeight_ = 13;
   }
@@ -116,7 +119,7 @@ void TRzCustomGlyphButton::FitToContent() {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
   const AnsiString caption = GetCaption();
-  DrawText(dc, caption.empty() ? " " : caption.c_str(), -1, &r,
+  DrawText(dc, caption.c_str(), -1, &r,
            DT_CALCRECT | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0));
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
@@ -208,13 +211,12 @@ void TRzCustomGlyphButton::PaintStateGlyph(TCanvas* canvas) {
   TBitmap b1, b2;
   b1.SetSize(w, h);
   b2.SetSize(w, h);
+  TBitmap* composed = &b2;
   if (GetTransparent() && UsingThemes()) {
     BitBlt(b1.GetCanvas()->GetHandle(), 0, 0, w, h, canvas->GetHandle(), g.left, g.top, SRCCOPY);
     DrawStateGlyph(&b1);
-    canvas->Draw(g.left, g.top, &b1);
-    return;
-  }
-  if (GetTransparent()) {
+    composed = &b1;
+  } else if (GetTransparent()) {
     BitBlt(b2.GetCanvas()->GetHandle(), 0, 0, w, h, canvas->GetHandle(), g.left, g.top, SRCCOPY);
     b1.GetCanvas()->GetBrush()->SetColor(transparentColor_);
     b1.GetCanvas()->FillRect(TRect{0, 0, w, h});
@@ -231,11 +233,11 @@ void TRzCustomGlyphButton::PaintStateGlyph(TCanvas* canvas) {
     TBitmap b3;
     b3.SetSize(w, h);
     b3.GetCanvas()->GetBrush()->SetColor(clWindow);
-    b3.GetCanvas()->BrushCopy(TRect{0, 0, w, h}, &b2, TRect{0, 0, w, h}, winMaskColor_);
+    b3.GetCanvas()->BrushCopy(TRect{0, 0, w, h}, composed, TRect{0, 0, w, h}, winMaskColor_);
     canvas->Draw(g.left, g.top, &b3);
     return;
   }
-  canvas->Draw(g.left, g.top, &b2);
+  canvas->Draw(g.left, g.top, composed);
 }
 
 void TRzCustomGlyphButton::Paint() {
@@ -343,6 +345,8 @@ void TRzCustomGlyphButton::ChangeScale(Integer m, Integer d) {
   if (m != d && UsingThemes()) {
     glyphWidth_ = MulDiv(glyphWidth_, m, d) - 1;
     glyphHeight_ = MulDiv(glyphHeight_, m, d) - 1;
+    themedGlyphWidth_ = glyphWidth_;
+    themedGlyphHeight_ = glyphHeight_;
   }
 }
 
@@ -353,7 +357,6 @@ TRzCustomCheckBox::TRzCustomCheckBox(TComponent* owner) : TRzCustomGlyphButton(o
   SetAlignmentVertical(avTop);
   SetColor(clWindow);
   SetParentColor(true);
-  SetBounds(0, 0, 97, 17);
 }
 
 void TRzCustomCheckBox::SetState(TCheckBoxState v) {
@@ -485,6 +488,10 @@ void TRzCustomCheckBox::CMExit(TMessage& m) {
   TRzCustomGlyphButton::CMExit(m);
   pressedLook_ = false;
   Repaint();
+}
+
+TAlignment TRzCustomCheckBox::GetControlsAlignment() const {
+  return GetBiDiMode() != bdLeftToRight && GetAlignment() == taRightJustify ? taLeftJustify : taRightJustify;
 }
 
 void TRzCustomCheckBox::Dispatch(TMessage& m) {

@@ -126,6 +126,8 @@ class TRzCustomGlyphButton : public TRzCustomButton, public IFrameControllerClie
   TColor readOnlyColor_ = clInfoBk;
   Integer glyphWidth_ = 13;
   Integer glyphHeight_ = 13;
+  Integer themedGlyphWidth_ = 13;  // the glyph size under themes, scaled with the form
+  Integer themedGlyphHeight_ = 13;
   bool tabOnEnter_ = false;
   TRzButtonHotTrackStyle hotTrackStyle_ = htsInterior;
   TRzFrameController* frameController_ = nullptr;  // not owned
@@ -145,6 +147,8 @@ class TRzCustomCheckBox : public TRzCustomGlyphButton {
   virtual void SetState(TCheckBoxState v);
   bool GetChecked() const override { return state_ == cbChecked; }
   void SetChecked(bool v) override { SetState(v ? cbChecked : cbUnchecked); }
+  // Where the box's controls align: right, except a right-justified box read right to left.
+  TAlignment GetControlsAlignment() const;
 
  protected:
   // unchecked -> grayed (AllowGrayed) or checked -> unchecked; grayed -> checked.

@@ -729,3 +729,99 @@ TEST_F(ButtonsTest, APushButtonStartsWithItsSizeAndControlStyle) {
   for (TControlStyle flag : {csCaptureMouse, csSetCaption, csDoubleClicks, csReplicatable, csReflector})
     EXPECT_TRUE(b->GetControlStyle() & flag) << flag;
 }
+
+// A Space release counts only after a Space press on the button: Alt+Space (the window
+// menu) on a button that Space clicked before must not click it again.
+TEST_F(ButtonsTest, ASpaceReleaseClicksOnlyAfterItsOwnPress) {
+  auto* b = Make<TRzButton>(10, 10, 75, 25);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  ShowForm();
+  b->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_SPACE);
+  EXPECT_EQ(clicks, 1);
+  Key(VK_SPACE, MOD_ALT_KEY);
+  EXPECT_EQ(clicks, 1) << "Alt+Space neither presses nor clicks";
+  InputKey(VK_SPACE, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(clicks, 1) << "a lone release";
+  Key(VK_SPACE);
+  EXPECT_EQ(clicks, 2);
+}
+
+// The check box starts with the size of the set's buttons; a box without a caption fits
+// its glyph alone.
+TEST_F(ButtonsTest, CheckBoxStartsWithTheButtonSizeAndFitsAnEmptyCaptionToItsGlyph) {
+  auto* loose = new TRzCheckBox(form.get());
+  EXPECT_EQ(loose->GetWidth(), 115);
+  EXPECT_EQ(loose->GetHeight(), 17);
+  auto* box = Make<TRzCheckBox>(10, 10, 80, 17);
+  ShowForm();
+  box->SetCaption("");
+  EXPECT_EQ(box->GetWidth(), 2 + box->GlyphWidth() + 4);
+  EXPECT_EQ(box->GetHeight(), box->GlyphHeight() + 2);
+}
+
+// Scaling a themed box scales the themed glyph size too: when custom glyphs are dropped the
+// box returns to that size, not to the unscaled one.
+TEST_F(ButtonsTest, CheckBoxKeepsItsScaledThemedGlyphSize) {
+  auto* box = Make<TRzCheckBox>(10, 10, 80, 17);
+  box->SetCaption("Scaled");
+  ShowForm();
+  form->ScaleBy(2, 1);
+  ASSERT_EQ(box->GlyphWidth(), 25);
+  TBitmap cells;
+  cells.SetSize(9 * 20, 20);
+  box->SetCustomGlyphs(&cells);
+  EXPECT_EQ(box->GlyphWidth(), 20);
+  TBitmap none;
+  box->SetCustomGlyphs(&none);
+  EXPECT_EQ(box->GlyphWidth(), 25);
+  EXPECT_EQ(box->GlyphHeight(), 25);
+}
+
+// Custom glyph pixels of WinMaskColor show as the window colour in every look, also on a
+// transparent themed box.
+TEST_F(ButtonsTest, CheckBoxCustomGlyphMaskColourShowsAsWindowColour) {
+  form->SetColor(RGBColor(0, 0, 200));
+  auto* box = Make<TRzCheckBox>(10, 10, 80, 17);
+  box->SetCaption("Mask");
+  TBitmap cells;
+  cells.SetSize(9 * 10, 12);
+  cells.GetCanvas()->GetBrush()->SetColor(RGBColor(90, 40, 10));
+  cells.GetCanvas()->FillRect(TRect{0, 0, 90, 12});
+  cells.GetCanvas()->SetPixel(0, 0, clLime);
+  box->SetCustomGlyphs(&cells);
+  ShowForm();
+  for (bool themed : {true, false})
+    for (bool transparent : {false, true}) {
+      SetThemesEnabled(themed);
+      box->SetTransparent(transparent);
+      box->Repaint();
+      const TRect g = box->GlyphRect();
+      EXPECT_EQ(PixelOf(box, g.left, g.top), ColorToRGB(clWindow)) << themed << transparent;
+      EXPECT_EQ(PixelOf(box, g.left + 1, g.top), static_cast<COLORREF>(RGBColor(90, 40, 10))) << themed << transparent;
+    }
+}
+
+// The box tells where its controls align: right, except a right-justified box read right
+// to left, which aligns left.
+TEST_F(ButtonsTest, CheckBoxControlsAlignment) {
+  auto* box = Make<TRzCheckBox>(10, 10, 80, 17);
+  const struct {
+    TBiDiMode bidi;
+    TLeftRight alignment;
+    TAlignment reported;
+  } cases[] = {
+      {bdLeftToRight, taRightJustify, taRightJustify},
+      {bdLeftToRight, taLeftJustify, taRightJustify},
+      {bdRightToLeft, taRightJustify, taLeftJustify},
+      {bdRightToLeft, taLeftJustify, taRightJustify},
+  };
+  for (const auto& c : cases) {
+    box->SetBiDiMode(c.bidi);
+    box->SetAlignment(c.alignment);
+    EXPECT_EQ(box->GetControlsAlignment(), c.reported) << c.bidi << c.alignment;
+  }
+}
