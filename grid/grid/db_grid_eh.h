@@ -804,8 +804,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // record and makes index active; RestoreActiveBufferRecord brings the remembered one back.
   void SetActiveBufferRecord(Integer index);
   void RestoreActiveBufferRecord();
-  // Painting goes through an off-screen bitmap (themed fixed cells, row panel), unless
-  // BufferedPaintDisabled() is set for every grid.
+  // Painting goes through an off-screen bitmap when fixed cells are drawn themed (themes on,
+  // not Flat, dghFixed3D) or in row-panel mode, unless BufferedPaintDisabled() is set for
+  // every grid.
   virtual bool NeedsBufferedPaint() const;
   static bool& BufferedPaintDisabled();
   // One tick of the drag auto-scroll (timer 1): moves the record (and the row selection)

@@ -12,7 +12,6 @@
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/timers.h"
 #include "platform/ui/window/scrollbars.h"
-#include "platform/ui/window/themes.h"
 
 namespace {
 
@@ -502,7 +501,7 @@ bool& TCustomDBGridEh::BufferedPaintDisabled() {
   return disabled;
 }
 
-bool TCustomDBGridEh::NeedsBufferedPaint() const { return rowPanel_ || ThemeServices()->ThemesEnabled(); }
+bool TCustomDBGridEh::NeedsBufferedPaint() const { return rowPanel_ || UsesThemedFixedCells(); }
 
 void TCustomDBGridEh::PaintBuffer::Release() {
   if (dc == nullptr) return;

@@ -304,6 +304,27 @@ TEST_F(DBGridScrollTest, BufferedPaintDrawsWhatDirectPaintDraws) {
   EXPECT_TRUE(buffered == direct);
 }
 
+// Only what would flicker goes through the bitmap: themed fixed cells (themes on, not Flat,
+// raised fixed cells) and the row panel.
+TEST_F(DBGridScrollTest, BufferedPaintOnlyForThemedFixedCellsAndTheRowPanel) {
+  Bind();
+  struct Case {
+    bool themes, flat, fixed3D, rowPanel, buffered;
+  };
+  const Case cases[] = {
+      {true, false, true, false, true},   {true, true, true, false, false}, {true, false, false, false, false},
+      {false, false, true, false, false}, {false, true, true, true, true},  {true, true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SetThemesEnabled(c.themes);
+    grid->SetFlat(c.flat);
+    grid->SetOptionsEh(c.fixed3D ? grid->GetOptionsEh() | dghFixed3D : grid->GetOptionsEh() & ~dghFixed3D);
+    grid->SetRowPanel(c.rowPanel);
+    EXPECT_EQ(grid->NeedsBufferedPaint(), c.buffered)
+        << "themes " << c.themes << " flat " << c.flat << " fixed3D " << c.fixed3D << " row panel " << c.rowPanel;
+  }
+}
+
 TEST_F(DBGridScrollTest, HorizontalMessagesAndTheExternalHorizontalBar) {
   grid->SetVisible(false);
   SetUpGrid({{"A", {ftString, 30}}, {"B", {ftString, 30}}, {"C", {ftString, 30}}, {"D", {ftString, 30}},
