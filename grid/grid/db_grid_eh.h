@@ -804,6 +804,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // record and makes index active; RestoreActiveBufferRecord brings the remembered one back.
   void SetActiveBufferRecord(Integer index);
   void RestoreActiveBufferRecord();
+  // The records in the link's buffer, and whether buffer record index is the active one.
+  Integer GetBufferRecordCount() const;
+  bool IsActiveBufferRecord(Integer index) const;
+  // Switches the canvas between the right-to-left mirrored mapping and the plain one.
+  void SetCanvasMirroring(bool on) { SetMirroredMapping(on); }
   // Painting goes through an off-screen bitmap when fixed cells are drawn themed (themes on,
   // not Flat, dghFixed3D) or in row-panel mode, unless BufferedPaintDisabled() is set for
   // every grid.

@@ -419,6 +419,10 @@ void TCustomDBGridEh::RestoreActiveBufferRecord() {
   savedActiveRecord_ = -1;
 }
 
+Integer TCustomDBGridEh::GetBufferRecordCount() const { return dataLink_->RecordCount(); }
+
+bool TCustomDBGridEh::IsActiveBufferRecord(Integer index) const { return index == dataLink_->GetActiveRecord(); }
+
 // --- drag auto-scroll ---
 
 void TCustomDBGridEh::AutoScrollStep(Integer directions) {

@@ -325,6 +325,61 @@ TEST_F(DBGridScrollTest, BufferedPaintOnlyForThemedFixedCellsAndTheRowPanel) {
   }
 }
 
+// What painters and measuring use: the link's buffer records, one of them made active for
+// a while, and the canvas switched between mirrored and plain mapping.
+TEST_F(DBGridScrollTest, BufferRecordAccessAndCanvasMirroring) {
+  Bind();
+  data->SetRecNo(5);
+  Application->ProcessMessages();
+  const Integer active = grid->GetDataLink()->GetActiveRecord();
+  EXPECT_EQ(grid->GetBufferRecordCount(), grid->GetDataLink()->RecordCount());
+  EXPECT_TRUE(grid->IsActiveBufferRecord(active));
+  grid->SetActiveBufferRecord(2);
+  EXPECT_TRUE(grid->IsActiveBufferRecord(2));
+  EXPECT_EQ(data->FieldByName("Qty")->GetAsInteger(), 5 - active + 2);
+  grid->RestoreActiveBufferRecord();
+  EXPECT_TRUE(grid->IsActiveBufferRecord(active));
+  EXPECT_FALSE(grid->IsActiveBufferRecord(2));
+
+  HDC dc = grid->GetCanvas()->GetHandle();
+  grid->SetCanvasMirroring(true);
+  POINT p{10, 0};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, grid->GetClientWidth() - 10) << "mirrored on the client width";
+  grid->SetCanvasMirroring(false);
+  p = POINT{10, 0};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 10);
+}
+
+// The current row of a row-select grid is outlined while the grid has the focus, draws
+// by default and is not designed.
+TEST_F(DBGridScrollTest, RowFocusRectangleNeedsRowSelectDefaultDrawingAndTheFocus) {
+  Bind();
+  struct Case {
+    bool rowSelect, defaultDrawing, focused, designing, draws;
+  };
+  const Case cases[] = {{true, true, true, false, true},
+                        {false, true, true, false, false},
+                        {true, false, true, false, false},
+                        {true, true, false, false, false},
+                        {true, true, true, true, false}};
+  for (const Case& c : cases) {
+    grid->SetOptions(c.rowSelect ? grid->GetOptions() | dgRowSelect : grid->GetOptions() & ~dgRowSelect);
+    grid->SetDefaultDrawing(c.defaultDrawing);
+    if (c.focused)
+      grid->SetFocus();
+    else
+      form->SetActiveControl(nullptr);
+    Application->ProcessMessages();
+    grid->SetDesigning(c.designing, false);
+    EXPECT_EQ(grid->DrawsRowFocusRect(), c.draws) << "row select " << c.rowSelect << " default drawing "
+                                                  << c.defaultDrawing << " focused " << c.focused << " designing "
+                                                  << c.designing;
+    grid->SetDesigning(false, false);
+  }
+}
+
 TEST_F(DBGridScrollTest, HorizontalMessagesAndTheExternalHorizontalBar) {
   grid->SetVisible(false);
   SetUpGrid({{"A", {ftString, 30}}, {"B", {ftString, 30}}, {"C", {ftString, 30}}, {"D", {ftString, 30}},
