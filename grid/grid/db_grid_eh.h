@@ -800,6 +800,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer RecNoOfRow(Integer dataRow);
   // Invalidates the cells of a rectangle of grid coordinates without erasing.
   void InvalidateGridRect(const TGridCellRect& rect);
+  // Repaints the selected area (everything for a select-all selection) and the current row,
+  // and remembers whether the grid has the focus, since selection colours depend on it.
+  virtual void InvalidateSelection();
   // Buffer record access for painters: SetActiveBufferRecord remembers the link's active
   // record and makes index active; RestoreActiveBufferRecord brings the remembered one back.
   void SetActiveBufferRecord(Integer index);

@@ -11,6 +11,7 @@
 #include "platform/ui/controls/standard_classes.h"
 #include "platform/rtl/arith.h"
 #include "platform/rtl/numconv.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/scrollbars.h"
@@ -377,6 +378,68 @@ TEST_F(DBGridScrollTest, RowFocusRectangleNeedsRowSelectDefaultDrawingAndTheFocu
                                                   << c.defaultDrawing << " focused " << c.focused << " designing "
                                                   << c.designing;
     grid->SetDesigning(false, false);
+  }
+}
+
+// Selections take other colours without the focus: when the focus comes or goes, what the
+// grid repaints looks as a full repaint does, for every kind of selection, while only the
+// selected area and the current row are repainted.
+TEST_F(DBGridScrollTest, AFocusChangeRepaintsTheSelectionAndTheCurrentRow) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  Bind();
+  TEdit* other = new TEdit(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(0, 250, 100, 20);
+  HWND h = grid->GetHandle();
+  enum Kind { kRows, kRect, kCols, kAll };
+  for (Kind kind : {kRows, kRect, kCols, kAll}) {
+    SCOPED_TRACE(testing::Message() << "selection kind " << int(kind));
+    grid->ClearSelection();
+    grid->SetFocus();
+    data->SetRecNo(3);
+    Application->ProcessMessages();
+    TDBGridEhSelection* selection = grid->Selection();
+    switch (kind) {
+      case kRows:
+        grid->SelectedRows()->SelectCurrentRow(true);
+        break;
+      case kRect:
+        selection->Rect()->MarkCell(0, data->GetBookmarkStr(), false);
+        data->SetRecNo(5);
+        selection->Rect()->MarkCell(1, data->GetBookmarkStr(), true);
+        selection->SetSelectionType(gstRectangle);
+        break;
+      case kCols:
+        selection->Columns()->MarkColumn(grid->GetColumns()->Items(1), false);
+        selection->SetSelectionType(gstColumns);
+        break;
+      case kAll:
+        selection->MarkAll();
+        break;
+    }
+    Application->ProcessMessages();
+    ASSERT_NE(selection->GetSelectionType(), gstNon);
+    other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_TRUE(Pixels() == FullRepaint()) << "the focus went";
+    grid->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_TRUE(Pixels() == FullRepaint()) << "the focus came back";
+
+    ValidateRect(h, nullptr);
+    grid->InvalidateSelection();
+    RECT dirty{};
+    GetUpdateRect(h, &dirty, FALSE);
+    TRect expected;
+    if (kind == kAll) {
+      expected = TRect{0, 0, grid->GetClientWidth(), grid->GetClientHeight()};
+    } else {
+      grid->CalcCellRangeRect(selection->CoveringGridRect(), expected, true);
+      TRect row;
+      grid->CalcCellRangeRect(TGridCellRect{0, grid->GetRow(), grid->GetColCount() - 1, grid->GetRow()}, row, true);
+      UnionRect(&expected, &expected, &row);
+    }
+    EXPECT_EQ(TRect(dirty), expected);
   }
 }
 
