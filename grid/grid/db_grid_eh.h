@@ -793,6 +793,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void ScrollBarSettingsChanged(bool vertical);
   // RowCount less the title and filter rows.
   Integer DataRowCount() const;
+  // Moves the current row inside the first count rows, then sets the row count.
+  void SetRowCountKeepCurrent(Integer count);
   // The data cells in client pixels (clipped to the client) and in grid coordinates.
   void DataAreaRect(TRect& rect) const;
   void DataArea(TGridCellRect& rect) const;

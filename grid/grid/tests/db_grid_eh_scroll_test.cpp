@@ -443,6 +443,20 @@ TEST_F(DBGridScrollTest, AFocusChangeRepaintsTheSelectionAndTheCurrentRow) {
   }
 }
 
+// Fewer rows than the current one: the current row moves to the last row kept first.
+TEST_F(DBGridScrollTest, FewerRowsKeepTheCurrentRowInside) {
+  Bind();
+  data->SetRecNo(7);
+  Application->ProcessMessages();
+  ASSERT_GE(grid->GetRow(), 4);
+  grid->SetRowCountKeepCurrent(4);
+  EXPECT_EQ(grid->GetRowCount(), 4);
+  EXPECT_EQ(grid->GetRow(), 3);
+  grid->SetRowCountKeepCurrent(6);
+  EXPECT_EQ(grid->GetRowCount(), 6);
+  EXPECT_EQ(grid->GetRow(), 3) << "more rows leave the current one where it is";
+}
+
 TEST_F(DBGridScrollTest, HorizontalMessagesAndTheExternalHorizontalBar) {
   grid->SetVisible(false);
   SetUpGrid({{"A", {ftString, 30}}, {"B", {ftString, 30}}, {"C", {ftString, 30}}, {"D", {ftString, 30}},
