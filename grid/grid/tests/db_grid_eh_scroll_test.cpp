@@ -240,6 +240,30 @@ TEST_F(DBGridScrollTest, ThumbWithoutRecordNumbersHasFivePlaces) {
   source->SetDataSet(nullptr);
 }
 
+// The source takes another open data set while the grid stays bound: the bar shows the new
+// one, here a data set without record numbers in its middle.
+TEST_F(DBGridScrollTest, TheBarFollowsADataSetSwappedUnderTheSource) {
+  Bind();
+  UnnumberedDataSet unnumbered(nullptr);
+  unnumbered.FieldDefs()->Add("Name", ftString, 20);
+  unnumbered.Open();
+  for (int i = 1; i <= 40; ++i) unnumbered.AppendRecord({Variant("u" + IntToStr(i))});
+  unnumbered.First();
+  source->SetDataSet(&unnumbered);
+  unnumbered.SetRecNo(20);
+  Application->ProcessMessages();
+  SCROLLINFO info = Info(grid->GetHandle(), SB_VERT);
+  EXPECT_EQ(info.nMin, 0);
+  EXPECT_EQ(info.nMax, 4);
+  EXPECT_EQ(info.nPos, 2);
+  source->SetDataSet(data.get());
+  data->SetRecNo(17);
+  Application->ProcessMessages();
+  info = Info(grid->GetHandle(), SB_VERT);
+  EXPECT_EQ(info.nMax, 30 + grid->VisibleDataRowCount() - 1);
+  EXPECT_EQ(info.nPos, 17);
+}
+
 TEST_F(DBGridScrollTest, TrackedThumbMovesOnceAndTheFinalPositionIsSkipped) {
   Bind();
   HWND h = grid->GetHandle();
