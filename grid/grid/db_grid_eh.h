@@ -31,6 +31,7 @@
 #include "grid/grid/head_tree_node.h"
 #include "grid/grid/row_detail_panel_eh.h"
 #include "grid/editors/inplace_edit_holder.h"
+#include "grid/editors/button_faces.h"
 #include "grid/editors/edit_button.h"
 #include "grid/grid/db_grid_eh_indicator_title.h"
 
@@ -460,6 +461,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void WriteCellText(TColumnEh* column, const TRect& rect, bool fillRect, Integer dx, Integer dy,
                      const AnsiString& text, TAlignment alignment, TTextLayout layout, bool multiLine,
                      bool endEllipsis, Integer leftMargin, Integer rightMargin);
+  // An edit-button face in rect (logical coordinates). On a canvas in the right-to-left
+  // mirrored mapping the face is drawn in device pixels with the mapping switched off, and
+  // the mapping is back on afterwards, so that arrows and shading are not flipped.
+  void PaintCellButton(TCanvas* canvas, const TRect& rect, TColor background, bool enabled, bool active, bool flat,
+                       Integer pressedPart, TButtonFaceKindEh kind);
   // One edit button in a cell; transparency 0 (opaque), 30 or 80 percent.
   void PaintCellEditButton(TColumnEh* column, Integer transparency, TBitmap* glyph, TColor color, bool active,
                            bool flat, bool hot, bool pressed, const TRect& cellRect, TRect buttonRect,

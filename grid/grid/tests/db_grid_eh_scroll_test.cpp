@@ -481,6 +481,31 @@ TEST_F(DBGridScrollTest, FewerRowsKeepTheCurrentRowInside) {
   EXPECT_EQ(grid->GetRow(), 3) << "more rows leave the current one where it is";
 }
 
+// A button face on the mirrored canvas lands at the mirrored place but keeps its light on
+// the left, and the canvas is mirrored again afterwards.
+TEST_F(DBGridScrollTest, ButtonFacesOnTheMirroredCanvasAreNotFlipped) {
+  SetThemesEnabled(false);
+  Bind();
+  const Integer width = grid->GetClientWidth();
+  TCanvas* canvas = grid->GetCanvas();
+  HDC window = GetDC(grid->GetHandle());
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "plain");
+    grid->SetCanvasMirroring(mirrored);
+    grid->PaintCellButton(canvas, TRect{20, 20, 40, 40}, clBtnFace, true, false, false, 0, bfkEllipsis);
+    const Integer left = mirrored ? width - 40 : 20;
+    const COLORREF leftEdge = GetPixel(window, left, 30);
+    const COLORREF rightEdge = GetPixel(window, left + 19, 30);
+    EXPECT_EQ(rightEdge, ColorToRGB(cl3DDkShadow)) << "the dark edge on the right";
+    EXPECT_NE(leftEdge, ColorToRGB(cl3DDkShadow));
+    POINT p{10, 0};
+    LPtoDP(canvas->GetHandle(), &p, 1);
+    EXPECT_EQ(p.x, mirrored ? width - 10 : 10) << "the mapping is as it was";
+    grid->SetCanvasMirroring(false);
+  }
+  ReleaseDC(grid->GetHandle(), window);
+}
+
 TEST_F(DBGridScrollTest, HorizontalMessagesAndTheExternalHorizontalBar) {
   grid->SetVisible(false);
   SetUpGrid({{"A", {ftString, 30}}, {"B", {ftString, 30}}, {"C", {ftString, 30}}, {"D", {ftString, 30}},
