@@ -158,6 +158,9 @@ class TCustomGridEh : public TCustomControl {
   // Whether the grid is its form's active control; without a parent form, whether the
   // keyboard focus is in the grid's window or one of its descendants.
   bool IsFocusedGrid();
+  // Whether a row-select grid outlines the current row with the focus rectangle: not
+  // designing, row selection, default drawing and the focus.
+  virtual bool DrawsRowFocusRect();
   // bsSingle: a sunken client edge, or a thin border without the 3D look (Ctl3D off);
   // changing it recreates the window.
   TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
@@ -173,6 +176,8 @@ class TCustomGridEh : public TCustomControl {
   Integer GetVertCellOffset() const { return vertCellOffset_; }
 
  protected:
+  // Switches the canvas to the mirrored mapping (right-to-left) or back.
+  void SetMirroredMapping(bool on);
   // The base options the mouse finds while the grid is designed (sizing and moving).
   virtual TBaseGridOptionsEh DesignTimeOptions() const { return options_ | designOptions_; }
   void SetDesignOptions(TBaseGridOptionsEh value) { designOptions_ = value; }
@@ -336,8 +341,6 @@ class TCustomGridEh : public TCustomControl {
   Integer MirrorX(Integer x, const TGridMetricsEh& m) const { return IsRightToLeft() ? m.Horz.ClientExtent - x : x; }
   // The screen x of a logical x of the grid's horizontal axis.
   Integer ScreenXOf(Integer x, const TGridMetricsEh& m);
-  // Switches the canvas to the mirrored mapping (right-to-left) or back.
-  void SetMirroredMapping(bool on);
   // Draws point pairs as separate segments (x shifted by one in right-to-left mode, where
   // the mirrored mapping puts a line one pixel beside its cell).
   void DrawPolyPolyline(const std::vector<POINT>& points, TColor color);

@@ -378,7 +378,7 @@ void TCustomGridEh::PaintMirrorable() {
       DrawCellsRegion(m, region.col, region.row, region.cells, region.fixed ? gdFixed : 0,
                       region.fixed ? fixedColor_ : color, selection, false);
     }
-    if ((options_ & bgoRowSelect) && defaultDrawing_ && !(ComponentState() & csDesigning) && IsFocusedGrid()) {
+    if (DrawsRowFocusRect()) {
       TRect r;
       CalcCellRangeRect(selection, r, false);
       if (r.right > r.left) GetCanvas()->DrawFocusRect(r);
@@ -391,6 +391,10 @@ void TCustomGridEh::PaintMirrorable() {
     }
   }
   if (hasContra) PaintContraAreas(m);
+}
+
+bool TCustomGridEh::DrawsRowFocusRect() {
+  return (options_ & bgoRowSelect) && defaultDrawing_ && !(ComponentState() & csDesigning) && IsFocusedGrid();
 }
 
 void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {

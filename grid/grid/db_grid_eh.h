@@ -31,6 +31,7 @@
 #include "grid/grid/head_tree_node.h"
 #include "grid/grid/row_detail_panel_eh.h"
 #include "grid/editors/inplace_edit_holder.h"
+#include "grid/editors/button_faces.h"
 #include "grid/editors/edit_button.h"
 #include "grid/grid/db_grid_eh_indicator_title.h"
 
@@ -460,6 +461,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void WriteCellText(TColumnEh* column, const TRect& rect, bool fillRect, Integer dx, Integer dy,
                      const AnsiString& text, TAlignment alignment, TTextLayout layout, bool multiLine,
                      bool endEllipsis, Integer leftMargin, Integer rightMargin);
+  // An edit-button face in rect (logical coordinates). On a canvas in the right-to-left
+  // mirrored mapping the face is drawn in device pixels with the mapping switched off, and
+  // the mapping is back on afterwards, so that arrows and shading are not flipped.
+  void PaintCellButton(TCanvas* canvas, const TRect& rect, TColor background, bool enabled, bool active, bool flat,
+                       Integer pressedPart, TButtonFaceKindEh kind);
   // One edit button in a cell; transparency 0 (opaque), 30 or 80 percent.
   void PaintCellEditButton(TColumnEh* column, Integer transparency, TBitmap* glyph, TColor color, bool active,
                            bool flat, bool hot, bool pressed, const TRect& cellRect, TRect buttonRect,
@@ -799,6 +805,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void ScrollBarSettingsChanged(bool vertical);
   // RowCount less the title and filter rows.
   Integer DataRowCount() const;
+  // Moves the current row inside the first count rows, then sets the row count.
+  void SetRowCountKeepCurrent(Integer count);
   // The data cells in client pixels (clipped to the client) and in grid coordinates.
   void DataAreaRect(TRect& rect) const;
   void DataArea(TGridCellRect& rect) const;
@@ -806,12 +814,21 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer RecNoOfRow(Integer dataRow);
   // Invalidates the cells of a rectangle of grid coordinates without erasing.
   void InvalidateGridRect(const TGridCellRect& rect);
+  // Repaints the selected area (everything for a select-all selection) and the current row,
+  // and remembers whether the grid has the focus, since selection colours depend on it.
+  virtual void InvalidateSelection();
   // Buffer record access for painters: SetActiveBufferRecord remembers the link's active
   // record and makes index active; RestoreActiveBufferRecord brings the remembered one back.
   void SetActiveBufferRecord(Integer index);
   void RestoreActiveBufferRecord();
-  // Painting goes through an off-screen bitmap (themed fixed cells, row panel), unless
-  // BufferedPaintDisabled() is set for every grid.
+  // The records in the link's buffer, and whether buffer record index is the active one.
+  Integer GetBufferRecordCount() const;
+  bool IsActiveBufferRecord(Integer index) const;
+  // Switches the canvas between the right-to-left mirrored mapping and the plain one.
+  void SetCanvasMirroring(bool on) { SetMirroredMapping(on); }
+  // Painting goes through an off-screen bitmap when fixed cells are drawn themed (themes on,
+  // not Flat, dghFixed3D) or in row-panel mode, unless BufferedPaintDisabled() is set for
+  // every grid.
   virtual bool NeedsBufferedPaint() const;
   static bool& BufferedPaintDisabled();
   // One tick of the drag auto-scroll (timer 1): moves the record (and the row selection)

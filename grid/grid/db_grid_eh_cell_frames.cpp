@@ -181,6 +181,21 @@ void TCustomDBGridEh::WriteCellText(TColumnEh* column, const TRect& rect, bool f
   RestoreDC(dc, saved);
 }
 
+void TCustomDBGridEh::PaintCellButton(TCanvas* canvas, const TRect& rect, TColor background, bool enabled,
+                                      bool active, bool flat, Integer pressedPart, TButtonFaceKindEh kind) {
+  TRect device;
+  if (!MirroredDeviceRect(canvas, rect, device)) {
+    DrawEditButtonFace(canvas, rect, background, cbUnchecked, enabled, active, flat, pressedPart, kind);
+    return;
+  }
+  HDC dc = canvas->GetHandle();
+  canvas->RequiredState(csFontValid | csBrushValid | csPenValid);  // what the restore brings back
+  const int saved = SaveDC(dc);
+  SetRightToLeftCanvasMapping(canvas, false, GetClientWidth(), std::max(1, GetClientHeight()));
+  DrawEditButtonFace(canvas, device, background, cbUnchecked, enabled, active, flat, pressedPart, kind);
+  RestoreDC(dc, saved);
+}
+
 void TCustomDBGridEh::PaintCellEditButton(TColumnEh* column, Integer transparency, TBitmap* glyph, TColor color,
                                           bool active, bool flat, bool hot, bool pressed, const TRect& cellRect,
                                           TRect buttonRect, TEditButtonStyleEh style) {
@@ -234,8 +249,7 @@ void TCustomDBGridEh::PaintCellEditButton(TColumnEh* column, Integer transparenc
     if (glyph != nullptr && !glyph->GetEmpty())
       DrawImageClipped(nullptr, glyph, canvas, TRect(r), 0, 0, taCenter);
   } else {
-    DrawEditButtonFace(canvas, buttonRect, color, cbUnchecked, active, hot, flat, pressed ? 1 : 0,
-                       ButtonFaceKindOf(style));
+    PaintCellButton(canvas, buttonRect, color, active, hot, flat, pressed ? 1 : 0, ButtonFaceKindOf(style));
   }
   RestoreDC(dc, saved);
   if (transparency != 0) {

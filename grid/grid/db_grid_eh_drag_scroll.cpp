@@ -98,9 +98,20 @@ void TCustomDBGridEh::FocusChangeRepaint() {
   if (IsFocusedGrid() == focusedAtPaint_) return;
   // Selected rows, rectangles and columns take other colours without the focus, and so do
   // edit buttons shown only while the grid is active.
-  if (editButtonsShowOptions_ == sebShowOnlyWhenGridActiveEh || selectedRows_->Count() > 0 ||
-      selection_->GetSelectionType() != gstNon)
+  InvalidateSelection();
+  if (editButtonsShowOptions_ == sebShowOnlyWhenGridActiveEh) Invalidate();
+}
+
+void TCustomDBGridEh::InvalidateSelection() {
+  if (!HandleAllocated()) return;
+  if (selection_->GetSelectionType() == gstAll) {
     Invalidate();
+  } else {
+    const TGridCellRect covering = selection_->CoveringGridRect();
+    if (covering.Left >= 0 && covering.Top >= 0) InvalidateGridRect(covering);
+  }
+  InvalidateRowOf(GetRow());
+  focusedAtPaint_ = IsFocusedGrid();
 }
 
 void TCustomDBGridEh::ApplyScrollBarMode() {

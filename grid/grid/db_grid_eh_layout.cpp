@@ -249,13 +249,15 @@ void TCustomDBGridEh::ApplyColumnGeometry() {
   if (indicatorOffset_ > 0 && GetColWidth(0) != indicatorWidth_) SetColWidth(0, indicatorWidth_);
 }
 
+void TCustomDBGridEh::SetRowCountKeepCurrent(Integer count) {
+  if (count > 0 && GetRow() >= count) SetRow(count - 1);
+  SetRowCount(count);
+}
+
 void TCustomDBGridEh::UpdateRowCount() {
   if (dataLink_ == nullptr) return;
   const Integer topRows = TopDataRow();
-  if (GetRowCount() <= topRows) {
-    if (GetRow() > topRows) SetRow(topRows);
-    SetRowCount(topRows + 1);
-  }
+  if (GetRowCount() <= topRows) SetRowCountKeepCurrent(topRows + 1);
   if (GetFixedRows() != topRows) SetFixedRows(topRows);
   const Integer lineWidth = (options_ & dgRowLines) ? GetLineWidth() : 0;
   Integer h = 0;

@@ -12,7 +12,6 @@
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/timers.h"
 #include "platform/ui/window/scrollbars.h"
-#include "platform/ui/window/themes.h"
 
 namespace {
 
@@ -420,6 +419,10 @@ void TCustomDBGridEh::RestoreActiveBufferRecord() {
   savedActiveRecord_ = -1;
 }
 
+Integer TCustomDBGridEh::GetBufferRecordCount() const { return dataLink_->RecordCount(); }
+
+bool TCustomDBGridEh::IsActiveBufferRecord(Integer index) const { return index == dataLink_->GetActiveRecord(); }
+
 // --- drag auto-scroll ---
 
 void TCustomDBGridEh::AutoScrollStep(Integer directions) {
@@ -502,7 +505,7 @@ bool& TCustomDBGridEh::BufferedPaintDisabled() {
   return disabled;
 }
 
-bool TCustomDBGridEh::NeedsBufferedPaint() const { return rowPanel_ || ThemeServices()->ThemesEnabled(); }
+bool TCustomDBGridEh::NeedsBufferedPaint() const { return rowPanel_ || UsesThemedFixedCells(); }
 
 void TCustomDBGridEh::PaintBuffer::Release() {
   if (dc == nullptr) return;
@@ -520,8 +523,10 @@ void TCustomDBGridEh::WMPaintEh(TMessage& m) {
   if (!bufferedPaint_ || m.WParam != 0) return TCustomGridEh::Dispatch(m);
   const Integer width = std::max<Integer>(GetClientWidth(), 1);
   const Integer height = std::max<Integer>(GetClientHeight(), 1);
-  // A bitmap of the client's size is made when the size changes, not for every paint: only
-  // the paint rectangle is drawn into it and copied out, so what it held before never shows.
+  // A bitmap of the client's size is made when the size changes, not for every paint, so
+  // that scrolling, which paints a row or two at a time, does not make one for each of them:
+  // only the paint rectangle is drawn into it and copied out, so what it held before never
+  // shows.
   if (paintBuffer_.dc == nullptr || paintBuffer_.width != width || paintBuffer_.height != height) {
     paintBuffer_.Release();
     HDC screen = GetDC(nullptr);

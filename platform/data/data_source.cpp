@@ -23,6 +23,10 @@ void TDataSource::SetDataSet(TDataSet* value) {
   if (dataSet_) {
     dataSet_->RemoveDataSource(this);
     dataSet_->RemoveFreeNotification(this);
+    // The links go inactive before they meet the new dataset, even when both browse: else
+    // they would keep the old one's fields, buffer and position.
+    dataSet_ = nullptr;
+    UpdateState();
   }
   dataSet_ = value;
   if (dataSet_) {

@@ -11,6 +11,7 @@
 #include "platform/ui/controls/standard_classes.h"
 #include "platform/rtl/arith.h"
 #include "platform/rtl/numconv.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/scrollbars.h"
@@ -239,6 +240,30 @@ TEST_F(DBGridScrollTest, ThumbWithoutRecordNumbersHasFivePlaces) {
   source->SetDataSet(nullptr);
 }
 
+// The source takes another open data set while the grid stays bound: the bar shows the new
+// one, here a data set without record numbers in its middle.
+TEST_F(DBGridScrollTest, TheBarFollowsADataSetSwappedUnderTheSource) {
+  Bind();
+  UnnumberedDataSet unnumbered(nullptr);
+  unnumbered.FieldDefs()->Add("Name", ftString, 20);
+  unnumbered.Open();
+  for (int i = 1; i <= 40; ++i) unnumbered.AppendRecord({Variant("u" + IntToStr(i))});
+  unnumbered.First();
+  source->SetDataSet(&unnumbered);
+  unnumbered.SetRecNo(20);
+  Application->ProcessMessages();
+  SCROLLINFO info = Info(grid->GetHandle(), SB_VERT);
+  EXPECT_EQ(info.nMin, 0);
+  EXPECT_EQ(info.nMax, 4);
+  EXPECT_EQ(info.nPos, 2);
+  source->SetDataSet(data.get());
+  data->SetRecNo(17);
+  Application->ProcessMessages();
+  info = Info(grid->GetHandle(), SB_VERT);
+  EXPECT_EQ(info.nMax, 30 + grid->VisibleDataRowCount() - 1);
+  EXPECT_EQ(info.nPos, 17);
+}
+
 TEST_F(DBGridScrollTest, TrackedThumbMovesOnceAndTheFinalPositionIsSkipped) {
   Bind();
   HWND h = grid->GetHandle();
@@ -302,6 +327,183 @@ TEST_F(DBGridScrollTest, BufferedPaintDrawsWhatDirectPaintDraws) {
   const std::vector<COLORREF> direct = paintFresh();
   TCustomDBGridEh::BufferedPaintDisabled() = false;
   EXPECT_TRUE(buffered == direct);
+}
+
+// Only what would flicker goes through the bitmap: themed fixed cells (themes on, not Flat,
+// raised fixed cells) and the row panel.
+TEST_F(DBGridScrollTest, BufferedPaintOnlyForThemedFixedCellsAndTheRowPanel) {
+  Bind();
+  struct Case {
+    bool themes, flat, fixed3D, rowPanel, buffered;
+  };
+  const Case cases[] = {
+      {true, false, true, false, true},   {true, true, true, false, false}, {true, false, false, false, false},
+      {false, false, true, false, false}, {false, true, true, true, true},  {true, true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SetThemesEnabled(c.themes);
+    grid->SetFlat(c.flat);
+    grid->SetOptionsEh(c.fixed3D ? grid->GetOptionsEh() | dghFixed3D : grid->GetOptionsEh() & ~dghFixed3D);
+    grid->SetRowPanel(c.rowPanel);
+    EXPECT_EQ(grid->NeedsBufferedPaint(), c.buffered)
+        << "themes " << c.themes << " flat " << c.flat << " fixed3D " << c.fixed3D << " row panel " << c.rowPanel;
+  }
+}
+
+// What painters and measuring use: the link's buffer records, one of them made active for
+// a while, and the canvas switched between mirrored and plain mapping.
+TEST_F(DBGridScrollTest, BufferRecordAccessAndCanvasMirroring) {
+  Bind();
+  data->SetRecNo(5);
+  Application->ProcessMessages();
+  const Integer active = grid->GetDataLink()->GetActiveRecord();
+  EXPECT_EQ(grid->GetBufferRecordCount(), grid->GetDataLink()->RecordCount());
+  EXPECT_TRUE(grid->IsActiveBufferRecord(active));
+  grid->SetActiveBufferRecord(2);
+  EXPECT_TRUE(grid->IsActiveBufferRecord(2));
+  EXPECT_EQ(data->FieldByName("Qty")->GetAsInteger(), 5 - active + 2);
+  grid->RestoreActiveBufferRecord();
+  EXPECT_TRUE(grid->IsActiveBufferRecord(active));
+  EXPECT_FALSE(grid->IsActiveBufferRecord(2));
+
+  HDC dc = grid->GetCanvas()->GetHandle();
+  grid->SetCanvasMirroring(true);
+  POINT p{10, 0};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, grid->GetClientWidth() - 10) << "mirrored on the client width";
+  grid->SetCanvasMirroring(false);
+  p = POINT{10, 0};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 10);
+}
+
+// The current row of a row-select grid is outlined while the grid has the focus, draws
+// by default and is not designed.
+TEST_F(DBGridScrollTest, RowFocusRectangleNeedsRowSelectDefaultDrawingAndTheFocus) {
+  Bind();
+  struct Case {
+    bool rowSelect, defaultDrawing, focused, designing, draws;
+  };
+  const Case cases[] = {{true, true, true, false, true},
+                        {false, true, true, false, false},
+                        {true, false, true, false, false},
+                        {true, true, false, false, false},
+                        {true, true, true, true, false}};
+  for (const Case& c : cases) {
+    grid->SetOptions(c.rowSelect ? grid->GetOptions() | dgRowSelect : grid->GetOptions() & ~dgRowSelect);
+    grid->SetDefaultDrawing(c.defaultDrawing);
+    if (c.focused)
+      grid->SetFocus();
+    else
+      form->SetActiveControl(nullptr);
+    Application->ProcessMessages();
+    grid->SetDesigning(c.designing, false);
+    EXPECT_EQ(grid->DrawsRowFocusRect(), c.draws) << "row select " << c.rowSelect << " default drawing "
+                                                  << c.defaultDrawing << " focused " << c.focused << " designing "
+                                                  << c.designing;
+    grid->SetDesigning(false, false);
+  }
+}
+
+// Selections take other colours without the focus: when the focus comes or goes, what the
+// grid repaints looks as a full repaint does, for every kind of selection, while only the
+// selected area and the current row are repainted.
+TEST_F(DBGridScrollTest, AFocusChangeRepaintsTheSelectionAndTheCurrentRow) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  Bind();
+  TEdit* other = new TEdit(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(0, 250, 100, 20);
+  HWND h = grid->GetHandle();
+  enum Kind { kRows, kRect, kCols, kAll };
+  for (Kind kind : {kRows, kRect, kCols, kAll}) {
+    SCOPED_TRACE(testing::Message() << "selection kind " << int(kind));
+    grid->ClearSelection();
+    grid->SetFocus();
+    data->SetRecNo(3);
+    Application->ProcessMessages();
+    TDBGridEhSelection* selection = grid->Selection();
+    switch (kind) {
+      case kRows:
+        grid->SelectedRows()->SelectCurrentRow(true);
+        break;
+      case kRect:
+        selection->Rect()->MarkCell(0, data->GetBookmarkStr(), false);
+        data->SetRecNo(5);
+        selection->Rect()->MarkCell(1, data->GetBookmarkStr(), true);
+        selection->SetSelectionType(gstRectangle);
+        break;
+      case kCols:
+        selection->Columns()->MarkColumn(grid->GetColumns()->Items(1), false);
+        selection->SetSelectionType(gstColumns);
+        break;
+      case kAll:
+        selection->MarkAll();
+        break;
+    }
+    Application->ProcessMessages();
+    ASSERT_NE(selection->GetSelectionType(), gstNon);
+    other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_TRUE(Pixels() == FullRepaint()) << "the focus went";
+    grid->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_TRUE(Pixels() == FullRepaint()) << "the focus came back";
+
+    ValidateRect(h, nullptr);
+    grid->InvalidateSelection();
+    RECT dirty{};
+    GetUpdateRect(h, &dirty, FALSE);
+    TRect expected;
+    if (kind == kAll) {
+      expected = TRect{0, 0, grid->GetClientWidth(), grid->GetClientHeight()};
+    } else {
+      grid->CalcCellRangeRect(selection->CoveringGridRect(), expected, true);
+      TRect row;
+      grid->CalcCellRangeRect(TGridCellRect{0, grid->GetRow(), grid->GetColCount() - 1, grid->GetRow()}, row, true);
+      UnionRect(&expected, &expected, &row);
+    }
+    EXPECT_EQ(TRect(dirty), expected);
+  }
+}
+
+// Fewer rows than the current one: the current row moves to the last row kept first.
+TEST_F(DBGridScrollTest, FewerRowsKeepTheCurrentRowInside) {
+  Bind();
+  data->SetRecNo(7);
+  Application->ProcessMessages();
+  ASSERT_GE(grid->GetRow(), 4);
+  grid->SetRowCountKeepCurrent(4);
+  EXPECT_EQ(grid->GetRowCount(), 4);
+  EXPECT_EQ(grid->GetRow(), 3);
+  grid->SetRowCountKeepCurrent(6);
+  EXPECT_EQ(grid->GetRowCount(), 6);
+  EXPECT_EQ(grid->GetRow(), 3) << "more rows leave the current one where it is";
+}
+
+// A button face on the mirrored canvas lands at the mirrored place but keeps its light on
+// the left, and the canvas is mirrored again afterwards.
+TEST_F(DBGridScrollTest, ButtonFacesOnTheMirroredCanvasAreNotFlipped) {
+  SetThemesEnabled(false);
+  Bind();
+  const Integer width = grid->GetClientWidth();
+  TCanvas* canvas = grid->GetCanvas();
+  HDC window = GetDC(grid->GetHandle());
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "plain");
+    grid->SetCanvasMirroring(mirrored);
+    grid->PaintCellButton(canvas, TRect{20, 20, 40, 40}, clBtnFace, true, false, false, 0, bfkEllipsis);
+    const Integer left = mirrored ? width - 40 : 20;
+    const COLORREF leftEdge = GetPixel(window, left, 30);
+    const COLORREF rightEdge = GetPixel(window, left + 19, 30);
+    EXPECT_EQ(rightEdge, ColorToRGB(cl3DDkShadow)) << "the dark edge on the right";
+    EXPECT_NE(leftEdge, ColorToRGB(cl3DDkShadow));
+    POINT p{10, 0};
+    LPtoDP(canvas->GetHandle(), &p, 1);
+    EXPECT_EQ(p.x, mirrored ? width - 10 : 10) << "the mapping is as it was";
+    grid->SetCanvasMirroring(false);
+  }
+  ReleaseDC(grid->GetHandle(), window);
 }
 
 TEST_F(DBGridScrollTest, HorizontalMessagesAndTheExternalHorizontalBar) {

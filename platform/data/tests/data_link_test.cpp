@@ -49,6 +49,29 @@ TEST(DataSourceTest, ADatasetDestroyedUnderItsLinksLeavesThemInactive) {
   EXPECT_EQ(link.Field(), nullptr);
 }
 
+// A source handed another open dataset lets its links go inactive and wake on the new one,
+// so that nothing keeps the old dataset's fields or position.
+TEST(DataSourceTest, AnotherOpenDatasetWakesTheLinksOnIt) {
+  auto first = MakePeople(3);
+  auto second = MakePeople(5, "Others");
+  TDataSource source(nullptr);
+  std::vector<std::string> states;
+  source.OnStateChange = [&](TObject*) { states.push_back(std::to_string(source.State())); };
+  source.SetDataSet(first.get());
+  TFieldDataLink link;
+  link.SetDataSource(&source);
+  link.SetFieldName("Name");
+  ASSERT_EQ(link.Field(), first->FieldByName("Name"));
+  states.clear();
+  source.SetDataSet(second.get());
+  EXPECT_EQ(states, (std::vector<std::string>{"0", "1"}));
+  EXPECT_TRUE(link.Active());
+  EXPECT_EQ(link.Field(), second->FieldByName("Name"));
+  first.reset();
+  EXPECT_EQ(link.Field(), second->FieldByName("Name")) << "the old dataset's end does not reach the link";
+  link.SetDataSource(nullptr);
+}
+
 TEST(DataSourceTest, AutoEditDecidesWhetherLinksMayStartAnEdit) {
   auto d = MakePeople(3);
   TDataSource source(nullptr);
