@@ -218,6 +218,34 @@ TEST_F(ButtonsTest, RepeatingButtonsFireOnTheClock) {
   EXPECT_TRUE(rapid->GetGlyph()->GetEmpty());
 }
 
+// The repeat timer is the button's own component from the first press on (none while
+// repeating is off), and a descendant can take over the scroll-arrow style.
+TEST_F(ButtonsTest, RapidFireButtonOwnsItsTimerAndLetsDescendantsStyleIt) {
+  struct Styled : TRzRapidFireButton {
+    using TRzRapidFireButton::TRzRapidFireButton;
+    void SetScrollStyle(TRzScrollStyle v) override {
+      ++calls;
+      TRzRapidFireButton::SetScrollStyle(v);
+    }
+    int calls = 0;
+  };
+  auto* quiet = Make<TRzRapidFireButton>(50, 10, 25, 25);
+  quiet->SetRepeatClicks(false);
+  auto* rapid = Make<Styled>(10, 10, 25, 25);
+  ShowForm();
+  EXPECT_EQ(rapid->ComponentCount(), 0);
+  for (int press = 0; press < 2; ++press) {
+    Press(rapid, 5, 5);
+    Release(rapid, 5, 5);
+    ASSERT_EQ(rapid->ComponentCount(), 1);
+    EXPECT_NE(dynamic_cast<TTimer*>(rapid->Components(0)), nullptr);
+  }
+  ClickAt(quiet, 5, 5);
+  EXPECT_EQ(quiet->ComponentCount(), 0);
+  static_cast<TRzRapidFireButton*>(rapid)->SetScrollStyle(scsLeft);
+  EXPECT_EQ(rapid->calls, 1);
+}
+
 TEST_F(ButtonsTest, CheckBoxCycles) {
   auto* box = Make<TRzCheckBox>(10, 10, 120, 17);
   box->SetCaption("Check");
