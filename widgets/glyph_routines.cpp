@@ -41,12 +41,12 @@ TColor ThemedArrowColor(const TThemedElementDetails& details, int w, int h, int 
 
 TColor ArrowColor(TCanvas* canvas, TArrowLook look, bool enabled, bool dropDown) {
   if (!enabled) return clBtnShadow;
-  // The XP look (of both arrows) takes the themed drop-down button's glyph colour; with
-  // themes off there is no button to read, so the classic colours apply.
-  const bool themed = ThemeServices()->ThemesEnabled();
-  if (look == arWinXP && themed)
+  // The XP look (of both arrows) takes the themed drop-down button's glyph colour. With
+  // themes off the element draws nothing, the pixel read is the blank bitmap's window
+  // colour, and the arrow takes cl3DDkShadow.
+  if (look == arWinXP)
     return ThemedArrowColor(ThemeServices()->GetElementDetails(tcDropDownButtonNormal), 16, 20, 8, 10);
-  if (!dropDown && look == arVista && themed)
+  if (!dropDown && look == arVista)
     return ThemedArrowColor(ThemeServices()->GetElementDetails(tsDownNormal), 12, 9, 6, 4);
   return ColorsNearlyEqual(canvas->GetBrush()->GetColor(), clBlack) ? cl3DDkShadow : clBlack;
 }

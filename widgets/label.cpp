@@ -53,7 +53,8 @@ void TRzLabel::EnsureTrueType() {
 }
 
 void TRzLabel::SetAngle(int v) {
-  // Any angle, however large or negative, lands in 0..359.
+  // Any angle, however large or negative, lands in 0..359: taking 360 + value for every
+  // negative value would store -90 for -450, an angle no drawing or sizing step knows.
   const int a = NormalizeAngle(v);
   if (a == angle_) return;
   angle_ = a;
@@ -137,6 +138,7 @@ void TRzLabel::Loaded() {
   if (rotation_ == roNone && angle_ != 0) rotation_ = roFlat;
   if (rotation_ != roNone && !FontIsTrueType(GetFont())) GetFont()->SetName("Verdana");
   fontColor_ = currentColor_ = GetFont()->GetColor();
+  // No form designer runs in this program, so there is no design-time repaint to make.
 }
 
 void TRzLabel::Notification(TComponent* component, TOperation operation) {
@@ -450,7 +452,9 @@ void TRzLabel::CMMouseLeave(TMessage& m) {
 }
 
 void TRzLabel::RestoreFlyByColor() {
-  // Only a colour the fly-by replaced comes back: one set while no fly-by showed stays.
+  // Only a colour the fly-by replaced comes back: one set while no fly-by showed stays, else
+  // a label whose fly-by was switched on while the mouse was over it would lose its font
+  // colour to a stale saved one on leaving.
   if (!flyByShowing_) return;
   flyByShowing_ = false;
   GetFont()->SetColor(savedFontColor_);

@@ -27,60 +27,62 @@ class TRzLabel : public TLabel, public IFrameControllerClient {
   int GetAngle() const { return angle_; }
   virtual void SetAngle(int v);
   bool GetBlinking() const { return blinking_; }
-  void SetBlinking(bool v);
+  virtual void SetBlinking(bool v);
   TColor GetBlinkColor() const { return blinkColor_; }
-  void SetBlinkColor(TColor v) { Update(blinkColor_, v); }
-  Word GetBlinkIntervalOn() const;
-  void SetBlinkIntervalOn(Word v);
-  Word GetBlinkIntervalOff() const;
-  void SetBlinkIntervalOff(Word v);
+  virtual void SetBlinkColor(TColor v) { Update(blinkColor_, v); }
+  virtual Word GetBlinkIntervalOn() const;
+  virtual void SetBlinkIntervalOn(Word v);
+  virtual Word GetBlinkIntervalOff() const;
+  virtual void SetBlinkIntervalOff(Word v);
   Integer GetBevelWidth() const { return bevelWidth_; }
-  void SetBevelWidth(Integer v) { Resize(bevelWidth_, v); }
+  virtual void SetBevelWidth(Integer v) { Resize(bevelWidth_, v); }
   TFrameStyleEx GetBorderInner() const { return borderInner_; }
-  void SetBorderInner(TFrameStyleEx v) { Resize(borderInner_, v); }
+  virtual void SetBorderInner(TFrameStyleEx v) { Resize(borderInner_, v); }
   TFrameStyleEx GetBorderOuter() const { return borderOuter_; }
-  void SetBorderOuter(TFrameStyleEx v) { Resize(borderOuter_, v); }
+  virtual void SetBorderOuter(TFrameStyleEx v) { Resize(borderOuter_, v); }
   TSides GetBorderSides() const { return borderSides_; }
-  void SetBorderSides(TSides v) { Resize(borderSides_, v); }
+  virtual void SetBorderSides(TSides v) { Resize(borderSides_, v); }
   Integer GetBorderWidth() const { return borderWidth_; }
-  void SetBorderWidth(Integer v) { Resize(borderWidth_, v); }
+  virtual void SetBorderWidth(Integer v) { Resize(borderWidth_, v); }
   TColor GetBorderColor() const { return borderColor_; }
-  void SetBorderColor(TColor v) { Update(borderColor_, v); }
+  virtual void SetBorderColor(TColor v) { Update(borderColor_, v); }
   TColor GetBorderHighlight() const { return borderHighlight_; }
-  void SetBorderHighlight(TColor v) { Update(borderHighlight_, v); }
+  virtual void SetBorderHighlight(TColor v) { Update(borderHighlight_, v); }
   TColor GetBorderShadow() const { return borderShadow_; }
-  void SetBorderShadow(TColor v) { Update(borderShadow_, v); }
+  virtual void SetBorderShadow(TColor v) { Update(borderShadow_, v); }
   TColor GetFlatColor() const { return flatColor_; }
-  void SetFlatColor(TColor v) { Update(flatColor_, v); }
+  virtual void SetFlatColor(TColor v) { Update(flatColor_, v); }
   Integer GetFlatColorAdjustment() const { return flatColorAdjustment_; }
-  void SetFlatColorAdjustment(Integer v) { Update(flatColorAdjustment_, v); }
+  virtual void SetFlatColorAdjustment(Integer v) { Update(flatColorAdjustment_, v); }
   TCenterPoint GetCenterPoint() const { return centerPoint_; }
-  void SetCenterPoint(TCenterPoint v) { Update(centerPoint_, v); }
+  virtual void SetCenterPoint(TCenterPoint v) { Update(centerPoint_, v); }
   bool GetFlyByEnabled() const { return flyByEnabled_; }
-  void SetFlyByEnabled(bool v);
+  virtual void SetFlyByEnabled(bool v);
   TColor GetFlyByColor() const { return flyByColor_; }
-  void SetFlyByColor(TColor v) { Update(flyByColor_, v); }
+  virtual void SetFlyByColor(TColor v) { Update(flyByColor_, v); }
   bool GetLightTextStyle() const { return lightTextStyle_; }
-  void SetLightTextStyle(bool v) { Update(lightTextStyle_, v); }
+  virtual void SetLightTextStyle(bool v) { Update(lightTextStyle_, v); }
   TTextStyle GetTextStyle() const { return textStyle_; }
-  void SetTextStyle(TTextStyle v) { Update(textStyle_, v); }
+  virtual void SetTextStyle(TTextStyle v) { Update(textStyle_, v); }
   TRotation GetRotation() const { return rotation_; }
-  void SetRotation(TRotation v);
+  virtual void SetRotation(TRotation v);
   TColor GetHighlightColor() const { return highlightColor_; }
-  void SetHighlightColor(TColor v) { Update(highlightColor_, v); }
+  virtual void SetHighlightColor(TColor v) { Update(highlightColor_, v); }
   TColor GetShadowColor() const { return shadowColor_; }
-  void SetShadowColor(TColor v) { Update(shadowColor_, v); }
+  virtual void SetShadowColor(TColor v) { Update(shadowColor_, v); }
   Integer GetShadowDepth() const { return shadowDepth_; }
-  void SetShadowDepth(Integer v) { Update(shadowDepth_, v); }
+  virtual void SetShadowDepth(Integer v) { Update(shadowDepth_, v); }
   Integer GetTextMargin() const { return textMargin_; }
-  void SetTextMargin(Integer v) { Update(textMargin_, v); }
+  virtual void SetTextMargin(Integer v) { Update(textMargin_, v); }
   // Any ellipsis turns AutoSize off.
   TRzCondenseCaption GetCondenseCaption() const { return condenseCaption_; }
-  void SetCondenseCaption(TRzCondenseCaption v);
+  virtual void SetCondenseCaption(TRzCondenseCaption v);
   TRzFrameController* GetFrameController() const { return frameController_; }
-  void SetFrameController(TRzFrameController* v) { SetControllerLink(this, frameController_, v); }
+  virtual void SetFrameController(TRzFrameController* v) { SetControllerLink(this, frameController_, v); }
   TRzFrameControllerNotifications GetFrameControllerNotifications() const { return notifications_; }
   void SetFrameControllerNotifications(TRzFrameControllerNotifications v) { notifications_ = v; }
+  virtual TTextLayout GetLayout() const { return TLabel::GetLayout(); }
+  virtual void SetLayout(TTextLayout v) { TLabel::SetLayout(v); }
   // The colour the text is drawn in now.
   TColor CurrentColor() const { return currentColor_; }
 

@@ -12,7 +12,7 @@ void TRzRapidFireButton::MouseDown(TMouseButton button, TShiftState shift, Integ
   TSpeedButton::MouseDown(button, shift, x, y);
   if (!repeat_) return;
   if (!repeatTimer_) {
-    repeatTimer_ = std::make_unique<TTimer>(nullptr);
+    repeatTimer_ = new TTimer(this);
     repeatTimer_->SetEnabled(false);
     repeatTimer_->SetOnTimer([this](TObject* s) { TimerExpired(s); });
   }

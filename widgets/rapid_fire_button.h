@@ -2,8 +2,6 @@
 // every Delay milliseconds. It can also draw itself as a scroll arrow.
 #pragma once
 
-#include <memory>
-
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/timer_component.h"
 #include "widgets/common_types.h"
@@ -25,7 +23,7 @@ class TRzRapidFireButton : public TSpeedButton {
   void SetShowFocusRect(bool v) { focusRect_ = v; }
   // A style other than scsNone replaces the glyph by a generated scroll arrow.
   TRzScrollStyle GetScrollStyle() const { return scrollStyle_; }
-  void SetScrollStyle(TRzScrollStyle v);
+  virtual void SetScrollStyle(TRzScrollStyle v);
 
  protected:
   void Paint() override;
@@ -35,7 +33,7 @@ class TRzRapidFireButton : public TSpeedButton {
  private:
   void TimerExpired(TObject*);
 
-  std::unique_ptr<TTimer> repeatTimer_;  // made on the first press
+  TTimer* repeatTimer_ = nullptr;  // made on the first press, owned by the button
   Word initialDelay_ = 400;
   Word delay_ = 100;
   bool repeat_ = true;

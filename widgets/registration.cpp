@@ -525,6 +525,9 @@ void RegisterLabel() {
   label.Property("ShadowDepth", &L::GetShadowDepth, &L::SetShadowDepth, 2)
       .Property("TextMargin", &L::GetTextMargin, &L::SetTextMargin, 0)
       .Enum("CondenseCaption", &L::GetCondenseCaption, &L::SetCondenseCaption, condense, ccNone);
+  // The label's own Layout accessors, so a descendant's override is the one a layout sets.
+  static const TEnumInfo layouts = TEnumInfo::Sequential({"tlTop", "tlCenter", "tlBottom"});
+  label.Enum("Layout", &L::GetLayout, &L::SetLayout, layouts, tlTop);
   Color(label, "Color", &TControl::GetColor, &TControl::SetColor, clBtnFace);
   FrameControllerProperties<decltype(label), L>(label);
 }

@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/themes.h"
+#include "platform/classes/class_registry.h"
 #include "widgets/bit_button.h"
 #include "widgets/check_box.h"
 #include "widgets/color_routines.h"
@@ -216,6 +218,117 @@ TEST_F(ButtonsTest, RepeatingButtonsFireOnTheClock) {
   EXPECT_EQ(rapid->GetGlyph()->GetHeight(), 6);
   rapid->SetScrollStyle(scsNone);
   EXPECT_TRUE(rapid->GetGlyph()->GetEmpty());
+}
+
+// The repeat timer is the button's own component from the first press on (none while
+// repeating is off), and a descendant can take over the scroll-arrow style.
+TEST_F(ButtonsTest, RapidFireButtonOwnsItsTimerAndLetsDescendantsStyleIt) {
+  struct Styled : TRzRapidFireButton {
+    using TRzRapidFireButton::TRzRapidFireButton;
+    void SetScrollStyle(TRzScrollStyle v) override {
+      ++calls;
+      TRzRapidFireButton::SetScrollStyle(v);
+    }
+    int calls = 0;
+  };
+  auto* quiet = Make<TRzRapidFireButton>(50, 10, 25, 25);
+  quiet->SetRepeatClicks(false);
+  auto* rapid = Make<Styled>(10, 10, 25, 25);
+  ShowForm();
+  EXPECT_EQ(rapid->ComponentCount(), 0);
+  for (int press = 0; press < 2; ++press) {
+    Press(rapid, 5, 5);
+    Release(rapid, 5, 5);
+    ASSERT_EQ(rapid->ComponentCount(), 1);
+    EXPECT_NE(dynamic_cast<TTimer*>(rapid->Components(0)), nullptr);
+  }
+  ClickAt(quiet, 5, 5);
+  EXPECT_EQ(quiet->ComponentCount(), 0);
+  static_cast<TRzRapidFireButton*>(rapid)->SetScrollStyle(scsLeft);
+  EXPECT_EQ(rapid->calls, 1);
+}
+
+// Every property accessor the label adds is virtual: a descendant's override is reached
+// through a TRzLabel and through the published property.
+TEST_F(ButtonsTest, LabelAccessorsReachADescendantsOverrides) {
+  struct Logged : TRzLabel {
+    using TRzLabel::TRzLabel;
+    std::vector<std::string> log;
+#define LOGGED(T, Name)                 \
+  void Name(T v) override {             \
+    log.push_back(#Name);               \
+    TRzLabel::Name(v);                  \
+  }
+    LOGGED(bool, SetBlinking)
+    LOGGED(TColor, SetBlinkColor)
+    LOGGED(Word, SetBlinkIntervalOn)
+    LOGGED(Word, SetBlinkIntervalOff)
+    LOGGED(Integer, SetBevelWidth)
+    LOGGED(TFrameStyleEx, SetBorderInner)
+    LOGGED(TFrameStyleEx, SetBorderOuter)
+    LOGGED(TSides, SetBorderSides)
+    LOGGED(Integer, SetBorderWidth)
+    LOGGED(TColor, SetBorderColor)
+    LOGGED(TColor, SetBorderHighlight)
+    LOGGED(TColor, SetBorderShadow)
+    LOGGED(TColor, SetFlatColor)
+    LOGGED(Integer, SetFlatColorAdjustment)
+    LOGGED(TCenterPoint, SetCenterPoint)
+    LOGGED(bool, SetFlyByEnabled)
+    LOGGED(TColor, SetFlyByColor)
+    LOGGED(bool, SetLightTextStyle)
+    LOGGED(TTextStyle, SetTextStyle)
+    LOGGED(TRotation, SetRotation)
+    LOGGED(TColor, SetHighlightColor)
+    LOGGED(TColor, SetShadowColor)
+    LOGGED(Integer, SetShadowDepth)
+    LOGGED(Integer, SetTextMargin)
+    LOGGED(TRzCondenseCaption, SetCondenseCaption)
+    LOGGED(TRzFrameController*, SetFrameController)
+    LOGGED(TTextLayout, SetLayout)
+#undef LOGGED
+    Word GetBlinkIntervalOn() const override { return 11; }
+    Word GetBlinkIntervalOff() const override { return 22; }
+    TTextLayout GetLayout() const override { return tlBottom; }
+  };
+  auto* logged = Make<Logged>(10, 10, 50, 20);
+  TRzLabel* label = logged;
+  label->SetBlinking(true);
+  label->SetBlinkColor(clRed);
+  label->SetBlinkIntervalOn(600);
+  label->SetBlinkIntervalOff(600);
+  label->SetBevelWidth(2);
+  label->SetBorderInner(fsFlat);
+  label->SetBorderOuter(fsFlat);
+  label->SetBorderSides(sdLeft);
+  label->SetBorderWidth(1);
+  label->SetBorderColor(clRed);
+  label->SetBorderHighlight(clRed);
+  label->SetBorderShadow(clRed);
+  label->SetFlatColor(clRed);
+  label->SetFlatColorAdjustment(1);
+  label->SetCenterPoint(cpUpperLeft);
+  label->SetFlyByEnabled(true);
+  label->SetFlyByColor(clRed);
+  label->SetLightTextStyle(true);
+  label->SetTextStyle(tsRaised);
+  label->SetRotation(roFlat);
+  label->SetHighlightColor(clRed);
+  label->SetShadowColor(clRed);
+  label->SetShadowDepth(3);
+  label->SetTextMargin(1);
+  label->SetCondenseCaption(ccAtEnd);
+  label->SetFrameController(nullptr);
+  label->SetLayout(tlCenter);
+  EXPECT_EQ(logged->log.size(), 27u);
+  EXPECT_EQ(label->GetBlinkIntervalOn(), 11);
+  EXPECT_EQ(label->GetBlinkIntervalOff(), 22);
+  EXPECT_EQ(label->GetLayout(), tlBottom);
+  logged->log.clear();
+  const TPropInfo* layout = ClassInfoOf(label)->FindProperty("Layout");
+  ASSERT_NE(layout, nullptr);
+  layout->SetOrd(label, tlTop);
+  EXPECT_EQ(logged->log, std::vector<std::string>{"SetLayout"});
 }
 
 TEST_F(ButtonsTest, CheckBoxCycles) {

@@ -441,6 +441,38 @@ TEST(Glyphs, XPDirectionArrowTakesTheThemedButtonColour) {
   SetWindowsVersion({});
 }
 
+// With themes off the XP and Vista looks read a blank element, so their arrows are drawn in
+// cl3DDkShadow, not in the classic black.
+TEST(Glyphs, ThemedArrowLooksWithThemesOffTakeTheDarkShadow) {
+  SetThemesEnabled(false);
+  struct Case {
+    TArrowLook look;
+    bool dropDown;
+    int major;  // the drop-down arrow keeps the XP look only before Vista
+  } cases[] = {{arWinXP, false, 6}, {arVista, false, 6}, {arWinXP, true, 5}};
+  for (const Case& c : cases) {
+    SetWindowsVersion({2, c.major, 1});
+    for (TArrowDirection dir : {adUp, adDown, adLeft, adRight}) {
+      auto a = Canvas(15, 15, clWhite);
+      if (c.dropDown)
+        PaintDropDownArrow(a->GetCanvas(), TRect{0, 0, 15, 15}, c.look, true);
+      else
+        PaintDirectionArrow(a->GetCanvas(), TRect{0, 0, 15, 15}, c.look, true, dir);
+      int painted = 0;
+      for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 15; ++x) {
+          if (At(a.get(), x, y) == clWhite) continue;
+          ++painted;
+          EXPECT_EQ(At(a.get(), x, y), Rgb(cl3DDkShadow)) << c.look << c.dropDown << dir << " at " << x << "," << y;
+        }
+      EXPECT_GT(painted, 0);
+      if (c.dropDown) break;
+    }
+  }
+  SetWindowsVersion({});
+  SetThemesEnabled(true);
+}
+
 TEST(Glyphs, CheckGlyphMarksAndFills) {
   TCheckGlyphStyle style;
   style.fillColor = clWhite;
