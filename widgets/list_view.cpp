@@ -517,13 +517,14 @@ void TRzListView::SetFrameController(TRzFrameController* v) {
   TRzFramed<TCustomListView>::SetFrameController(v);
 }
 
+// Unlike the edits, the view keeps its Ctl3D: the frame is drawn over whichever edge it has.
 void TRzListView::SetFrameVisible(bool v) {
-  if (!switchingController_) {
-    TRzFramed<TCustomListView>::SetFrameVisible(v);
-    return;
-  }
   if (GetFrameVisible() == v) return;
   StoreFrameVisible(v);
+  if (!switchingController_) {
+    if (HandleAllocated()) RecreateWnd();
+    return;
+  }
   // The window stays; its edge is repainted so the frame shows or goes at once.
   InvalidateFrame();
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/native/header.h"
 #include "platform/ui/native/listview.h"
 #include "platform/ui/testing/std_control_test.h"
+#include "widgets/frame_controller.h"
 #include "widgets/list_view.h"
 #include "widgets/registration.h"
 
@@ -211,6 +212,36 @@ TEST_F(ListViewTest, InfoTipStaysHiddenWhileTheApplicationIsInTheBackground) {
   Application->ProcessMessages();
   ASSERT_NE(list->InfoTipWindow(), nullptr);
   EXPECT_TRUE(list->InfoTipWindow()->IsShown());
+}
+
+// The frame keeps the view's own edge: showing it recreates the window and leaves Ctl3D, also
+// when a controller supplies it.
+TEST_F(ListViewTest, ShowingTheFrameKeepsTheViewsEdge) {
+  auto* list = Make(1, 1);
+  list->SetCtl3D(false);
+  ShowForm();
+  const HWND before = list->GetHandle();
+  list->SetFrameVisible(true);
+  list->HandleNeeded();
+  EXPECT_FALSE(list->GetCtl3D());
+  EXPECT_NE(list->GetHandle(), before) << "the window is made again";
+  auto* other = Make(1, 1);
+  other->SetCtl3D(false);
+  auto* controller = new TRzFrameController(form.get());
+  controller->SetFrameVisible(true);
+  other->SetFrameController(controller);
+  EXPECT_TRUE(other->GetFrameVisible());
+  EXPECT_FALSE(other->GetCtl3D());
+}
+
+// The view publishes no read-only colours and no Enter-as-Tab switch: it has no use for them.
+TEST_F(ListViewTest, PublishesNoEditOnlySettings) {
+  auto* list = Make(1, 0);
+  const TClassInfo* info = ClassInfoOf(list);
+  ASSERT_NE(info, nullptr);
+  for (const char* name : {"ReadOnlyColor", "ReadOnlyColorOnFocus", "TabOnEnter"})
+    EXPECT_EQ(info->FindProperty(name), nullptr) << name;
+  EXPECT_NE(info->FindProperty("FrameVisible"), nullptr);
 }
 
 }  // namespace
