@@ -78,6 +78,7 @@ class TRzFramed : public Base {
   }
   TFramingPreference GetFramingPreference() const { return framingPreference_; }
   void SetFramingPreference(TFramingPreference v) {
+    if (framingPreference_ == v) return;
     framingPreference_ = v;
     if (v == fpCustomFraming) InvalidateFrame();
   }

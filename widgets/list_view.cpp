@@ -44,6 +44,7 @@ TRzListView::~TRzListView() {
 }
 
 void TRzListView::SetFillLastColumn(bool v) {
+  if (v == fillLastColumn_) return;
   fillLastColumn_ = v;
   ResizeLastColumn();
 }
@@ -58,7 +59,11 @@ void TRzListView::ResizeLastColumn() {
   for (Integer i = 0; i + 1 < count; ++i) sum += columns->Items(i)->GetWidth();
   Integer available = GetClientWidth();
   if (GetItems()->Count() == 0 || inLoadedStep_) available -= GetSystemMetrics(SM_CXVSCROLL);
-  if (sum < available) columns->Items(count - 1)->SetWidth(std::max<Integer>(available - sum, 5));
+  TListColumn* last = columns->Items(count - 1);
+  // Read back first: the window may have sized the column itself (a double click on its
+  // divider fits it to its texts), and a width equal to the remembered one would be skipped.
+  last->GetWidth();
+  if (sum < available) last->SetWidth(std::max<Integer>(available - sum, 5));
   GetItems()->EndUpdate();
 }
 
@@ -86,6 +91,8 @@ void TRzListView::SetSortArrowDirection(bool ascending) {
   if (HandleAllocated()) Update();
 }
 
+// Every mode is stored: the platform's own header control draws owner-drawn sections and
+// answers hit tests, so there is no older control library to fall back from.
 void TRzListView::SetHeaderSortDisplayMode(TRzLVHeaderSortDisplayMode v) {
   if (v == headerSortDisplayMode_) return;
   headerSortDisplayMode_ = v;
@@ -344,7 +351,8 @@ void TRzListView::ShowInfoTip(Integer x, Integer y) {
   }
   AnsiString text = item->GetCaption();
   DoInfoTip(item, text);
-  if ((ComponentState() & csDesigning) || text.empty()) {
+  // An empty text would show a bare box, so it hides the tip as well.
+  if ((ComponentState() & csDesigning) || GetForegroundWindow() == nullptr || text.empty()) {
     HideInfoTip();
     return;
   }
@@ -435,6 +443,7 @@ bool TRzListView::HeaderNotify(TMessage& m) {
   HWND header = GetHeaderHandle();
   if (hdr == nullptr || header == nullptr || hdr->hwndFrom != header) return false;
   const UINT code = hdr->code;
+  // The header reports its clicks under the 8-bit code; the wide one is taken as well.
   if (code == HDN_ITEMCLICKW || code == HDN_ITEMCLICKA) InvalidateRect(header, nullptr, TRUE);
   TRzFramed<TCustomListView>::Dispatch(m);
   if (code == HDN_ENDTRACKA || code == HDN_BEGINTRACKA || code == HDN_ITEMCHANGEDA) {
@@ -508,13 +517,14 @@ void TRzListView::SetFrameController(TRzFrameController* v) {
   TRzFramed<TCustomListView>::SetFrameController(v);
 }
 
+// Unlike the edits, the view keeps its Ctl3D: the frame is drawn over whichever edge it has.
 void TRzListView::SetFrameVisible(bool v) {
-  if (!switchingController_) {
-    TRzFramed<TCustomListView>::SetFrameVisible(v);
-    return;
-  }
   if (GetFrameVisible() == v) return;
   StoreFrameVisible(v);
+  if (!switchingController_) {
+    if (HandleAllocated()) RecreateWnd();
+    return;
+  }
   // The window stays; its edge is repainted so the frame shows or goes at once.
   InvalidateFrame();
 }
@@ -525,6 +535,9 @@ void TRzListView::Loaded() {
     inLoadedStep_ = true;
     ResizeLastColumn();
     inLoadedStep_ = false;
+    // Without a window the client width is the whole width, edges included: the step runs
+    // again on the real client width once the window is made.
+    loadedFillPending_ = !HandleAllocated();
   }
 }
 
@@ -536,6 +549,12 @@ void TRzListView::CreateWnd() {
   HookHeader();
   UpdateHeaderFormat();
   PostMessage(GetHandle(), WM_USER + 100, 0, 0);
+  if (loadedFillPending_) {
+    loadedFillPending_ = false;
+    inLoadedStep_ = true;
+    ResizeLastColumn();
+    inLoadedStep_ = false;
+  }
 }
 
 void TRzListView::CMColorChanged(TMessage& m) {
@@ -544,6 +563,29 @@ void TRzListView::CMColorChanged(TMessage& m) {
   const COLORREF c = ColorToRGB(GetColor());
   SendMessage(GetHandle(), LVM_SETBKCOLOR, 0, static_cast<LPARAM>(c));
   SendMessage(GetHandle(), LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(c));
+}
+
+void TRzListView::CMSysColorChange(TMessage& m) {
+  TRzFramed<TCustomListView>::CMSysColorChange(m);
+  // The window keeps its background as RGB: a system colour is handed to it anew.
+  if ((static_cast<unsigned>(GetColor()) & 0xFF000000u) == static_cast<unsigned>(clSystemColor))
+    Perform(CM_COLORCHANGED, 0, 0);
+}
+
+void TRzListView::CMParentColorChanged(TMessage& m) {
+  TRzFramed<TCustomListView>::CMParentColorChanged(m);
+  if (GetFrameVisible()) InvalidateFrame();
+}
+
+bool TRzListView::IsCustomDrawn(TCustomDrawTarget target, TCustomDrawStage stage) {
+  if (target == dtItem && stage == cdPrePaint && !GetEnabled() && !(ComponentState() & csDesigning)) return true;
+  return TRzFramed<TCustomListView>::IsCustomDrawn(target, stage);
+}
+
+bool TRzListView::CustomDrawItem(TListItem* item, TCustomDrawState state, TCustomDrawStage stage) {
+  if (stage == cdPrePaint && !GetEnabled() && !(ComponentState() & csDesigning))
+    GetCanvas()->GetBrush()->SetColor(GetDisabledColor());
+  return TRzFramed<TCustomListView>::CustomDrawItem(item, state, stage);
 }
 
 void TRzListView::WMSize(TMessage& m) {
@@ -597,6 +639,8 @@ void TRzListView::CNNotify(TMessage& m) {
     return;
   }
   if (hdr->code == NM_RCLICK) {
+    // Not passed on: the standard handling fires OnContextPopup, which ShowContextMenu has
+    // already fired for a click away from the items, so one click would fire it twice.
     const TPoint pos = ScreenToClient(Mouse->GetCursorPos());
     itemRightClick_ = GetItemAt(pos.x, pos.y) != nullptr;
     try {

@@ -77,6 +77,11 @@ class TRzListView : public TRzFramed<TCustomListView> {
   void CNNotify(TMessage& m) override;
   void ColClick(TListColumn* column) override;
   void CMColorChanged(TMessage& m) override;
+  void CMSysColorChange(TMessage& m) override;
+  void CMParentColorChanged(TMessage& m) override;
+  // While disabled every item is drawn on the disabled colour.
+  bool IsCustomDrawn(TCustomDrawTarget target, TCustomDrawStage stage) override;
+  bool CustomDrawItem(TListItem* item, TCustomDrawState state, TCustomDrawStage stage) override;
   void WMSize(TMessage& m) override;
   // The view scrolls by whole image heights per wheel step and keeps the wheel to itself.
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
@@ -124,6 +129,7 @@ class TRzListView : public TRzFramed<TCustomListView> {
   Integer arrowColumn_ = -1;     // the column showing the sort triangle
   bool arrowAscending_ = true;
   bool inLoadedStep_ = false;
+  bool loadedFillPending_ = false;  // the loaded step runs again when the window is made
 };
 
 }  // namespace widgets

@@ -540,8 +540,9 @@ auto NotOwnedByController(TRzFrameControllerPropertyConnection c) {
   return [c](T* t) { return t->GetFrameController() == nullptr || !HasNotification(t->GetFrameControllerNotifications(), c); };
 }
 
+// editLike: the read-only colours and Enter as Tab, which a list view has no use for.
 template <class B, class T>
-void FramedProperties(B& b) {
+void FramedProperties(B& b, bool editLike = true) {
   auto owned = [](TRzFrameControllerPropertyConnection c) { return NotOwnedByController<T>(c); };
   Color(b, "Color", &TControl::GetColor, &TControl::SetColor, clWindow)
       .Stored([owned](T* t) { return t->GetEnabled() && owned(fcpColor)(t); });
@@ -550,9 +551,11 @@ void FramedProperties(B& b) {
       .Stored([owned](T* t) {
         return ColorToRGB(t->GetFocusColor()) != ColorToRGB(t->GetColor()) && owned(fcpFocusColor)(t);
       });
-  Color(b, "ReadOnlyColor", &T::GetReadOnlyColor, &T::SetReadOnlyColor, clInfoBk).Stored(owned(fcpReadOnlyColor));
-  b.Property("ReadOnlyColorOnFocus", &T::GetReadOnlyColorOnFocus, &T::SetReadOnlyColorOnFocus, false)
-      .Stored(owned(fcpReadOnlyColorOnFocus));
+  if (editLike) {
+    Color(b, "ReadOnlyColor", &T::GetReadOnlyColor, &T::SetReadOnlyColor, clInfoBk).Stored(owned(fcpReadOnlyColor));
+    b.Property("ReadOnlyColorOnFocus", &T::GetReadOnlyColorOnFocus, &T::SetReadOnlyColorOnFocus, false)
+        .Stored(owned(fcpReadOnlyColorOnFocus));
+  }
   Color(b, "FrameColor", &T::GetFrameColor, &T::SetFrameColor, clBtnShadow).Stored(owned(fcpFrameColor));
   Color(b, "FrameHotColor", &T::GetFrameHotColor, &T::SetFrameHotColor, clBtnShadow).Stored(owned(fcpFrameHotColor));
   b.Property("FrameHotTrack", &T::GetFrameHotTrack, &T::SetFrameHotTrack, false)
@@ -567,10 +570,9 @@ void FramedProperties(B& b) {
       .Stored(owned(fcpFrameVisible))
       .Enum("FramingPreference", &T::GetFramingPreference, &T::SetFramingPreference, FramingPreferenceNames(),
             fpXPThemes)
-      .Stored(owned(fcpFramingPreference))
-      .Property("TabOnEnter", &T::GetTabOnEnter, &T::SetTabOnEnter, false)
-      .Event("OnMouseEnter", &T::OnMouseEnter)
-      .Event("OnMouseLeave", &T::OnMouseLeave);
+      .Stored(owned(fcpFramingPreference));
+  if (editLike) b.Property("TabOnEnter", &T::GetTabOnEnter, &T::SetTabOnEnter, false);
+  b.Event("OnMouseEnter", &T::OnMouseEnter).Event("OnMouseLeave", &T::OnMouseLeave);
   FrameControllerProperties<B, T>(b);
 }
 
@@ -783,7 +785,7 @@ void RegisterSplitterAndList() {
 
   using L = TRzListView;
   auto list = RegisterClass<TRzListView>("TRzListView");
-  FramedProperties<decltype(list), L>(list);
+  FramedProperties<decltype(list), L>(list, false);
   // The standard list view publishes these on its leaf class; ours is its sibling. Settings
   // the platform's list view does not have (large and state images, item streaming, icon
   // options, hover and work areas) have nothing to carry.

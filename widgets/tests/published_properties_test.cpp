@@ -172,7 +172,9 @@ TEST_F(WidgetsPublishedTest, Label) {
 
 TEST_F(WidgetsPublishedTest, ListView) {
   ExpectNamesPublished("TRzListView",
-                       {FRAME_NAMES, {"AlphaSortAll"}, {"Color", "clRed"}, {"EditOnRowClick"}, {"FillLastColumn"},
+                       {{"DisabledColor"}, {"FocusColor"}, {"FrameColor"}, {"FrameController"},
+                        {"FrameControllerNotifications"}, {"FrameHotColor"}, {"FrameHotTrack"}, {"FrameHotStyle"},
+                        {"FrameSides"}, {"FrameStyle"}, {"FrameVisible"}, {"FramingPreference"}, {"AlphaSortAll"}, {"Color", "clRed"}, {"EditOnRowClick"}, {"FillLastColumn"},
                         {"HeaderDefaultDrawing"}, {"HeaderSortDisplayMode"}, {"Checkboxes"}, {"GridLines"},
                         {"HideSelection"}, {"MultiSelect"}, {"ReadOnly"}, {"RowSelect"}, {"ShowColumnHeaders"},
                         {"ViewStyle"}, {"Columns"}, {"BorderStyle", "bsNone"}, {"SortType", "stText"}});

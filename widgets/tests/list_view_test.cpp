@@ -1,0 +1,247 @@
+// The list view: the stretching last column (after loading, after a divider double click),
+// colours (disabled rows, system and parent colour changes), setters that ignore their own
+// value, and info tips that keep out of the way of other applications.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/classes/class_registry.h"
+#include "platform/classes/filer.h"
+#include "platform/ui/gdi/sys_colors.h"
+#include "platform/ui/native/header.h"
+#include "platform/ui/native/listview.h"
+#include "platform/ui/testing/std_control_test.h"
+#include "widgets/frame_controller.h"
+#include "widgets/list_view.h"
+#include "widgets/registration.h"
+
+using namespace widgets;
+
+namespace {
+
+class TfrmList : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+// Counts the paints of its edge.
+class TEdgeCountingListView : public TRzListView {
+ public:
+  using TRzListView::TRzListView;
+  int edgePaints = 0;
+
+ protected:
+  void Dispatch(TMessage& m) override {
+    edgePaints += m.Msg == WM_NCPAINT;
+    TRzListView::Dispatch(m);
+  }
+};
+
+class ListViewTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterWidgetClasses();
+    if (ClassInfoOfType(typeid(TfrmList)) == nullptr) RegisterClass<TfrmList>("TfrmList");
+  }
+  // A report view at the form's top left with columns 100 pixels wide and items.
+  TEdgeCountingListView* Make(int columns, int items, int width = 300) {
+    auto* list = new TEdgeCountingListView(form.get());
+    list->SetParent(form.get());
+    list->SetBounds(0, 0, width, 200);
+    list->SetViewStyle(vsReport);
+    for (int i = 0; i < columns; ++i) static_cast<TListColumn*>(list->GetColumns()->Add())->SetWidth(100);
+    for (int i = 0; i < items; ++i) list->GetItems()->Add()->SetCaption("item");
+    return list;
+  }
+  static int ShownWidth(TRzListView* list, int column) {
+    return static_cast<int>(SendMessage(list->GetHandle(), LVM_GETCOLUMNWIDTH, column, 0));
+  }
+};
+
+// Read from a layout before its window exists, a lone column with no items leaves room for a
+// vertical scroll bar inside the view's real client area, edges not counted.
+TEST_F(ListViewTest, LoadedColumnLeavesRoomForTheScrollBarInsideTheEdges) {
+  const char layout[] = R"(object frmList: TfrmList
+  ClientWidth = 400
+  ClientHeight = 300
+  object lv: TRzListView
+    Width = 300
+    Height = 200
+    Checkboxes = True
+    ViewStyle = vsReport
+    Columns = <
+      item
+        Width = 100
+      end>
+  end
+end
+)";
+  auto loaded = std::make_unique<TfrmList>(nullptr);
+  TReader reader(layout, "lv");
+  reader.ReadRootComponent(loaded.get());
+  auto* list = dynamic_cast<TRzListView*>(loaded->FindComponent("lv"));
+  ASSERT_NE(list, nullptr);
+  loaded->Show();
+  Application->ProcessMessages();
+  ASSERT_LT(list->GetClientWidth(), list->GetWidth()) << "the view has edges";
+  const int expected = list->GetClientWidth() - GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_EQ(list->GetColumns()->Items(0)->GetWidth(), expected);
+  EXPECT_EQ(ShownWidth(list, 0), expected);
+  list->GetItems()->Add()->SetCaption("a");
+  list->SetWidth(280);  // with items the column takes the whole client width
+  EXPECT_EQ(ShownWidth(list, 0), list->GetClientWidth());
+}
+
+// A double click on the last divider fits the column to its texts; the view then stretches it
+// again over the free width.
+TEST_F(ListViewTest, LastColumnStretchesAgainAfterItsDividerIsDoubleClicked) {
+  auto* list = Make(2, 1);
+  ShowForm();
+  list->ResizeLastColumn();
+  const int free = list->GetClientWidth() - 100;
+  ASSERT_EQ(ShownWidth(list, 1), free);
+  HWND header = list->GetHeaderHandle();
+  RECT section;
+  SendMessage(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&section));
+  POINT divider{section.right - 1, (section.top + section.bottom) / 2};
+  ClientToScreen(header, &divider);
+  clock->now += 1000;
+  InputMouseMove(divider);
+  for (int i = 0; i < 2; ++i) {
+    InputMouseButton(MouseButton::Left, true, divider);
+    InputMouseButton(MouseButton::Left, false, divider);
+  }
+  Application->ProcessMessages();
+  EXPECT_EQ(ShownWidth(list, 1), free);
+  EXPECT_EQ(list->GetColumns()->Items(1)->GetWidth(), free);
+}
+
+// While disabled the rows are drawn on the disabled colour, even when Color is set meanwhile.
+TEST_F(ListViewTest, DisabledRowsAreDrawnOnTheDisabledColour) {
+  auto* list = Make(1, 2);
+  list->SetDisabledColor(clSilver);
+  ShowForm();
+  list->SetEnabled(false);
+  list->SetColor(clRed);
+  list->Repaint();
+  const TRect row = list->GetItems()->Item(0)->DisplayRect(drBounds);
+  EXPECT_EQ(PixelOf(list->GetHandle(), 150, (row.top + row.bottom) / 2), ColorToRGB(clSilver));
+  list->SetEnabled(true);
+  list->Repaint();
+  EXPECT_EQ(PixelOf(list->GetHandle(), 150, (row.top + row.bottom) / 2), ColorToRGB(clRed));
+}
+
+// A view in a system colour follows a change of that colour; one in a fixed colour keeps it.
+TEST_F(ListViewTest, SystemColourChangeReachesTheBackground) {
+  struct Case {
+    TColor color;
+    COLORREF after;
+  } cases[] = {{clWindow, RGB(0, 128, 0)}, {clYellow, RGB(255, 255, 0)}};
+  const int index = COLOR_WINDOW;
+  const COLORREF original = GetSysColor(COLOR_WINDOW);
+  for (const Case& c : cases) {
+    auto* list = Make(1, 1);
+    list->SetColor(c.color);
+    ShowForm();
+    const COLORREF green = RGB(0, 128, 0);
+    SetSysColors(1, &index, &green);
+    SendMessage(form->GetHandle(), WM_SYSCOLORCHANGE, 0, 0);
+    list->Repaint();
+    EXPECT_EQ(static_cast<COLORREF>(SendMessage(list->GetHandle(), LVM_GETBKCOLOR, 0, 0)), c.after);
+    EXPECT_EQ(PixelOf(list->GetHandle(), 150, 150), c.after);
+    SetSysColors(1, &index, &original);
+    delete list;
+  }
+}
+
+// A setter given the value it holds does nothing: no repaint of the edge, no new width.
+TEST_F(ListViewTest, SettersIgnoreTheirOwnValue) {
+  auto* list = Make(2, 1);
+  ShowForm();
+  SetThemesEnabled(false);
+  list->SetFrameVisible(true);
+  list->SetFramingPreference(fpCustomFraming);
+  Application->ProcessMessages();
+  list->edgePaints = 0;
+  list->SetFramingPreference(fpCustomFraming);
+  Application->ProcessMessages();
+  EXPECT_EQ(list->edgePaints, 0);
+  list->GetColumns()->Items(1)->SetWidth(30);
+  list->SetFillLastColumn(true);
+  EXPECT_EQ(ShownWidth(list, 1), 30);
+  list->SetFillLastColumn(false);
+  list->SetFillLastColumn(true);
+  EXPECT_EQ(ShownWidth(list, 1), list->GetClientWidth() - 100);
+  SetThemesEnabled(true);
+}
+
+// The frame is repainted when the parent's colour changes, whether or not the view takes it.
+TEST_F(ListViewTest, ParentColourChangeRepaintsTheFrame) {
+  auto* list = Make(1, 1);
+  ShowForm();
+  SetThemesEnabled(false);
+  for (const bool parentColor : {false, true}) {
+    SCOPED_TRACE(parentColor);
+    list->SetParentColor(parentColor);
+    list->SetFrameVisible(true);
+    Application->ProcessMessages();
+    list->edgePaints = 0;
+    form->SetColor(form->GetColor() == clTeal ? clOlive : clTeal);
+    Application->ProcessMessages();
+    EXPECT_GT(list->edgePaints, 0);
+  }
+  SetThemesEnabled(true);
+}
+
+// No tip over an item while another application is in front.
+TEST_F(ListViewTest, InfoTipStaysHiddenWhileTheApplicationIsInTheBackground) {
+  auto* list = Make(1, 2);
+  list->OnInfoTip = [](TObject*, TListItem*, AnsiString& tip) { tip = "tip " + tip; };
+  ShowForm();
+  const TRect second = list->GetItems()->Item(1)->DisplayRect(drBounds);
+  const int y = (second.top + second.bottom) / 2;
+  SetActiveWindow(nullptr);
+  Application->ProcessMessages();
+  ASSERT_EQ(GetForegroundWindow(), nullptr);
+  InputMouseMove(At(list, 20, y));
+  Application->ProcessMessages();
+  EXPECT_TRUE(list->InfoTipWindow() == nullptr || !list->InfoTipWindow()->IsShown());
+  SetActiveWindow(form->GetHandle());
+  InputMouseMove(At(list, 21, y));
+  Application->ProcessMessages();
+  ASSERT_NE(list->InfoTipWindow(), nullptr);
+  EXPECT_TRUE(list->InfoTipWindow()->IsShown());
+}
+
+// The frame keeps the view's own edge: showing it recreates the window and leaves Ctl3D, also
+// when a controller supplies it.
+TEST_F(ListViewTest, ShowingTheFrameKeepsTheViewsEdge) {
+  auto* list = Make(1, 1);
+  list->SetCtl3D(false);
+  ShowForm();
+  const HWND before = list->GetHandle();
+  list->SetFrameVisible(true);
+  list->HandleNeeded();
+  EXPECT_FALSE(list->GetCtl3D());
+  EXPECT_NE(list->GetHandle(), before) << "the window is made again";
+  auto* other = Make(1, 1);
+  other->SetCtl3D(false);
+  auto* controller = new TRzFrameController(form.get());
+  controller->SetFrameVisible(true);
+  other->SetFrameController(controller);
+  EXPECT_TRUE(other->GetFrameVisible());
+  EXPECT_FALSE(other->GetCtl3D());
+}
+
+// The view publishes no read-only colours and no Enter-as-Tab switch: it has no use for them.
+TEST_F(ListViewTest, PublishesNoEditOnlySettings) {
+  auto* list = Make(1, 0);
+  const TClassInfo* info = ClassInfoOf(list);
+  ASSERT_NE(info, nullptr);
+  for (const char* name : {"ReadOnlyColor", "ReadOnlyColorOnFocus", "TabOnEnter"})
+    EXPECT_EQ(info->FindProperty(name), nullptr) << name;
+  EXPECT_NE(info->FindProperty("FrameVisible"), nullptr);
+}
+
+}  // namespace
