@@ -36,7 +36,6 @@ void RegisterMainFormClass() {
         .Method("actClearExecute", &TfrmEmailFile::actClearExecute)
         .Method("actClearValuesExecute", &TfrmEmailFile::actClearValuesExecute)
         .Method("actExportExecute", &TfrmEmailFile::actExportExecute)
-        .Method("lvFileContextPopup", &TfrmEmailFile::lvFileContextPopup)
         .Method("wbLogDocumentComplete", &TfrmEmailFile::wbLogDocumentComplete);
     return true;
   }();
@@ -119,12 +118,6 @@ void TfrmEmailFile::actExportExecute(TObject*) {
   dialog->SetInputFiles(GetCheckedFiles());
   dialog->SetDupCache(dupCache_.get());
   dialog->ShowModal();
-}
-
-void TfrmEmailFile::lvFileContextPopup(TObject*, TPoint mousePos, bool& handled) {
-  const TPoint screen = FileList()->ClientToScreen(mousePos);
-  Find<TPopupMenu>("pm1")->Popup(screen.x, screen.y);
-  handled = true;
 }
 
 void TfrmEmailFile::wbLogDocumentComplete(TObject*, TObject*, Variant&) {

@@ -40,7 +40,6 @@ class TfrmEmailFile : public TForm {
   void actClearValuesExecute(TObject* sender);
   void actExportExecute(TObject* sender);
   // A right click on the list pops its menu up (handled, so no other menu follows).
-  void lvFileContextPopup(TObject* sender, TPoint mousePos, bool& handled);
   // A document finished loading in the web pane: its source (the root element's inner
   // HTML) is tested for the marker.
   void wbLogDocumentComplete(TObject* sender, TObject* pDisp, Variant& URL);

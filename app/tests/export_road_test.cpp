@@ -821,6 +821,7 @@ TEST_F(MainFormTest, OffersExactlyItsFiveActionsOnButtonsAndInThePopupMenu) {
     if (auto* a = dynamic_cast<TAction*>(c)) actions.push_back(a->GetCaption());
     if (auto* b = dynamic_cast<widgets::TRzButton*>(c)) buttons.push_back(b->GetCaption());
   }
+  EXPECT_EQ(List()->GetPopupMenu(), Part<TPopupMenu>(form.get(), "pm1")) << "the list's own menu";
   TMenuItem* menu = Part<TPopupMenu>(form.get(), "pm1")->GetItems();
   for (Integer i = 0; i < menu->Count(); ++i) items.push_back(menu->Items(i)->GetCaption());
   EXPECT_EQ(actions, (std::vector<AnsiString>{"增加", "删除", "清空", "导出", "清空重复缓存"}));
