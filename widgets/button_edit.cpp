@@ -38,7 +38,39 @@ TBitmap* ButtonKindGlyph(TButtonKind kind) {
         c->MoveTo(x + 7, 2);
         c->LineTo(x + 1, 8);
         break;
-      default:  // the lookup ellipsis, also for the kinds without a picture of their own
+      case bkCalendar:  // a sheet with a dark header and a marked day
+        c->GetPen()->SetColor(ink);
+        c->GetBrush()->SetColor(clWhite);
+        c->Rectangle(x + 1, 1, x + 9, 9);
+        c->GetBrush()->SetColor(cell == 0 ? clMaroon : clGray);
+        c->FillRect(TRect{x + 1, 1, x + 9, 3});
+        c->SetPixel(x + 5, 6, ink);
+        break;
+      case bkFolder:  // a folder with its tab
+        c->GetPen()->SetColor(ink);
+        c->GetBrush()->SetColor(cell == 0 ? clYellow : clSilver);
+        c->Rectangle(x + 1, 3, x + 9, 9);
+        c->MoveTo(x + 1, 3);
+        c->LineTo(x + 2, 2);
+        c->LineTo(x + 5, 2);
+        c->LineTo(x + 6, 3);
+        break;
+      case bkFind:  // binoculars: two lenses on a bridge
+        c->GetPen()->SetColor(ink);
+        c->GetBrush()->SetColor(ink);
+        c->Ellipse(x + 1, 4, x + 5, 8);
+        c->Ellipse(x + 5, 4, x + 9, 8);
+        c->FillRect(TRect{x + 2, 2, x + 4, 5});
+        c->FillRect(TRect{x + 6, 2, x + 8, 5});
+        break;
+      case bkSearch:  // a magnifying glass
+        c->GetPen()->SetColor(ink);
+        c->GetBrush()->SetColor(clWhite);
+        c->Ellipse(x + 1, 1, x + 7, 7);
+        c->MoveTo(x + 6, 6);
+        c->LineTo(x + 9, 9);
+        break;
+      default:  // the lookup ellipsis
         for (int dot = 0; dot < 3; ++dot) {
           c->SetPixel(x + 2 + dot * 3, 7, ink);
           c->SetPixel(x + 3 + dot * 3, 7, ink);
@@ -208,13 +240,23 @@ void TRzButtonEdit::SetButtonWidth(int index, Integer v) {
 void TRzButtonEdit::SetHideButtonsOnReadOnly(bool v) {
   if (hideButtonsOnReadOnly_ == v) return;
   hideButtonsOnReadOnly_ = v;
-  pair_->SetVisible(!(v && GetReadOnly()));
-  SetEditMargins();
+  ReadOnlyChanged();
 }
 
-void TRzButtonEdit::SetReadOnly(bool v) {
-  TRzEdit::SetReadOnly(v);
-  pair_->SetVisible(!(hideButtonsOnReadOnly_ && v));
+void TRzButtonEdit::ReadOnlyChanged() {
+  TRzEdit::ReadOnlyChanged();
+  if (pair_ == nullptr) return;
+  pair_->SetVisible(!(hideButtonsOnReadOnly_ && GetReadOnly()));
+  ArrangeButtons();
+}
+
+void TRzButtonEdit::DoEnter() {
+  SetEditMargins();
+  TRzEdit::DoEnter();
+}
+
+void TRzButtonEdit::DoExit() {
+  TRzEdit::DoExit();
   SetEditMargins();
 }
 
@@ -320,26 +362,28 @@ void TRzButtonEdit::KeyDown(Word& key, TShiftState shift) {
   for (int i : {2, 1}) {  // the main button first when both have the key
     if (shortCuts_[i - 1] != 0 && pressed == shortCuts_[i - 1] && GetButton(i)->GetVisible() && pair_->GetVisible() &&
         GetButton(i)->GetEnabled()) {
+      // The key goes on to the edit; only its character is kept back (KeyPress).
       keyHandled_ = true;
       GetButton(i)->Click();
-      key = 0;
       return;
     }
   }
 }
 
 void TRzButtonEdit::KeyPress(char& key) {
-  if (keyHandled_) {
-    keyHandled_ = false;
-    key = 0;
-    return;
-  }
   // Without AllowKeyEdit the text is chosen through the buttons only: neither a character
-  // nor Backspace changes it. Taken before the edit's own handling, as Delete is: a masked
-  // edit would otherwise already have typed the character into its text.
+  // nor Backspace changes it. Both this and the character of a shortcut are taken before the
+  // edit's own handling, as Delete is: a masked edit would otherwise already have typed the
+  // character into its text.
+  const bool handled = keyHandled_;
+  keyHandled_ = false;
   if (!allowKeyEdit_ && (static_cast<unsigned char>(key) >= 32 || key == '\b')) {
     key = 0;
     InvalidKeyBeep();
+    return;
+  }
+  if (handled) {
+    key = 0;
     return;
   }
   TRzEdit::KeyPress(key);

@@ -88,7 +88,6 @@ class TRzButtonEdit : public TRzEdit {
 
   virtual void ArrangeButtons();
   void Loaded() override;
-  void SetReadOnly(bool v);
   // With flat buttons, the pair follows the hot state: raised (themes) or in
   // FlatButtonColor (classic) while the mouse is over the edit or it has the focus.
   void RefreshHotFrame(bool mouseOver, bool value) override;
@@ -99,6 +98,11 @@ class TRzButtonEdit : public TRzEdit {
 
  protected:
   void CreateWnd() override;
+  // The buttons show unless read-only hides them.
+  void ReadOnlyChanged() override;
+  // The margins are set again whenever the focus comes or goes.
+  void DoEnter() override;
+  void DoExit() override;
   // Pasting and cutting change the text only where typing could.
   void Dispatch(TMessage& m) override;
   // Older layouts kept the shortcuts as text.
