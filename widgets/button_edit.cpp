@@ -173,9 +173,9 @@ void TRzButtonPair::ArrangeButtons() {
   if (alt_->GetVisible()) alt_->SetBounds(x, 0, alt_->GetWidth(), h);
 }
 
-// ---- TRzButtonEdit ------------------------------------------------------------------------
+// ---- TRzCustomButtonEdit ------------------------------------------------------------------
 
-TRzButtonEdit::TRzButtonEdit(TComponent* owner) : TRzEdit(owner) {
+TRzCustomButtonEdit::TRzCustomButtonEdit(TComponent* owner) : TRzEdit(owner) {
   SetWidth(121);
   pair_ = new TRzButtonPair(this);
   pair_->SetParent(this);
@@ -189,33 +189,33 @@ TRzButtonEdit::TRzButtonEdit(TComponent* owner) : TRzEdit(owner) {
   ArrangeButtons();
 }
 
-void TRzButtonEdit::SetButtonKind(int index, TButtonKind v) {
+void TRzCustomButtonEdit::SetButtonKind(int index, TButtonKind v) {
   kinds_[index - 1] = v;
   if (v == bkCustomKind || (ComponentState() & csLoading)) return;
   GetButton(index)->SetGlyph(ButtonKindGlyph(v));
   GetButton(index)->SetNumGlyphs(2);
 }
 
-void TRzButtonEdit::SetButtonGlyph(int index, TBitmap* v) {
+void TRzCustomButtonEdit::SetButtonGlyph(int index, TBitmap* v) {
   GetButton(index)->SetGlyph(v);
   kinds_[index - 1] = bkCustomKind;
 }
 
-void TRzButtonEdit::AltBtnClick() {
+void TRzCustomButtonEdit::AltBtnClick() {
   if (OnAltBtnClick) OnAltBtnClick(this);
 }
 
-void TRzButtonEdit::ButtonClick() {
+void TRzCustomButtonEdit::ButtonClick() {
   if (OnButtonClick) OnButtonClick(this);
 }
 
-void TRzButtonEdit::SetFlatButtons(bool v) {
+void TRzCustomButtonEdit::SetFlatButtons(bool v) {
   TRzEdit::SetFlatButtons(v);
   pair_->SetFlat(v);
   ArrangeButtons();
 }
 
-void TRzButtonEdit::RefreshHotFrame(bool mouseOver, bool value) {
+void TRzCustomButtonEdit::RefreshHotFrame(bool mouseOver, bool value) {
   TRzEdit::RefreshHotFrame(mouseOver, value);
   if (!GetFlatButtons()) return;
   const bool hot = value || Focused();
@@ -227,40 +227,40 @@ void TRzButtonEdit::RefreshHotFrame(bool mouseOver, bool value) {
   }
 }
 
-void TRzButtonEdit::SetButtonVisible(int index, bool v) {
+void TRzCustomButtonEdit::SetButtonVisible(int index, bool v) {
   GetButton(index)->SetVisible(v);
   ArrangeButtons();
 }
 
-void TRzButtonEdit::SetButtonWidth(int index, Integer v) {
+void TRzCustomButtonEdit::SetButtonWidth(int index, Integer v) {
   GetButton(index)->SetWidth(v);
   ArrangeButtons();
 }
 
-void TRzButtonEdit::SetHideButtonsOnReadOnly(bool v) {
+void TRzCustomButtonEdit::SetHideButtonsOnReadOnly(bool v) {
   if (hideButtonsOnReadOnly_ == v) return;
   hideButtonsOnReadOnly_ = v;
   ReadOnlyChanged();
 }
 
-void TRzButtonEdit::ReadOnlyChanged() {
+void TRzCustomButtonEdit::ReadOnlyChanged() {
   TRzEdit::ReadOnlyChanged();
   if (pair_ == nullptr) return;
   pair_->SetVisible(!(hideButtonsOnReadOnly_ && GetReadOnly()));
   ArrangeButtons();
 }
 
-void TRzButtonEdit::DoEnter() {
+void TRzCustomButtonEdit::DoEnter() {
   SetEditMargins();
   TRzEdit::DoEnter();
 }
 
-void TRzButtonEdit::DoExit() {
+void TRzCustomButtonEdit::DoExit() {
   TRzEdit::DoExit();
   SetEditMargins();
 }
 
-void TRzButtonEdit::ArrangeButtons() {
+void TRzCustomButtonEdit::ArrangeButtons() {
   if (pair_ == nullptr || (ComponentState() & csLoading)) return;
   const Integer minimum = MinimumFontHeight(GetFont());
   if (GetHeight() < minimum) {
@@ -281,7 +281,7 @@ void TRzButtonEdit::ArrangeButtons() {
   Invalidate();
 }
 
-void TRzButtonEdit::SetEditMargins() {
+void TRzCustomButtonEdit::SetEditMargins() {
   if (!HandleAllocated()) return;
   const Integer margin = pair_->GetVisible() ? pair_->GetWidth() + 2 : 0;
   const bool rtl = GetBiDiMode() != bdLeftToRight;
@@ -289,7 +289,7 @@ void TRzButtonEdit::SetEditMargins() {
               rtl ? MAKELONG(margin, 0) : MAKELONG(0, margin));
 }
 
-void TRzButtonEdit::Loaded() {
+void TRzCustomButtonEdit::Loaded() {
   TRzEdit::Loaded();
   for (int i = 1; i <= 2; ++i)
     if (kinds_[i - 1] != bkCustomKind) {
@@ -300,7 +300,7 @@ void TRzButtonEdit::Loaded() {
   ArrangeButtons();
 }
 
-void TRzButtonEdit::DefineProperties(TFiler& filer) {
+void TRzCustomButtonEdit::DefineProperties(TFiler& filer) {
   TRzEdit::DefineProperties(filer);
   filer.DefineProperty("ButtonShortCutText", [this](TReader& r) { SetButtonShortCut(2, TextToShortCut(r.ReadString())); },
                        nullptr, false);
@@ -309,17 +309,17 @@ void TRzButtonEdit::DefineProperties(TFiler& filer) {
   filer.DefineProperty("FlatButtonParentColor", TRzOldPropReader::SkipBoolean, nullptr, false);
 }
 
-void TRzButtonEdit::Dispatch(TMessage& m) {
+void TRzCustomButtonEdit::Dispatch(TMessage& m) {
   if ((m.Msg == WM_PASTE || m.Msg == WM_CUT) && (!allowKeyEdit_ || GetReadOnly())) return;
   TRzEdit::Dispatch(m);
 }
 
-void TRzButtonEdit::CreateWnd() {
+void TRzCustomButtonEdit::CreateWnd() {
   TRzEdit::CreateWnd();
   SetEditMargins();
 }
 
-void TRzButtonEdit::CMEnabledChanged(TMessage& m) {
+void TRzCustomButtonEdit::CMEnabledChanged(TMessage& m) {
   TRzEdit::CMEnabledChanged(m);
   if (pair_ == nullptr) return;
   pair_->SetEnabled(GetEnabled());
@@ -327,25 +327,25 @@ void TRzButtonEdit::CMEnabledChanged(TMessage& m) {
   SetEditMargins();
 }
 
-void TRzButtonEdit::CMColorChanged(TMessage& m) {
+void TRzCustomButtonEdit::CMColorChanged(TMessage& m) {
   TRzEdit::CMColorChanged(m);
   if (pair_ == nullptr) return;
   pair_->SetColor(GetColor());
 }
 
-void TRzButtonEdit::CMFontChanged(TMessage& m) {
+void TRzCustomButtonEdit::CMFontChanged(TMessage& m) {
   TRzEdit::CMFontChanged(m);
   if (pair_ == nullptr) return;
   SetEditMargins();
   pair_->SetEnabled(GetEnabled());
 }
 
-void TRzButtonEdit::Resize() {
+void TRzCustomButtonEdit::Resize() {
   TRzEdit::Resize();
   ArrangeButtons();
 }
 
-void TRzButtonEdit::KeyDown(Word& key, TShiftState shift) {
+void TRzCustomButtonEdit::KeyDown(Word& key, TShiftState shift) {
   keyHandled_ = false;
   // Without AllowKeyEdit the text is chosen through the buttons only: Delete takes nothing.
   // Taken before the mask's own handling, which would otherwise already blank a masked text.
@@ -370,7 +370,7 @@ void TRzButtonEdit::KeyDown(Word& key, TShiftState shift) {
   }
 }
 
-void TRzButtonEdit::KeyPress(char& key) {
+void TRzCustomButtonEdit::KeyPress(char& key) {
   // Without AllowKeyEdit the text is chosen through the buttons only: neither a character
   // nor Backspace changes it. Both this and the character of a shortcut are taken before the
   // edit's own handling, as Delete is: a masked edit would otherwise already have typed the

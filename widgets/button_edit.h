@@ -53,9 +53,9 @@ class TRzButtonPair : public TWinControl {
   bool flat_ = false;
 };
 
-class TRzButtonEdit : public TRzEdit {
+class TRzCustomButtonEdit : public TRzEdit {
  public:
-  explicit TRzButtonEdit(TComponent* owner);
+  explicit TRzCustomButtonEdit(TComponent* owner);
 
   bool GetAllowKeyEdit() const { return allowKeyEdit_; }
   void SetAllowKeyEdit(bool v) { allowKeyEdit_ = v; }
@@ -129,6 +129,12 @@ class TRzButtonEdit : public TRzEdit {
   TButtonKind kinds_[2] = {bkLookup, bkLookup};
   TShortCut shortCuts_[2] = {0, 115};  // none for the alternate button, F4 for the main one
   bool keyHandled_ = false;
+};
+
+// The button edit that layouts create.
+class TRzButtonEdit : public TRzCustomButtonEdit {
+ public:
+  using TRzCustomButtonEdit::TRzCustomButtonEdit;
 };
 
 }  // namespace widgets

@@ -668,6 +668,7 @@ void RegisterEdits() {
       .Event("OnSelEndOk", &C::OnSelEndOk);
 
   using T = TRzButtonEdit;
+  RegisterClass<TRzCustomButtonEdit>("TRzCustomButtonEdit");
   auto buttonEdit = RegisterClass<TRzButtonEdit>("TRzButtonEdit");
   FramedProperties<decltype(buttonEdit), T>(buttonEdit);
   editProperties(buttonEdit, taLeftJustify);

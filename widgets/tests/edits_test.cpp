@@ -1864,3 +1864,18 @@ TEST_F(EditsTest, ButtonEditStockKindsHavePicturesOfTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The button edit of layouts is the published form of the custom button edit, which
+// descendants build on.
+TEST_F(EditsTest, ButtonEditDescendsFromTheCustomButtonEdit) {
+  const TClassInfo* published = GetClass("TRzButtonEdit");
+  const TClassInfo* custom = GetClass("TRzCustomButtonEdit");
+  ASSERT_NE(custom, nullptr);
+  EXPECT_TRUE(published->InheritsFrom(custom));
+  TRzCustomButtonEdit* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  EXPECT_EQ(edit->GetButtonShortCut(2), 115);
+}
+
+}  // namespace
