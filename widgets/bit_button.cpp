@@ -238,6 +238,25 @@ void TRzBitBtn::ActionChange(TObject* sender, bool checkDefaults) {
     SetImageIndex(action->GetImageIndex());
 }
 
+namespace {
+
+// The platform tells clients of an action's later changes property by property; the bit
+// button takes the image as it takes it when the action is linked.
+class TRzBitBtnActionLink : public TControlActionLink {
+ public:
+  explicit TRzBitBtnActionLink(TRzBitBtn* button) : TControlActionLink(button), button_(button) {}
+  void SetImageIndex(Integer value) override { button_->SetImageIndex(value); }
+
+ private:
+  TRzBitBtn* button_;
+};
+
+}  // namespace
+
+std::unique_ptr<TControlActionLink> TRzBitBtn::CreateActionLink() {
+  return std::make_unique<TRzBitBtnActionLink>(this);
+}
+
 SIZE TRzBitBtn::GetGlyphSize() {
   if (images_ != nullptr && imageIndex_ != -1) return SIZE{images_->GetWidth(), images_->GetHeight()};
   return SIZE{glyph_->GetWidth() / std::max<Integer>(numGlyphs_, 1), glyph_->GetHeight()};
@@ -522,7 +541,7 @@ void TRzControlButton::MouseDown(TMouseButton button, TShiftState shift, Integer
   }
   if (repeatClicks_) {
     if (!repeatClock_) {
-      repeatClock_ = std::make_unique<TTimer>(nullptr);
+      repeatClock_ = new TTimer(this);
       repeatClock_->SetEnabled(false);
       repeatClock_->SetOnTimer([this](TObject* s) { TimerExpired(s); });
     }

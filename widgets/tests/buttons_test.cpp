@@ -911,3 +911,38 @@ TEST_F(ButtonsTest, ControlButtonThemedFacesFollowTheHotRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bit button keeps following its action: a later change of the action's image shows on
+// the button, as a change of its caption does.
+TEST_F(ButtonsTest, BitButtonFollowsItsActionsLaterImage) {
+  auto* action = new TAction(form.get());
+  action->SetCaption("Send");
+  action->SetImageIndex(2);
+  auto* b = Make<TRzBitBtn>(10, 10, 75, 25);
+  b->SetAction(action);
+  action->SetCaption("Post");
+  action->SetImageIndex(4);
+  EXPECT_EQ(b->GetCaption(), "Post");
+  EXPECT_EQ(b->GetImageIndex(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The repeat clock of a control button is made on the first press that repeats, as a
+// component the button owns.
+TEST_F(ButtonsTest, ControlButtonOwnsItsRepeatClock) {
+  auto* b = Make<TRzControlButton>(10, 10, 17, 21);
+  b->SetRepeatClicks(true);
+  ShowForm();
+  EXPECT_EQ(b->ComponentCount(), 0);
+  ClickAt(b, 5, 5);
+  ClickAt(b, 5, 5);
+  ASSERT_EQ(b->ComponentCount(), 1);
+  EXPECT_NE(dynamic_cast<TTimer*>(b->Components(0)), nullptr);
+}
+
+}  // namespace
