@@ -85,6 +85,8 @@ class TRzBitBtn : public TRzButton {
 
 enum TRzControlButtonStyle { cbsNone, cbsLeft, cbsUp, cbsRight, cbsDown, cbsDropDown };
 
+// Neither button answers a palette: controls here are drawn in true colour and the window
+// layer asks no control for one.
 class TRzControlButton : public TGraphicControl {
  public:
   explicit TRzControlButton(TComponent* owner);

@@ -93,6 +93,7 @@ TRzButtonPair::TRzButtonPair(TComponent* owner) : TWinControl(owner) {
 }
 
 TRzControlButton* TRzButtonPair::CreateButton() {
+  // Not marked hidden for a designer: this program has no form designer to hide it from.
   auto* b = new TRzControlButton(this);
   b->SetParent(this);
   b->SetVisible(false);
