@@ -238,6 +238,25 @@ void TRzBitBtn::ActionChange(TObject* sender, bool checkDefaults) {
     SetImageIndex(action->GetImageIndex());
 }
 
+namespace {
+
+// The platform tells clients of an action's later changes property by property; the bit
+// button takes the image as it takes it when the action is linked.
+class TRzBitBtnActionLink : public TControlActionLink {
+ public:
+  explicit TRzBitBtnActionLink(TRzBitBtn* button) : TControlActionLink(button), button_(button) {}
+  void SetImageIndex(Integer value) override { button_->SetImageIndex(value); }
+
+ private:
+  TRzBitBtn* button_;
+};
+
+}  // namespace
+
+std::unique_ptr<TControlActionLink> TRzBitBtn::CreateActionLink() {
+  return std::make_unique<TRzBitBtnActionLink>(this);
+}
+
 SIZE TRzBitBtn::GetGlyphSize() {
   if (images_ != nullptr && imageIndex_ != -1) return SIZE{images_->GetWidth(), images_->GetHeight()};
   return SIZE{glyph_->GetWidth() / std::max<Integer>(numGlyphs_, 1), glyph_->GetHeight()};
@@ -389,12 +408,17 @@ void TRzControlButton::DrawFace(TRect& r) {
   TThemedButton state = tbPushButtonNormal;
   bool fillOnly = false;
   if (flat_) {
-    if (pressed_)
-      state = tbPushButtonPressed;
-    else if (mouseInside_ && !designing)
-      state = tbPushButtonHot;
-    else
+    if (!pressed_ && !Hot()) {
       fillOnly = true;
+    } else if (pressed_) {
+      state = tbPushButtonPressed;
+    } else if (!designing) {
+      state = tbPushButtonHot;
+    } else {
+      // The designer shows a hot flat button bare.
+      InflateRect(&r, -2, -2);
+      return;
+    }
   } else if (!GetEnabled()) {
     state = tbPushButtonDisabled;
   } else if (pressed_) {
@@ -470,13 +494,9 @@ void TRzControlButton::PaintDropDownFace(TRect& r) {
       canvas->FillRect(r);
       PaintDropDownArrow(canvas, r, arWinXP, GetEnabled());
     } else {
-      TThemedComboBox state = tcDropDownButtonNormal;
-      if (pressed_)
-        state = tcDropDownButtonPressed;
-      else if (Hot())
-        state = tcDropDownButtonHot;
-      else if (!GetEnabled())
-        state = tcDropDownButtonDisabled;
+      // In the designer the button shows its hot face, as under the mouse.
+      TThemedComboBox state = GetEnabled() ? tcDropDownButtonNormal : tcDropDownButtonDisabled;
+      if (active) state = pressed_ ? tcDropDownButtonPressed : tcDropDownButtonHot;
       ThemeServices()->DrawElement(canvas->GetHandle(), ThemeServices()->GetElementDetails(state), r);
     }
     InflateRect(&r, -2, -2);
@@ -521,7 +541,7 @@ void TRzControlButton::MouseDown(TMouseButton button, TShiftState shift, Integer
   }
   if (repeatClicks_) {
     if (!repeatClock_) {
-      repeatClock_ = std::make_unique<TTimer>(nullptr);
+      repeatClock_ = new TTimer(this);
       repeatClock_->SetEnabled(false);
       repeatClock_->SetOnTimer([this](TObject* s) { TimerExpired(s); });
     }
@@ -550,11 +570,11 @@ void TRzControlButton::MouseUp(TMouseButton button, TShiftState shift, Integer x
     mouseInside_ = false;
     Repaint();
     if (inside) Click();
-    if ((flat_ || ThemeServices()->ThemesEnabled()) && GetEnabled() && GetParent() != nullptr) {
+    if ((flat_ || ThemeServices()->ThemesEnabled()) && GetEnabled()) {
+      // Whatever is under the cursor, a window over the button included, decides.
       POINT p;
       GetCursorPos(&p);
-      const POINT local = GetParent()->ScreenToClient(p);
-      const bool over = GetParent()->ControlAtPos(local, true) == this;
+      const bool over = FindDragTarget(TPoint{p.x, p.y}, true) == this;
       Perform(over ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
     }
   }

@@ -54,6 +54,8 @@ class TRzBitBtn : public TRzButton {
  protected:
   // The button shows its action's image, unless only defaults are filled and it has one.
   void ActionChange(TObject* sender, bool checkDefaults) override;
+  // A later change of the action's image reaches the button through this link.
+  std::unique_ptr<TControlActionLink> CreateActionLink() override;
   TRect GetTextRect() override;
   void DrawCaption() override;
   virtual void PaintImageListImage(const TRect& r);
@@ -83,6 +85,8 @@ class TRzBitBtn : public TRzButton {
 
 enum TRzControlButtonStyle { cbsNone, cbsLeft, cbsUp, cbsRight, cbsDown, cbsDropDown };
 
+// Neither button answers a palette: controls here are drawn in true colour and the window
+// layer asks no control for one.
 class TRzControlButton : public TGraphicControl {
  public:
   explicit TRzControlButton(TComponent* owner);
@@ -138,7 +142,7 @@ class TRzControlButton : public TGraphicControl {
   std::unique_ptr<TBitmap> glyph_;
   TNumGlyphs numGlyphs_ = 1;
   bool repeatClicks_ = false;
-  std::unique_ptr<TTimer> repeatClock_;  // made on the first press with RepeatClicks
+  TTimer* repeatClock_ = nullptr;  // made on the first press with RepeatClicks; owned as a component
   Word initialDelay_ = 400;
   Word delay_ = 100;
   TRzControlButtonStyle style_ = cbsNone;

@@ -38,7 +38,39 @@ TBitmap* ButtonKindGlyph(TButtonKind kind) {
         c->MoveTo(x + 7, 2);
         c->LineTo(x + 1, 8);
         break;
-      default:  // the lookup ellipsis, also for the kinds without a picture of their own
+      case bkCalendar:  // a sheet with a dark header and a marked day
+        c->GetPen()->SetColor(ink);
+        c->GetBrush()->SetColor(clWhite);
+        c->Rectangle(x + 1, 1, x + 9, 9);
+        c->GetBrush()->SetColor(cell == 0 ? clMaroon : clGray);
+        c->FillRect(TRect{x + 1, 1, x + 9, 3});
+        c->SetPixel(x + 5, 6, ink);
+        break;
+      case bkFolder:  // a folder with its tab
+        c->GetPen()->SetColor(ink);
+        c->GetBrush()->SetColor(cell == 0 ? clYellow : clSilver);
+        c->Rectangle(x + 1, 3, x + 9, 9);
+        c->MoveTo(x + 1, 3);
+        c->LineTo(x + 2, 2);
+        c->LineTo(x + 5, 2);
+        c->LineTo(x + 6, 3);
+        break;
+      case bkFind:  // binoculars: two lenses on a bridge
+        c->GetPen()->SetColor(ink);
+        c->GetBrush()->SetColor(ink);
+        c->Ellipse(x + 1, 4, x + 5, 8);
+        c->Ellipse(x + 5, 4, x + 9, 8);
+        c->FillRect(TRect{x + 2, 2, x + 4, 5});
+        c->FillRect(TRect{x + 6, 2, x + 8, 5});
+        break;
+      case bkSearch:  // a magnifying glass
+        c->GetPen()->SetColor(ink);
+        c->GetBrush()->SetColor(clWhite);
+        c->Ellipse(x + 1, 1, x + 7, 7);
+        c->MoveTo(x + 6, 6);
+        c->LineTo(x + 9, 9);
+        break;
+      default:  // the lookup ellipsis
         for (int dot = 0; dot < 3; ++dot) {
           c->SetPixel(x + 2 + dot * 3, 7, ink);
           c->SetPixel(x + 3 + dot * 3, 7, ink);
@@ -61,6 +93,7 @@ TRzButtonPair::TRzButtonPair(TComponent* owner) : TWinControl(owner) {
 }
 
 TRzControlButton* TRzButtonPair::CreateButton() {
+  // Not marked hidden for a designer: this program has no form designer to hide it from.
   auto* b = new TRzControlButton(this);
   b->SetParent(this);
   b->SetVisible(false);
@@ -141,9 +174,9 @@ void TRzButtonPair::ArrangeButtons() {
   if (alt_->GetVisible()) alt_->SetBounds(x, 0, alt_->GetWidth(), h);
 }
 
-// ---- TRzButtonEdit ------------------------------------------------------------------------
+// ---- TRzCustomButtonEdit ------------------------------------------------------------------
 
-TRzButtonEdit::TRzButtonEdit(TComponent* owner) : TRzEdit(owner) {
+TRzCustomButtonEdit::TRzCustomButtonEdit(TComponent* owner) : TRzEdit(owner) {
   SetWidth(121);
   pair_ = new TRzButtonPair(this);
   pair_->SetParent(this);
@@ -157,33 +190,33 @@ TRzButtonEdit::TRzButtonEdit(TComponent* owner) : TRzEdit(owner) {
   ArrangeButtons();
 }
 
-void TRzButtonEdit::SetButtonKind(int index, TButtonKind v) {
+void TRzCustomButtonEdit::SetButtonKind(int index, TButtonKind v) {
   kinds_[index - 1] = v;
   if (v == bkCustomKind || (ComponentState() & csLoading)) return;
   GetButton(index)->SetGlyph(ButtonKindGlyph(v));
   GetButton(index)->SetNumGlyphs(2);
 }
 
-void TRzButtonEdit::SetButtonGlyph(int index, TBitmap* v) {
+void TRzCustomButtonEdit::SetButtonGlyph(int index, TBitmap* v) {
   GetButton(index)->SetGlyph(v);
   kinds_[index - 1] = bkCustomKind;
 }
 
-void TRzButtonEdit::AltBtnClick() {
+void TRzCustomButtonEdit::AltBtnClick() {
   if (OnAltBtnClick) OnAltBtnClick(this);
 }
 
-void TRzButtonEdit::ButtonClick() {
+void TRzCustomButtonEdit::ButtonClick() {
   if (OnButtonClick) OnButtonClick(this);
 }
 
-void TRzButtonEdit::SetFlatButtons(bool v) {
+void TRzCustomButtonEdit::SetFlatButtons(bool v) {
   TRzEdit::SetFlatButtons(v);
   pair_->SetFlat(v);
   ArrangeButtons();
 }
 
-void TRzButtonEdit::RefreshHotFrame(bool mouseOver, bool value) {
+void TRzCustomButtonEdit::RefreshHotFrame(bool mouseOver, bool value) {
   TRzEdit::RefreshHotFrame(mouseOver, value);
   if (!GetFlatButtons()) return;
   const bool hot = value || Focused();
@@ -195,30 +228,40 @@ void TRzButtonEdit::RefreshHotFrame(bool mouseOver, bool value) {
   }
 }
 
-void TRzButtonEdit::SetButtonVisible(int index, bool v) {
+void TRzCustomButtonEdit::SetButtonVisible(int index, bool v) {
   GetButton(index)->SetVisible(v);
   ArrangeButtons();
 }
 
-void TRzButtonEdit::SetButtonWidth(int index, Integer v) {
+void TRzCustomButtonEdit::SetButtonWidth(int index, Integer v) {
   GetButton(index)->SetWidth(v);
   ArrangeButtons();
 }
 
-void TRzButtonEdit::SetHideButtonsOnReadOnly(bool v) {
+void TRzCustomButtonEdit::SetHideButtonsOnReadOnly(bool v) {
   if (hideButtonsOnReadOnly_ == v) return;
   hideButtonsOnReadOnly_ = v;
-  pair_->SetVisible(!(v && GetReadOnly()));
+  ReadOnlyChanged();
+}
+
+void TRzCustomButtonEdit::ReadOnlyChanged() {
+  TRzEdit::ReadOnlyChanged();
+  if (pair_ == nullptr) return;
+  pair_->SetVisible(!(hideButtonsOnReadOnly_ && GetReadOnly()));
+  ArrangeButtons();
+}
+
+void TRzCustomButtonEdit::DoEnter() {
+  SetEditMargins();
+  TRzEdit::DoEnter();
+}
+
+void TRzCustomButtonEdit::DoExit() {
+  TRzEdit::DoExit();
   SetEditMargins();
 }
 
-void TRzButtonEdit::SetReadOnly(bool v) {
-  TRzEdit::SetReadOnly(v);
-  pair_->SetVisible(!(hideButtonsOnReadOnly_ && v));
-  SetEditMargins();
-}
-
-void TRzButtonEdit::ArrangeButtons() {
+void TRzCustomButtonEdit::ArrangeButtons() {
   if (pair_ == nullptr || (ComponentState() & csLoading)) return;
   const Integer minimum = MinimumFontHeight(GetFont());
   if (GetHeight() < minimum) {
@@ -239,7 +282,7 @@ void TRzButtonEdit::ArrangeButtons() {
   Invalidate();
 }
 
-void TRzButtonEdit::SetEditMargins() {
+void TRzCustomButtonEdit::SetEditMargins() {
   if (!HandleAllocated()) return;
   const Integer margin = pair_->GetVisible() ? pair_->GetWidth() + 2 : 0;
   const bool rtl = GetBiDiMode() != bdLeftToRight;
@@ -247,7 +290,7 @@ void TRzButtonEdit::SetEditMargins() {
               rtl ? MAKELONG(margin, 0) : MAKELONG(0, margin));
 }
 
-void TRzButtonEdit::Loaded() {
+void TRzCustomButtonEdit::Loaded() {
   TRzEdit::Loaded();
   for (int i = 1; i <= 2; ++i)
     if (kinds_[i - 1] != bkCustomKind) {
@@ -258,7 +301,7 @@ void TRzButtonEdit::Loaded() {
   ArrangeButtons();
 }
 
-void TRzButtonEdit::DefineProperties(TFiler& filer) {
+void TRzCustomButtonEdit::DefineProperties(TFiler& filer) {
   TRzEdit::DefineProperties(filer);
   filer.DefineProperty("ButtonShortCutText", [this](TReader& r) { SetButtonShortCut(2, TextToShortCut(r.ReadString())); },
                        nullptr, false);
@@ -267,17 +310,17 @@ void TRzButtonEdit::DefineProperties(TFiler& filer) {
   filer.DefineProperty("FlatButtonParentColor", TRzOldPropReader::SkipBoolean, nullptr, false);
 }
 
-void TRzButtonEdit::Dispatch(TMessage& m) {
+void TRzCustomButtonEdit::Dispatch(TMessage& m) {
   if ((m.Msg == WM_PASTE || m.Msg == WM_CUT) && (!allowKeyEdit_ || GetReadOnly())) return;
   TRzEdit::Dispatch(m);
 }
 
-void TRzButtonEdit::CreateWnd() {
+void TRzCustomButtonEdit::CreateWnd() {
   TRzEdit::CreateWnd();
   SetEditMargins();
 }
 
-void TRzButtonEdit::CMEnabledChanged(TMessage& m) {
+void TRzCustomButtonEdit::CMEnabledChanged(TMessage& m) {
   TRzEdit::CMEnabledChanged(m);
   if (pair_ == nullptr) return;
   pair_->SetEnabled(GetEnabled());
@@ -285,25 +328,25 @@ void TRzButtonEdit::CMEnabledChanged(TMessage& m) {
   SetEditMargins();
 }
 
-void TRzButtonEdit::CMColorChanged(TMessage& m) {
+void TRzCustomButtonEdit::CMColorChanged(TMessage& m) {
   TRzEdit::CMColorChanged(m);
   if (pair_ == nullptr) return;
   pair_->SetColor(GetColor());
 }
 
-void TRzButtonEdit::CMFontChanged(TMessage& m) {
+void TRzCustomButtonEdit::CMFontChanged(TMessage& m) {
   TRzEdit::CMFontChanged(m);
   if (pair_ == nullptr) return;
   SetEditMargins();
   pair_->SetEnabled(GetEnabled());
 }
 
-void TRzButtonEdit::Resize() {
+void TRzCustomButtonEdit::Resize() {
   TRzEdit::Resize();
   ArrangeButtons();
 }
 
-void TRzButtonEdit::KeyDown(Word& key, TShiftState shift) {
+void TRzCustomButtonEdit::KeyDown(Word& key, TShiftState shift) {
   keyHandled_ = false;
   // Without AllowKeyEdit the text is chosen through the buttons only: Delete takes nothing.
   // Taken before the mask's own handling, which would otherwise already blank a masked text.
@@ -320,26 +363,28 @@ void TRzButtonEdit::KeyDown(Word& key, TShiftState shift) {
   for (int i : {2, 1}) {  // the main button first when both have the key
     if (shortCuts_[i - 1] != 0 && pressed == shortCuts_[i - 1] && GetButton(i)->GetVisible() && pair_->GetVisible() &&
         GetButton(i)->GetEnabled()) {
+      // The key goes on to the edit; only its character is kept back (KeyPress).
       keyHandled_ = true;
       GetButton(i)->Click();
-      key = 0;
       return;
     }
   }
 }
 
-void TRzButtonEdit::KeyPress(char& key) {
-  if (keyHandled_) {
-    keyHandled_ = false;
-    key = 0;
-    return;
-  }
+void TRzCustomButtonEdit::KeyPress(char& key) {
   // Without AllowKeyEdit the text is chosen through the buttons only: neither a character
-  // nor Backspace changes it. Taken before the edit's own handling, as Delete is: a masked
-  // edit would otherwise already have typed the character into its text.
+  // nor Backspace changes it. Both this and the character of a shortcut are taken before the
+  // edit's own handling, as Delete is: a masked edit would otherwise already have typed the
+  // character into its text.
+  const bool handled = keyHandled_;
+  keyHandled_ = false;
   if (!allowKeyEdit_ && (static_cast<unsigned char>(key) >= 32 || key == '\b')) {
     key = 0;
     InvalidKeyBeep();
+    return;
+  }
+  if (handled) {
+    key = 0;
     return;
   }
   TRzEdit::KeyPress(key);

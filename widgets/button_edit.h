@@ -53,9 +53,9 @@ class TRzButtonPair : public TWinControl {
   bool flat_ = false;
 };
 
-class TRzButtonEdit : public TRzEdit {
+class TRzCustomButtonEdit : public TRzEdit {
  public:
-  explicit TRzButtonEdit(TComponent* owner);
+  explicit TRzCustomButtonEdit(TComponent* owner);
 
   bool GetAllowKeyEdit() const { return allowKeyEdit_; }
   void SetAllowKeyEdit(bool v) { allowKeyEdit_ = v; }
@@ -88,7 +88,6 @@ class TRzButtonEdit : public TRzEdit {
 
   virtual void ArrangeButtons();
   void Loaded() override;
-  void SetReadOnly(bool v);
   // With flat buttons, the pair follows the hot state: raised (themes) or in
   // FlatButtonColor (classic) while the mouse is over the edit or it has the focus.
   void RefreshHotFrame(bool mouseOver, bool value) override;
@@ -99,6 +98,11 @@ class TRzButtonEdit : public TRzEdit {
 
  protected:
   void CreateWnd() override;
+  // The buttons show unless read-only hides them.
+  void ReadOnlyChanged() override;
+  // The margins are set again whenever the focus comes or goes.
+  void DoEnter() override;
+  void DoExit() override;
   // Pasting and cutting change the text only where typing could.
   void Dispatch(TMessage& m) override;
   // Older layouts kept the shortcuts as text.
@@ -125,6 +129,12 @@ class TRzButtonEdit : public TRzEdit {
   TButtonKind kinds_[2] = {bkLookup, bkLookup};
   TShortCut shortCuts_[2] = {0, 115};  // none for the alternate button, F4 for the main one
   bool keyHandled_ = false;
+};
+
+// The button edit that layouts create.
+class TRzButtonEdit : public TRzCustomButtonEdit {
+ public:
+  using TRzCustomButtonEdit::TRzCustomButtonEdit;
 };
 
 }  // namespace widgets

@@ -49,7 +49,11 @@ void TRzCustomEdit::UpdateTextHint(const AnsiString& hint) {
 void TRzCustomEdit::SetReadOnly(bool v) {
   if (v == GetReadOnly()) return;
   TCustomMaskEdit::SetReadOnly(v);
-  ShowDropButton(dropButtonVisible_ && !v);
+  ReadOnlyChanged();
+}
+
+void TRzCustomEdit::ReadOnlyChanged() {
+  ShowDropButton(dropButtonVisible_ && !GetReadOnly());
   ApplyStateColor();
   if (HandleAllocated()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
 }

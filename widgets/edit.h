@@ -24,7 +24,7 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   void SetTextHint(const AnsiString& v);
   bool GetTextHintVisibleOnFocus() const { return textHintVisibleOnFocus_; }
   void SetTextHintVisibleOnFocus(bool v);
-  // The platform setter, then the state colour and a fresh frame.
+  // The platform setter, then ReadOnlyChanged.
   void SetReadOnly(bool v);
   bool IsReadOnly() override { return GetReadOnly(); }
   AnsiString GetText() { return GetTextBuf(); }
@@ -60,6 +60,8 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   virtual void UpdateTextHint(const AnsiString& hint);
   // The beep of a rejected key, when BeepOnInvalidKey.
   void InvalidKeyBeep();
+  // After ReadOnly changed: the drop button, the state colour and a fresh frame.
+  virtual void ReadOnlyChanged();
 
  private:
   void ShowDropButton(bool v);

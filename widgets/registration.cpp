@@ -386,6 +386,7 @@ void RegisterButtons() {
   using K = TRzControlButton;
   static const TEnumInfo styles =
       TEnumInfo::Sequential({"cbsNone", "cbsLeft", "cbsUp", "cbsRight", "cbsDown", "cbsDropDown"});
+  // No OnContextPopup: the window layer raises no context-menu event on controls.
   auto control = RegisterClass<TRzControlButton>("TRzControlButton");
   control.Property("Flat", &K::GetFlat, &K::SetFlat, false)
       .Object("Glyph", &K::GetGlyph)
@@ -673,6 +674,7 @@ void RegisterEdits() {
       .Event("OnSelEndOk", &C::OnSelEndOk);
 
   using T = TRzButtonEdit;
+  RegisterClass<TRzCustomButtonEdit>("TRzCustomButtonEdit");
   auto buttonEdit = RegisterClass<TRzButtonEdit>("TRzButtonEdit");
   FramedProperties<decltype(buttonEdit), T>(buttonEdit);
   editProperties(buttonEdit, taLeftJustify);

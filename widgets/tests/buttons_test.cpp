@@ -18,6 +18,7 @@
 #include "widgets/dialog_buttons.h"
 #include "widgets/glyph_routines.h"
 #include "widgets/label.h"
+#include "widgets/panel.h"
 #include "widgets/rapid_fire_button.h"
 #include "widgets/registration.h"
 
@@ -938,3 +939,122 @@ TEST_F(ButtonsTest, CheckBoxControlsAlignment) {
     EXPECT_EQ(box->GetControlsAlignment(), c.reported) << c.bidi << c.alignment;
   }
 }
+
+namespace {
+
+// After a release the control button asks what lies under the cursor, windows included: a
+// release over a window that covers part of it leaves the button, even though it clicks.
+TEST_F(ButtonsTest, ControlButtonReleaseUnderACoveringWindowLeavesTheButton) {
+  SetThemesEnabled(true);
+  auto* b = Make<TRzControlButton>(10, 10, 17, 21);
+  Make<TRzPanel>(10, 20, 30, 30);  // covers the lower half of the button
+  std::vector<std::string> events;
+  b->OnClick = [&](TObject*) { events.push_back("click"); };
+  b->OnMouseEnter = [&](TObject*) { events.push_back("enter"); };
+  b->OnMouseLeave = [&](TObject*) { events.push_back("leave"); };
+  ShowForm();
+  Press(b, 5, 3);
+  events.clear();
+  Release(b, 5, 15);  // inside the button, under the panel
+  EXPECT_EQ(events, (std::vector<std::string>{"click", "leave"}));
+}
+
+// The themed faces follow the hot rule (the mouse over an enabled button) and show the
+// designer's look: a flat disabled button under the mouse is bare, a flat hot button in the
+// designer draws nothing, and a drop-down button in the designer shows the hot element.
+TEST_F(ButtonsTest, ControlButtonThemedFacesFollowTheHotRule) {
+  SetThemesEnabled(true);
+  constexpr int kW = 17, kH = 21;
+  auto* b = Make<TRzControlButton>(10, 10, kW, kH);
+  b->SetColor(clYellow);
+  ShowForm();
+  const TColor back = form->GetColor();
+  auto reference = [&](const std::function<void(TCanvas*, TRect)>& draw) {
+    TBitmap bmp;
+    bmp.SetSize(kW, kH);
+    TCanvas* c = bmp.GetCanvas();
+    c->GetBrush()->SetColor(back);
+    c->FillRect(TRect{0, 0, kW, kH});
+    draw(c, TRect{0, 0, kW, kH});
+    std::vector<COLORREF> v;
+    for (int y = 1; y < kH - 1; ++y)
+      for (int x = 1; x < kW - 1; ++x) v.push_back(ColorToRGB(c->GetPixel(x, y)));
+    return v;
+  };
+  auto shown = [&] {
+    b->Repaint();
+    std::vector<COLORREF> v;
+    for (int y = 1; y < kH - 1; ++y)
+      for (int x = 1; x < kW - 1; ++x) v.push_back(PixelOf(b, x, y));
+    return v;
+  };
+  auto fill = [](TCanvas* c, TRect r) {
+    c->GetBrush()->SetColor(clYellow);
+    c->FillRect(r);
+  };
+  auto nothing = [](TCanvas*, TRect) {};
+  auto comboHot = [](TCanvas* c, TRect r) {
+    InflateRect(&r, 1, 1);
+    ThemeServices()->DrawElement(c->GetHandle(), ThemeServices()->GetElementDetails(tcDropDownButtonHot), r);
+  };
+  struct Case {
+    const char* name;
+    TRzControlButtonStyle style;
+    bool flat, enabled, designing;
+    std::function<void(TCanvas*, TRect)> look;
+  } cases[] = {
+      {"flat, disabled, mouse inside", cbsNone, true, false, false, fill},
+      {"flat, hot, designing", cbsNone, true, true, true, nothing},
+      {"flat drop-down, designing", cbsDropDown, true, true, true, comboHot},
+      {"drop-down, designing", cbsDropDown, false, true, true, comboHot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b->SetDesigning(false);
+    b->SetStyle(c.style);
+    b->SetFlat(c.flat);
+    b->SetEnabled(c.enabled);
+    b->Perform(CM_MOUSEENTER, 0, 0);
+    if (c.style == cbsDropDown) b->Perform(CM_MOUSELEAVE, 0, 0);  // in the designer without the mouse
+    b->SetDesigning(c.designing);
+    EXPECT_EQ(shown(), reference(c.look));
+  }
+  b->SetDesigning(false);
+}
+
+}  // namespace
+
+namespace {
+
+// The bit button keeps following its action: a later change of the action's image shows on
+// the button, as a change of its caption does.
+TEST_F(ButtonsTest, BitButtonFollowsItsActionsLaterImage) {
+  auto* action = new TAction(form.get());
+  action->SetCaption("Send");
+  action->SetImageIndex(2);
+  auto* b = Make<TRzBitBtn>(10, 10, 75, 25);
+  b->SetAction(action);
+  action->SetCaption("Post");
+  action->SetImageIndex(4);
+  EXPECT_EQ(b->GetCaption(), "Post");
+  EXPECT_EQ(b->GetImageIndex(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The repeat clock of a control button is made on the first press that repeats, as a
+// component the button owns.
+TEST_F(ButtonsTest, ControlButtonOwnsItsRepeatClock) {
+  auto* b = Make<TRzControlButton>(10, 10, 17, 21);
+  b->SetRepeatClicks(true);
+  ShowForm();
+  EXPECT_EQ(b->ComponentCount(), 0);
+  ClickAt(b, 5, 5);
+  ClickAt(b, 5, 5);
+  ASSERT_EQ(b->ComponentCount(), 1);
+  EXPECT_NE(dynamic_cast<TTimer*>(b->Components(0)), nullptr);
+}
+
+}  // namespace

@@ -1764,3 +1764,118 @@ TEST_F(EditsTest, ARightAlignedEditSwallowsEnterOnVersionFour) {
 }
 
 }  // namespace
+
+namespace {
+
+// Read-only hides the buttons however it is set: through the edit, through its framed-edit
+// base and from a layout; the text then takes the full width.
+TEST_F(EditsTest, ButtonEditHidesItsButtonsWheneverItTurnsReadOnly) {
+  const char layout[] = "object frmOldEdits: TfrmOldEdits\n  object ed: TRzButtonEdit\n    ReadOnly = True\n  end\nend\n";
+  auto root = std::make_unique<TfrmOldEdits>(nullptr);
+  TReader reader(layout, "ro");
+  reader.ReadRootComponent(root.get());
+  auto* loaded = dynamic_cast<TRzButtonEdit*>(root->FindComponent("ed"));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_FALSE(loaded->ButtonPair()->GetVisible()) << "from a layout";
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  ShowForm();
+  auto rightMargin = [&] { return HIWORD(static_cast<DWORD>(SendMessage(edit->GetHandle(), EM_GETMARGINS, 0, 0))); };
+  TRzCustomEdit* base = edit;
+  base->SetReadOnly(true);
+  EXPECT_FALSE(edit->ButtonPair()->GetVisible());
+  EXPECT_EQ(rightMargin(), 0);
+  base->SetReadOnly(false);
+  EXPECT_TRUE(edit->ButtonPair()->GetVisible());
+  EXPECT_EQ(rightMargin(), edit->ButtonPair()->GetWidth() + 2);
+}
+
+// The margins that keep the text clear of the buttons are set again whenever the focus
+// comes or goes.
+TEST_F(EditsTest, ButtonEditSetsItsMarginsAgainOnFocusChanges) {
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  auto* other = Make<TEdit>(10, 60, 50, 21);
+  ShowForm();
+  const int want = edit->ButtonPair()->GetWidth() + 2;
+  auto margins = [&] { return static_cast<DWORD>(SendMessage(edit->GetHandle(), EM_GETMARGINS, 0, 0)); };
+  auto clobber = [&] { SendMessage(edit->GetHandle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(9, 9)); };
+  other->SetFocus();
+  Application->ProcessMessages();
+  clobber();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(margins(), static_cast<DWORD>(MAKELONG(0, want))) << "on entry";
+  clobber();
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(margins(), static_cast<DWORD>(MAKELONG(0, want))) << "on exit";
+}
+
+// A shortcut clicks its button and leaves the key to the edit: a Delete shortcut deletes as
+// well, a character shortcut types nothing, and without AllowKeyEdit the character beeps.
+TEST_F(EditsTest, ButtonEditShortcutLeavesTheKeyToTheEdit) {
+  SetEditBeepHook([] { ++beeps; });
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  int clicks = 0;
+  edit->OnButtonClick = [&](TObject*) { ++clicks; };
+  ShowForm();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  struct Case {
+    const char* name;
+    TShortCut shortcut;
+    bool allowKeyEdit;
+    UINT key;
+    const char* text;
+    int beeps;
+  } cases[] = {
+      {"Delete", VK_DELETE, true, VK_DELETE, "ac", 0},
+      {"letter", 'X', true, 'X', "abc", 0},
+      {"letter without key edit", 'X', false, 'X', "abc", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit->SetAllowKeyEdit(c.allowKeyEdit);
+    edit->SetButtonShortCut(2, c.shortcut);
+    edit->SetText("abc");
+    edit->SetSelStart(1);
+    edit->SetSelLength(0);
+    clicks = 0;
+    beeps = 0;
+    Key(c.key);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(edit->GetText(), c.text);
+    EXPECT_EQ(beeps, c.beeps);
+  }
+  SetEditBeepHook(nullptr);
+}
+
+// Every stock kind has a picture of its own.
+TEST_F(EditsTest, ButtonEditStockKindsHavePicturesOfTheirOwn) {
+  auto pixels = [](TButtonKind kind) {
+    TBitmap* g = ButtonKindGlyph(kind);
+    std::vector<COLORREF> v{static_cast<COLORREF>(g->GetWidth()), static_cast<COLORREF>(g->GetHeight())};
+    for (int y = 0; y < g->GetHeight(); ++y)
+      for (int x = 0; x < g->GetWidth(); ++x) v.push_back(g->GetCanvas()->GetPixel(x, y));
+    return v;
+  };
+  for (int a = bkLookup; a <= bkSearch; ++a)
+    for (int b = a + 1; b <= bkSearch; ++b)
+      EXPECT_NE(pixels(static_cast<TButtonKind>(a)), pixels(static_cast<TButtonKind>(b))) << a << " and " << b;
+}
+
+}  // namespace
+
+namespace {
+
+// The button edit of layouts is the published form of the custom button edit, which
+// descendants build on.
+TEST_F(EditsTest, ButtonEditDescendsFromTheCustomButtonEdit) {
+  const TClassInfo* published = GetClass("TRzButtonEdit");
+  const TClassInfo* custom = GetClass("TRzCustomButtonEdit");
+  ASSERT_NE(custom, nullptr);
+  EXPECT_TRUE(published->InheritsFrom(custom));
+  TRzCustomButtonEdit* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  EXPECT_EQ(edit->GetButtonShortCut(2), 115);
+}
+
+}  // namespace
