@@ -734,6 +734,10 @@ void RegisterSplitterAndList() {
   static const TEnumInfo styles = TEnumInfo::Sequential({"ssStandard", "ssGroove", "ssBump", "ssGroupBar"});
   static const TEnumInfo directions = TEnumInfo::Sequential({"hsdMin", "hsdMax", "hsdBoth"});
   static const TEnumInfo paths = TEnumInfo::Sequential({"gpTopToBottom", "gpBottomToTop"});
+  // A layout's border width lays the panes out as the splitter's own setter does.
+  for (auto& p : splitter.Info().Properties)
+    if (p.Name == "BorderWidth")
+      p.SetOrd = [](TObject* o, Int64 v) { static_cast<S*>(o)->SetBorderWidth(static_cast<TBorderWidth>(v)); };
   splitter.Property("ParentColor", &TControl::GetParentColor, &S::SetParentColor, false)
       .Property("Transparent", &TRzCustomPanel::GetTransparent, &S::SetTransparent, false);
   static const TEnumInfo selected = TEnumInfo::Sequential({"spUpperLeft", "spLowerRight"});

@@ -126,7 +126,9 @@ class TRzSplitter : public TRzCustomPanel {
   Word GetSplitterWidth() const { return splitterWidth_; }
   virtual void SetSplitterWidth(Word v);
   TSelectedPane GetSelectedPane() const { return selectedPane_; }
-  void SetSelectedPane(TSelectedPane v) { selectedPane_ = v; }
+  // At design time the chosen pane comes first among the splitter's controls (and so is
+  // outlined); at run time the choice is only kept.
+  virtual void SetSelectedPane(TSelectedPane v);
   bool GetHotSpotVisible() const { return hotSpotVisible_; }
   virtual void SetHotSpotVisible(bool v);
   TColor GetHotSpotColor() const { return hotSpotColor_; }
@@ -154,6 +156,8 @@ class TRzSplitter : public TRzCustomPanel {
   void SetBorderInner(TFrameStyleEx v) override;
   void SetBorderOuter(TFrameStyleEx v) override;
   void SetBorderSides(TSides v) override;
+  // The panel's border width, then the panes laid out inside the new client area.
+  void SetBorderWidth(TBorderWidth v);
   bool GetHotSpotClosed() const { return hotSpotClosed_; }
 
   const TRect& BarBounds() const { return barBounds_; }
@@ -188,6 +192,11 @@ class TRzSplitter : public TRzCustomPanel {
 
  protected:
   void Paint() override;
+  // The splitter paints around its panes, never over them.
+  void CreateParams(TCreateParams& params) override;
+  // WM_SHOWWINDOW repaints both panes; CM_DESIGNHITTEST gives the bar's mouse to the
+  // splitter at design time.
+  void Dispatch(TMessage& m) override;
   // DoubleBuffered: the window is erased and painted into an off-screen bitmap, then copied
   // in one step.
   void WMPaint(TMessage& m) override;
@@ -280,5 +289,15 @@ class TRzSplitter : public TRzCustomPanel {
   Integer gradientColorAdjustment_ = 30;
   TRzGroupBarGradientPath gradientPath_ = gpTopToBottom;
 };
+
+// point, in control's client coordinates, in those of ancestor (control's parent when
+// none): the Left and Top of control and of every parent below ancestor added. Raises
+// EInvalidOperation when control has no parent or ancestor is not one of its parents.
+TPoint ClientPointToParent(TControl* control, TPoint point, TWinControl* ancestor = nullptr);
+
+// The splitter's cursors: "RZSPLIT_HORZ" and "RZSPLIT_VERT" over a bar across either axis,
+// "RZSPLIT_HORZHOTSPOT" and "RZSPLIT_VERTHOTSPOT" over its hot spot; nullptr for any other
+// name. The same handle each time.
+HCURSOR LoadSplitterCursor(const AnsiString& name);
 
 }  // namespace widgets

@@ -483,3 +483,16 @@ TEST_F(PanelsTest, ThemedProgressInAStatusBarFollowsTheBarsStyle) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(PanelsTest, APaneGivenItsOwnFillColourKeepsFollowingItsParent) {
+  auto* bar = Make<TRzStatusBar>(0, 0, 300, 19);
+  auto* pane = Make<TRzStatusPane>(0, 0, 100, 19, bar);
+  pane->SetFillColor(pane->GetFillColor());
+  EXPECT_TRUE(pane->GetParentFillColor());
+  bar->SetColor(clYellow);
+  EXPECT_EQ(pane->GetFillColor(), clYellow);
+  pane->SetFillColor(clRed);
+  EXPECT_FALSE(pane->GetParentFillColor());
+}
+}  // namespace
