@@ -265,6 +265,14 @@ void TRzSplitter::ConstrainPosition(Integer& pos) {
   if (pos > limit) pos = limit;
 }
 
+void TRzSplitter::DoChange() {
+  if (OnChange) OnChange(this);
+}
+
+void TRzSplitter::DoHotSpotClick() {
+  if (OnHotSpotClick) OnHotSpotClick(this);
+}
+
 bool TRzSplitter::DoChanging(Integer newPos) {
   bool allow = true;
   if (OnChanging) OnChanging(this, newPos, allow);
@@ -281,7 +289,7 @@ void TRzSplitter::SetPosition(Integer v) {
                        : static_cast<Integer>(std::nearbyint(static_cast<double>(position_) * 100.0 / span));
   UpdatePanes();
   UpdateKeptPaneSize();
-  if (OnChange) OnChange(this);
+  DoChange();
   // A form designer would be told of the change here; this platform has none to tell.
 }
 
@@ -484,7 +492,7 @@ void TRzSplitter::HotSpotClick(POINT p) {
       SetPosition(INT_MAX);
     }
   }
-  if (OnHotSpotClick) OnHotSpotClick(this);
+  DoHotSpotClick();
 }
 
 void TRzSplitter::Resize() {

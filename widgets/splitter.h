@@ -91,6 +91,8 @@ class TRzSplitter : public TRzCustomPanel {
   ~TRzSplitter() override;
 
   TRzSplitterPane* Pane(int index) const { return index == 1 ? pane1_ : pane2_; }
+  // The pane SelectedPane names: the lower or right one for spLowerRight, else the upper or left.
+  virtual TRzSplitterPane* GetSelectedPaneControl() const { return selectedPane_ == spLowerRight ? pane2_ : pane1_; }
   // Index 1 the upper or left pane's data (UpperLeft), 2 the lower or right one's (LowerRight).
   virtual TRzPaneData* GetPaneData(int index) const { return index == 1 ? data1_.get() : data2_.get(); }
   // Copies value's settings into that pane.
@@ -138,20 +140,20 @@ class TRzSplitter : public TRzCustomPanel {
   TColor GetHotSpotFrameColor() const { return hotSpotFrameColor_; }
   void SetHotSpotFrameColor(TColor v) { Update(hotSpotFrameColor_, v); }
   TColor GetHotSpotHighlight() const { return hotSpotHighlight_; }
-  void SetHotSpotHighlight(TColor v) { Update(hotSpotHighlight_, v); }
+  virtual void SetHotSpotHighlight(TColor v) { Update(hotSpotHighlight_, v); }
   THotSpotDirection GetHotSpotDirection() const { return hotSpotDirection_; }
-  void SetHotSpotDirection(THotSpotDirection v) { Update(hotSpotDirection_, v); }
+  virtual void SetHotSpotDirection(THotSpotDirection v) { Update(hotSpotDirection_, v); }
   bool GetHotSpotIgnoreMargins() const { return hotSpotIgnoreMargins_; }
   void SetHotSpotIgnoreMargins(bool v) { hotSpotIgnoreMargins_ = v; }
   Integer GetHotSpotSizePercent() const { return hotSpotSizePercent_; }
-  void SetHotSpotSizePercent(Integer v);
+  virtual void SetHotSpotSizePercent(Integer v);
   Integer GetGradientColorAdjustment() const { return gradientColorAdjustment_; }
-  void SetGradientColorAdjustment(Integer v) { Update(gradientColorAdjustment_, v); }
+  virtual void SetGradientColorAdjustment(Integer v) { Update(gradientColorAdjustment_, v); }
   TRzGroupBarGradientPath GetGradientPath() const { return gradientPath_; }
-  void SetGradientPath(TRzGroupBarGradientPath v) { Update(gradientPath_, v); }
+  virtual void SetGradientPath(TRzGroupBarGradientPath v) { Update(gradientPath_, v); }
   // Both reach the panes too, which would otherwise keep their own opaque face over the
   // splitter's client area.
-  void SetParentColor(bool v);
+  virtual void SetParentColor(bool v);
   void SetTransparent(bool v);
   void SetBorderInner(TFrameStyleEx v) override;
   void SetBorderOuter(TFrameStyleEx v) override;
@@ -169,7 +171,7 @@ class TRzSplitter : public TRzCustomPanel {
   virtual void UpdatePanes();
   virtual void ConstrainPosition(Integer& pos);
   virtual Integer GetBorderAdjust();
-  void ResetHotSpot() { hotSpotClosed_ = hotSpotClosedToMin_ = hotSpotClosedToMax_ = false; }
+  virtual void ResetHotSpot() { hotSpotClosed_ = hotSpotClosedToMin_ = hotSpotClosedToMax_ = false; }
   // A click on the hot spot at the client point p.
   void HotSpotClick(POINT p);
   TRect GetClientRect() override;
@@ -203,11 +205,14 @@ class TRzSplitter : public TRzCustomPanel {
   virtual void DrawBar();
   virtual void DrawHotSpot(bool highlighted, POINT cursor);
   virtual void DrawDragBar(Integer pos);
-  void UpdateHotSpotBounds();
-  void UpdateKeptPaneSize();
-  void RecordChosenSize(Integer pos);
-  void MovePosition(Integer pos);
-  bool DoChanging(Integer newPos);
+  virtual void UpdateHotSpotBounds();
+  virtual void UpdateKeptPaneSize();
+  virtual void RecordChosenSize(Integer pos);
+  virtual void MovePosition(Integer pos);
+  // OnChanging's answer (true: the new position is taken).
+  virtual bool DoChanging(Integer newPos);
+  virtual void DoChange();
+  virtual void DoHotSpotClick();
   void AlignControls(TControl* control, TRect& rect) override;
   void ShowControl(TControl* control) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;

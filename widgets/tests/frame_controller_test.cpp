@@ -1,6 +1,9 @@
 // The frame controller's pushes to linked controls and the shared blinking timer.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/classes/class_registry.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "widgets/blinking_controls.h"
@@ -172,4 +175,23 @@ TEST_F(FrameControllerTest, OneSharedBlinkTimer) {
   EXPECT_EQ(BlinkingControls(), nullptr);
 }
 
+}  // namespace
+
+namespace {
+// Sees the setters the controller runs on itself.
+class SetterLog : public TRzFrameController {
+ public:
+  using TRzFrameController::TRzFrameController;
+  std::vector<std::string> calls;
+  void SetFrameVisible(bool v) override {
+    calls.push_back(std::string("FrameVisible ") + (v ? "on" : "off"));
+    TRzFrameController::SetFrameVisible(v);
+  }
+};
+
+TEST_F(FrameControllerTest, HotTrackShowsTheFrameThroughItsSetter) {
+  SetterLog fc(nullptr);
+  fc.SetFrameHotTrack(true);
+  EXPECT_EQ(fc.calls, (std::vector<std::string>{"FrameVisible on"}));
+}
 }  // namespace

@@ -1,6 +1,7 @@
 // Panels, group boxes, status bars and panes, and progress bars on a shown form.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/ui/testing/std_control_test.h"
@@ -494,5 +495,34 @@ TEST_F(PanelsTest, APaneGivenItsOwnFillColourKeepsFollowingItsParent) {
   EXPECT_EQ(pane->GetFillColor(), clYellow);
   pane->SetFillColor(clRed);
   EXPECT_FALSE(pane->GetParentFillColor());
+}
+}  // namespace
+
+namespace {
+// Sees the setters a frame controller's settings come through.
+class SetterPane : public TRzStatusPane {
+ public:
+  using TRzStatusPane::TRzStatusPane;
+  std::vector<std::string> calls;
+  void SetFrameStyle(TFrameStyle v) override {
+    calls.push_back("FrameStyle");
+    TRzStatusPane::SetFrameStyle(v);
+  }
+  void SetFillColor(TColor v) override {
+    calls.push_back("FillColor");
+    TRzStatusPane::SetFillColor(v);
+  }
+};
+
+TEST_F(PanelsTest, APaneTakesItsControllersFrameThroughItsSetters) {
+  auto* bar = Make<TRzStatusBar>(0, 0, 300, 19);
+  auto* pane = Make<SetterPane>(0, 0, 100, 19, bar);
+  TRzFrameController fc(nullptr);
+  fc.SetFrameVisible(true);
+  fc.SetColor(clYellow);
+  pane->SetFrameController(&fc);
+  EXPECT_EQ(pane->calls, (std::vector<std::string>{"FrameStyle", "FillColor"}));
+  EXPECT_EQ(pane->GetFillColor(), clYellow);
+  pane->SetFrameController(nullptr);
 }
 }  // namespace

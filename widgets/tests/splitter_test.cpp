@@ -1220,3 +1220,54 @@ TEST_F(SplitterTest, TheBarShowsTheSplittersOwnCursorsAlongEachAxis) {
   std::sort(all.begin(), all.end());
   EXPECT_EQ(std::unique(all.begin(), all.end()), all.end()) << "four distinct cursors";
 }
+
+namespace {
+// Logs the steps a position change takes, in order, through the splitter's overridable steps.
+class StepSplitter : public TRzSplitter {
+ public:
+  using TRzSplitter::TRzSplitter;
+  std::vector<std::string> steps;
+  void ConstrainPosition(Integer& pos) override {
+    steps.push_back("constrain");
+    TRzSplitter::ConstrainPosition(pos);
+  }
+  bool DoChanging(Integer pos) override {
+    steps.push_back("changing " + std::to_string(pos));
+    return TRzSplitter::DoChanging(pos);
+  }
+  void UpdatePanes() override {
+    steps.push_back("panes");
+    TRzSplitter::UpdatePanes();
+  }
+  void UpdateKeptPaneSize() override {
+    steps.push_back("kept");
+    TRzSplitter::UpdateKeptPaneSize();
+  }
+  void RecordChosenSize(Integer pos) override {
+    steps.push_back("chosen " + std::to_string(pos));
+    TRzSplitter::RecordChosenSize(pos);
+  }
+  void DoChange() override { steps.push_back("change"); }
+  void DoHotSpotClick() override { steps.push_back("hot spot click"); }
+};
+}  // namespace
+
+TEST_F(SplitterTest, DescendantsSeeEachStepOfAPositionChange) {
+  auto* s = new StepSplitter(form.get());
+  s->SetParent(form.get());
+  s->SetBounds(0, 0, 300, 100);
+  s->SetHotSpotVisible(true);
+  s->SetPosition(100);
+  ShowForm();
+  s->steps.clear();
+  s->SetPosition(120);
+  EXPECT_EQ(s->steps, (std::vector<std::string>{"constrain", "changing 120", "panes", "kept", "change"}));
+  s->steps.clear();
+  ClickAt(s, 121, 50);  // on the hot spot: it closes toward the minimum
+  const std::vector<std::string> click{"constrain", "changing 120", "chosen 120", "constrain", "changing 0", "panes",
+                                       "kept",      "change",       "hot spot click"};
+  EXPECT_EQ(s->steps, click);
+  EXPECT_EQ(s->GetSelectedPaneControl(), s->Pane(1));
+  s->SetSelectedPane(spLowerRight);
+  EXPECT_EQ(s->GetSelectedPaneControl(), s->Pane(2));
+}
