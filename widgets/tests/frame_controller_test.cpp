@@ -8,6 +8,8 @@
 #include "platform/ui/testing/std_control_test.h"
 #include "widgets/blinking_controls.h"
 #include "widgets/frame_controller.h"
+#include "widgets/reg_ini_file.h"
+#include "widgets/registration.h"
 
 using namespace widgets;
 
@@ -193,5 +195,27 @@ TEST_F(FrameControllerTest, HotTrackShowsTheFrameThroughItsSetter) {
   SetterLog fc(nullptr);
   fc.SetFrameHotTrack(true);
   EXPECT_EQ(fc.calls, (std::vector<std::string>{"FrameVisible on"}));
+}
+}  // namespace
+
+namespace {
+// Sees the store settings a layout sets.
+class StoreLog : public TRzRegIniFile {
+ public:
+  using TRzRegIniFile::TRzRegIniFile;
+  std::vector<std::string> calls;
+  void SetPath(const AnsiString& v) override {
+    calls.push_back("Path " + v);
+    TRzRegIniFile::SetPath(v);
+  }
+};
+
+TEST_F(FrameControllerTest, StoreSettingsGoThroughOverridableSetters) {
+  RegisterWidgetClasses();
+  StoreLog store(nullptr);
+  FindClass("TRzRegIniFile")->FindProperty("Path")->SetStr(&store, "settings.ini");
+  EXPECT_EQ(store.calls, (std::vector<std::string>{"Path settings.ini"}));
+  EXPECT_EQ(store.GetPath(), "settings.ini");
+  EXPECT_TRUE(store.RefreshNeeded());
 }
 }  // namespace
