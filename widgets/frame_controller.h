@@ -55,39 +55,39 @@ class TRzFrameController : public TComponent {
   Integer LinkedCount() const { return static_cast<Integer>(linked_.size()); }
 
   TColor GetColor() const { return color_; }
-  void SetColor(TColor value);
+  virtual void SetColor(TColor value);
   bool GetParentColor() const { return parentColor_; }
-  void SetParentColor(bool value);
+  virtual void SetParentColor(bool value);
   TColor GetFlatButtonColor() const { return flatButtonColor_; }
-  void SetFlatButtonColor(TColor value);
+  virtual void SetFlatButtonColor(TColor value);
   bool GetFlatButtons() const { return flatButtons_; }
-  void SetFlatButtons(bool value);
+  virtual void SetFlatButtons(bool value);
   TColor GetDisabledColor() const { return disabledColor_; }
-  void SetDisabledColor(TColor value);
+  virtual void SetDisabledColor(TColor value);
   TColor GetReadOnlyColor() const { return readOnlyColor_; }
-  void SetReadOnlyColor(TColor value);
+  virtual void SetReadOnlyColor(TColor value);
   bool GetReadOnlyColorOnFocus() const { return readOnlyColorOnFocus_; }
-  void SetReadOnlyColorOnFocus(bool value);
+  virtual void SetReadOnlyColorOnFocus(bool value);
   TColor GetFocusColor() const { return focusColor_; }
-  void SetFocusColor(TColor value);
+  virtual void SetFocusColor(TColor value);
   TColor GetFrameColor() const { return frameColor_; }
-  void SetFrameColor(TColor value);
+  virtual void SetFrameColor(TColor value);
   TColor GetFrameHotColor() const { return frameHotColor_; }
-  void SetFrameHotColor(TColor value);
+  virtual void SetFrameHotColor(TColor value);
   bool GetFrameHotTrack() const { return frameHotTrack_; }
-  void SetFrameHotTrack(bool value);
+  virtual void SetFrameHotTrack(bool value);
   TFrameStyle GetFrameHotStyle() const { return frameHotStyle_; }
-  void SetFrameHotStyle(TFrameStyle value);
+  virtual void SetFrameHotStyle(TFrameStyle value);
   TSides GetFrameSides() const { return frameSides_; }
-  void SetFrameSides(TSides value);
+  virtual void SetFrameSides(TSides value);
   TFrameStyle GetFrameStyle() const { return frameStyle_; }
-  void SetFrameStyle(TFrameStyle value);
+  virtual void SetFrameStyle(TFrameStyle value);
   bool GetFrameVisible() const { return frameVisible_; }
-  void SetFrameVisible(bool value);
+  virtual void SetFrameVisible(bool value);
   TFramingPreference GetFramingPreference() const { return framingPreference_; }
-  void SetFramingPreference(TFramingPreference value);
+  virtual void SetFramingPreference(TFramingPreference value);
   TRzRegIniFile* GetRegIniFile() const { return regIniFile_; }
-  void SetRegIniFile(TRzRegIniFile* value);
+  virtual void SetRegIniFile(TRzRegIniFile* value);
 
   // From another controller: every setting, pushed once at the end.
   void Assign(TPersistent* source) override;

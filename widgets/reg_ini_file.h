@@ -24,17 +24,17 @@ class TRzRegIniFile : public TComponent {
   using TComponent::TComponent;
 
   AnsiString GetPath() const { return path_; }
-  void SetPath(const AnsiString& value) { Change(path_, value); }
+  virtual void SetPath(const AnsiString& value) { Change(path_, value); }
   TRzPathType GetPathType() const { return pathType_; }
-  void SetPathType(TRzPathType value) { Change(pathType_, value); }
+  virtual void SetPathType(TRzPathType value) { Change(pathType_, value); }
   TRzRegKey GetRegKey() const { return regKey_; }
-  void SetRegKey(TRzRegKey value) { Change(regKey_, value); }
+  virtual void SetRegKey(TRzRegKey value) { Change(regKey_, value); }
   TRzRegAccess GetRegAccess() const { return regAccess_; }
-  void SetRegAccess(TRzRegAccess value) { Change(regAccess_, value); }
+  virtual void SetRegAccess(TRzRegAccess value) { Change(regAccess_, value); }
   TRzSpecialFolder GetSpecialFolder() const { return specialFolder_; }
-  void SetSpecialFolder(TRzSpecialFolder value) { Change(specialFolder_, value); }
+  virtual void SetSpecialFolder(TRzSpecialFolder value) { Change(specialFolder_, value); }
   TRzIniFileEncoding GetFileEncoding() const { return fileEncoding_; }
-  void SetFileEncoding(TRzIniFileEncoding value) { Change(fileEncoding_, value); }
+  virtual void SetFileEncoding(TRzIniFileEncoding value) { Change(fileEncoding_, value); }
   // Whether the next access must reopen the store.
   bool RefreshNeeded() const { return refreshNeeded_; }
 

@@ -169,6 +169,13 @@ void RegisterController() {
       .Enum("FileEncoding", &TRzRegIniFile::GetFileEncoding, &TRzRegIniFile::SetFileEncoding, encodings, feDefault);
 }
 
+// The vendor note every control of the set publishes: shown, never stored, no behaviour.
+template <class T>
+void AboutProperty(TClassBuilder<T>& builder) {
+  builder.Property("About", [](T*) { return AnsiString("Vorlix visual component set"); }, [](T*, const AnsiString&) {})
+      .Stored([](T*) { return false; });
+}
+
 template <class T>
 void PanelProperties(TClassBuilder<T>& p, TFrameStyleEx outer, TFrameStyleEx inner) {
   using P = TRzCustomPanel;
@@ -234,6 +241,7 @@ void RegisterPanels() {
 
   auto bar = RegisterClass<TRzStatusBar>("TRzStatusBar");
   PanelProperties(bar, fsNone, fsNone);
+  AboutProperty(bar);
   using S = TRzStatusBar;
   bar.Enum("Align", &TControl::GetAlign, &TControl::SetAlign, AlignNames, alBottom)
       .Property("AutoStyle", &S::GetAutoStyle, &S::SetAutoStyle, true)
@@ -251,6 +259,7 @@ void RegisterPanels() {
   using Q = TRzCustomStatusPane;
   RegisterClass<TRzCustomStatusPane>("TRzCustomStatusPane");
   auto pane = RegisterClass<TRzStatusPane>("TRzStatusPane");
+  AboutProperty(pane);
   pane.Enum("Alignment", &Q::GetAlignment, &Q::SetAlignment, AlignmentNames(), taLeftJustify)
       .Property("AutoHint", &Q::GetAutoHint, &Q::SetAutoHint, false)
       .Property("DefaultWidth", &Q::GetDefaultWidth, &Q::SetDefaultWidth, 40)
@@ -737,10 +746,15 @@ void RegisterSplitterAndList() {
   using S = TRzSplitter;
   auto splitter = RegisterClass<TRzSplitter>("TRzSplitter");
   PanelProperties(splitter, fsNone, fsNone);
+  AboutProperty(splitter);
   static const TEnumInfo fixed = TEnumInfo::Sequential({"fpUpperLeft", "fpLowerRight"});
   static const TEnumInfo styles = TEnumInfo::Sequential({"ssStandard", "ssGroove", "ssBump", "ssGroupBar"});
   static const TEnumInfo directions = TEnumInfo::Sequential({"hsdMin", "hsdMax", "hsdBoth"});
   static const TEnumInfo paths = TEnumInfo::Sequential({"gpTopToBottom", "gpBottomToTop"});
+  // A layout's border width lays the panes out as the splitter's own setter does.
+  for (auto& p : splitter.Info().Properties)
+    if (p.Name == "BorderWidth")
+      p.SetOrd = [](TObject* o, Int64 v) { static_cast<S*>(o)->SetBorderWidth(static_cast<TBorderWidth>(v)); };
   splitter.Property("ParentColor", &TControl::GetParentColor, &S::SetParentColor, false)
       .Property("Transparent", &TRzCustomPanel::GetTransparent, &S::SetTransparent, false);
   static const TEnumInfo selected = TEnumInfo::Sequential({"spUpperLeft", "spLowerRight"});

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <cstdint>
 #include <limits>
 
+#include "platform/rtl/format.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/paint.h"
@@ -145,7 +147,7 @@ void TRzPaneData::Assign(TPersistent* source) {
 // ---- TRzSplitter --------------------------------------------------------------------------
 
 TRzSplitter::TRzSplitter(TComponent* owner) : TRzCustomPanel(owner) {
-  SetControlStyle(csCaptureMouse | csOpaque);
+  SetControlStyle(csCaptureMouse | csOpaque | csDisplayDragImage);
   SetBorderOuter(fsNone);
   SetBounds(GetLeft(), GetTop(), 200, 100);
   pane1_ = new TRzSplitterPane(this);
@@ -263,6 +265,14 @@ void TRzSplitter::ConstrainPosition(Integer& pos) {
   if (pos > limit) pos = limit;
 }
 
+void TRzSplitter::DoChange() {
+  if (OnChange) OnChange(this);
+}
+
+void TRzSplitter::DoHotSpotClick() {
+  if (OnHotSpotClick) OnHotSpotClick(this);
+}
+
 bool TRzSplitter::DoChanging(Integer newPos) {
   bool allow = true;
   if (OnChanging) OnChanging(this, newPos, allow);
@@ -279,7 +289,8 @@ void TRzSplitter::SetPosition(Integer v) {
                        : static_cast<Integer>(std::nearbyint(static_cast<double>(position_) * 100.0 / span));
   UpdatePanes();
   UpdateKeptPaneSize();
-  if (OnChange) OnChange(this);
+  DoChange();
+  // A form designer would be told of the change here; this platform has none to tell.
 }
 
 void TRzSplitter::MovePosition(Integer pos) {
@@ -402,6 +413,54 @@ void TRzSplitter::SetBorderSides(TSides v) {
   UpdatePanes();
 }
 
+void TRzSplitter::SetBorderWidth(TBorderWidth v) {
+  if (v == GetBorderWidth()) return;
+  TRzCustomPanel::SetBorderWidth(v);
+  UpdatePanes();
+}
+
+void TRzSplitter::SetSelectedPane(TSelectedPane v) {
+  if (!(ComponentState() & csDesigning) || (ComponentState() & csLoading)) {
+    selectedPane_ = v;
+    return;
+  }
+  if (selectedPane_ == v) return;
+  TCustomForm* form = GetParentForm(this);
+  if (form != nullptr) {
+    TWinControl* active = form->GetActiveControl();
+    if (active != nullptr && active != this && ContainsControl(active)) form->SetActiveControl(this);
+  }
+  selectedPane_ = v;
+  // The other pane to the front puts the chosen one first among the splitter's controls.
+  (v == spLowerRight ? pane1_ : pane2_)->BringToFront();
+  pane1_->Invalidate();
+  pane2_->Invalidate();
+  if (form != nullptr && form->GetActiveControl() == this)
+    if (TWinControl* first = FindNextControl(nullptr, true, true, false)) form->SetActiveControl(first);
+  UpdatePanes();
+}
+
+void TRzSplitter::CreateParams(TCreateParams& params) {
+  TRzCustomPanel::CreateParams(params);
+  params.Style |= WS_CLIPCHILDREN;
+}
+
+void TRzSplitter::Dispatch(TMessage& m) {
+  if (m.Msg == CM_DESIGNHITTEST) {
+    const POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
+    if (!inDrag_ && !PtInRect(&barBounds_, p))
+      m.Result = 0;
+    else
+      m.Result = (m.WParam & MK_SHIFT) && (m.WParam & MK_CONTROL) ? 0 : 1;
+    return;
+  }
+  TRzCustomPanel::Dispatch(m);
+  if (m.Msg == WM_SHOWWINDOW && !(ComponentState() & csDestroying)) {
+    pane1_->Invalidate();
+    pane2_->Invalidate();
+  }
+}
+
 void TRzSplitter::UpdateHotSpotBounds() {
   const TRect& b = barBounds_;
   if (orientation_ == orVertical) {
@@ -433,7 +492,7 @@ void TRzSplitter::HotSpotClick(POINT p) {
       SetPosition(INT_MAX);
     }
   }
-  if (OnHotSpotClick) OnHotSpotClick(this);
+  DoHotSpotClick();
 }
 
 void TRzSplitter::Resize() {
@@ -559,8 +618,7 @@ void TRzSplitter::DrawDragBar(Integer pos) {
     p.y += pos;
   else
     p.x += pos;
-  p.x += GetLeft();
-  p.y += GetTop();
+  p = ClientPointToParent(this, p);
   PatBlt(dragDC_, p.x, p.y, barBounds_.right - barBounds_.left, barBounds_.bottom - barBounds_.top, PATINVERT);
 }
 
@@ -730,9 +788,10 @@ void TRzSplitter::WMSetCursor(TMessage& m) {
   UpdateHotSpotHover();
   const POINT p = CursorInClient();
   if (PtInRect(&barBounds_, p) && !lockBar_) {
-    // No cursor resources here: the hot spot, a button on the bar, takes the pointing hand.
     const bool onHotSpot = hotSpotVisible_ && PtInRect(&hotSpotBounds_, p);
-    ::SetCursor(Screen->GetCursors(onHotSpot ? crHandPoint : orientation_ == orVertical ? crVSplit : crHSplit));
+    const bool vertical = orientation_ == orVertical;
+    ::SetCursor(LoadSplitterCursor(onHotSpot ? (vertical ? "RZSPLIT_VERTHOTSPOT" : "RZSPLIT_HORZHOTSPOT")
+                                             : (vertical ? "RZSPLIT_VERT" : "RZSPLIT_HORZ")));
     m.Result = 1;
     return;
   }
@@ -872,6 +931,82 @@ void TRzSplitter::DefineProperties(TFiler& filer) {
   filer.DefineProperty("LowerRightControls", readNames(names2_), writeNames(pane2_), true);
   filer.DefineProperty("PositionMin", TRzOldPropReader::SkipInteger, nullptr, false);
   filer.DefineProperty("PositionMax", TRzOldPropReader::SkipInteger, nullptr, false);
+}
+
+TPoint ClientPointToParent(TControl* control, TPoint point, TWinControl* ancestor) {
+  TWinControl* parent = control->GetParent();
+  if (parent == nullptr)
+    throw EInvalidOperation(::Format("Control '%s' has no parent window", {control->GetName()}));
+  if (ancestor == nullptr) ancestor = parent;
+  point.x += control->GetLeft();
+  point.y += control->GetTop();
+  for (; parent != ancestor; parent = parent->GetParent()) {
+    if (parent == nullptr)
+      throw EInvalidOperation(::Format("Parent given is not a parent of '%s'", {control->GetName()}));
+    point.x += parent->GetLeft();
+    point.y += parent->GetTop();
+  }
+  return point;
+}
+
+namespace {
+
+// The splitter's cursor pictures, 32 x 32: '#' black, '.' white, anything else clear; '*'
+// (black) marks the hot spot. The bar cursors are a pair of arrows away from a double line;
+// over the hot spot a filled arrowhead between them says the click moves the bar there.
+struct SplitCursorArt {
+  const char* name;
+  int id;
+  const char* rows[17];
+};
+
+const SplitCursorArt kSplitCursors[] = {
+    {"RZSPLIT_HORZ", 0x5A01,
+     {"     ##   ##     ", "     #.# #.#     ", "     #.# #.#     ", "     #.# #.#     ", "   # #.# #.# #   ",
+      "  ##.#.# #.#.##  ", " #............# ", "#.......*......#", " #............# ", "  ##.#.# #.#.##  ",
+      "   # #.# #.# #   ", "     #.# #.#     ", "     #.# #.#     ", "     #.# #.#     ", "     ##   ##     ", "", ""}},
+    {"RZSPLIT_HORZHOTSPOT", 0x5A02,
+     {"     ##   ##     ", "     #.# #.#     ", "     #.# #.#     ", "     ####.##     ", "   # ##.#.## #   ",
+      "  ##.##.#.##.##  ", " #.....#*#.....# ", "#......###.....#", " #.....#.#.....# ", "  ##.##.#.##.##  ",
+      "   # ##.#.## #   ", "     ####.##     ", "     #.# #.#     ", "     #.# #.#     ", "     ##   ##     ", "", ""}},
+    {"RZSPLIT_VERT", 0x5A03,
+     {"       #       ", "      #.#      ", "     #...#     ", "    #.....#    ", "   ####.####   ", "      #.#      ",
+      "###############", "#.............#", "#######*#######", "#.............#", "###############", "      #.#      ",
+      "   ####.####   ", "    #.....#    ", "     #...#     ", "      #.#      ", "       #       "}},
+    {"RZSPLIT_VERTHOTSPOT", 0x5A04,
+     {"       #       ", "      #.#      ", "     #...#     ", "    #.....#    ", "   ####.####   ", "      #.#      ",
+      "###############", "#....#####....#", "#####..*..#####", "#....#####....#", "###############", "      #.#      ",
+      "   ####.####   ", "    #.....#    ", "     #...#     ", "      #.#      ", "       #       "}},
+};
+
+}  // namespace
+
+// The window layer keeps a defined cursor for the whole process under its id: the splitter
+// shares the four and has no handle of its own to destroy.
+HCURSOR LoadSplitterCursor(const AnsiString& name) {
+  for (const SplitCursorArt& art : kSplitCursors) {
+    if (name != art.name) continue;
+    static bool defined[4] = {false, false, false, false};
+    const auto index = static_cast<size_t>(&art - kSplitCursors);
+    if (!defined[index]) {
+      defined[index] = true;
+      std::vector<std::uint32_t> argb(32 * 32, 0u);
+      int hotX = 0, hotY = 0;
+      for (int y = 0; y < 17; ++y)
+        for (int x = 0; art.rows[y][x] != '\0' && x < 32; ++x) {
+          const char c = art.rows[y][x];
+          if (c == '*') {
+            hotX = x;
+            hotY = y;
+          }
+          if (c == '#' || c == '*') argb[static_cast<size_t>(y) * 32 + x] = 0xFF000000u;
+          if (c == '.') argb[static_cast<size_t>(y) * 32 + x] = 0xFFFFFFFFu;
+        }
+      DefineCursorImage(art.id, 32, 32, argb, hotX, hotY);
+    }
+    return LoadCursor(nullptr, art.id);
+  }
+  return nullptr;
 }
 
 }  // namespace widgets

@@ -91,6 +91,8 @@ class TRzSplitter : public TRzCustomPanel {
   ~TRzSplitter() override;
 
   TRzSplitterPane* Pane(int index) const { return index == 1 ? pane1_ : pane2_; }
+  // The pane SelectedPane names: the lower or right one for spLowerRight, else the upper or left.
+  virtual TRzSplitterPane* GetSelectedPaneControl() const { return selectedPane_ == spLowerRight ? pane2_ : pane1_; }
   // Index 1 the upper or left pane's data (UpperLeft), 2 the lower or right one's (LowerRight).
   virtual TRzPaneData* GetPaneData(int index) const { return index == 1 ? data1_.get() : data2_.get(); }
   // Copies value's settings into that pane.
@@ -126,7 +128,9 @@ class TRzSplitter : public TRzCustomPanel {
   Word GetSplitterWidth() const { return splitterWidth_; }
   virtual void SetSplitterWidth(Word v);
   TSelectedPane GetSelectedPane() const { return selectedPane_; }
-  void SetSelectedPane(TSelectedPane v) { selectedPane_ = v; }
+  // At design time the chosen pane comes first among the splitter's controls (and so is
+  // outlined); at run time the choice is only kept.
+  virtual void SetSelectedPane(TSelectedPane v);
   bool GetHotSpotVisible() const { return hotSpotVisible_; }
   virtual void SetHotSpotVisible(bool v);
   TColor GetHotSpotColor() const { return hotSpotColor_; }
@@ -136,24 +140,26 @@ class TRzSplitter : public TRzCustomPanel {
   TColor GetHotSpotFrameColor() const { return hotSpotFrameColor_; }
   void SetHotSpotFrameColor(TColor v) { Update(hotSpotFrameColor_, v); }
   TColor GetHotSpotHighlight() const { return hotSpotHighlight_; }
-  void SetHotSpotHighlight(TColor v) { Update(hotSpotHighlight_, v); }
+  virtual void SetHotSpotHighlight(TColor v) { Update(hotSpotHighlight_, v); }
   THotSpotDirection GetHotSpotDirection() const { return hotSpotDirection_; }
-  void SetHotSpotDirection(THotSpotDirection v) { Update(hotSpotDirection_, v); }
+  virtual void SetHotSpotDirection(THotSpotDirection v) { Update(hotSpotDirection_, v); }
   bool GetHotSpotIgnoreMargins() const { return hotSpotIgnoreMargins_; }
   void SetHotSpotIgnoreMargins(bool v) { hotSpotIgnoreMargins_ = v; }
   Integer GetHotSpotSizePercent() const { return hotSpotSizePercent_; }
-  void SetHotSpotSizePercent(Integer v);
+  virtual void SetHotSpotSizePercent(Integer v);
   Integer GetGradientColorAdjustment() const { return gradientColorAdjustment_; }
-  void SetGradientColorAdjustment(Integer v) { Update(gradientColorAdjustment_, v); }
+  virtual void SetGradientColorAdjustment(Integer v) { Update(gradientColorAdjustment_, v); }
   TRzGroupBarGradientPath GetGradientPath() const { return gradientPath_; }
-  void SetGradientPath(TRzGroupBarGradientPath v) { Update(gradientPath_, v); }
+  virtual void SetGradientPath(TRzGroupBarGradientPath v) { Update(gradientPath_, v); }
   // Both reach the panes too, which would otherwise keep their own opaque face over the
   // splitter's client area.
-  void SetParentColor(bool v);
+  virtual void SetParentColor(bool v);
   void SetTransparent(bool v);
   void SetBorderInner(TFrameStyleEx v) override;
   void SetBorderOuter(TFrameStyleEx v) override;
   void SetBorderSides(TSides v) override;
+  // The panel's border width, then the panes laid out inside the new client area.
+  void SetBorderWidth(TBorderWidth v);
   bool GetHotSpotClosed() const { return hotSpotClosed_; }
 
   const TRect& BarBounds() const { return barBounds_; }
@@ -165,7 +171,7 @@ class TRzSplitter : public TRzCustomPanel {
   virtual void UpdatePanes();
   virtual void ConstrainPosition(Integer& pos);
   virtual Integer GetBorderAdjust();
-  void ResetHotSpot() { hotSpotClosed_ = hotSpotClosedToMin_ = hotSpotClosedToMax_ = false; }
+  virtual void ResetHotSpot() { hotSpotClosed_ = hotSpotClosedToMin_ = hotSpotClosedToMax_ = false; }
   // A click on the hot spot at the client point p.
   void HotSpotClick(POINT p);
   TRect GetClientRect() override;
@@ -188,17 +194,25 @@ class TRzSplitter : public TRzCustomPanel {
 
  protected:
   void Paint() override;
+  // The splitter paints around its panes, never over them.
+  void CreateParams(TCreateParams& params) override;
+  // WM_SHOWWINDOW repaints both panes; CM_DESIGNHITTEST gives the bar's mouse to the
+  // splitter at design time.
+  void Dispatch(TMessage& m) override;
   // DoubleBuffered: the window is erased and painted into an off-screen bitmap, then copied
   // in one step.
   void WMPaint(TMessage& m) override;
   virtual void DrawBar();
   virtual void DrawHotSpot(bool highlighted, POINT cursor);
   virtual void DrawDragBar(Integer pos);
-  void UpdateHotSpotBounds();
-  void UpdateKeptPaneSize();
-  void RecordChosenSize(Integer pos);
-  void MovePosition(Integer pos);
-  bool DoChanging(Integer newPos);
+  virtual void UpdateHotSpotBounds();
+  virtual void UpdateKeptPaneSize();
+  virtual void RecordChosenSize(Integer pos);
+  virtual void MovePosition(Integer pos);
+  // OnChanging's answer (true: the new position is taken).
+  virtual bool DoChanging(Integer newPos);
+  virtual void DoChange();
+  virtual void DoHotSpotClick();
   void AlignControls(TControl* control, TRect& rect) override;
   void ShowControl(TControl* control) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
@@ -280,5 +294,15 @@ class TRzSplitter : public TRzCustomPanel {
   Integer gradientColorAdjustment_ = 30;
   TRzGroupBarGradientPath gradientPath_ = gpTopToBottom;
 };
+
+// point, in control's client coordinates, in those of ancestor (control's parent when
+// none): the Left and Top of control and of every parent below ancestor added. Raises
+// EInvalidOperation when control has no parent or ancestor is not one of its parents.
+TPoint ClientPointToParent(TControl* control, TPoint point, TWinControl* ancestor = nullptr);
+
+// The splitter's cursors: "RZSPLIT_HORZ" and "RZSPLIT_VERT" over a bar across either axis,
+// "RZSPLIT_HORZHOTSPOT" and "RZSPLIT_VERTHOTSPOT" over its hot spot; nullptr for any other
+// name. The same handle each time.
+HCURSOR LoadSplitterCursor(const AnsiString& name);
 
 }  // namespace widgets

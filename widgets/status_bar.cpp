@@ -321,8 +321,10 @@ void TRzCustomStatusPane::SetBlinkIntervalOff(Word v) {
 }
 
 void TRzCustomStatusPane::SetFillColor(TColor v) {
+  if (fillColor_ == v) return;
   parentFillColor_ = false;
-  Update(fillColor_, v);
+  fillColor_ = v;
+  Invalidate();
 }
 
 void TRzCustomStatusPane::SetParentFillColor(bool v) {

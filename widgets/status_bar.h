@@ -74,41 +74,41 @@ class TRzCustomStatusPane : public TGraphicControl, public IFrameControllerClien
 
   void SetAutoSize(bool v) override;
   Integer GetDefaultWidth() const { return defaultWidth_; }
-  void SetDefaultWidth(Integer v);
+  virtual void SetDefaultWidth(Integer v);
   bool GetBlinking() const { return blinking_; }
-  void SetBlinking(bool v);
+  virtual void SetBlinking(bool v);
   TColor GetBlinkColor() const { return blinkColor_; }
-  void SetBlinkColor(TColor v) { Update(blinkColor_, v); }
+  virtual void SetBlinkColor(TColor v) { Update(blinkColor_, v); }
   // Shared by every blinking control of the program.
-  Word GetBlinkIntervalOn() const;
-  void SetBlinkIntervalOn(Word v);
-  Word GetBlinkIntervalOff() const;
-  void SetBlinkIntervalOff(Word v);
+  virtual Word GetBlinkIntervalOn() const;
+  virtual void SetBlinkIntervalOn(Word v);
+  virtual Word GetBlinkIntervalOff() const;
+  virtual void SetBlinkIntervalOff(Word v);
   TFrameStyle GetFrameStyle() const { return frameStyle_; }
-  void SetFrameStyle(TFrameStyle v) { Update(frameStyle_, v); }
+  virtual void SetFrameStyle(TFrameStyle v) { Update(frameStyle_, v); }
   TColor GetFlatColor() const { return flatColor_; }
-  void SetFlatColor(TColor v) { Update(flatColor_, v); }
+  virtual void SetFlatColor(TColor v) { Update(flatColor_, v); }
   Integer GetFlatColorAdjustment() const { return flatColorAdjustment_; }
-  void SetFlatColorAdjustment(Integer v) { Update(flatColorAdjustment_, v); }
+  virtual void SetFlatColorAdjustment(Integer v) { Update(flatColorAdjustment_, v); }
   Integer GetCaptionOffset() const { return captionOffset_; }
-  void SetCaptionOffset(Integer v);
+  virtual void SetCaptionOffset(Integer v);
   Integer GetBorderWidth() const { return borderWidth_; }
-  void SetBorderWidth(Integer v) { Update(borderWidth_, v); }
+  virtual void SetBorderWidth(Integer v) { Update(borderWidth_, v); }
   TColor GetFillColor() const { return fillColor_; }
-  void SetFillColor(TColor v);
+  virtual void SetFillColor(TColor v);
   bool GetParentFillColor() const { return parentFillColor_; }
-  void SetParentFillColor(bool v);
+  virtual void SetParentFillColor(bool v);
   bool GetTransparent() const { return transparent_; }
-  void SetTransparent(bool v);
+  virtual void SetTransparent(bool v);
   TAlignment GetAlignment() const { return alignment_; }
-  void SetAlignment(TAlignment v) { Update(alignment_, v); }
+  virtual void SetAlignment(TAlignment v) { Update(alignment_, v); }
   // Kept for forms that store it: our window layer keeps no current hint for the application
   // and sends no hint action through the forms' controls, so there is nothing for a pane to
   // take its caption from.
   bool GetAutoHint() const { return autoHint_; }
   void SetAutoHint(bool v) { autoHint_ = v; }
   TRzFrameController* GetFrameController() const { return frameController_; }
-  void SetFrameController(TRzFrameController* v) { SetControllerLink(this, frameController_, v); }
+  virtual void SetFrameController(TRzFrameController* v) { SetControllerLink(this, frameController_, v); }
   TRzFrameControllerNotifications GetFrameControllerNotifications() const { return notifications_; }
   void SetFrameControllerNotifications(TRzFrameControllerNotifications v) { notifications_ = v; }
   // The colour the caption shows now (the blink colour in the blink phase).

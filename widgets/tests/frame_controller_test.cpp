@@ -1,10 +1,15 @@
 // The frame controller's pushes to linked controls and the shared blinking timer.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/classes/class_registry.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "widgets/blinking_controls.h"
 #include "widgets/frame_controller.h"
+#include "widgets/reg_ini_file.h"
+#include "widgets/registration.h"
 
 using namespace widgets;
 
@@ -172,4 +177,45 @@ TEST_F(FrameControllerTest, OneSharedBlinkTimer) {
   EXPECT_EQ(BlinkingControls(), nullptr);
 }
 
+}  // namespace
+
+namespace {
+// Sees the setters the controller runs on itself.
+class SetterLog : public TRzFrameController {
+ public:
+  using TRzFrameController::TRzFrameController;
+  std::vector<std::string> calls;
+  void SetFrameVisible(bool v) override {
+    calls.push_back(std::string("FrameVisible ") + (v ? "on" : "off"));
+    TRzFrameController::SetFrameVisible(v);
+  }
+};
+
+TEST_F(FrameControllerTest, HotTrackShowsTheFrameThroughItsSetter) {
+  SetterLog fc(nullptr);
+  fc.SetFrameHotTrack(true);
+  EXPECT_EQ(fc.calls, (std::vector<std::string>{"FrameVisible on"}));
+}
+}  // namespace
+
+namespace {
+// Sees the store settings a layout sets.
+class StoreLog : public TRzRegIniFile {
+ public:
+  using TRzRegIniFile::TRzRegIniFile;
+  std::vector<std::string> calls;
+  void SetPath(const AnsiString& v) override {
+    calls.push_back("Path " + v);
+    TRzRegIniFile::SetPath(v);
+  }
+};
+
+TEST_F(FrameControllerTest, StoreSettingsGoThroughOverridableSetters) {
+  RegisterWidgetClasses();
+  StoreLog store(nullptr);
+  FindClass("TRzRegIniFile")->FindProperty("Path")->SetStr(&store, "settings.ini");
+  EXPECT_EQ(store.calls, (std::vector<std::string>{"Path settings.ini"}));
+  EXPECT_EQ(store.GetPath(), "settings.ini");
+  EXPECT_TRUE(store.RefreshNeeded());
+}
 }  // namespace

@@ -1,6 +1,7 @@
 // Panels, group boxes, status bars and panes, and progress bars on a shown form.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/ui/testing/std_control_test.h"
@@ -482,4 +483,46 @@ TEST_F(PanelsTest, ThemedProgressInAStatusBarFollowsTheBarsStyle) {
   EXPECT_EQ(PixelOf(bar, 4, 10), static_cast<COLORREF>(clBlue));
 }
 
+}  // namespace
+
+namespace {
+TEST_F(PanelsTest, APaneGivenItsOwnFillColourKeepsFollowingItsParent) {
+  auto* bar = Make<TRzStatusBar>(0, 0, 300, 19);
+  auto* pane = Make<TRzStatusPane>(0, 0, 100, 19, bar);
+  pane->SetFillColor(pane->GetFillColor());
+  EXPECT_TRUE(pane->GetParentFillColor());
+  bar->SetColor(clYellow);
+  EXPECT_EQ(pane->GetFillColor(), clYellow);
+  pane->SetFillColor(clRed);
+  EXPECT_FALSE(pane->GetParentFillColor());
+}
+}  // namespace
+
+namespace {
+// Sees the setters a frame controller's settings come through.
+class SetterPane : public TRzStatusPane {
+ public:
+  using TRzStatusPane::TRzStatusPane;
+  std::vector<std::string> calls;
+  void SetFrameStyle(TFrameStyle v) override {
+    calls.push_back("FrameStyle");
+    TRzStatusPane::SetFrameStyle(v);
+  }
+  void SetFillColor(TColor v) override {
+    calls.push_back("FillColor");
+    TRzStatusPane::SetFillColor(v);
+  }
+};
+
+TEST_F(PanelsTest, APaneTakesItsControllersFrameThroughItsSetters) {
+  auto* bar = Make<TRzStatusBar>(0, 0, 300, 19);
+  auto* pane = Make<SetterPane>(0, 0, 100, 19, bar);
+  TRzFrameController fc(nullptr);
+  fc.SetFrameVisible(true);
+  fc.SetColor(clYellow);
+  pane->SetFrameController(&fc);
+  EXPECT_EQ(pane->calls, (std::vector<std::string>{"FrameStyle", "FillColor"}));
+  EXPECT_EQ(pane->GetFillColor(), clYellow);
+  pane->SetFrameController(nullptr);
+}
 }  // namespace

@@ -251,3 +251,16 @@ TEST_F(WidgetsPublishedTest, RoundedFrameStyleOnlyForPanelBorders) {
     }
   }
 }
+
+namespace {
+TEST_F(WidgetsPublishedTest, TheVendorNoteIsShownButNeverStored) {
+  for (const char* name : {"TRzSplitter", "TRzStatusBar", "TRzStatusPane"}) {
+    const TPropInfo* about = FindClass(name)->FindProperty("About");
+    ASSERT_NE(about, nullptr) << name;
+    ASSERT_TRUE(about->Stored) << name;
+    std::unique_ptr<TComponent> c(FindClass(name)->Create(nullptr));
+    EXPECT_FALSE(about->Stored(c.get())) << name;
+    EXPECT_FALSE(about->GetStr(c.get()).empty()) << name;
+  }
+}
+}  // namespace

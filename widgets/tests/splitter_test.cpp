@@ -388,17 +388,17 @@ TEST_F(SplitterTest, HotSpotLightsUpAndPointsUnderTheCursor) {
   struct Case {
     POINT at;  // where the mouse goes, in the splitter
     COLORREF spot;
-    TCursor cursor;
+    const char* cursor;
   } cases[] = {
-      {POINT{(h.left + h.right) / 2, (h.top + h.bottom) / 2}, ColorToRGB(clWindow), crHandPoint},
-      {POINT{(h.left + h.right) / 2, h.bottom + 5}, ColorToRGB(clBtnFace), crHSplit},
-      {POINT{(h.left + h.right) / 2, h.top + 1}, ColorToRGB(clWindow), crHandPoint},
+      {POINT{(h.left + h.right) / 2, (h.top + h.bottom) / 2}, ColorToRGB(clWindow), "RZSPLIT_HORZHOTSPOT"},
+      {POINT{(h.left + h.right) / 2, h.bottom + 5}, ColorToRGB(clBtnFace), "RZSPLIT_HORZ"},
+      {POINT{(h.left + h.right) / 2, h.top + 1}, ColorToRGB(clWindow), "RZSPLIT_HORZHOTSPOT"},
   };
   for (const Case& c : cases) {
     InputMouseMove(At(s, c.at.x, c.at.y));
     Application->ProcessMessages();
     EXPECT_EQ(PixelOf(s, inside.x, inside.y), c.spot) << c.at.y;
-    EXPECT_EQ(::GetCursor(), Screen->GetCursors(c.cursor)) << c.at.y;
+    EXPECT_EQ(::GetCursor(), LoadSplitterCursor(c.cursor)) << c.at.y;
   }
 }
 
@@ -1106,4 +1106,168 @@ end
   ASSERT_NE(button, nullptr) << "the pane's child is the form's component";
   EXPECT_EQ(button->GetOwner(), split.get());
   EXPECT_EQ(button->GetParent(), pane);
+}
+
+TEST_F(SplitterTest, TheSplitterPaintsAroundItsPanesAndRepaintsThemWhenShown) {
+  auto* s = MakeSplitter(orHorizontal, 300, 100);
+  s->SetPosition(100);
+  ShowForm();
+  EXPECT_TRUE(GetWindowLong(s->GetHandle(), GWL_STYLE) & WS_CLIPCHILDREN);
+  EXPECT_TRUE(s->GetControlStyle() & csDisplayDragImage);
+  int panePaints = 0;
+  for (int i : {1, 2}) {
+    TRzSplitterPane* pane = s->Pane(i);
+    auto previous = pane->WindowProc;
+    pane->WindowProc = [&panePaints, previous](TMessage& m) {
+      if (m.Msg == WM_PAINT) ++panePaints;
+      previous(m);
+    };
+  }
+  // Repainting the splitter alone leaves the panes' pixels as they are.
+  InvalidateRect(s->GetHandle(), nullptr, TRUE);
+  UpdateWindow(s->GetHandle());
+  EXPECT_EQ(panePaints, 0);
+  SendMessage(s->GetHandle(), WM_SHOWWINDOW, 1, 0);
+  RECT r;
+  for (int i : {1, 2}) EXPECT_TRUE(GetUpdateRect(s->Pane(i)->GetHandle(), &r, FALSE)) << i;
+}
+
+TEST_F(SplitterTest, ChangingTheBorderWidthLaysThePanesOutAgain) {
+  auto* s = MakeSplitter(orHorizontal, 300, 100);
+  s->SetPosition(100);
+  s->SetBorderWidth(6);
+  EXPECT_EQ(s->Pane(1)->GetBoundsRect(), (TRect{6, 6, 106, 94}));
+  EXPECT_EQ(s->BarBounds().left, 106);
+  // A layout's value goes through the published property.
+  FindClass("TRzSplitter")->FindProperty("BorderWidth")->SetOrd(s, 2);
+  EXPECT_EQ(s->Pane(1)->GetBoundsRect(), (TRect{2, 2, 102, 98}));
+}
+
+TEST_F(SplitterTest, AtDesignTimeTheBarTakesTheMouseAndTheSelectedPaneComesFirst) {
+  auto* s = MakeSplitter(orVertical, 300, 200);
+  s->SetPosition(100);
+  ShowForm();
+  form->SetDesigning(true);
+  auto hit = [&](int x, int y, WPARAM keys) { return s->Perform(CM_DESIGNHITTEST, keys, MAKELPARAM(x, y)); };
+  EXPECT_EQ(hit(10, 10, 0), 0);  // in a pane: the designer's
+  EXPECT_EQ(hit(10, 101, 0), 1);
+  EXPECT_EQ(hit(10, 101, MK_SHIFT), 1);
+  EXPECT_EQ(hit(10, 101, MK_SHIFT | MK_CONTROL), 0);
+  s->SetSelectedPane(spLowerRight);
+  EXPECT_EQ(s->Controls(0), s->Pane(2));
+  s->SetSelectedPane(spUpperLeft);
+  EXPECT_EQ(s->Controls(0), s->Pane(1));
+  form->SetDesigning(false);
+}
+
+TEST_F(SplitterTest, ClientPointToParentAddsTheOffsetsUpToTheAncestor) {
+  auto* outer = MakeSplitter(orHorizontal, 300, 100);
+  outer->SetLeft(7);
+  outer->SetTop(9);
+  outer->SetPosition(100);
+  auto* inner = new TRzButton(form.get());
+  inner->SetParent(outer->Pane(2));
+  inner->SetBounds(20, 30, 50, 20);
+  EXPECT_EQ(ClientPointToParent(inner, TPoint{1, 2}), (TPoint{21, 32}));
+  EXPECT_EQ(ClientPointToParent(inner, TPoint{1, 2}, form.get()), (TPoint{1 + 20 + 104 + 7, 2 + 30 + 0 + 9}));
+  TRzButton orphan(nullptr);
+  orphan.SetName("orphan");
+  try {
+    ClientPointToParent(&orphan, TPoint{0, 0});
+    ADD_FAILURE() << "no failure";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(e.Message, "Control 'orphan' has no parent window");
+  }
+  inner->SetName("inner");
+  auto* elsewhere = new TRzSplitter(form.get());
+  elsewhere->SetParent(form.get());
+  try {
+    ClientPointToParent(inner, TPoint{0, 0}, elsewhere);
+    ADD_FAILURE() << "no failure";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(e.Message, "Parent given is not a parent of 'inner'");
+  }
+}
+
+TEST_F(SplitterTest, TheBarShowsTheSplittersOwnCursorsAlongEachAxis) {
+  struct Case {
+    TOrientation orientation;
+    POINT onBar, onHotSpot;
+    const char* plain;
+    const char* hot;
+  } cases[] = {{orVertical, {20, 102}, {150, 102}, "RZSPLIT_VERT", "RZSPLIT_VERTHOTSPOT"},
+               {orHorizontal, {102, 20}, {102, 100}, "RZSPLIT_HORZ", "RZSPLIT_HORZHOTSPOT"}};
+  form->SetBounds(0, 0, 600, 500);
+  ShowForm();
+  for (const Case& c : cases) {
+    auto* s = MakeSplitter(c.orientation, 300, 200);
+    s->SetHotSpotVisible(true);
+    s->SetPosition(100);
+    Application->ProcessMessages();
+    InputMouseMove(At(s, c.onBar.x, c.onBar.y));
+    Application->ProcessMessages();
+    EXPECT_EQ(::GetCursor(), LoadSplitterCursor(c.plain)) << c.plain;
+    InputMouseMove(At(s, c.onHotSpot.x, c.onHotSpot.y));
+    Application->ProcessMessages();
+    EXPECT_EQ(::GetCursor(), LoadSplitterCursor(c.hot)) << c.hot;
+    delete s;
+  }
+  std::vector<HCURSOR> all;
+  for (const char* name : {"RZSPLIT_HORZ", "RZSPLIT_HORZHOTSPOT", "RZSPLIT_VERT", "RZSPLIT_VERTHOTSPOT"}) {
+    ASSERT_NE(LoadSplitterCursor(name), nullptr) << name;
+    all.push_back(LoadSplitterCursor(name));
+  }
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::unique(all.begin(), all.end()), all.end()) << "four distinct cursors";
+}
+
+namespace {
+// Logs the steps a position change takes, in order, through the splitter's overridable steps.
+class StepSplitter : public TRzSplitter {
+ public:
+  using TRzSplitter::TRzSplitter;
+  std::vector<std::string> steps;
+  void ConstrainPosition(Integer& pos) override {
+    steps.push_back("constrain");
+    TRzSplitter::ConstrainPosition(pos);
+  }
+  bool DoChanging(Integer pos) override {
+    steps.push_back("changing " + std::to_string(pos));
+    return TRzSplitter::DoChanging(pos);
+  }
+  void UpdatePanes() override {
+    steps.push_back("panes");
+    TRzSplitter::UpdatePanes();
+  }
+  void UpdateKeptPaneSize() override {
+    steps.push_back("kept");
+    TRzSplitter::UpdateKeptPaneSize();
+  }
+  void RecordChosenSize(Integer pos) override {
+    steps.push_back("chosen " + std::to_string(pos));
+    TRzSplitter::RecordChosenSize(pos);
+  }
+  void DoChange() override { steps.push_back("change"); }
+  void DoHotSpotClick() override { steps.push_back("hot spot click"); }
+};
+}  // namespace
+
+TEST_F(SplitterTest, DescendantsSeeEachStepOfAPositionChange) {
+  auto* s = new StepSplitter(form.get());
+  s->SetParent(form.get());
+  s->SetBounds(0, 0, 300, 100);
+  s->SetHotSpotVisible(true);
+  s->SetPosition(100);
+  ShowForm();
+  s->steps.clear();
+  s->SetPosition(120);
+  EXPECT_EQ(s->steps, (std::vector<std::string>{"constrain", "changing 120", "panes", "kept", "change"}));
+  s->steps.clear();
+  ClickAt(s, 121, 50);  // on the hot spot: it closes toward the minimum
+  const std::vector<std::string> click{"constrain", "changing 120", "chosen 120", "constrain", "changing 0", "panes",
+                                       "kept",      "change",       "hot spot click"};
+  EXPECT_EQ(s->steps, click);
+  EXPECT_EQ(s->GetSelectedPaneControl(), s->Pane(1));
+  s->SetSelectedPane(spLowerRight);
+  EXPECT_EQ(s->GetSelectedPaneControl(), s->Pane(2));
 }
