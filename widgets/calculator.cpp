@@ -198,15 +198,19 @@ AnsiString TRzCalculator::DisplayText() const {
   return text;
 }
 
+// The buttons are measured inside the borders taken twice (the client area and its
+// adjustment, then the borders once more) and placed from the control's corner, the margin c
+// stepping over a two-pixel border: so the last column and row end inside the border.
 TRect TRzCalculator::ButtonRect(int index) {
   TRect client = GetClientRect();
+  AdjustClientRect(client);
+  AdjustRectForBorders(client, false);
   const Integer b = (client.right - client.left - 24) / 5 + 1;
   const TFrameStyleEx outer = GetBorderOuter();
   const Integer c = (outer >= fsGroove && outer <= fsButtonUp) || outer == fsFlatBold || outer == fsFlatRounded ? 2 : 0;
   const Integer p[5] = {c + 4, c + b + 8, c + 2 * b + 12, c + 3 * b + 16, c + 4 * b + 20};
   auto cell = [&](int col, int row, int cols = 1, int rows = 1) {
-    return TRect{client.left + p[col], client.top + p[row], client.left + p[col + cols - 1] + b,
-                 client.top + p[row + rows - 1] + b};
+    return TRect{p[col], p[row], p[col + cols - 1] + b, p[row + rows - 1] + b};
   };
   switch (index) {
     case 7: return cell(0, 1);

@@ -125,6 +125,42 @@ TEST_F(CalculatorTest, AChangedColourRepaintsTheCalculator) {
   }
 }
 
+// The buttons stay inside the calculator's border, whatever its style: the border is drawn
+// whole, as a plain panel with the same border draws it, and no button reaches under it.
+TEST_F(CalculatorTest, TheButtonsStayInsideTheBorder) {
+  SetThemesEnabled(false);
+  auto* plain = new TRzPanel(form.get());
+  plain->SetParent(form.get());
+  ShowForm();
+  for (TFrameStyleEx style : {fsLowered, fsRaised, fsFlat, fsFlatBold, fsStatus}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    calc->SetBorderOuter(style);
+    const Integer w = calc->GetWidth(), h = calc->GetHeight();
+    plain->SetBounds(w + 10, 0, w, h);
+    plain->SetBorderOuter(style);
+    plain->SetColor(calc->GetColor());
+    plain->SetFlatColor(calc->GetFlatColor());
+    plain->SetFlatColorAdjustment(calc->GetFlatColorAdjustment());
+    Application->ProcessMessages();
+    calc->Invalidate();
+    UpdateWindow(calc->GetHandle());
+    UpdateWindow(plain->GetHandle());
+    TRect inside{0, 0, w, h};
+    calc->AdjustRectForBorders(inside, true);
+    for (int i = 0; i <= TRzCalculator::kNoButton; ++i) {
+      const TRect r = calc->ButtonRect(i);
+      if (r.right == r.left) continue;  // the Set button, shown in popup mode only
+      EXPECT_TRUE(r.left >= inside.left && r.top >= inside.top && r.right <= inside.right && r.bottom <= inside.bottom)
+          << "button " << i;
+    }
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (!PtInRect(&inside, POINT{x, y})) differing += PixelOf(calc, x, y) != PixelOf(plain, x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 TEST_F(CalculatorTest, AHeldButtonRisesWhileThePointerIsOffIt) {
   SetThemesEnabled(false);
   ShowForm();
