@@ -66,6 +66,8 @@ void TRzCalculator::CMFontChanged(TMessage& m) {
   Fit();
 }
 
+// Setting the value the accumulator already holds still leaves the error state: a caller
+// that sets a value wants it shown, not the "E" of an earlier division by zero.
 void TRzCalculator::SetResult(Extended v) {
   if (v == result_ && !error_) return;
   result_ = entry_ = v;
@@ -84,7 +86,7 @@ void TRzCalculator::Digit(int d) {
     newEntry_ = false;
   } else if (decimals_ == 0) {
     entry_ = std::fabs(entry_) * 10 + d;
-    if (!std::isfinite(entry_) || entry_ > 1e300) error_ = true;
+    if (!std::isfinite(entry_)) error_ = true;
   } else {
     entry_ = std::fabs(entry_) + d * std::pow(10.0L, -decimals_);
     ++decimals_;
@@ -130,7 +132,8 @@ void TRzCalculator::Compute() {
     case opSubtract: result_ -= entry_; break;
     case opMultiply: result_ *= entry_; break;
     case opDivide:
-      if (entry_ == 0) {
+      // A divisor this close to zero counts as zero, as the platform's IsZero takes it.
+      if (std::fabs(entry_) <= 1e-16L) {
         error_ = true;
         break;
       }
@@ -193,7 +196,7 @@ void TRzCalculator::Set() {
 AnsiString TRzCalculator::DisplayText() const {
   if (error_) return "E";
   const Extended v = showResult_ ? result_ : entry_;
-  AnsiString text = decimals_ < 2 || showResult_ ? FloatToStr(v) : FloatToStrF(v, ffFixed, 15, decimals_ - 1);
+  AnsiString text = decimals_ < 2 ? FloatToStr(v) : FloatToStrF(v, ffFixed, 15, decimals_ - 1);
   if (text.find(DecimalSeparator) == AnsiString::npos) text += DecimalSeparator;
   return text;
 }

@@ -37,6 +37,7 @@ class CalculatorTest : public uitest::StdControlTest {
         case '/': calc->Operation(TRzCalculator::opDivide); break;
         case '=': calc->Equals(); break;
         case 'C': calc->Clear(); break;
+        case 'S': calc->Set(); break;
         default: calc->Digit(*k - '0'); break;
       }
     }
@@ -53,12 +54,21 @@ TEST_F(CalculatorTest, Sequences) {
       {"2+3=4*2=", "8."},  // a new number after "=" is the next operand, not the old result
       {"2+3=*2=", "10."},  // an operation right after "=" continues from the result
       {"2+3*", "5."},     {"12.50", "12.50"}, {"1.2.3", "1.23"}, {"9-12=", "-3."},  {"", "0."},
+      {"1/.00000000000000001=", "E"},  // a divisor within 1e-16 of zero counts as zero
+      {"1/.000000000000001=", "1E15."},
+      {"2+1.50S", "3.50"},  // Set shows the result with the decimals typed
   };
   for (const Case& c : cases) {
     calc->Clear();
     Press(c.keys);
     EXPECT_EQ(calc->DisplayText(), c.display) << c.keys;
   }
+  // Only a number too large for the entry is an overflow.
+  calc->Clear();
+  Press("1");
+  for (int i = 0; i < 400; ++i) Press("0");
+  EXPECT_FALSE(calc->InError());
+  EXPECT_EQ(calc->DisplayText(), "1E400.");
 }
 
 TEST_F(CalculatorTest, KeysButtonsAndSet) {
