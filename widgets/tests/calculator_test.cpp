@@ -7,7 +7,9 @@
 
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/classes/filer.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/gdi/font_engine.h"
+#include "platform/ui/graphics/bitmap.h"
 #include "widgets/calculator.h"
 #include "widgets/popup_panel.h"
 #include "widgets/edit.h"
@@ -599,6 +601,136 @@ TEST_F(CalculatorPopupTest, EveryOuterBorderComesBackFromALayout) {
     ASSERT_NE(read, nullptr) << written;
     EXPECT_EQ(read->GetBorderOuter(), style) << written;
   }
+  // So does a popup panel.
+  for (TFrameStyleEx style : {fsPopup, fsRaised, fsLowered, fsNone}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    auto root = std::make_unique<TfrmNumbers>(nullptr);
+    root->SetName("frmNumbers");
+    auto* panel = new TRzPopupPanel(root.get());
+    panel->SetName("panel");
+    panel->SetParent(root.get());
+    panel->SetBorderOuter(style);
+    const AnsiString written = TWriter().WriteRootComponent(root.get());
+    auto back = std::make_unique<TfrmNumbers>(nullptr);
+    TReader(written, "panel").ReadRootComponent(back.get());
+    auto* read = dynamic_cast<TRzPopupPanel*>(back->FindComponent("panel"));
+    ASSERT_NE(read, nullptr) << written;
+    EXPECT_EQ(read->GetBorderOuter(), style) << written;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A popup panel carrying a calculator, dropped from an edit on the form; the test's steps run
+// from the popup's loop while it shows.
+class PopupLoopTest : public CalculatorPopupTest {
+ protected:
+  void SetUp() override {
+    CalculatorPopupTest::SetUp();
+    edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(100, 50, 120, 21);
+    panel = new TRzPopupPanel(form.get());
+    panel->SetParent(form.get());
+    calc = new TRzCalculator(form.get());
+    calc->SetParent(panel);
+    calc->SetPopupMode(true);
+    calc->OnSetBtnClick = [this](TObject*) { panel->Close(); };
+    ShowForm();
+    edit->SetFocus();
+    Application->ProcessMessages();
+  }
+  // Shows the popup and runs whileShown once from its loop. A popup still showing once the
+  // loop has nothing more to do is ended by otherwise: accepted (Close) or dismissed.
+  enum Otherwise { kAccept, kDismiss };
+  bool Run(const std::function<void()>& whileShown, Otherwise otherwise = kAccept) {
+    bool ran = false;
+    int idle = 0;
+    Application->OnIdle = [&](TObject*, bool& done) {
+      if (calc->GetParent() == panel) return;
+      if (!ran) {
+        ran = true;
+        whileShown();
+        done = false;
+      } else if (++idle < 3) {
+        done = false;  // idle again once the queue is drained
+      } else if (otherwise == kAccept) {
+        panel->Close();
+      } else {
+        SendMessage(calc->GetParent()->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+    };
+    const bool accepted = panel->Popup(edit);
+    Application->OnIdle = nullptr;
+    return accepted;
+  }
+  TEdit* edit = nullptr;
+  TRzPopupPanel* panel = nullptr;
+  TRzCalculator* calc = nullptr;
+};
+
+// The application losing the activation dismisses the popup, and the focus is not taken back,
+// which would activate the application again.
+TEST_F(PopupLoopTest, LosingTheActivationDismissesThePopup) {
+  EXPECT_FALSE(Run([] { SetActiveWindow(nullptr); }));
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(calc->GetParent(), panel);
+}
+
+// Escape in any key message dismisses the popup; the key target still sees it.
+TEST_F(PopupLoopTest, EscapeInAnyKeyMessageDismissesThePopup) {
+  std::string seen;
+  calc->OnKeyDown = [&](TObject*, Word& key, TShiftState) { seen += "down " + std::to_string(key) + ";"; };
+  calc->OnKeyUp = [&](TObject*, Word& key, TShiftState) { seen += "up " + std::to_string(key) + ";"; };
+  struct Case {
+    UINT msg;
+    const char* seen;
+  } cases[] = {{WM_KEYDOWN, "down 27;"}, {WM_KEYUP, "up 27;"}, {WM_SYSKEYDOWN, "down 27;"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.msg);
+    seen.clear();
+    EXPECT_FALSE(Run([&] { PostMessage(calc->GetParent()->GetHandle(), c.msg, VK_ESCAPE, 0); }));
+    EXPECT_EQ(seen, c.seen);
+  }
+}
+
+// While the popup shows, the keyboard focus is on the panel's window and the popup belongs to
+// the panel's form; afterwards the focus is back on the control that had it. Destroying the
+// panel's window accepts the popup.
+TEST_F(PopupLoopTest, TheFocusRestsOnThePanelAndDestroyingItsWindowAccepts) {
+  HWND focus = nullptr, owner = nullptr;
+  EXPECT_TRUE(Run([&] {
+    focus = GetFocus();
+    owner = GetWindow(calc->GetParent()->GetHandle(), GW_OWNER);
+  }));
+  ASSERT_TRUE(panel->HandleAllocated());
+  EXPECT_EQ(focus, panel->GetHandle());
+  EXPECT_EQ(owner, form->GetHandle());
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_TRUE(Run([&] { DestroyWindow(panel->GetHandle()); }, kDismiss));
+}
+
+// With themes the popup draws the disabled edit frame on its client area, inside the
+// borders, and keeps its colour around it.
+TEST_F(PopupLoopTest, TheThemedPopupDrawsItsFrameOnTheClientArea) {
+  COLORREF corner = CLR_INVALID, frame = CLR_INVALID;
+  TRect client{};
+  Run([&] {
+    TWinControl* popup = calc->GetParent();
+    UpdateWindow(popup->GetHandle());
+    client = popup->GetClientRect();
+    corner = PixelOf(popup->GetHandle(), 0, 0);
+    frame = PixelOf(popup->GetHandle(), client.left, client.top + 5);
+  });
+  auto want = std::make_unique<TBitmap>();
+  want->SetSize(client.right, client.bottom);
+  ThemeServices()->DrawElement(want->GetCanvas()->GetHandle(), ThemeServices()->GetElementDetails(teEditTextDisabled),
+                               client);
+  EXPECT_GT(client.left, 0);
+  EXPECT_EQ(corner, ColorToRGB(panel->GetColor()));
+  EXPECT_EQ(frame, static_cast<COLORREF>(want->GetCanvas()->GetPixel(client.left, client.top + 5)));
 }
 
 }  // namespace
