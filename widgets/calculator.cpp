@@ -61,6 +61,11 @@ bool TRzCalculator::CanAutoSize(Integer& newWidth, Integer& newHeight) {
   return true;
 }
 
+// The square holds on every resize, also with AutoSize off and against Constraints.
+void TRzCalculator::ConstrainedResize(Integer& minWidth, Integer& minHeight, Integer& maxWidth, Integer& maxHeight) {
+  minWidth = minHeight = maxWidth = maxHeight = 5 * digitHeight_ + 84;
+}
+
 void TRzCalculator::CMFontChanged(TMessage& m) {
   TRzCustomPanel::CMFontChanged(m);
   Fit();

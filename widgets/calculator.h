@@ -80,6 +80,7 @@ class TRzCalculator : public TRzCustomPanel {
   void Click() override;
   void CMFontChanged(TMessage& m) override;
   bool CanAutoSize(Integer& newWidth, Integer& newHeight) override;
+  void ConstrainedResize(Integer& minWidth, Integer& minHeight, Integer& maxWidth, Integer& maxHeight) override;
   void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
   virtual void DrawButton(TRect r, int index);

@@ -1,6 +1,7 @@
 // The calculator's arithmetic, display and input.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -98,6 +99,26 @@ TEST_F(CalculatorTest, KeysButtonsAndSet) {
   EXPECT_EQ(calc->GetHeight(), side);
   EXPECT_NE(ShellSupportStartup(), 0u);
   EXPECT_EQ(ShellSupportStartup(), ShellIdListFormat());
+}
+
+// The calculator keeps its square on every resize: with AutoSize off and against size limits.
+TEST_F(CalculatorTest, TheSquareHoldsWithoutAutoSizeAndAgainstLimits) {
+  const Integer side = calc->GetWidth();
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+  } cases[] = {
+      {"AutoSize off", [&] { calc->SetAutoSize(false); }},
+      {"a smaller maximum width", [&] { calc->GetConstraints()->SetMaxWidth(side / 2); }},
+      {"a larger minimum height", [&] { calc->GetConstraints()->SetMinHeight(side * 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    calc->SetBounds(0, 0, side + 150, side + 50);
+    EXPECT_EQ(calc->GetWidth(), side);
+    EXPECT_EQ(calc->GetHeight(), side);
+  }
 }
 
 // The calculator asks for the arrow keys, so they do not move the focus to the next control.
