@@ -173,7 +173,15 @@ void TRzCalculator::Equals() {
   newEntry_ = firstOperand_ = true;
   decimals_ = 0;
   Invalidate();
+  Change();
+}
+
+void TRzCalculator::Change() {
   if (OnChange) OnChange(this);
+}
+
+void TRzCalculator::SetBtnClick() {
+  if (popupMode_ && OnSetBtnClick) OnSetBtnClick(this);
 }
 
 void TRzCalculator::Clear() {
@@ -195,7 +203,7 @@ void TRzCalculator::Set() {
     result_ = entry_;
     showResult_ = true;
   }
-  if (popupMode_ && OnSetBtnClick) OnSetBtnClick(this);
+  SetBtnClick();
 }
 
 AnsiString TRzCalculator::DisplayText() const {
@@ -265,24 +273,42 @@ void TRzCalculator::MouseDown(TMouseButton button, TShiftState shift, Integer x,
   if (!(ComponentState() & csDesigning) && !popupMode_ && GetVisible() && CanFocus()) SetFocus();
   TRzCustomPanel::MouseDown(button, shift, x, y);
   if (button == mbLeft) {
-    pressed_ = hot_ = ButtonAt(POINT{x, y});
+    const TRect client = GetClientRect();
+    const POINT p{x, y};
+    SetHotButton(PtInRect(&client, p) ? ButtonAt(p) : kNoButton);
+    pressedRect_ = hot_ == kNoButton ? TRect{} : ButtonRect(hot_);
+    SetPressedButton(hot_);
     doublePress_ = (shift & ssDouble) != 0;
   }
-  Invalidate();
 }
 
 // The hot button follows the pointer; a held button is drawn pressed only while the pointer
 // is over it, as a push button rises when the pointer leaves it.
 void TRzCalculator::MouseMove(TShiftState shift, Integer x, Integer y) {
   TRzCustomPanel::MouseMove(shift, x, y);
-  SetHot(ButtonAt(POINT{x, y}));
+  SetHotButton(ButtonAt(POINT{x, y}));
 }
 
-void TRzCalculator::SetHot(int hot) {
-  if (hot == hot_) return;
-  const bool pressedChanges = pressed_ != kNoButton && (hot == pressed_ || hot_ == pressed_);
-  hot_ = hot;
-  if (pressedChanges) Invalidate();
+// The pressed rectangle is repainted one pixel wider all round: a themed button is drawn
+// that much larger than its rectangle, and its edge would keep the old look.
+void TRzCalculator::InvalidatePressedRect() {
+  if (!HandleAllocated()) return;
+  TRect r = pressedRect_;
+  InflateRect(&r, 1, 1);
+  InvalidateRect(GetHandle(), &r, FALSE);
+}
+
+void TRzCalculator::SetPressedButton(int value) {
+  if (value == pressed_) return;
+  pressed_ = value;
+  InvalidatePressedRect();
+}
+
+void TRzCalculator::SetHotButton(int value) {
+  if (value == hot_) return;
+  const bool pressedChanges = pressed_ != kNoButton && (value == pressed_ || hot_ == pressed_);
+  hot_ = value;
+  if (pressedChanges) InvalidatePressedRect();
 }
 
 // The button acts before OnClick and OnMouseUp see the release, so both read the new value.
@@ -298,9 +324,7 @@ void TRzCalculator::MouseUp(TMouseButton button, TShiftState shift, Integer x, I
   if (button == mbLeft && doublePress_ && pressed_ == hot_) Act(pressed_);
   doublePress_ = false;
   TRzCustomPanel::MouseUp(button, shift, x, y);
-  if (button != mbLeft) return;
-  pressed_ = kNoButton;
-  Invalidate();
+  if (button == mbLeft) SetPressedButton(kNoButton);
 }
 
 void TRzCalculator::Dispatch(TMessage& m) {
@@ -309,7 +333,7 @@ void TRzCalculator::Dispatch(TMessage& m) {
     return;
   }
   // The release point decides the hot button even when no move reported it first.
-  if (m.Msg == WM_LBUTTONUP) SetHot(ButtonAt(PointFromLParam(m.LParam)));
+  if (m.Msg == WM_LBUTTONUP) SetHotButton(ButtonAt(PointFromLParam(m.LParam)));
   TRzCustomPanel::Dispatch(m);
 }
 

@@ -121,6 +121,88 @@ TEST_F(CalculatorTest, TheSquareHoldsWithoutAutoSizeAndAgainstLimits) {
   }
 }
 
+// A calculator that reports its steps: the hot and pressed buttons, the change and the Set
+// steps.
+class TStepsCalculator : public TRzCalculator {
+ public:
+  using TRzCalculator::TRzCalculator;
+  std::string steps;
+
+ protected:
+  void SetHotButton(int value) override {
+    steps += "hot " + std::to_string(value) + ";";
+    TRzCalculator::SetHotButton(value);
+  }
+  void SetPressedButton(int value) override {
+    steps += "pressed " + std::to_string(value) + ";";
+    TRzCalculator::SetPressedButton(value);
+  }
+  void Change() override {
+    steps += "change;";
+    TRzCalculator::Change();
+  }
+  void SetBtnClick() override {
+    steps += "set;";
+    TRzCalculator::SetBtnClick();
+  }
+};
+
+// A click presses and releases the button under it through the calculator's steps; Enter
+// runs the change step, or the Set step in popup mode.
+TEST_F(CalculatorTest, ClicksAndEnterRunTheCalculatorsSteps) {
+  auto* steps = new TStepsCalculator(form.get());
+  steps->SetParent(form.get());
+  steps->SetLeft(calc->GetWidth() + 10);
+  ShowForm();
+  const TRect seven = steps->ButtonRect(7);
+  steps->steps.clear();
+  ClickAt(steps, seven.left + 5, seven.top + 5);
+  const auto press = steps->steps.find("hot 7;pressed 7;");
+  EXPECT_NE(press, std::string::npos) << steps->steps;
+  EXPECT_GT(steps->steps.find("pressed 18;", press), press) << steps->steps;
+  for (bool popup : {false, true}) {
+    steps->SetPopupMode(popup);
+    steps->SetFocus();
+    steps->steps.clear();
+    Key(VK_RETURN);
+    EXPECT_EQ(steps->steps, popup ? "set;" : "change;");
+  }
+}
+
+// With themes a button is drawn a pixel larger than its rectangle; pressing, leaving, coming
+// back and releasing repaint it as a full repaint would.
+TEST_F(CalculatorTest, APressedThemedButtonRepaintsWhole) {
+  ShowForm();
+  const Integer w = calc->GetWidth(), h = calc->GetHeight();
+  auto pixels = [&] {
+    UpdateWindow(calc->GetHandle());
+    std::vector<COLORREF> all;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) all.push_back(PixelOf(calc, x, y));
+    return all;
+  };
+  auto repainted = [&] {
+    calc->Invalidate();
+    return pixels();
+  };
+  // The pixels as the steps left them, then as a full repaint draws them.
+  auto same = [&] {
+    const std::vector<COLORREF> left = pixels();
+    return left == repainted();
+  };
+  const TRect seven = calc->ButtonRect(7), shown = calc->ButtonRect(TRzCalculator::kNoButton);
+  StdControlTest::Press(calc, seven.left + 5, seven.top + 5);
+  EXPECT_TRUE(same()) << "pressed";
+  InputMouseMove(At(calc, shown.left + 5, shown.top + 5));
+  Application->ProcessMessages();
+  EXPECT_TRUE(same()) << "off the button";
+  InputMouseMove(At(calc, seven.left + 5, seven.top + 5));
+  Application->ProcessMessages();
+  EXPECT_TRUE(same()) << "back on it";
+  Release(calc, seven.left + 5, seven.top + 5);
+  EXPECT_TRUE(same()) << "released";
+}
+
 // The calculator asks for the arrow keys, so they do not move the focus to the next control.
 TEST_F(CalculatorTest, ArrowKeysStayWithTheCalculator) {
   auto* next = new TRzCalculator(form.get());
