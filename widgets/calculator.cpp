@@ -151,6 +151,9 @@ void TRzCalculator::Compute() {
   Invalidate();
 }
 
+// "=" does not leave its operation pending: left pending, the next number typed would be
+// combined with the old result ("2+3=4=" would show 9, "2+3=4*2=" 10). The operation and its
+// operand are kept apart for a repeated "=".
 void TRzCalculator::Equals() {
   if (error_) return;
   if (pending_ != opNone) {
