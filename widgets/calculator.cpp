@@ -61,11 +61,18 @@ bool TRzCalculator::CanAutoSize(Integer& newWidth, Integer& newHeight) {
   return true;
 }
 
+// The square holds on every resize, also with AutoSize off and against Constraints.
+void TRzCalculator::ConstrainedResize(Integer& minWidth, Integer& minHeight, Integer& maxWidth, Integer& maxHeight) {
+  minWidth = minHeight = maxWidth = maxHeight = 5 * digitHeight_ + 84;
+}
+
 void TRzCalculator::CMFontChanged(TMessage& m) {
   TRzCustomPanel::CMFontChanged(m);
   Fit();
 }
 
+// Setting the value the accumulator already holds still leaves the error state: a caller
+// that sets a value wants it shown, not the "E" of an earlier division by zero.
 void TRzCalculator::SetResult(Extended v) {
   if (v == result_ && !error_) return;
   result_ = entry_ = v;
@@ -84,7 +91,7 @@ void TRzCalculator::Digit(int d) {
     newEntry_ = false;
   } else if (decimals_ == 0) {
     entry_ = std::fabs(entry_) * 10 + d;
-    if (!std::isfinite(entry_) || entry_ > 1e300) error_ = true;
+    if (!std::isfinite(entry_)) error_ = true;
   } else {
     entry_ = std::fabs(entry_) + d * std::pow(10.0L, -decimals_);
     ++decimals_;
@@ -130,7 +137,8 @@ void TRzCalculator::Compute() {
     case opSubtract: result_ -= entry_; break;
     case opMultiply: result_ *= entry_; break;
     case opDivide:
-      if (entry_ == 0) {
+      // A divisor this close to zero counts as zero, as the platform's IsZero takes it.
+      if (std::fabs(entry_) <= 1e-16L) {
         error_ = true;
         break;
       }
@@ -143,6 +151,9 @@ void TRzCalculator::Compute() {
   Invalidate();
 }
 
+// "=" does not leave its operation pending: left pending, the next number typed would be
+// combined with the old result ("2+3=4=" would show 9, "2+3=4*2=" 10). The operation and its
+// operand are kept apart for a repeated "=".
 void TRzCalculator::Equals() {
   if (error_) return;
   if (pending_ != opNone) {
@@ -165,7 +176,15 @@ void TRzCalculator::Equals() {
   newEntry_ = firstOperand_ = true;
   decimals_ = 0;
   Invalidate();
+  Change();
+}
+
+void TRzCalculator::Change() {
   if (OnChange) OnChange(this);
+}
+
+void TRzCalculator::SetBtnClick() {
+  if (popupMode_ && OnSetBtnClick) OnSetBtnClick(this);
 }
 
 void TRzCalculator::Clear() {
@@ -187,26 +206,30 @@ void TRzCalculator::Set() {
     result_ = entry_;
     showResult_ = true;
   }
-  if (popupMode_ && OnSetBtnClick) OnSetBtnClick(this);
+  SetBtnClick();
 }
 
 AnsiString TRzCalculator::DisplayText() const {
   if (error_) return "E";
   const Extended v = showResult_ ? result_ : entry_;
-  AnsiString text = decimals_ < 2 || showResult_ ? FloatToStr(v) : FloatToStrF(v, ffFixed, 15, decimals_ - 1);
+  AnsiString text = decimals_ < 2 ? FloatToStr(v) : FloatToStrF(v, ffFixed, 15, decimals_ - 1);
   if (text.find(DecimalSeparator) == AnsiString::npos) text += DecimalSeparator;
   return text;
 }
 
+// The buttons are measured inside the borders taken twice (the client area and its
+// adjustment, then the borders once more) and placed from the control's corner, the margin c
+// stepping over a two-pixel border: so the last column and row end inside the border.
 TRect TRzCalculator::ButtonRect(int index) {
   TRect client = GetClientRect();
+  AdjustClientRect(client);
+  AdjustRectForBorders(client, false);
   const Integer b = (client.right - client.left - 24) / 5 + 1;
   const TFrameStyleEx outer = GetBorderOuter();
   const Integer c = (outer >= fsGroove && outer <= fsButtonUp) || outer == fsFlatBold || outer == fsFlatRounded ? 2 : 0;
   const Integer p[5] = {c + 4, c + b + 8, c + 2 * b + 12, c + 3 * b + 16, c + 4 * b + 20};
   auto cell = [&](int col, int row, int cols = 1, int rows = 1) {
-    return TRect{client.left + p[col], client.top + p[row], client.left + p[col + cols - 1] + b,
-                 client.top + p[row + rows - 1] + b};
+    return TRect{p[col], p[row], p[col + cols - 1] + b, p[row + rows - 1] + b};
   };
   switch (index) {
     case 7: return cell(0, 1);
@@ -253,24 +276,42 @@ void TRzCalculator::MouseDown(TMouseButton button, TShiftState shift, Integer x,
   if (!(ComponentState() & csDesigning) && !popupMode_ && GetVisible() && CanFocus()) SetFocus();
   TRzCustomPanel::MouseDown(button, shift, x, y);
   if (button == mbLeft) {
-    pressed_ = hot_ = ButtonAt(POINT{x, y});
+    const TRect client = GetClientRect();
+    const POINT p{x, y};
+    SetHotButton(PtInRect(&client, p) ? ButtonAt(p) : kNoButton);
+    pressedRect_ = hot_ == kNoButton ? TRect{} : ButtonRect(hot_);
+    SetPressedButton(hot_);
     doublePress_ = (shift & ssDouble) != 0;
   }
-  Invalidate();
 }
 
 // The hot button follows the pointer; a held button is drawn pressed only while the pointer
 // is over it, as a push button rises when the pointer leaves it.
 void TRzCalculator::MouseMove(TShiftState shift, Integer x, Integer y) {
   TRzCustomPanel::MouseMove(shift, x, y);
-  SetHot(ButtonAt(POINT{x, y}));
+  SetHotButton(ButtonAt(POINT{x, y}));
 }
 
-void TRzCalculator::SetHot(int hot) {
-  if (hot == hot_) return;
-  const bool pressedChanges = pressed_ != kNoButton && (hot == pressed_ || hot_ == pressed_);
-  hot_ = hot;
-  if (pressedChanges) Invalidate();
+// The pressed rectangle is repainted one pixel wider all round: a themed button is drawn
+// that much larger than its rectangle, and its edge would keep the old look.
+void TRzCalculator::InvalidatePressedRect() {
+  if (!HandleAllocated()) return;
+  TRect r = pressedRect_;
+  InflateRect(&r, 1, 1);
+  InvalidateRect(GetHandle(), &r, FALSE);
+}
+
+void TRzCalculator::SetPressedButton(int value) {
+  if (value == pressed_) return;
+  pressed_ = value;
+  InvalidatePressedRect();
+}
+
+void TRzCalculator::SetHotButton(int value) {
+  if (value == hot_) return;
+  const bool pressedChanges = pressed_ != kNoButton && (value == pressed_ || hot_ == pressed_);
+  hot_ = value;
+  if (pressedChanges) InvalidatePressedRect();
 }
 
 // The button acts before OnClick and OnMouseUp see the release, so both read the new value.
@@ -286,9 +327,7 @@ void TRzCalculator::MouseUp(TMouseButton button, TShiftState shift, Integer x, I
   if (button == mbLeft && doublePress_ && pressed_ == hot_) Act(pressed_);
   doublePress_ = false;
   TRzCustomPanel::MouseUp(button, shift, x, y);
-  if (button != mbLeft) return;
-  pressed_ = kNoButton;
-  Invalidate();
+  if (button == mbLeft) SetPressedButton(kNoButton);
 }
 
 void TRzCalculator::Dispatch(TMessage& m) {
@@ -297,7 +336,7 @@ void TRzCalculator::Dispatch(TMessage& m) {
     return;
   }
   // The release point decides the hot button even when no move reported it first.
-  if (m.Msg == WM_LBUTTONUP) SetHot(ButtonAt(PointFromLParam(m.LParam)));
+  if (m.Msg == WM_LBUTTONUP) SetHotButton(ButtonAt(PointFromLParam(m.LParam)));
   TRzCustomPanel::Dispatch(m);
 }
 

@@ -43,13 +43,13 @@ class TRzCalculator : public TRzCustomPanel {
   explicit TRzCalculator(TComponent* owner);
 
   Extended GetResult() const { return result_; }
-  void SetResult(Extended v);
+  virtual void SetResult(Extended v);
   bool GetBoldButtons() const { return boldButtons_; }
-  void SetBoldButtons(bool v) { Update(boldButtons_, v); }
+  virtual void SetBoldButtons(bool v) { Update(boldButtons_, v); }
   TRzCalculatorColors* GetCalculatorColors() { return colors_.get(); }
-  void SetCalculatorColors(TRzCalculatorColors* v);
+  virtual void SetCalculatorColors(TRzCalculatorColors* v);
   bool GetThemeAware() const { return themeAware_; }
-  void SetThemeAware(bool v) { Update(themeAware_, v); }
+  virtual void SetThemeAware(bool v) { Update(themeAware_, v); }
   bool GetPopupMode() const { return popupMode_; }
   void SetPopupMode(bool v) { Update(popupMode_, v); }
   // The text the display shows.
@@ -80,10 +80,19 @@ class TRzCalculator : public TRzCustomPanel {
   void Click() override;
   void CMFontChanged(TMessage& m) override;
   bool CanAutoSize(Integer& newWidth, Integer& newHeight) override;
+  void ConstrainedResize(Integer& minWidth, Integer& minHeight, Integer& maxWidth, Integer& maxHeight) override;
   void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
   virtual void DrawButton(TRect r, int index);
   virtual void DrawDisplay(const TRect& r, TColor lineColor);
+  // The button under the pointer; a change that concerns the held button repaints it.
+  virtual void SetHotButton(int value);
+  // The button under the held left button; a change repaints the button pressed last.
+  virtual void SetPressedButton(int value);
+  // Fires OnChange (after "=").
+  virtual void Change();
+  // Fires OnSetBtnClick, in popup mode only.
+  virtual void SetBtnClick();
 
  private:
   void Compute();
@@ -91,11 +100,12 @@ class TRzCalculator : public TRzCustomPanel {
   void DrawSetArrow(const TRect& r, TColor color);
   void Fit();
   int ButtonAt(POINT p);
-  void SetHot(int hot);
+  void InvalidatePressedRect();
 
   std::unique_ptr<TRzCalculatorColors> colors_;
   int pressed_ = kNoButton;     // under the held left button
   int hot_ = kNoButton;         // under the pointer
+  TRect pressedRect_{};         // of the button pressed last
   bool doublePress_ = false;    // the held press is the second of a double click
   bool popupMode_ = false;
   Integer digitWidth_ = 8;

@@ -31,8 +31,14 @@ TRect TRzCustomPopup::GetClientRect() {
 
 void TRzCustomPopup::Paint() {
   if (ThemeServices()->ThemesEnabled()) {
-    ThemeServices()->DrawElement(GetCanvas()->GetHandle(), ThemeServices()->GetElementDetails(teEditTextDisabled),
-                                 TRect{0, 0, GetWidth(), GetHeight()});
+    // The themed frame sits on the client area; the margin around it keeps the popup's
+    // colour, which the panel's erase does not lay down here.
+    TCanvas* canvas = GetCanvas();
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->GetBrush()->SetColor(GetColor());
+    canvas->FillRect(TRect{0, 0, GetWidth(), GetHeight()});
+    ThemeServices()->DrawElement(canvas->GetHandle(), ThemeServices()->GetElementDetails(teEditTextDisabled),
+                                 GetClientRect());
     return;
   }
   TRzCustomPanel::Paint();
@@ -54,7 +60,10 @@ void TRzPopup::CreateParams(TCreateParams& params) {
   TRzCustomPanel::CreateParams(params);
   params.Style = WS_POPUP;
   params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
-  params.WndParent = nullptr;
+  // Owned by the panel's form, so that it stays with that form; it is no child control of
+  // the form, whose showing and layout would otherwise take it in.
+  TCustomForm* form = GetParentForm(panel_);
+  params.WndParent = form != nullptr ? form->GetHandle() : nullptr;
 }
 
 void TRzPopup::WndProc(TMessage& m) {
@@ -62,13 +71,16 @@ void TRzPopup::WndProc(TMessage& m) {
     case WM_MOUSEACTIVATE: m.Result = MA_NOACTIVATE; return;
     case WM_NCACTIVATE: m.Result = 0; return;
     case WM_SYSCOMMAND: PostMessage(GetHandle(), CM_RZPOPUPCLOSE, 0, 0); return;
+    case WM_ACTIVATEAPP:
+      // The window system sends the change of the application's activation to every
+      // top-level window instead of posting it, so the loop never meets it in the queue:
+      // it ends the popup from here.
+      if (open_) PostMessage(GetHandle(), CM_RZPOPUPCLOSE, 0, 0);
+      break;
     default: break;
   }
   if (m.Msg >= WM_KEYFIRST && m.Msg <= WM_KEYLAST) {
-    if (m.Msg == WM_KEYDOWN && m.WParam == VK_ESCAPE) {
-      PostMessage(GetHandle(), CM_RZPOPUPCLOSE, 0, 0);
-      return;
-    }
+    if (m.WParam == VK_ESCAPE) PostMessage(GetHandle(), CM_RZPOPUPCLOSE, 0, 0);
     if (keyTarget_ != nullptr) {
       keyTarget_->Perform(m.Msg, m.WParam, m.LParam);
       return;
@@ -106,6 +118,9 @@ bool TRzPopup::Popup(TControl* control, TAlignment alignment) {
   for (Integer i = 0; i < ControlCount() && keyTarget_ == nullptr; ++i)
     if (auto* w = dynamic_cast<TWinControl*>(Controls(i)); w != nullptr && w->GetEnabled() && w->GetVisible())
       keyTarget_ = w;
+  // The control the popup drops from gives up the keyboard while the popup shows; the keys
+  // typed meanwhile reach the key target through the loop.
+  ::SetFocus(panel_->GetHandle());
   const Integer w = panel_->GetWidth(), h = panel_->GetHeight();
   Integer left = alignment == taRightJustify ? r.right - w : alignment == taCenter ? (r.left + r.right - w) / 2 : r.left;
   Integer top = r.bottom;
@@ -219,25 +234,37 @@ void TRzPopupPanel::AlignControls(TControl* control, TRect& rect) {
   AdjustSize();
 }
 
+// Forms here keep no automatic scroll range, so there is none to hold while the popup
+// shows.
 bool TRzPopupPanel::Popup(TControl* control) {
   if (popup_ != nullptr) return false;
   TCustomForm* form = GetParentForm(control);
   TWinControl* active = form != nullptr ? form->GetActiveControl() : nullptr;
   if (OnPopup) OnPopup(this);
+  HandleNeeded();  // the popup gives the keyboard focus to this window
   auto popup = std::make_unique<TRzPopup>(this, this);
   popup_ = popup.get();
+  // The focus goes back only while the application is active: taking it would activate
+  // the application again after the user switched away.
+  auto restoreFocus = [&] {
+    popup_ = nullptr;
+    if (active != nullptr && GetActiveWindow() != nullptr && active->CanFocus()) active->SetFocus();
+  };
   bool accepted = false;
   try {
     accepted = popup_->Popup(control, GetAlignment());
     if (OnClose) OnClose(this);
   } catch (...) {
-    popup_ = nullptr;
-    if (active != nullptr && active->CanFocus()) active->SetFocus();
+    restoreFocus();
     throw;
   }
-  popup_ = nullptr;
-  if (active != nullptr && active->CanFocus()) active->SetFocus();
+  restoreFocus();
   return accepted;
+}
+
+void TRzPopupPanel::WndProc(TMessage& m) {
+  if (m.Msg == WM_DESTROY) Close();
+  TRzCustomPopup::WndProc(m);
 }
 
 void TRzPopupPanel::Close() {

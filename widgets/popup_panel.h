@@ -70,6 +70,8 @@ class TRzPopupPanel : public TRzCustomPopup {
  protected:
   bool CanAutoSize(Integer& newWidth, Integer& newHeight) override;
   void AlignControls(TControl* control, TRect& rect) override;
+  // Destroying the window accepts and closes a showing popup.
+  void WndProc(TMessage& m) override;
 
  private:
   TRzPopup* popup_ = nullptr;  // the popup while shown; owned by this panel

@@ -872,7 +872,9 @@ void RegisterCalculator() {
       .Event("OnChange", &C::OnChange)
       .Event("OnSetBtnClick", &C::OnSetBtnClick);
   auto popup = RegisterClass<TRzPopupPanel>("TRzPopupPanel");
-  PanelProperties(popup, fsRaised, fsNone);
+  // Recorded as the style a popup panel is made with, as for the calculator: recorded as
+  // fsRaised, a panel set to fsRaised would be stored without it and come back fsPopup.
+  PanelProperties(popup, fsPopup, fsNone);
   popup.Event("OnPopup", &TRzPopupPanel::OnPopup).Event("OnClose", &TRzPopupPanel::OnClose);
 }
 

@@ -1,13 +1,16 @@
 // The calculator's arithmetic, display and input.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/classes/filer.h"
+#include "platform/ui/controls/edits.h"
 #include "platform/ui/gdi/font_engine.h"
+#include "platform/ui/graphics/bitmap.h"
 #include "widgets/calculator.h"
 #include "widgets/popup_panel.h"
 #include "widgets/edit.h"
@@ -37,6 +40,7 @@ class CalculatorTest : public uitest::StdControlTest {
         case '/': calc->Operation(TRzCalculator::opDivide); break;
         case '=': calc->Equals(); break;
         case 'C': calc->Clear(); break;
+        case 'S': calc->Set(); break;
         default: calc->Digit(*k - '0'); break;
       }
     }
@@ -53,12 +57,21 @@ TEST_F(CalculatorTest, Sequences) {
       {"2+3=4*2=", "8."},  // a new number after "=" is the next operand, not the old result
       {"2+3=*2=", "10."},  // an operation right after "=" continues from the result
       {"2+3*", "5."},     {"12.50", "12.50"}, {"1.2.3", "1.23"}, {"9-12=", "-3."},  {"", "0."},
+      {"1/.00000000000000001=", "E"},  // a divisor within 1e-16 of zero counts as zero
+      {"1/.000000000000001=", "1E15."},
+      {"2+1.50S", "3.50"},  // Set shows the result with the decimals typed
   };
   for (const Case& c : cases) {
     calc->Clear();
     Press(c.keys);
     EXPECT_EQ(calc->DisplayText(), c.display) << c.keys;
   }
+  // Only a number too large for the entry is an overflow.
+  calc->Clear();
+  Press("1");
+  for (int i = 0; i < 400; ++i) Press("0");
+  EXPECT_FALSE(calc->InError());
+  EXPECT_EQ(calc->DisplayText(), "1E400.");
 }
 
 TEST_F(CalculatorTest, KeysButtonsAndSet) {
@@ -86,6 +99,108 @@ TEST_F(CalculatorTest, KeysButtonsAndSet) {
   EXPECT_EQ(calc->GetHeight(), side);
   EXPECT_NE(ShellSupportStartup(), 0u);
   EXPECT_EQ(ShellSupportStartup(), ShellIdListFormat());
+}
+
+// The calculator keeps its square on every resize: with AutoSize off and against size limits.
+TEST_F(CalculatorTest, TheSquareHoldsWithoutAutoSizeAndAgainstLimits) {
+  const Integer side = calc->GetWidth();
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+  } cases[] = {
+      {"AutoSize off", [&] { calc->SetAutoSize(false); }},
+      {"a smaller maximum width", [&] { calc->GetConstraints()->SetMaxWidth(side / 2); }},
+      {"a larger minimum height", [&] { calc->GetConstraints()->SetMinHeight(side * 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    calc->SetBounds(0, 0, side + 150, side + 50);
+    EXPECT_EQ(calc->GetWidth(), side);
+    EXPECT_EQ(calc->GetHeight(), side);
+  }
+}
+
+// A calculator that reports its steps: the hot and pressed buttons, the change and the Set
+// steps.
+class TStepsCalculator : public TRzCalculator {
+ public:
+  using TRzCalculator::TRzCalculator;
+  std::string steps;
+
+ protected:
+  void SetHotButton(int value) override {
+    steps += "hot " + std::to_string(value) + ";";
+    TRzCalculator::SetHotButton(value);
+  }
+  void SetPressedButton(int value) override {
+    steps += "pressed " + std::to_string(value) + ";";
+    TRzCalculator::SetPressedButton(value);
+  }
+  void Change() override {
+    steps += "change;";
+    TRzCalculator::Change();
+  }
+  void SetBtnClick() override {
+    steps += "set;";
+    TRzCalculator::SetBtnClick();
+  }
+};
+
+// A click presses and releases the button under it through the calculator's steps; Enter
+// runs the change step, or the Set step in popup mode.
+TEST_F(CalculatorTest, ClicksAndEnterRunTheCalculatorsSteps) {
+  auto* steps = new TStepsCalculator(form.get());
+  steps->SetParent(form.get());
+  steps->SetLeft(calc->GetWidth() + 10);
+  ShowForm();
+  const TRect seven = steps->ButtonRect(7);
+  steps->steps.clear();
+  ClickAt(steps, seven.left + 5, seven.top + 5);
+  const auto press = steps->steps.find("hot 7;pressed 7;");
+  EXPECT_NE(press, std::string::npos) << steps->steps;
+  EXPECT_GT(steps->steps.find("pressed 18;", press), press) << steps->steps;
+  for (bool popup : {false, true}) {
+    steps->SetPopupMode(popup);
+    steps->SetFocus();
+    steps->steps.clear();
+    Key(VK_RETURN);
+    EXPECT_EQ(steps->steps, popup ? "set;" : "change;");
+  }
+}
+
+// With themes a button is drawn a pixel larger than its rectangle; pressing, leaving, coming
+// back and releasing repaint it as a full repaint would.
+TEST_F(CalculatorTest, APressedThemedButtonRepaintsWhole) {
+  ShowForm();
+  const Integer w = calc->GetWidth(), h = calc->GetHeight();
+  auto pixels = [&] {
+    UpdateWindow(calc->GetHandle());
+    std::vector<COLORREF> all;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) all.push_back(PixelOf(calc, x, y));
+    return all;
+  };
+  auto repainted = [&] {
+    calc->Invalidate();
+    return pixels();
+  };
+  // The pixels as the steps left them, then as a full repaint draws them.
+  auto same = [&] {
+    const std::vector<COLORREF> left = pixels();
+    return left == repainted();
+  };
+  const TRect seven = calc->ButtonRect(7), shown = calc->ButtonRect(TRzCalculator::kNoButton);
+  StdControlTest::Press(calc, seven.left + 5, seven.top + 5);
+  EXPECT_TRUE(same()) << "pressed";
+  InputMouseMove(At(calc, shown.left + 5, shown.top + 5));
+  Application->ProcessMessages();
+  EXPECT_TRUE(same()) << "off the button";
+  InputMouseMove(At(calc, seven.left + 5, seven.top + 5));
+  Application->ProcessMessages();
+  EXPECT_TRUE(same()) << "back on it";
+  Release(calc, seven.left + 5, seven.top + 5);
+  EXPECT_TRUE(same()) << "released";
 }
 
 // The calculator asks for the arrow keys, so they do not move the focus to the next control.
@@ -122,6 +237,42 @@ TEST_F(CalculatorTest, AChangedColourRepaintsTheCalculator) {
   for (int index : {-1, K::kCount}) {
     calc->GetCalculatorColors()->SetColor(index, clRed);
     EXPECT_EQ(calc->GetCalculatorColors()->GetColor(index), clNone);
+  }
+}
+
+// The buttons stay inside the calculator's border, whatever its style: the border is drawn
+// whole, as a plain panel with the same border draws it, and no button reaches under it.
+TEST_F(CalculatorTest, TheButtonsStayInsideTheBorder) {
+  SetThemesEnabled(false);
+  auto* plain = new TRzPanel(form.get());
+  plain->SetParent(form.get());
+  ShowForm();
+  for (TFrameStyleEx style : {fsLowered, fsRaised, fsFlat, fsFlatBold, fsStatus}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    calc->SetBorderOuter(style);
+    const Integer w = calc->GetWidth(), h = calc->GetHeight();
+    plain->SetBounds(w + 10, 0, w, h);
+    plain->SetBorderOuter(style);
+    plain->SetColor(calc->GetColor());
+    plain->SetFlatColor(calc->GetFlatColor());
+    plain->SetFlatColorAdjustment(calc->GetFlatColorAdjustment());
+    Application->ProcessMessages();
+    calc->Invalidate();
+    UpdateWindow(calc->GetHandle());
+    UpdateWindow(plain->GetHandle());
+    TRect inside{0, 0, w, h};
+    calc->AdjustRectForBorders(inside, true);
+    for (int i = 0; i <= TRzCalculator::kNoButton; ++i) {
+      const TRect r = calc->ButtonRect(i);
+      if (r.right == r.left) continue;  // the Set button, shown in popup mode only
+      EXPECT_TRUE(r.left >= inside.left && r.top >= inside.top && r.right <= inside.right && r.bottom <= inside.bottom)
+          << "button " << i;
+    }
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (!PtInRect(&inside, POINT{x, y})) differing += PixelOf(calc, x, y) != PixelOf(plain, x, y);
+    EXPECT_EQ(differing, 0);
   }
 }
 
@@ -553,6 +704,136 @@ TEST_F(CalculatorPopupTest, EveryOuterBorderComesBackFromALayout) {
     ASSERT_NE(read, nullptr) << written;
     EXPECT_EQ(read->GetBorderOuter(), style) << written;
   }
+  // So does a popup panel.
+  for (TFrameStyleEx style : {fsPopup, fsRaised, fsLowered, fsNone}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    auto root = std::make_unique<TfrmNumbers>(nullptr);
+    root->SetName("frmNumbers");
+    auto* panel = new TRzPopupPanel(root.get());
+    panel->SetName("panel");
+    panel->SetParent(root.get());
+    panel->SetBorderOuter(style);
+    const AnsiString written = TWriter().WriteRootComponent(root.get());
+    auto back = std::make_unique<TfrmNumbers>(nullptr);
+    TReader(written, "panel").ReadRootComponent(back.get());
+    auto* read = dynamic_cast<TRzPopupPanel*>(back->FindComponent("panel"));
+    ASSERT_NE(read, nullptr) << written;
+    EXPECT_EQ(read->GetBorderOuter(), style) << written;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A popup panel carrying a calculator, dropped from an edit on the form; the test's steps run
+// from the popup's loop while it shows.
+class PopupLoopTest : public CalculatorPopupTest {
+ protected:
+  void SetUp() override {
+    CalculatorPopupTest::SetUp();
+    edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(100, 50, 120, 21);
+    panel = new TRzPopupPanel(form.get());
+    panel->SetParent(form.get());
+    calc = new TRzCalculator(form.get());
+    calc->SetParent(panel);
+    calc->SetPopupMode(true);
+    calc->OnSetBtnClick = [this](TObject*) { panel->Close(); };
+    ShowForm();
+    edit->SetFocus();
+    Application->ProcessMessages();
+  }
+  // Shows the popup and runs whileShown once from its loop. A popup still showing once the
+  // loop has nothing more to do is ended by otherwise: accepted (Close) or dismissed.
+  enum Otherwise { kAccept, kDismiss };
+  bool Run(const std::function<void()>& whileShown, Otherwise otherwise = kAccept) {
+    bool ran = false;
+    int idle = 0;
+    Application->OnIdle = [&](TObject*, bool& done) {
+      if (calc->GetParent() == panel) return;
+      if (!ran) {
+        ran = true;
+        whileShown();
+        done = false;
+      } else if (++idle < 3) {
+        done = false;  // idle again once the queue is drained
+      } else if (otherwise == kAccept) {
+        panel->Close();
+      } else {
+        SendMessage(calc->GetParent()->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+    };
+    const bool accepted = panel->Popup(edit);
+    Application->OnIdle = nullptr;
+    return accepted;
+  }
+  TEdit* edit = nullptr;
+  TRzPopupPanel* panel = nullptr;
+  TRzCalculator* calc = nullptr;
+};
+
+// The application losing the activation dismisses the popup, and the focus is not taken back,
+// which would activate the application again.
+TEST_F(PopupLoopTest, LosingTheActivationDismissesThePopup) {
+  EXPECT_FALSE(Run([] { SetActiveWindow(nullptr); }));
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(calc->GetParent(), panel);
+}
+
+// Escape in any key message dismisses the popup; the key target still sees it.
+TEST_F(PopupLoopTest, EscapeInAnyKeyMessageDismissesThePopup) {
+  std::string seen;
+  calc->OnKeyDown = [&](TObject*, Word& key, TShiftState) { seen += "down " + std::to_string(key) + ";"; };
+  calc->OnKeyUp = [&](TObject*, Word& key, TShiftState) { seen += "up " + std::to_string(key) + ";"; };
+  struct Case {
+    UINT msg;
+    const char* seen;
+  } cases[] = {{WM_KEYDOWN, "down 27;"}, {WM_KEYUP, "up 27;"}, {WM_SYSKEYDOWN, "down 27;"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.msg);
+    seen.clear();
+    EXPECT_FALSE(Run([&] { PostMessage(calc->GetParent()->GetHandle(), c.msg, VK_ESCAPE, 0); }));
+    EXPECT_EQ(seen, c.seen);
+  }
+}
+
+// While the popup shows, the keyboard focus is on the panel's window and the popup belongs to
+// the panel's form; afterwards the focus is back on the control that had it. Destroying the
+// panel's window accepts the popup.
+TEST_F(PopupLoopTest, TheFocusRestsOnThePanelAndDestroyingItsWindowAccepts) {
+  HWND focus = nullptr, owner = nullptr;
+  EXPECT_TRUE(Run([&] {
+    focus = GetFocus();
+    owner = GetWindow(calc->GetParent()->GetHandle(), GW_OWNER);
+  }));
+  ASSERT_TRUE(panel->HandleAllocated());
+  EXPECT_EQ(focus, panel->GetHandle());
+  EXPECT_EQ(owner, form->GetHandle());
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_TRUE(Run([&] { DestroyWindow(panel->GetHandle()); }, kDismiss));
+}
+
+// With themes the popup draws the disabled edit frame on its client area, inside the
+// borders, and keeps its colour around it.
+TEST_F(PopupLoopTest, TheThemedPopupDrawsItsFrameOnTheClientArea) {
+  COLORREF corner = CLR_INVALID, frame = CLR_INVALID;
+  TRect client{};
+  Run([&] {
+    TWinControl* popup = calc->GetParent();
+    UpdateWindow(popup->GetHandle());
+    client = popup->GetClientRect();
+    corner = PixelOf(popup->GetHandle(), 0, 0);
+    frame = PixelOf(popup->GetHandle(), client.left, client.top + 5);
+  });
+  auto want = std::make_unique<TBitmap>();
+  want->SetSize(client.right, client.bottom);
+  ThemeServices()->DrawElement(want->GetCanvas()->GetHandle(), ThemeServices()->GetElementDetails(teEditTextDisabled),
+                               client);
+  EXPECT_GT(client.left, 0);
+  EXPECT_EQ(corner, ColorToRGB(panel->GetColor()));
+  EXPECT_EQ(frame, static_cast<COLORREF>(want->GetCanvas()->GetPixel(client.left, client.top + 5)));
 }
 
 }  // namespace

@@ -134,9 +134,17 @@ bool TControl::CheckNewSize(Integer& newWidth, Integer& newHeight) {
       newHeight = h;
     }
   }
-  constraints_->Constrain(newWidth, newHeight);
+  Integer minWidth = constraints_->GetMinWidth(), minHeight = constraints_->GetMinHeight();
+  Integer maxWidth = constraints_->GetMaxWidth(), maxHeight = constraints_->GetMaxHeight();
+  ConstrainedResize(minWidth, minHeight, maxWidth, maxHeight);
+  if (maxWidth > 0 && newWidth > maxWidth) newWidth = maxWidth;
+  if (minWidth > 0 && newWidth < minWidth) newWidth = minWidth;
+  if (maxHeight > 0 && newHeight > maxHeight) newHeight = maxHeight;
+  if (minHeight > 0 && newHeight < minHeight) newHeight = minHeight;
   return true;
 }
+
+void TControl::ConstrainedResize(Integer&, Integer&, Integer&, Integer&) {}
 
 bool TControl::CanAutoSize(Integer&, Integer&) { return true; }
 

@@ -482,6 +482,9 @@ class TControl : public TComponent {
   virtual void AdjustSize();
   // CanResize, AutoSize and Constraints applied to a proposed size; false refuses it.
   bool CheckNewSize(Integer& newWidth, Integer& newHeight);
+  // The limits of one resize, Constraints' to begin with (0: none); a control that allows
+  // only certain sizes narrows them.
+  virtual void ConstrainedResize(Integer& minWidth, Integer& minHeight, Integer& maxWidth, Integer& maxHeight);
   // Tells the parent that this aligned control wants its place recomputed.
   virtual void RequestAlign();
   // Text storage of a control without a window; windowed controls use their window.
