@@ -119,18 +119,35 @@ if [ "$wm" = xfwm4 ]; then
   dbus-daemon --session --fork --print-address=3 --print-pid=4 3> "$out/bus.address" 4> "$out/bus.pid" ||
     fail "no session bus"
   bus=$(head -1 "$out/bus.pid")
-  # Without the accessibility bridge: nothing needs it, and it would start a bus of its own.
-  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$out/bus.address") NO_AT_BRIDGE=1 "$wm" > "$out/wm.log" 2>&1 &
-else
-  "$wm" > "$out/wm.log" 2>&1 &
 fi
-manager=$!
+start_manager() {
+  if [ "$wm" = xfwm4 ]; then
+    # Without the accessibility bridge: nothing needs it, and it would start a bus of its own.
+    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$out/bus.address") NO_AT_BRIDGE=1 "$wm" >> "$out/wm.log" 2>&1 &
+  else
+    "$wm" >> "$out/wm.log" 2>&1 &
+  fi
+  manager=$!
+}
 manager_ready() {
   local check
   check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | awk '/window id/ { print $NF }')
   [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "$check"
 }
-await 60 "window manager" manager_ready
+# With several displays starting and ending beside it, a manager started as its display
+# announced itself has failed to open it (and the display answered a moment later): a
+# manager that has ended before it is up is started again.
+manager_starts=1
+manager_up_or_again() {
+  manager_ready && return 0
+  if ! kill -0 "$manager" 2> /dev/null; then
+    ((++manager_starts > 5)) && fail "the window manager ended $((manager_starts - 1)) times before it was up: $(tail -3 "$out/wm.log")"
+    start_manager
+  fi
+  return 1
+}
+start_manager
+await 60 "window manager" manager_up_or_again
 
 main='^Vorlix V'
 # Started in the folder of long names: the file dialog opens there.

@@ -137,15 +137,27 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$out/display" 2> "$out
 xvfb=$!
 await 60 "virtual display" test -s "$out/display"
 export DISPLAY=":$(head -1 "$out/display")"
-"$wm" > "$out/wm.log" 2>&1 &
-manager=$!
 # The manager is up once its check window names itself, as the root window names it.
 manager_ready() {
   local check
   check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | awk '/window id/ { print $NF }')
   [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "$check"
 }
-await 60 "window manager" manager_ready
+# With several displays starting and ending beside it, a manager started as its display
+# announced itself has failed to open it (and the display answered a moment later): a
+# manager that has ended before it is up is started again.
+manager_up_or_again() {
+  manager_ready && return 0
+  if ! kill -0 "$manager" 2> /dev/null; then
+    ((++manager_starts > 5)) && fail "the window manager ended $((manager_starts - 1)) times before it was up: $(tail -3 "$out/wm.log")"
+    "$wm" >> "$out/wm.log" 2>&1 &
+    manager=$!
+  fi
+  return 1
+}
+"$wm" > "$out/wm.log" 2>&1 &
+manager=$! manager_starts=1
+await 60 "window manager" manager_up_or_again
 
 awk 'BEGIN { for (i = 0; i < 200000; ++i) printf "user%07d@example%d.com\n", i, i % 97 }' > "$out/short.txt"
 awk 'BEGIN { for (i = 0; i < 2000000; ++i) printf "long%07d@example%d.org\n", i, i % 89 }' > "$out/long.txt"

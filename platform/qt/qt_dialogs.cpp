@@ -212,6 +212,14 @@ void KeepKeysInDialog(HWND frame, QWidget& dialog) {
 // typed only while its name field has the focus. Without it, each folder the path passes
 // through stays selected in the list, and Enter opens that folder instead of choosing the
 // file (as happened on a loaded machine, where the focus comes well after the first keys).
+//
+// So do keys Qt aims at a window it has hidden: the name completer's list holds the
+// keyboard while it is open, and when a key closes it the window system has already sent
+// it the keys typed after, and tells of the list's focus only then. Qt takes the closed
+// list for its active window, with no widget focused; the list hands the keys on to the
+// name field, which no longer has the focus: the folders the typed path passed through
+// stayed selected, and Return opened the last of them instead of taking the typed name
+// (on a loaded machine the save dialog stayed up).
 class KeysToDialog final : public QObject {
  public:
   explicit KeysToDialog(QWidget& dialog) : dialog_(dialog) {}
@@ -220,7 +228,8 @@ class KeysToDialog final : public QObject {
     auto* window = qobject_cast<QWindow*>(watched);
     QWindow* inner = dialog_.windowHandle();
     if (window == nullptr || inner == nullptr || !dialog_.isVisible()) return false;
-    const bool forDialog = window == inner || window->property(kHwndProperty).value<quintptr>() != 0;
+    const bool forDialog =
+        window == inner || !window->isVisible() || window->property(kHwndProperty).value<quintptr>() != 0;
     if (!forDialog) return false;
     if (QApplication::activeWindow() != &dialog_) QApplication::setActiveWindow(&dialog_);
     if (window == inner) return false;

@@ -308,7 +308,9 @@ void When(std::function<bool()> ready, std::function<void()> act, int tries = 50
 // The save dialog takes the name as typed: the first key replaces the name it proposes also
 // when the focus came and went first and left that name unselected (the typed path went on
 // after it), and also when the typed name is a prefix of names the folder holds, the name
-// completer's list of them open when Return comes.
+// completer's list of them open when Return comes, and when the list has closed and the
+// keys after, Return among them, still come to its window (as the window system sent them
+// while the list held the keyboard).
 TEST_F(QtDialogs, SaveDialogTakesTheNameAsTyped) {
   auto service = CreateQtDialogService();
   HWND owner = MakeOwner();
@@ -325,16 +327,18 @@ TEST_F(QtDialogs, SaveDialogTakesTheNameAsTyped) {
     bool unselect;      // the proposal left unselected before the first key
     const char* typed;  // after the folder and a slash
     bool completer;     // Return only once the completer's list is open
+    const char* late;   // then typed, with Return, into the list's window once it has closed
   };
-  for (const Case& c : {Case{"proposal selected", false, "out-new.txt", false},
-                        Case{"proposal unselected", true, "out-new.txt", false},
-                        Case{"prefix with suggestions, proposal unselected", true, "lis", true}}) {
+  for (const Case& c : {Case{"proposal selected", false, "out-new.txt", false, ""},
+                        Case{"proposal unselected", true, "out-new.txt", false, ""},
+                        Case{"prefix with suggestions, proposal unselected", true, "lis", true, ""},
+                        Case{"keys for the closed list", false, "lis", true, "ting/out.txt"}}) {
     FileDialogRequest request;
     request.Owner = owner;
     request.InitialDir = folder.toStdString();
     request.FileName = "proposed-list.txt";
     request.Filter = "Text|*.txt|All|*";
-    const QString typed = folder + QLatin1Char('/') + QLatin1String(c.typed);
+    const QString typed = folder + QLatin1Char('/') + QLatin1String(c.typed) + QLatin1String(c.late);
     bool listOpen = false;
     QTimer::singleShot(0, [&] {
       QFileDialog* dialog = ShownFileDialog();
@@ -348,11 +352,21 @@ TEST_F(QtDialogs, SaveDialogTakesTheNameAsTyped) {
       auto ready = [edit, view] { return edit->hasFocus() && view->model()->rowCount(view->rootIndex()) >= 3; };
       When(ready, [&, dialog, edit] {
         if (c.unselect) edit->end(false);
-        Type(typed);
+        Type(folder + QLatin1Char('/') + QLatin1String(c.typed));
         QAbstractItemView* list = edit->completer() != nullptr ? edit->completer()->popup() : nullptr;
         When([&, list] { return !c.completer || (list != nullptr && list->isVisible()); }, [&, list, dialog] {
           listOpen = list != nullptr && list->isVisible();
-          Key(Qt::Key_Return);
+          if (*c.late != 0 && listOpen) {
+            QWindow* closed = list->windowHandle();
+            list->hide();
+            // Qt learns of the list's focus after it closed: the closed list is its active
+            // window.
+            QApplication::setActiveWindow(list);
+            Type(QLatin1String(c.late), closed);
+            Key(Qt::Key_Return, closed);
+          } else {
+            Key(Qt::Key_Return);
+          }
           if (dialog->isVisible()) dialog->reject();  // a Return that did not take it fails, not hangs
         });
       });
