@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
@@ -59,7 +60,95 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
   if (!records) return;
   TABSMemoryBuffer record(std::max(KeyRef.RecordSize, 1), true);
   TABSRecordID id;
-  while (records(id, record.get())) InsertKey(session, record.get(), id);
+  if (KeyRef.HasPrefixColumns()) {
+    // Ties of prefix columns are settled by reading both records, which sorting would do
+    // at every comparison: these keys go in one by one.
+    while (records(id, record.get())) InsertKey(session, record.get(), id);
+    return;
+  }
+  // Every key is gathered and sorted in the tree's order (the key, then the record id
+  // among equal keys), and the tree written from the sorted keys: inserting them one by
+  // one costs a descent, and over keys with many equal values a read of a child's first
+  // entry at every separator met, per record (a title click over a large table).
+  const std::size_t keySize = static_cast<std::size_t>(KeyRef.KeySize), entrySize = keySize + sizeof(TABSRecordID);
+  std::vector<Byte> entries;
+  while (records(id, record.get())) {
+    entries.resize(entries.size() + entrySize);
+    Byte* at = entries.data() + entries.size() - entrySize;
+    KeyRef.BuildKey(record.get(), at);
+    std::memcpy(at + keySize, &id, sizeof id);
+  }
+  const std::size_t count = entries.size() / entrySize;
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+  auto idAt = [&](std::uint32_t i) {
+    TABSRecordID r;
+    std::memcpy(&r, entries.data() + i * entrySize + keySize, sizeof r);
+    return r;
+  };
+  TABSIntegerKeyShape shape;
+  if (KeyRef.GetIntegerKeyShape(shape)) {
+    // One integer column: compared as the searches compare it in place (nulls first, the
+    // order reversed when descending), the record ids ascending among equal keys.
+    struct Item {
+      std::int64_t value;
+      Integer page;
+      Word slot;
+      bool null;
+      std::uint32_t at;
+    };
+    std::vector<Item> items(count);
+    const std::size_t valueAt = static_cast<std::size_t>(shape.Offset) + (shape.Marker ? 1 : 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Byte* key = entries.data() + i * entrySize;
+      Item& item = items[i];
+      item.null = shape.Marker && key[shape.Offset] != 0;
+      item.value = 0;
+      if (!item.null) {
+        auto read = [&](auto v) {
+          std::memcpy(&v, key + valueAt, sizeof v);
+          return static_cast<std::int64_t>(v);
+        };
+        switch (shape.Width * (shape.Signed ? 1 : -1)) {
+          case 1: item.value = read(std::int8_t{}); break;
+          case 2: item.value = read(std::int16_t{}); break;
+          case 4: item.value = read(std::int32_t{}); break;
+          case 8: item.value = read(std::int64_t{}); break;
+          case -1: item.value = read(std::uint8_t{}); break;
+          case -2: item.value = read(std::uint16_t{}); break;
+          default: item.value = read(std::uint32_t{}); break;
+        }
+      }
+      const TABSRecordID rid = idAt(static_cast<std::uint32_t>(i));
+      item.page = rid.PageNo;
+      item.slot = rid.RecordNo;
+      item.at = static_cast<std::uint32_t>(i);
+    }
+    const bool descending = shape.Descending;
+    std::sort(items.begin(), items.end(), [descending](const Item& a, const Item& b) {
+      if (a.null != b.null) return descending ? b.null : a.null;
+      if (a.value != b.value) return descending ? a.value > b.value : a.value < b.value;
+      if (a.page != b.page) return a.page < b.page;
+      return a.slot < b.slot;
+    });
+    for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
+  } else {
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const Byte* ka = entries.data() + a * entrySize;
+      const Byte* kb = entries.data() + b * entrySize;
+      const Integer r = KeyRef.CompareStoredKeys(ka, kb, false, session, nullptr, nullptr);
+      if (r != 0) return r < 0;
+      return CompareEntryValues(ka + keySize, kb + keySize, sizeof(TABSRecordID)) < 0;
+    });
+  }
+  auto entryAt = [&](Integer i) { return entries.data() + order[static_cast<std::size_t>(i)] * entrySize; };
+  if (Root(session, 20127)->LoadSorted(session, static_cast<Integer>(count), entryAt)) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Byte* at = entryAt(static_cast<Integer>(i));
+    TABSBTreePagePtr root = Root(session, 20127);
+    TABSKeyPath path;
+    root->Insert(session, at, path, at + keySize);
+  }
 }
 
 void TABSBTreeRecordIndex::RebuildIndex(Integer session, const TABSRecordSource& records) {
