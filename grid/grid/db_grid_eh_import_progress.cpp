@@ -37,6 +37,10 @@ class TDBGridEhImportProgress::Form : public TForm {
     const Integer extra = note.empty() ? 0 : 22;  // room for the note's line
     SetCaption(action);
     SetBorderStyle(bsDialog);
+    // Above the application's other windows, a stay-on-top one too (the find dialog left
+    // open, whose search this may be): nothing may cover its Cancel while every other window
+    // is disabled.
+    SetFormStyle(fsStayOnTop);
     SetBounds(0, 0, 340, 130 + extra);
     SetClientWidth(320);
     SetClientHeight(96 + extra);
