@@ -60,12 +60,6 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
   if (!records) return;
   TABSMemoryBuffer record(std::max(KeyRef.RecordSize, 1), true);
   TABSRecordID id;
-  if (KeyRef.HasPrefixColumns()) {
-    // Ties of prefix columns are settled by reading both records, which sorting would do
-    // at every comparison: these keys go in one by one.
-    while (records(id, record.get())) InsertKey(session, record.get(), id);
-    return;
-  }
   // Every key is gathered and sorted in the tree's order (the key, then the record id
   // among equal keys), and the tree written from the sorted keys: inserting them one by
   // one costs a descent, and over keys with many equal values a read of a child's first
@@ -133,10 +127,12 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
     });
     for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
   } else {
+    // As a leaf compares a key with its entries: a tie of a prefix column whose text fills
+    // the prefix is settled by both records' whole values, read by their ids.
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       const Byte* ka = entries.data() + a * entrySize;
       const Byte* kb = entries.data() + b * entrySize;
-      const Integer r = KeyRef.CompareStoredKeys(ka, kb, false, session, nullptr, nullptr);
+      const Integer r = KeyRef.CompareStoredKeys(ka, kb, true, session, ka + keySize, kb + keySize);
       if (r != 0) return r < 0;
       return CompareEntryValues(ka + keySize, kb + keySize, sizeof(TABSRecordID)) < 0;
     });

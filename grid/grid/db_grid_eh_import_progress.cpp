@@ -139,7 +139,7 @@ bool TDBGridEhImportProgress::Advance(Integer stored, double done, bool waiting)
   if (!form_) {
     // While the import waits for its source, a transfer can take long: the window is
     // begun at half the delay, so that it is up by the time the delay has passed.
-    if (now - start_ < (waiting ? settings.ShowDelay / 2 : settings.ShowDelay)) return false;
+    if (now - start_ < (waiting || byDelay_ ? settings.ShowDelay / 2 : settings.ShowDelay)) return false;
     Show();
   } else if (now - lastPump_ < settings.PumpInterval) {
     return cancelled_;

@@ -78,6 +78,7 @@ bool LocateTextInGrid(TCustomDBGridEh* grid, const AnsiString& fieldName, const 
   // second and more): past a moment its progress shows, and its Cancel gives the search up
   // with the grid where it was, as when nothing is found.
   TDBGridEhImportProgress progress(grid, "查找", "查找", "取消查找时，表格保持原样。");
+  progress.ShowByDelay();
   // The count is asked for only once the progress shows: a search that ends at once (a
   // key of the incremental search) does not count the records for nothing.
   Integer total = -1;

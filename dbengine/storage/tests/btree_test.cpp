@@ -1013,6 +1013,7 @@ TEST(TABSBTreeRecordIndex, BuiltFromRecordsInTheOrderInsertsGive) {
       {"text", atString, 6, {{"T", false, false, 20}}},
       {"text desc, int", atString, 6, {{"T", true, false, 20}, {"K", false, false, 20}}},
       {"prefix text", atString, 30, {{"T", false, false, 4}}},
+      {"prefix text desc, int", atString, 30, {{"T", true, false, 4}, {"K", false, false, 20}}},
   };
   for (const Case& c : cases) {
     for (Word pageSize : {Word{140}, Word{4096}}) {

@@ -185,8 +185,8 @@ TEST_P(LiveQueryFilterFindTest, AFilterMakesTheFootersOnce) {
   }
 }
 
-// A find through many records (the fake clock moves on 5 ms a record) shows its progress
-// once ShowDelay has passed; it goes on to the last row, or its Cancel ends it with the
+// A find through many records (the fake clock moves on 5 ms a record) has its progress up
+// by the time ShowDelay has passed; it goes on to the last row, or its Cancel ends it with the
 // grid on the record, column and screen row it started from.
 TEST_P(LiveQueryFilterFindTest, ALongFindShowsItsProgressAndCancelLeavesTheGridAsItWas) {
   for (bool cancel : {false, true}) {
@@ -201,9 +201,11 @@ TEST_P(LiveQueryFilterFindTest, ALongFindShowsItsProgressAndCancelLeavesTheGridA
     // with the mouse at the next record.
     AnsiString shownText;
     bool clicked = false;
+    Cardinal started = 0, shownAfter = 0;
     query->BeforeScroll = [&](TDataSet*) {
-      clock->now += 5;
       TCustomForm* progress = GridImportProgressForm();
+      if (progress != nullptr && shownAfter == 0) shownAfter = clock->now - started;
+      clock->now += 5;
       if (progress == nullptr || clicked) return;
       for (Integer i = 0; i < progress->ControlCount(); ++i)
         if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i)); label != nullptr && shownText.empty()) {
@@ -219,9 +221,13 @@ TEST_P(LiveQueryFilterFindTest, ALongFindShowsItsProgressAndCancelLeavesTheGridA
     CtrlKey('F');
     ASSERT_NE(DBGridEhFindDlg(), nullptr);
     InputText(u"r" + std::u16string(u"300"));  // the last row's name
+    started = clock->now;
     Key(VK_RETURN);
     Application->ProcessMessages();
     query->BeforeScroll = nullptr;
+    // Up by ShowDelay: a search shows nothing else meanwhile.
+    EXPECT_GT(shownAfter, 0u);
+    EXPECT_LE(shownAfter, 100u);
     EXPECT_EQ(clicked, cancel);
     EXPECT_NE(shownText.find("正在查找"), std::string::npos) << AnsiToUtf8(shownText);
     EXPECT_EQ(GridImportProgressForm(), nullptr);
