@@ -1014,6 +1014,9 @@ TEST(TABSBTreeRecordIndex, BuiltFromRecordsInTheOrderInsertsGive) {
       {"text desc, int", atString, 6, {{"T", true, false, 20}, {"K", false, false, 20}}},
       {"prefix text", atString, 30, {{"T", false, false, 4}}},
       {"prefix text desc, int", atString, 30, {{"T", true, false, 4}, {"K", false, false, 20}}},
+      {"text any case", atString, 6, {{"T", false, true, 20}}},
+      {"prefix text any case desc", atString, 30, {{"T", true, true, 4}}},
+      {"prefix text at its length", atString, 30, {{"T", false, false, 13}}},
   };
   for (const Case& c : cases) {
     for (Word pageSize : {Word{140}, Word{4096}}) {
@@ -1027,7 +1030,11 @@ TEST(TABSBTreeRecordIndex, BuiltFromRecordsInTheOrderInsertsGive) {
       for (const TABSRecordID& id : ids) {
         std::vector<Byte> r = table.NewRecord();
         if (rng() % 10 != 0) table.SetInt(r, 0, static_cast<Int64>(rng() % 20) - (c.type == atByte ? 0 : 8));
-        if (rng() % 10 != 0) table.SetText(r, 1, std::string(c.size > 6 ? "long prefix " : "") + char('a' + rng() % 5));
+        // Texts that tie by collation and differ in case, GBK characters, and empty ones;
+        // behind a common start when the column is a prefix.
+        const char* texts[] = {"", "a", "A", "b", "ab", "Ab", "a-b", "10", "9", "\xCD\xF5", "\xC0\xEE", "\xCD\xF5a"};
+        if (rng() % 10 != 0)
+          table.SetText(r, 1, std::string(c.size > 6 ? "long prefix " : "") + texts[rng() % std::size(texts)]);
         table.Records[id] = r;
       }
       auto def = [&] {
