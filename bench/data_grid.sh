@@ -30,7 +30,11 @@
 #
 # Arguments go to the driver ("--query": only the query's workloads; "--paste": only the
 # pastes; "--paste-rows": only paste_rows).
-# Environment: BUILD (default: the tree's build directory, as test.sh makes it).
+# Environment: BUILD (default: the tree's build directory, as test.sh makes it);
+# VORLIX_PERF_CTL: the control fifo of "perf record -D -1 --control fifo:FIFO", so that a
+# profile covers only our timed workloads (best with "--ours WORKLOAD").
+# A workload long enough to show its progress window also prints when it showed
+# ("note WORKLOAD: its progress (with Cancel) showed after N ms").
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,6 +62,7 @@
 #include "grid/grid/db_grid_eh_center.h"
 #include "grid/grid/db_grid_eh_find_dlg.h"
 #include "grid/grid/db_grid_eh_imp_exp.h"
+#include "grid/grid/db_grid_eh_import_progress.h"
 #include "grid/grid/st_filter_eh.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -125,6 +127,18 @@ AnsiString Quoted(const AnsiString& s) {
     if (c == '\'') out += c;
   }
   return out + "'";
+}
+
+// With VORLIX_PERF_CTL naming the control fifo of perf record --control (started with -D -1),
+// the profile covers only our timed workloads.
+void PerfControl(const char* command) {
+  static FILE* ctl = [] {
+    const char* path = std::getenv("VORLIX_PERF_CTL");
+    return path != nullptr ? std::fopen(path, "w") : nullptr;
+  }();
+  if (ctl == nullptr) return;
+  std::fprintf(ctl, "%s\n", command);
+  std::fflush(ctl);
 }
 
 }  // namespace
@@ -589,7 +603,8 @@ double RunQueryWorkloads(const std::string& only, bool large) {
                                                         {&workloads[4]}, {&workloads[8]}, {&workloads[9]}, {&workloads[10]}};
   double worst = 1e9;
   for (const auto& group : groups) {
-    std::vector<double> ours(group.size(), 1e18), peer(group.size(), 1e18), reopened(group.size(), 0);
+    std::vector<double> ours(group.size(), 1e18), peer(group.size(), 1e18), reopened(group.size(), 0),
+        progressShown(group.size(), -1);
     std::vector<bool> reached(group.size(), true);
     auto named = [&](const Workload* w) { return only == std::string(w->name) + suffix; };
     const bool run = only.empty() || std::any_of(group.begin(), group.end(), named);
@@ -598,9 +613,21 @@ double RunQueryWorkloads(const std::string& only, bool large) {
       for (size_t k = 0; k < group.size(); ++k) {
         group[k]->prepare();
         reopenMs = 0;
+        // A workload long enough to show its progress: when the window came up.
+        double shownAt = -1;
+        GridImportProgressSettings().OnShown = [&] {
+          if (shownAt < 0) shownAt = bench::Now();
+        };
+        PerfControl("enable");
+        const double started = bench::Now();
         const double t = Ms(group[k]->ours);
-        if (!only.empty() && named(group[k])) std::printf("%s%s: vorlix %.3f ms\n", group[k]->name, suffix, t);
-        if (t < ours[k]) reopened[k] = reopenMs;
+        PerfControl("disable");
+        GridImportProgressSettings().OnShown = nullptr;
+        const double shownMs = shownAt < 0 ? -1 : (shownAt - started) * 1000;
+        if (!only.empty() && named(group[k]))
+          std::printf("%s%s: vorlix %.3f ms%s\n", group[k]->name, suffix, t,
+                      shownMs < 0 ? "" : (", progress shown after " + std::to_string(shownMs) + " ms").c_str());
+        if (t < ours[k]) reopened[k] = reopenMs, progressShown[k] = shownMs;
         ours[k] = std::min(ours[k], t);
         reached[k] = reached[k] && group[k]->check();
       }
@@ -618,6 +645,8 @@ double RunQueryWorkloads(const std::string& only, bool large) {
       const double ratio = ours[k] > 0 ? peer[k] / ours[k] : 0;
       std::printf("ratio %s: %.2f\n", name.c_str(), ratio);
       if (reopened[k] > 0) std::printf("note %s: of which the query's reopen %.3f ms\n", name.c_str(), reopened[k]);
+      if (progressShown[k] >= 0)
+        std::printf("note %s: its progress (with Cancel) showed after %.3f ms\n", name.c_str(), progressShown[k]);
       worst = std::min(worst, reached[k] ? ratio : 0.0);
     }
   }

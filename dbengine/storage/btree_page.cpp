@@ -371,6 +371,87 @@ void TABSBTreePage::Split(Integer session, TABSKeyPath& path) {
   path.IncLevel();
 }
 
+bool TABSBTreePage::LoadSorted(Integer session, Integer count, const std::function<const Byte*(Integer)>& entryAt) {
+  if (!IsRoot() || !IsLeaf() || GetEntryCount() != 0) throw EABSException(20020, "Internal index error");
+  const Integer keySize = GetKeySize(), leafSize = GetEntrySize(), nodeSize = keySize + 4;
+  const Integer room = DataSize() - BTreeHeaderSize;
+  const Integer leafCap = room / leafSize, nodeCap = room / nodeSize;
+  if (count <= leafCap) {
+    for (Integer i = 0; i < count; ++i) std::memcpy(GetEntryKey(i), entryAt(i), static_cast<std::size_t>(leafSize));
+    SetEntryCount(count);
+    SetDirty(true);
+    return true;
+  }
+  if (leafCap < 2 || nodeCap < 3) return false;
+  // A subtree written: its page and the number of its first leaf entry (whose key bounds it
+  // from below, as a split leaves it).
+  struct Subtree {
+    Integer page, first;
+  };
+  // Pages for n items at most cap a page, the same number (give or take one) on each: no
+  // page of a level is left underfull while another is full.
+  auto spread = [](Integer n, Integer cap, const std::function<void(Integer start, Integer size)>& make) {
+    const Integer pages = (n + cap - 1) / cap;
+    for (Integer p = 0, start = 0; p < pages; ++p) {
+      const Integer size = n / pages + (p < n % pages ? 1 : 0);
+      make(start, size);
+      start += size;
+    }
+  };
+  std::vector<Subtree> level;
+  TABSBTreePagePtr previous;  // the page before on the level, to link to the next
+  auto link = [&](TABSBTreePagePtr page) {
+    if (previous) {
+      previous->SetNextPageNo(page->GetPageNo());
+      page->SetPrevPageNo(previous->GetPageNo());
+    }
+    page->SetDirty(true);
+    previous = std::move(page);
+  };
+  spread(count, leafCap, [&](Integer start, Integer size) {
+    TABSBTreePagePtr leaf = NewPage(session);
+    leaf->SetIsLeaf(true);
+    leaf->WriteWord(12, keySize);
+    for (Integer i = 0; i < size; ++i)
+      std::memcpy(leaf->GetEntryKey(i), entryAt(start + i), static_cast<std::size_t>(leafSize));
+    leaf->SetEntryCount(size);
+    level.push_back({leaf->GetPageNo(), start});
+    link(std::move(leaf));
+  });
+  previous.reset();
+  // Node entry i > 0 (and entry 0 beyond a level's first page) carries its child's first
+  // key; the first node of a level keeps a zero key at entry 0, which is never compared.
+  auto fillNode = [&](TABSBTreePage& node, const std::vector<Subtree>& children, Integer start, Integer size) {
+    for (Integer i = 0; i < size; ++i) {
+      const Subtree& child = children[static_cast<std::size_t>(start + i)];
+      Byte* at = node.GetEntryKey(i);
+      if (start + i == 0)
+        std::memset(at, 0, static_cast<std::size_t>(keySize));
+      else
+        std::memcpy(at, entryAt(child.first), static_cast<std::size_t>(keySize));
+      std::memcpy(at + keySize, &child.page, 4);
+    }
+    node.SetEntryCount(size);
+  };
+  while (static_cast<Integer>(level.size()) > nodeCap) {
+    std::vector<Subtree> above;
+    spread(static_cast<Integer>(level.size()), nodeCap, [&](Integer start, Integer size) {
+      TABSBTreePagePtr node = NewPage(session);
+      node->WriteWord(12, keySize);
+      fillNode(*node, level, start, size);
+      above.push_back({node->GetPageNo(), level[static_cast<std::size_t>(start)].first});
+      link(std::move(node));
+    });
+    previous.reset();
+    level = std::move(above);
+  }
+  // The root keeps its page number and takes the top level.
+  SetIsLeaf(false);
+  fillNode(*this, level, 0, static_cast<Integer>(level.size()));
+  SetDirty(true);
+  return true;
+}
+
 // ---- merges ----
 
 bool TABSBTreePage::TryMerge(Integer session, TABSKeyPath& path) {

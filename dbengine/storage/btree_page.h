@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "dbengine/foundation/key_path.h"
@@ -216,6 +217,12 @@ class TABSBTreePage : public TABSPageController {
   // Splits an overfull page; merges an underfull one into a neighbour (false for the root or
   // when neither neighbour has room).
   void Split(Integer session, TABSKeyPath& path);
+  // On an empty root leaf: the tree of count leaf entries (key, then value, as a leaf holds
+  // them) that entryAt gives in tree order, written level by level with each page of a level
+  // filled evenly, where inserting them one by one descends from the root and splits pages
+  // for every entry. false, with nothing written, when a page holds too few entries for a
+  // tree to be built this way (the caller then inserts them).
+  bool LoadSorted(Integer session, Integer count, const std::function<const Byte*(Integer)>& entryAt);
   bool TryMerge(Integer session, TABSKeyPath& path);
 
   // Moves a path to the following (forward) or preceding leaf entry; false at the end.

@@ -4,10 +4,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/foundation/data_types.h"
 #include "dbengine/foundation/memory_manager.h"
 #include "dbengine/storage/scan_condition.h"
+#include "platform/rtl/collation.h"
 
 namespace {
 // A zero-filled key buffer owned by a scope. Searches make one each: a short key lives in
@@ -59,7 +66,146 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
   if (!records) return;
   TABSMemoryBuffer record(std::max(KeyRef.RecordSize, 1), true);
   TABSRecordID id;
-  while (records(id, record.get())) InsertKey(session, record.get(), id);
+  // Every key is gathered and sorted in the tree's order (the key, then the record id
+  // among equal keys), and the tree written from the sorted keys: inserting them one by
+  // one costs a descent, and over keys with many equal values a read of a child's first
+  // entry at every separator met, per record (a title click over a large table).
+  const std::size_t keySize = static_cast<std::size_t>(KeyRef.KeySize), entrySize = keySize + sizeof(TABSRecordID);
+  // One text column (a title click on a text column): the texts are ordered through
+  // collation sort keys rather than compared pairwise, a text of a prefix column that fills
+  // the prefix also by its whole value, which the leaves would read from the record at a
+  // tie and which is taken from the record here as it passes.
+  const TABSKeyColumn* text = KeyRef.ColumnCount == 1 && KeyRef.GetColumnCount() == 1 &&
+                                      (KeyRef.Columns[0].DataType == btChar || KeyRef.Columns[0].DataType == btString)
+                                  ? &KeyRef.Columns[0]
+                                  : nullptr;
+  std::string wholeTexts;                                  // of the texts that fill a prefix
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> whole;  // per entry: where its whole text is
+  std::vector<Byte> fullKey(text != nullptr && text->PrefixPadding != 0 ? std::max(KeyRef.FullKeySize, 1) : 0);
+  std::vector<Byte> entries;
+  while (records(id, record.get())) {
+    entries.resize(entries.size() + entrySize);
+    Byte* at = entries.data() + entries.size() - entrySize;
+    KeyRef.BuildKey(record.get(), at);
+    std::memcpy(at + keySize, &id, sizeof id);
+    if (fullKey.empty()) continue;
+    // As CompareStoredKeys tells it: not null, and no terminator within the prefix.
+    const Byte* data = at + text->KeyOffset;
+    const std::size_t prefix = static_cast<std::size_t>(text->KeyColumnSize - 1 - text->PrefixPadding);
+    std::pair<std::uint32_t, std::uint32_t> where{0, 0};
+    if (data[0] == 0 && std::memchr(data + 1, 0, prefix) == nullptr) {
+      KeyRef.BuildFullKey(record.get(), fullKey.data());
+      const char* full = reinterpret_cast<const char*>(fullKey.data() + text->FullKeyOffset + 1);
+      const std::size_t size = static_cast<std::size_t>(text->FullKeyColumnSize - 1);
+      const void* end = std::memchr(full, 0, size);
+      const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - full) : size;
+      where = {static_cast<std::uint32_t>(wholeTexts.size()), static_cast<std::uint32_t>(length)};
+      wholeTexts.append(full, length);
+    }
+    whole.push_back(where);
+  }
+  const std::size_t count = entries.size() / entrySize;
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+  auto idAt = [&](std::uint32_t i) {
+    TABSRecordID r;
+    std::memcpy(&r, entries.data() + i * entrySize + keySize, sizeof r);
+    return r;
+  };
+  TABSIntegerKeyShape shape;
+  if (text != nullptr) {
+    // Stable passes from the last criterion to the first: the record id, the whole text
+    // (of prefix ties), the stored text, nulls first. A descending pass runs over the
+    // sequence reversed and reverses its result, so that equal texts keep their order.
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return CompareRecordIDs(idAt(a), idAt(b)) < 0; });
+    const bool descending = text->Descending, ignoreCase = text->CaseInsensitive;
+    auto pass = [&](const std::function<std::string_view(std::uint32_t)>& textOf) {
+      if (descending) std::reverse(order.begin(), order.end());
+      std::vector<std::string_view> texts(count);
+      for (std::size_t j = 0; j < count; ++j) texts[j] = textOf(order[j]);
+      const std::vector<std::size_t> sorted = AnsiSortOrder(texts, ignoreCase, false);
+      std::vector<std::uint32_t> next(count);
+      for (std::size_t j = 0; j < count; ++j) next[j] = order[sorted[j]];
+      if (descending) std::reverse(next.begin(), next.end());
+      order.swap(next);
+    };
+    if (!wholeTexts.empty())  // (no text filled its prefix: no whole texts to order by)
+      pass([&](std::uint32_t i) { return std::string_view(wholeTexts).substr(whole[i].first, whole[i].second); });
+    const std::size_t size = static_cast<std::size_t>(text->KeyColumnSize - 1);
+    pass([&](std::uint32_t i) {
+      const char* data = reinterpret_cast<const char*>(entries.data() + i * entrySize + text->KeyOffset + 1);
+      const void* end = std::memchr(data, 0, size);
+      return std::string_view(data, end ? static_cast<std::size_t>(static_cast<const char*>(end) - data) : size);
+    });
+    std::stable_partition(order.begin(), order.end(), [&](std::uint32_t i) {
+      const bool null = entries[i * entrySize + static_cast<std::size_t>(text->KeyOffset)] != 0;
+      return descending ? !null : null;
+    });
+  } else if (KeyRef.GetIntegerKeyShape(shape)) {
+    // One integer column: compared as the searches compare it in place (nulls first, the
+    // order reversed when descending), the record ids ascending among equal keys.
+    struct Item {
+      std::int64_t value;
+      Integer page;
+      Word slot;
+      bool null;
+      std::uint32_t at;
+    };
+    std::vector<Item> items(count);
+    const std::size_t valueAt = static_cast<std::size_t>(shape.Offset) + (shape.Marker ? 1 : 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Byte* key = entries.data() + i * entrySize;
+      Item& item = items[i];
+      item.null = shape.Marker && key[shape.Offset] != 0;
+      item.value = 0;
+      if (!item.null) {
+        auto read = [&](auto v) {
+          std::memcpy(&v, key + valueAt, sizeof v);
+          return static_cast<std::int64_t>(v);
+        };
+        switch (shape.Width * (shape.Signed ? 1 : -1)) {
+          case 1: item.value = read(std::int8_t{}); break;
+          case 2: item.value = read(std::int16_t{}); break;
+          case 4: item.value = read(std::int32_t{}); break;
+          case 8: item.value = read(std::int64_t{}); break;
+          case -1: item.value = read(std::uint8_t{}); break;
+          case -2: item.value = read(std::uint16_t{}); break;
+          default: item.value = read(std::uint32_t{}); break;
+        }
+      }
+      const TABSRecordID rid = idAt(static_cast<std::uint32_t>(i));
+      item.page = rid.PageNo;
+      item.slot = rid.RecordNo;
+      item.at = static_cast<std::uint32_t>(i);
+    }
+    const bool descending = shape.Descending;
+    std::sort(items.begin(), items.end(), [descending](const Item& a, const Item& b) {
+      if (a.null != b.null) return descending ? b.null : a.null;
+      if (a.value != b.value) return descending ? a.value > b.value : a.value < b.value;
+      if (a.page != b.page) return a.page < b.page;
+      return a.slot < b.slot;
+    });
+    for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
+  } else {
+    // As a leaf compares a key with its entries: a tie of a prefix column whose text fills
+    // the prefix is settled by both records' whole values, read by their ids.
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const Byte* ka = entries.data() + a * entrySize;
+      const Byte* kb = entries.data() + b * entrySize;
+      const Integer r = KeyRef.CompareStoredKeys(ka, kb, true, session, ka + keySize, kb + keySize);
+      if (r != 0) return r < 0;
+      return CompareEntryValues(ka + keySize, kb + keySize, sizeof(TABSRecordID)) < 0;
+    });
+  }
+  auto entryAt = [&](Integer i) { return entries.data() + order[static_cast<std::size_t>(i)] * entrySize; };
+  if (Root(session, 20127)->LoadSorted(session, static_cast<Integer>(count), entryAt)) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Byte* at = entryAt(static_cast<Integer>(i));
+    TABSBTreePagePtr root = Root(session, 20127);
+    TABSKeyPath path;
+    root->Insert(session, at, path, at + keySize);
+  }
 }
 
 void TABSBTreeRecordIndex::RebuildIndex(Integer session, const TABSRecordSource& records) {

@@ -1,5 +1,8 @@
 #include "grid/editors/footer_sums.h"
 
+#include <utility>
+#include <vector>
+
 #include "grid/editors/grid_platform.h"
 #include "platform/classes/class_registry.h"
 #include "platform/classes/component.h"
@@ -226,11 +229,15 @@ void TDBSumListProducer::FullPass() {
   bookmarks_.ClearBookmarks();
   changing_ = true;
   try {
+    // The fields stay the same while the records pass: each is looked up by name once,
+    // not at every record (a million records would look each up a million times).
+    std::vector<std::pair<TDBSum*, TField*>> counted;
+    for (Integer i = 0; i < sums_->Count(); ++i) {
+      TDBSum* s = sums_->Items(i);
+      if (Counted(s)) counted.emplace_back(s, FieldOf(s));
+    }
     for (dataSet_->First(); !dataSet_->Eof(); dataSet_->Next()) {
-      for (Integer i = 0; i < sums_->Count(); ++i) {
-        TDBSum* s = sums_->Items(i);
-        if (!Counted(s)) continue;
-        TField* field = FieldOf(s);
+      for (const auto& [s, field] : counted) {
         switch (s->GetGroupOperation()) {
           case goSum:
             if (!field->IsNull()) s->Total = s->Total + ValueOf(field);
@@ -283,6 +290,10 @@ AnsiString TDBSumListProducer::CurrentKey() {
   }
 }
 
+bool TDBSumListProducer::TotalsCurrent() {
+  return active_ && !changing_ && !externalRecalc_ && !syncKey_.empty() && CurrentKey() == syncKey_;
+}
+
 bool TDBSumListProducer::TakeKeptTotals() {
   std::unique_ptr<KeptTotals> kept = std::move(kept_);
   if (kept == nullptr || externalRecalc_ || KeepsBookmarks() ||
@@ -314,6 +325,7 @@ void TDBSumListProducer::RecalculateAll() {
   // Totals kept at a close are good only for the opening that follows it.
   std::unique_ptr<KeptTotals> kept = std::move(kept_);
   if (!MayWork() || !active_ || dataSet_ == nullptr || !dataSet_->GetActive() || !eventsHooked_) return;
+  ++recalculations_;
   syncKey_.clear();
   try {
     ResetTotals();

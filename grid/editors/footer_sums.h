@@ -110,6 +110,14 @@ class TDBSumListProducer : public TPersistent {
   // Recalculates when the data set's filter is not the one the totals were made under: a
   // filter switched off refreshes the data set without moving it, and no scroll tells of it.
   void RecalculateIfFilterChanged();
+  // How many times the totals were made again from the data set (a full pass or totals
+  // kept across a reopen): a caller that changed the data set tells by it whether the
+  // producer has already followed the change.
+  Integer Recalculations() const { return recalculations_; }
+  // Whether the totals are known to stand for the data set's records as they are now: the
+  // data set names its records by a key (a live query of a table of this process), and
+  // that key has not moved since the totals were made or last followed a change.
+  bool TotalsCurrent();
   void Assign(TPersistent* source) override;
 
   TNotifyEvent OnAfterRecalcAll;
@@ -182,6 +190,7 @@ class TDBSumListProducer : public TPersistent {
   AnsiString filter_;                        // its Filter then
   Integer lastRecordIndex_ = -1;             // where the last bookmark search stopped
   bool changing_ = false;                    // a full pass is running
+  Integer recalculations_ = 0;               // RecalculateAll runs that made the totals
   bool insertPending_ = false;               // an inserted record had no bookmark yet
   std::unique_ptr<TDBSumCollection> sums_;
   TSLBookmarkListEh bookmarks_{this};

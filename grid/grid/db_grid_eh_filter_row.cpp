@@ -284,10 +284,17 @@ void TCustomDBGridEh::ClearAllFilters() {
 void TCustomDBGridEh::ApplyColumnFilters() {
   if (filterCol_ >= 0 && filterEditor_ != nullptr && filterEditor_->GetVisible()) ApplyFilterText(filterCol_);
   const Integer leftCol = GetLeftCol();
+  const Integer recalculations = sumList_ != nullptr ? sumList_->Recalculations() : 0;
   auto after = [&] {
     if (leftCol < GetColCount() && leftCol != GetLeftCol()) SetLeftCol(leftCol);
     PlaceFilterEditor(true);
-    if (sumList_ != nullptr && sumList_->GetActive()) sumList_->RecalculateAll();
+    // A filter applied by opening the data set again has had its totals made at the open:
+    // when the data set's key says they still stand for its records, a second pass over
+    // every record would double the wait for nothing. Otherwise (a filter set on the open
+    // data set, records loaded after the open) the totals are made here.
+    if (sumList_ != nullptr && sumList_->GetActive() &&
+        !(sumList_->Recalculations() != recalculations && sumList_->TotalsCurrent()))
+      sumList_->RecalculateAll();
     Invalidate();
   };
   try {

@@ -37,6 +37,10 @@ class TDBGridEhImportProgress::Form : public TForm {
     const Integer extra = note.empty() ? 0 : 22;  // room for the note's line
     SetCaption(action);
     SetBorderStyle(bsDialog);
+    // Above the application's other windows, a stay-on-top one too (the find dialog left
+    // open, whose search this may be): nothing may cover its Cancel while every other window
+    // is disabled.
+    SetFormStyle(fsStayOnTop);
     SetBounds(0, 0, 340, 130 + extra);
     SetClientWidth(320);
     SetClientHeight(96 + extra);
@@ -135,7 +139,7 @@ bool TDBGridEhImportProgress::Advance(Integer stored, double done, bool waiting)
   if (!form_) {
     // While the import waits for its source, a transfer can take long: the window is
     // begun at half the delay, so that it is up by the time the delay has passed.
-    if (now - start_ < (waiting ? settings.ShowDelay / 2 : settings.ShowDelay)) return false;
+    if (now - start_ < (waiting || byDelay_ ? settings.ShowDelay / 2 : settings.ShowDelay)) return false;
     Show();
   } else if (now - lastPump_ < settings.PumpInterval) {
     return cancelled_;

@@ -67,6 +67,10 @@ class TDBGridEhImportProgress {
   // While the source is still arriving as records are stored from it, the window counts
   // the lines read (lines), not the records; -1: the source is whole, records are counted.
   void SetReadingLines(Integer lines) { readingLines_ = lines; }
+  // The window begins at half ShowDelay, as while waiting for a source, so that it is up
+  // once ShowDelay has passed: for a run during which nothing else on screen moves (a
+  // search), where the user would otherwise see nothing happen for all that time.
+  void ShowByDelay() { byDelay_ = true; }
   bool Cancelled() const { return cancelled_; }
   // Whether the window has been shown.
   bool Shown() const { return form_ != nullptr; }
@@ -92,6 +96,7 @@ class TDBGridEhImportProgress {
   bool gridPainted_ = false;         // the grid was repainted since the window showed
   Cardinal lastGridPaint_ = 0;       // tick count of that repaint
   bool cancelled_ = false;           // Cancel pressed, or the grid's form asked to close
+  bool byDelay_ = false;             // up by ShowDelay, begun at half of it
   std::unique_ptr<Form> form_;       // the window, once shown
   std::vector<HWND> disabled_;       // the windows disabled while it shows
   HWND activeWindow_ = nullptr;      // the active window before it showed

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_import_progress.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -73,7 +74,23 @@ bool LocateTextInGrid(TCustomDBGridEh* grid, const AnsiString& fieldName, const 
   const bool up = direction == ftdUp;
   const AnsiString sought = caseInsensitive ? AnsiUpperCase(text) : text;
   bool atEnd = false;  // a step ran off the data
-  auto moveRecord = [&] { atEnd = dataSet->MoveBy(up ? -1 : 1) == 0; };
+  // A search through many records takes a while (every column of a million records, half a
+  // second and more): past a moment its progress shows, and its Cancel gives the search up
+  // with the grid where it was, as when nothing is found.
+  TDBGridEhImportProgress progress(grid, "查找", "查找", "取消查找时，表格保持原样。");
+  progress.ShowByDelay();
+  // The count is asked for only once the progress shows: a search that ends at once (a
+  // key of the incremental search) does not count the records for nothing.
+  Integer total = -1;
+  Integer searched = 0;  // records searched
+  bool cancelled = false;
+  auto moveRecord = [&] {
+    atEnd = dataSet->MoveBy(up ? -1 : 1) == 0;
+    ++searched;
+    if (atEnd) return;
+    if (total < 0 && progress.Shown()) total = std::max(dataSet->GetRecordCount(), 0);
+    cancelled = progress.Step(searched, total > 0 ? std::min(1.0, static_cast<double>(searched) / total) : -1);
+  };
   auto step = [&] {
     if (!allColumns) {
       moveRecord();
@@ -105,7 +122,7 @@ bool LocateTextInGrid(TCustomDBGridEh* grid, const AnsiString& fieldName, const 
     // Cells examined since the clock was last read; the first cell reads it.
     Cardinal sinceClock = kCellsPerClockRead - 1;
     AnsiString cell;          // one text for every cell: upper-casing reuses its bytes
-    while (!atEnd) {
+    while (!atEnd && !cancelled) {
       TColumnEh* column = visible.ColumnAt(p);
       if (options & ftoDisplayText) {
         column->GetDisplayText(cell);

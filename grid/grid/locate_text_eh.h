@@ -27,7 +27,9 @@ enum TFindTextMatch : Byte { ftmAnyPart = 0, ftmWholeField = 1, ftmFieldStart = 
 // begin one step past the current cell; ftdAll begins at the first record (across all
 // columns at the first visible column). A find moves the data set to the record and makes
 // the column current; otherwise the grid is back on the record and screen row it started
-// from. The data set's controls are disabled meanwhile. treeRange is for data sets that
+// from. The data set's controls are disabled meanwhile. A search that runs for a while
+// shows its progress (the grid's import progress, "正在查找"), whose Cancel ends it as
+// though nothing were found. treeRange is for data sets that
 // search themselves and is not used here. Returns whether text was found.
 // A data set or field error propagates (controls enabled again, position not restored);
 // a fieldName no column has raises the grid's field-not-found error. A hidden column has

@@ -992,3 +992,136 @@ TEST(TABSBTreePage, SearchesFollowEveryRowOfTheLeafAndNodeRules) {
 }
 
 }  // namespace
+
+// An index built over a table's records holds them in the order, ties included, that
+// inserting them one by one gives, and stays a tree every later operation works on: one
+// integer column either way with nulls and many equal keys, a signed 8-byte and an unsigned
+// 1-byte one, a text column, two columns, and a prefix column (whose ties read the records);
+// on pages that make trees of several levels and on ordinary ones.
+TEST(TABSBTreeRecordIndex, BuiltFromRecordsInTheOrderInsertsGive) {
+  struct Case {
+    const char* name;
+    TABSAdvancedDataType type;
+    Integer size;
+    std::vector<TABSIndexColumn> columns;
+  };
+  const Case cases[] = {
+      {"int", atInteger, 0, {{"K", false, false, 20}}},
+      {"int desc", atInteger, 0, {{"K", true, false, 20}}},
+      {"int64 desc", atLargeInt, 0, {{"K", true, false, 20}}},
+      {"byte", atByte, 0, {{"K", false, false, 20}}},
+      {"text", atString, 6, {{"T", false, false, 20}}},
+      {"text desc, int", atString, 6, {{"T", true, false, 20}, {"K", false, false, 20}}},
+      {"prefix text", atString, 30, {{"T", false, false, 4}}},
+      {"prefix text desc, int", atString, 30, {{"T", true, false, 4}, {"K", false, false, 20}}},
+      {"text any case", atString, 6, {{"T", false, true, 20}}},
+      {"prefix text any case desc", atString, 30, {{"T", true, true, 4}}},
+      {"prefix text at its length", atString, 30, {{"T", false, false, 13}}},
+  };
+  for (const Case& c : cases) {
+    for (Word pageSize : {Word{140}, Word{4096}}) {
+      SCOPED_TRACE(std::string(c.name) + " page " + std::to_string(pageSize));
+      TTestTable table({{"K", c.type == atString ? atInteger : c.type, 0}, {"T", atString, std::max(c.size, 6)}});
+      std::mt19937 rng(7);
+      const Integer rows = pageSize < 1000 ? 700 : 5000;
+      // Record ids out of order as a table's free slots give them.
+      std::vector<TABSRecordID> ids;
+      for (Integer i = 0; i < rows; ++i) ids.push_back(TABSRecordID{static_cast<Integer>(rng() % 400), static_cast<Word>(i)});
+      for (const TABSRecordID& id : ids) {
+        std::vector<Byte> r = table.NewRecord();
+        if (rng() % 10 != 0) table.SetInt(r, 0, static_cast<Int64>(rng() % 20) - (c.type == atByte ? 0 : 8));
+        // Texts that tie by collation and differ in case, GBK characters, and empty ones;
+        // behind a common start when the column is a prefix.
+        const char* texts[] = {"", "a", "A", "b", "ab", "Ab", "a-b", "10", "9", "\xCD\xF5", "\xC0\xEE", "\xCD\xF5a"};
+        if (rng() % 10 != 0)
+          table.SetText(r, 1, std::string(c.size > 6 ? "long prefix " : "") + texts[rng() % std::size(texts)]);
+        table.Records[id] = r;
+      }
+      auto def = [&] {
+        auto d = MakeIndexDef({});
+        d->Columns = c.columns;
+        return d;
+      };
+      auto order = [](TABSBTreeRecordIndex& index) {
+        std::vector<TABSRecordID> out;
+        TABSKeyPath path;
+        for (bool more = index.FirstEntry(0, path); more; more = index.NextEntry(0, path)) {
+          TABSRecordID id;
+          index.GetValueAtPath(0, path, id);
+          out.push_back(id);
+        }
+        return out;
+      };
+      TTestPageManager insertedPages(pageSize), builtPages(pageSize);
+      TABSBTreeRecordIndex inserted(&insertedPages, table.FieldDefs, table.Reader());
+      inserted.CreateIndex(0, *def());
+      for (const TABSRecordID& id : ids) inserted.InsertKey(0, table.Records[id].data(), id);
+      TABSBTreeRecordIndex built(&builtPages, table.FieldDefs, table.Reader());
+      auto source = [&, i = std::size_t{0}](TABSRecordID& id, Byte* record) mutable {
+        if (i == ids.size()) return false;
+        id = ids[i++];
+        std::memcpy(record, table.Records[id].data(), table.Records[id].size());
+        return true;
+      };
+      built.CreateIndex(0, *def(), source);
+      const std::vector<TABSRecordID> expected = order(inserted);
+      ASSERT_EQ(order(built), expected);
+      // Backwards, by record number, and every record found from its key.
+      std::vector<TABSRecordID> backwards;
+      TABSKeyPath path;
+      for (bool more = built.LastEntry(0, path); more; more = built.PriorEntry(0, path)) {
+        TABSRecordID id;
+        built.GetValueAtPath(0, path, id);
+        backwards.insert(backwards.begin(), id);
+      }
+      EXPECT_EQ(backwards, expected);
+      for (Integer n : {1, rows / 3, rows}) {
+        TABSRecordID id;
+        built.SetRecNo(0, id, n);
+        EXPECT_EQ(id, expected[static_cast<std::size_t>(n - 1)]);
+        EXPECT_EQ(built.GetRecNo(0, id, table.Records[id].data()), n);
+      }
+      // Later deletes and inserts keep both trees in the same order.
+      for (Integer i = 0; i < rows / 2; ++i) {
+        const TABSRecordID id = ids[static_cast<std::size_t>(i * 2)];
+        inserted.DeleteKey(0, table.Records[id].data(), id);
+        built.DeleteKey(0, table.Records[id].data(), id);
+      }
+      for (Integer i = 0; i < rows / 4; ++i) {
+        const TABSRecordID id = ids[static_cast<std::size_t>(i * 4)];
+        inserted.InsertKey(0, table.Records[id].data(), id);
+        built.InsertKey(0, table.Records[id].data(), id);
+      }
+      EXPECT_EQ(order(built), order(inserted));
+    }
+  }
+}
+
+// A built index fills its pages: over many records with one key (what a title click sorts
+// by Qty meets) it takes no more pages than the records fill, where one insert at a time
+// leaves every page it splits half empty and reads a child's first entry at each tie.
+TEST(TABSBTreeRecordIndex, BuiltFromRecordsFillsItsPages) {
+  TTestPageManager pm(4096);
+  TTestTable table({{"K", atInteger, 0}});
+  const Integer rows = 20000;
+  for (Integer i = 0; i < rows; ++i) {
+    std::vector<Byte> r = table.NewRecord();
+    table.SetInt(r, 0, i % 3);
+    table.Records[TABSRecordID{i / 100, static_cast<Word>(i % 100)}] = r;
+  }
+  auto source = [&, it = table.Records.begin()](TABSRecordID& id, Byte* record) mutable {
+    if (it == table.Records.end()) return false;
+    id = it->first;
+    std::memcpy(record, it->second.data(), it->second.size());
+    ++it;
+    return true;
+  };
+  TABSBTreeRecordIndex index(&pm, table.FieldDefs, table.Reader());
+  index.CreateIndex(0, *MakeIndexDef({{"K", true, false, 20}}), source);
+  const Integer leafCap = (pm.PageDataSize - BTreeHeaderSize) / index.GetKeyEntrySize();
+  const Integer leaves = (rows + leafCap - 1) / leafCap;
+  EXPECT_LE(pm.LivePageCount(), leaves + 2);  // the leaves, a node or two above them and the root
+  TABSRecordID first;
+  index.SetRecNo(0, first, 1);
+  EXPECT_EQ(first, (TABSRecordID{0, 2}));  // the first record of key 2, the highest
+}

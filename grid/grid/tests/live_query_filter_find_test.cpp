@@ -1,0 +1,251 @@
+// The grid over a live query that the program filters by opening it again with WHERE from
+// the filter row, with a count and a sum footer, and the find dialog searching it; on
+// MEMORY and on a database file. Through input messages on the fake backend: a filter
+// typed and cleared makes the footers once each, and a find through many records shows
+// its progress, whose Cancel leaves the grid where it was.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "dbengine/sql/abs_database.h"
+#include "dbengine/sql/abs_query.h"
+#include "grid/grid/column_eh.h"
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_find_dlg.h"
+#include "grid/grid/db_grid_eh_import_progress.h"
+#include "grid/grid/grid_registration.h"
+#include "grid/grid/st_filter_eh.h"
+#include "platform/data/data_source.h"
+#include "platform/data/field.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/numconv.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/static_controls.h"
+#include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/input.h"
+
+namespace {
+
+class LiveQueryFilterFindTest : public uitest::StdControlTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridClasses();
+    ShowFindDialogProc = ShowGridFindDialog;
+    savedSettings = GridImportProgressSettings();
+    const bool file = GetParam();
+    if (file) {
+      char dirTemplate[] = "/tmp/vorlix-filter-find-XXXXXX";
+      dir = mkdtemp(dirTemplate);
+      db = std::make_unique<TABSDatabase>(nullptr);
+      db->SetDatabaseName("FILTERFIND");
+      db->SetDatabaseFileName(dir + "/Rows.dat");
+      db->CreateDatabase();
+      db->Open();
+    }
+    dbName = file ? "FILTERFIND" : "MEMORY";
+    Exec("CREATE TABLE T (ID integer, Qty integer, Name varchar(20))");
+    const char* surnames[] = {"王", "李", "张"};
+    for (Integer i = 1; i <= kRows; ++i)
+      Exec("INSERT INTO T VALUES (" + std::to_string(i) + ", " + std::to_string(i % 7) + ", '" +
+           surnames[i % 3] + "r" + std::to_string(i) + "')");
+    query = std::make_unique<TABSQuery>(nullptr);
+    query->SetDatabaseName(dbName);
+    query->SetRequestLive(true);
+    query->GetSQL()->SetText("select * from T");
+    query->Open();
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(query.get());
+    form->SetBounds(100, 100, 600, 400);
+    grid = new TDBGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 580, 360);
+    grid->SetOptionsEh(grid->GetOptionsEh() | dghDialogFind);
+    for (const char* name : {"ID", "Qty", "Name"}) {
+      TColumnEh* column = grid->GetColumns()->Add();
+      column->SetFieldName(name);
+      column->SetWidth(150);
+      column->GetSTFilter()->SetVisible(true);
+    }
+    grid->GetSTFilter()->SetVisible(true);
+    grid->SetFooterRowCount(1);
+    grid->GetSumList()->ChangeActive(true);
+    grid->GetColumns()->Items(0)->GetFooter()->SetValueType(fvtCount);
+    grid->GetColumns()->Items(1)->GetFooter()->SetValueType(fvtSum);
+    // The program's filter: the query opened again with the filter row's LIKE.
+    grid->OnApplyFilter = [this](TObject*) {
+      const TSTFilterExpressionEh& e = grid->GetColumns()->Items(2)->GetSTFilter()->ReadExpression();
+      AnsiString where;
+      if (e.FirstOp == foLike && !VarIsNull(e.FirstValue)) where = " where Name like '" + e.FirstValue.AsString() + "'";
+      query->Close();
+      query->GetSQL()->SetText("select * from T" + where);
+      query->Open();
+    };
+    grid->SetDataSource(source.get());
+    ShowForm();
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    GridImportProgressSettings() = savedSettings;
+    delete DBGridEhFindDlg();
+    form.reset();
+    source.reset();
+    query.reset();
+    Exec("DROP TABLE T");
+    if (db) {
+      db->Close();
+      db.reset();
+      std::filesystem::remove_all(dir);
+    }
+    StdControlTest::TearDown();
+  }
+  void Exec(const std::string& sql) {
+    TABSQuery q(nullptr);
+    q.SetDatabaseName(dbName);
+    q.GetSQL()->SetText(sql.c_str());
+    q.ExecSQL();
+  }
+  AnsiString FooterText(Integer column) {
+    struct Probe : TDBGridEh {
+      using TDBGridEh::GetFooterText;
+    };
+    AnsiString text;
+    static_cast<Probe*>(static_cast<TDBGridEh*>(grid))->GetFooterText(0, grid->GetColumns()->Items(column), text);
+    return text;
+  }
+  // The footers against the query's rows counted here.
+  void ExpectFooters(Integer rows, Integer qtys) {
+    EXPECT_EQ(query->GetRecordCount(), rows);
+    EXPECT_EQ(FooterText(0), IntToStr(rows));
+    EXPECT_EQ(FooterText(1), IntToStr(qtys));
+  }
+  void Click(Integer col, Integer row) {
+    clock->now += 1000;  // never a double click
+    TRect r;
+    grid->GetCellRect(col, row, r);
+    const POINT p = At(grid, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    InputMouseMove(p);
+    InputMouseButton(MouseButton::Left, true, p);
+    InputMouseButton(MouseButton::Left, false, p);
+    Application->ProcessMessages();
+  }
+  void CtrlKey(UINT vk) {
+    InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
+    Key(vk, MOD_CONTROL_KEY);
+    InputKey(VK_CONTROL, false);
+    Application->ProcessMessages();
+  }
+
+  static constexpr Integer kRows = 300;
+  static constexpr Integer kNameCol = 3, kFilterRow = 1;  // grid columns after the indicator
+  TDBGridEhImportProgressSettings savedSettings;
+  std::string dir, dbName;
+  std::unique_ptr<TABSDatabase> db;
+  std::unique_ptr<TABSQuery> query;
+  std::unique_ptr<TDataSource> source;
+  TDBGridEh* grid = nullptr;  // owned by the form
+};
+
+// Each filter, typed or cleared, opens the query again, which makes the footers: no second
+// walk through every record follows it.
+TEST_P(LiveQueryFilterFindTest, AFilterMakesTheFootersOnce) {
+  Integer allQtys = 0, filteredRows = 0, filteredQtys = 0;
+  for (Integer i = 1; i <= kRows; ++i) {
+    allQtys += i % 7;
+    if (i % 3 == 0) ++filteredRows, filteredQtys += i % 7;
+  }
+  ExpectFooters(kRows, allQtys);
+  int passes = 0;
+  grid->OnSumListRecalcAll = [&](TObject*) { ++passes; };
+  Click(kNameCol, kFilterRow);
+  InputText(u"LIKE 王%");
+  Key(VK_RETURN);
+  Application->ProcessMessages();
+  {
+    SCOPED_TRACE("filtered");
+    ExpectFooters(filteredRows, filteredQtys);
+    EXPECT_EQ(passes, 1);
+  }
+  passes = 0;
+  Click(kNameCol, kFilterRow);
+  Key(VK_HOME, MOD_SHIFT_KEY);
+  Key(VK_DELETE);
+  Key(VK_RETURN);
+  Application->ProcessMessages();
+  {
+    SCOPED_TRACE("cleared");
+    ExpectFooters(kRows, allQtys);
+    EXPECT_EQ(passes, 1);
+  }
+}
+
+// A find through many records (the fake clock moves on 5 ms a record) has its progress up
+// by the time ShowDelay has passed; it goes on to the last row, or its Cancel ends it with the
+// grid on the record, column and screen row it started from.
+TEST_P(LiveQueryFilterFindTest, ALongFindShowsItsProgressAndCancelLeavesTheGridAsItWas) {
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "to its end");
+    GridImportProgressSettings() = {100, 10};
+    query->First();
+    query->MoveBy(4);
+    grid->SetCurrentColumnIndex(2);  // Name, where the dialog searches
+    Application->ProcessMessages();
+    const Integer startRecNo = query->GetRecNo(), startRow = grid->GetRow(), startTop = grid->GetTopRow();
+    // Once the progress shows, its line is read and (to cancel) its Cancel button clicked
+    // with the mouse at the next record.
+    AnsiString shownText;
+    bool clicked = false;
+    Cardinal started = 0, shownAfter = 0;
+    query->BeforeScroll = [&](TDataSet*) {
+      TCustomForm* progress = GridImportProgressForm();
+      if (progress != nullptr && shownAfter == 0) shownAfter = clock->now - started;
+      clock->now += 5;
+      if (progress == nullptr || clicked) return;
+      for (Integer i = 0; i < progress->ControlCount(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i)); label != nullptr && shownText.empty()) {
+          shownText = label->GetCaption();
+        } else if (auto* button = dynamic_cast<TButton*>(progress->Controls(i)); button != nullptr && cancel) {
+          const POINT p = button->ClientToScreen(Point(5, 5));
+          InputMouseMove(p);
+          InputMouseButton(MouseButton::Left, true, p);
+          InputMouseButton(MouseButton::Left, false, p);
+          clicked = true;
+        }
+    };
+    CtrlKey('F');
+    ASSERT_NE(DBGridEhFindDlg(), nullptr);
+    InputText(u"r" + std::u16string(u"300"));  // the last row's name
+    started = clock->now;
+    Key(VK_RETURN);
+    Application->ProcessMessages();
+    query->BeforeScroll = nullptr;
+    // Up by ShowDelay: a search shows nothing else meanwhile.
+    EXPECT_GT(shownAfter, 0u);
+    EXPECT_LE(shownAfter, 100u);
+    EXPECT_EQ(clicked, cancel);
+    EXPECT_NE(shownText.find("正在查找"), std::string::npos) << AnsiToUtf8(shownText);
+    EXPECT_EQ(GridImportProgressForm(), nullptr);
+    if (cancel) {
+      EXPECT_EQ(query->GetRecNo(), startRecNo);
+      EXPECT_EQ(grid->GetRow(), startRow);
+      EXPECT_EQ(grid->GetTopRow(), startTop);
+      EXPECT_EQ(grid->GetCurrentColumnIndex(), 2);
+    } else {
+      EXPECT_EQ(query->GetRecNo(), kRows);
+      EXPECT_EQ(query->FieldByName("ID")->GetAsInteger(), kRows);
+    }
+    Key(VK_ESCAPE);
+    Application->ProcessMessages();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, LiveQueryFilterFindTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
+
+}  // namespace
