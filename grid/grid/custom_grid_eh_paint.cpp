@@ -110,7 +110,6 @@ void TCustomGridEh::DrawAxisLines(const TGridMetricsEh& m, bool vertical, const 
     const Integer at = pos + axis.GetExtent(cell) + line / 2;
     pos += step;
     if (at > to + line) break;
-    if (axis.GetExtent(cell) <= 0) continue;
     if (vertical) {
       points.push_back(POINT{at, r.top});
       points.push_back(POINT{at, r.bottom});
@@ -239,7 +238,7 @@ void TCustomGridEh::PaintExtendedVertLines(const TGridMetricsEh& m, Integer from
     Integer x = -lineWidth_;
     const Integer firstFrozen = fixedColCount_ - frozenCols_;
     for (Integer col = 0; col < fixedColCount_; ++col) {
-      if (GetColWidth(col) <= 0) continue;
+      if (GetColWidth(col) + lineWidth_ <= 0) continue;
       x += GetColWidth(col) + lineWidth_;
       if (col < firstFrozen || col == fixedColCount_ - 1)
         line(x, gridLineColors_->GetFixedLineColor());
@@ -250,7 +249,7 @@ void TCustomGridEh::PaintExtendedVertLines(const TGridMetricsEh& m, Integer from
   if (fromX < toX) {
     Integer x = H.GridStart - lineWidth_;
     for (Integer col = topLeft_.X; col <= H.LastFullVisibleCell && col < colCount_; ++col) {
-      if (GetColWidth(col) <= 0) continue;
+      if (GetColWidth(col) + lineWidth_ <= 0) continue;
       x += GetColWidth(col) + lineWidth_;
       line(x, gridLineColors_->GetDataLineColor());
     }
@@ -273,6 +272,7 @@ void TCustomGridEh::DrawCellsRegion(const TGridMetricsEh& m, Integer firstCol, I
   // Cells wholly outside the clip (a scroll that exposed one row, say) are not drawn at all.
   RECT clipBox{};
   const bool culling = GetClipBox(GetCanvas()->GetHandle(), &clipBox) != ERROR_REGION;
+  // A cell of extent 0 is not drawn but keeps its line, as the cell geometry counts it.
   Integer top = area.top;
   for (Integer row = firstRow; row < lastRow && top < area.bottom; ++row) {
     const Integer height = GetRowHeight(row);
@@ -280,16 +280,17 @@ void TCustomGridEh::DrawCellsRegion(const TGridMetricsEh& m, Integer firstCol, I
       Integer left = area.left;
       for (Integer col = firstCol; col < lastCol && left < area.right; ++col) {
         const Integer width = GetColWidth(col);
-        if (width <= 0) continue;
-        const TRect r{left, top, left + width, top + height};
-        if (!culling || (r.right > clipBox.left && r.left < clipBox.right)) {
-          const TGridDrawState state = contra ? base : CellDrawState(col, row, base, selection, focused);
-          DrawOneCell(col, row, r, state, color);
+        if (width > 0) {
+          const TRect r{left, top, left + width, top + height};
+          if (!culling || (r.right > clipBox.left && r.left < clipBox.right)) {
+            const TGridDrawState state = contra ? base : CellDrawState(col, row, base, selection, focused);
+            DrawOneCell(col, row, r, state, color);
+          }
         }
-        left += width + m.Horz.EffectiveLineWidth;
+        left += m.Horz.Step(col);
       }
     }
-    top += std::max(0, height) + (height > 0 ? m.Vert.EffectiveLineWidth : 0);
+    top += m.Vert.Step(row);
   }
 }
 

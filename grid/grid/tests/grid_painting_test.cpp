@@ -136,6 +136,38 @@ TEST_F(GridPaintingTest, ExtendedVertLinesFadeBelowTheLastRow) {
   EXPECT_EQ(PixelOf(grid, 100, 125), ColorToRGB(clWindow)) << "only the lines";
 }
 
+// A column or row of extent 0 keeps its line, as the hit tests and cell rectangles count it:
+// the cells after it are drawn where GetCellRect places them, with no stale pixels between.
+TEST_F(GridPaintingTest, ZeroExtentCellsKeepTheirLine) {
+  grid->SetColCount(6);
+  grid->SetRowCount(6);
+  grid->SetColWidth(2, 0);
+  grid->SetRowHeight(2, 0);
+  grid->SetOptions(grid->GetOptions() | bgoExtendVertLines);
+  Repaint();
+  struct Case {
+    Integer col, row;
+  };
+  for (const Case& c : {Case{3, 1}, Case{1, 3}, Case{3, 3}}) {
+    const DrawnCell* drawn = Find(c.col, c.row);
+    ASSERT_NE(drawn, nullptr);
+    TRect expected;
+    grid->GetCellRect(c.col, c.row, expected);
+    EXPECT_EQ(drawn->rect, expected) << c.col << "," << c.row;
+  }
+  // Column 1 ends at 129 with its line; column 2 is only its line at 130; column 3's line is
+  // at 195. Rows alike: 49, 50 and 75.
+  for (Integer x : {129, 130, 195}) EXPECT_EQ(PixelOf(grid, x, 30), ColorToRGB(clSilver)) << x;
+  EXPECT_EQ(PixelOf(grid, 194, 30), ColorToRGB(clWindow));
+  for (Integer y : {49, 50, 75}) EXPECT_EQ(PixelOf(grid, 100, y), ColorToRGB(clSilver)) << y;
+  EXPECT_EQ(PixelOf(grid, 100, 74), ColorToRGB(clWindow));
+  // The fading lines below the last row stand under the grid's lines.
+  TGridMetricsEh m;
+  grid->ComputeDrawInfo(m);
+  for (Integer x : {129, 195}) EXPECT_EQ(PixelOf(grid, x, m.Vert.GridBoundary), ColorToRGB(clSilver)) << x;
+  EXPECT_EQ(PixelOf(grid, 194, m.Vert.GridBoundary), ColorToRGB(clWindow));
+}
+
 TEST_F(GridPaintingTest, WideLinesCoverTheirWidth) {
   grid->SetLineWidth(3);
   Repaint();
