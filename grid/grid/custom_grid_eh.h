@@ -344,6 +344,8 @@ class TCustomGridEh : public TCustomControl {
   // Draws point pairs as separate segments (x shifted by one in right-to-left mode, where
   // the mirrored mapping puts a line one pixel beside its cell).
   void DrawPolyPolyline(const std::vector<POINT>& points, TColor color);
+  // Draws one connected line with a one-pixel pen (x shifted by one right-to-left, as above).
+  void DrawPolyline(const std::vector<POINT>& points, TColor color);
   void PaintExtendedVertLines(const TGridMetricsEh& m, Integer fromX, Integer toX);
   // The horizontal bar of a single scrollable column: its range and thumb in pixels.
   void UpdateSingleColumnBar();

@@ -95,6 +95,19 @@ void TCustomGridEh::DrawPolyPolyline(const std::vector<POINT>& points, TColor co
   DeleteObject(pen);
 }
 
+void TCustomGridEh::DrawPolyline(const std::vector<POINT>& points, TColor color) {
+  if (points.size() < 2) return;
+  HDC dc = GetCanvas()->GetHandle();
+  HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(color));
+  HGDIOBJ old = SelectObject(dc, pen);
+  std::vector<POINT> shifted(points);
+  if (canvasMirrored_)
+    for (POINT& p : shifted) ++p.x;
+  Polyline(dc, shifted.data(), static_cast<int>(shifted.size()));
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
 void TCustomGridEh::DrawAxisLines(const TGridMetricsEh& m, bool vertical, const TRect& r, Integer firstCell,
                                   TColor lineColor, TColor background, bool optionOn) {
   const TGridAxisMetricsEh& axis = vertical ? m.Horz : m.Vert;
@@ -217,9 +230,13 @@ void TCustomGridEh::DrawCellFrame3D(const TRect& rect, bool allEdges, bool topLe
       drawEdge((topLeftEdge ? BF_TOPLEFT : BF_TOP) | (allEdges ? BF_BOTTOMRIGHT : BF_BOTTOM));
     return;
   }
+  // The flat look paints out the cell's own bottom (and right) border, one pixel wide, so a
+  // wide grid line beyond it keeps its full width.
   const TColor brush = GetCanvas()->GetBrush()->GetColor();
-  DrawLineSegment(r.left, r.bottom - 1, r.right, r.bottom - 1, brush);
-  if (allEdges) DrawLineSegment(r.right - 1, r.top, r.right - 1, r.bottom, brush);
+  if (allEdges)
+    DrawPolyline({POINT{r.left, r.bottom - 1}, POINT{r.right - 1, r.bottom - 1}, POINT{r.right - 1, r.top - 1}}, brush);
+  else
+    DrawPolyline({POINT{r.left, r.bottom - 1}, POINT{r.right, r.bottom - 1}}, brush);
   drawEdge(topLeftEdge ? BF_TOPLEFT : BF_TOP);
 }
 
@@ -251,6 +268,9 @@ void TCustomGridEh::PaintExtendedVertLines(const TGridMetricsEh& m, Integer from
     for (Integer col = topLeft_.X; col <= H.LastFullVisibleCell && col < colCount_; ++col) {
       if (GetColWidth(col) + lineWidth_ <= 0) continue;
       x += GetColWidth(col) + lineWidth_;
+      // The first scrollable column counts as fully visible even when it is cut at the contra
+      // band; its line would stand inside a contra column.
+      if (x >= H.GridLimit) break;
       line(x, gridLineColors_->GetDataLineColor());
     }
   }

@@ -192,6 +192,46 @@ TEST_F(GridPaintingTest, FramesNeedThe3DLookAndDesignTimeDrawsNoFocus) {
   EXPECT_EQ(PixelOf(grid, 0, 30), ColorToRGB(clBtnFace)) << "flat without the 3D look";
 }
 
+// A flat frame covers only the cell's own border: with wide lines the line after a fixed cell
+// keeps its full width, in both directions.
+TEST_F(GridPaintingTest, FlatFramesLeaveWideLinesWhole) {
+  grid->SetFlat(true);
+  grid->SetLineWidth(3);
+  grid->SetFixedColor(clSilver);
+  Repaint();
+  // Column 0 spans 0..63 with its line at 64..66; row 1 spans 27..50 with its line at 51..53.
+  EXPECT_EQ(PixelOf(grid, 63, 35), ColorToRGB(clSilver)) << "the right border takes the face colour";
+  for (Integer x = 64; x <= 66; ++x) EXPECT_EQ(PixelOf(grid, x, 35), ColorToRGB(clGray)) << x;
+  EXPECT_EQ(PixelOf(grid, 20, 50), ColorToRGB(clSilver)) << "the bottom border takes the face colour";
+  for (Integer y = 51; y <= 53; ++y) EXPECT_EQ(PixelOf(grid, 20, y), ColorToRGB(clGray)) << y;
+  grid->SetBiDiMode(bdRightToLeft);
+  Repaint();
+  const Integer w = grid->GetClientWidth();
+  EXPECT_EQ(PixelOf(grid, w - 64, 35), ColorToRGB(clSilver));
+  for (Integer x = 65; x <= 67; ++x) EXPECT_EQ(PixelOf(grid, w - x, 35), ColorToRGB(clGray)) << x;
+  for (Integer y = 51; y <= 53; ++y) EXPECT_EQ(PixelOf(grid, w - 20, y), ColorToRGB(clGray)) << y;
+}
+
+// The fading lines below the last row stop where the contra columns begin, even when the
+// first scrollable column does not fit before them.
+TEST_F(GridPaintingTest, ExtendedLinesStayOutOfTheContraColumns) {
+  grid->SetColCount(6);
+  grid->SetFixedCols(3);
+  grid->SetContraColCount(2);
+  grid->SetColWidth(6, 20);
+  grid->SetColWidth(7, 20);
+  grid->SetOptions(grid->GetOptions() | bgoExtendVertLines);
+  Repaint();
+  TGridMetricsEh m;
+  grid->ComputeDrawInfo(m);
+  // Column 3 (195..258) is cut at the contra separator (237); the contra columns' lines are at
+  // 237 and 258, and 259 lies inside the second contra column.
+  ASSERT_EQ(m.Horz.ContraBoundary, 237);
+  const Integer y = m.Vert.GridBoundary + 5;
+  EXPECT_EQ(PixelOf(grid, 258, y) == ColorToRGB(clWindow), false);
+  EXPECT_EQ(PixelOf(grid, 259, y), ColorToRGB(clWindow));
+}
+
 TEST_F(GridPaintingTest, PaintLockDrawsNothing) {
   grid->BeginPaintLock();
   Repaint();
