@@ -153,7 +153,9 @@ class TCustomGridEh : public TCustomControl {
   TColor GetFlatLineColor() const { return flatLineColor_; }
   bool GetDefaultDrawing() const { return defaultDrawing_; }
   void SetDefaultDrawing(bool value);
-  TGridLineColorsEh* GetGridLineColors() const { return gridLineColors_.get(); }
+  // Made on first use through CreateGridLineColors: a call from this class's constructor would
+  // never reach a descendant's override.
+  TGridLineColorsEh* GetGridLineColors() const;
   TGridCoord GetHotCell() const { return hotCell_; }
   // Whether the grid is its form's active control; without a parent form, whether the
   // keyboard focus is in the grid's window or one of its descendants.
@@ -403,7 +405,7 @@ class TCustomGridEh : public TCustomControl {
   TColor flatLineColor_ = 0;            // grey when flat
   bool defaultDrawing_ = true;          // fill backgrounds and draw the focus rectangle
   TGridCoord hotCell_{-1, -1};          // the hot-tracked cell
-  std::unique_ptr<TGridLineColorsEh> gridLineColors_;
+  mutable std::unique_ptr<TGridLineColorsEh> gridLineColors_;
   Integer paintLockCount_ = 0;
   TFormBorderStyle borderStyle_ = bsSingle;
   TPoint ncHitPoint_{0, 0};             // client point of the last non-client hit test

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "grid/grid/custom_grid_eh.h"
+#include "grid/grid/grid_line_colors_eh.h"
 #include "platform/ui/testing/std_control_test.h"
 
 namespace {
@@ -230,6 +231,25 @@ TEST_F(GridPaintingTest, ExtendedLinesStayOutOfTheContraColumns) {
   const Integer y = m.Vert.GridBoundary + 5;
   EXPECT_EQ(PixelOf(grid, 258, y) == ColorToRGB(clWindow), false);
   EXPECT_EQ(PixelOf(grid, 259, y), ColorToRGB(clWindow));
+}
+
+// A descendant supplies its own line colour set by overriding CreateGridLineColors.
+TEST_F(GridPaintingTest, ADescendantsLineColourSetIsUsed) {
+  struct PurpleLines : TGridLineColorsEh {
+    using TGridLineColorsEh::TGridLineColorsEh;
+    TColor GetDataLineColor() const override { return clPurple; }
+  };
+  struct PurpleGrid : RecordingGrid {
+    using RecordingGrid::RecordingGrid;
+    std::unique_ptr<TGridLineColorsEh> CreateGridLineColors() override { return std::make_unique<PurpleLines>(this); }
+  };
+  grid->SetVisible(false);
+  auto* purple = new PurpleGrid(form.get());
+  purple->SetParent(form.get());
+  purple->SetBounds(0, 0, 300, 200);
+  Application->ProcessMessages();
+  EXPECT_NE(dynamic_cast<PurpleLines*>(purple->GetGridLineColors()), nullptr);
+  EXPECT_EQ(PixelOf(purple, 129, 30), ColorToRGB(clPurple));
 }
 
 TEST_F(GridPaintingTest, PaintLockDrawsNothing) {
