@@ -249,6 +249,7 @@ TEST_F(GridPaintingTest, ADescendantsLineColourSetIsUsed) {
   purple->SetBounds(0, 0, 300, 200);
   Application->ProcessMessages();
   EXPECT_NE(dynamic_cast<PurpleLines*>(purple->GetGridLineColors()), nullptr);
+  EXPECT_EQ(purple->GetGridLineColors()->GetGrid(), purple) << "a colour set reaches its grid";
   EXPECT_EQ(PixelOf(purple, 129, 30), ColorToRGB(clPurple));
 }
 
