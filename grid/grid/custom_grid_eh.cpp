@@ -20,13 +20,17 @@ TCustomGridEh::TCustomGridEh(TComponent* owner) : TCustomControl(owner) {
   SetParentColor(false);
   SetTabStop(true);
   SetBounds(GetLeft(), GetTop(), colCount_ * defaultColWidth_, rowCount_ * defaultRowHeight_);
-  gridLineColors_ = CreateGridLineColors();
   ResetPositions();
   RecalcHorzScrollRange();
   RecalcVertScrollRange();
 }
 
 TCustomGridEh::~TCustomGridEh() = default;
+
+TGridLineColorsEh* TCustomGridEh::GetGridLineColors() const {
+  if (!gridLineColors_) gridLineColors_ = const_cast<TCustomGridEh*>(this)->CreateGridLineColors();
+  return gridLineColors_.get();
+}
 
 std::unique_ptr<TGridLineColorsEh> TCustomGridEh::CreateGridLineColors() {
   return std::make_unique<TGridLineColorsEh>(this);

@@ -153,7 +153,9 @@ class TCustomGridEh : public TCustomControl {
   TColor GetFlatLineColor() const { return flatLineColor_; }
   bool GetDefaultDrawing() const { return defaultDrawing_; }
   void SetDefaultDrawing(bool value);
-  TGridLineColorsEh* GetGridLineColors() const { return gridLineColors_.get(); }
+  // Made on first use through CreateGridLineColors: a call from this class's constructor would
+  // never reach a descendant's override.
+  TGridLineColorsEh* GetGridLineColors() const;
   TGridCoord GetHotCell() const { return hotCell_; }
   // Whether the grid is its form's active control; without a parent form, whether the
   // keyboard focus is in the grid's window or one of its descendants.
@@ -344,6 +346,8 @@ class TCustomGridEh : public TCustomControl {
   // Draws point pairs as separate segments (x shifted by one in right-to-left mode, where
   // the mirrored mapping puts a line one pixel beside its cell).
   void DrawPolyPolyline(const std::vector<POINT>& points, TColor color);
+  // Draws one connected line with a one-pixel pen (x shifted by one right-to-left, as above).
+  void DrawPolyline(const std::vector<POINT>& points, TColor color);
   void PaintExtendedVertLines(const TGridMetricsEh& m, Integer fromX, Integer toX);
   // The horizontal bar of a single scrollable column: its range and thumb in pixels.
   void UpdateSingleColumnBar();
@@ -401,7 +405,7 @@ class TCustomGridEh : public TCustomControl {
   TColor flatLineColor_ = 0;            // grey when flat
   bool defaultDrawing_ = true;          // fill backgrounds and draw the focus rectangle
   TGridCoord hotCell_{-1, -1};          // the hot-tracked cell
-  std::unique_ptr<TGridLineColorsEh> gridLineColors_;
+  mutable std::unique_ptr<TGridLineColorsEh> gridLineColors_;
   Integer paintLockCount_ = 0;
   TFormBorderStyle borderStyle_ = bsSingle;
   TPoint ncHitPoint_{0, 0};             // client point of the last non-client hit test

@@ -95,6 +95,19 @@ void TCustomGridEh::DrawPolyPolyline(const std::vector<POINT>& points, TColor co
   DeleteObject(pen);
 }
 
+void TCustomGridEh::DrawPolyline(const std::vector<POINT>& points, TColor color) {
+  if (points.size() < 2) return;
+  HDC dc = GetCanvas()->GetHandle();
+  HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(color));
+  HGDIOBJ old = SelectObject(dc, pen);
+  std::vector<POINT> shifted(points);
+  if (canvasMirrored_)
+    for (POINT& p : shifted) ++p.x;
+  Polyline(dc, shifted.data(), static_cast<int>(shifted.size()));
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
 void TCustomGridEh::DrawAxisLines(const TGridMetricsEh& m, bool vertical, const TRect& r, Integer firstCell,
                                   TColor lineColor, TColor background, bool optionOn) {
   const TGridAxisMetricsEh& axis = vertical ? m.Horz : m.Vert;
@@ -110,7 +123,6 @@ void TCustomGridEh::DrawAxisLines(const TGridMetricsEh& m, bool vertical, const 
     const Integer at = pos + axis.GetExtent(cell) + line / 2;
     pos += step;
     if (at > to + line) break;
-    if (axis.GetExtent(cell) <= 0) continue;
     if (vertical) {
       points.push_back(POINT{at, r.top});
       points.push_back(POINT{at, r.bottom});
@@ -218,9 +230,13 @@ void TCustomGridEh::DrawCellFrame3D(const TRect& rect, bool allEdges, bool topLe
       drawEdge((topLeftEdge ? BF_TOPLEFT : BF_TOP) | (allEdges ? BF_BOTTOMRIGHT : BF_BOTTOM));
     return;
   }
+  // The flat look paints out the cell's own bottom (and right) border, one pixel wide, so a
+  // wide grid line beyond it keeps its full width.
   const TColor brush = GetCanvas()->GetBrush()->GetColor();
-  DrawLineSegment(r.left, r.bottom - 1, r.right, r.bottom - 1, brush);
-  if (allEdges) DrawLineSegment(r.right - 1, r.top, r.right - 1, r.bottom, brush);
+  if (allEdges)
+    DrawPolyline({POINT{r.left, r.bottom - 1}, POINT{r.right - 1, r.bottom - 1}, POINT{r.right - 1, r.top - 1}}, brush);
+  else
+    DrawPolyline({POINT{r.left, r.bottom - 1}, POINT{r.right, r.bottom - 1}}, brush);
   drawEdge(topLeftEdge ? BF_TOPLEFT : BF_TOP);
 }
 
@@ -239,26 +255,29 @@ void TCustomGridEh::PaintExtendedVertLines(const TGridMetricsEh& m, Integer from
     Integer x = -lineWidth_;
     const Integer firstFrozen = fixedColCount_ - frozenCols_;
     for (Integer col = 0; col < fixedColCount_; ++col) {
-      if (GetColWidth(col) <= 0) continue;
+      if (GetColWidth(col) + lineWidth_ <= 0) continue;
       x += GetColWidth(col) + lineWidth_;
       if (col < firstFrozen || col == fixedColCount_ - 1)
-        line(x, gridLineColors_->GetFixedLineColor());
+        line(x, GetGridLineColors()->GetFixedLineColor());
       else
-        line(x, gridLineColors_->GetDataLineColor());
+        line(x, GetGridLineColors()->GetDataLineColor());
     }
   }
   if (fromX < toX) {
     Integer x = H.GridStart - lineWidth_;
     for (Integer col = topLeft_.X; col <= H.LastFullVisibleCell && col < colCount_; ++col) {
-      if (GetColWidth(col) <= 0) continue;
+      if (GetColWidth(col) + lineWidth_ <= 0) continue;
       x += GetColWidth(col) + lineWidth_;
-      line(x, gridLineColors_->GetDataLineColor());
+      // The first scrollable column counts as fully visible even when it is cut at the contra
+      // band; its line would stand inside a contra column.
+      if (x >= H.GridLimit) break;
+      line(x, GetGridLineColors()->GetDataLineColor());
     }
   }
   if (toX >= H.ContraBoundary && H.ContraCellCount > 0) {
     Integer x = H.ContraBoundary;
     for (Integer col = colCount_; col < GetFullColCount(); ++col) {
-      line(x, col == colCount_ ? gridLineColors_->GetFixedLineColor() : gridLineColors_->GetDataLineColor());
+      line(x, col == colCount_ ? GetGridLineColors()->GetFixedLineColor() : GetGridLineColors()->GetDataLineColor());
       x += GetColWidth(col) + lineWidth_;
     }
   }
@@ -273,6 +292,7 @@ void TCustomGridEh::DrawCellsRegion(const TGridMetricsEh& m, Integer firstCol, I
   // Cells wholly outside the clip (a scroll that exposed one row, say) are not drawn at all.
   RECT clipBox{};
   const bool culling = GetClipBox(GetCanvas()->GetHandle(), &clipBox) != ERROR_REGION;
+  // A cell of extent 0 is not drawn but keeps its line, as the cell geometry counts it.
   Integer top = area.top;
   for (Integer row = firstRow; row < lastRow && top < area.bottom; ++row) {
     const Integer height = GetRowHeight(row);
@@ -280,16 +300,17 @@ void TCustomGridEh::DrawCellsRegion(const TGridMetricsEh& m, Integer firstCol, I
       Integer left = area.left;
       for (Integer col = firstCol; col < lastCol && left < area.right; ++col) {
         const Integer width = GetColWidth(col);
-        if (width <= 0) continue;
-        const TRect r{left, top, left + width, top + height};
-        if (!culling || (r.right > clipBox.left && r.left < clipBox.right)) {
-          const TGridDrawState state = contra ? base : CellDrawState(col, row, base, selection, focused);
-          DrawOneCell(col, row, r, state, color);
+        if (width > 0) {
+          const TRect r{left, top, left + width, top + height};
+          if (!culling || (r.right > clipBox.left && r.left < clipBox.right)) {
+            const TGridDrawState state = contra ? base : CellDrawState(col, row, base, selection, focused);
+            DrawOneCell(col, row, r, state, color);
+          }
         }
-        left += width + m.Horz.EffectiveLineWidth;
+        left += m.Horz.Step(col);
       }
     }
-    top += std::max(0, height) + (height > 0 ? m.Vert.EffectiveLineWidth : 0);
+    top += m.Vert.Step(row);
   }
 }
 
@@ -363,15 +384,15 @@ void TCustomGridEh::PaintMirrorable() {
         // the data region follows the data line options.
         const bool fixedLines = &region != &regions[std::size(regions) - 1];
         DrawRegionLines(m, region.lines, region.col, region.row, fixedLines ? fixedColor_ : color,
-                        gridLineColors_->GetCellLineColor(region.col, region.row),
+                        GetGridLineColors()->GetCellLineColor(region.col, region.row),
                         fixedLines ? bgoFixedHorzLine : bgoHorzLine, fixedLines ? bgoFixedVertLine : bgoVertLine);
       }
       if (frozenRowCount_ > 0)
         DrawLineSegment(H.FixedOnlyBoundary, V.FixedBoundary - 1, H.GridBoundary, V.FixedBoundary - 1,
-                        gridLineColors_->GetFrozenRowSeparatorColor(0, fixedRowCount_ - 1));
+                        GetGridLineColors()->GetFrozenRowSeparatorColor(0, fixedRowCount_ - 1));
       if (frozenCols_ > 0)
         DrawLineSegment(H.FixedBoundary - 1, V.FixedOnlyBoundary, H.FixedBoundary - 1, V.GridBoundary,
-                        gridLineColors_->GetFrozenColSeparatorColor(fixedColCount_ - 1, 0));
+                        GetGridLineColors()->GetFrozenColSeparatorColor(fixedColCount_ - 1, 0));
     }
     for (const Region& region : regions) {
       auto clip = regionClip(region.clip);
@@ -408,23 +429,23 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
     const TRect fixedPart{0, V.ContraBoundary + 1, H.FixedOnlyBoundary, V.ClientExtent};
     const TRect frozenPart{H.FixedOnlyBoundary, V.ContraBoundary + 1, H.FixedBoundary, V.ClientExtent};
     const TRect scrollPart{H.GridStart, V.ContraBoundary + 1, H.GridLimit, V.ClientExtent};
-    DrawRegionLines(m, fixedPart, 0, rowCount_, fixedColor_, gridLineColors_->GetCellLineColor(0, rowCount_),
+    DrawRegionLines(m, fixedPart, 0, rowCount_, fixedColor_, GetGridLineColors()->GetCellLineColor(0, rowCount_),
                     bgoFixedHorzLine, bgoFixedVertLine);
     DrawRegionLines(m, frozenPart, fixedColCount_ - frozenCols_, rowCount_, fixedColor_,
-                    gridLineColors_->GetCellLineColor(fixedColCount_ - frozenCols_, rowCount_), bgoFixedHorzLine,
+                    GetGridLineColors()->GetCellLineColor(fixedColCount_ - frozenCols_, rowCount_), bgoFixedHorzLine,
                     bgoFixedVertLine);
     {
       ClipScope clip(dc, TRect{H.FixedBoundary, V.ContraBoundary, H.GridLimit, V.ClientExtent});
       DrawRegionLines(m, scrollPart, topLeft_.X, rowCount_, color,
-                      gridLineColors_->GetCellLineColor(topLeft_.X, rowCount_), bgoHorzLine, bgoVertLine);
+                      GetGridLineColors()->GetCellLineColor(topLeft_.X, rowCount_), bgoHorzLine, bgoVertLine);
     }
     if (V.EffectiveLineWidth > 0)
       DrawLineSegment(0, V.ContraBoundary, H.GridLimit, V.ContraBoundary,
-                      gridLineColors_->GetContraRowSeparatorColor(0, rowCount_));
+                      GetGridLineColors()->GetContraRowSeparatorColor(0, rowCount_));
     // The frozen columns' separator runs on through the contra rows.
     if (frozenCols_ > 0 && (H.EffectiveLineWidth > 0 || V.EffectiveLineWidth > 0))
       DrawLineSegment(H.FixedBoundary - 1, V.ContraBoundary + 1, H.FixedBoundary - 1, V.ClientExtent,
-                      gridLineColors_->GetFrozenColSeparatorColor(fixedColCount_ - 1, rowCount_));
+                      GetGridLineColors()->GetFrozenColSeparatorColor(fixedColCount_ - 1, rowCount_));
     ClipScope clip(dc, TRect{0, V.ContraBoundary, H.GridBoundary, V.ClientExtent});
     DrawCellsRegion(m, 0, rowCount_, fixedPart, gdFixed, fixedColor_, none, true);
     DrawCellsRegion(m, fixedColCount_ - frozenCols_, rowCount_, frozenPart, 0, color, none, true);
@@ -437,23 +458,23 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
     const TRect header{left, 0, H.ClientExtent, V.FixedOnlyBoundary};
     const TRect frozen{left, V.FixedOnlyBoundary, H.ClientExtent, V.FixedBoundary};
     const TRect scroll{left, V.GridStart, H.ClientExtent, V.GridBoundary};
-    DrawRegionLines(m, header, colCount_, 0, fixedColor_, gridLineColors_->GetCellLineColor(colCount_, 0),
+    DrawRegionLines(m, header, colCount_, 0, fixedColor_, GetGridLineColors()->GetCellLineColor(colCount_, 0),
                     bgoFixedHorzLine, bgoFixedVertLine);
     DrawRegionLines(m, frozen, colCount_, fixedRowCount_ - frozenRowCount_, fixedColor_,
-                    gridLineColors_->GetCellLineColor(colCount_, fixedRowCount_), bgoFixedHorzLine,
+                    GetGridLineColors()->GetCellLineColor(colCount_, fixedRowCount_), bgoFixedHorzLine,
                     bgoFixedVertLine);
     {
       ClipScope clip(dc, TRect{H.ContraBoundary, V.FixedBoundary, H.ClientExtent, V.GridBoundary});
       DrawRegionLines(m, scroll, colCount_, topLeft_.Y, color,
-                      gridLineColors_->GetCellLineColor(colCount_, topLeft_.Y), bgoHorzLine, bgoVertLine);
+                      GetGridLineColors()->GetCellLineColor(colCount_, topLeft_.Y), bgoHorzLine, bgoVertLine);
     }
     if (H.EffectiveLineWidth > 0)
       DrawLineSegment(H.ContraBoundary, 0, H.ContraBoundary, V.GridLimit,
-                      gridLineColors_->GetContraColSeparatorColor(colCount_, 0));
+                      GetGridLineColors()->GetContraColSeparatorColor(colCount_, 0));
     // The frozen rows' separator runs on through the contra columns.
     if (frozenRowCount_ > 0 && (H.EffectiveLineWidth > 0 || V.EffectiveLineWidth > 0))
       DrawLineSegment(left, V.FixedBoundary - 1, H.ClientExtent, V.FixedBoundary - 1,
-                      gridLineColors_->GetFrozenRowSeparatorColor(colCount_, fixedRowCount_ - 1));
+                      GetGridLineColors()->GetFrozenRowSeparatorColor(colCount_, fixedRowCount_ - 1));
     {
       ClipScope clip(dc, TRect{H.ContraBoundary, 0, H.ClientExtent, V.GridBoundary});
       DrawCellsRegion(m, colCount_, 0, header, gdFixed, fixedColor_, none, true);
@@ -466,15 +487,15 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
   if (H.ContraCellCount > 0 && V.ContraCellCount > 0) {
     const TRect corner{H.ContraBoundary + H.EffectiveLineWidth, V.ContraBoundary + V.EffectiveLineWidth,
                        H.ClientExtent, V.ClientExtent};
-    DrawRegionLines(m, corner, colCount_, rowCount_, color, gridLineColors_->GetCellLineColor(colCount_, rowCount_),
+    DrawRegionLines(m, corner, colCount_, rowCount_, color, GetGridLineColors()->GetCellLineColor(colCount_, rowCount_),
                     bgoHorzLine, bgoVertLine);
     // The separators left of and above the corner close it off from both contra bands.
     if (H.EffectiveLineWidth > 0)
       DrawLineSegment(H.ContraBoundary, V.ContraBoundary, H.ContraBoundary, V.ClientExtent,
-                      gridLineColors_->GetContraColSeparatorColor(colCount_, rowCount_));
+                      GetGridLineColors()->GetContraColSeparatorColor(colCount_, rowCount_));
     if (V.EffectiveLineWidth > 0)
       DrawLineSegment(H.ContraBoundary, V.ContraBoundary, H.ClientExtent, V.ContraBoundary,
-                      gridLineColors_->GetContraRowSeparatorColor(colCount_, rowCount_));
+                      GetGridLineColors()->GetContraRowSeparatorColor(colCount_, rowCount_));
     DrawCellsRegion(m, colCount_, rowCount_, corner, 0, color, none, true);
   }
   if (V.ContraCellCount > 0)

@@ -12,6 +12,9 @@ class TGridLineColorsEh : public TPersistent {
  public:
   explicit TGridLineColorsEh(TCustomGridEh* grid) : grid_(grid) {}
 
+  // The owning grid, for descendants whose colours follow it.
+  TCustomGridEh* GetGrid() const { return grid_; }
+
   TColor DataLineColor = clDefault;
   TColor FixedLineColor = clDefault;
   // LineColors[k] is LineColor(k + 1); the data grid gives them their meaning.

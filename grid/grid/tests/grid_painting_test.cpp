@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "grid/grid/custom_grid_eh.h"
+#include "grid/grid/grid_line_colors_eh.h"
 #include "platform/ui/testing/std_control_test.h"
 
 namespace {
@@ -136,6 +137,38 @@ TEST_F(GridPaintingTest, ExtendedVertLinesFadeBelowTheLastRow) {
   EXPECT_EQ(PixelOf(grid, 100, 125), ColorToRGB(clWindow)) << "only the lines";
 }
 
+// A column or row of extent 0 keeps its line, as the hit tests and cell rectangles count it:
+// the cells after it are drawn where GetCellRect places them, with no stale pixels between.
+TEST_F(GridPaintingTest, ZeroExtentCellsKeepTheirLine) {
+  grid->SetColCount(6);
+  grid->SetRowCount(6);
+  grid->SetColWidth(2, 0);
+  grid->SetRowHeight(2, 0);
+  grid->SetOptions(grid->GetOptions() | bgoExtendVertLines);
+  Repaint();
+  struct Case {
+    Integer col, row;
+  };
+  for (const Case& c : {Case{3, 1}, Case{1, 3}, Case{3, 3}}) {
+    const DrawnCell* drawn = Find(c.col, c.row);
+    ASSERT_NE(drawn, nullptr);
+    TRect expected;
+    grid->GetCellRect(c.col, c.row, expected);
+    EXPECT_EQ(drawn->rect, expected) << c.col << "," << c.row;
+  }
+  // Column 1 ends at 129 with its line; column 2 is only its line at 130; column 3's line is
+  // at 195. Rows alike: 49, 50 and 75.
+  for (Integer x : {129, 130, 195}) EXPECT_EQ(PixelOf(grid, x, 30), ColorToRGB(clSilver)) << x;
+  EXPECT_EQ(PixelOf(grid, 194, 30), ColorToRGB(clWindow));
+  for (Integer y : {49, 50, 75}) EXPECT_EQ(PixelOf(grid, 100, y), ColorToRGB(clSilver)) << y;
+  EXPECT_EQ(PixelOf(grid, 100, 74), ColorToRGB(clWindow));
+  // The fading lines below the last row stand under the grid's lines.
+  TGridMetricsEh m;
+  grid->ComputeDrawInfo(m);
+  for (Integer x : {129, 195}) EXPECT_EQ(PixelOf(grid, x, m.Vert.GridBoundary), ColorToRGB(clSilver)) << x;
+  EXPECT_EQ(PixelOf(grid, 194, m.Vert.GridBoundary), ColorToRGB(clWindow));
+}
+
 TEST_F(GridPaintingTest, WideLinesCoverTheirWidth) {
   grid->SetLineWidth(3);
   Repaint();
@@ -158,6 +191,66 @@ TEST_F(GridPaintingTest, FramesNeedThe3DLookAndDesignTimeDrawsNoFocus) {
   grid->SetCtl3D(false);
   Repaint();
   EXPECT_EQ(PixelOf(grid, 0, 30), ColorToRGB(clBtnFace)) << "flat without the 3D look";
+}
+
+// A flat frame covers only the cell's own border: with wide lines the line after a fixed cell
+// keeps its full width, in both directions.
+TEST_F(GridPaintingTest, FlatFramesLeaveWideLinesWhole) {
+  grid->SetFlat(true);
+  grid->SetLineWidth(3);
+  grid->SetFixedColor(clSilver);
+  Repaint();
+  // Column 0 spans 0..63 with its line at 64..66; row 1 spans 27..50 with its line at 51..53.
+  EXPECT_EQ(PixelOf(grid, 63, 35), ColorToRGB(clSilver)) << "the right border takes the face colour";
+  for (Integer x = 64; x <= 66; ++x) EXPECT_EQ(PixelOf(grid, x, 35), ColorToRGB(clGray)) << x;
+  EXPECT_EQ(PixelOf(grid, 20, 50), ColorToRGB(clSilver)) << "the bottom border takes the face colour";
+  for (Integer y = 51; y <= 53; ++y) EXPECT_EQ(PixelOf(grid, 20, y), ColorToRGB(clGray)) << y;
+  grid->SetBiDiMode(bdRightToLeft);
+  Repaint();
+  const Integer w = grid->GetClientWidth();
+  EXPECT_EQ(PixelOf(grid, w - 64, 35), ColorToRGB(clSilver));
+  for (Integer x = 65; x <= 67; ++x) EXPECT_EQ(PixelOf(grid, w - x, 35), ColorToRGB(clGray)) << x;
+  for (Integer y = 51; y <= 53; ++y) EXPECT_EQ(PixelOf(grid, w - 20, y), ColorToRGB(clGray)) << y;
+}
+
+// The fading lines below the last row stop where the contra columns begin, even when the
+// first scrollable column does not fit before them.
+TEST_F(GridPaintingTest, ExtendedLinesStayOutOfTheContraColumns) {
+  grid->SetColCount(6);
+  grid->SetFixedCols(3);
+  grid->SetContraColCount(2);
+  grid->SetColWidth(6, 20);
+  grid->SetColWidth(7, 20);
+  grid->SetOptions(grid->GetOptions() | bgoExtendVertLines);
+  Repaint();
+  TGridMetricsEh m;
+  grid->ComputeDrawInfo(m);
+  // Column 3 (195..258) is cut at the contra separator (237); the contra columns' lines are at
+  // 237 and 258, and 259 lies inside the second contra column.
+  ASSERT_EQ(m.Horz.ContraBoundary, 237);
+  const Integer y = m.Vert.GridBoundary + 5;
+  EXPECT_EQ(PixelOf(grid, 258, y) == ColorToRGB(clWindow), false);
+  EXPECT_EQ(PixelOf(grid, 259, y), ColorToRGB(clWindow));
+}
+
+// A descendant supplies its own line colour set by overriding CreateGridLineColors.
+TEST_F(GridPaintingTest, ADescendantsLineColourSetIsUsed) {
+  struct PurpleLines : TGridLineColorsEh {
+    using TGridLineColorsEh::TGridLineColorsEh;
+    TColor GetDataLineColor() const override { return clPurple; }
+  };
+  struct PurpleGrid : RecordingGrid {
+    using RecordingGrid::RecordingGrid;
+    std::unique_ptr<TGridLineColorsEh> CreateGridLineColors() override { return std::make_unique<PurpleLines>(this); }
+  };
+  grid->SetVisible(false);
+  auto* purple = new PurpleGrid(form.get());
+  purple->SetParent(form.get());
+  purple->SetBounds(0, 0, 300, 200);
+  Application->ProcessMessages();
+  EXPECT_NE(dynamic_cast<PurpleLines*>(purple->GetGridLineColors()), nullptr);
+  EXPECT_EQ(purple->GetGridLineColors()->GetGrid(), purple) << "a colour set reaches its grid";
+  EXPECT_EQ(PixelOf(purple, 129, 30), ColorToRGB(clPurple));
 }
 
 TEST_F(GridPaintingTest, PaintLockDrawsNothing) {
