@@ -775,6 +775,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer filterCol_ = -1;                        // the data column being filtered; -1 none
   TColumnEh* filterColumn_ = nullptr;             // that column, to find it again after a move
   bool filterEditMode_ = false;
+  bool fillingFilterEditor_ = false;              // the grid is putting a column's text into the editor
   LONG lastFilterClickTime_ = 0;                  // message time of the click that opened it; 0 reported
   TPoint lastFilterClickPoint_{0, 0};             // its screen point
   std::unique_ptr<TFont> dataHintFont_;

@@ -156,16 +156,24 @@ void TCustomDBGridEh::FillFilterList(Integer column) {
   TColumnEh* c = columns_->Items(column);
   TSTColumnFilterEh* filter = c->GetSTFilter();
   filterEditor_->ClearItems();
+  // The texts the editor passes through while it is filled are no user's typing: none of
+  // them is stored as the column's filter.
+  const bool wasFilling = fillingFilterEditor_;
+  fillingFilterEditor_ = true;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{fillingFilterEditor_, wasFilling};
   if (filter->HasDropDownList()) {
     filterEditor_->OnDropDown = [this](TObject*) { FillFilterDropDown(); };
     filterEditor_->EditButton()->SetVisible(true);
     filterEditor_->DropDownBox()->Sizable = true;
     filterEditor_->DropDownBox()->Width = filter->DropWidth > 0 ? filter->DropWidth : 100;
     filterEditor_->DropDownBox()->Rows = filter->DropRows > 0 ? filter->DropRows : 17;
-    if (!VarIsNull(filter->ListKeyValue()))
-      filterEditor_->ShowKeyText(filter->ListKeyValue(), filter->GetExpressionText());
-    else
-      filterEditor_->ShowKeyText(Null(), filter->GetExpressionText());
+    // The editor holds text only: a key put in as its value would show as the key's own
+    // text for a moment, and that text would be stored as the filter.
+    filterEditor_->ShowKeyText(Null(), filter->GetExpressionText());
   } else {
     filterEditor_->OnDropDown = nullptr;
     filterEditor_->EditButton()->SetVisible(false);

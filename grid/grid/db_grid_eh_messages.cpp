@@ -95,7 +95,7 @@ bool TCustomDBGridEh::DispatchInputMessage(TMessage& m) {
     case WM_COMMAND:
       if (HIWORD(m.WParam) == kEnChange && filterEditor_ != nullptr &&
           reinterpret_cast<HWND>(m.LParam) == (filterEditor_->HandleAllocated() ? filterEditor_->GetHandle() : nullptr)) {
-        if (filterCol_ >= 0 && filterCol_ < columns_->Count() &&
+        if (!fillingFilterEditor_ && filterCol_ >= 0 && filterCol_ < columns_->Count() &&
             filterEditor_->GetEditText() != columns_->Items(filterCol_)->GetSTFilter()->GetExpressionText()) {
           // A half-typed expression the parser refuses keeps the last one that parsed.
           try {
