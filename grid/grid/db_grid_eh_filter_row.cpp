@@ -141,6 +141,7 @@ void TCustomDBGridEh::PlaceFilterEditor(bool selectAll) {
   if (filterEditor_ == nullptr || !HandleAllocated()) return;
   TRect r;
   GetCellRect(GridColumnOf(filterCol_), TitleRowCount(), r);
+  if (rowPanel_) r = PanelColumnRect(filterCol_, r);
   r.left += 1;
   if (selection_->GetSelectionType() != gstNon) {
     filterEditor_->Hide();

@@ -198,7 +198,14 @@ bool TCustomDBGridEh::FilterRowClick(TMessage& m) {
   const TPoint p = PointFromLParam(m.LParam);
   const TGridCoord cell = HitTestCell(p.x, p.y);
   if (!IsFilterRowCell(cell.X, cell.Y) || cell.X < indicatorOffset_) return false;
-  const Integer column = DataColumnOf(cell.X);
+  Integer column = DataColumnOf(cell.X);
+  if (rowPanel_) {
+    // The panel's filter cell holds every column: the one drawn under the point.
+    TRect r;
+    GetCellRect(cell.X, cell.Y, r);
+    TColumnEh* under = PanelColumnAt(TPoint{p.x - r.left, p.y - r.top});
+    column = under != nullptr ? under->GetIndex() : -1;
+  }
   if (!IsFilterableColumn(column)) return false;
   if (optionsEh_ & dghClearSelection) ClearSelection();
   EditFilterCell(column);
