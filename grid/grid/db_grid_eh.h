@@ -583,6 +583,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void TopLeftChangedNotify() override;
   bool CanSelectCell(Integer col, Integer row) override;
   void KeyDown(Word& key, TShiftState shift) override;
+  // The grid's own steps of a key press (KeyDown ends filter-row editing around them).
+  void GridKeyDown(Word& key, TShiftState shift);
   void KeyPress(char& key) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;

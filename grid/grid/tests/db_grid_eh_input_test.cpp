@@ -630,8 +630,13 @@ TEST_F(DBGridInputTest, ASelectionMadeFromTheKeyboardEndsFilterRowEditing) {
   grid->SetOptions(grid->GetOptions() | dgMultiSelect);
   ClickFilter(1);
   Type(u"3");
-  // A column selected by its title hides the editor; the keys now reach the grid.
-  grid->Selection()->Columns()->MarkColumn(Col(2), false);
+  // A column selected by a press on the lowest pixels of its title.
+  const TRect title = CellRect(grid->GridColumnOf(2), 0);
+  ClickAt(grid, (title.left + title.right) / 2, title.bottom - 3);
+  ASSERT_EQ(grid->Selection()->GetSelectionType(), gstColumns);
+  ASSERT_TRUE(grid->GetFilterEditMode());
+  // The window is resized: the editor is placed again, and hidden while the selection stands.
+  grid->SetWidth(grid->GetWidth() - 20);
   Application->ProcessMessages();
   ASSERT_FALSE(Editor()->GetVisible());
   ::SetFocus(grid->GetHandle());
