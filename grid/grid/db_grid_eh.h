@@ -132,6 +132,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // which nothing here provides).
   virtual void SortMarkingChanged();
   virtual void TitleBtnClick(Integer acol, TColumnEh* column);
+  // The default sort and filter: the action centre's, which a grid class may replace.
+  virtual void ApplySorting();
+  virtual void ApplyFilter();
 
   // --- options ---
   TDBGridOptions GetOptions() const { return options_; }

@@ -290,6 +290,10 @@ void TCustomDBGridEh::ClearAllFilters() {
   Invalidate();
 }
 
+void TCustomDBGridEh::ApplyFilter() {
+  if (center_ != nullptr) center_->ApplyFilter(this);
+}
+
 void TCustomDBGridEh::ApplyColumnFilters() {
   if (filterCol_ >= 0 && filterEditor_ != nullptr && filterEditor_->GetVisible()) ApplyFilterText(filterCol_);
   const Integer leftCol = GetLeftCol();
@@ -302,8 +306,8 @@ void TCustomDBGridEh::ApplyColumnFilters() {
   try {
     if (OnApplyFilter)
       OnApplyFilter(this);
-    else if (center_ != nullptr)
-      center_->ApplyFilter(this);
+    else
+      ApplyFilter();
   } catch (...) {
     after();
     throw;

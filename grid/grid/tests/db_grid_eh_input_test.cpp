@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "grid/grid/db_grid_eh_center.h"
 #include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/db_grid_selection_eh.h"
 #include "grid/grid/grid_cursors_eh.h"
@@ -656,7 +657,6 @@ TEST_F(DBGridInputTest, ASelectionMadeFromTheKeyboardEndsFilterRowEditing) {
   EXPECT_TRUE(grid->GetFilterEditMode());
 }
 
-#if 0 // PRE
 // The default filter and sort are operations a grid class can take over.
 class OwnFilterGrid : public TDBGridEh {
  public:
@@ -667,6 +667,7 @@ class OwnFilterGrid : public TDBGridEh {
 };
 
 TEST_F(DBGridInputTest, AGridClassMayTakeOverTheDefaultFilterAndSort) {
+  grid->SetVisible(false);
   auto* own = new OwnFilterGrid(form.get());
   own->SetParent(form.get());
   own->SetBounds(0, 0, 300, 200);
@@ -682,7 +683,6 @@ TEST_F(DBGridInputTest, AGridClassMayTakeOverTheDefaultFilterAndSort) {
   own->GetCenter()->OnApplyFilterHook = nullptr;
   own->GetColumns()->Items(0)->GetTitle()->SetTitleButton(true);
   TRect title;
-  own->GridColumnOf(0);
   own->GetCellRect(own->GridColumnOf(0), 0, title);
   ClickAt(own, (title.left + title.right) / 2, (title.top + title.bottom) / 2);
   EXPECT_EQ(own->sorts, 1);
@@ -691,7 +691,6 @@ TEST_F(DBGridInputTest, AGridClassMayTakeOverTheDefaultFilterAndSort) {
   EXPECT_EQ(own->filters, 1) << "the event comes first";
   EXPECT_EQ(hooked, 1);
 }
-#endif // PRE
 
 // ---- a data set that refuses edits ----
 
