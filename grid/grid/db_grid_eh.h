@@ -132,6 +132,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // which nothing here provides).
   virtual void SortMarkingChanged();
   virtual void TitleBtnClick(Integer acol, TColumnEh* column);
+  // The default sort and filter: the action centre's, which a grid class may replace.
+  virtual void ApplySorting();
+  virtual void ApplyFilter();
 
   // --- options ---
   TDBGridOptions GetOptions() const { return options_; }
@@ -583,6 +586,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void TopLeftChangedNotify() override;
   bool CanSelectCell(Integer col, Integer row) override;
   void KeyDown(Word& key, TShiftState shift) override;
+  // The grid's own steps of a key press (KeyDown ends filter-row editing around them).
+  void GridKeyDown(Word& key, TShiftState shift);
   void KeyPress(char& key) override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
@@ -775,6 +780,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer filterCol_ = -1;                        // the data column being filtered; -1 none
   TColumnEh* filterColumn_ = nullptr;             // that column, to find it again after a move
   bool filterEditMode_ = false;
+  bool fillingFilterEditor_ = false;              // the grid is putting a column's text into the editor
   LONG lastFilterClickTime_ = 0;                  // message time of the click that opened it; 0 reported
   TPoint lastFilterClickPoint_{0, 0};             // its screen point
   std::unique_ptr<TFont> dataHintFont_;

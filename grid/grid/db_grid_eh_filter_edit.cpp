@@ -56,15 +56,17 @@ Integer TInplaceFilterEditEh::ItemCode(Integer index) const {
 
 void TInplaceFilterEditEh::CloseDropDown(bool accept) {
   if (!ListVisible()) return;
+  // A choice counts only where the combo box itself would take one.
+  const bool allowed = !GetReadOnly() && DataLink()->EditForUser();
   const Integer code = accept ? ItemCode(DropDownList()->GetItemIndex()) : fcValueEh;
   if (code == fcValueEh) {
     TDBComboBoxEh::CloseDropDown(accept);
-    if (accept && OnValueChosen) OnValueChosen(this);
+    if (accept && allowed && OnValueChosen) OnValueChosen(this);
     return;
   }
   // A command is no value: the list closes as if cancelled and the grid carries it out.
   TDBComboBoxEh::CloseDropDown(false);
-  if (OnCommandChosen) OnCommandChosen(this, code);
+  if (allowed && OnCommandChosen) OnCommandChosen(this, code);
 }
 
 namespace grid_eh {

@@ -141,6 +141,7 @@ void TCustomDBGridEh::PlaceFilterEditor(bool selectAll) {
   if (filterEditor_ == nullptr || !HandleAllocated()) return;
   TRect r;
   GetCellRect(GridColumnOf(filterCol_), TitleRowCount(), r);
+  if (rowPanel_) r = PanelColumnRect(filterCol_, r);
   r.left += 1;
   if (selection_->GetSelectionType() != gstNon) {
     filterEditor_->Hide();
@@ -156,16 +157,24 @@ void TCustomDBGridEh::FillFilterList(Integer column) {
   TColumnEh* c = columns_->Items(column);
   TSTColumnFilterEh* filter = c->GetSTFilter();
   filterEditor_->ClearItems();
+  // The texts the editor passes through while it is filled are no user's typing: none of
+  // them is stored as the column's filter.
+  const bool wasFilling = fillingFilterEditor_;
+  fillingFilterEditor_ = true;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{fillingFilterEditor_, wasFilling};
   if (filter->HasDropDownList()) {
     filterEditor_->OnDropDown = [this](TObject*) { FillFilterDropDown(); };
     filterEditor_->EditButton()->SetVisible(true);
     filterEditor_->DropDownBox()->Sizable = true;
     filterEditor_->DropDownBox()->Width = filter->DropWidth > 0 ? filter->DropWidth : 100;
     filterEditor_->DropDownBox()->Rows = filter->DropRows > 0 ? filter->DropRows : 17;
-    if (!VarIsNull(filter->ListKeyValue()))
-      filterEditor_->ShowKeyText(filter->ListKeyValue(), filter->GetExpressionText());
-    else
-      filterEditor_->ShowKeyText(Null(), filter->GetExpressionText());
+    // The editor holds text only: a key put in as its value would show as the key's own
+    // text for a moment, and that text would be stored as the filter.
+    filterEditor_->ShowKeyText(Null(), filter->GetExpressionText());
   } else {
     filterEditor_->OnDropDown = nullptr;
     filterEditor_->EditButton()->SetVisible(false);
@@ -281,6 +290,10 @@ void TCustomDBGridEh::ClearAllFilters() {
   Invalidate();
 }
 
+void TCustomDBGridEh::ApplyFilter() {
+  if (center_ != nullptr) center_->ApplyFilter(this);
+}
+
 void TCustomDBGridEh::ApplyColumnFilters() {
   if (filterCol_ >= 0 && filterEditor_ != nullptr && filterEditor_->GetVisible()) ApplyFilterText(filterCol_);
   const Integer leftCol = GetLeftCol();
@@ -300,8 +313,8 @@ void TCustomDBGridEh::ApplyColumnFilters() {
   try {
     if (OnApplyFilter)
       OnApplyFilter(this);
-    else if (center_ != nullptr)
-      center_->ApplyFilter(this);
+    else
+      ApplyFilter();
   } catch (...) {
     after();
     throw;

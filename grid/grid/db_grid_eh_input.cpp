@@ -461,6 +461,14 @@ void TCustomDBGridEh::BaseKeyDown(Word& key, TShiftState shift) {
 }
 
 void TCustomDBGridEh::KeyDown(Word& key, TShiftState shift) {
+  const Integer changes = selection_->ChangeCount();
+  GridKeyDown(key, shift);
+  // A selection the keyboard made takes the filter cell's place: its editor, hidden while a
+  // selection stands, would otherwise go on taking the characters typed.
+  if (filterEditMode_ && selection_->ChangeCount() != changes) EndFilterEdit();
+}
+
+void TCustomDBGridEh::GridKeyDown(Word& key, TShiftState shift) {
   // Steps that extend a selection invert rows when Ctrl is held or selections are kept.
   selectionToggleMode_ = (shift & ssCtrl) || !(optionsEh_ & dghClearSelection);
   TWinControl::KeyDown(key, shift);

@@ -95,7 +95,7 @@ bool TCustomDBGridEh::DispatchInputMessage(TMessage& m) {
     case WM_COMMAND:
       if (HIWORD(m.WParam) == kEnChange && filterEditor_ != nullptr &&
           reinterpret_cast<HWND>(m.LParam) == (filterEditor_->HandleAllocated() ? filterEditor_->GetHandle() : nullptr)) {
-        if (filterCol_ >= 0 && filterCol_ < columns_->Count() &&
+        if (!fillingFilterEditor_ && filterCol_ >= 0 && filterCol_ < columns_->Count() &&
             filterEditor_->GetEditText() != columns_->Items(filterCol_)->GetSTFilter()->GetExpressionText()) {
           // A half-typed expression the parser refuses keeps the last one that parsed.
           try {
@@ -198,7 +198,14 @@ bool TCustomDBGridEh::FilterRowClick(TMessage& m) {
   const TPoint p = PointFromLParam(m.LParam);
   const TGridCoord cell = HitTestCell(p.x, p.y);
   if (!IsFilterRowCell(cell.X, cell.Y) || cell.X < indicatorOffset_) return false;
-  const Integer column = DataColumnOf(cell.X);
+  Integer column = DataColumnOf(cell.X);
+  if (rowPanel_) {
+    // The panel's filter cell holds every column: the one drawn under the point.
+    TRect r;
+    GetCellRect(cell.X, cell.Y, r);
+    TColumnEh* under = PanelColumnAt(TPoint{p.x - r.left, p.y - r.top});
+    column = under != nullptr ? under->GetIndex() : -1;
+  }
   if (!IsFilterableColumn(column)) return false;
   if (optionsEh_ & dghClearSelection) ClearSelection();
   EditFilterCell(column);

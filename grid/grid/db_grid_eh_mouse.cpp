@@ -23,8 +23,12 @@ void TCustomDBGridEh::SortMarkingChanged() {
   if (!(optionsEh_ & dghAutoSortMarking)) return;
   if (OnSortMarkingChanged)
     OnSortMarkingChanged(this);
-  else if (center_ != nullptr)
-    center_->ApplySorting(this);
+  else
+    ApplySorting();
+}
+
+void TCustomDBGridEh::ApplySorting() {
+  if (center_ != nullptr) center_->ApplySorting(this);
 }
 
 void TCustomDBGridEh::TitleBtnClick(Integer acol, TColumnEh* column) {

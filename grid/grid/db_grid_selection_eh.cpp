@@ -477,6 +477,7 @@ void TDBGridEhSelection::CheckEmpty() {
 }
 
 void TDBGridEhSelection::SelectionChanged() {
+  ++changeCount_;
   if (grid_->OnSelectionChanged && !(grid_->ComponentState() & csDestroying)) grid_->OnSelectionChanged(grid_);
 }
 

@@ -113,6 +113,8 @@ class TDBGridEhSelection {
   void LinkActiveChanged(bool active);
   void CheckEmpty();
   virtual void SelectionChanged();
+  // How many changes SelectionChanged has reported so far.
+  Integer ChangeCount() const { return changeCount_; }
   TGridCellRect CoveringGridRect() const;
 
  private:
@@ -120,6 +122,7 @@ class TDBGridEhSelection {
   std::unique_ptr<TDBGridEhSelectionCols> cols_;
   std::unique_ptr<TDBGridEhSelectionRect> rect_;
   TDBGridEhSelectionType type_ = gstNon;
+  Integer changeCount_ = 0;
 };
 
 constexpr TGridCellRect kEmptyGridRect{-1, -1, -1, -1};

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "grid/grid/db_grid_eh_center.h"
 #include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/db_grid_selection_eh.h"
 #include "grid/grid/grid_cursors_eh.h"
@@ -546,7 +547,7 @@ TEST_F(DBGridFilterListTest, AListFilterShowsItsTextAndKeepsItsKey) {
   EXPECT_EQ(Col(2)->GetSTFilter()->ListKeyValue(), Variant(8));
   ClickFilter(2);
   EXPECT_EQ(Editor()->GetEditText(), "Oslo");
-  EXPECT_EQ(Editor()->GetValue(), Variant(8));
+  EXPECT_TRUE(VarIsNull(Editor()->GetValue())) << "the editor holds the text; the key stays with the filter";
   Key('A', MOD_CONTROL_KEY);
   Type(u"Rome");
   EXPECT_EQ(Editor()->GetValue(), Variant(AnsiString("Rome"))) << "a typed text is its own value";
@@ -566,6 +567,129 @@ TEST_F(DBGridFilterListTest, KeyListTextsReplaceTheirKeysInTheList) {
   EXPECT_EQ(items[7], "Rom") << "the key K1 shows as its pick text, where the key stood";
   EXPECT_EQ(items[8], "Oslo");
   Key(VK_ESCAPE);
+}
+
+// A list filter's text stays when its cell is opened again: the editor shows the text, not
+// the key it stands for, and storing it keeps the filter.
+TEST_F(DBGridFilterListTest, AListFilterKeepsItsTextWhenItsCellIsOpenedAgain) {
+  Col(2)->GetSTFilter()->SetExpressionText("Oslo");
+  ClickFilter(2);
+  ClickFilter(1);
+  ClickFilter(2);
+  EXPECT_EQ(Editor()->GetEditText(), "Oslo");
+  Key(VK_RETURN);
+  EXPECT_EQ(Col(2)->GetSTFilter()->GetExpressionText(), "Oslo");
+  EXPECT_EQ(Col(2)->GetSTFilter()->ListKeyValue(), Variant(8));
+}
+
+// A filter editor made read-only takes no command from its list, as a read-only combo box
+// takes no choice.
+TEST_F(DBGridFilterListTest, AReadOnlyFilterEditorTakesNoCommand) {
+  int applied = 0, sorted = 0;
+  grid->OnApplyFilter = [&](TObject*) { ++applied; };
+  grid->OnSortMarkingChanged = [&](TObject*) { ++sorted; };
+  Col(1)->GetSTFilter()->SetExpressionText(">2");
+  ClickFilter(2);
+  Editor()->SetReadOnly(true);
+  for (const char* item : {"(非空)", "(升序)", "(取消过滤)"}) {
+    Choose(item);
+    EXPECT_FALSE(Editor()->ListVisible()) << item;
+    EXPECT_EQ(Editor()->GetEditText(), "") << item;
+  }
+  EXPECT_EQ(Col(2)->GetTitle()->GetSortMarker(), smNoneEh);
+  EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), ">2");
+  EXPECT_EQ(applied, 0);
+  EXPECT_EQ(sorted, 0);
+}
+
+// In row-panel mode every column has its filter cell inside the panel: a click opens the
+// editor on the column under the point, over that column's part of the panel.
+TEST_F(DBGridInputTest, InRowPanelModeTheFilterEditorOpensOverTheClickedColumn) {
+  ShowFilterRow();
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  const TRect panel = CellRect(grid->GridColumnOf(0), grid->TitleRowCount());
+  for (Integer column : {2, 0, 3}) {
+    const TRect r = grid->PanelColumnRect(column, panel);
+    ClickAt(grid, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(grid->GetFilterColumn(), column);
+    ASSERT_TRUE(Editor()->GetVisible());
+    EXPECT_EQ(Editor()->GetLeft(), r.left + 1) << column;
+    EXPECT_EQ(Editor()->GetLeft() + Editor()->GetWidth(), r.right) << column;
+    EXPECT_EQ(Editor()->GetTop(), r.top) << column;
+  }
+  grid->EditFilterCell(1);
+  const TRect r = grid->PanelColumnRect(1, panel);
+  EXPECT_EQ(Editor()->GetLeft(), r.left + 1);
+  EXPECT_EQ(Editor()->GetLeft() + Editor()->GetWidth(), r.right);
+}
+
+// A selection the keyboard makes at the grid ends filter-row editing: the filter editor,
+// hidden while a selection stands, would otherwise keep swallowing what is typed.
+TEST_F(DBGridInputTest, ASelectionMadeFromTheKeyboardEndsFilterRowEditing) {
+  ShowFilterRow();
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  ClickFilter(1);
+  Type(u"3");
+  // A column selected by a press on the lowest pixels of its title.
+  const TRect title = CellRect(grid->GridColumnOf(2), 0);
+  ClickAt(grid, (title.left + title.right) / 2, title.bottom - 3);
+  ASSERT_EQ(grid->Selection()->GetSelectionType(), gstColumns);
+  ASSERT_TRUE(grid->GetFilterEditMode());
+  // The window is resized: the editor is placed again, and hidden while the selection stands.
+  grid->SetWidth(grid->GetWidth() - 20);
+  Application->ProcessMessages();
+  ASSERT_FALSE(Editor()->GetVisible());
+  ::SetFocus(grid->GetHandle());
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->Focused());
+  InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+  Key(VK_DOWN, MOD_SHIFT_KEY);
+  InputKey(VK_SHIFT, false);
+  Application->ProcessMessages();
+  ASSERT_EQ(grid->Selection()->GetSelectionType(), gstRectangle);
+  EXPECT_FALSE(grid->GetFilterEditMode());
+  EXPECT_EQ(Col(1)->GetSTFilter()->GetExpressionText(), "3") << "the typed text stays stored";
+  // Keys that select nothing leave filter editing alone.
+  grid->Selection()->Unmark();
+  ClickFilter(1);
+  grid->Perform(WM_KEYDOWN, VK_F5, 0);
+  EXPECT_TRUE(grid->GetFilterEditMode());
+}
+
+// The default filter and sort are operations a grid class can take over.
+class OwnFilterGrid : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  void ApplyFilter() override { ++filters; }
+  void ApplySorting() override { ++sorts; }
+  int filters = 0, sorts = 0;
+};
+
+TEST_F(DBGridInputTest, AGridClassMayTakeOverTheDefaultFilterAndSort) {
+  grid->SetVisible(false);
+  auto* own = new OwnFilterGrid(form.get());
+  own->SetParent(form.get());
+  own->SetBounds(0, 0, 300, 200);
+  own->SetDataSource(source.get());
+  own->SetFilterRowVisible(true);
+  own->SetOptionsEh(own->GetOptionsEh() | dghAutoSortMarking);
+  Application->ProcessMessages();
+  int hooked = 0;
+  own->GetCenter()->OnApplyFilterHook = [&](TCustomDBGridEh*) { ++hooked; };
+  own->ApplyColumnFilters();
+  EXPECT_EQ(own->filters, 1);
+  EXPECT_EQ(hooked, 0) << "the class's own filter stands in for the action centre's";
+  own->GetCenter()->OnApplyFilterHook = nullptr;
+  own->GetColumns()->Items(0)->GetTitle()->SetTitleButton(true);
+  TRect title;
+  own->GetCellRect(own->GridColumnOf(0), 0, title);
+  ClickAt(own, (title.left + title.right) / 2, (title.top + title.bottom) / 2);
+  EXPECT_EQ(own->sorts, 1);
+  own->OnApplyFilter = [&](TObject*) { ++hooked; };
+  own->ApplyColumnFilters();
+  EXPECT_EQ(own->filters, 1) << "the event comes first";
+  EXPECT_EQ(hooked, 1);
 }
 
 // ---- a data set that refuses edits ----
