@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grid/grid/custom_grid_eh.h"
+#include "grid/grid/inplace_edit.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/input.h"
@@ -335,6 +336,37 @@ TEST_F(GridNavigationTest, TheHotCellFollowsScrollingUnderAStillMouse) {
   EXPECT_EQ(hot->GetHotCell(), (TGridCoord{1, 2}));
   hot->HandleScrollCode(true, SB_LINEDOWN, true, 0);
   EXPECT_EQ(hot->GetHotCell(), (TGridCoord{1, 3}));
+}
+
+// The editor leaves with its cell when the rows scroll and comes back with it, in the
+// focused grid; in a grid that lost the focus it stays hidden.
+TEST_F(GridNavigationTest, TheEditorFollowsItsCellOutOfViewAndBack) {
+  grid->SetOptions(grid->GetOptions() | bgoEditing | bgoAlwaysShowEditor);
+  Application->ProcessMessages();
+  TInplaceEdit* editor = grid->GetInplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->IsEditVisible());
+  grid->SetTopRow(3);
+  EXPECT_FALSE(editor->IsEditVisible()) << "its row is scrolled out";
+  grid->SetTopRow(1);
+  EXPECT_TRUE(editor->IsEditVisible()) << "its row is back";
+  TRect cell;
+  grid->GetCellRect(1, 1, cell);
+  EXPECT_EQ(editor->GetLeft(), cell.left);
+  EXPECT_EQ(editor->GetTop(), cell.top);
+  // The focus goes to the grid itself and then to another control: the grid hides the
+  // editor.
+  auto* other = new PlainGrid(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(0, 210, 100, 50);
+  ::SetFocus(grid->GetHandle());
+  Application->ProcessMessages();
+  other->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_FALSE(editor->IsEditVisible());
+  grid->SetTopRow(2);
+  grid->SetTopRow(1);
+  EXPECT_FALSE(editor->IsEditVisible()) << "no editor in a grid without the focus";
 }
 
 TEST_F(GridNavigationTest, RowSelectDropsAlwaysShowEditor) {
