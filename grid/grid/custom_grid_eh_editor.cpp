@@ -92,9 +92,10 @@ void TCustomGridEh::OpenEditorWithChar(char ch) {
 }
 
 void TCustomGridEh::TopLeftChangedNotify() {
-  // Only a shown editor follows its cell: moving the edit window also shows it, and an
-  // editor hidden while the grid lost the focus would otherwise reappear on a scroll.
-  if (editorActive_ && editor_ != nullptr && editor_->IsEditVisible()) {
+  // The editor follows its cell, hidden while the cell is scrolled out and shown again when
+  // it comes back. Moving the edit window shows it, so an editor the grid hid when it lost
+  // the focus stays hidden: it would otherwise reappear on a scroll of an unfocused grid.
+  if (editorActive_ && editor_ != nullptr && (editor_->IsEditVisible() || IsFocusedGrid())) {
     TRect r;
     GetEditorCellRect(currentCell_.X, currentCell_.Y, r);
     editor_->MoveNoRepaint(r);

@@ -44,6 +44,10 @@ void TCustomGridEh::SetScrollBars(TGridScrollStyleEh value) {
 void TCustomGridEh::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
   params.Style |= WS_TABSTOP;
+  // No redraw of the whole window on every size change: the cells stay anchored at the
+  // top left, so only the uncovered part needs painting (the size message repaints all
+  // where the layout hangs on the width: right-to-left and contra cells).
+  params.WindowClass.style = CS_DBLCLKS;
   if (scrollBars_ & gssVertical) params.Style |= WS_VSCROLL;
   if (scrollBars_ & gssHorizontal) params.Style |= WS_HSCROLL;
   if (borderStyle_ == bsSingle) {
@@ -354,6 +358,9 @@ Integer TCustomGridEh::CellThumb(Integer first, Integer fixed, Integer maxFirst)
   return MulDiv(first - fixed, kThumbRange, maxFirst - fixed);
 }
 
+// Right-to-left only the bar is mirrored: HorzPos stays the distance from the first
+// scrollable column, as the range computations and the thumb's delta need it; a field that
+// changed its end with the direction would give deltas against the wrong end.
 Integer TCustomGridEh::HorzBarPos(Integer value, Integer maxValue) const {
   return IsRightToLeft() ? std::max(0, maxValue - value) : value;
 }
@@ -408,7 +415,10 @@ void TCustomGridEh::UpdateScrollPositions() {
 void TCustomGridEh::UpdateScrollRanges() {
   if (scrollBars_ == gssNone || !HandleAllocated() || !GetShowing() || updatingScrollBars_) return;
   const TGridCoord oldTopLeft = topLeft_;
-  const TGridCoord oldOffsets{horzCellOffset_, vertCellOffset_};
+  const TGridScrollStyleEh bars = scrollBars_;
+  // While the bars are measured, the grid reports no bars: what runs meanwhile (a pixel
+  // scroll back and its notifications) leaves the bars alone.
+  scrollBars_ = gssNone;
   updatingScrollBars_ = true;
   try {
     // The bars keep their place even when their content fits (disable-no-scroll), so the
@@ -418,7 +428,7 @@ void TCustomGridEh::UpdateScrollRanges() {
       const Integer clientWidth = GetClientWidth();
       TGridMetricsEh m;
       ComputeDrawInfo(m);
-      if (scrollBars_ & gssHorizontal) {
+      if (bars & gssHorizontal) {
         RecalcHorzScrollRange();
         if (IsSingleColumn()) {
           UpdateSingleColumnBar();
@@ -432,10 +442,13 @@ void TCustomGridEh::UpdateScrollRanges() {
           const Integer thumb = CellThumb(topLeft_.X, fixedColCount_, maxFirst);
           SetScrollBarInfo(SB_HORZ, 0, maxFirst > fixedColCount_ ? kThumbRange : 0, 0,
                            maxFirst > fixedColCount_ ? HorzBarPos(thumb, kThumbRange) : 0);
-          if (maxFirst < topLeft_.X) topLeft_.X = std::max(fixedColCount_, maxFirst);
+          if (maxFirst < topLeft_.X) {
+            ::UpdateWindow(GetHandle());
+            topLeft_.X = std::max(fixedColCount_, maxFirst);
+          }
         }
       }
-      if (scrollBars_ & gssVertical) {
+      if (bars & gssVertical) {
         RecalcVertScrollRange();
         if (IsVertSmoothScroll()) {
           const Integer shortfall = vertPos_ + vertPage_ - vertRange_;
@@ -446,18 +459,30 @@ void TCustomGridEh::UpdateScrollRanges() {
           const Integer maxFirst = AxisMaxFirstCell(m.Vert, rowCount_ - 1);
           SetScrollBarInfo(SB_VERT, 0, maxFirst > fixedRowCount_ ? kThumbRange : 0, 0,
                            CellThumb(topLeft_.Y, fixedRowCount_, maxFirst));
-          if (maxFirst < topLeft_.Y) topLeft_.Y = std::max(fixedRowCount_, maxFirst);
+          if (maxFirst < topLeft_.Y) {
+            ::UpdateWindow(GetHandle());
+            topLeft_.Y = std::max(fixedRowCount_, maxFirst);
+          }
         }
       }
       if (GetClientWidth() == clientWidth) break;
     }
   } catch (...) {
+    scrollBars_ = bars;
     updatingScrollBars_ = false;
     throw;
   }
+  scrollBars_ = bars;
   updatingScrollBars_ = false;
   UpdateScrollPositions();
-  if (topLeft_ != oldTopLeft) ApplyTopLeftChange(oldTopLeft, oldOffsets);
+  // A pixel scroll back above has already moved the window by its own change; only the
+  // first cells set here are still to be shown, so the current offsets stand as the old ones
+  // and a pixel axis compares nothing (scrolling its change again would shift the pixels
+  // twice).
+  TGridCoord from = oldTopLeft;
+  if (IsHorzPixelAxis()) from.X = topLeft_.X;
+  if (IsVertSmoothScroll()) from.Y = topLeft_.Y;
+  if (topLeft_ != from) ApplyTopLeftChange(from, TGridCoord{horzCellOffset_, vertCellOffset_});
 }
 
 bool TCustomGridEh::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {

@@ -204,12 +204,15 @@ void TCustomGridEh::TrackMove(TPoint point) {
   const Integer hit = AxisCellAtPos(axis, pos);
   const Integer offset = rows ? vertCellOffset_ : horzCellOffset_;
   if (hit == moveToIndex_) return;
-  if (moveToIndex_ == axis.FirstGridCell && offset == 0 && pos < axis.FixedBoundary) return;
+  // Before the first cell of the scrollable band there is nothing left to scroll back to;
+  // any later cell keeps scrolling back tick by tick while the mouse stays over the fixed
+  // band.
+  if (moveToIndex_ == axis.FixedCellCount && offset == 0 && pos < axis.FixedBoundary) return;
   if (moveToIndex_ == axis.GridCellCount - 1 && pos > axis.GridBoundary) return;
   if (rows) PaintMoveIndicator();  // erases the XOR bar
   Integer target = hit < 0 ? moveToIndex_ : hit;
   if (pos < axis.FixedBoundary) {
-    if (moveToIndex_ > axis.FirstGridCell || offset > 0) {
+    if (moveToIndex_ > axis.FixedCellCount || offset > 0) {
       HandleScrollCode(rows, SB_LINEUP, false, 0);
       ::UpdateWindow(GetHandle());
       ComputeDrawInfo(m);

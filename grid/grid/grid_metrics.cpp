@@ -249,6 +249,7 @@ bool AxisSizingHitTest(const TGridAxisMetricsEh& m, Integer lineWidth, Integer p
 }
 
 Integer AutoScrollInterval(Integer room, Integer distance) {
+  // An edge off the screen leaves no room: a negative room would make the interval negative.
   const Integer c = std::clamp(room, 0, 200);
   const Integer g = std::min(c, distance);
   const Integer divisor = g > 10 ? g - 10 : 1;

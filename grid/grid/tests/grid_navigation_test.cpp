@@ -1,7 +1,12 @@
 // Moving through the base grid with real key and wheel messages and the scroll bars on the
 // fake backend: the key table, Tab wrapping past non-stops, scrolling by cell and by pixel,
 // and the thumb.
+#include <string>
+#include <vector>
+
 #include "grid/grid/custom_grid_eh.h"
+#include "grid/grid/inplace_edit.h"
+#include "platform/ui/graphics/graphics.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/scrollbars.h"
@@ -170,6 +175,103 @@ TEST_F(GridNavigationTest, OneWideColumnScrollsByPixelsOverItsWholeWidth) {
   EXPECT_EQ(Bar(SB_HORZ).nMax, maxOffset - 80);
 }
 
+// Cells painted in colours of their own, and a log of what scrolling did.
+class ColourGrid : public TCustomGridEh {
+ public:
+  using TCustomGridEh::TCustomGridEh;
+  static COLORREF Colour(Integer col, Integer row) { return RGB(10 + col * 20, 10 + row * 4, 200); }
+  std::vector<std::string> log;
+
+ protected:
+  void DrawCellContent(Integer col, Integer row, const TRect& rect, TGridDrawState) override {
+    GetCanvas()->GetBrush()->SetColor(static_cast<TColor>(Colour(col, row)));
+    GetCanvas()->FillRect(rect);
+  }
+  void Paint() override {
+    log.push_back("paint");
+    TCustomGridEh::Paint();
+  }
+  void ScrollDataArea(Integer dx, Integer dy) override {
+    log.push_back("scroll " + std::to_string(dx) + "," + std::to_string(dy));
+    TCustomGridEh::ScrollDataArea(dx, dy);
+  }
+  void TopLeftChangedNotify() override {
+    log.push_back(std::string("moved, bars ") + (GetScrollBars() == gssNone ? "none" : "shown"));
+    TCustomGridEh::TopLeftChangedNotify();
+  }
+};
+
+class GridScrollPixelsTest : public uitest::StdControlTest {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    grid = new ColourGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 300, 200);
+    grid->SetColCount(10);
+    grid->SetRowCount(50);
+    ShowForm();
+  }
+  // Every pixel of a cell in the data row at y away from the cell's lines shows its colour.
+  void ExpectCellsShown(Integer y) {
+    TGridMetricsEh m;
+    grid->ComputeDrawInfo(m);
+    for (Integer x = m.Horz.FixedBoundary; x < m.Horz.GridBoundary; ++x) {
+      const TGridCoord cell = grid->HitTestCell(x, y);
+      TRect r;
+      grid->GetCellRect(cell.X, cell.Y, r);
+      if (x >= r.right) continue;  // the line after the cell
+      ASSERT_EQ(PixelOf(grid->GetHandle(), x, y), ColourGrid::Colour(cell.X, cell.Y)) << "x " << x;
+    }
+  }
+  ColourGrid* grid = nullptr;  // owned by the form
+};
+
+// A grid scrolled by pixels to its end that gets wider moves back once: its pixels move by
+// the room it gained, not twice that, and the bars stay untouched while they are measured.
+TEST_F(GridScrollPixelsTest, AWiderSmoothGridAtItsEndScrollsBackOnce) {
+  grid->SetOptions(grid->GetOptions() | bgoRowSelect);
+  grid->HandleScrollCode(false, SB_BOTTOM, true, 0);
+  Application->ProcessMessages();
+  grid->log.clear();
+  grid->SetBounds(0, 0, 400, 200);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetHorzPos() + grid->GetHorzPage(), grid->GetHorzRange()) << "still at the end";
+  const std::vector<std::string> expected{"scroll 100,0", "moved, bars none", "paint"};
+  EXPECT_EQ(grid->log, expected);
+  EXPECT_EQ(grid->GetScrollBars(), gssBoth);
+  ExpectCellsShown(60);
+}
+
+// The grid's window class asks for no repaint of the whole window on a size change: a
+// wider grid repaints only the strip it gained.
+TEST_F(GridScrollPixelsTest, AWiderGridRepaintsOnlyWhatItGained) {
+  Application->ProcessMessages();
+  EXPECT_EQ(GetClassLongPtr(grid->GetHandle(), GCL_STYLE), static_cast<LONG_PTR>(CS_DBLCLKS));
+  const Integer oldWidth = grid->GetClientWidth();
+  grid->SetBounds(0, 0, 340, 200);
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(grid->GetHandle(), &update, FALSE));
+  EXPECT_GE(update.left, oldWidth - 1);
+  Application->ProcessMessages();
+  ExpectCellsShown(60);
+}
+
+// When a taller grid shows its last row with an earlier first row, the cells waiting to be
+// painted are painted before the window's pixels move down.
+TEST_F(GridScrollPixelsTest, ATallerGridPaintsBeforeItScrollsItsRowsDown) {
+  grid->HandleScrollCode(true, SB_BOTTOM, true, 0);
+  Application->ProcessMessages();
+  grid->InvalidateCell(2, grid->GetTopRow() + 1);
+  grid->log.clear();
+  grid->SetBounds(0, 0, 300, 300);
+  ASSERT_GE(grid->log.size(), 2u);
+  EXPECT_EQ(grid->log[0], "paint");
+  EXPECT_EQ(grid->log[1].rfind("scroll 0,", 0), 0u) << grid->log[1];
+  Application->ProcessMessages();
+  ExpectCellsShown(60);
+}
+
 TEST_F(GridNavigationTest, ScrollingMovesPixelsAndRepaintsOnlyTheUncoveredRows) {
   Application->ProcessMessages();
   RECT before{};
@@ -234,6 +336,37 @@ TEST_F(GridNavigationTest, TheHotCellFollowsScrollingUnderAStillMouse) {
   EXPECT_EQ(hot->GetHotCell(), (TGridCoord{1, 2}));
   hot->HandleScrollCode(true, SB_LINEDOWN, true, 0);
   EXPECT_EQ(hot->GetHotCell(), (TGridCoord{1, 3}));
+}
+
+// The editor leaves with its cell when the rows scroll and comes back with it, in the
+// focused grid; in a grid that lost the focus it stays hidden.
+TEST_F(GridNavigationTest, TheEditorFollowsItsCellOutOfViewAndBack) {
+  grid->SetOptions(grid->GetOptions() | bgoEditing | bgoAlwaysShowEditor);
+  Application->ProcessMessages();
+  TInplaceEdit* editor = grid->GetInplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->IsEditVisible());
+  grid->SetTopRow(3);
+  EXPECT_FALSE(editor->IsEditVisible()) << "its row is scrolled out";
+  grid->SetTopRow(1);
+  EXPECT_TRUE(editor->IsEditVisible()) << "its row is back";
+  TRect cell;
+  grid->GetCellRect(1, 1, cell);
+  EXPECT_EQ(editor->GetLeft(), cell.left);
+  EXPECT_EQ(editor->GetTop(), cell.top);
+  // The focus goes to the grid itself and then to another control: the grid hides the
+  // editor.
+  auto* other = new PlainGrid(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(0, 210, 100, 50);
+  ::SetFocus(grid->GetHandle());
+  Application->ProcessMessages();
+  other->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_FALSE(editor->IsEditVisible());
+  grid->SetTopRow(2);
+  grid->SetTopRow(1);
+  EXPECT_FALSE(editor->IsEditVisible()) << "no editor in a grid without the focus";
 }
 
 TEST_F(GridNavigationTest, RowSelectDropsAlwaysShowEditor) {

@@ -214,6 +214,36 @@ TEST_F(GridSizingTest, ColumnMovesWithTheMoveLine) {
   EXPECT_EQ(grid->GetGridState(), grsNormal);
 }
 
+// Held over the fixed band, a dragged column (row) keeps scrolling back one cell a tick
+// until the scrollable band's first cell shows, also when it started as the first one shown.
+TEST_F(GridSizingTest, DraggingIntoTheFixedBandKeepsScrollingBack) {
+  grid->SetColCount(10);
+  grid->SetRowCount(50);
+  for (const bool rows : {false, true}) {
+    SCOPED_TRACE(rows ? "rows" : "columns");
+    if (rows) {
+      grid->SetRowHeight(10, 30);
+      grid->SetTopLeft(1, 10);
+    } else {
+      grid->SetColWidth(5, 70);
+      grid->SetTopLeft(5, 1);
+    }
+    Application->ProcessMessages();
+    // The first cell shown is pressed and the mouse leaves past the fixed band.
+    const TPoint from = rows ? TPoint{10, 30} : TPoint{90, 10};
+    const TPoint out = rows ? TPoint{10, -20} : TPoint{-20, 10};
+    Press(grid, from.x, from.y);
+    ASSERT_EQ(grid->GetGridState(), rows ? grsRowMoving : grsColMoving);
+    const TPoint screen = grid->ClientToScreen(out);
+    InputMouseMove(POINT{screen.x, screen.y});
+    Application->ProcessMessages();
+    for (int tick = 0; tick < 12; ++tick) SendMessage(grid->GetHandle(), WM_TIMER, 1, 0);
+    EXPECT_EQ(rows ? grid->GetTopRow() : grid->GetLeftCol(), 1);
+    Release(grid, out.x, out.y);
+    EXPECT_EQ(rows ? grid->GetRowHeight(1) : grid->GetColWidth(1), rows ? 30 : 70) << "moved to the first cell";
+  }
+}
+
 TEST_F(GridSizingTest, RowMovesFromTheFixedColumn) {
   grid->SetRowHeight(1, 30);
   Drag(10, 30, 10, 90);
