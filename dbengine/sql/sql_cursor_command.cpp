@@ -15,6 +15,10 @@
 
 namespace {
 
+[[noreturn]] void ThrowImportFailure(const AnsiString& log) {
+  throw EABSException(10403, "Error importing table. Cannot copy data due to error: %s\r\n", {log});
+}
+
 bool IsNumber(const AnsiString& text) {
   if (text.empty()) return false;
   for (char c : text)
@@ -23,7 +27,9 @@ bool IsNumber(const AnsiString& text) {
 }
 
 // Copies the visible fields and rows of source into a new table (the rows of a bare
-// one-table plan going into an INTO table).
+// one-table plan going into an INTO table). It works as a table import: a table that cannot
+// be made, or rows that cannot be written (those are skipped), fail the statement with 10403
+// quoting what went wrong.
 void CopyIntoTable(TABSCursor& source, TABSBaseSession& session, const AnsiString& tableName, bool inMemory) {
   TABSFieldDefs fields;
   std::vector<Integer> from;
@@ -39,14 +45,26 @@ void CopyIntoTable(TABSCursor& source, TABSBaseSession& session, const AnsiStrin
   }
   TABSIndexDefs indexes;
   TABSConstraintDefs constraints;
-  auto target = CreateTableCursor(session, tableName, inMemory, fields, indexes, constraints);
+  std::unique_ptr<TABSTableCursor> target;
+  try {
+    target = CreateTableCursor(session, tableName, inMemory, fields, indexes, constraints);
+  } catch (const EABSException& e) {
+    ThrowImportFailure("Error importing table. Cannot create table due to error: " + e.Message + "\r\n");
+  }
+  AnsiString copyLog;
   TABSVariant value;
   source.First();
   while (source.GetRecord(gmNext) == grOk) {
-    target->InitRecordBuffer(target->CurrentRecord, false);
-    for (std::size_t i = 0; i < from.size(); ++i) CopyRecordField(source, from[i], *target, static_cast<Integer>(i), value);
-    PostCursorRecord(*target, true);
+    try {
+      target->InitRecordBuffer(target->CurrentRecord, false);
+      for (std::size_t i = 0; i < from.size(); ++i)
+        CopyRecordField(source, from[i], *target, static_cast<Integer>(i), value);
+      PostCursorRecord(*target, true);
+    } catch (const EABSException& e) {
+      copyLog += e.Message + "\r\n";
+    }
   }
+  if (!copyLog.empty()) ThrowImportFailure("Error importing table. Cannot copy data due to error: " + copyLog + "\r\n");
 }
 
 }  // namespace

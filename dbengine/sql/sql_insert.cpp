@@ -112,7 +112,8 @@ void TABSSQLInsert::ParseValues() {
       if (Token->TokenType == tktRightParenthesis) break;
       if (Token->TokenType != tktComma) TokenError(30212, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
     }
-    // Every row, not only the first, must fit the column list.
+    // Every row, not only the first, must fit the column list: a shorter later row would
+    // otherwise fill the table's first fields instead of the columns named.
     if (!columns_.empty() && row.size() != columns_.size())
       throw EABSException(20259,
                           "Number of field names does not equal the number of field values: %d <> %d. Found at line "
@@ -130,7 +131,8 @@ void TABSSQLInsert::ParseValues() {
 
 void TABSSQLInsert::CheckValueCount(const TABSCursor& target, std::size_t values) const {
   // A column list takes exactly one value per name; without one, each value goes into the
-  // table's field of its place, and the fields past the last value keep their defaults.
+  // table's field of its place, and the fields past the last value keep their defaults. More
+  // values than the table has fields are refused: the last ones would name no field.
   if (!columns_.empty()) {
     if (values == columns_.size()) return;
     throw EABSException(20251, "Number of field names does not equal the number of field values: %d <> %d",

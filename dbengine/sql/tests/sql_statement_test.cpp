@@ -1495,3 +1495,49 @@ TEST(SQLStatements, InsertedRowsTakeTheDefaultsOfTheirMemosAndBlobs) {
   TSQLScratchFile file("BLOBDEFAULTS");
   BlobDefaultsFillNewRows(*file.connection, file.connection->message);
 }
+
+// The rows of a plain one-table SELECT go into an INTO table through a table import: a table
+// that cannot be made (here another dataset holds the old one open) fails as an import,
+// quoting the inner failure, on both back ends.
+TEST(SQLStatements, AnIntoTableThatCannotBeMadeFailsAsAnImport) {
+  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  dir += "/vorlix-into-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  {
+    TABSLocalSession maker;
+    maker.DatabaseName = "INTOMAKER";
+    maker.DatabaseFileName = dir + "/i.abs";
+    maker.CreateDatabase();
+  }
+  {
+    TSQLDatabase memory;
+    TSQLFileConnection file(dir + "/i.abs", "INTOFILE");
+    struct Side {
+      TABSLocalSession& Session;
+      TABSSQLProcessor& Processor;
+      std::function<std::string(const char*)> Run;
+      std::function<std::string()> Message;
+    };
+    Side sides[] = {
+        {memory.session, *memory.processor, [&](const char* sql) { return memory.Run(sql); },
+         [&] { return std::string(memory.lastMessage); }},
+        {file.session, *file.processor, [&](const char* sql) { return file.Run(sql); }, [&] { return file.message; }},
+    };
+    for (Side& side : sides) {
+      side.Processor.RequestLive = true;
+      ASSERT_EQ(side.Run("CREATE TABLE S (A INTEGER); INSERT INTO S VALUES (1), (2)"), "-");
+      ASSERT_EQ(side.Run("SELECT * INTO S2 FROM S"), "1;2");
+      TABSSQLProcessor holder(side.Session);
+      holder.RequestLive = true;
+      holder.SetSQLText("SELECT * FROM S2");
+      holder.Execute();
+      EXPECT_EQ(side.Run("SELECT * INTO S2 FROM S"), "error 10403");
+      EXPECT_EQ(side.Message(),
+                "Error importing table. Cannot copy data due to error: Error importing table. Cannot create table due "
+                "to error: Cannot delete table 'S2'. Table is open by another dataset - Native error: 20017\r\n\r\n"
+                " - Native error: 10403");
+      side.Processor.RequestLive = false;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
