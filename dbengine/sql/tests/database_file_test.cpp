@@ -547,10 +547,11 @@ TEST_F(DatabaseFileTest, AnOpenGivesUpWithTheLockErrorWhileAnotherProcessIsStopp
   // time; each open here runs in a process of its own with pauses that take no time, ended
   // after a few seconds when it waits without end. Whatever the stopped process holds (the
   // file's open gate, the header, the sessions file), an open here ends with an engine
-  // error, ten times with the lock error.
+  // error, ten times with the lock error. A loaded machine stops the other process mostly
+  // where it holds nothing, so the rounds run until the ten are met, not for a fixed number.
   TChildEnd end{opener};
   int locked = 0, round = 0;
-  for (; round < 400 && locked < 10; ++round) {
+  for (; round < 5000 && locked < 10; ++round) {
     usleep(50 + (round * 37) % 400);
     const pid_t prober = ForkWhileStopped(opener);
     if (prober == 0) {
