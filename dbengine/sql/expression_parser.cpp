@@ -545,7 +545,8 @@ TABSExprNodePtr TABSExpression::ParseTerm() {
 }
 
 TABSExprNodePtr TABSExpression::ParseFactor() {
-  // Signs may repeat: 1 - -2 is one minus two negated.
+  // Signs may repeat: 1 - -2 is one minus two negated. With one sign only, such a text,
+  // which every SQL reads, would be refused.
   if (!IsSymbol("+") && !IsSymbol("-")) return ParseNumericPrimary();
   DepthGuard guard(depth_, *Token);
   const Integer start = Pos();
