@@ -545,7 +545,8 @@ TABSExprNodePtr TABSExpression::ParseTerm() {
 }
 
 TABSExprNodePtr TABSExpression::ParseFactor() {
-  // Signs may repeat: 1 - -2 is one minus two negated.
+  // Signs may repeat: 1 - -2 is one minus two negated. With one sign only, such a text,
+  // which every SQL reads, would be refused.
   if (!IsSymbol("+") && !IsSymbol("-")) return ParseNumericPrimary();
   DepthGuard guard(depth_, *Token);
   const Integer start = Pos();
@@ -653,19 +654,71 @@ TABSExprNodePtr TABSExpression::ParseDateTimeValue() {
   return nullptr;
 }
 
+namespace {
+
+// date + value, or date - value.
+TABSExprNodePtr DateSum(const TABSLexer& lexer, TABSExprNodePtr date, TABSExprNodePtr value, bool minus,
+                        Integer valueStart) {
+  auto sum = std::make_unique<TABSExprNodeArithmetic>(op::Sum, date.release());
+  if (!minus) {
+    sum->AddOperand(value.release());
+    return sum;
+  }
+  // Only the first term after "-" is subtracted: SYSDATE - 1 + 2 is one day on, as the same
+  // text is between numbers, not three days back. A right side in parentheses is one term.
+  bool terms = typeid(*value) == typeid(TABSExprNodeArithmetic) && value->Operator == op::Sum &&
+               value->OperandCount() >= 2;
+  if (terms && lexer.TokenAt(valueStart - lexer.GetPosition()) != nullptr &&
+      lexer.TokenAt(valueStart - lexer.GetPosition())->TokenType == tktLeftParenthesis) {
+    const Integer end = lexer.GetPosition();
+    Integer depth = 0, i = valueStart;
+    for (; i < end; ++i) {
+      const TToken* t = lexer.TokenAt(i - end);
+      if (t->TokenType == tktLeftParenthesis) ++depth;
+      else if (t->TokenType == tktRightParenthesis && --depth == 0) break;
+    }
+    terms = i != end - 1;
+  }
+  if (!terms) {
+    sum->AddOperand(new TABSExprNodeArithmetic(op::Negate, value.release()));
+    return sum;
+  }
+  const std::vector<TABSExprNode*> parts = value->Operands;
+  for (TABSExprNode* n : parts) value->ExtractOperand(n);
+  sum->AddOperand(new TABSExprNodeArithmetic(op::Negate, parts[0]));
+  for (std::size_t i = 1; i < parts.size(); ++i) sum->AddOperand(parts[i]);
+  return sum;
+}
+
+}  // namespace
+
 TABSExprNodePtr TABSExpression::ParseDateArithmetic() {
   const Integer start = Pos();
-  if (NodePtr d = Memo(rDateTime, [&] { return ParseDateTimeValue(); })) {
+  NodePtr d = Memo(rDateTime, [&] { return ParseDateTimeValue(); });
+  Rule read = rDateTime;
+  if (!d && (IsWord(kw::DATE) || IsWord(kw::TIME) || IsWord(kw::TIMESTAMP))) {
+    // A date, time or timestamp literal counts days as SYSDATE does: DATE '2005-01-10' + 1
+    // would otherwise be read as a text joined to "1" ("2005-1-101") and DATE '...' - 1
+    // not at all.
+    if (NodePtr p = ParseValuePrimary()) {
+      TABSExprNodeConst* c = AsConst(p.get());
+      if (c != nullptr && c->Value->IsDateTime()) {
+        d = std::move(p);
+        read = rValuePrimary;
+      } else {
+        PutBack(rValuePrimary, start, Pos(), std::move(p));
+      }
+    }
+  }
+  if (d) {
     const Integer afterDate = Pos();
     if (IsSymbol("+") || IsSymbol("-")) {
       const bool minus = IsSymbol("-");
       Next();
-      if (NodePtr v = ParseValueExpression()) {
-        TABSExprNode* right = minus ? new TABSExprNodeArithmetic(op::Negate, v.release()) : v.release();
-        return std::make_unique<TABSExprNodeArithmetic>(op::Sum, d.release(), right);
-      }
+      const Integer right = Pos();
+      if (NodePtr v = ParseValueExpression()) return DateSum(*Lexer, std::move(d), std::move(v), minus, right);
     }
-    PutBack(rDateTime, start, afterDate, std::move(d));
+    PutBack(read, start, afterDate, std::move(d));
     return nullptr;
   }
   if (NodePtr s = ParseStringExpression()) {
