@@ -388,7 +388,8 @@ TABSVariant* TABSExprNodeCast::GetValue() {
     AnsiString s = Value->GetAsString();
     if (static_cast<Integer>(s.size()) > limit) {
       std::size_t cut = static_cast<std::size_t>(std::max(limit, 0));
-      // A double-byte character is never split: its lead byte goes with it.
+      // A double-byte character is never split: its lead byte goes with it. Kept alone at the
+      // end, the lead byte would pair with whatever text follows into another character.
       std::size_t i = 0;
       while (i < cut) i += (static_cast<Byte>(s[i]) >= 0x81 && static_cast<Byte>(s[i]) <= 0xFE && i + 1 < s.size()) ? 2 : 1;
       if (i > cut) cut = i - 2;

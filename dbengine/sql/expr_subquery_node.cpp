@@ -544,7 +544,9 @@ bool TABSExprNodeSubquery::Contains(const TABSVariant& probe) {
 bool TABSExprNodeSubquery::CompareQuantified(Byte opCode, Byte quantifier, const TABSVariant& probe) {
   const TKeptAnswer* kept = KeptAnswer('I');
   TABSSubqueryStatement* s = kept == nullptr ? &RunOnce() : nullptr;
-  // Over no rows every comparison holds for all of them and for none of them.
+  // Over no rows every comparison holds for all of them and for none of them: ALL is true,
+  // ANY false. An ALL that failed on no rows would drop every row of X > ALL (SELECT ...)
+  // whenever the subquery finds nothing, rows that the same test written with NOT EXISTS keeps.
   if ((kept != nullptr ? kept->RecordCount : s->GetRecordCount()) == 0) return quantifier == 1;
   // The column goes to the left: "probe > column" is "column < probe".
   static const Byte turned[] = {0, op::Equal, op::NotEqual, op::Less, op::Greater, op::LessEqual, op::GreaterEqual};
