@@ -519,13 +519,15 @@ Integer TRzMemo::CaretLine() {
     const auto at = static_cast<LONG>(Send(EM_CHARFROMPOS, 0, MAKELONG(caret.x, caret.y)));
     return at == -1 ? 1 : HIWORD(at) + 1;
   }
-  // Without the focus the memo has no caret to ask: the selection start stands for it.
+  // Without the focus the memo has no caret: the caret position would be that of the window
+  // that has the focus, a wrong line, so the selection start stands for it.
   return static_cast<Integer>(Send(EM_LINEFROMCHAR, GetSelStart())) + 1;
 }
 
 Integer TRzMemo::CaretColumn() {
   if (!HandleAllocated()) return 1;
   if (!Focused()) {
+    // As for the line: another window's caret would give a wrong column.
     const Integer line = CaretLine() - 1;
     return GetSelStart() - static_cast<Integer>(Send(EM_LINEINDEX, line)) + 1;
   }
