@@ -16,8 +16,6 @@ namespace widgets {
 
 // Item is the removed item's data.
 using TRzDeleteComboItemEvent = std::function<void(TObject* sender, void* item)>;
-// The wheel turned one way over the control; handled stops the control's own response.
-using TMouseWheelUpDownEvent = std::function<void(TObject* sender, TShiftState shift, TPoint mousePos, bool& handled)>;
 
 class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
  public:

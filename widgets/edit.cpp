@@ -331,10 +331,16 @@ void TRzNumericEdit::SetDisplayFormat(const AnsiString& v) {
 
 bool TRzNumericEdit::IsValidChar(char key) {
   const auto c = static_cast<unsigned char>(key);
-  if (c < 32) return key != '\r';
   const bool sign = key == '+' || key == '-';
-  bool valid = key == '(' || key == ')' || sign || (key >= '0' && key <= '9');
-  if (!integersOnly_) valid = valid || key == DecimalSeparator || (allowScientific_ && (key == 'E' || key == 'e'));
+  bool valid;
+  if (c < 32) {
+    // Control characters pass the filter but not the place rules below: with integers only,
+    // nothing (a paste or a backspace either) acts in front of a leading sign.
+    valid = key != '\r';
+  } else {
+    valid = key == '(' || key == ')' || sign || (key >= '0' && key <= '9');
+    if (!integersOnly_) valid = valid || key == DecimalSeparator || (allowScientific_ && (key == 'E' || key == 'e'));
+  }
   if (!valid) return false;
   const AnsiString text = GetText();
   const Integer selStart = GetSelStart(), selLength = GetSelLength();
@@ -513,13 +519,15 @@ Integer TRzMemo::CaretLine() {
     const auto at = static_cast<LONG>(Send(EM_CHARFROMPOS, 0, MAKELONG(caret.x, caret.y)));
     return at == -1 ? 1 : HIWORD(at) + 1;
   }
-  // Without the focus the memo has no caret to ask: the selection start stands for it.
+  // Without the focus the memo has no caret: the caret position would be that of the window
+  // that has the focus, a wrong line, so the selection start stands for it.
   return static_cast<Integer>(Send(EM_LINEFROMCHAR, GetSelStart())) + 1;
 }
 
 Integer TRzMemo::CaretColumn() {
   if (!HandleAllocated()) return 1;
   if (!Focused()) {
+    // As for the line: another window's caret would give a wrong column.
     const Integer line = CaretLine() - 1;
     return GetSelStart() - static_cast<Integer>(Send(EM_LINEINDEX, line)) + 1;
   }
@@ -592,7 +600,13 @@ void TRzMemo::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer
 constexpr Integer kWheelPageScroll = 65535;
 
 bool TRzMemo::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
-  if (OnMouseWheel || !HandleAllocated()) return TRzFramed<TCustomMemo>::DoMouseWheel(shift, wheelDelta, mousePos);
+  if (OnMouseWheel || !HandleAllocated()) {
+    if (TRzFramed<TCustomMemo>::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+    bool handled = false;
+    const TMouseWheelUpDownEvent& turned = wheelDelta < 0 ? OnMouseWheelDown : OnMouseWheelUp;
+    if (turned) turned(this, shift, mousePos, handled);
+    return handled;
+  }
   const Integer lines = Mouse != nullptr ? Mouse->GetWheelScrollLines() : 3;
   Integer count = wheelDelta / WHEEL_DELTA;
   const bool pages = lines == kWheelPageScroll;

@@ -187,6 +187,9 @@ class TRzMemo : public TRzFramed<TCustomMemo> {
   TLineColChangeEvent OnLineColChange;
   // After OnLineColChange and after a mouse release: whether Cut/Copy and Paste can act.
   TClipboardChangeEvent OnClipboardChange;
+  // After OnMouseWheel, when it left the turn unhandled.
+  TMouseWheelUpDownEvent OnMouseWheelDown;
+  TMouseWheelUpDownEvent OnMouseWheelUp;
 
  protected:
   // OnLineColChange (when assigned), then always ClipboardChange.
@@ -199,7 +202,8 @@ class TRzMemo : public TRzFramed<TCustomMemo> {
   void KeyUp(Word& key, TShiftState shift) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   // Without OnMouseWheel the memo scrolls itself: a line per wheel line of each notch
-  // (a page per notch when the wheel scrolls pages), stopping at the end.
+  // (a page per notch when the wheel scrolls pages), stopping at the end; with it, the
+  // handler and then the turn's direction decide.
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
 
  private:

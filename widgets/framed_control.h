@@ -5,6 +5,8 @@
 // Base is the standard control the class builds on.
 #pragma once
 
+#include <functional>
+
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
@@ -16,6 +18,9 @@
 #include "widgets/glyph_routines.h"
 
 namespace widgets {
+
+// The wheel turned one way over the control; handled stops the control's own response.
+using TMouseWheelUpDownEvent = std::function<void(TObject* sender, TShiftState shift, TPoint mousePos, bool& handled)>;
 
 template <class Base>
 class TRzFramed : public Base {

@@ -625,7 +625,8 @@ void RegisterEdits() {
       .Property("FlatButtons", &E::GetFlatButtons, &E::SetFlatButtons, false)
       .Stored(NotOwnedByController<N>(fcpFlatButtons))
       .Property("CalculatorBoldButtons", &N::GetCalculatorBoldButtons, &N::SetCalculatorBoldButtons, false)
-      .Object("CalculatorColors", &N::GetCalculatorColors);
+      .Object("CalculatorColors", &N::GetCalculatorColors)
+      .Event("OnRangeError", &N::OnRangeError);
 
   using M = TRzMemo;
   auto memo = RegisterClass<TRzMemo>("TRzMemo");
@@ -633,7 +634,9 @@ void RegisterEdits() {
   memo.Property("ReadOnly", &M::GetReadOnly, &M::SetReadOnly, false)
       .Event("OnLineColChange", &M::OnLineColChange)
       .Event("OnClipboardChange", &M::OnClipboardChange)
-      .Event("OnMouseWheel", &TControl::OnMouseWheel);
+      .Event("OnMouseWheel", &TControl::OnMouseWheel)
+      .Event("OnMouseWheelDown", &M::OnMouseWheelDown)
+      .Event("OnMouseWheelUp", &M::OnMouseWheelUp);
 
   using C = TRzComboBox;
   RegisterClass<TRzCustomComboBox>("TRzCustomComboBox");

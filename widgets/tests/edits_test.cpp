@@ -1879,3 +1879,133 @@ TEST_F(EditsTest, ButtonEditDescendsFromTheCustomButtonEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window whose layout binds the numeric edit's range error and the memo's wheel turns.
+class TfrmBound : public TForm {
+ public:
+  using TForm::TForm;
+  std::vector<std::string> log;
+  void edRangeError(TObject*, Extended entered, Extended adjusted, bool& autoCorrect) {
+    log.push_back("range " + std::to_string(static_cast<int>(entered)) + "->" + std::to_string(static_cast<int>(adjusted)));
+    autoCorrect = false;
+  }
+  void mWheel(TObject*, TShiftState, Integer delta, TPoint, bool& handled) {
+    log.push_back("wheel " + std::to_string(delta));
+    handled = false;
+  }
+  void mWheelDown(TObject*, TShiftState, TPoint, bool& handled) {
+    log.push_back("down");
+    handled = true;
+  }
+  void mWheelUp(TObject*, TShiftState, TPoint, bool& handled) {
+    log.push_back("up");
+    handled = true;
+  }
+};
+
+// Layouts name handlers of the range error and of each wheel direction; the directions
+// follow a wheel handler that left the turn to them.
+TEST_F(EditsTest, LayoutsBindTheRangeErrorAndTheMemosWheelDirections) {
+  RegisterClass<TfrmBound>("TfrmBound")
+      .Method("edRangeError", &TfrmBound::edRangeError)
+      .Method("mWheel", &TfrmBound::mWheel)
+      .Method("mWheelDown", &TfrmBound::mWheelDown)
+      .Method("mWheelUp", &TfrmBound::mWheelUp);
+  const char layout[] = R"(object frmBound: TfrmBound
+  Left = 100
+  Top = 100
+  Width = 300
+  Height = 300
+  object ed: TRzNumericEdit
+    Left = 10
+    Top = 10
+    Max = 5000.0
+    Min = 50.0
+    OnRangeError = edRangeError
+  end
+  object other: TRzEdit
+    Left = 10
+    Top = 40
+  end
+  object m: TRzMemo
+    Left = 10
+    Top = 70
+    Width = 200
+    Height = 60
+    OnMouseWheel = mWheel
+    OnMouseWheelDown = mWheelDown
+    OnMouseWheelUp = mWheelUp
+  end
+end
+)";
+  auto root = std::make_unique<TfrmBound>(nullptr);
+  TReader(layout, "bound").ReadRootComponent(root.get());
+  auto* ed = dynamic_cast<TRzNumericEdit*>(root->FindComponent("ed"));
+  auto* other = dynamic_cast<TRzEdit*>(root->FindComponent("other"));
+  auto* memo = dynamic_cast<TRzMemo*>(root->FindComponent("m"));
+  ASSERT_NE(memo, nullptr);
+  const AnsiString written = TWriter().WriteRootComponent(root.get());
+  for (const char* line : {"OnRangeError = edRangeError", "OnMouseWheelDown = mWheelDown", "OnMouseWheelUp = mWheelUp"})
+    EXPECT_NE(written.find(line), AnsiString::npos) << line;
+  root->Show();
+  Application->ProcessMessages();
+  ed->SetFocus();
+  ed->SetText("10");
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_TRUE(ed->Focused()) << "the handler kept the low value";
+  EXPECT_EQ(ed->GetText(), "10");
+  ed->SetText("100");
+  memo->SetFocus();  // the wheel goes to the focused window
+  Application->ProcessMessages();
+  InputMouseWheel(-120, At(memo, 20, 20));
+  InputMouseWheel(240, At(memo, 20, 20));
+  Application->ProcessMessages();
+  EXPECT_EQ(root->log, (std::vector<std::string>{"range 10->50", "wheel -120", "down", "wheel 240", "up"}));
+}
+
+// With integers only nothing goes in front of a sign, control characters included: they
+// are refused (with the beep) while the caret stands before the sign; elsewhere they act.
+TEST_F(EditsTest, NumericControlCharactersFollowTheSignRule) {
+  static int beeps = 0;
+  SetEditBeepHook([] { ++beeps; });
+  auto* n = Make<TRzNumericEdit>(10, 10, 100, 21);
+  ShowForm();
+  n->SetFocus();
+  struct Case {
+    bool integersOnly;
+    const char* text;
+    Integer selStart, selLength;
+    char key;
+    bool valid;
+  } cases[] = {
+      {true, "-12", 0, 0, '\b', false}, {true, "+12", 0, 0, 22, false}, {true, "-12", 0, 1, '\b', true},
+      {true, "-12", 1, 0, '\b', true},  {true, "12", 0, 0, '\b', true},  {false, "-12", 0, 0, '\b', true},
+      {true, "-12", 3, 0, '\b', true},
+  };
+  for (const Case& c : cases) {
+    n->SetIntegersOnly(c.integersOnly);
+    n->SetText(c.text);
+    n->SetSelStart(c.selStart);
+    n->SetSelLength(c.selLength);
+    EXPECT_EQ(n->IsValidChar(c.key), c.valid) << c.text << " " << c.selStart << "+" << c.selLength << " #" << int(c.key);
+  }
+  n->SetIntegersOnly(true);
+  n->SetText("-12");
+  n->SetSelStart(0);
+  beeps = 0;
+  PostMessage(n->GetHandle(), WM_CHAR, '\b', 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(n->GetText(), "-12");
+  n->SetSelStart(3);
+  PostMessage(n->GetHandle(), WM_CHAR, '\b', 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(n->GetText(), "-1");
+  EXPECT_EQ(beeps, 1);
+  SetEditBeepHook(nullptr);
+}
+
+}  // namespace
