@@ -1124,9 +1124,10 @@ bool TABSLocalCursor::LocateBy(TABSExpression& expression) {
   return true;
 }
 
-TABSLocalBLOBStream* TABSLocalCursor::StreamAt(Integer i) const {
+// Each operation that walks the list reports a missing stream under its own code.
+TABSLocalBLOBStream* TABSLocalCursor::StreamAt(Integer i, Integer code) const {
   auto* stream = static_cast<TABSLocalBLOBStream*>(BlobStreams.Items(i));
-  if (stream == nullptr) throw EABSException(10114, kNilPointer);
+  if (stream == nullptr) throw EABSException(code, kNilPointer);
   return stream;
 }
 
@@ -1186,7 +1187,7 @@ TABSStream* TABSLocalCursor::OpenBlobStream(Byte mode, Integer fieldNo) {
   const Integer n = FieldDefs.GetFieldDef(fieldNo)->FieldNo;
   if (mode != abmRead)
     for (Integer i = 0; i < BlobStreams.Count(); ++i)
-      if (StreamAt(i)->IsWriting() && StreamAt(i)->GetFieldNo() == n)
+      if (StreamAt(i, 10114)->IsWriting() && StreamAt(i, 10114)->GetFieldNo() == n)
         throw EABSException(10115, "BLOB field already opened. FieldNo = %d, FieldName = %s",
                             {n, TableFieldDefs.GetItem(n)->Name});
   TABSStream* result = TableData->OpenBlob(this, mode, n);
@@ -1201,7 +1202,7 @@ void TABSLocalCursor::CloseBlob(Integer fieldNo) {
       throw EABSException(10118, kInvalidFieldNo, {fieldNo, FieldDefs.Count()});
     const Integer n = FieldDefs.GetFieldDef(fieldNo)->FieldNo;
     for (Integer i = 0; i < BlobStreams.Count();) {
-      TABSLocalBLOBStream* stream = StreamAt(i);
+      TABSLocalBLOBStream* stream = StreamAt(i, 10120);
       if (stream->GetFieldNo() != n) {
         ++i;
         continue;
@@ -1221,7 +1222,7 @@ void TABSLocalCursor::FreeBlobs(bool selective) {
   // Without a dataset stream wrapping them, the cursor's streams close here: writing ones
   // store what they hold into the current record.
   for (Integer i = 0; i < BlobStreams.Count();) {
-    TABSLocalBLOBStream* stream = StreamAt(i);
+    TABSLocalBLOBStream* stream = StreamAt(i, 10121);
     if (selective && !stream->IsWriting()) {
       ++i;
       continue;

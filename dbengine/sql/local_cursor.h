@@ -144,7 +144,7 @@ class TABSLocalCursor : public TABSCursor {
   void WriteRecordIdToBuffer();
   // The table's Locate; the found record's id goes into CurrentRecord too.
   bool LocateBy(TABSExpression& expression);
-  TABSLocalBLOBStream* StreamAt(Integer i) const;
+  TABSLocalBLOBStream* StreamAt(Integer i, Integer code) const;
   // OpenBlob's stream once the record is known to be there; field checks as OpenBlob's.
   TABSStream* OpenBlobStream(Byte mode, Integer fieldNo);
   // GetRecord(gmNext) from the records read ahead: true when the next record was there and

@@ -1390,6 +1390,26 @@ TEST(LocalCursorBlobs, CopyFieldTakesValuesAndBlobsToAnotherTable) {
   EXPECT_EQ(from.cursor.BlobStreams.Count(), 0);
 }
 
+// A hole in the list of open streams is reported by the operation that meets it, each under
+// its own code: opening for writing, closing a field's streams, freeing them all.
+TEST(LocalCursorBlobs, AMissingStreamIsReportedByTheOperationThatMeetsIt) {
+  TTable t("NIL_STREAM");
+  t.cursor.InitRecordBuffer(t.cursor.CurrentRecord, true);
+  t.cursor.BlobStreams.Add(nullptr);
+  const struct {
+    const char* operation;
+    std::function<void()> run;
+    Integer code;
+  } cases[] = {
+      {"OpenBlob", [&] { t.cursor.OpenBlob(false, true, false, abmWrite, fData); }, 10114},
+      {"CloseBlob", [&] { t.cursor.CloseBlob(fData); }, 10120},
+      {"FreeBlobs", [&] { t.cursor.FreeBlobs(false); }, 10121},
+      {"FreeBlobs written-only", [&] { t.cursor.FreeBlobs(true); }, 10121},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CodeOf(c.run), c.code) << c.operation;
+  t.cursor.BlobStreams.Clear();
+}
+
 // A value written during an edit that is then cancelled leaves the stored value as it was.
 TEST(LocalCursorBlobs, CancelledEditKeepsTheStoredValue) {
   TTable t("CANCEL", 3, 600);
