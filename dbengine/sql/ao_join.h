@@ -3,7 +3,9 @@
 // names or the equal names of a natural join) and a remaining ON condition. Keyed joins
 // look their partners up in a hash of the inner input's keys, or, when one side is a table
 // many times larger than the other's rows, in an index of that table; rows with a null key
-// never pair.
+// never pair. (Not a merge join: that would sort both inputs by their keys for every join.
+// The pairs are the same; the rows come in the outer input's order, not by key, and a query
+// that needs an order says ORDER BY.)
 #pragma once
 
 #include <cstddef>
@@ -49,7 +51,9 @@ class TABSAOJoin : public TABSAO {
   // condition is a CROSS join. bySide: each left key is a column of the left input and each
   // right key one of the right input (USING), looked up there alone, so the same name on
   // both sides is no ambiguity; a name the left input has twice because a join below was
-  // made on it (USING again) means that join's key.
+  // made on it (USING again) means that join's key. (Looked up among all the join's columns,
+  // the name would be found twice and a valid chain such as A JOIN B USING (K) JOIN C
+  // USING (K) refused with 10331.)
   TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right, Byte kind, bool natural,
              const TABSFields& leftKeys, const TABSFields& rightKeys, std::unique_ptr<TABSExpression> joinCondition,
              bool bySide = false);

@@ -226,6 +226,11 @@ Integer TABSAO::ColumnSize(Integer i) const {
   return Columns[static_cast<std::size_t>(i)].Size;
 }
 
+Integer TABSAO::ColumnExtra(Integer i) const {
+  if (i < 0 || i >= ColumnCount()) RaiseInvalidColumn(10378, i);
+  return Columns[static_cast<std::size_t>(i)].Extra;
+}
+
 // Every column may be read here, those outside the projection and hidden ones included: the
 // conditions and the order read them. What leaves the operator is its result table, which
 // holds only the columns written to it; a reader that must not see hidden columns asks

@@ -303,6 +303,10 @@ class TABSAO : public TObject {
   // and 10377 "Invalid field number - FieldNo = %d, FieldCount = %d".
   TABSAdvancedDataType ColumnDataType(Integer i) const;
   Integer ColumnSize(Integer i) const;
+  // Column i's further attribute recorded beside type and size (a computed column's from its
+  // expression); outside the columns 10378 "Invalid field number - FieldNo = %d, FieldCount =
+  // %d".
+  Integer ColumnExtra(Integer i) const;
   // The columns written into the result as it is made, in order: the projected ones, then
   // the sort columns the projection hides (a target table only the projected ones).
   std::vector<Integer> WrittenColumns() const;

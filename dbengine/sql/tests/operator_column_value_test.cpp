@@ -35,6 +35,7 @@ class TColumnsAO : public TABSAO {
   }
   TColumnsAO& Input() { return static_cast<TColumnsAO&>(*LeftInput); }
   void Hide(Integer i) { Columns[static_cast<std::size_t>(i)].Hidden = true; }
+  void SetExtra(Integer i, Integer extra) { Columns[static_cast<std::size_t>(i)].Extra = extra; }
   void AddColumnWithoutOrigin() {
     TABSFieldLink& c = Columns.emplace_back();
     c.TableName = "T";
@@ -106,6 +107,39 @@ TEST(OperatorColumnValue, ColumnsOutsideOrWithoutOriginAreRefused) {
     EXPECT_EQ(Read(above, 1, allowHidden),
               "10309: Invalid field link: table name = T, FieldNo = 1 - Native error: 10309");
   }
+}
+
+// A column's type, size and further attribute, each refused with its own code outside the
+// columns.
+TEST(OperatorColumnValue, ColumnAttributesAreReadOrRefusedOutsideTheColumns) {
+  TRowCursor row({{"I", atInteger, 0}, {"S", atString, 20}});
+  TColumnsAO op(row);
+  op.SetExtra(1, 7);
+  auto attribute = [&](const char* which, Integer i) -> std::string {
+    try {
+      if (which[0] == 'T') return std::to_string(op.ColumnDataType(i));
+      if (which[0] == 'S') return std::to_string(op.ColumnSize(i));
+      return std::to_string(op.ColumnExtra(i));
+    } catch (const EABSException& e) {
+      return std::to_string(e.NativeError) + ": " + std::string(e.Message);
+    }
+  };
+  struct Case {
+    const char* Which;
+    Integer Index;
+    std::string Result;
+  };
+  const Case cases[] = {
+      {"Type", 1, std::to_string(atString)},
+      {"Size", 1, "20"},
+      {"Extra", 1, "7"},
+      {"Extra", 0, "0"},
+      {"Type", 2, "10376: Invalid field number - FieldNo = 2, FieldCount = 2 - Native error: 10376"},
+      {"Size", -1, "10377: Invalid field number - FieldNo = -1, FieldCount = 2 - Native error: 10377"},
+      {"Extra", 2, "10378: Invalid field number - FieldNo = 2, FieldCount = 2 - Native error: 10378"},
+      {"Extra", -1, "10378: Invalid field number - FieldNo = -1, FieldCount = 2 - Native error: 10378"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(attribute(c.Which, c.Index), c.Result) << c.Which << " " << c.Index;
 }
 
 }  // namespace
