@@ -468,6 +468,54 @@ TEST(TableComponentTest, ReadOnlyTablesRefuseChanges) {
   t->SetReadOnly(false);
 }
 
+// ReadOnly may be turned on while the table is open: the edit under way can then no longer
+// be posted (10032) and stays open to be cancelled, on either back end.
+TEST(TableComponentTest, ReadOnlySetWhileEditingRefusesThePostAndKeepsTheRecord) {
+  const AnsiString path = GetTempPath() + "vorlix_read_only_post.dat";
+  std::remove(path.c_str());
+  TABSDatabase file(nullptr);
+  file.SetDatabaseName("ROPOST");
+  file.SetDatabaseFileName(path);
+  file.CreateDatabase();
+  file.Open();
+  for (const char* database : {"MEMORY", "ROPOST"}) {
+    SCOPED_TRACE(database);
+    TABSTable t(nullptr);
+    t.SetDatabaseName(database);
+    t.SetTableName("ROPOST");
+    t.FieldDefs()->Add("NAME", ftString, 10);
+    t.CreateTable();
+    TDropTable drop(&t);
+    t.Open();
+    t.AppendRecord({Variant(AnsiString("kept"))});
+    t.First();
+    t.Edit();
+    t.FieldByName("NAME")->SetAsString("changed");
+    t.SetReadOnly(true);
+    EXPECT_FALSE(t.CanModify());
+    try {
+      t.Post();
+      ADD_FAILURE() << "a read-only dataset posted";
+    } catch (const EABSException& e) {
+      EXPECT_EQ(e.NativeError, 10032);
+      EXPECT_EQ(e.Message.rfind("Dataset is in read only mode", 0), 0u) << e.Message;
+    }
+    EXPECT_EQ(t.State(), dsEdit);
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName("NAME")->GetAsString(), "kept");
+    EXPECT_THROW(t.Edit(), EDatabaseError);
+    t.SetReadOnly(false);
+    t.Edit();
+    t.FieldByName("NAME")->SetAsString("again");
+    t.Post();
+    t.Close();
+    t.Open();
+    EXPECT_EQ(t.FieldByName("NAME")->GetAsString(), "again");
+  }
+  file.Close();
+  EXPECT_TRUE(file.DeleteDatabase());
+}
+
 TEST(TableComponentTest, FiltersByTextAndHandlerAndKeepTheLastGoodFilter) {
   auto t = MakePeople();
   TDropTable drop(t.get());
