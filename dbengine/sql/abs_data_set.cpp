@@ -355,8 +355,11 @@ Integer TABSDataSet::GetRecordCount() const {
 Integer TABSDataSet::GetRecNo() const {
   if (cursor_ == nullptr) throw EABSException(10043, kNilPointer);
   if (State() == dsInsert) return -1;
-  TRecordBuffer buffer = State() == dsCalcFields ? CalcBuffer() : ActiveBuffer();
-  if (buffer == nullptr || IsEmpty()) return -1;
+  const bool calculating = State() == dsCalcFields;
+  TRecordBuffer buffer = calculating ? CalcBuffer() : ActiveBuffer();
+  // An empty dataset's active buffer holds no record; the calculation buffer always holds the
+  // record being read, also the first one, read before the dataset counts any.
+  if (buffer == nullptr || (!calculating && IsEmpty())) return -1;
   TSavedPosition keep(cursor_);
   std::memcpy(&cursor_->RecordId, buffer + DataSize(), kBookmarkBytes);
   cursor_->Bof = cursor_->Eof = false;

@@ -275,6 +275,49 @@ TABSAdvFieldDef* AddField(TABSTable& t, const char* name, TABSAdvancedDataType t
   return f;
 }
 
+// A calculated field may show the record's number: it is the number of the record being
+// calculated, the first one included (read while the dataset still counts no records).
+TEST(TableComponentTest, RecordNumbersReadWhileCalculatingAreThoseOfTheRecord) {
+  const AnsiString path = GetTempPath() + "vorlix_calc_rec_no.dat";
+  std::remove(path.c_str());
+  TABSDatabase file(nullptr);
+  file.SetDatabaseName("CALCRECNO");
+  file.SetDatabaseFileName(path);
+  file.CreateDatabase();
+  file.Open();
+  for (const char* database : {"MEMORY", "CALCRECNO"}) {
+    SCOPED_TRACE(database);
+    TABSTable t(nullptr);
+    t.SetDatabaseName(database);
+    t.SetTableName("CALCRECNO");
+    t.FieldDefs()->Add("NAME", ftString, 10);
+    t.CreateTable();
+    TDropTable drop(&t);
+    t.Open();
+    for (const char* name : {"a", "b", "c"}) t.AppendRecord({Variant(AnsiString(name))});
+    t.Close();
+    auto* name = new TStringField(&t);
+    name->SetFieldName("NAME");
+    name->SetSize(10);
+    name->SetDataSet(&t);
+    auto* number = new TIntegerField(&t);
+    number->SetFieldName("NUMBER");
+    number->SetFieldKind(fkCalculated);
+    number->SetDataSet(&t);
+    t.OnCalcFields = [&](TObject*) { number->SetAsInteger(t.GetRecNo()); };
+    t.Open();
+    Strings shown;
+    for (t.First(); !t.Eof(); t.Next()) shown.push_back(name->GetAsString() + "=" + number->GetAsString());
+    EXPECT_EQ(shown, (Strings{"a=1", "b=2", "c=3"}));
+    t.Close();
+    t.OnCalcFields = nullptr;
+    delete number;
+    delete name;
+  }
+  file.Close();
+  EXPECT_TRUE(file.DeleteDatabase());
+}
+
 TEST(TableComponentTest, AdvancedDefinitionsCarryDefaultsAndBoundsIntoTheTable) {
   TABSTable t(nullptr);
   t.SetDatabaseName("MEMORY");
