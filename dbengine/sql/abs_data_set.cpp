@@ -75,10 +75,9 @@ void TABSDataSet::SetInMemory(bool value) {
   if (value) databaseName_ = "MEMORY";
 }
 
-void TABSDataSet::SetReadOnly(bool value) {
-  CheckInactive();
-  readOnly_ = value;
-}
+// Allowed while open: the cursor keeps its own read-only state, and an edit under way when
+// this is turned on can no longer be posted (10032) but can still be cancelled.
+void TABSDataSet::SetReadOnly(bool value) { readOnly_ = value; }
 
 // --- the database ---
 
@@ -356,8 +355,11 @@ Integer TABSDataSet::GetRecordCount() const {
 Integer TABSDataSet::GetRecNo() const {
   if (cursor_ == nullptr) throw EABSException(10043, kNilPointer);
   if (State() == dsInsert) return -1;
-  TRecordBuffer buffer = State() == dsCalcFields ? CalcBuffer() : ActiveBuffer();
-  if (buffer == nullptr || IsEmpty()) return -1;
+  const bool calculating = State() == dsCalcFields;
+  TRecordBuffer buffer = calculating ? CalcBuffer() : ActiveBuffer();
+  // An empty dataset's active buffer holds no record; the calculation buffer always holds the
+  // record being read, also the first one, read before the dataset counts any.
+  if (buffer == nullptr || (!calculating && IsEmpty())) return -1;
   TSavedPosition keep(cursor_);
   std::memcpy(&cursor_->RecordId, buffer + DataSize(), kBookmarkBytes);
   cursor_->Bof = cursor_->Eof = false;
@@ -365,6 +367,8 @@ Integer TABSDataSet::GetRecNo() const {
 }
 
 void TABSDataSet::SetRecNo(Integer value) {
+  // A pending edit is settled first, as every other move does: the resync below refills the
+  // buffers, and an edit left open would then be posted onto whatever record they show.
   CheckBrowseMode();
   DoBeforeScroll();
   cursor_->SetRecNo(value);
@@ -458,6 +462,8 @@ void TABSDataSet::InternalPost() {
 }
 
 void TABSDataSet::InternalAddRecord(TRecordBuffer buffer, bool) {
+  // No state check: the dataset layer hands the filled buffer over in the browse state, so
+  // requiring the insert state would refuse every AppendRecord and InsertRecord.
   if (!GetActive()) throw EABSException(10075, "Dataset is not opened");
   if (readOnly_) throw EABSException(10077, kReadOnlyMode);
   if (cursor_ == nullptr) throw EABSException(10078, kNilPointer);

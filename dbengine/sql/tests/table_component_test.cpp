@@ -275,6 +275,49 @@ TABSAdvFieldDef* AddField(TABSTable& t, const char* name, TABSAdvancedDataType t
   return f;
 }
 
+// A calculated field may show the record's number: it is the number of the record being
+// calculated, the first one included (read while the dataset still counts no records).
+TEST(TableComponentTest, RecordNumbersReadWhileCalculatingAreThoseOfTheRecord) {
+  const AnsiString path = GetTempPath() + "vorlix_calc_rec_no.dat";
+  std::remove(path.c_str());
+  TABSDatabase file(nullptr);
+  file.SetDatabaseName("CALCRECNO");
+  file.SetDatabaseFileName(path);
+  file.CreateDatabase();
+  file.Open();
+  for (const char* database : {"MEMORY", "CALCRECNO"}) {
+    SCOPED_TRACE(database);
+    TABSTable t(nullptr);
+    t.SetDatabaseName(database);
+    t.SetTableName("CALCRECNO");
+    t.FieldDefs()->Add("NAME", ftString, 10);
+    t.CreateTable();
+    TDropTable drop(&t);
+    t.Open();
+    for (const char* name : {"a", "b", "c"}) t.AppendRecord({Variant(AnsiString(name))});
+    t.Close();
+    auto* name = new TStringField(&t);
+    name->SetFieldName("NAME");
+    name->SetSize(10);
+    name->SetDataSet(&t);
+    auto* number = new TIntegerField(&t);
+    number->SetFieldName("NUMBER");
+    number->SetFieldKind(fkCalculated);
+    number->SetDataSet(&t);
+    t.OnCalcFields = [&](TObject*) { number->SetAsInteger(t.GetRecNo()); };
+    t.Open();
+    Strings shown;
+    for (t.First(); !t.Eof(); t.Next()) shown.push_back(name->GetAsString() + "=" + number->GetAsString());
+    EXPECT_EQ(shown, (Strings{"a=1", "b=2", "c=3"}));
+    t.Close();
+    t.OnCalcFields = nullptr;
+    delete number;
+    delete name;
+  }
+  file.Close();
+  EXPECT_TRUE(file.DeleteDatabase());
+}
+
 TEST(TableComponentTest, AdvancedDefinitionsCarryDefaultsAndBoundsIntoTheTable) {
   TABSTable t(nullptr);
   t.SetDatabaseName("MEMORY");
@@ -466,6 +509,54 @@ TEST(TableComponentTest, ReadOnlyTablesRefuseChanges) {
   EXPECT_THROW(t->Edit(), EDatabaseError);
   t->Close();
   t->SetReadOnly(false);
+}
+
+// ReadOnly may be turned on while the table is open: the edit under way can then no longer
+// be posted (10032) and stays open to be cancelled, on either back end.
+TEST(TableComponentTest, ReadOnlySetWhileEditingRefusesThePostAndKeepsTheRecord) {
+  const AnsiString path = GetTempPath() + "vorlix_read_only_post.dat";
+  std::remove(path.c_str());
+  TABSDatabase file(nullptr);
+  file.SetDatabaseName("ROPOST");
+  file.SetDatabaseFileName(path);
+  file.CreateDatabase();
+  file.Open();
+  for (const char* database : {"MEMORY", "ROPOST"}) {
+    SCOPED_TRACE(database);
+    TABSTable t(nullptr);
+    t.SetDatabaseName(database);
+    t.SetTableName("ROPOST");
+    t.FieldDefs()->Add("NAME", ftString, 10);
+    t.CreateTable();
+    TDropTable drop(&t);
+    t.Open();
+    t.AppendRecord({Variant(AnsiString("kept"))});
+    t.First();
+    t.Edit();
+    t.FieldByName("NAME")->SetAsString("changed");
+    t.SetReadOnly(true);
+    EXPECT_FALSE(t.CanModify());
+    try {
+      t.Post();
+      ADD_FAILURE() << "a read-only dataset posted";
+    } catch (const EABSException& e) {
+      EXPECT_EQ(e.NativeError, 10032);
+      EXPECT_EQ(e.Message.rfind("Dataset is in read only mode", 0), 0u) << e.Message;
+    }
+    EXPECT_EQ(t.State(), dsEdit);
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName("NAME")->GetAsString(), "kept");
+    EXPECT_THROW(t.Edit(), EDatabaseError);
+    t.SetReadOnly(false);
+    t.Edit();
+    t.FieldByName("NAME")->SetAsString("again");
+    t.Post();
+    t.Close();
+    t.Open();
+    EXPECT_EQ(t.FieldByName("NAME")->GetAsString(), "again");
+  }
+  file.Close();
+  EXPECT_TRUE(file.DeleteDatabase());
 }
 
 TEST(TableComponentTest, FiltersByTextAndHandlerAndKeepTheLastGoodFilter) {
