@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/local_session.h"
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/tests/row_cursor.h"
 
@@ -41,6 +42,14 @@ class TColumnsAO : public TABSAO {
     c.FieldName = c.ResolvedName = "LOST";
   }
   void SetLeftRowNull(bool missing) { LeftRowNull = missing; }
+  // Shows the first two columns under the display names A0 and A1.
+  void ProjectFirstTwo() {
+    ProjectedColumns = {0, 1};
+    Columns[0].DisplayName = "A0";
+    Columns[1].DisplayName = "A1";
+    ProjectionApplied = true;
+  }
+  bool IsMaterialized() const { return Materialized; }
 };
 
 // The value read, or "error N: message".
@@ -105,6 +114,32 @@ TEST(OperatorColumnValue, ColumnsOutsideOrWithoutOriginAreRefused) {
               "10307: Invalid field number - FieldNo = -1, FieldCount = 2 - Native error: 10307");
     EXPECT_EQ(Read(above, 1, allowHidden),
               "10309: Invalid field link: table name = T, FieldNo = 1 - Native error: 10309");
+  }
+}
+
+// A hidden column takes part in an operator's work but is never shown: a result that
+// projects one is refused, and the operator stays unmaterialised.
+TEST(OperatorColumnValue, AResultThatProjectsAHiddenColumnIsRefused) {
+  TRowCursor row({{"I", atInteger, 0}, {"S", atString, 20}});
+  TABSLocalSession temp;
+  temp.DatabaseName = "TEMP";
+  temp.SetConnected(true);
+  TABSAOContext context;
+  context.ResultSession = &temp;
+  for (bool hide : {false, true}) {
+    TColumnsAO above(std::make_unique<TColumnsAO>(row));
+    above.ProjectFirstTwo();
+    if (hide) above.Hide(1);
+    std::string result = "ok";
+    try {
+      above.Open(context, nullptr, nullptr);
+    } catch (const EABSException& e) {
+      result = std::to_string(e.NativeError) + ": " + std::string(e.Message);
+    }
+    EXPECT_EQ(result, hide ? "10312: Cannot access hidden field: table name = T, field name = S, display name = A1, "
+                             "FieldNo = 1 - Native error: 10312"
+                           : "ok");
+    EXPECT_EQ(above.IsMaterialized(), !hide);
   }
 }
 
