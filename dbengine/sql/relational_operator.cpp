@@ -969,6 +969,16 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     ProduceRows([&] { return (Condition && !Condition->IsEmpty() && !Condition->EvaluateBoolean()) || to(); });
     return;
   }
+  // A hidden column serves the operator's own work and is never shown: a projection that
+  // names one is refused before a table is made for it.
+  if (ProjectionApplied)
+    for (Integer i : ProjectedColumns) {
+      const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+      if (c.Hidden)
+        throw EABSException(10312,
+                            "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = %d",
+                            {c.TableName, c.ResolvedName.empty() ? c.FieldName : c.ResolvedName, c.DisplayName, i});
+    }
   // The result holds the projected columns, then the sort columns the projection hides (a
   // target table only the projected ones); without a projection every column.
   const bool toTarget = !TargetTableName.empty();

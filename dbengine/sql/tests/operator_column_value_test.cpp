@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/local_session.h"
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/tests/row_cursor.h"
 
@@ -42,6 +43,14 @@ class TColumnsAO : public TABSAO {
     c.FieldName = c.ResolvedName = "LOST";
   }
   void SetLeftRowNull(bool missing) { LeftRowNull = missing; }
+  // Shows the first two columns under the display names A0 and A1.
+  void ProjectFirstTwo() {
+    ProjectedColumns = {0, 1};
+    Columns[0].DisplayName = "A0";
+    Columns[1].DisplayName = "A1";
+    ProjectionApplied = true;
+  }
+  bool IsMaterialized() const { return Materialized; }
 };
 
 // The value read, or "error N: message".
@@ -140,6 +149,32 @@ TEST(OperatorColumnValue, ColumnAttributesAreReadOrRefusedOutsideTheColumns) {
       {"Extra", -1, "10378: Invalid field number - FieldNo = -1, FieldCount = 2 - Native error: 10378"},
   };
   for (const Case& c : cases) EXPECT_EQ(attribute(c.Which, c.Index), c.Result) << c.Which << " " << c.Index;
+}
+
+// A hidden column takes part in an operator's work but is never shown: a result that
+// projects one is refused, and the operator stays unmaterialised.
+TEST(OperatorColumnValue, AResultThatProjectsAHiddenColumnIsRefused) {
+  TRowCursor row({{"I", atInteger, 0}, {"S", atString, 20}});
+  TABSLocalSession temp;
+  temp.DatabaseName = "TEMP";
+  temp.SetConnected(true);
+  TABSAOContext context;
+  context.ResultSession = &temp;
+  for (bool hide : {false, true}) {
+    TColumnsAO above(std::make_unique<TColumnsAO>(row));
+    above.ProjectFirstTwo();
+    if (hide) above.Hide(1);
+    std::string result = "ok";
+    try {
+      above.Open(context, nullptr, nullptr);
+    } catch (const EABSException& e) {
+      result = std::to_string(e.NativeError) + ": " + std::string(e.Message);
+    }
+    EXPECT_EQ(result, hide ? "10312: Cannot access hidden field: table name = T, field name = S, display name = A1, "
+                             "FieldNo = 1 - Native error: 10312"
+                           : "ok");
+    EXPECT_EQ(above.IsMaterialized(), !hide);
+  }
 }
 
 }  // namespace
