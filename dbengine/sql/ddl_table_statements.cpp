@@ -485,10 +485,11 @@ void TABSDDLTruncateTable::Parse() {
 
 void TABSDDLTruncateTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   RowsAffected = 0;
-  TABSBaseSession& session = TableSession();
+  // Opening the statement's database is part of emptying the table: a database that cannot
+  // be opened fails as a truncation too.
   Wrapped(30491, "Error truncating table: '%s'", [&] {
     TABSTableCursor cursor;
-    cursor.Session = &session;
+    cursor.Session = &TableSession();
     cursor.TableName = tableName_;
     cursor.EmptyTable();
   });

@@ -1541,3 +1541,29 @@ TEST(SQLStatements, AnIntoTableThatCannotBeMadeFailsAsAnImport) {
   }
   std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// A database named in the statement that cannot be opened fails the truncation as every other
+// failure of emptying the table does: wrapped in the truncate error, with the cause inside.
+TEST(SQLStatements, ATruncateWhoseDatabaseCannotBeOpenedIsATruncateFailure) {
+  const char* sql = "TRUNCATE TABLE \"/nonexistent-vorlix-dir/d.abs\".q";
+  // The system's own words for the missing file follow "Error code:"; the wrapping is what counts.
+  const std::regex message(
+      "Error truncating table: 'Cannot open file:'/nonexistent-vorlix-dir/d\\.abs' Error code: .* - Native error: "
+      "30364' - Native error: 30491");
+  TSQLDatabase memory;
+  EXPECT_EQ(memory.Run(sql), "error 30491");
+  EXPECT_TRUE(std::regex_match(std::string(memory.lastMessage), message)) << memory.lastMessage;
+  TSQLScratchFile file("TRUNCATEFAIL");
+  EXPECT_EQ(file.connection->Run(sql), "error 30491");
+  EXPECT_TRUE(std::regex_match(file.connection->message, message)) << file.connection->message;
+  // A table that exists is still emptied, in memory and in a file.
+  for (auto run : {std::function<std::string(const char*)>([&](const char* s) { return memory.Run(s); }),
+                   std::function<std::string(const char*)>([&](const char* s) { return file.connection->Run(s); })}) {
+    EXPECT_EQ(run("CREATE TABLE q (a INTEGER); INSERT INTO q VALUES (1), (2); TRUNCATE q"), "-");
+    EXPECT_EQ(run("SELECT COUNT(*) FROM q"), "0");
+  }
+}
+
+}  // namespace
