@@ -31,6 +31,23 @@ const TABSFieldDef* ConstraintField(const TABSFieldDefs& engine, const TABSField
   return engine.GetFieldDef(position);
 }
 
+// The key sizes of an index, one place per column ("," or ";" between them): an empty place
+// stays in the list, so that ";30" gives the second column 30 and leaves the first its
+// default, where dropping it would hand the first column the second one's size.
+std::vector<AnsiString> SplitSizes(const AnsiString& text) {
+  std::vector<AnsiString> sizes;
+  if (Trim(text).empty()) return sizes;
+  const AnsiString normalized = StringReplace(text, ",", ";", rfReplaceAll);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = normalized.find(';', start);
+    sizes.push_back(Trim(normalized.substr(start, end == AnsiString::npos ? AnsiString::npos : end - start)));
+    if (end == AnsiString::npos) break;
+    start = end + 1;
+  }
+  return sizes;
+}
+
 }  // namespace
 
 void FieldDefsToEngine(const TFieldDefs& fieldDefs, TABSFieldDefs& engine) {
@@ -165,6 +182,8 @@ void EngineToFieldDefs(const TABSFieldDefs& engine, const TABSConstraintDefs& co
     TFieldDef* item = fieldDefs.AddFieldDef();
     item->SetName(def->Name);
     item->SetDataType(AdvancedDataTypeToFieldType(def->AdvancedType));
+    // A GUID is given no size here; its definition keeps the 38 characters the platform gives
+    // every GUID field, as one of size 0 could not hold its text.
     if (IsSizedAdvancedDataType(def->AdvancedType)) item->SetSize(def->Size);
   }
   for (Integer i = 0; i < constraints.Count(); ++i) {
@@ -199,11 +218,11 @@ void BuildIndexDef(TABSIndexDef& index, const AnsiString& name, const AnsiString
   index.Temporary = temporary;
   index.Unique = (options & ixUnique) != 0;
   index.Primary = (options & ixPrimary) != 0;
-  TStringList names, desc, caseIns, sizes;
+  TStringList names, desc, caseIns;
   SplitFieldList(names, fields);
   SplitFieldList(desc, descFields);
   SplitFieldList(caseIns, caseInsFields);
-  SplitFieldList(sizes, maxSizes);
+  const std::vector<AnsiString> sizes = SplitSizes(maxSizes);
   index.SetColumnCount(names.Count());
   for (Integer i = 0; i < names.Count(); ++i) {
     const AnsiString field = names.Strings(i);
@@ -212,7 +231,8 @@ void BuildIndexDef(TABSIndexDef& index, const AnsiString& name, const AnsiString
     column.FieldName = field;
     column.Descending = ListHas(desc, field) || ((options & ixDescending) && desc.Count() == 0);
     column.CaseInsensitive = ListHas(caseIns, field) || ((options & ixCaseInsensitive) && caseIns.Count() == 0);
-    column.Length = i < sizes.Count() && !sizes.Strings(i).empty() ? StrToInt(sizes.Strings(i)) : 20;
+    const auto at = static_cast<std::size_t>(i);
+    column.Length = at < sizes.size() && !sizes[at].empty() ? StrToInt(sizes[at]) : 20;
   }
 }
 

@@ -31,6 +31,9 @@ TEST_F(DefinitionsTest, IndexColumnsFollowTheListsAndOptions) {
       {"NAME,CITY", 0, "", "", {false, false}, {20, 20}},
       {"NAME;CITY", ixDescending, "", "", {true, true}, {20, 20}},
       {"NAME;CITY", ixDescending, "CITY", "30;", {false, true}, {30, 20}},
+      // A size belongs to the column at its place in the list; an empty place keeps 20.
+      {"NAME;CITY", 0, "", ";30", {false, false}, {20, 30}},
+      {"NAME,CITY", 0, "", " , 12 ", {false, false}, {20, 12}},
   };
   for (const Case& c : cases) {
     TABSIndexDef index;
