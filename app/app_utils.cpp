@@ -266,6 +266,7 @@ AnsiString AppProgramPath() { return programPathOverride.empty() ? ProgramPath()
 
 void SetAppProgramPath(const AnsiString& path) { programPathOverride = path; }
 
+// Linux paths end in "/", not a backslash.
 AnsiString AppDirectory() { return IncludeTrailingPathDelimiter(ExtractFilePath(AppProgramPath())); }
 
 // ---- Message boxes and the folder browser --------------------------------------------------
@@ -337,6 +338,9 @@ void RemoveProgramBoxes() {
   if (Application != nullptr) Application->OnException = nullptr;
 }
 
+// Linux has no shell folder browser rooted at the desktop with a "file-system folders only"
+// switch: the desktop's folder dialog, which only offers file-system folders, stands for it,
+// and the title is its caption.
 AnsiString BrowseForFolder(const AnsiString& title, const AnsiString& initialFolder) {
   return CurrentDialogService().BrowseForFolder(title, initialFolder);
 }
@@ -387,6 +391,8 @@ bool MatchText(std::string_view rule, std::string_view text, Byte kind, bool emp
 }
 
 AnsiString CopyLeft(std::string_view text, Integer count) {
+  // The count is in bytes (TextBefore hands a byte position), but a cut through a double-byte
+  // character would leave half a character, which is no text of the code page.
   if (count <= 0) return {};
   if (static_cast<size_t>(count) >= text.size()) return AnsiString(text);
   size_t end = 0;
@@ -503,6 +509,9 @@ Int64 QueryFileSize(const AnsiString& fileName) {
   if (fileName.empty()) return -1;
   const AnsiString tail = fileName.size() >= 2 ? fileName.substr(fileName.size() - 2) : fileName;
   if (fileName.back() == ':' || tail == ":\\") return -1;
+  // No directory search by pattern: "*" and "?" are ordinary characters of Linux file names,
+  // and a pattern search would report the size of another file for such a name. Linux shows
+  // no critical-error boxes, so there is no error mode to suppress and restore around this.
   struct stat st;
   if (stat(NameToDisk(fileName).c_str(), &st) != 0) return -1;
   if (!S_ISREG(st.st_mode)) return -1;

@@ -39,7 +39,6 @@ class TfrmEmailFile : public TForm {
   void actClearExecute(TObject* sender);
   void actClearValuesExecute(TObject* sender);
   void actExportExecute(TObject* sender);
-  // A right click on the list pops its menu up (handled, so no other menu follows).
   // A document finished loading in the web pane: its source (the root element's inner
   // HTML) is tested for the marker.
   void wbLogDocumentComplete(TObject* sender, TObject* pDisp, Variant& URL);
