@@ -54,8 +54,8 @@ TEST(DataSourceTest, ADatasetDestroyedUnderItsLinksLeavesThemInactive) {
 TEST(DataSourceTest, AnotherOpenDatasetWakesTheLinksOnIt) {
   auto first = MakePeople(3);
   auto second = MakePeople(5, "Others");
+  std::vector<std::string> states;  // outlives the source, whose end still reports a state
   TDataSource source(nullptr);
-  std::vector<std::string> states;
   source.OnStateChange = [&](TObject*) { states.push_back(std::to_string(source.State())); };
   source.SetDataSet(first.get());
   TFieldDataLink link;
