@@ -79,7 +79,10 @@ TLineTemplate::TLineTemplate(std::string_view text, std::string_view kindWord) {
   pieces_.push_back({-1, AnsiString(text)});
   const std::string_view words[3] = {kindWord, "名称", "联系人"};
   // Each placeholder in turn cuts the literal pieces left by the ones before, found the way
-  // ReplaceAllText finds them (upper-cased copies, whole characters).
+  // ReplaceAllText finds them (upper-cased copies, whole characters). Only the template's own
+  // text is searched: replacing word after word in the growing line would rewrite a value
+  // that holds a later placeholder (an address "名称@x.cn" would come out as the name) and
+  // could match a word across a value and the text beside it.
   for (int field = 0; field < 3; ++field) {
     if (words[field].empty()) continue;
     const AnsiString pattern = AnsiUpperCase(words[field]);
@@ -503,6 +506,8 @@ class TExpToEmail::Output {
 
 // ---- TExpToEmail ---------------------------------------------------------------------------
 
+// The save dialog here has no read-only box, never changes the process's directory and
+// keeps no recent-documents list, so those options have nothing to ask for.
 AnsiString AskOutputFile(const AnsiString& initialDir) {
   FileDialogRequest request;
   request.Title = "选择导出文件";
