@@ -251,10 +251,13 @@ void TABSDatabase::SetConnected(bool value) {
 
 void TABSDatabase::CloseDataSets() {
   for (;;) {
-    auto query = std::find_if(dataSets_.begin(), dataSets_.end(), [](TABSDataSet* d) { return d->IsQuery(); });
-    if (query == dataSets_.end()) break;
-    (*query)->Disconnect();
-    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), *query), dataSets_.end());
+    auto found = std::find_if(dataSets_.begin(), dataSets_.end(), [](TABSDataSet* d) { return d->IsQuery(); });
+    if (found == dataSets_.end()) break;
+    // A query leaves the list while it disconnects, which moves the iterator onto the next
+    // dataset: hold the query itself, or that neighbour would be dropped still open.
+    TABSDataSet* query = *found;
+    query->Disconnect();
+    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), query), dataSets_.end());
   }
   while (!dataSets_.empty()) {
     TABSDataSet* dataSet = dataSets_.back();

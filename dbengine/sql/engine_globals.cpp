@@ -33,6 +33,7 @@ void EngineStartup() {
   // The list of open databases with the in-memory database comes first.
   OpenDatabases();
   GlobalMemoryDatabase();
+  GlobalTemporaryDatabase();
   DesignTimeMode = 0;
   state.Sessions = new TABSSessionList();
   state.Session = new TABSSession(nullptr);
@@ -46,6 +47,7 @@ void EngineShutdown() {
   delete state.Sessions;  // frees every session, and so closes their databases
   state.Sessions = nullptr;
   state.Session = nullptr;
+  FreeOpenDatabases();
   state.Started = false;
 }
 

@@ -12,14 +12,35 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 
+namespace {
+
+// "MEMORY" and "TEMP" live from the engine's start to its end. They are made under the list
+// of open databases' lock, which their constructors take again (the lock is re-entrant), so
+// that no second lock can be taken in the other order.
+TABSDatabaseData* memoryDatabase = nullptr;
+TABSDatabaseData* temporaryDatabase = nullptr;
+
+}  // namespace
+
 TABSDatabaseData* GlobalMemoryDatabase() {
-  static TABSMemoryDatabaseData* database = new TABSMemoryDatabaseData();  // lives for the whole run
-  return database;
+  TCriticalSectionGuard guard(OpenDatabases().Lock);
+  if (memoryDatabase == nullptr) memoryDatabase = new TABSMemoryDatabaseData();
+  return memoryDatabase;
 }
 
 TABSDatabaseData* GlobalTemporaryDatabase() {
-  static TABSTemporaryDatabaseData* database = new TABSTemporaryDatabaseData();  // lives for the whole run
-  return database;
+  TCriticalSectionGuard guard(OpenDatabases().Lock);
+  if (temporaryDatabase == nullptr) temporaryDatabase = new TABSTemporaryDatabaseData();
+  return temporaryDatabase;
+}
+
+void FreeOpenDatabases() {
+  TABSDatabaseList& list = OpenDatabases();
+  TCriticalSectionGuard guard(list.Lock);
+  memoryDatabase = nullptr;
+  temporaryDatabase = nullptr;
+  // Each back end leaves the list as it is destroyed.
+  while (!list.Items.empty()) delete list.Items.front();
 }
 
 TABSLocalSession::~TABSLocalSession() {

@@ -28,9 +28,12 @@
 #include "dbengine/storage/database_data.h"
 #include "dbengine/storage/session.h"
 
-// The global databases, made on first use and kept for the whole run.
+// The global databases, made at the engine's start (or first use) and kept until its end.
 TABSDatabaseData* GlobalMemoryDatabase();
 TABSDatabaseData* GlobalTemporaryDatabase();
+// Frees every database back end still listed, "MEMORY" and "TEMP" included (the engine's
+// end); they are made again when next needed.
+void FreeOpenDatabases();
 
 class TABSLocalSession : public TABSBaseSession {
  public:

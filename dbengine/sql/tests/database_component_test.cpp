@@ -8,11 +8,13 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_session.h"
+#include "dbengine/sql/abs_query.h"
 #include "dbengine/sql/abs_table.h"
 #include "dbengine/sql/engine_globals.h"
 #include "dbengine/sql/engine_registration.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/session_list.h"
+#include "dbengine/storage/database_data.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/db_error.h"
@@ -246,6 +248,87 @@ TEST(LayoutTest, EngineComponentsAreReadFromALayout) {
   EXPECT_TRUE(database->SilentMode);
   EXPECT_EQ(table->GetTableName(), "RULES");
   EXPECT_TRUE(table->GetInMemory());
+}
+
+}  // namespace
+
+namespace {
+
+// Closing a database closes every dataset on it, also the one listed after a query: left
+// open, that dataset would keep a cursor on the connection just ended.
+TEST(DatabaseTest, ClosingADatabaseClosesTheDatasetListedAfterAQuery) {
+  for (const bool onFile : {false, true}) {
+    SCOPED_TRACE(onFile ? "database file" : "in-memory database");
+    const AnsiString path = GetTempPath() + "vorlix_sqlcomp_close_sets.dat";
+    DeleteFile(path);
+    TABSDatabase database(nullptr);
+    if (onFile) {
+      database.SetDatabaseName("CLOSESETS");
+      database.SetDatabaseFileName(path);
+      database.CreateDatabase();
+    } else {
+      database.SetDatabaseName("MEMORY");
+    }
+    database.Open();
+    {
+      TABSQuery create(nullptr);
+      create.SetDatabaseName(database.GetDatabaseName());
+      create.GetSQL()->SetText("create table CLOSESETS_T (a integer)");
+      create.ExecSQL();
+    }
+    TABSQuery query(nullptr);
+    query.SetDatabaseName(database.GetDatabaseName());
+    query.GetSQL()->SetText("select * from CLOSESETS_T");
+    query.Open();
+    TABSTable table(nullptr);
+    table.SetDatabaseName(database.GetDatabaseName());
+    table.SetTableName("CLOSESETS_T");
+    table.Open();
+    ASSERT_EQ(database.DataSetCount(), 2);
+    database.Close();
+    EXPECT_FALSE(query.GetActive());
+    EXPECT_FALSE(query.GetPrepared());
+    EXPECT_FALSE(table.GetActive());
+    EXPECT_EQ(database.DataSetCount(), 0);
+    // The table reopens on a new connection and the table can go.
+    table.Open();
+    table.Close();
+    database.Open();
+    TABSQuery drop(nullptr);
+    drop.SetDatabaseName(database.GetDatabaseName());
+    drop.GetSQL()->SetText("drop table CLOSESETS_T");
+    EXPECT_NO_THROW(drop.ExecSQL());
+    drop.UnPrepare();
+    database.Close();
+    DeleteFile(path);
+  }
+}
+
+std::vector<AnsiString> ListedDatabases() {
+  std::vector<AnsiString> names;
+  TCriticalSectionGuard guard(OpenDatabases().Lock);
+  for (TABSDatabaseData* data : OpenDatabases().Items) names.push_back(data->DatabaseFileName);
+  return names;
+}
+
+// The engine starts with "MEMORY" and then "TEMP" listed, and its end frees them with every
+// other back end.
+TEST(SessionTest, TheEnginesEndFreesEveryDatabaseBackEnd) {
+  {
+    TABSDatabase memory(nullptr);
+    memory.SetDatabaseName("MEMORY");
+    TABSQuery query(nullptr);
+    query.SetDatabaseName("MEMORY");
+    query.GetSQL()->SetText("create table ENGINE_END (a integer)");
+    query.ExecSQL();
+  }
+  EngineShutdown();
+  EXPECT_TRUE(ListedDatabases().empty());
+  Sessions();  // the engine starts again, with an empty in-memory database
+  EXPECT_EQ(ListedDatabases(), (std::vector<AnsiString>{"MEMORY", "TEMP"}));
+  TABSDatabase memory(nullptr);
+  memory.SetDatabaseName("MEMORY");
+  EXPECT_FALSE(memory.TableExists("ENGINE_END"));
 }
 
 }  // namespace
