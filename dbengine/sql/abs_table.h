@@ -122,6 +122,10 @@ class TABSTable : public TABSDataSet {
   // field object's name.
   AnsiString PSGetKeyFields() override;
   void PSSetCommandText(const AnsiString& text) override;
+  // Parameters restrict the table to the rows whose key equals their values (each to the
+  // field of its name, an unnamed one to the key field at its position); none lifts the
+  // range.
+  void PSSetParams(TParams* params) override;
   // A copy (the caller owns it, in no collection) of the current index's definition when
   // all its fields exist, else of the first primary index whose fields all exist, else of
   // the first unique index; nullptr when there is none.

@@ -1339,3 +1339,24 @@ TEST(TableComponentTest, DefinitionsAreStoredInALayoutOnlyWhenAsked) {
 }
 
 }  // namespace
+
+// A provider's parameters restrict the table to the rows of their key values: by the name of
+// a field or, unnamed, by the key field at their position; no parameters lift the range.
+TEST(TableComponentTest, ProviderParametersRestrictTheRowsToTheirKey) {
+  auto t = MakePeople("PARAMS");
+  TDropTable drop(t.get());
+  t->Close();
+  t->SetIndexName("BY_NAME");
+  TParams named;
+  named.CreateParam(ftString, "NAME", ptInput)->SetValue(Variant("Carl"));
+  t->PSSetParams(&named);
+  ASSERT_TRUE(t->GetActive());
+  EXPECT_EQ(Names(*t), (Strings{"Carl"}));
+  TParams unnamed;
+  unnamed.CreateParam(ftString, "", ptInput)->SetValue(Variant("Eve"));
+  t->PSSetParams(&unnamed);
+  EXPECT_EQ(Names(*t), (Strings{"Eve"}));
+  TParams none;
+  t->PSSetParams(&none);
+  EXPECT_EQ(Names(*t), (Strings{"Ann", "bob", "Carl", "Dora", "Eve"}));
+}
