@@ -1360,3 +1360,22 @@ TEST(TableComponentTest, ProviderParametersRestrictTheRowsToTheirKey) {
   t->PSSetParams(&none);
   EXPECT_EQ(Names(*t), (Strings{"Ann", "bob", "Carl", "Dora", "Eve"}));
 }
+
+// Changing the index definitions asks for the definitions to be stored, as changing the field
+// definitions does; reading them from the table when it opens does not.
+TEST(TableComponentTest, ChangedIndexDefinitionsAskToBeStored) {
+  auto made = MakePeople("STORE_IDX", false);
+  TDropTable drop(made.get());
+  made->Close();
+  TABSTable reader(nullptr);
+  reader.SetDatabaseName("MEMORY");
+  reader.SetTableName("STORE_IDX");
+  reader.Open();
+  reader.UpdateIndexDefs();
+  EXPECT_EQ(reader.IndexDefs()->Count(), 2);
+  EXPECT_FALSE(reader.GetStoreDefs());
+  reader.Close();
+  TABSTable changed(nullptr);
+  changed.IndexDefs()->Add("BY_ANY", "ANY", 0);
+  EXPECT_TRUE(changed.GetStoreDefs());
+}
