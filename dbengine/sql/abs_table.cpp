@@ -272,6 +272,8 @@ TField* TABSTable::IndexField(Integer i) {
   return field;
 }
 
+void TABSTable::SetIndexField(Integer i, const Variant& value) { IndexField(i)->SetAsVariant(value); }
+
 Int64 TABSTable::GetLastAutoincValue(const AnsiString& fieldName) {
   if (Cursor() == nullptr) throw EABSException(10330, kNilPointer);
   return Cursor()->GetLastAutoincValue(Cursor()->FieldDefs.IndexOfName(fieldName));
@@ -637,6 +639,8 @@ bool TABSTable::CopyTable(const AnsiString& newName, AnsiString& log, Integer pr
         targetDatabase->Open();
       } catch (...) {
         targetDatabase.reset();
+        // With errors ignored the copy cannot go on without its target: it ends as a failure
+        // with the reason in the log instead of failing later on a database that is not open.
         if (!ignoreErrors) throw;
         log += Format("Cannot open database '%s'", {targetFile});
         finish();

@@ -111,6 +111,7 @@ class TABSTable : public TABSDataSet {
   void SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues);
   // The i-th key field of the current index ("Field index out of range").
   TField* IndexField(Integer i);
+  void SetIndexField(Integer i, const Variant& value);
   Integer IndexFieldCount() const { return keyFieldCount_; }
 
   void Post() override;

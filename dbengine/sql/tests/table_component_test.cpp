@@ -1379,3 +1379,16 @@ TEST(TableComponentTest, ChangedIndexDefinitionsAskToBeStored) {
   changed.IndexDefs()->Add("BY_ANY", "ANY", 0);
   EXPECT_TRUE(changed.GetStoreDefs());
 }
+
+// A key value can be given through the key field's position as well as through the field.
+TEST(TableComponentTest, KeyValuesAreSetByTheKeyFieldsPosition) {
+  auto t = MakePeople("BY_POSITION");
+  TDropTable drop(t.get());
+  t->SetIndexName("BY_NAME");
+  t->SetKey();
+  t->SetIndexField(0, Variant("Dora"));
+  t->Post();
+  EXPECT_TRUE(t->GotoKey());
+  EXPECT_EQ(t->FieldByName("AGE")->GetAsInteger(), 50);
+  EXPECT_THROW(t->SetIndexField(1, Variant("x")), EDatabaseError);
+}
