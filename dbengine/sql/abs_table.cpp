@@ -20,6 +20,7 @@
 #include "platform/data/db_consts.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
+#include "platform/data/params.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
@@ -120,6 +121,30 @@ bool TABSTable::GetExists() {
 
 void TABSTable::PSSetCommandText(const AnsiString& text) {
   if (!text.empty()) SetTableName(text);
+}
+
+void TABSTable::PSSetParams(TParams* params) {
+  // The reset closes and opens an open table, which drops its key buffers: it runs before
+  // the range is set, or the parameters would restrict nothing.
+  if (params == nullptr || params->Count() == 0) {
+    if (GetActive()) CancelRange();
+    PSReset();
+    return;
+  }
+  PSReset();
+  Open();
+  auto assign = [&] {
+    for (Integer i = 0; i < params->Count(); ++i) {
+      const TParam* param = params->Items(i);
+      TField* field = param->Name.empty() ? IndexField(i) : FieldByName(param->Name);
+      field->SetAsVariant(param->GetValue());
+    }
+  };
+  SetRangeStart();
+  assign();
+  SetRangeEnd();
+  assign();
+  ApplyRange();
 }
 
 void TABSTable::DataEvent(TDataEvent event, std::intptr_t info) {
@@ -246,6 +271,8 @@ TField* TABSTable::IndexField(Integer i) {
                      {Cursor()->FieldDefs.GetFieldDef(keyFieldNumbers_[static_cast<std::size_t>(i)] - 1)->Name}, this);
   return field;
 }
+
+void TABSTable::SetIndexField(Integer i, const Variant& value) { IndexField(i)->SetAsVariant(value); }
 
 Int64 TABSTable::GetLastAutoincValue(const AnsiString& fieldName) {
   if (Cursor() == nullptr) throw EABSException(10330, kNilPointer);
@@ -612,6 +639,8 @@ bool TABSTable::CopyTable(const AnsiString& newName, AnsiString& log, Integer pr
         targetDatabase->Open();
       } catch (...) {
         targetDatabase.reset();
+        // With errors ignored the copy cannot go on without its target: it ends as a failure
+        // with the reason in the log instead of failing later on a database that is not open.
         if (!ignoreErrors) throw;
         log += Format("Cannot open database '%s'", {targetFile});
         finish();

@@ -111,6 +111,7 @@ class TABSTable : public TABSDataSet {
   void SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues);
   // The i-th key field of the current index ("Field index out of range").
   TField* IndexField(Integer i);
+  void SetIndexField(Integer i, const Variant& value);
   Integer IndexFieldCount() const { return keyFieldCount_; }
 
   void Post() override;
@@ -122,6 +123,10 @@ class TABSTable : public TABSDataSet {
   // field object's name.
   AnsiString PSGetKeyFields() override;
   void PSSetCommandText(const AnsiString& text) override;
+  // Parameters restrict the table to the rows whose key equals their values (each to the
+  // field of its name, an unnamed one to the key field at its position); none lifts the
+  // range.
+  void PSSetParams(TParams* params) override;
   // A copy (the caller owns it, in no collection) of the current index's definition when
   // all its fields exist, else of the first primary index whose fields all exist, else of
   // the first unique index; nullptr when there is none.

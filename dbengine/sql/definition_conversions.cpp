@@ -269,6 +269,12 @@ void EngineIndexDefsToAdv(const TABSIndexDefs& engine, TABSAdvIndexDefs& adv) {
 }
 
 void AdvIndexDefsToIndexDefs(const TABSAdvIndexDefs& adv, TIndexDefs& indexDefs) {
+  // Derived from the engine's definitions: no change the user made.
+  indexDefs.BeginInternalUpdate();
+  struct TEnd {
+    TIndexDefs& defs;
+    ~TEnd() { defs.EndInternalUpdate(); }
+  } end{indexDefs};
   indexDefs.Clear();
   for (Integer i = 0; i < adv.Count(); ++i) {
     const TABSAdvIndexDef* item = adv.Items(i);

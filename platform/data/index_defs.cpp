@@ -24,6 +24,10 @@ void TIndexDef::Assign(TPersistent* source) {
 TIndexDefs::TIndexDefs(TPersistent* owner, TDataSet* dataSet)
     : TOwnedCollection(owner, ItemClassOf<TIndexDef>()), dataSet_(dataSet) {}
 
+void TIndexDefs::Update(TCollectionItem*) {
+  if (dataSet_ && internalUpdates_ == 0 && !(dataSet_->ComponentState() & csLoading)) dataSet_->DefChanged(this);
+}
+
 TIndexDef* TIndexDefs::Add(const AnsiString& name, const AnsiString& fields, TIndexOptions options) {
   if (!name.empty() && IndexOf(name) >= 0) DatabaseErrorFmt(dbtext::DuplicateIndexName, {name}, dataSet_);
   TIndexDef* def = AddIndexDef();

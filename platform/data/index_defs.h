@@ -57,8 +57,17 @@ class TIndexDefs : public TOwnedCollection {
 
   bool GetUpdated() const { return updated_; }
   void SetUpdated(bool value) { updated_ = value; }
+  // Between these the list is refilled from the dataset's own indexes, which changes no
+  // definition of the user's: the dataset is not told.
+  void BeginInternalUpdate() { ++internalUpdates_; }
+  void EndInternalUpdate() { --internalUpdates_; }
+
+ protected:
+  // A change of the list is reported to the dataset (DefChanged), as for field definitions.
+  void Update(TCollectionItem* item) override;
 
  private:
   TDataSet* dataSet_;      // not owned
+  Integer internalUpdates_ = 0;
   bool updated_ = false;   // the list matches the dataset's indexes
 };

@@ -1339,3 +1339,56 @@ TEST(TableComponentTest, DefinitionsAreStoredInALayoutOnlyWhenAsked) {
 }
 
 }  // namespace
+
+// A provider's parameters restrict the table to the rows of their key values: by the name of
+// a field or, unnamed, by the key field at their position; no parameters lift the range.
+TEST(TableComponentTest, ProviderParametersRestrictTheRowsToTheirKey) {
+  auto t = MakePeople("PARAMS");
+  TDropTable drop(t.get());
+  t->Close();
+  t->SetIndexName("BY_NAME");
+  TParams named;
+  named.CreateParam(ftString, "NAME", ptInput)->SetValue(Variant("Carl"));
+  t->PSSetParams(&named);
+  ASSERT_TRUE(t->GetActive());
+  EXPECT_EQ(Names(*t), (Strings{"Carl"}));
+  TParams unnamed;
+  unnamed.CreateParam(ftString, "", ptInput)->SetValue(Variant("Eve"));
+  t->PSSetParams(&unnamed);
+  EXPECT_EQ(Names(*t), (Strings{"Eve"}));
+  TParams none;
+  t->PSSetParams(&none);
+  EXPECT_EQ(Names(*t), (Strings{"Ann", "bob", "Carl", "Dora", "Eve"}));
+}
+
+// Changing the index definitions asks for the definitions to be stored, as changing the field
+// definitions does; reading them from the table when it opens does not.
+TEST(TableComponentTest, ChangedIndexDefinitionsAskToBeStored) {
+  auto made = MakePeople("STORE_IDX", false);
+  TDropTable drop(made.get());
+  made->Close();
+  TABSTable reader(nullptr);
+  reader.SetDatabaseName("MEMORY");
+  reader.SetTableName("STORE_IDX");
+  reader.Open();
+  reader.UpdateIndexDefs();
+  EXPECT_EQ(reader.IndexDefs()->Count(), 2);
+  EXPECT_FALSE(reader.GetStoreDefs());
+  reader.Close();
+  TABSTable changed(nullptr);
+  changed.IndexDefs()->Add("BY_ANY", "ANY", 0);
+  EXPECT_TRUE(changed.GetStoreDefs());
+}
+
+// A key value can be given through the key field's position as well as through the field.
+TEST(TableComponentTest, KeyValuesAreSetByTheKeyFieldsPosition) {
+  auto t = MakePeople("BY_POSITION");
+  TDropTable drop(t.get());
+  t->SetIndexName("BY_NAME");
+  t->SetKey();
+  t->SetIndexField(0, Variant("Dora"));
+  t->Post();
+  EXPECT_TRUE(t->GotoKey());
+  EXPECT_EQ(t->FieldByName("AGE")->GetAsInteger(), 50);
+  EXPECT_THROW(t->SetIndexField(1, Variant("x")), EDatabaseError);
+}
