@@ -700,6 +700,13 @@ TABSStream* TABSTableData::OpenBlobOfImage(TABSCursor* cursor, Byte* record, Int
   return stream;
 }
 
+void TABSTableData::ClearRecordBlobs(Byte* record) {
+  if (!FieldManager || !FieldManager->HasBlobFields()) return;
+  const TABSFieldDefs& defs = FieldManager->FieldDefs;
+  for (Integer i = 0; i < defs.Count(); ++i)
+    if (defs.GetFieldDef(i)->IsBlob()) FreeBlob(record, i);
+}
+
 void TABSTableData::FreeBlobData(Byte*& data) {
   TABSTableLock lock(this);
   if (data == nullptr) return;
