@@ -89,6 +89,8 @@ TABSTableData* TABSDatabaseData::GetTableData(TABSCursor* cursor) {
 void TABSDatabaseData::Commit(Integer session, bool) {
   TCriticalSectionGuard guard(DataLock);
   if (PageManager) PageManager->CommitSessionPages(session);
+  // Tables that keep a session's undo log of their own (in-memory tables) must drop it
+  // here: kept past the commit, a later rollback of the session would undo committed rows.
   for (const auto& table : Tables) table->Commit(session);
 }
 

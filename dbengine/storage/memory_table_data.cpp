@@ -115,7 +115,7 @@ void TABSMemoryTableData::EmptyTable(TABSCursor* cursor) {
     request.RecordBuffer = record.get();
     for (RecordManager->GetRecord(SystemSessionID, request); request.Result == nrRead;
          RecordManager->GetRecord(SystemSessionID, request))
-      for (Integer i = 0; i < FieldManager->FieldDefs.Count(); ++i) FreeBlob(record.get(), i);
+      ClearRecordBlobs(record.get());
   }
   RecordManager->EmptyTable(SystemSessionID);
   // Emptying cannot be undone: the logs no longer describe the records.

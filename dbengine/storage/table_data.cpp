@@ -448,6 +448,9 @@ Byte TABSTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   }
   const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
   if (mode != gmNext && mode != gmPrior) cursor->RestrictedRun = 0;
+  // A distinct cursor steps by the search from its current key, which it keeps when its
+  // current record has gone: failing the step (result 3) for a record another cursor
+  // deleted would strand the cursor there, where an undistinct cursor steps on.
   if (mode != gmCurrent && cursor->IsRestricted()) {
     TABSMemoryBuffer record(std::max(cursor->RecordBufferSize, 1), true);
     TABSRecordID id;
@@ -698,6 +701,13 @@ TABSStream* TABSTableData::OpenBlobOfImage(TABSCursor* cursor, Byte* record, Int
   }
   cursor->CurrentRecord = own;
   return stream;
+}
+
+void TABSTableData::ClearRecordBlobs(Byte* record) {
+  if (!FieldManager || !FieldManager->HasBlobFields()) return;
+  const TABSFieldDefs& defs = FieldManager->FieldDefs;
+  for (Integer i = 0; i < defs.Count(); ++i)
+    if (defs.GetFieldDef(i)->IsBlob()) FreeBlob(record, i);
 }
 
 void TABSTableData::FreeBlobData(Byte*& data) {

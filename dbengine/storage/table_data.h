@@ -176,6 +176,8 @@ class TABSTableData : public TObject {
   virtual void CloseBlob(TABSCursor* cursor, Integer fieldNo, TABSStream* stream) = 0;
   // Frees the BLOB of field fieldNo held by record (nothing for a null field).
   virtual void FreeBlob(Byte* /*record*/, Integer /*fieldNo*/) {}
+  // Frees every BLOB that record holds (FreeBlob for each BLOB field).
+  virtual void ClearRecordBlobs(Byte* record);
   // The BLOBs of record that no stored record holds (a record that was never posted).
   virtual void ReleaseBlobs(TABSCursor* /*cursor*/, Byte* /*record*/) {}
   virtual bool InsertRecord(TABSCursor* cursor) = 0;
