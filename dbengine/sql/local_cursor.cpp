@@ -406,6 +406,8 @@ void TABSLocalCursor::Close() {
   Filter = nullptr;
   if (!KeepVisibleFields) FieldDefs.Clear();
   IndexDefs.Clear();
+  // Detached now: an Open that found the flag still set would leave the cursor on no table.
+  IsOpen = false;
 }
 
 void TABSLocalCursor::LockTableData() {
