@@ -406,6 +406,8 @@ void TABSLocalCursor::Close() {
   Filter = nullptr;
   if (!KeepVisibleFields) FieldDefs.Clear();
   IndexDefs.Clear();
+  // Detached now: an Open that found the flag still set would leave the cursor on no table.
+  IsOpen = false;
 }
 
 void TABSLocalCursor::LockTableData() {
@@ -761,6 +763,9 @@ Integer TABSLocalCursor::CompareBookmarks(const TABSRecordID& a, const TABSRecor
       CurrentRecord = buffer;
       return TableData->GetRecord(this, gmCurrent) == grOk;
     };
+    // A record gone from its place orders first or last; a page the database cannot give
+    // at all (a damaged file, a bookmark from elsewhere) is raised, not ordered: ordering it
+    // would hide the damage.
     try {
       if (!read(a, r1))
         result = -1;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <thread>
+
+#include <unistd.h>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/sql/local_cursor.h"
@@ -1250,6 +1253,50 @@ TEST(LocalCursorConstraints, TableLifecycle) {
   TABSFieldDefs none;
   TABSConstraintDefs noConstraints;
   EXPECT_EQ(CodeOf([&] { cursor.CreateTable(none, indexes, noConstraints); }), 10025);
+}
+
+// A closed cursor opens again on its table, whatever database holds it.
+TEST(LocalCursorConstraints, AClosedCursorOpensAgain) {
+  const std::string path = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : std::string("/tmp")) +
+                           "/vorlix_reopen_" + std::to_string(getpid()) + ".abs";
+  for (const bool inFile : {false, true}) {
+    SCOPED_TRACE(inFile ? "database file" : "in-memory database");
+    std::remove(path.c_str());
+    std::remove((path + "-journal").c_str());
+    TABSLocalSession session;
+    if (inFile) {
+      TABSLocalSession creator;
+      creator.DatabaseName = "REOPEN";
+      creator.DatabaseFileName = path.c_str();
+      creator.CreateDatabase();
+      session.DatabaseName = "REOPEN";
+      session.DatabaseFileName = path.c_str();
+    } else {
+      session.DatabaseName = "MEMORY";
+    }
+    session.SetConnected(true);
+    TABSLocalCursor cursor;
+    cursor.Session = &session;
+    cursor.TableName = "REOPENED";
+    TABSFieldDefs fields;
+    fields.AddFieldDef()->Name = "A";
+    fields.GetFieldDef(0)->SetDataType(atInteger, 0);
+    TABSIndexDefs indexes;
+    TABSConstraintDefs constraints;
+    cursor.CreateTable(fields, indexes, constraints);
+    cursor.Open(fields, indexes, constraints);
+    cursor.Close();
+    EXPECT_FALSE(cursor.IsOpen);
+    cursor.Open(fields, indexes, constraints);
+    ASSERT_NE(cursor.TableData, nullptr);
+    cursor.LoadStructure();
+    EXPECT_EQ(cursor.GetRecordCount(), 0);
+    cursor.Close();
+    cursor.DeleteTable();
+    session.SetConnected(false);
+  }
+  std::remove(path.c_str());
+  std::remove((path + "-journal").c_str());
 }
 
 // An index added to a filled table holds every row; a unique one refuses duplicates after.
