@@ -393,8 +393,10 @@ class RootPropertyWatch final : public QAbstractNativeEventFilter {
 #endif
 
 #if defined(VORLIX_WITH_XCB)
-// The X server's time as it is now, read on a connection of its own (Qt's reader takes
-// every event of Qt's): a property change on a window of its own comes back stamped.
+// The X server's time as it is now, read on a connection of its own to the display DISPLAY
+// names, the one Qt opened (the program is given no -display), since Qt's reader thread
+// takes every event of Qt's connection: a property change on a window of its own comes
+// back stamped with it.
 class ServerClock {
  public:
   ~ServerClock() {
@@ -620,12 +622,13 @@ class QtBackend final : public Backend {
   }
 
   // Asks for the activation of a shown window. Qt stamps its request with the time of the
-  // last event it saw, and the server ignores a focus change older than the last one: the
-  // manager passing the focus on of its own after that event (a message box answered by a
-  // key goes; the manager focuses the disabled main window, the layer brings the dialog back)
-  // makes the request, and the manager's focus change made on it, lose, and the dialog the
-  // layer draws active never gets the keys. A mapped window is asked for with the server's
-  // time now; one not mapped yet Qt activates as the manager maps it.
+  // last event it saw, and the server drops a focus change older than the last one made.
+  // A message box answered by a key goes, the manager passes the focus on by itself (to the
+  // disabled main window) stamped later than that key, and the layer brings the box's opener
+  // back: stamped with the key's time, the request and the focus change the manager makes
+  // on it are dropped, and the dialog the layer draws active never gets the keys. A mapped
+  // window is therefore asked for with the server's time now; one not mapped yet Qt
+  // activates as it maps.
   void Activate(HostWindow* w) {
     if (!ActivateNow(w)) w->requestActivate();
   }
