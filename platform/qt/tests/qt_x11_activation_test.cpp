@@ -88,10 +88,13 @@ class QtX11Activation : public ::testing::Test {
   std::vector<HWND> windows;
 };
 
-// The other program gives the focus to the second window at the server's time now, later
-// than any event the program has seen; the layer then activates the first: it gets the
-// focus. (Stamped with the time of the program's last event, the request was older than
-// the other's focus change, and the server dropped it.)
+// Another program takes the focus from the program at the server's time now, later than
+// any event the program has seen (as a manager passes the focus on when a window of ours
+// goes), and the layer activates a window of its own before it hears of it: the window gets
+// the focus. (Stamped with the time of the program's last event, the request was older than
+// the other's focus change, and the server, or the manager's focus change made on it, was
+// dropped.) Once as the layer follows the focus to the other window of ours, once straight
+// after the other program's change.
 TEST_F(QtX11Activation, AnActivationAfterAFocusChangeElsewhereTakesTheFocus) {
   HWND first = Shown("first", 40);
   HWND second = Shown("second", 300);
@@ -112,6 +115,15 @@ TEST_F(QtX11Activation, AnActivationAfterAFocusChangeElsewhereTakesTheFocus) {
         << "the layer did not follow the focus to the second window";
     SetActiveWindow(first);
     ASSERT_TRUE(PumpUntil([&] { return Focused(a); })) << "round " << round << ": the activated window has no focus";
+  }
+  for (int round = 0; round < 3; ++round) {
+    SetActiveWindow(second);
+    ASSERT_TRUE(PumpUntil([&] { return Focused(b); })) << "the second window never took the focus";
+    usleep(20000);
+    xcb_set_input_focus(other, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));  // done on the server
+    SetActiveWindow(first);
+    ASSERT_TRUE(PumpUntil([&] { return Focused(a); })) << "straight after, round " << round << ": the activated window has no focus";
   }
 }
 
