@@ -392,6 +392,46 @@ class RootPropertyWatch final : public QAbstractNativeEventFilter {
 };
 #endif
 
+#if defined(VORLIX_WITH_XCB)
+// The X server's time as it is now, read on a connection of its own to the display DISPLAY
+// names, the one Qt opened (the program is given no -display), since Qt's reader thread
+// takes every event of Qt's connection: a property change on a window of its own comes
+// back stamped with it.
+class ServerClock {
+ public:
+  ~ServerClock() {
+    if (c_ != nullptr) xcb_disconnect(c_);
+  }
+  // XCB_CURRENT_TIME when the server cannot be asked.
+  xcb_timestamp_t Now() {
+    if (!Open()) return XCB_CURRENT_TIME;
+    xcb_change_property(c_, XCB_PROP_MODE_APPEND, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c_);
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+      const bool stamped = (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY;
+      const xcb_timestamp_t t = stamped ? reinterpret_cast<xcb_property_notify_event_t*>(e)->time : 0;
+      std::free(e);
+      if (stamped) return t;
+    }
+    return XCB_CURRENT_TIME;  // the connection broke
+  }
+
+ private:
+  bool Open() {
+    if (c_ != nullptr) return !xcb_connection_has_error(c_);
+    c_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c_)) return false;
+    window_ = xcb_generate_id(c_);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, XRoot(c_), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    return true;
+  }
+  xcb_connection_t* c_ = nullptr;  // made on first use
+  xcb_window_t window_ = 0;        // unmapped, its property changed to read the time
+};
+#endif
+
 class QtBackend final : public Backend {
  public:
   QtBackend() : wake_(std::make_unique<WakeTarget>()) {
@@ -451,7 +491,7 @@ class QtBackend final : public Backend {
   void ActivateNativeWindow(HWND hwnd) override {
     if (HostWindow* w = Find(hwnd)) {
       w->raise();
-      w->requestActivate();
+      Activate(w);
     }
   }
   void SetNativeTitle(HWND hwnd, const WideString& title) override {
@@ -513,7 +553,7 @@ class QtBackend final : public Backend {
       w->showMinimized();
     } else {
       w->showNormal();
-      w->requestActivate();
+      Activate(w);
     }
   }
   bool SetNativeMaximized(HWND hwnd, bool maximized) override {
@@ -581,9 +621,59 @@ class QtBackend final : public Backend {
     return mapped;
   }
 
+  // Asks for the activation of a shown window. Qt stamps its request with the time of the
+  // last event it saw, and the server drops a focus change older than the last one made.
+  // A message box answered by a key goes, the manager passes the focus on by itself (to the
+  // disabled main window) stamped later than that key, and the layer brings the box's opener
+  // back: stamped with the key's time, the request and the focus change the manager makes
+  // on it are dropped, and the dialog the layer draws active never gets the keys. A mapped
+  // window is therefore asked for with the server's time now; one not mapped yet Qt
+  // activates as it maps.
+  void Activate(HostWindow* w) {
+    if (!ActivateNow(w)) w->requestActivate();
+  }
+  bool ActivateNow(HostWindow* w) {
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr) return false;
+    const auto id = static_cast<xcb_window_t>(w->winId());
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool viewable = a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    if (!viewable) return false;
+    const xcb_timestamp_t now = clock_.Now();
+    if (now == XCB_CURRENT_TIME) return false;
+    // The user's time goes where Qt keeps it (a window of its own named on ours).
+    const std::vector<uint32_t> timeWindow = XProperty32(c, id, XAtom(c, "_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, timeWindow.empty() ? id : timeWindow[0],
+                        XAtom(c, "_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1, &now);
+    const xcb_atom_t activeWindow = XAtom(c, "_NET_ACTIVE_WINDOW");
+    const std::vector<uint32_t> supported = ManagerRuns(c) ? XProperty32(c, XRoot(c), XAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM)
+                                                           : std::vector<uint32_t>{};
+    if (std::find(supported.begin(), supported.end(), activeWindow) != supported.end()) {
+      xcb_client_message_event_t e{};
+      e.response_type = XCB_CLIENT_MESSAGE;
+      e.format = 32;
+      e.window = id;
+      e.type = activeWindow;
+      e.data.data32[0] = 1;  // from an application
+      e.data.data32[1] = now;
+      const QWindow* focus = QGuiApplication::focusWindow();
+      e.data.data32[2] = focus != nullptr ? static_cast<uint32_t>(focus->winId()) : 0;
+      xcb_send_event(c, 0, XRoot(c), XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                     reinterpret_cast<const char*>(&e));
+    } else {
+      xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, now);
+    }
+    xcb_flush(c);
+    return true;
+  }
+
+  ServerClock clock_;                              // the server's time for activations
   std::unique_ptr<RootPropertyWatch> rootWatch_;  // calls ScheduleMapCheck; null off X
   bool mapCheckPending_ = false;                  // a check is queued
   int mapRetries_ = 0;                            // checks in a row that found a lost window
+#else
+  void Activate(HostWindow* w) { w->requestActivate(); }
 #endif
   HostWindow* Find(HWND hwnd) {
     auto it = windows_.find(hwnd);
