@@ -104,6 +104,8 @@ void TABSMemoryManager::FreeAndNillMem(void*& p) {
   else
     std::free(BlockStart(p));
   p = nullptr;
+  // Releasing reports no failure of its own (free() has none, and a bad address faults
+  // rather than throws), so there is no foreign failure left to wrap as 30138.
   if (trailer != kTrailerSignature) throw EABSException(30137, "Memory overrun detected");
 }
 
@@ -152,6 +154,7 @@ Int64 TABSMemoryManager::GetMemSize(const void* p) const {
 namespace {
 // The figure as the operating system gives it now.
 Int64 ReadAvailableMemory() {
+  // Linux has no memory-status call; the kernel's own figures stand in for it.
   // MemAvailable counts the caches the kernel can reclaim at once; free pages alone would
   // understate what the page caches may take on a busy system.
   if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
