@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -35,6 +36,22 @@ Int64 ReadAutoinc(const TABSFieldDef& f, const Byte* data) {
       std::memcpy(&v, data, static_cast<std::size_t>(std::min(f.MemorySize, 8)));
       return v;
     }
+  }
+}
+// The numbers a field of this base type can hold: a generated number is written in the
+// field's width, so one outside them would be stored as another number.
+void WidthRange(const TABSFieldDef& f, Int64& low, Int64& high) {
+  low = std::numeric_limits<Int64>::min();
+  high = std::numeric_limits<Int64>::max();
+  if (!IsAutoincAdvancedDataType(f.AdvancedType)) return;
+  switch (f.BaseType) {
+    case btShortInt: low = -128; high = 127; break;
+    case btSmallInt: low = -32768; high = 32767; break;
+    case btInteger: low = std::numeric_limits<Integer>::min(); high = std::numeric_limits<Integer>::max(); break;
+    case btByte: low = 0; high = 255; break;
+    case btWord: low = 0; high = 65535; break;
+    case btCardinal: low = 0; high = 4294967295LL; break;
+    default: break;
   }
 }
 }  // namespace
@@ -212,7 +229,12 @@ Int64 TABSBaseFieldManager::GetNextAutoincValue(Integer fieldNo) {
   Int64 next;
   // A counter at the end of the int64 range (an explicit value there) has no next value: it
   // is past every maximum rather than a value of the other sign, and it stays where it is.
-  const bool beyondRange = __builtin_add_overflow(counter, f->AutoincIncrement != 0 ? f->AutoincIncrement : 1, &next);
+  // The same holds at the end of the field's own width: a SMALLINT counter past 32767 would
+  // be written as -32768 and go on to repeat numbers already given.
+  Int64 low, high;
+  WidthRange(*f, low, high);
+  const bool beyondRange = __builtin_add_overflow(counter, f->AutoincIncrement != 0 ? f->AutoincIncrement : 1, &next) ||
+                           next < low || next > high;
   if (beyondRange || (f->AutoincMaxValue != 0 && f->AutoincMaxValue < next)) {
     if (!f->AutoincCycled) {
       if (!beyondRange) counter = next;

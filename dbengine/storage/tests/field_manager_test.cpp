@@ -97,6 +97,38 @@ TEST(TABSBaseFieldManager, ExplicitAutoincValuesRaiseTheCounterOnlyWhenGreater) 
   }
 }
 
+// A generated number is written in the field's own width: one that the width cannot hold
+// would come out as another number (32768 in a SMALLINT as -32768, 256 in a byte as 0) and
+// repeat values given before, so the field's range is a maximum of its own.
+TEST(TABSBaseFieldManager, AutoincCountersStopAtTheEndOfTheFieldsRange) {
+  struct Case {
+    TABSAdvancedDataType type;
+    Int64 counter, increment;
+    bool cycled;
+    Int64 expected;  // the next value, or -20160 for that error
+  };
+  for (const Case& c : {Case{atAutoIncSmallInt, 32766, 1, false, 32767}, Case{atAutoIncSmallInt, 32767, 1, false, -20160},
+                        Case{atAutoIncSmallInt, 32767, 1, true, 1}, Case{atAutoIncSmallInt, -32768, -1, false, -20160},
+                        Case{atAutoIncShortInt, 127, 1, false, -20160}, Case{atAutoIncByte, 255, 1, false, -20160},
+                        Case{atAutoIncByte, 254, 1, false, 255}, Case{atAutoIncWord, 65535, 1, false, -20160},
+                        Case{atAutoIncInteger, 2147483647, 1, false, -20160}, Case{atAutoInc, 2147483647, 1, false, -20160},
+                        Case{atAutoIncCardinal, 4294967295, 1, false, -20160},
+                        Case{atAutoIncCardinal, 4294967294, 1, false, 4294967295},
+                        Case{atAutoIncLargeInt, 2147483647, 1, false, 2147483648}}) {
+    TABSBaseFieldManager fields(nullptr);
+    TABSFieldDef* id = AddField(fields.FieldDefs, "ID", c.type);
+    id->AutoincInitialValue = c.counter;
+    id->AutoincIncrement = c.increment;
+    id->AutoincCycled = c.cycled;
+    id->AutoincMinValue = 1;
+    fields.RecalculateLayout();
+    fields.ResetAutoincCounters();
+    for (int call = 0; call < 2 && c.expected == -20160; ++call)  // and again
+      EXPECT_EQ(CodeOf([&] { fields.GetNextAutoincValue(0); }), 20160) << int(c.type) << " " << c.counter;
+    if (c.expected != -20160) { EXPECT_EQ(fields.GetNextAutoincValue(0), c.expected) << int(c.type) << " " << c.counter; }
+  }
+}
+
 TEST(TABSBaseFieldManager, SavedCountersRoundTripAndDamagedOnesAreRefused) {
   TABSBaseFieldManager fields(nullptr);
   fields.AutoincValues = {7, -1, 1LL << 40};
