@@ -95,7 +95,9 @@ std::unique_ptr<TEWBFocusControl>& FocusControlInstance() {
   return instance;
 }
 
-// Focus-control activations per process: the instance lives while any is held.
+// Focus-control activations per process: the instance lives while any is held. Freeing it
+// on any one deactivation would take the main-window hook from the module's own control,
+// which still reports itself active, as soon as a second TEwbControl went away.
 int& FocusControlUsers() {
   static int users = 0;
   return users;

@@ -178,7 +178,12 @@ void Set8087CW(Word cw) {
 }
 #endif
 
-void SetFPExceptions(bool enabled) { Set8087CW(enabled ? WebViewModule().savedControlWord : kFPExceptionsMasked); }
+void SetFPExceptions(bool enabled) {
+  // Without the module's start, the process's word is taken at the module state's first
+  // use: that must come before the word is masked here, or True would restore the mask.
+  const Word saved = WebViewModule().savedControlWord;
+  Set8087CW(enabled ? saved : kFPExceptionsMasked);
+}
 
 // ---- User agent ----
 

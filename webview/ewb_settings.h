@@ -110,7 +110,7 @@ struct BrowserDialogOptions {
   bool replaceIcon;              // DialogBoxes.ReplaceIcon
   WideString* newCaption;        // DialogBoxes.NewCaption; the event may change it
   bool scriptErrorsSuppressed;   // DisableErrors.ScriptErrorsSuppressed
-  HANDLE icon = nullptr;         // the application's icon
+  HANDLE icon = nullptr;         // the application's icon; the window layer gives the application none, so null
 };
 // The check of a window w that is being activated over the owner form: a browser dialog
 // (class "Internet Explorer_TridentDlgFrame", or "#32770" whose parent is neither the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,21 @@ TEST(EwbFloatingPointDeathTest, UnmaskedDivisionByZeroTraps) {
         Divide(1.0, 0.0);
       },
       "");
+}
+
+// In a process whose web-view module was never started, turning the exceptions back on must
+// still give the word the process had before the first change, not the masked one.
+TEST(EwbFloatingPointDeathTest, WithoutTheModuleStartTrueStillRestoresTheProcessWord) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Set8087CW(0x1332);
+        SetFPExceptions(false);
+        const Word masked = Get8087CW();
+        SetFPExceptions(true);
+        std::exit((masked & 0x3F) == 0x3F && (Get8087CW() & 0x3F) == 0x32 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Dialogs ----
