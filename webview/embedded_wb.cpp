@@ -390,5 +390,8 @@ void TEmbeddedWB::WndProc(TMessage& m) {
       }
     }
   }
+  // DLGC_WANTALLKEYS is 4 on the window layer; 0x80 (DLGC_WANTCHARS) would ask for
+  // characters only, and the form's default and cancel buttons would take Enter and Escape
+  // from the page.
   if (m.Msg == WM_GETDLGCODE) m.Result = DLGC_WANTALLKEYS;
 }
