@@ -227,6 +227,8 @@ HRESULT TEmbeddedWB::LoadFromStrings(TStrings* lines) {
   }
 }
 
+// The engine loads HTML text into a blank page of its own, so no about:blank is needed
+// first and there is no document interface whose absence could fail the load.
 HRESULT TEmbeddedWB::LoadFromStream(TStream& stream) {
   stream.SetPosition(0);
   AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
@@ -282,6 +284,8 @@ void TEmbeddedWB::FilterPopupMenu(Integer id, TPopupMenu* menu, TObject* context
   }
 }
 
+// The engine hands a protocol no sink nor bind info and has no HTTP negotiation service to
+// ask, so there is nothing to keep or to begin a transaction with: the answer alone remains.
 HRESULT TEmbeddedWB::Start(const WideString&, DWORD) { return INET_E_USE_DEFAULT_PROTOCOLHANDLER; }
 
 void TEmbeddedWB::Loaded() {
