@@ -370,6 +370,7 @@ void TEmbeddedWB::WndProc(TMessage& m) {
     OnMessage(this, m, handled);
   }
   // A child window reports a button press to its parent with the button message in wParam.
+  // Only that report carries one there: 0x201 in another message's wParam is no click.
   if (m.Msg == WM_PARENTNOTIFY && (LOWORD(m.WParam) == WM_LBUTTONDOWN || LOWORD(m.WParam) == WM_RBUTTONDOWN) &&
       OnClick) {
     OnClick(this, LOWORD(m.WParam) == WM_LBUTTONDOWN ? mbLeft : mbRight, ShiftOfMouseKeys(HIWORD(m.WParam)),
