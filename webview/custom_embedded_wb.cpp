@@ -132,6 +132,9 @@ void TCustomEmbeddedWB::SetDropHandlingType(TDragDropHandlingType value) {
 void TCustomEmbeddedWB::SetZoomPercent(Integer value) {
   if (value == zoomPercent_) return;
   zoomPercent_ = value;
+  // Applied even before a document is there: the engine's zoom belongs to the view and
+  // carries over to the next document. Dropping it then would leave ZoomPercent naming a
+  // zoom the page never shows, and the event a 0 no page ever had.
   Variant range, out;
   ExecDocument(OLECMDID_OPTICAL_GETZOOMRANGE, Variant(), range);
   const auto word = static_cast<Cardinal>(range.AsInteger());
@@ -611,6 +614,9 @@ HRESULT TCustomEmbeddedWB::ShowContextMenu(Integer id, POINT pt) {
 }
 
 bool TCustomEmbeddedWB::ShowFilteredMenu(Integer id, POINT pt) {
+  // The engine's menu items stand for the browser's menu resource; there is no encoding
+  // submenu to attach, so the encoding item stays as the engine gives it. No items: the
+  // menu was not shown and the page shows its own.
   const std::vector<BrowserMenuItem> items = Engine().GetMenuItems();
   if (items.empty()) return false;
   auto menu = std::make_unique<TPopupMenu>(nullptr);
@@ -648,6 +654,8 @@ void TCustomEmbeddedWB::FocusDocument() {
   if (!Engine().HasDocument()) return;
   const bool saved = allowFocus_;
   allowFocus_ = true;
+  // The engine has no in-place object to activate: taking the focus is its activation,
+  // and it never refuses, so the control always becomes the active control after it.
   Engine().Focus(bfeOther);
   TCustomForm* form = GetParentForm(this);
   if (form != nullptr && CanFocus()) form->SetActiveControl(this);

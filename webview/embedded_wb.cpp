@@ -227,6 +227,8 @@ HRESULT TEmbeddedWB::LoadFromStrings(TStrings* lines) {
   }
 }
 
+// The engine loads HTML text into a blank page of its own, so no about:blank is needed
+// first and there is no document interface whose absence could fail the load.
 HRESULT TEmbeddedWB::LoadFromStream(TStream& stream) {
   stream.SetPosition(0);
   AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
@@ -282,6 +284,8 @@ void TEmbeddedWB::FilterPopupMenu(Integer id, TPopupMenu* menu, TObject* context
   }
 }
 
+// The engine hands a protocol no sink nor bind info and has no HTTP negotiation service to
+// ask, so there is nothing to keep or to begin a transaction with: the answer alone remains.
 HRESULT TEmbeddedWB::Start(const WideString&, DWORD) { return INET_E_USE_DEFAULT_PROTOCOLHANDLER; }
 
 void TEmbeddedWB::Loaded() {
@@ -366,6 +370,7 @@ void TEmbeddedWB::WndProc(TMessage& m) {
     OnMessage(this, m, handled);
   }
   // A child window reports a button press to its parent with the button message in wParam.
+  // Only that report carries one there: 0x201 in another message's wParam is no click.
   if (m.Msg == WM_PARENTNOTIFY && (LOWORD(m.WParam) == WM_LBUTTONDOWN || LOWORD(m.WParam) == WM_RBUTTONDOWN) &&
       OnClick) {
     OnClick(this, LOWORD(m.WParam) == WM_LBUTTONDOWN ? mbLeft : mbRight, ShiftOfMouseKeys(HIWORD(m.WParam)),
@@ -390,5 +395,8 @@ void TEmbeddedWB::WndProc(TMessage& m) {
       }
     }
   }
+  // DLGC_WANTALLKEYS is 4 on the window layer; 0x80 (DLGC_WANTCHARS) would ask for
+  // characters only, and the form's default and cancel buttons would take Enter and Escape
+  // from the page.
   if (m.Msg == WM_GETDLGCODE) m.Result = DLGC_WANTALLKEYS;
 }
