@@ -62,4 +62,49 @@ TEST_F(UiTest, LayoutReadsTheWebViewsOptionsAndEvent) {
   InstallBrowserEngine(nullptr);
 }
 
+const char8_t kKeptStateLayout[] = u8R"(object frmKept: TfrmKept
+  ClientHeight = 120
+  ClientWidth = 300
+  object wbLog: TEmbeddedWB
+    Left = 0
+    Top = 0
+    Width = 300
+    Height = 120
+    PrintOptions.Header = '&w&bPage &p of &P'
+    PrintOptions.HTMLHeader.Strings = ('<HTML></HTML>')
+    PrintOptions.Footer = '&u&b&d'
+    PrintOptions.Orientation = poPortrait
+    ControlData = {
+      4C000000D82500001C0300000000000000000000000000000000000000000000
+      0000000000000000000000000000000000000000000000000000000000000000
+      0000000000000000000000000000000000000000000000000000000000000000
+      0000000001000000E0D057007335CF11AE69080020E12A000000000000000000
+      00000000000000000000000000000000000000000000000000000000}
+  end
+end
+)";
+
+class TfrmKept : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+TEST_F(UiTest, TheBrowsersOwnStateInALayoutIsKeptUnread) {
+  FakeBrowserEngine* engine = nullptr;
+  FakeBrowserEngine::Install(&engine);
+  RegisterWebViewClasses();
+  RegisterClass<TfrmKept>("TfrmKept");
+  RegisterLayoutResource("TFRMKEPT", reinterpret_cast<const unsigned char*>(kKeptStateLayout),
+                         sizeof(kKeptStateLayout) - 1);
+  auto form = NewForm<TfrmKept>();
+  auto* wb = dynamic_cast<TEmbeddedWB*>(form->FindComponent("wbLog"));
+  ASSERT_NE(wb, nullptr);
+  ASSERT_EQ(wb->GetControlData().size(), 156u);
+  EXPECT_EQ(wb->GetControlData()[0], 0x4C);
+  EXPECT_EQ(wb->GetControlData()[100], 0x01);
+  EXPECT_EQ(wb->PrintOptions.Header, "&w&bPage &p of &P");
+  EXPECT_EQ(wb->PrintOptions.Footer, "&u&b&d");
+  InstallBrowserEngine(nullptr);
+}
+
 }  // namespace
