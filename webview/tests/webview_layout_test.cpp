@@ -2,7 +2,10 @@
 // is bound to the form's method, and HTML code given in the layout loads when reading ends.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/classes/class_registry.h"
+#include "platform/classes/filer.h"
 #include "platform/classes/layout_resources.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/testing/ui_test.h"
@@ -104,6 +107,9 @@ TEST_F(UiTest, TheBrowsersOwnStateInALayoutIsKeptUnread) {
   EXPECT_EQ(wb->GetControlData()[100], 0x01);
   EXPECT_EQ(wb->PrintOptions.Header, "&w&bPage &p of &P");
   EXPECT_EQ(wb->PrintOptions.Footer, "&u&b&d");
+  TWriter writer;
+  const std::string written = writer.WriteRootComponent(form.get()).c_str();
+  EXPECT_NE(written.find("ControlData = {\n      4C000000D82500001C03"), std::string::npos) << written;
   InstallBrowserEngine(nullptr);
 }
 
