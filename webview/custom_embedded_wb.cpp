@@ -101,11 +101,15 @@ TCustomEmbeddedWB::TCustomEmbeddedWB(TComponent* owner) : TEWB(owner) {
 TCustomEmbeddedWB::~TCustomEmbeddedWB() = default;
 
 void TCustomEmbeddedWB::SetUserInterfaceOptions(TUserInterfaceOptions value) {
+  // The flags reach the engine only through GetHostInfo, which it asks as each document
+  // comes: the page on show keeps the look it was loaded with. There is no control to
+  // tell of the change (no ambient-property notification on this engine).
   userInterfaceOptions_ = value;
-  Engine().SetScrollBarsEnabled((value & OptionBit(DontUseScrollBars)) == 0);
 }
 
 void TCustomEmbeddedWB::SetDownloadOptions(TDownloadControlOptions value) {
+  // The engine has no ambient-property notification to send; the settings it has for
+  // these options are set here instead, and the rest are answered as the ambient value.
   downloadOptions_ = value;
   Engine().SetImagesEnabled((value & OptionBit(DownloadImages)) != 0);
   Engine().SetScriptsEnabled((value & OptionBit(DontExecuteScripts)) == 0);

@@ -1,5 +1,6 @@
 #include "webview/ewb.h"
 
+#include "platform/classes/filer.h"
 #include "platform/rtl/codepage.h"
 #include "platform/ui/controls/dialogs.h"
 #include "platform/ui/controls/forms.h"
@@ -121,6 +122,21 @@ TEWB::TEWB(TComponent* owner) : TWinControl(owner), engine_(MakeBrowserEngine())
 TEWB::~TEWB() {
   engine_->SetEvents(nullptr);
   engine_->Attach(nullptr);
+}
+
+void TEWB::DefineProperties(TFiler& filer) {
+  TWinControl::DefineProperties(filer);
+  const auto* ancestor = dynamic_cast<const TEWB*>(filer.GetAncestor());
+  filer.DefineBinaryProperty(
+      "ControlData",
+      [this](TStream& stream) {
+        controlData_.resize(static_cast<std::size_t>(stream.GetSize()));
+        if (!controlData_.empty()) stream.ReadBuffer(controlData_.data(), static_cast<Integer>(controlData_.size()));
+      },
+      [this](TStream& stream) {
+        stream.WriteBuffer(controlData_.data(), static_cast<Integer>(controlData_.size()));
+      },
+      ancestor != nullptr ? ancestor->controlData_ != controlData_ : !controlData_.empty());
 }
 
 void TEWB::Navigate(const WideString& URL) { engine_->Navigate(URL); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/variant.h"
@@ -172,6 +173,11 @@ class TEWB : public TWinControl {
   TWebBoolEvent OnPrivacyImpactedStateChange;
   TWebNewWindow3Event OnNewWindow3;
 
+  // The browser's own persisted state as the layout's ControlData block held it. The
+  // engine has no persistence interface to hand it to, so it is kept unread and written
+  // back as it came.
+  const std::vector<unsigned char>& GetControlData() const { return controlData_; }
+
  protected:
   BrowserEngine& Engine() const { return *engine_; }
   BrowserEngineEvents& EngineEvents() { return events_; }
@@ -196,6 +202,7 @@ class TEWB : public TWinControl {
   // reports the window's look and place the page asked for.
   void NewWindowOpened(const BrowserNewWindow& request);
 
+  void DefineProperties(TFiler& filer) override;
   void CreateWnd() override;
   void DestroyWnd() override;
   void WndProc(TMessage& m) override;
@@ -225,4 +232,5 @@ class TEWB : public TWinControl {
   bool theaterMode_ = false;
   bool addressBar_ = false;
   bool resizable_ = false;
+  std::vector<unsigned char> controlData_;  // the layout's ControlData block, unread
 };

@@ -34,7 +34,10 @@ class FakeBrowserEngine final : public BrowserEngine {
       if (!translated.empty()) target = translated;
     }
     if (events != nullptr && events->BeforeNavigate && events->BeforeNavigate(target, true)) return;
-    if (events != nullptr && events->GetHostInfo) hostInfo = events->GetHostInfo();
+    if (events != nullptr && events->GetHostInfo) {
+      hostInfo = events->GetHostInfo();
+      scrollBars = (hostInfo.flags & 0x8) == 0;  // as the engine reads DOCHOSTUIFLAG_SCROLL_NO
+    }
     if (events != nullptr && events->LoadStarted) events->LoadStarted(target);
     pending = target;
     state = READYSTATE_LOADING;

@@ -266,6 +266,7 @@ TEST_F(EmbeddedWBTest, OptionsBecomeEngineSettings) {
   EXPECT_TRUE(engine->silent);
   wb->SetUserInterfaceOptions(OptionBit(DontUseScrollBars) | OptionBit(EnableThemes));
   wb->SetDownloadOptions(OptionBit(DontExecuteScripts));
+  wb->Navigate(u"http://127.0.0.1/");  // the interface options come with the next document
   EXPECT_FALSE(engine->scrollBars);
   EXPECT_FALSE(engine->images);
   EXPECT_FALSE(engine->scripts);
@@ -279,6 +280,20 @@ TEST_F(EmbeddedWBTest, OptionsBecomeEngineSettings) {
   EXPECT_FALSE(engine->drops);
   wb->SetDropHandlingType(ddtMS);
   EXPECT_TRUE(engine->drops);
+}
+
+TEST_F(EmbeddedWBTest, InterfaceOptionsReachTheNextDocumentNotTheShownOne) {
+  wb->Navigate(u"http://127.0.0.1/a.html");
+  engine->Finish(u"<body>a</body>");
+  wb->SetUserInterfaceOptions(OptionBit(DontUseScrollBars));
+  EXPECT_TRUE(engine->scrollBars) << "the document on show keeps the look it was loaded with";
+  wb->Navigate(u"http://127.0.0.1/b.html");
+  EXPECT_EQ(engine->hostInfo.flags, 0x8u);
+  EXPECT_FALSE(engine->scrollBars);
+  wb->SetUserInterfaceOptions(0);
+  EXPECT_FALSE(engine->scrollBars);
+  wb->Navigate(u"http://127.0.0.1/c.html");
+  EXPECT_TRUE(engine->scrollBars);
 }
 
 TEST_F(EmbeddedWBTest, TheDocumentOutlivesARecreatedWindow) {

@@ -2,7 +2,10 @@
 // is bound to the form's method, and HTML code given in the layout loads when reading ends.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/classes/class_registry.h"
+#include "platform/classes/filer.h"
 #include "platform/classes/layout_resources.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/testing/ui_test.h"
@@ -59,6 +62,54 @@ TEST_F(UiTest, LayoutReadsTheWebViewsOptionsAndEvent) {
   EXPECT_EQ(engine->loadedHtml[0], u"<p>start</p>\r\n");
   engine->Finish();
   EXPECT_EQ(form->completes, 1);
+  InstallBrowserEngine(nullptr);
+}
+
+const char8_t kKeptStateLayout[] = u8R"(object frmKept: TfrmKept
+  ClientHeight = 120
+  ClientWidth = 300
+  object wbLog: TEmbeddedWB
+    Left = 0
+    Top = 0
+    Width = 300
+    Height = 120
+    PrintOptions.Header = '&w&bPage &p of &P'
+    PrintOptions.HTMLHeader.Strings = ('<HTML></HTML>')
+    PrintOptions.Footer = '&u&b&d'
+    PrintOptions.Orientation = poPortrait
+    ControlData = {
+      4C000000D82500001C0300000000000000000000000000000000000000000000
+      0000000000000000000000000000000000000000000000000000000000000000
+      0000000000000000000000000000000000000000000000000000000000000000
+      0000000001000000E0D057007335CF11AE69080020E12A000000000000000000
+      00000000000000000000000000000000000000000000000000000000}
+  end
+end
+)";
+
+class TfrmKept : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+TEST_F(UiTest, TheBrowsersOwnStateInALayoutIsKeptUnread) {
+  FakeBrowserEngine* engine = nullptr;
+  FakeBrowserEngine::Install(&engine);
+  RegisterWebViewClasses();
+  RegisterClass<TfrmKept>("TfrmKept");
+  RegisterLayoutResource("TFRMKEPT", reinterpret_cast<const unsigned char*>(kKeptStateLayout),
+                         sizeof(kKeptStateLayout) - 1);
+  auto form = NewForm<TfrmKept>();
+  auto* wb = dynamic_cast<TEmbeddedWB*>(form->FindComponent("wbLog"));
+  ASSERT_NE(wb, nullptr);
+  ASSERT_EQ(wb->GetControlData().size(), 156u);
+  EXPECT_EQ(wb->GetControlData()[0], 0x4C);
+  EXPECT_EQ(wb->GetControlData()[100], 0x01);
+  EXPECT_EQ(wb->PrintOptions.Header, "&w&bPage &p of &P");
+  EXPECT_EQ(wb->PrintOptions.Footer, "&u&b&d");
+  TWriter writer;
+  const std::string written = writer.WriteRootComponent(form.get()).c_str();
+  EXPECT_NE(written.find("ControlData = {\n      4C000000D82500001C03"), std::string::npos) << written;
   InstallBrowserEngine(nullptr);
 }
 
