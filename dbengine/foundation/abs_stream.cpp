@@ -112,6 +112,8 @@ Integer TABSMemoryStream::Read(void* buffer, Integer count) {
 }
 
 Integer TABSMemoryStream::Write(const void* buffer, Integer count) {
+  // Seeks are not checked, so the position may lie below 0: copying there would write in
+  // front of the buffer. Such a write (and a read) takes nothing.
   if (position_ < 0 || count < 1 || position_ > kMaxMemorySize - count) return 0;
   if (position_ + count > size_) SetSize(position_ + count);
   std::memcpy(static_cast<Byte*>(buffer_) + position_, buffer, static_cast<std::size_t>(count));
@@ -310,6 +312,8 @@ void SetPositionChecked(TStream& stream, Integer errorCode, Int64 position) {
                         {position, before, stream.GetSize()});
 }
 
+// The user's temporary folder is $TMPDIR (else /tmp). mkstemps makes the name unique and
+// creates the empty file in one step, as the name must not be taken in between.
 AnsiString CreateTempFileName() {
   AnsiString dir;
   if (const char* env = std::getenv("TMPDIR"); env && *env) dir = env;
