@@ -112,6 +112,8 @@ Integer TABSMemoryStream::Read(void* buffer, Integer count) {
 }
 
 Integer TABSMemoryStream::Write(const void* buffer, Integer count) {
+  // Seeks are not checked, so the position may lie below 0: copying there would write in
+  // front of the buffer. Such a write (and a read) takes nothing.
   if (position_ < 0 || count < 1 || position_ > kMaxMemorySize - count) return 0;
   if (position_ + count > size_) SetSize(position_ + count);
   std::memcpy(static_cast<Byte*>(buffer_) + position_, buffer, static_cast<std::size_t>(count));
@@ -190,8 +192,18 @@ bool TABSFileStream::Flush() {
   return false;
 }
 
+bool TABSFileStream::Reserve(Int64 end) {
+  if (end <= reserved_) return true;
+  const Int64 room = end + static_cast<Int64>(kFileWriteGathering);
+  if (::posix_fallocate(handle_, static_cast<off_t>(reserved_), static_cast<off_t>(room - reserved_)) != 0) return false;
+  reserved_ = room;
+  return true;
+}
+
 Integer TABSFileStream::Read(void* buffer, Integer count) {
-  if (count < 1) return 0;
+  // The file on disk may be longer than the stream (room claimed for gathered writes).
+  if (count < 1 || position_ >= size_) return 0;
+  count = static_cast<Integer>(std::min<Int64>(count, size_ - position_));
   if (!Flush()) return 0;
   Integer done = 0;
   while (done < count) {
@@ -211,7 +223,11 @@ Integer TABSFileStream::Write(const void* buffer, Integer count) {
   const auto n = static_cast<std::size_t>(count);
   if ((!continues || pending_.size() + n > kFileWriteGathering) && !Flush()) return 0;
   Integer done = count;
-  if (n >= kFileWriteGathering) {
+  // A gathered write reports success before the file takes it, so the file's room for it is
+  // claimed first (for a stretch of later appends at once); where it cannot be had, the
+  // write goes straight in and reports how much the file took.
+  if (n >= kFileWriteGathering || !Reserve(position_ + count)) {
+    if (!Flush()) return 0;
     done = WriteAt(handle_, buffer, count, position_);
   } else {
     if (pending_.empty()) {
@@ -237,7 +253,7 @@ Int64 TABSFileStream::Seek(Int64 offset, TSeekOrigin origin) {
 void TABSFileStream::SetSize(Int64 newSize) {
   if (!Flush()) RaiseOSError(errno ? errno : EIO);
   if (::ftruncate(handle_, newSize) != 0) RaiseOSError(errno);
-  size_ = newSize;
+  size_ = reserved_ = newSize;
   position_ = std::min(position_, newSize);
 }
 
@@ -296,6 +312,8 @@ void SetPositionChecked(TStream& stream, Integer errorCode, Int64 position) {
                         {position, before, stream.GetSize()});
 }
 
+// The user's temporary folder is $TMPDIR (else /tmp). mkstemps makes the name unique and
+// creates the empty file in one step, as the name must not be taken in between.
 AnsiString CreateTempFileName() {
   AnsiString dir;
   if (const char* env = std::getenv("TMPDIR"); env && *env) dir = env;

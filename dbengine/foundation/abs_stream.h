@@ -94,6 +94,9 @@ class TABSFileStream : public TABSStream {
   Int64 size_ = 0;       // the file's length, gathered bytes included
   std::vector<Byte> pending_;  // gathered writes, not yet in the file
   Int64 pendingAt_ = 0;        // where pending_ belongs in the file
+  Int64 reserved_ = 0;         // the file's length on disk: room a gathered write cannot miss
+
+  bool Reserve(Int64 end);
 
   // Writes pending_ to the file; false when not all of it could be written (size_ then
   // ends after the bytes that were).

@@ -1,7 +1,12 @@
 #include "dbengine/foundation/abs_stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <limits>
@@ -180,6 +185,43 @@ TEST(FileStream, ShortAppendsReadBackWhole) {
     ASSERT_EQ(f.GetSize(), static_cast<Int64>(expected.size()));
   }
   EXPECT_EQ(Contents(f), expected);
+}
+
+// A write the file cannot take (here the process's file size limit, as a full disk would)
+// must be reported by that write, short, and not accepted and lost later. Runs in a child
+// process so that the limit binds nothing else; the child's exit status is the verdict.
+TEST(FileStream, AWriteTheFileCannotTakeIsReportedShortAtOnce) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{500, 500};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int verdict = 0;
+    {
+      TABSFileStream f(CreateTempFileName());
+      const std::vector<Byte> data(1000, 7);
+      if (f.Write(data.data(), 400) != 400) verdict |= 1;
+      if (f.Write(data.data(), 400) != 100) verdict |= 2;  // only 500 bytes fit
+      if (f.GetSize() != 500) verdict |= 4;
+      try {
+        WriteBufferChecked(data.data(), 10, f, 555);
+        verdict |= 8;
+      } catch (const EABSException& e) {
+        if (e.NativeError != 555 || e.TextWithoutCode() != "Cannot write to stream. Position = 500, Stream size = 500, "
+                                                             "Block size = 10, Bytes Write = 0")
+          verdict |= 16;
+      }
+      std::vector<Byte> back(500);
+      f.SetPosition(0);
+      if (f.Read(back.data(), 500) != 500 || back != std::vector<Byte>(500, 7)) verdict |= 32;
+    }
+    std::_Exit(verdict);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits): " << WEXITSTATUS(status);
 }
 
 TEST(FileStream, RefusesAFileItCannotCreate) {
