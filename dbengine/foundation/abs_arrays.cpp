@@ -108,6 +108,8 @@ void TABSBitsArray::SetBits(const Integer* bitNos, std::size_t count, Integer of
 void TABSBitsArray::SetAllBits() {
   if (bitCount_ == 0) return;
   std::memset(buffer_, 0xFF, static_cast<std::size_t>(ByteCount()));
+  // Only the array's own bits become 1: ones left beyond BitCount in the last byte would
+  // come back as set bits that SetBitCount does not count once the array grows again.
   ClearTail();
   setBitCount_ = bitCount_;
 }
@@ -140,6 +142,9 @@ bool TABSBitsArray::FindSetBit(bool first, bool forward, Integer current, Intege
     if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
     return w;
   };
+  // A start outside the array (a cursor's record lying before or beyond the bitmap's
+  // range) scans from the nearest end instead of reporting no bit: the bits inside are
+  // still the ones before or after that record.
   if (forward) {
     if (bit < 0) bit = 0;
     while (bit < bitCount_) {
