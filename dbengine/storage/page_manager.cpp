@@ -78,6 +78,9 @@ Integer FreshPageChangeCounter() {
 }  // namespace
 
 TABSPageManager::~TABSPageManager() {
+  // Raising 20097 here for pages a session has not committed would end the program (a
+  // destructor that throws terminates): the check is CheckNoSessionPages, for an owner that
+  // can still report it; here the pages are only freed.
   for (auto& s : sessions_) FreeAllPages(s->Pages);
   FreeAllPages(SharedCache);
 }
