@@ -144,6 +144,7 @@ bool IsCastableAdvancedDataType(TABSAdvancedDataType t) { return InRange(t, 1, 2
 
 Integer DateTimeToABSDate(TDateTime value) {
   const double days = std::trunc(value) + ABSDateDelta;
+  // A day number beyond 32 bits would wrap to some other, valid-looking day: refuse it.
   if (!(days >= -2147483648.0 && days <= 2147483647.0)) throw EConvertError(rtlmsg::SDateEncodeError);
   return static_cast<Integer>(days);
 }
