@@ -87,6 +87,8 @@ void TfrmWait::FormHide(TObject*) {
 
 void TfrmWait::FormClose(TObject*, TCloseAction& action) { action = caFree; }
 
+// Closing frees the window; a close from the desktop mid-operation would free it under the
+// operation still driving it, so until StopWaiting it only asks to abort.
 bool TfrmWait::CloseQuery() {
   if (!finished_) {
     aborted_ = true;
@@ -104,6 +106,8 @@ void TfrmWait::btnBgModeClick(TObject*) {
   Application->ProcessMessages();
 }
 
+// The platform's application has no restore event to hook, so the restore is seen by
+// looking at the main form's state at each step of the operation.
 void TfrmWait::CheckRestored() {
   if (!inBackground_) return;
   TCustomForm* main = MainForm();
@@ -117,10 +121,11 @@ void TfrmWait::Restored() {
 }
 
 void TfrmWait::StopWaiting() {
-  const bool wasInBackground = inBackground_;
   inBackground_ = false;
   Hide();
-  if (TCustomForm* main = MainForm(); wasInBackground && main != nullptr) main->SetWindowState(wsNormal);
+  // The application comes back whoever minimised it, Background Mode or the user.
+  if (TCustomForm* main = MainForm(); main != nullptr && main->GetWindowState() == wsMinimized)
+    main->SetWindowState(wsNormal);
   finished_ = true;
   Close();
 }

@@ -25,7 +25,7 @@ class TfrmWait : public TForm {
 
   // Shows message in the label, clears the abort flag and starts the 500 ms show timer.
   void StartWaiting(const AnsiString& message);
-  // Hides the window, restores the main form if Background Mode minimised it and closes
+  // Hides the window, restores the main form if it is minimised and closes
   // the window, which then frees itself (once pending messages run): drop every reference.
   void StopWaiting();
   bool GetAborted() const { return aborted_; }

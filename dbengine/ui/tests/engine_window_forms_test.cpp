@@ -166,6 +166,22 @@ TEST_F(EngineWindowFormsTest, BackgroundModeMinimisesAndARestoreBringsTheWindowB
   EXPECT_EQ(appMain->GetWindowState(), wsNormal) << "stopping restores the application";
 }
 
+// Stopping brings a minimised application back even when the user minimised it himself
+// during the operation, not through Background Mode.
+TEST_F(EngineWindowFormsTest, StoppingRestoresAnApplicationMinimisedByTheUser) {
+  Application->CreateForm<TForm>();
+  TCustomForm* appMain = Application->GetMainForm();
+  appMain->Show();
+  Application->ProcessMessages();
+  auto wait = EngineWindows().CreateWaitWindow();
+  wait->StartWaiting("Copy Table...");
+  wait->SetProgress(60);
+  appMain->SetWindowState(wsMinimized);
+  wait->SetProgress(70);
+  wait->StopWaiting();
+  EXPECT_EQ(appMain->GetWindowState(), wsNormal);
+}
+
 TEST_F(EngineWindowFormsTest, PasswordDialogConfirmsOrCancels) {
   struct Case {
     const char16_t* typed;
