@@ -3,8 +3,9 @@
 //
 // Fixed rules worth knowing: floating-point text is parsed with "." as the decimal separator
 // whatever the process's setting (currency text and every formatted output use the
-// process's settings); numbers are truncated, never range-checked, when they narrow; a
-// number converted to a date is taken as a day number, not a platform date-time.
+// process's settings); a number that does not fit the narrower type it is converted to
+// raises 30051 rather than becoming another number; a number converted to a date is taken
+// as a day number, not a platform date-time.
 #pragma once
 
 #include <memory>

@@ -211,6 +211,8 @@ bool TABSDatabaseFile::Reopen() {
 bool TABSDatabaseFile::Seek(Int64 position) {
   CheckOpened("Seek");
   transferEnd_ = -1;
+  // A refused seek answers -1, which a seek to -1 would take for success.
+  if (position < 0) return false;
   if (FileSeek(handle_, position, 0) == position) return true;
   return Reopen() && FileSeek(handle_, position, 0) == position;
 }
@@ -295,6 +297,8 @@ bool TABSDatabaseFile::ReadBuffer(void* buffer, Int64 position, Integer count, I
 void TABSDatabaseFile::ReadBufferOrRaise(void* buffer, Integer errorCode, Int64 position, Integer count) {
   CheckOpened("ReadBufferOrRaise");
   // The caller needs all count bytes: a read that stops at the end of the file fails too.
+  // An error left by an earlier call must not be reported as this read's cause.
+  SetLastError(0);
   Integer n = 0;
   for (Integer round = 0; round < 2; ++round) {
     if (round > 0 && !Reopen()) break;

@@ -79,8 +79,17 @@ TEST_F(DatabaseFile, CreateReplacesAReadOnlyFileAndReadsStopAtTheEnd) {
   EXPECT_EQ(n, 10);
   EXPECT_EQ(buf[9], 1);
   EXPECT_EQ(buf[10], 0xEE);
-  // Whoever needs every byte gets its own error code.
-  EXPECT_EQ(CodeOf([&] { f.ReadBufferOrRaise(buf.data(), 4242, 90, 100); }), 4242);
+  // Whoever needs every byte gets its own error code, with the end of the file as its cause
+  // even after an earlier call failed for another reason; no seek before the start succeeds.
+  EXPECT_FALSE(f.Seek(-1));
+  EXPECT_FALSE(f.Seek(-2));
+  try {
+    f.ReadBufferOrRaise(buf.data(), 4242, 90, 100);
+    ADD_FAILURE() << "a short read raised nothing";
+  } catch (const EABSException& e) {
+    EXPECT_EQ(e.NativeError, 4242);
+    EXPECT_NE(std::string(e.Message).find("ErrorCode:38."), std::string::npos) << e.Message;
+  }
   f.SetSize(5000000000LL);  // 64-bit positions
   EXPECT_EQ(f.GetSize(), 5000000000LL);
   f.WriteBuffer(data.data(), 1, 4999999990LL, 10);
