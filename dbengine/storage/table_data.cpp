@@ -630,8 +630,35 @@ void TABSTableData::RenameField(const AnsiString& oldName, const AnsiString& new
 void TABSTableData::AddIndex(TABSIndexDef& indexDef, TABSCursor* cursor) {
   TABSTableLock lock(this);
   TSavedPosition position(cursor);
-  IndexManager->AddIndex(cursor->Session ? cursor->Session->SessionID : SystemSessionID, indexDef);
-  if (!indexDef.Temporary && !cursor->Temporary) ConstraintManager->AddConstraintForIndex(indexDef);
+  const Integer session = cursor->Session ? cursor->Session->SessionID : SystemSessionID;
+  IndexManager->AddIndex(session, indexDef);
+  if (indexDef.Temporary || cursor->Temporary) return;
+  // A key index built over records that already repeat a key would hold the duplicates it
+  // stands to refuse, and every later check would trust it: it is taken back instead, and
+  // the records named as the constraint would name them.
+  if (indexDef.Unique || indexDef.Primary) {
+    bool repeated = false;
+    struct Repeated {};
+    try {
+      IndexManager->GetIndex(indexDef.ObjectId)
+          ->ApplyDistinct(
+              session, [](const TABSKeyPath&) { return true; },
+              [&](const TABSKeyPath&) {
+                repeated = true;
+                throw Repeated{};
+              },
+              static_cast<Integer>(indexDef.Columns.size()));
+    } catch (const Repeated&) {
+    }
+    if (repeated) {
+      IndexManager->DeleteIndex(session, indexDef.ObjectId);
+      const AnsiString name = TABSBaseConstraintManager::NameForIndex(indexDef);
+      if (indexDef.Primary)
+        throw EABSException(30319, "Primary Key constraint '%s' violated. Duplicate found.", {name});
+      throw EABSException(30320, "Constraint unique '%s' violated. Duplicate found.", {name});
+    }
+  }
+  ConstraintManager->AddConstraintForIndex(indexDef);
 }
 
 void TABSTableData::DeleteIndex(Integer indexId, TABSCursor* cursor) {

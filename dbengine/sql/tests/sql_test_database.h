@@ -184,6 +184,7 @@ class TSQLScratchFile {
   }
   TSQLScratchFile(const TSQLScratchFile&) = delete;
   TSQLScratchFile& operator=(const TSQLScratchFile&) = delete;
+  std::string Path() const { return dir_ + "/d.abs"; }
   std::unique_ptr<TSQLFileConnection> connection;
 
  private:
