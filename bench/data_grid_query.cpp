@@ -290,7 +290,7 @@ double RunQueryWorkloads(const std::string& only, bool large) {
     InputKey(VK_CONTROL, false);
   };
   // The grid columns of Name and Amount: after the indicator.
-  const Integer nameCol = kNameField + 1, amountCol = kAmountField + 1, qtyCol = kQtyField + 1;
+  const Integer nameCol = kNameField + 1, amountCol = kAmountField + 1;
   const Integer titleRow = 0, filterRow = 1;
   const std::u16string likeText = u"LIKE 王%";
   char lastDigits[16];
@@ -413,35 +413,38 @@ double RunQueryWorkloads(const std::string& only, bool large) {
   };
   // A click on the Qty title that leaves it marked so (smDownEh ascending, smUpEh
   // descending): the marker set the other way first, untimed, as the peer's proxy.
-  auto qtyMarker = [&] { return grid->GetColumns()->Items(kQtyField)->GetTitle()->GetSortMarker(); };
-  auto sortQty = [&](const char* workloadName, TSortMarkerEh wanted) {
+  // A click on a column's title that sorts it the way wanted: the column is first brought to
+  // the other direction, so that the timed click is the one that turns it.
+  auto sortBy = [&](const char* workloadName, int field, TSortMarkerEh wanted) {
     const TSortMarkerEh before = wanted == smDownEh ? smUpEh : smDownEh;
+    auto marker = [&, field] { return grid->GetColumns()->Items(field)->GetTitle()->GetSortMarker(); };
     return Workload{
         workloadName,
-        [&, before] {
+        [&, before, field, marker] {
           unselect();
-          while (qtyMarker() != before) {
+          while (marker() != before) {
             std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
-            click(cellPoint(qtyCol, titleRow));
+            click(cellPoint(field + 1, titleRow));
             idle();
           }
           key(VK_DOWN);  // back from the filter row, if a filter workload left its editor focused
           idle();
           // The click to time must not make a double click with the last one.
           std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50));
-          view.sortByColumn(kQtyField, before == smDownEh ? Qt::AscendingOrder : Qt::DescendingOrder);
+          view.sortByColumn(field, before == smDownEh ? Qt::AscendingOrder : Qt::DescendingOrder);
           peerIdle();
         },
-        [&] {
-          click(cellPoint(qtyCol, titleRow));
+        [&, field] {
+          click(cellPoint(field + 1, titleRow));
           idle();
         },
-        [&] {
-          clickHeader(kQtyField);
+        [&, field] {
+          clickHeader(field);
           peerIdle();
         },
-        [&, wanted] {
-          if (qtyMarker() != wanted || query.GetRecordCount() != kRows) return false;
+        [&, wanted, field, marker] {
+          if (marker() != wanted || query.GetRecordCount() != kRows) return false;
+          if (field != kQtyField) return true;
           // The first rows in the order asked for.
           query.First();
           const Integer first = query.FieldByName("Qty")->GetAsInteger();
@@ -591,16 +594,20 @@ double RunQueryWorkloads(const std::string& only, bool large) {
          return grid->GetColumns()->Items(kAmountField)->GetTitle()->GetSortMarker() == (ascending ? smDownEh : smUpEh) &&
                 query.GetRecordCount() == kRows;
        }},
-      sortQty("sort_asc", smDownEh),
-      sortQty("sort_desc", smUpEh),
+      sortBy("sort_asc", kQtyField, smDownEh),
+      sortBy("sort_desc", kQtyField, smUpEh),
+      sortBy("sort_name_asc", kNameField, smDownEh),
+      sortBy("sort_name_desc", kNameField, smUpEh),
   };
   // Workloads that undo each other run in turn: ours, then the peer's, best of kRuns.
   const std::vector<std::vector<const Workload*>> groups =
       large ? std::vector<std::vector<const Workload*>>{{&workloads[0]}, {&workloads[1]},
-                                                        {&workloads[6], &workloads[7]}, {&workloads[9]}, {&workloads[10]}}
+                                                        {&workloads[6], &workloads[7]}, {&workloads[9]}, {&workloads[10]},
+                                                        {&workloads[11]}, {&workloads[12]}}
             : std::vector<std::vector<const Workload*>>{{&workloads[0]}, {&workloads[1]}, {&workloads[2]},
                                                         {&workloads[3]}, {&workloads[5]}, {&workloads[6], &workloads[7]},
-                                                        {&workloads[4]}, {&workloads[8]}, {&workloads[9]}, {&workloads[10]}};
+                                                        {&workloads[4]}, {&workloads[8]}, {&workloads[9]}, {&workloads[10]},
+                                                        {&workloads[11]}, {&workloads[12]}};
   double worst = 1e9;
   for (const auto& group : groups) {
     std::vector<double> ours(group.size(), 1e18), peer(group.size(), 1e18), reopened(group.size(), 0),
