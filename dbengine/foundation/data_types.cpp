@@ -154,7 +154,8 @@ TDateTime ABSDateToDateTime(Integer date) { return static_cast<TDateTime>(Int64{
 namespace {
 // The time of day of value in milliseconds, rounded half to even; a whole day (86400000)
 // when value lies within half a millisecond before midnight. Before 1899-12-30
-// the fraction still counts forward from midnight (-1.25 is 06:00), so its magnitude is used.
+// the fraction still counts forward from midnight (-1.25 is 06:00), so its magnitude is used:
+// the signed fraction would make a negative time, which compares below every time of day.
 Integer RoundedTimeOfDay(TDateTime value) {
   if (!std::isfinite(value)) throw EConvertError(rtlmsg::STimeEncodeError);
   // nearbyint rounds half to even in the default rounding mode.
@@ -173,6 +174,8 @@ TABSTimeStamp DateTimeToABSTimeStamp(TDateTime value) {
   TABSTimeStamp stamp{DateTimeToABSDate(value), RoundedTimeOfDay(value)};
   if (stamp.Time >= ABSMSecsPerDay) {
     // Within half a millisecond of the next midnight: that midnight is the nearer moment.
+    // Left as a time of 86400000 the stamp would read back as the start of its own day,
+    // a whole day early.
     stamp.Time -= ABSMSecsPerDay;
     if (stamp.Date == 2147483647) throw EConvertError(rtlmsg::SDateEncodeError);
     stamp.Date += 1;
@@ -259,6 +262,8 @@ struct LikeTraits;
 
 template <>
 struct LikeTraits<char> {
+  // Whole double-byte characters: byte by byte, "_" would take half a Chinese character and
+  // a trail byte (0x40..0xFE) would match the Latin letter or "_" it happens to equal.
   static size_t CharLen(const char* s, size_t pos, size_t len) {
     return (pos + 1 < len && IsLeadByte(s[pos]) && IsTrailByte(s[pos + 1])) ? 2 : 1;
   }
