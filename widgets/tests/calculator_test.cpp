@@ -831,6 +831,32 @@ TEST_F(PopupLoopTest, LosingTheActivationDismissesThePopup) {
   EXPECT_EQ(calc->GetParent(), panel);
 }
 
+// A focus loss waiting in the queue ends the popup at once, whichever window it is for.
+TEST_F(PopupLoopTest, AQueuedFocusLossEndsThePopup) {
+  for (bool toPopup : {true, false}) {
+    SCOPED_TRACE(toPopup ? "for the popup" : "for the edit");
+    int idleAfter = 0;
+    bool posted = false;
+    Application->OnIdle = [&](TObject*, bool& done) {
+      if (calc->GetParent() == panel) return;
+      if (posted) {
+        // Still showing once the queue is drained: the focus loss did not end it.
+        ++idleAfter;
+        SendMessage(calc->GetParent()->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+      }
+      posted = true;
+      PostMessage(toPopup ? calc->GetParent()->GetHandle() : edit->GetHandle(), WM_KILLFOCUS, 0, 0);
+      done = false;
+    };
+    EXPECT_FALSE(panel->Popup(edit));
+    Application->OnIdle = nullptr;
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(idleAfter, 0);
+    EXPECT_EQ(calc->GetParent(), panel);
+  }
+}
+
 // Escape in any key message dismisses the popup; the key target still sees it.
 TEST_F(PopupLoopTest, EscapeInAnyKeyMessageDismissesThePopup) {
   std::string seen;
