@@ -285,8 +285,10 @@ void TRzCalculator::MouseDown(TMouseButton button, TShiftState shift, Integer x,
   }
 }
 
-// The hot button follows the pointer; a held button is drawn pressed only while the pointer
-// is over it, as a push button rises when the pointer leaves it.
+// The hot button follows the pointer's moves, not the hit test: while a button is held the
+// mouse is captured and no hit test arrives, so a press released over another button would
+// act on the first. A held button is drawn pressed only while the pointer is over it, as a
+// push button rises when the pointer leaves it.
 void TRzCalculator::MouseMove(TShiftState shift, Integer x, Integer y) {
   TRzCustomPanel::MouseMove(shift, x, y);
   SetHotButton(ButtonAt(POINT{x, y}));

@@ -149,7 +149,7 @@ bool TRzPopup::Popup(TControl* control, TAlignment alignment) {
         Application->HandleMessage();  // idles and waits
         continue;
       }
-      if ((msg.message == WM_KILLFOCUS && msg.hwnd == GetHandle()) || msg.message == CM_RZPOPUPCLOSE) {
+      if (msg.message == WM_KILLFOCUS || msg.message == CM_RZPOPUPCLOSE) {
         if (msg.message == CM_RZPOPUPCLOSE) PeekMessage(&msg, nullptr, msg.message, msg.message, PM_REMOVE);
         break;
       }

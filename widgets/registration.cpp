@@ -868,6 +868,12 @@ void RegisterCalculator() {
   // The recorded default is the style a calculator is made with: recorded as fsStatus, a
   // calculator set to fsStatus would be stored without it and come back fsLowered.
   PanelProperties(calc, fsLowered, fsNone);
+  // Recorded as the values a calculator is made with: recorded as the panel's, a calculator
+  // changed to the panel's value would be stored without it and come back as made.
+  Color(calc, "Color", &TControl::GetColor, &TControl::SetColor, clWindow);
+  calc.Property("FlatColorAdjustment", &C::GetFlatColorAdjustment, &C::SetFlatColorAdjustment, 0)
+      .Property("AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize, true)
+      .Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, true);
   calc.Object("CalculatorColors", &C::GetCalculatorColors)
       .Property("BoldButtons", &C::GetBoldButtons, &C::SetBoldButtons, false)
       .Property("Result", &C::GetResult, &C::SetResult)
@@ -878,6 +884,12 @@ void RegisterCalculator() {
   // Recorded as the style a popup panel is made with, as for the calculator: recorded as
   // fsRaised, a panel set to fsRaised would be stored without it and come back fsPopup.
   PanelProperties(popup, fsPopup, fsNone);
+  // So are its other settings that differ from a plain panel's.
+  using PP = TRzPopupPanel;
+  popup.Enum("Alignment", &PP::GetAlignment, &PP::SetAlignment, AlignmentNames(), taRightJustify)
+      .Property("AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize, true)
+      .Property("BorderWidth", &PP::GetBorderWidth, &PP::SetBorderWidth, 2)
+      .Property("FlatColorAdjustment", &PP::GetFlatColorAdjustment, &PP::SetFlatColorAdjustment, 0);
   popup.Event("OnPopup", &TRzPopupPanel::OnPopup).Event("OnClose", &TRzPopupPanel::OnClose);
 }
 

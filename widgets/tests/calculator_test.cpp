@@ -722,6 +722,55 @@ TEST_F(CalculatorPopupTest, EveryOuterBorderComesBackFromALayout) {
   }
 }
 
+// A calculator or popup panel whose settings are changed away from the values it is made with
+// keeps them through a layout written and read back, and one left as made comes back as made.
+TEST_F(CalculatorPopupTest, SettingsChangedFromTheCreationValuesComeBackFromALayout) {
+  if (ClassInfoOfType(typeid(TfrmNumbers)) == nullptr) RegisterClass<TfrmNumbers>("TfrmNumbers");
+  struct Case {
+    const char* what;
+    std::function<TRzCustomPanel*(TComponent*)> make;
+    std::function<void(TRzCustomPanel*)> change;
+    std::function<Integer(TRzCustomPanel*)> get;
+  } cases[] = {
+      {"calculator Color", [](TComponent* o) { return new TRzCalculator(o); },
+       [](TRzCustomPanel* p) { p->SetColor(clBtnFace); }, [](TRzCustomPanel* p) { return Integer(p->GetColor()); }},
+      {"calculator FlatColorAdjustment", [](TComponent* o) { return new TRzCalculator(o); },
+       [](TRzCustomPanel* p) { p->SetFlatColorAdjustment(30); },
+       [](TRzCustomPanel* p) { return p->GetFlatColorAdjustment(); }},
+      {"calculator AutoSize", [](TComponent* o) { return new TRzCalculator(o); },
+       [](TRzCustomPanel* p) { p->SetAutoSize(false); }, [](TRzCustomPanel* p) { return Integer(p->GetAutoSize()); }},
+      {"calculator TabStop", [](TComponent* o) { return new TRzCalculator(o); },
+       [](TRzCustomPanel* p) { p->SetTabStop(false); }, [](TRzCustomPanel* p) { return Integer(p->GetTabStop()); }},
+      {"popup panel Alignment", [](TComponent* o) { return new TRzPopupPanel(o); },
+       [](TRzCustomPanel* p) { p->SetAlignment(taCenter); }, [](TRzCustomPanel* p) { return Integer(p->GetAlignment()); }},
+      {"popup panel AutoSize", [](TComponent* o) { return new TRzPopupPanel(o); },
+       [](TRzCustomPanel* p) { p->SetAutoSize(false); }, [](TRzCustomPanel* p) { return Integer(p->GetAutoSize()); }},
+      {"popup panel BorderWidth", [](TComponent* o) { return new TRzPopupPanel(o); },
+       [](TRzCustomPanel* p) { p->SetBorderWidth(0); }, [](TRzCustomPanel* p) { return p->GetBorderWidth(); }},
+      {"popup panel FlatColorAdjustment", [](TComponent* o) { return new TRzPopupPanel(o); },
+       [](TRzCustomPanel* p) { p->SetFlatColorAdjustment(30); },
+       [](TRzCustomPanel* p) { return p->GetFlatColorAdjustment(); }},
+  };
+  for (const Case& c : cases) {
+    for (bool changed : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (changed ? " changed" : " as made"));
+      auto root = std::make_unique<TfrmNumbers>(nullptr);
+      root->SetName("frmNumbers");
+      TRzCustomPanel* made = c.make(root.get());
+      made->SetName("x");
+      made->SetParent(root.get());
+      if (changed) c.change(made);
+      const Integer want = c.get(made);
+      const AnsiString written = TWriter().WriteRootComponent(root.get());
+      auto back = std::make_unique<TfrmNumbers>(nullptr);
+      TReader(written, "x").ReadRootComponent(back.get());
+      auto* read = dynamic_cast<TRzCustomPanel*>(back->FindComponent("x"));
+      ASSERT_NE(read, nullptr) << written;
+      EXPECT_EQ(c.get(read), want) << written;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -780,6 +829,32 @@ TEST_F(PopupLoopTest, LosingTheActivationDismissesThePopup) {
   EXPECT_FALSE(Run([] { SetActiveWindow(nullptr); }));
   EXPECT_EQ(GetActiveWindow(), nullptr);
   EXPECT_EQ(calc->GetParent(), panel);
+}
+
+// A focus loss waiting in the queue ends the popup at once, whichever window it is for.
+TEST_F(PopupLoopTest, AQueuedFocusLossEndsThePopup) {
+  for (bool toPopup : {true, false}) {
+    SCOPED_TRACE(toPopup ? "for the popup" : "for the edit");
+    int idleAfter = 0;
+    bool posted = false;
+    Application->OnIdle = [&](TObject*, bool& done) {
+      if (calc->GetParent() == panel) return;
+      if (posted) {
+        // Still showing once the queue is drained: the focus loss did not end it.
+        ++idleAfter;
+        SendMessage(calc->GetParent()->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+      }
+      posted = true;
+      PostMessage(toPopup ? calc->GetParent()->GetHandle() : edit->GetHandle(), WM_KILLFOCUS, 0, 0);
+      done = false;
+    };
+    EXPECT_FALSE(panel->Popup(edit));
+    Application->OnIdle = nullptr;
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(idleAfter, 0);
+    EXPECT_EQ(calc->GetParent(), panel);
+  }
 }
 
 // Escape in any key message dismisses the popup; the key target still sees it.
