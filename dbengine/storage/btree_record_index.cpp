@@ -117,8 +117,9 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
     // Stable passes from the last criterion to the first: the record id, the whole text
     // (of prefix ties), the stored text, nulls first. A descending pass runs over the
     // sequence reversed and reverses its result, so that equal texts keep their order.
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return CompareRecordIDs(idAt(a), idAt(b)) < 0; });
+    // The records usually come in the order of their ids already: a check is cheaper than a sort.
+    const auto byId = [&](std::uint32_t a, std::uint32_t b) { return CompareRecordIDs(idAt(a), idAt(b)) < 0; };
+    if (!std::is_sorted(order.begin(), order.end(), byId)) std::sort(order.begin(), order.end(), byId);
     const bool descending = text->Descending, ignoreCase = text->CaseInsensitive;
     auto pass = [&](const std::function<std::string_view(std::uint32_t)>& textOf) {
       if (descending) std::reverse(order.begin(), order.end());
@@ -138,10 +139,9 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
       const void* end = std::memchr(data, 0, size);
       return std::string_view(data, end ? static_cast<std::size_t>(static_cast<const char*>(end) - data) : size);
     });
-    std::stable_partition(order.begin(), order.end(), [&](std::uint32_t i) {
-      const bool null = entries[i * entrySize + static_cast<std::size_t>(text->KeyOffset)] != 0;
-      return descending ? !null : null;
-    });
+    const auto nullAt = [&](std::uint32_t i) { return entries[i * entrySize + static_cast<std::size_t>(text->KeyOffset)] != 0; };
+    if (std::any_of(order.begin(), order.end(), nullAt))
+      std::stable_partition(order.begin(), order.end(), [&](std::uint32_t i) { return descending ? !nullAt(i) : nullAt(i); });
   } else if (KeyRef.GetIntegerKeyShape(shape)) {
     // One integer column: compared as the searches compare it in place (nulls first, the
     // order reversed when descending), the record ids ascending among equal keys.
