@@ -144,6 +144,8 @@ bool TCustomDBGridEh::IsSelectionTypeAllowed(TDBGridEhSelectionType kind) const 
 }
 
 void TCustomDBGridEh::ClearSelection() {
+  // A Shift range after the clearing starts again from the current row.
+  shiftAnchor_.clear();
   if (selection_ == nullptr) return;
   selectedRows_->ClearBookmarks();
   selection_->Unmark();

@@ -592,6 +592,13 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+  // Ends whatever the mouse is doing: a record drag (without moving), a title press, a
+  // selection drag; the capture and the auto-scroll timer are let go.
+  void EndMouseTracking();
+  // The pressed title is drawn pressed while (x, y) lies on its own part of the title.
+  void UpdateTitlePressedLook(Integer x, Integer y);
+  // Whether the mouse cursor lies in rect (client coordinates).
+  bool CursorInRect(const TRect& rect);
   void KeyUp(Word& key, TShiftState shift) override;
   // The action centre's cell click (OnCellMouseClick takes precedence in the base grid).
   void CellMouseClick(TGridCoord cell, TMouseButton button, TShiftState shift, Integer x, Integer y) override;
@@ -658,7 +665,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   bool OverPressedTitle(Integer x, Integer y);
   // Whether client y lies in column index's own part of its title cell (below any group captions).
   bool InLeafTitle(Integer index, const TRect& cell, Integer y) const;
-  void EndMouseTracking();
   // The character step: check-box stepping, incremental search, else the base grid.
   void HandleGridChar(TMessage& m);
   void RestartSearchTimer();
@@ -742,6 +748,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Mouse working state.
   Integer pressedTitleCol_ = -1;           // grid column of the pressed title button; -1 none
   bool titlePressedLook_ = false;          // the pressed title is drawn pressed
+  bool treeButtonPress_ = false;           // the last left press opened or closed a tree node
   bool rightTitlePress_ = false;           // a right press on a title drags it as a left one
   TPoint mouseDownPoint_{0, 0};            // client point of the last press
   bool ctrlSorting_ = false;               // a Ctrl title click waits for the Ctrl release

@@ -53,6 +53,21 @@ bool TCustomDBGridEh::OverPressedTitle(Integer x, Integer y) {
   return under != nullptr && under->GetIndex() == pressedPanelTitle_;
 }
 
+void TCustomDBGridEh::UpdateTitlePressedLook(Integer x, Integer y) {
+  const bool look = OverPressedTitle(x, y);
+  if (look == titlePressedLook_) return;
+  titlePressedLook_ = look;
+  InvalidateTitle();
+}
+
+bool TCustomDBGridEh::CursorInRect(const TRect& rect) {
+  if (!HandleAllocated()) return false;
+  POINT screen{};
+  if (!::GetCursorPos(&screen)) return false;
+  const TPoint p = ScreenToClient(TPoint{screen.x, screen.y});
+  return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom;
+}
+
 void TCustomDBGridEh::EndMouseTracking() {
   if (panelMoving_) EndPanelColumnMove(false);
   if (recordDragging_) EndRecordDrag(0, 0, false);
@@ -73,6 +88,7 @@ void TCustomDBGridEh::EndMouseTracking() {
 
 void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (button == mbLeft) {
+    treeButtonPress_ = false;
     clickedCheckCell_ = TGridCoord{-1, -1};
     pressedTitleCol_ = -1;
     mouseDownPoint_ = TPoint{x, y};
@@ -207,7 +223,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
       SetCapture(GetHandle());
       pressedTitleCol_ = cell.X;
       pressedPanelTitle_ = areaCol;
-      titlePressedLook_ = OverPressedTitle(x, y);  // not while the mouse is on the filter cell
+      titlePressedLook_ = false;
+      UpdateTitlePressedLook(x, y);  // not while the mouse is on the filter cell
       InvalidateTitle();
       return;
     }
@@ -219,6 +236,11 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   if (type.Vert == cavFooter || !dataLink_->Active()) return TControl::MouseDown(button, shift, x, y);
   if (areaRow >= dataLink_->RecordCount()) return TControl::MouseDown(button, shift, x, y);
   if (button == mbLeft && BeginRecordDrag(x, y, false)) return;
+  if (button == mbLeft && type.Vert == cavData && ToggleTreeNodeAt(x, y)) {
+    // The press opened or closed a node: its release is no click on the cell either.
+    treeButtonPress_ = true;
+    return;
+  }
   if (AutomaticDragPress(button, shift, cell, areaCol, areaRow)) return;
 
   LockUpdate();
@@ -255,6 +277,12 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     if (rowsAllowed && (ownsMouse || rowPanel_)) {
       selectionToggleMode_ = false;
       MoveWithSelectionEx(true, cell.Y - GetRow(), true, false);
+      if (!rowPanel_ && ownsMouse) {
+        // Dragging on from the press carries the range on to the rows the mouse passes.
+        selectToggle_ = selectedRows_->IsCurrentRowSelected();
+        rowTracking_ = true;
+        mouseState_ = 1;
+      }
     }
   } else {
     if (rowCase && button == mbLeft) {
@@ -379,11 +407,7 @@ void TCustomDBGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {
     return;
   }
   if (pressedTitleCol_ >= 0) {
-    const bool look = OverPressedTitle(x, y);
-    if (look != titlePressedLook_) {
-      titlePressedLook_ = look;
-      InvalidateTitle();
-    }
+    UpdateTitlePressedLook(x, y);
     if (rowPanel_ && (optionsEh_ & dghColumnMove) &&
         (std::abs(x - mouseDownPoint_.x) > 3 || std::abs(y - mouseDownPoint_.y) > 3)) {
       BeginPanelColumnMove();
@@ -415,6 +439,8 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
     rightTitlePress_ = false;
     button = mbLeft;
   }
+  const bool treeButtonPress = treeButtonPress_;
+  treeButtonPress_ = false;
   ReleasePendingDrag(shift);
   if (EndPanelSizing(shift, x, y)) return TControl::MouseUp(button, shift, x, y);
   if (liveSizing_) {
@@ -500,7 +526,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
   TColumnEh* column = columns_->Items(areaCol);
   if (type.Vert == cavTitle || type.Vert == cavFilter) {
     if (OnTitleClick) OnTitleClick(column);
-  } else if (type.Vert == cavData) {
+  } else if (type.Vert == cavData && !treeButtonPress) {
     if (OnCellClick) OnCellClick(column);
   }
   if (cell == clickedCheckCell_ && TogglesOnClick(column) && !column->GetDblClickNextVal() && !(shift & ssDouble) &&

@@ -753,3 +753,145 @@ TEST_F(DBGridMouseTest, APressOnTheIndicatorTitleTakesTheEditorsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Shift press in a multi-select row grid (or on the indicator of a cell grid) selects the
+// range from the current row; dragging on carries the range to the rows the mouse passes,
+// and a cleared selection leaves no anchor behind for the next range.
+TEST_F(DBGridMouseTest, AShiftPressRangeFollowsTheDrag) {
+  struct Case {
+    const char* what;
+    TDBGridOptions options;
+    Integer col;  // grid column pressed
+    bool rangeFirst;  // a Shift range made and cleared before
+    std::vector<TPoint> moves;
+    std::vector<Integer> selected;
+  } cases[] = {
+      {"row grid, drag on", dgMultiSelect | dgRowSelect, 2, false, {CellCenter(2, 5), CellCenter(2, 6)}, {2, 3, 4, 5, 6}},
+      {"indicator of a cell grid, drag on", dgMultiSelect, 0, false, {CellCenter(0, 5), CellCenter(0, 6)}, {2, 3, 4, 5, 6}},
+      {"row grid, after a cleared range", dgMultiSelect | dgRowSelect, 2, true, {}, {2, 3, 4}},
+  };
+  const TDBGridOptions options = grid->GetOptions();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid->SetOptions(options | c.options);
+    Application->ProcessMessages();
+    grid->ClearSelection();
+    data->First();
+    data->Next();
+    if (c.rangeFirst) {
+      ClickCell(c.col, 4, MOD_SHIFT_KEY);
+      grid->ClearSelection();
+      data->First();
+      data->Next();
+    }
+    Advance(1000);
+    const TPoint p = CellCenter(c.col, 4);
+    MoveTo(p.x, p.y);
+    InputKey(VK_SHIFT, true, MOD_SHIFT_KEY);
+    InputMouseButton(MouseButton::Left, true, At(grid, p.x, p.y), MOD_SHIFT_KEY);
+    TPoint last = p;
+    for (const TPoint& q : c.moves) {
+      InputMouseMove(At(grid, q.x, q.y), MOD_SHIFT_KEY);
+      last = q;
+    }
+    InputMouseButton(MouseButton::Left, false, At(grid, last.x, last.y), MOD_SHIFT_KEY);
+    InputKey(VK_SHIFT, false);
+    Application->ProcessMessages();
+    EXPECT_EQ(SelectedRecNos(), c.selected);
+    EXPECT_EQ(RecNo(), c.selected.back());
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// A grid over a data set with a tree of records: a press on a node's expand button opens or
+// closes it and does nothing else; a press beside it is an ordinary press.
+class TreeButtonGrid : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  Integer toggles = 0;
+  Integer buttonRight = 0;  // client x: presses left of it hit a button
+  bool ToggleTreeNodeAt(Integer x, Integer) override {
+    if (x >= buttonRight) return false;
+    ++toggles;
+    return true;
+  }
+};
+
+TEST_F(DBGridMouseTest, APressOnATreeButtonOnlyTogglesTheNode) {
+  grid->SetVisible(false);
+  auto* tree = new TreeButtonGrid(form.get());
+  tree->SetParent(form.get());
+  tree->SetBounds(0, 0, 390, 250);
+  tree->SetDataSource(source.get());
+  grid = tree;
+  Application->ProcessMessages();
+  const TRect cell = CellRect(1, 4);
+  tree->buttonRight = cell.left + 10;
+  std::string log;
+  grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { log += "down "; };
+  grid->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { log += "up "; };
+  grid->OnCellClick = [&](TColumnEh*) { log += "cell "; };
+  const Integer y = (cell.top + cell.bottom) / 2;
+  ClickWith(TPoint{cell.left + 4, y}, 0);
+  EXPECT_EQ(tree->toggles, 1);
+  EXPECT_EQ(log, "up ");
+  EXPECT_EQ(RecNo(), 1) << "the record stays";
+  log.clear();
+  Advance(1000);
+  ClickWith(TPoint{cell.left + 20, y}, 0);
+  EXPECT_EQ(tree->toggles, 1);
+  EXPECT_EQ(log, "down up cell ");
+  EXPECT_EQ(RecNo(), 4);
+}
+
+// A descendant reaches the title's pressed look, the cursor test and the end of tracking.
+class MouseHelpersGrid : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  using TCustomDBGridEh::CursorInRect;
+  using TCustomDBGridEh::EndMouseTracking;
+  using TCustomDBGridEh::UpdateTitlePressedLook;
+};
+
+TEST_F(DBGridMouseTest, TheMouseHelpersServeADescendant) {
+  grid->SetVisible(false);
+  auto* helpers = new MouseHelpersGrid(form.get());
+  helpers->SetParent(form.get());
+  helpers->SetBounds(0, 0, 390, 250);
+  helpers->SetDataSource(source.get());
+  grid = helpers;
+  grid->SetOptionsEh(grid->GetOptionsEh() & ~dghColumnMove);
+  Col(1)->GetTitle()->SetTitleButton(true);
+  Application->ProcessMessages();
+  const TRect title = CellRect(2, 0);
+  auto looks = [&] {
+    grid->Invalidate();
+    grid->Update();
+    std::vector<COLORREF> out;
+    for (Integer x = title.left; x < title.right; x += 3) out.push_back(PixelOf(grid, x, title.bottom - 2));
+    return out;
+  };
+  const std::vector<COLORREF> normal = looks();
+  const TPoint p = CellCenter(2, 0);
+  MoveTo(p.x, p.y);
+  EXPECT_TRUE(helpers->CursorInRect(title));
+  EXPECT_FALSE(helpers->CursorInRect(CellRect(3, 0)));
+  InputMouseButton(MouseButton::Left, true, At(grid, p.x, p.y));
+  Application->ProcessMessages();
+  const std::vector<COLORREF> pressed = looks();
+  EXPECT_NE(pressed, normal);
+  helpers->UpdateTitlePressedLook(p.x, title.bottom + 20);
+  EXPECT_EQ(looks(), normal) << "off the title";
+  helpers->UpdateTitlePressedLook(p.x, p.y);
+  EXPECT_EQ(looks(), pressed);
+  helpers->EndMouseTracking();
+  EXPECT_EQ(looks(), normal);
+  EXPECT_EQ(GetCapture(), nullptr);
+  InputMouseButton(MouseButton::Left, false, At(grid, p.x, p.y));
+  Application->ProcessMessages();
+  EXPECT_EQ(Col(1)->GetTitle()->GetSortMarker(), smNoneEh) << "the ended press clicks nothing";
+}
+
+}  // namespace
