@@ -905,7 +905,10 @@ void TABSLocalCursor::EditRecord() {
     // The record as stored now: another session may have changed or deleted it since it
     // was read.
     std::vector<Byte> saved;
-    if (!RereadCurrent(saved)) {
+    const TReread reread = RereadCurrent(saved);
+    if (reread == TReread::Locked) {
+      LastResult = lrTableLocked;
+    } else if (reread == TReread::Gone) {
       LastResult = lrUpdateDeleted;
     } else if (!TableData->FieldManager->RecordsEqual(CurrentRecord, saved.data())) {
       std::memcpy(CurrentRecord, saved.data(), saved.size());
@@ -932,15 +935,18 @@ void TABSLocalCursor::CancelRecord(bool inserting) {
   }
 }
 
-bool TABSLocalCursor::RereadCurrent(std::vector<Byte>& saved) {
+TABSLocalCursor::TReread TABSLocalCursor::RereadCurrent(std::vector<Byte>& saved) {
   saved.assign(CurrentRecord, CurrentRecord + RecordBufferSize);
   const bool bof = Bof, eof = Eof;
   Bof = Eof = false;
-  if (TableData->GetRecord(this, gmCurrent) == grOk) return true;
+  const Byte result = TableData->GetRecord(this, gmCurrent);
+  if (result == grOk) return TReread::Read;
   std::memcpy(CurrentRecord, saved.data(), saved.size());
   Bof = bof;
   Eof = eof;
-  return false;
+  // A record kept from being read by another session's write lock still exists.
+  const TABSDiskTableData* disk = SharedDiskTable();
+  return result == grError && disk != nullptr && disk->ReadRefused() ? TReread::Locked : TReread::Gone;
 }
 
 void TABSLocalCursor::PostRecord(bool inserting) {
@@ -1010,8 +1016,8 @@ void TABSLocalCursor::WriteRecord(bool inserting) {
   }
   std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
   std::vector<Byte> saved;
-  if (!RereadCurrent(saved)) {
-    LastResult = lrUpdateDeleted;
+  if (const TReread reread = RereadCurrent(saved); reread != TReread::Read) {
+    LastResult = reread == TReread::Locked ? lrTableLocked : lrUpdateDeleted;
     return;
   }
   // Without the record as it was read, nothing tells another session's change: the caller
@@ -1052,8 +1058,8 @@ void TABSLocalCursor::RemoveRecord() {
   }
   std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
   std::vector<Byte> saved;
-  if (!RereadCurrent(saved)) {
-    LastResult = lrDeleteDeleted;
+  if (const TReread reread = RereadCurrent(saved); reread != TReread::Read) {
+    LastResult = reread == TReread::Locked ? lrTableLocked : lrDeleteDeleted;
     return;
   }
   const bool same = SameBufferBytes(CurrentRecord, saved.data(), table.RecordManager->RecordSize);
@@ -1144,7 +1150,7 @@ TABSStream* TABSLocalCursor::OpenBlob(bool inserting, bool editing, bool browsin
     const TABSRecordID id = RecordId;
     const bool bof = Bof, eof = Eof;
     std::vector<Byte> saved;
-    const bool current = RereadCurrent(saved);
+    const bool current = RereadCurrent(saved) == TReread::Read;
     RecordId = id;
     Bof = bof;
     Eof = eof;
