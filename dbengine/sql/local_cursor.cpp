@@ -18,6 +18,7 @@
 #include "dbengine/sql/scan_analysis.h"
 #include "dbengine/sql/scan_search_condition.h"
 #include "dbengine/storage/database_data.h"
+#include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/memory_table_data.h"
@@ -358,7 +359,10 @@ void TABSLocalCursor::Open(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, T
   // nothing found means no such table in any database: refused here with the same code.
   TableData = database.FindTableData(this);
   if (TableData == nullptr) {
-    if (!AutoCreate) throw EABSException(10028, "Table not found, table name = %s", {TableName});
+    // Only a table of the in-memory or the temporary database is made here: one made in a
+    // database file would outlive the cursor, which drops only what it made for itself.
+    if (!AutoCreate || dynamic_cast<TABSDiskDatabaseData*>(&database) != nullptr)
+      throw EABSException(10028, "Table not found, table name = %s", {TableName});
     TableData = database.CreateTableData(this);
     try {
       TableData->CreateTable(this, fieldDefs, indexDefs, constraintDefs);
@@ -399,8 +403,10 @@ void TABSLocalCursor::Close() {
   TableData = nullptr;
   table->RemoveCursor(this);
   // A table this cursor made for itself, in the in-memory or the temporary database, goes
-  // with it once no other cursor uses it.
-  if (AutoCreate && (InMemory || Temporary) && table->Cursors.empty()) table->DeleteTable(nullptr, false);
+  // with it once no other cursor uses it. Where the table lives decides, not the cursor's
+  // flags: a database file's table was never made here.
+  if (AutoCreate && dynamic_cast<TABSDiskTableData*>(table) == nullptr && table->Cursors.empty())
+    table->DeleteTable(nullptr, false);
   RecordBitmap.reset();
   delete Filter;
   Filter = nullptr;
