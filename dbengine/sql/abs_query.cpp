@@ -191,10 +191,16 @@ void TABSQuery::CopyParams() {
     switch (type) {
       case ftTime: engine->SetAsTime(param->GetAsDateTime()); break;
       case ftBlob:
-      case ftGraphic:
+      case ftGraphic: {
         engine->Clear(btBlob);
-        engine->SetAsString(param->GetAsString());
+        // Bytes, not text: a zero byte is part of the value.
+        const AnsiString bytes = param->GetAsString();
+        if (bytes.empty())
+          engine->SetAsString(bytes);
+        else
+          engine->SetData(bytes.data(), static_cast<Integer>(bytes.size()), btBlob);
         break;
+      }
       case ftMemo:
       case ftFmtMemo:
         engine->Clear(btString);

@@ -18,6 +18,7 @@
 #include "dbengine/sql/scan_analysis.h"
 #include "dbengine/sql/scan_search_condition.h"
 #include "dbengine/storage/database_data.h"
+#include "dbengine/storage/disk_database_data.h"
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/memory_table_data.h"
@@ -358,7 +359,10 @@ void TABSLocalCursor::Open(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, T
   // nothing found means no such table in any database: refused here with the same code.
   TableData = database.FindTableData(this);
   if (TableData == nullptr) {
-    if (!AutoCreate) throw EABSException(10028, "Table not found, table name = %s", {TableName});
+    // Only a table of the in-memory or the temporary database is made here: one made in a
+    // database file would outlive the cursor, which drops only what it made for itself.
+    if (!AutoCreate || dynamic_cast<TABSDiskDatabaseData*>(&database) != nullptr)
+      throw EABSException(10028, "Table not found, table name = %s", {TableName});
     TableData = database.CreateTableData(this);
     try {
       TableData->CreateTable(this, fieldDefs, indexDefs, constraintDefs);
@@ -399,8 +403,10 @@ void TABSLocalCursor::Close() {
   TableData = nullptr;
   table->RemoveCursor(this);
   // A table this cursor made for itself, in the in-memory or the temporary database, goes
-  // with it once no other cursor uses it.
-  if (AutoCreate && (InMemory || Temporary) && table->Cursors.empty()) table->DeleteTable(nullptr, false);
+  // with it once no other cursor uses it. Where the table lives decides, not the cursor's
+  // flags: a database file's table was never made here.
+  if (AutoCreate && dynamic_cast<TABSDiskTableData*>(table) == nullptr && table->Cursors.empty())
+    table->DeleteTable(nullptr, false);
   RecordBitmap.reset();
   delete Filter;
   Filter = nullptr;
@@ -905,7 +911,10 @@ void TABSLocalCursor::EditRecord() {
     // The record as stored now: another session may have changed or deleted it since it
     // was read.
     std::vector<Byte> saved;
-    if (!RereadCurrent(saved)) {
+    const TReread reread = RereadCurrent(saved);
+    if (reread == TReread::Locked) {
+      LastResult = lrTableLocked;
+    } else if (reread == TReread::Gone) {
       LastResult = lrUpdateDeleted;
     } else if (!TableData->FieldManager->RecordsEqual(CurrentRecord, saved.data())) {
       std::memcpy(CurrentRecord, saved.data(), saved.size());
@@ -932,15 +941,18 @@ void TABSLocalCursor::CancelRecord(bool inserting) {
   }
 }
 
-bool TABSLocalCursor::RereadCurrent(std::vector<Byte>& saved) {
+TABSLocalCursor::TReread TABSLocalCursor::RereadCurrent(std::vector<Byte>& saved) {
   saved.assign(CurrentRecord, CurrentRecord + RecordBufferSize);
   const bool bof = Bof, eof = Eof;
   Bof = Eof = false;
-  if (TableData->GetRecord(this, gmCurrent) == grOk) return true;
+  const Byte result = TableData->GetRecord(this, gmCurrent);
+  if (result == grOk) return TReread::Read;
   std::memcpy(CurrentRecord, saved.data(), saved.size());
   Bof = bof;
   Eof = eof;
-  return false;
+  // A record kept from being read by another session's write lock still exists.
+  const TABSDiskTableData* disk = SharedDiskTable();
+  return result == grError && disk != nullptr && disk->ReadRefused() ? TReread::Locked : TReread::Gone;
 }
 
 void TABSLocalCursor::PostRecord(bool inserting) {
@@ -1010,8 +1022,8 @@ void TABSLocalCursor::WriteRecord(bool inserting) {
   }
   std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
   std::vector<Byte> saved;
-  if (!RereadCurrent(saved)) {
-    LastResult = lrUpdateDeleted;
+  if (const TReread reread = RereadCurrent(saved); reread != TReread::Read) {
+    LastResult = reread == TReread::Locked ? lrTableLocked : lrUpdateDeleted;
     return;
   }
   // Without the record as it was read, nothing tells another session's change: the caller
@@ -1052,8 +1064,8 @@ void TABSLocalCursor::RemoveRecord() {
   }
   std::memcpy(&RecordId, CurrentRecord + RecordIdOffset, sizeof RecordId);
   std::vector<Byte> saved;
-  if (!RereadCurrent(saved)) {
-    LastResult = lrDeleteDeleted;
+  if (const TReread reread = RereadCurrent(saved); reread != TReread::Read) {
+    LastResult = reread == TReread::Locked ? lrTableLocked : lrDeleteDeleted;
     return;
   }
   const bool same = SameBufferBytes(CurrentRecord, saved.data(), table.RecordManager->RecordSize);
@@ -1144,7 +1156,7 @@ TABSStream* TABSLocalCursor::OpenBlob(bool inserting, bool editing, bool browsin
     const TABSRecordID id = RecordId;
     const bool bof = Bof, eof = Eof;
     std::vector<Byte> saved;
-    const bool current = RereadCurrent(saved);
+    const bool current = RereadCurrent(saved) == TReread::Read;
     RecordId = id;
     Bof = bof;
     Eof = eof;

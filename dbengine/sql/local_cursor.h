@@ -124,9 +124,10 @@ class TABSLocalCursor : public TABSCursor {
   void ReloadDefinitions();
   // Visible names of a projection become the physical names they show.
   void ToPhysicalNames(TStrings& names) const;
-  // Re-reads the record RecordId into CurrentRecord, keeping a copy of what it held; false
-  // (with the copy put back) when it is gone.
-  bool RereadCurrent(std::vector<Byte>& saved);
+  // Re-reads the record RecordId into CurrentRecord, keeping a copy of what it held; when it
+  // cannot be read (the copy put back): gone, or the table locked by another session's write.
+  enum class TReread { Read, Gone, Locked };
+  TReread RereadCurrent(std::vector<Byte>& saved);
   bool InTransaction() const { return Session != nullptr && Session->InTransaction; }
   // The table when its record writes take table and record locks (a table of a database
   // file several processes share); nullptr for every other table.

@@ -640,8 +640,8 @@ void TABSDiskPageManager::EndPageRuns() {
 
 void TABSDiskPageManager::FreePage(Integer pageNo) {
   const TFileUse use(*this);
-  WritePageChangeCounter(pageNo, PageCounterFreed);
-  freeSpace_->Free(pageNo);
+  // The maps refuse a page the file does not hold before its mark is written.
+  freeSpace_->Free(pageNo, [&] { WritePageChangeCounter(pageNo, PageCounterFreed); });
 }
 
 namespace {
@@ -702,8 +702,7 @@ void TABSDiskPageManager::FreePages(const std::vector<Integer>& pageNos) {
     return;
   }
   const TFileUse use(*this);
-  WriteFreedMarks(pageNos);
-  freeSpace_->FreeAll(pageNos);
+  freeSpace_->FreeAll(pageNos, [&] { WriteFreedMarks(pageNos); });
 }
 
 void TABSDiskPageManager::FreePageOnCommit(Integer session, Integer pageNo) {

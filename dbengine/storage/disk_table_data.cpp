@@ -805,8 +805,10 @@ void TABSDiskTableData::DeleteIndex(Integer indexId, TABSCursor* cursor) {
 
 Byte TABSDiskTableData::GetRecord(TABSCursor* cursor, Byte mode) {
   TABSTableLock lock(this);
+  readRefused_ = false;
   TReadScope scope(*this, SessionOf(cursor));
-  if (!scope.Granted()) return grError;
+  readRefused_ = !scope.Granted();
+  if (readRefused_) return grError;
   if (MultiUser()) IndexManager->RefreshTemporaryIndexes(SessionOf(cursor));
   return TABSTableData::GetRecord(cursor, mode);
 }

@@ -46,6 +46,10 @@ class TABSDiskTableData : public TABSTableData {
   // How many times the session holds the table lock of the type (type 5: a record lock);
   // 0 in a single-user database, whose locks are all granted without being kept.
   Integer HeldLockCount(Integer session, TABSTableLockType type) const;
+  // Whether the last GetRecord gave grError because the table could not be locked for
+  // reading (another session writes), rather than because the cursor's filter refused the
+  // record.
+  bool ReadRefused() const { return readRefused_; }
   // Re-reads the table header through the session's view of the file. 20176 "Pointer is
   // nil" while the table is closed.
   void RefreshMetadata(Integer session);
@@ -121,6 +125,7 @@ class TABSDiskTableData : public TABSTableData {
   void RollbackChanges(Integer session, bool inTransaction) override;
 
  private:
+  bool readRefused_ = false;
   class TReadScope;
   class TWriteScope;
   class TFieldManager;

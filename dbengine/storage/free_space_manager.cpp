@@ -183,9 +183,13 @@ void TABSDatabaseFreeSpaceManager::Remember(const TABSPage* page) {
   images_[page->PageNo] = std::move(image);
 }
 
-void TABSDatabaseFreeSpaceManager::MarkPfs(Integer p, bool used) {
+void TABSDatabaseFreeSpaceManager::CheckAddressable(Integer p) const {
   if (p < 0 || p >= pageCount_)
     throw EABSException(30430, "Page: %d cannot be addressed. TotalPageCount=%d", {p, pageCount_});
+}
+
+void TABSDatabaseFreeSpaceManager::MarkPfs(Integer p, bool used) {
+  CheckAddressable(p);
   const TMapPage page = ReadMapPage(p / pfsPages_ * pfsPages_, ptPFS, 30424);
   Byte& b = page->GetData()[(p % pfsPages_) / 8];
   const Byte bit = static_cast<Byte>(1 << ((p % pfsPages_) % 8));
@@ -412,8 +416,11 @@ Integer TABSDatabaseFreeSpaceManager::Allocate() {
   return page;
 }
 
-void TABSDatabaseFreeSpaceManager::Free(Integer pageNo) {
+void TABSDatabaseFreeSpaceManager::Free(Integer pageNo, const std::function<void()>& markFreed) {
   UnderHeaderLock(20232, [&] {
+    // A freed mark written past the end would grow the file to reach it.
+    CheckAddressable(pageNo);
+    if (markFreed) markFreed();
     MarkPage(pageNo, false);
     lastUsed_ = FindLastUsedPage();
     ShrinkIfFree();
@@ -456,9 +463,11 @@ std::vector<Integer> TABSDatabaseFreeSpaceManager::AllocateRun(Integer count, In
   return pages;
 }
 
-void TABSDatabaseFreeSpaceManager::FreeAll(const std::vector<Integer>& pageNos) {
+void TABSDatabaseFreeSpaceManager::FreeAll(const std::vector<Integer>& pageNos, const std::function<void()>& markFreed) {
   if (pageNos.empty()) return;
   UnderHeaderLock(20232, [&] {
+    for (const Integer pageNo : pageNos) CheckAddressable(pageNo);
+    if (markFreed) markFreed();
     WithDeferredWrites([&] {
       bool first = true;
       for (const Integer pageNo : pageNos) {

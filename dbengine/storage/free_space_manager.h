@@ -40,11 +40,13 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   std::vector<Integer> AllocateRun(Integer count, Integer growAtLeast = 0);
   // Marks the page free and cuts whole growth steps of free pages off the end of the file;
   // inside a commit the cut waits for ShrinkIfPending. 20232 while locked; 30427 for a
-  // free page.
-  void Free(Integer pageNo);
+  // free page. markFreed runs under the header lock once the page is known to lie in the
+  // file, before the maps change: a page past the end raises 30430 with nothing written.
+  void Free(Integer pageNo, const std::function<void()>& markFreed = {});
   // Inside a commit: frees the pages as Free would one by one, under one header lock, and
   // writes each map page it changed once, at the end. A failure forgets the map images.
-  void FreeAll(const std::vector<Integer>& pageNos);
+  // markFreed as for Free, once every page is known to lie in the file.
+  void FreeAll(const std::vector<Integer>& pageNos, const std::function<void()>& markFreed = {});
   // Gives back pages that AllocateRun handed out and nothing refers to, as FreeAll would but
   // outside a commit: they were free before, so no journal needs their maps. Then cuts a
   // free tail of a growth step or more (also when pageNos is empty). 20232 while locked. A
@@ -108,6 +110,8 @@ class TABSDatabaseFreeSpaceManager : public TObject {
   class TMapImages;
   // Keeps the page's image for the rest of the allocation or free.
   void Remember(const TABSPage* page);
+  // 30430 for a page outside 0 to N - 1.
+  void CheckAddressable(Integer pageNo) const;
   void MarkPfs(Integer pageNo, bool used);
   void MarkEam(Integer pageNo);
   void MarkPage(Integer pageNo, bool used);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -62,8 +63,11 @@ void TABSInternalDBDirectAccessFile::Load() {
   const Integer d = pageManager_->PageDataSize;
   const Int64 n = std::max<Int64>((Int64{size_} - 1 + kInternalHeaderSize) / d + 1, 1);
   pages_.SetSize(0);
+  // A damaged chain that loops back ends at the first page met again. The page count this
+  // process holds cannot bound the walk: another process may have added pages since.
+  std::unordered_set<Integer> met;
   Integer no = startPage_;
-  for (Int64 i = 0; i < n && no != -1 && i <= pageManager_->PageCount; ++i) {
+  for (Int64 i = 0; i < n && no != -1 && met.insert(no).second; ++i) {
     const Integer next = ReadNextPage(no);
     pages_.Append(no);
     if (i == 0 && next == -1) {
@@ -81,7 +85,8 @@ void TABSInternalDBDirectAccessFile::Open(Integer startPage) {
 
 void TABSInternalDBDirectAccessFile::Delete(Integer startPage) {
   if (startPage != -1) startPage_ = startPage;
-  for (Integer no = startPage_, walked = 0; no != -1 && walked <= pageManager_->PageCount; ++walked) {
+  std::unordered_set<Integer> met;  // as in Load
+  for (Integer no = startPage_; no != -1 && met.insert(no).second;) {
     Byte header[ABSPageHeaderSize];
     pageManager_->ReadPagePart(header, no, ABSPageHeaderSize, 0);
     pageManager_->FreePageOnCommit(SystemSessionID, no);

@@ -1255,6 +1255,55 @@ TEST(LocalCursorConstraints, TableLifecycle) {
   EXPECT_EQ(CodeOf([&] { cursor.CreateTable(none, indexes, noConstraints); }), 10025);
 }
 
+// A cursor that may make its missing table makes it only in the in-memory and the temporary
+// database, and drops it again when it closes; a database file's missing table is refused
+// as without the flag, and the file gains no table (even when the cursor calls itself
+// temporary).
+TEST(LocalCursorConstraints, AMissingTableIsMadeOnlyOutsideADatabaseFile) {
+  const std::string path = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : std::string("/tmp")) +
+                           "/vorlix_automade_" + std::to_string(getpid()) + ".abs";
+  struct TCase {
+    const char* Database;
+    bool Temporary;
+    Integer Code;  // of the Open
+  };
+  for (const TCase& c : {TCase{"MEMORY", false, 0}, TCase{"TEMP", true, 0}, TCase{"FILE", false, 10028},
+                         TCase{"FILE", true, 10028}}) {
+    SCOPED_TRACE(std::string(c.Database) + (c.Temporary ? ", temporary" : ""));
+    const bool inFile = std::string(c.Database) == "FILE";
+    std::remove(path.c_str());
+    std::remove((path + "-journal").c_str());
+    TABSLocalSession session;
+    session.DatabaseName = c.Database;
+    if (inFile) {
+      TABSLocalSession creator;
+      creator.DatabaseName = "AUTOMADE";
+      creator.DatabaseFileName = path.c_str();
+      creator.CreateDatabase();
+      session.DatabaseName = "AUTOMADE";
+      session.DatabaseFileName = path.c_str();
+    }
+    session.SetConnected(true);
+    TABSLocalCursor cursor;
+    cursor.Session = &session;
+    cursor.TableName = "AUTOMADE";
+    cursor.AutoCreate = true;
+    cursor.Temporary = c.Temporary;
+    TABSFieldDefs fields;
+    fields.AddFieldDef()->Name = "A";
+    fields.GetFieldDef(0)->SetDataType(atInteger, 0);
+    TABSIndexDefs indexes;
+    TABSConstraintDefs constraints;
+    EXPECT_EQ(CodeOf([&] { cursor.Open(fields, indexes, constraints); }), c.Code);
+    EXPECT_EQ(session.TableExists("AUTOMADE"), c.Code == 0);
+    cursor.Close();
+    EXPECT_FALSE(session.TableExists("AUTOMADE"));
+    session.SetConnected(false);
+  }
+  std::remove(path.c_str());
+  std::remove((path + "-journal").c_str());
+}
+
 // A closed cursor opens again on its table, whatever database holds it.
 TEST(LocalCursorConstraints, AClosedCursorOpensAgain) {
   const std::string path = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : std::string("/tmp")) +

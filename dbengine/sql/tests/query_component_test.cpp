@@ -643,4 +643,75 @@ TEST_F(TRuleStore, ALiveFilteredWalkSeesEveryChangeAheadOfIt) {
   EXPECT_EQ(std::count(walked.begin(), walked.end(), left), 0);
 }
 
+// BLOB and graphic parameters carry bytes, zero bytes included: inserted and selected back
+// whole, on both back ends.
+class TBlobParams : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vorlix-blobparam-XXXXXX").string();
+    dir_ = mkdtemp(tmpl.data());
+    db_ = std::make_unique<TABSDatabase>(nullptr);
+    if (GetParam()) {
+      db_->SetDatabaseFileName(dir_ + "/b.dat");
+      db_->SetDatabaseName("DBBlobParams");
+      db_->CreateDatabase();
+    } else {
+      db_->SetDatabaseName("MEMORY");
+    }
+    db_->Open();
+  }
+  void TearDown() override {
+    try {
+      Query("drop table BP")->ExecSQL();
+    } catch (...) {
+      // Not made when the test failed early.
+    }
+    db_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  std::unique_ptr<TABSQuery> Query(const AnsiString& sql) {
+    auto query = std::make_unique<TABSQuery>(nullptr);
+    query->SetDatabaseName(db_->GetDatabaseName());
+    query->GetSQL()->SetText(sql);
+    return query;
+  }
+  std::string dir_;
+  std::unique_ptr<TABSDatabase> db_;
+};
+
+TEST_P(TBlobParams, BytesWithZerosRoundTripWhole) {
+  Query("create table BP (a integer, b blob)")->ExecSQL();
+  const AnsiString bytes("ab\0c\0\xff", 6);
+  const AnsiString other("ab", 2);  // what a cut at the first zero byte would leave
+  for (const TFieldType type : {ftBlob, ftGraphic}) {
+    SCOPED_TRACE(type == ftBlob ? "ftBlob" : "ftGraphic");
+    Query("delete from BP")->ExecSQL();
+    auto insert = Query("insert into BP (a, b) values (:a, :b)");
+    for (const auto& [a, value] : {std::pair{1, bytes}, std::pair{2, other}}) {
+      insert->GetParams()->ParamByName("a")->SetAsInteger(a);
+      insert->GetParams()->ParamByName("b")->SetAsBlob(value);
+      insert->GetParams()->ParamByName("b")->SetDataType(type);
+      insert->ExecSQL();
+    }
+    auto select = Query("select b from BP where a = 1");
+    select->Open();
+    EXPECT_EQ(select->Fields()->Fields(0)->GetAsString(), bytes);
+    select->Close();
+
+    // A BLOB parameter selected as a value beside a parameterised condition keeps its bytes.
+    auto where = Query("select a, :b from BP where a = :a");
+    where->GetParams()->ParamByName("b")->SetAsBlob(bytes);
+    where->GetParams()->ParamByName("b")->SetDataType(type);
+    where->GetParams()->ParamByName("a")->SetAsInteger(1);
+    where->Open();
+    std::vector<std::pair<Integer, AnsiString>> rows;
+    for (where->First(); !where->Eof(); where->Next())
+      rows.push_back({where->Fields()->Fields(0)->GetAsInteger(), where->Fields()->Fields(1)->GetAsString()});
+    EXPECT_EQ(rows, (std::vector<std::pair<Integer, AnsiString>>{{1, bytes}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, TBlobParams, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "File" : "Memory"; });
+
 }  // namespace

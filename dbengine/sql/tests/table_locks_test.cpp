@@ -368,6 +368,26 @@ TEST_F(TwoConnections, APostOrDeletionGivesUpWhileTheOtherConnectionWrites) {
   EXPECT_EQ(Held(*mine, 4) + Held(*mine, 5), 0);
 }
 
+// While the other connection holds the table's write lock, an edit's lock is had but the
+// record cannot be read again: the edit reports the table locked, not the record deleted,
+// and holds nothing afterwards (also inside a transaction).
+TEST_F(TwoConnections, AnEditWhileTheOtherConnectionWritesFindsTheTableLocked) {
+  auto mine = OpenTable("LOCKB");
+  HoldLock(4);
+  for (const bool inTransaction : {false, true}) {
+    if (inTransaction) dbs_[1]->StartTransaction();
+    EXPECT_EQ(EngineError([&] { mine->Edit(); }), "-13 Table is locked") << inTransaction;
+    EXPECT_EQ(Held(*mine, 2) + Held(*mine, 3) + Held(*mine, 5), 0) << inTransaction;
+    if (inTransaction) dbs_[1]->Rollback();
+  }
+  Release(4);
+  mine->Edit();
+  mine->FieldByName("B")->SetAsInteger(3);
+  mine->Post();
+  EXPECT_EQ(Held(*mine, 2) + Held(*mine, 4) + Held(*mine, 5), 0);
+  EXPECT_EQ(Run("LOCKA", "SELECT * FROM T WHERE B = 3"), 0);
+}
+
 // A record refused by its constraints keeps the edit's locks, so the user can correct it
 // and post again; that post lets them go.
 TEST_F(TwoConnections, ARefusedUpdateKeepsTheRecordUntilCorrected) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <vector>
@@ -17,6 +19,11 @@
 #include "platform/rtl/files.h"
 
 namespace {
+
+std::vector<Byte> FileBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::vector<Byte>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class FreeSpace : public ::testing::Test {
  protected:
@@ -246,6 +253,53 @@ TEST_F(FreeSpace, PageRunsHandOutFreePagesAndGiveBackTheRest) {
     EXPECT_LT(pm.GetHeaderPageCount() - pm.GetLastUsedPage() - 1, fsm.GrowthStep());
     ASSERT_EQ(pm.GetFile().GetSize(), 380 + Int64{pm.GetHeaderPageCount()} * 256);
   }
+}
+
+// A page the file does not hold is refused before anything is written: neither its freed
+// mark nor a map nor the header reaches the file, and the file keeps its size, whether the
+// page is freed at once or at a commit.
+TEST_F(FreeSpace, FreeingAPageOutsideTheFileChangesNothing) {
+  struct TCase {
+    const char* name;
+    std::function<void(TABSDiskPageManager&, Integer)> free;
+    bool negative;  // also page -1
+  };
+  const TCase cases[] = {
+      {"at once", [](TABSDiskPageManager& pm, Integer p) { pm.FreePage(p); }, true},
+      {"at a commit",
+       [](TABSDiskPageManager& pm, Integer p) {
+         pm.FreePageOnCommit(SystemSessionID, p);
+         pm.CommitSessionPages(SystemSessionID);
+       },
+       false},
+  };
+  for (const bool multiUser : {false, true})
+    for (const TCase& c : cases) {
+      DeleteFile(name_);
+      {
+        TABSDiskPageManager pm;
+        pm.CreateDatabaseFile(name_, {}, 8, 512);
+        for (int i = 0; i < 10; ++i) Allocate(pm);
+      }
+      TABSDiskPageManager pm;
+      bool mu = multiUser, repair = false, readOnly = false;
+      pm.OpenDatabaseFile(name_, {}, mu, false, repair, readOnly);
+      const Integer count = pm.GetHeaderPageCount();
+      for (const Integer p : {Integer{-1}, count, Integer{100000}}) {
+        if (p < 0 && !c.negative) continue;
+        SCOPED_TRACE(std::string(c.name) + (multiUser ? ", multi-user, page " : ", single-user, page ") +
+                     std::to_string(p));
+        const std::vector<Byte> before = FileBytes(name_);
+        EXPECT_EQ(CodeOf([&] { c.free(pm, p); }), 30430);
+        EXPECT_EQ(pm.GetFile().GetSize(), static_cast<Int64>(before.size()));
+        EXPECT_TRUE(FileBytes(name_) == before);
+        EXPECT_EQ(pm.GetHeaderPageCount(), count);
+      }
+      // The file still frees and hands out its own pages.
+      const Integer last = pm.GetLastUsedPage();
+      pm.FreePage(last);
+      EXPECT_EQ(Allocate(pm), last);
+    }
 }
 
 }  // namespace

@@ -83,4 +83,54 @@ TEST_F(DirectFile, BytesCrossPagesPlainAndLocksSpanThem) {
   EXPECT_TRUE(f.UnlockFile());
 }
 
+// A second process that opened the database before the file was made (its idea of the page
+// count is older than the file) loads and deletes the whole chain as it is stored now.
+TEST_F(DirectFile, ASecondProcessSeesTheWholeChainAddedAfterItOpened) {
+  TABSDiskPageManager other;
+  bool multiUser = true, repair = false, readOnly = false;
+  other.OpenDatabaseFile(name_, {"pw", 0}, multiUser, false, repair, readOnly);
+  TABSInternalDBDirectAccessFile f(&pm_, ptActiveSessionList);
+  Make(f, 9000);  // three pages
+  std::vector<Byte> tail(100);
+  for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<Byte>(i + 1);
+  f.DirectWriteBuffer(tail.data(), 100, 8900);
+
+  TABSInternalDBDirectAccessFile g(&other, ptActiveSessionList);
+  g.Open(f.GetStartPage());
+  EXPECT_EQ(g.GetLoadedSize(), 9000);
+  std::vector<Byte> back(100);
+  EXPECT_EQ(CodeOf([&] { g.DirectReadBuffer(back.data(), 100, 8900); }), 0);
+  EXPECT_EQ(back, tail);
+  EXPECT_TRUE(g.LockByte(8999));
+  EXPECT_TRUE(f.IsByteLocked(8999));
+  EXPECT_TRUE(g.UnlockByte(8999));
+
+  std::vector<Integer> chain;
+  for (const Integer position : {0, 4046, 8999}) {
+    Integer page, offset;
+    f.Seek(position, page, offset);
+    chain.push_back(page);
+  }
+  g.Delete(-1);
+  other.CommitSessionPages(SystemSessionID);
+  for (const Integer page : chain) EXPECT_FALSE(other.GetFreeSpaceManager()->IsPageUsed(page)) << page;
+  other.CloseDatabaseFile();
+}
+
+// A damaged chain whose last page points back to the first: loading and deleting end.
+TEST_F(DirectFile, AChainThatLoopsBackEnds) {
+  TABSInternalDBDirectAccessFile f(&pm_, ptActiveSessionList);
+  Make(f, 9000);
+  Integer last, offset;
+  f.Seek(8999, last, offset);
+  const Integer start = f.GetStartPage();
+  pm_.WritePagePart(&start, last, 4, 10);
+  f.Open(start);
+  EXPECT_EQ(f.GetLoadedSize(), 9000);
+  f.Delete(-1);
+  pm_.CommitSessionPages(SystemSessionID);
+  EXPECT_FALSE(pm_.GetFreeSpaceManager()->IsPageUsed(start));
+  EXPECT_FALSE(pm_.GetFreeSpaceManager()->IsPageUsed(last));
+}
+
 }  // namespace
