@@ -109,6 +109,8 @@ bool TCustomDBGridEh::DispatchInputMessage(TMessage& m) {
       return false;
     case WM_GETDLGCODE:
       TCustomGridEh::Dispatch(m);
+      // The flag that takes every key, not 0x80: the base answer already holds 0x80 (the
+      // characters), so that would leave the option without effect.
       if (optionsEh_ & dghPreferIncSearch) m.Result |= DLGC_WANTALLKEYS;
       return true;
     case CM_FONTCHANGED:

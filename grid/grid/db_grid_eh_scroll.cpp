@@ -490,6 +490,8 @@ void TCustomDBGridEh::DragScrollTick() {
       else
         MoveWithSelection(rowTracking_, step);
     }
+    // A row-select grid keeps its current column where it is, so a step would only tell
+    // OnColExit and OnColEnter of a change that never happens, on every tick.
     if (horz != 0 && mouseState_ != 1 && !(options_ & dgRowSelect))
       MoveToColumn(GetCurrentColumnIndex() + horz, horz, false);
     if (mouseState_ == 3) ExtendDragRectangle();
