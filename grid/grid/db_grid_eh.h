@@ -661,6 +661,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // One record up: an untouched record inserted at the end is given up instead.
   void RecordUpStep(bool extend, bool rowSteps);
   void DoColumnChange(Integer oldDataCol);
+  // Fires OnColExit unless it is already running; true when the handler changed the column.
+  bool ColumnExitChangedColumn();
   // Whether point lies on row 0 of the pressed title column (the press counts there).
   bool OverPressedTitle(Integer x, Integer y);
   // Whether client y lies in column index's own part of its title cell (below any group captions).
@@ -745,6 +747,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   bool reactingToData_ = false;            // ReactToDataChange re-entrancy guard
   bool recalculatingSums_ = false;         // the designed grid's totals are being recalculated
   bool columnMoving_ = false;              // a column changes its collection position
+  bool colExitRunning_ = false;            // OnColExit is running (it may change the column)
+  bool colExitHeard_ = false;              // MoveToColumn fired OnColExit for the move under way
   // Mouse working state.
   Integer pressedTitleCol_ = -1;           // grid column of the pressed title button; -1 none
   bool titlePressedLook_ = false;          // the pressed title is drawn pressed

@@ -258,10 +258,24 @@ bool TCustomDBGridEh::CanSelectCell(Integer col, Integer row) {
   if (col != GetCol()) {
     const Integer oldDataCol = GetCurrentColumnIndex();
     if (!(ComponentState() & csLoading)) dataLink_->UpdateRecord();
-    if (OnColExit) OnColExit(this);
+    // A column the exit handler made current is where the user is now: this move is over.
+    if (!colExitHeard_ && ColumnExitChangedColumn()) return false;
     DoColumnChange(oldDataCol);
   }
   return true;
+}
+
+bool TCustomDBGridEh::ColumnExitChangedColumn() {
+  // A handler that makes a column current would otherwise hear its own change, and again.
+  if (colExitRunning_ || !OnColExit) return false;
+  const Integer old = GetCurrentColumnIndex();
+  colExitRunning_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{colExitRunning_};
+  OnColExit(this);
+  return GetCurrentColumnIndex() != old;
 }
 
 void TCustomDBGridEh::UpdateIme() {
@@ -308,18 +322,25 @@ void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool extendSelec
   // an incremental search: the user has left the search to navigate.
   if (index == GetCurrentColumnIndex()) return EndIncSearch();
   const Integer gridCol = GridColumnOf(index);
+  // The exit comes first, in row-panel mode as in the grid's cells; a handler that made
+  // another column current has ended this move.
+  if (ColumnExitChangedColumn()) return;
   if (rowPanel_) {
-    // All columns share one grid cell: the panel's current column is what changes, with the
-    // exit and enter events a change of the grid's column has.
-    const Integer old = GetCurrentColumnIndex();
-    if (OnColExit) OnColExit(this);
-    if (GetCurrentColumnIndex() != old) return;
+    // All columns share one grid cell: the panel's current column is what changes.
     if (!(options_ & dgAlwaysShowEditor)) HideEditor();
     SetPanelColumn(index);
     const TColumnValueKindEh kind = columns_->Items(index)->GetValueKind();
     if (kind != cvkImageList && kind != cvkCheckboxes && EditorAlwaysShown()) SetEditorMode(true);
   } else if (!(options_ & dgRowSelect) && gridCol < GetColCount()) {
-    MoveCurrentCell(gridCol, GetRow(), true, true);
+    {
+      // The cell move's own column change does not fire the exit a second time.
+      colExitHeard_ = true;
+      struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+      } reset{colExitHeard_};
+      MoveCurrentCell(gridCol, GetRow(), true, true);
+    }
     TColumnEh* column = columns_->Items(index);
     const TColumnValueKindEh kind = column->GetValueKind();
     if (kind != cvkImageList && kind != cvkCheckboxes && EditorAlwaysShown()) SetEditorMode(true);

@@ -1,6 +1,6 @@
 // The data grid's key table on the fake backend: right-to-left arrows, the find dialog reached
 // from the keyboard, the keys that refine an incremental search, and Esc in the grid's own
-// mouse modes.
+// mouse modes; a column-exit handler that moves the column itself.
 #include "grid/grid/db_grid_eh.h"
 
 #include <cstring>
@@ -139,6 +139,47 @@ TEST_F(DBGridKeysTest, OnlyTheMatchShortcutsStepThroughMatches) {
     EXPECT_EQ(RecNo(), c.recNo) << c.modifiers;
     EXPECT_TRUE(grid->IncSearchActive()) << c.modifiers;
   }
+}
+
+// A column-exit handler that makes another column current has the last word: the step that
+// fired it goes no further, and the handler's own change does not fire it again.
+TEST_F(DBGridKeysTest, AColumnExitHandlerThatMovesTheColumnWins) {
+  std::vector<AnsiString> log;
+  Integer exits = 0;
+  const TNotifyEvent onExit = [&](TObject*) {
+    log.push_back("exit " + IntToStr(grid->GetCurrentColumnIndex()));
+    // Bounded, so that a handler heard again through its own change cannot recurse for ever.
+    if (++exits <= 3) grid->SetCurrentColumnIndex(2);
+  };
+  const TNotifyEvent onEnter = [&](TObject*) { log.push_back("enter " + IntToStr(grid->GetCurrentColumnIndex())); };
+  struct Case {
+    UINT key, modifiers;
+  };
+  for (const Case& c : {Case{VK_LEFT, 0}, Case{VK_HOME, 0}, Case{VK_LEFT, MOD_CONTROL_KEY}, Case{VK_TAB, MOD_SHIFT_KEY}}) {
+    grid->OnColExit = nullptr;
+    grid->OnColEnter = nullptr;
+    grid->SetCurrentColumnIndex(1);
+    grid->OnColExit = onExit;
+    grid->OnColEnter = onEnter;
+    log.clear();
+    exits = 0;
+    KeyWith(c.key, c.modifiers);
+    EXPECT_EQ(log, (std::vector<AnsiString>{"exit 1", "enter 2"})) << c.key << " " << c.modifiers;
+    EXPECT_EQ(grid->GetCurrentColumnIndex(), 2) << c.key << " " << c.modifiers;
+  }
+  // Under row selection the grid's cell stays where it is, but the column change is still
+  // announced as a pair.
+  grid->OnColExit = nullptr;
+  grid->OnColEnter = nullptr;
+  grid->SetCurrentColumnIndex(0);
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  log.clear();
+  grid->OnColExit = [&](TObject*) { log.push_back("exit"); };
+  grid->OnColEnter = [&](TObject*) { log.push_back("enter"); };
+  grid->SetCurrentColumnIndex(2);
+  EXPECT_EQ(log, (std::vector<AnsiString>{"exit", "enter"}));
+  grid->OnColExit = nullptr;
+  grid->OnColEnter = nullptr;
 }
 
 // Esc while a frozen column is being sized ends the sizing and does what Esc always does:
