@@ -571,7 +571,11 @@ TABSExprNodePtr TABSExpression::ParseNumericPrimary() {
     }
     return p;
   }
-  return ParseNumericFunction();
+  if (NodePtr f = ParseNumericFunction()) return f;
+  // NULL is a number that is absent: I + NULL is null and COS(NULL) reaches the function.
+  // Without it here, the sum failed and was read again as text, I joined with nothing
+  // ('5', and I + NULL = 5 held), while I * NULL and ABS(NULL) were refused.
+  return ParseNullLiteral();
 }
 
 TABSExprNodePtr TABSExpression::ParseValuePrimary() {
