@@ -398,8 +398,9 @@ void TRzNumericEdit::Change() {
 }
 
 void TRzNumericEdit::KeyDown(Word& key, TShiftState shift) {
-  keypadDecimal_ = key == VK_DECIMAL;
   TRzEdit::KeyDown(key, shift);
+  // Judged after the handlers: one that takes the key away also keeps its character as typed.
+  keypadDecimal_ = key == VK_DECIMAL;
 }
 
 void TRzNumericEdit::DropDown() {
@@ -469,6 +470,8 @@ void TRzNumericEdit::KeyPress(char& key) {
 }
 
 void TRzNumericEdit::CMEnter(TMessage& m) {
+  // Taking the focus back from a refused exit is no new entry: the typed text stays as typed.
+  if (refocusing_) return;
   valueChanged_ = false;
   lastValue_ = ParseText();
   if (!allowBlank_) SetText(FormatValue(lastValue_));
@@ -485,7 +488,14 @@ void TRzNumericEdit::CMExit(TMessage& m) {
     bool rangeError = false;
     r = CheckValue(ParseText(), rangeError);
     if (rangeError) {
-      SetFocus();
+      refocusing_ = true;
+      try {
+        SetFocus();
+      } catch (...) {
+        refocusing_ = false;
+        throw;
+      }
+      refocusing_ = false;
       return;
     }
   } catch (...) {

@@ -160,6 +160,7 @@ class TRzNumericEdit : public TRzEdit {
   bool valueChanged_ = false;
   bool keypadDecimal_ = false;  // the last key down was the keypad's decimal key
   bool reformatting_ = false;   // the end of loading rewrites the text
+  bool refocusing_ = false;     // a refused exit takes the focus back
   bool calculatorBoldButtons_ = false;
   std::unique_ptr<TRzCalculatorColors> calculatorColors_ = std::make_unique<TRzCalculatorColors>();  // owned
 };

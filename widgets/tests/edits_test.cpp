@@ -262,6 +262,75 @@ TEST_F(EditsTest, NumericKeyFilter) {
   EXPECT_EQ(n->GetText(), "-12.5");  // one decimal separator
 }
 
+// A refused value keeps the focus where it was: the edit is not entered again, so the
+// typed text stays as typed and no second OnEnter fires; a later good value leaves as usual.
+TEST_F(EditsTest, NumericRefusedExitKeepsTheTypedTextAndFocus) {
+  auto* n = Make<TRzNumericEdit>(10, 10, 100, 21);
+  auto* other = Make<TRzEdit>(10, 40, 100, 21);
+  n->SetMax(9000);
+  n->SetMin(5000);
+  std::vector<std::string> log;
+  n->OnEnter = [&](TObject*) { log.push_back("enter"); };
+  n->OnExit = [&](TObject*) { log.push_back("exit"); };
+  n->OnRangeError = [&](TObject*, Extended, Extended, bool& autoCorrect) {
+    log.push_back("range");
+    autoCorrect = false;
+  };
+  ShowForm();
+  n->SetFocus();
+  Application->ProcessMessages();
+  const std::vector<std::function<void()>> leaves = {[&] { other->SetFocus(); }, [&] { Key(VK_TAB); }};
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    SCOPED_TRACE(i);
+    n->SetText("1234");
+    log.clear();
+    leaves[i]();
+    Application->ProcessMessages();
+    EXPECT_TRUE(n->Focused());
+    EXPECT_EQ(n->GetText(), "1234");
+    EXPECT_EQ(log, std::vector<std::string>{"range"});
+  }
+  n->SetText("6000");
+  log.clear();
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_TRUE(other->Focused());
+  EXPECT_EQ(n->GetText(), "6,000");
+  EXPECT_EQ(log, std::vector<std::string>{"exit"});
+}
+
+// The keypad's decimal key types the locale's separator; a key-down handler that takes the
+// key away leaves its character as it comes, which the filter then judges like any other.
+TEST_F(EditsTest, NumericKeypadDecimalFollowsTheKeyDownHandler) {
+  static int beeps = 0;
+  SetEditBeepHook([] { ++beeps; });
+  const char separator = DecimalSeparator;
+  DecimalSeparator = ',';
+  auto* n = Make<TRzNumericEdit>(10, 10, 100, 21);
+  n->SetIntegersOnly(false);
+  ShowForm();
+  n->SetFocus();
+  Application->ProcessMessages();
+  struct Case {
+    bool handlerTakesKey;
+    const char* text;
+    int beeps;
+  } cases[] = {{false, "1,", 0}, {true, "1", 1}};
+  for (const Case& c : cases) {
+    n->OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+      if (c.handlerTakesKey && key == VK_DECIMAL) key = 0;
+    };
+    n->SetText("1");
+    n->SetSelStart(1);
+    beeps = 0;
+    Key(VK_DECIMAL);
+    EXPECT_EQ(n->GetText(), c.text) << c.handlerTakesKey;
+    EXPECT_EQ(beeps, c.beeps) << c.handlerTakesKey;
+  }
+  DecimalSeparator = separator;
+  SetEditBeepHook(nullptr);
+}
+
 TEST_F(EditsTest, MemoCaretPosition) {
   auto* memo = Make<TRzMemo>(10, 10, 200, 100);
   ShowForm();
