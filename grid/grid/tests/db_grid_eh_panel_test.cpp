@@ -1415,3 +1415,40 @@ TEST_F(PanelEditorTest, WrappedTextKeepsUpInsideUntilTheFirstLine) {
 }
 
 }  // namespace
+
+// Where the editor may not stand it is hidden: an always-shown editor stepped onto a
+// check-box column, or one open when its column becomes a check-box column.
+TEST_F(GridPanelTest, TheEditorHidesWhereItMayNotBeShown) {
+  grid->SetOptions(grid->GetOptions() | dgEditing | dgAlwaysShowEditor);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  auto shown = [&] {
+    TInplaceEdit* editor = grid->GetInplaceEditor();
+    return editor != nullptr && ::IsWindowVisible(editor->GetHandle()) != 0;
+  };
+  ASSERT_TRUE(shown());
+  grid->GetColumns()->Items(1)->SetCheckboxes(true);
+  Key(VK_TAB);
+  ASSERT_EQ(grid->GetCurrentColumnIndex(), 1);
+  EXPECT_FALSE(shown()) << "no editor over the check-box column";
+  Key(VK_TAB);
+  EXPECT_TRUE(shown()) << "back on an editable column";
+  grid->GetColumns()->Items(2)->SetCheckboxes(true);
+  grid->RefreshCellEditor();
+  EXPECT_FALSE(shown()) << "its column became a check-box column";
+}
+
+// A selection step paints its rows before it returns.
+TEST_F(GridPanelTest, ASelectionStepIsPaintedAtOnce) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->SetAllowedSelections(grid->GetAllowedSelections() & ~SelectionBit(gstRectangle));
+  grid->Update();
+  struct Case {
+    bool rowMode;
+  };
+  for (const Case& c : {Case{true}, Case{false}}) {
+    grid->MoveWithSelectionEx(true, 1, c.rowMode, false);
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(grid->GetHandle(), &pending, FALSE)) << "row mode " << c.rowMode;
+  }
+}
