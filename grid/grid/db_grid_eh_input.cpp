@@ -121,6 +121,9 @@ TInplaceEdit* TCustomDBGridEh::CreateInplaceEditor() {
 }
 
 bool TCustomDBGridEh::CanShowEditor() {
+  // A layout in progress only holds the editor back: hidden, it would be filled anew from
+  // the field afterwards and what was being typed would be lost.
+  if (layoutLock_ != 0) return false;
   if (EditorAllowed()) return true;
   // An editor left standing where it may not be shown would go on showing (and taking keys
   // for) a cell that is no longer the current one, or one it cannot edit: an always-shown

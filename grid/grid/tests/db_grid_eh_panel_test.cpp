@@ -1452,3 +1452,20 @@ TEST_F(GridPanelTest, ASelectionStepIsPaintedAtOnce) {
     EXPECT_FALSE(GetUpdateRect(grid->GetHandle(), &pending, FALSE)) << "row mode " << c.rowMode;
   }
 }
+
+// A layout while typing (the grid resized with auto-fit widths) keeps the editor and its text.
+TEST_F(GridPanelTest, TheEditorKeepsItsTextThroughALayout) {
+  grid->SetOptions(grid->GetOptions() | dgEditing);
+  grid->SetAutoFitColWidths(true);
+  Application->ProcessMessages();
+  Key(VK_F2);
+  InputText(u"7");
+  Application->ProcessMessages();
+  TInplaceEdit* editor = grid->GetInplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->GetText(), "17");
+  grid->SetBounds(0, 0, 320, 250);
+  Application->ProcessMessages();
+  EXPECT_TRUE(::IsWindowVisible(editor->GetHandle()));
+  EXPECT_EQ(editor->GetText(), "17");
+}
