@@ -1469,3 +1469,50 @@ TEST_F(GridPanelTest, TheEditorKeepsItsTextThroughALayout) {
   EXPECT_TRUE(::IsWindowVisible(editor->GetHandle()));
   EXPECT_EQ(editor->GetText(), "17");
 }
+
+// A right-to-left grid draws the detail sign on the right of its first column, the side a
+// click on the sign is taken from.
+TEST_F(GridPanelTest, ARightToLeftGridDrawsTheSignOnTheRight) {
+  SetThemesEnabled(false);
+  Panel()->SetActive(true);
+  struct Case {
+    TBiDiMode mode;
+    bool signRight;
+  };
+  for (const Case& c : {Case{bdLeftToRight, false}, Case{bdRightToLeft, true}}) {
+    grid->SetBiDiMode(c.mode);
+    grid->Invalidate();
+    Application->ProcessMessages();
+    const Integer row = grid->GetRow() + 2;
+    const TRect cell = Cell(1, row);
+    const TRect sign = c.signRight ? TRect{cell.right - 18, cell.top, cell.right, cell.bottom}
+                                   : TRect{cell.left, cell.top, cell.left + 18, cell.bottom};
+    Integer ink = 0;
+    const COLORREF background = ColorToRGB(grid->GetColor());
+    for (Integer y = sign.top; y < sign.top + grid->GetDefaultDataRowHeight(); ++y)
+      for (Integer x = sign.left; x < sign.right; ++x) ink += PixelOf(grid, x, y) != background;
+    EXPECT_GT(ink, 0) << "mode " << c.mode;
+  }
+}
+
+// The editor of the first column leaves the detail sign free on its side.
+TEST_F(GridPanelTest, TheEditorLeavesTheSignFreeOnEitherSide) {
+  Panel()->SetActive(true);
+  grid->SetOptions(grid->GetOptions() | dgEditing);
+  for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+    grid->SetBiDiMode(mode);
+    Application->ProcessMessages();
+    Key(VK_F2);
+    TInplaceEdit* editor = grid->GetInplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    const TRect cell = Cell(1, grid->GetRow());
+    const Integer left = editor->GetLeft();
+    const Integer right = left + editor->GetWidth();
+    if (mode == bdRightToLeft) {
+      EXPECT_LE(right, cell.right - 18) << "right to left";
+    } else {
+      EXPECT_GE(left, cell.left + 18) << "left to right";
+    }
+    Key(VK_ESCAPE);
+  }
+}
