@@ -180,6 +180,8 @@ class TCustomGridEh : public TCustomControl {
  protected:
   // Switches the canvas to the mirrored mapping (right-to-left) or back.
   void SetMirroredMapping(bool on);
+  // Paint has mirrored the canvas: a logical left edge is drawn on the right.
+  bool CanvasMirrored() const { return canvasMirrored_; }
   // The base options the mouse finds while the grid is designed (sizing and moving).
   virtual TBaseGridOptionsEh DesignTimeOptions() const { return options_ | designOptions_; }
   void SetDesignOptions(TBaseGridOptionsEh value) { designOptions_ = value; }

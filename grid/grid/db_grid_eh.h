@@ -571,6 +571,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // The data grid's own cell editor with its buttons and drop-down lists.
   TInplaceEdit* CreateInplaceEditor() override;
   bool CanShowEditor() override;
+  // CanShowEditor without its side effect of hiding the editor.
+  bool EditorAllowed();
   // Leaves the filter row first: the data editor and the filter editor never share the keys.
   void OpenEditor() override;
   bool CanModifyInEditor() override;

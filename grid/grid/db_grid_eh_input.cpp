@@ -121,17 +121,26 @@ TInplaceEdit* TCustomDBGridEh::CreateInplaceEditor() {
 }
 
 bool TCustomDBGridEh::CanShowEditor() {
+  // A layout in progress only holds the editor back: hidden, it would be filled anew from
+  // the field afterwards and what was being typed would be lost.
+  if (layoutLock_ != 0) return false;
+  if (EditorAllowed()) return true;
+  // An editor left standing where it may not be shown would go on showing (and taking keys
+  // for) a cell that is no longer the current one, or one it cannot edit: an always-shown
+  // editor stepped onto a check-box column, an editor over a selection.
+  HideEditor();
+  return false;
+}
+
+bool TCustomDBGridEh::EditorAllowed() {
   if (layoutLock_ != 0 || !dataLink_->Active() || incSearchActive_ || filterEditMode_) return false;
   TColumnEh* column = GetCurrentColumn();
   if (column == nullptr) return false;
   const TColumnValueKindEh kind = column->GetValueKind();
   if (kind == cvkCheckboxes || kind == cvkImageList || kind == cvkGraphic) return false;
   if (selection_->GetSelectionType() != gstNon && (optionsEh_ & dghClearSelection) &&
-      IsSelectionTypeAllowed(gstRectangle)) {
-    // An editor left standing over a selection would take keys meant for it.
-    HideEditor();
+      IsSelectionTypeAllowed(gstRectangle))
     return false;
-  }
   return TCustomGridEh::CanShowEditor();
 }
 
@@ -331,6 +340,7 @@ void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool extendSelec
     SetPanelColumn(index);
     const TColumnValueKindEh kind = columns_->Items(index)->GetValueKind();
     if (kind != cvkImageList && kind != cvkCheckboxes && EditorAlwaysShown()) SetEditorMode(true);
+    else if (EditorAlwaysShown()) RefreshEditor();
   } else if (!(options_ & dgRowSelect) && gridCol < GetColCount()) {
     {
       // The cell move's own column change does not fire the exit a second time.
@@ -344,6 +354,9 @@ void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool extendSelec
     TColumnEh* column = columns_->Items(index);
     const TColumnValueKindEh kind = column->GetValueKind();
     if (kind != cvkImageList && kind != cvkCheckboxes && EditorAlwaysShown()) SetEditorMode(true);
+    // Asked again, an always-shown editor that may not stand on this column hides itself
+    // instead of going on showing the column it came from.
+    else if (EditorAlwaysShown()) RefreshEditor();
   }
   UpdateIme();
   SetIme();

@@ -552,7 +552,7 @@ void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, I
     } else {
       // A record without a detail panel keeps the sign's room empty, so its text stays in line.
       TRect strip = rect;
-      if (UseRightToLeftAlignment())
+      if (UseRightToLeftAlignment() && !CanvasMirrored())
         strip.left = strip.right - kDetailSignWidthEh;
       else
         strip.right = strip.left + kDetailSignWidthEh;

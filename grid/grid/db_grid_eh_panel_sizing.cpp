@@ -109,6 +109,8 @@ Integer TCustomDBGridEh::EditButtonAt(Integer col, Integer row, Integer x, Integ
   GetCellRect(col, row, cell);
   Integer right = cell.right - column->EditButtonsWidth();
   if (x < right || x >= cell.right || y < cell.top || y >= cell.top + editButtonHeight_) return -1;
+  // The flat separator is drawn only on an unthemed grid: counted under themes too, the hit
+  // areas would lie a pixel per button off the buttons drawn.
   const Integer flatExtra = GetFlat() && !ThemesActive() ? 1 : 0;
   if (ColumnButtonKind(column) != cbsNone) {
     right += editButtonWidth_ + flatExtra;

@@ -49,7 +49,9 @@ void TCustomDBGridEh::MoveWithSelectionEx(bool select, Integer distance, bool ro
       grid->UnlockUpdate();
       if (grid->UpdateLockCount() == 0) {
         if (grid->layoutPending_) grid->RebuildLayout();
-        grid->Invalidate();
+        // Painted at once: keys held down step faster than paint messages arrive, and the
+        // rows selected on the way would show only when the key is let go.
+        grid->Repaint();
       }
     }
   } unlock{this};
@@ -86,7 +88,8 @@ void TCustomDBGridEh::MoveWithSelectionEx(bool select, Integer distance, bool ro
   }
   const bool rectangle = select && (options_ & dgMultiSelect) && IsSelectionTypeAllowed(gstRectangle) &&
                          !(options_ & dgRowSelect);
-  // A step to an end goes all the way, also when there is no rectangle to extend.
+  // A step to an end goes all the way, also when there is no rectangle to extend: moved by
+  // its distance of one, Shift+Ctrl+End would stop on the next record, short of the end.
   if (!rectangle && !toEnd) {
     MoveByRecords(distance);
     return;

@@ -172,7 +172,14 @@ void TCustomDBGridEh::GetEditorCellRect(Integer col, Integer row, TRect& rect) {
     return;
   }
   if (!rowDetailPanel_->GetActive()) return;
-  if (col == indicatorOffset_ && rect.right - rect.left > kDetailSignWidthEh) rect.left += kDetailSignWidthEh;
+  // The sign's side: a right-to-left grid draws it on the right, where an editor moved off
+  // the left edge would cover it.
+  if (col == indicatorOffset_ && rect.right - rect.left > kDetailSignWidthEh) {
+    if (UseRightToLeftAlignment())
+      rect.right -= kDetailSignWidthEh;
+    else
+      rect.left += kDetailSignWidthEh;
+  }
   if (row == GetRow() && rowDetailPanel_->GetShown() && row >= TopDataRow())
     rect.bottom = rect.top + GetDataRowHeight(row - TopDataRow());
 }
@@ -185,8 +192,9 @@ Integer TCustomDBGridEh::PaintRowDetailSign(Integer dataRow, const TRect& rect, 
     TFont font;
     style_->GetDataCellColors(this, indicatorOffset_, &font, background, true, state, 0, dataRow, 0, -1);
   }
+  // On a mirrored canvas the logical left is already the right-to-left grid's right side.
   TRect strip = rect;
-  if (UseRightToLeftAlignment())
+  if (UseRightToLeftAlignment() && !CanvasMirrored())
     strip.left = strip.right - kDetailSignWidthEh;
   else
     strip.right = strip.left + kDetailSignWidthEh;

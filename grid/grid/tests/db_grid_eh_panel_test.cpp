@@ -1415,3 +1415,104 @@ TEST_F(PanelEditorTest, WrappedTextKeepsUpInsideUntilTheFirstLine) {
 }
 
 }  // namespace
+
+// Where the editor may not stand it is hidden: an always-shown editor stepped onto a
+// check-box column, or one open when its column becomes a check-box column.
+TEST_F(GridPanelTest, TheEditorHidesWhereItMayNotBeShown) {
+  grid->SetOptions(grid->GetOptions() | dgEditing | dgAlwaysShowEditor);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  auto shown = [&] {
+    TInplaceEdit* editor = grid->GetInplaceEditor();
+    return editor != nullptr && ::IsWindowVisible(editor->GetHandle()) != 0;
+  };
+  ASSERT_TRUE(shown());
+  grid->GetColumns()->Items(1)->SetCheckboxes(true);
+  Key(VK_TAB);
+  ASSERT_EQ(grid->GetCurrentColumnIndex(), 1);
+  EXPECT_FALSE(shown()) << "no editor over the check-box column";
+  Key(VK_TAB);
+  EXPECT_TRUE(shown()) << "back on an editable column";
+  grid->GetColumns()->Items(2)->SetCheckboxes(true);
+  grid->RefreshCellEditor();
+  EXPECT_FALSE(shown()) << "its column became a check-box column";
+}
+
+// A selection step paints its rows before it returns.
+TEST_F(GridPanelTest, ASelectionStepIsPaintedAtOnce) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  grid->SetAllowedSelections(grid->GetAllowedSelections() & ~SelectionBit(gstRectangle));
+  grid->Update();
+  struct Case {
+    bool rowMode;
+  };
+  for (const Case& c : {Case{true}, Case{false}}) {
+    grid->MoveWithSelectionEx(true, 1, c.rowMode, false);
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(grid->GetHandle(), &pending, FALSE)) << "row mode " << c.rowMode;
+  }
+}
+
+// A layout while typing (the grid resized with auto-fit widths) keeps the editor and its text.
+TEST_F(GridPanelTest, TheEditorKeepsItsTextThroughALayout) {
+  grid->SetOptions(grid->GetOptions() | dgEditing);
+  grid->SetAutoFitColWidths(true);
+  Application->ProcessMessages();
+  Key(VK_F2);
+  InputText(u"7");
+  Application->ProcessMessages();
+  TInplaceEdit* editor = grid->GetInplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->GetText(), "17");
+  grid->SetBounds(0, 0, 320, 250);
+  Application->ProcessMessages();
+  EXPECT_TRUE(::IsWindowVisible(editor->GetHandle()));
+  EXPECT_EQ(editor->GetText(), "17");
+}
+
+// A right-to-left grid draws the detail sign on the right of its first column, the side a
+// click on the sign is taken from.
+TEST_F(GridPanelTest, ARightToLeftGridDrawsTheSignOnTheRight) {
+  SetThemesEnabled(false);
+  Panel()->SetActive(true);
+  struct Case {
+    TBiDiMode mode;
+    bool signRight;
+  };
+  for (const Case& c : {Case{bdLeftToRight, false}, Case{bdRightToLeft, true}}) {
+    grid->SetBiDiMode(c.mode);
+    grid->Invalidate();
+    Application->ProcessMessages();
+    const Integer row = grid->GetRow() + 2;
+    const TRect cell = Cell(1, row);
+    const TRect sign = c.signRight ? TRect{cell.right - 18, cell.top, cell.right, cell.bottom}
+                                   : TRect{cell.left, cell.top, cell.left + 18, cell.bottom};
+    Integer ink = 0;
+    const COLORREF background = ColorToRGB(grid->GetColor());
+    for (Integer y = sign.top; y < sign.top + grid->GetDefaultDataRowHeight(); ++y)
+      for (Integer x = sign.left; x < sign.right; ++x) ink += PixelOf(grid, x, y) != background;
+    EXPECT_GT(ink, 0) << "mode " << c.mode;
+  }
+}
+
+// The editor of the first column leaves the detail sign free on its side.
+TEST_F(GridPanelTest, TheEditorLeavesTheSignFreeOnEitherSide) {
+  Panel()->SetActive(true);
+  grid->SetOptions(grid->GetOptions() | dgEditing);
+  for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+    grid->SetBiDiMode(mode);
+    Application->ProcessMessages();
+    Key(VK_F2);
+    TInplaceEdit* editor = grid->GetInplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    const TRect cell = Cell(1, grid->GetRow());
+    const Integer left = editor->GetLeft();
+    const Integer right = left + editor->GetWidth();
+    if (mode == bdRightToLeft) {
+      EXPECT_LE(right, cell.right - 18) << "right to left";
+    } else {
+      EXPECT_GE(left, cell.left + 18) << "left to right";
+    }
+    Key(VK_ESCAPE);
+  }
+}
