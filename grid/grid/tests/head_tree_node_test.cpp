@@ -54,6 +54,8 @@ TEST_F(HeadTreeTest, GroupsFromCaptions) {
       {{"A|x", "A"}, "A{[x],[]}"},
       {{"A|x|p", "A|y"}, "A{x{[p]},[y]}"},
       {{"\x81|x", "\x81|y"}, "[\x81|x],[\x81|y]"},  // "|" is the trail byte of a double-byte character
+      // The last run's ends sit at the same depth under different groups: no union.
+      {{"A|A|A", "C|B|B|A", "B|B|B|C"}, "A{A{[A]}},C{[A]},B{[C]}"},
   };
   for (const Case& c : cases) EXPECT_EQ(Build(c.captions), c.tree) << c.tree;
 }
