@@ -344,9 +344,9 @@ void TCustomDBGridEh::PaintTitleGroups(THeadTreeNode* leaf, Integer col, const T
       PaintFixedCellBackground(true, whole, true, slice, highlighted, false);
     } else {
       canvas->FillRect(slice);
-      // Only above raised titles: a flat grid's plain titles under a shaded group would not
-      // read as one header.
-      if (flatThemes && is3D) FillVerticalGradient(canvas, back, clBtnHighlight, color);
+      // A flat grid under themes shades its group levels whether or not the titles below
+      // them are raised.
+      if (flatThemes) FillVerticalGradient(canvas, back, clBtnHighlight, color);
     }
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, slice.left, slice.top, slice.right, slice.bottom);

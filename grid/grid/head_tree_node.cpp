@@ -135,6 +135,9 @@ void BuildHeaderTree(TCustomDBGridEh* grid, THeadTreeNode& root, std::vector<THe
       }
       changed = true;
       THeadTreeNode* last = leaves[static_cast<size_t>(j)];
+      // Equal depth alone is not enough: captions such as "A|A|A", "C|B|B|A", "B|B|B|C" leave
+      // a run whose ends sit at the same depth under different groups, and a union across
+      // them would fail in the middle of a layout. Such a run stays as it is.
       if (THeadTreeNode::LevelOf(first) == THeadTreeNode::LevelOf(last) && first->Parent() == last->Parent()) {
         root.Union(first, last, 20, prefix);
         break;

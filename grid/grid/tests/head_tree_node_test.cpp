@@ -1,11 +1,13 @@
 // The multi-title header tree: groups built from "|"-separated captions, nested groups,
-// separate runs, double-byte captions, the union errors, and the title row it makes.
+// separate runs, double-byte captions, the union errors, the title row it makes and how
+// a group level is shaded.
 #include "grid/grid/head_tree_node.h"
 
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_registration.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/themes.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ TEST_F(HeadTreeTest, GroupsFromCaptions) {
       {{"A|x", "A"}, "A{[x],[]}"},
       {{"A|x|p", "A|y"}, "A{x{[p]},[y]}"},
       {{"\x81|x", "\x81|y"}, "[\x81|x],[\x81|y]"},  // "|" is the trail byte of a double-byte character
+      // The last run's ends sit at the same depth under different groups: no union.
+      {{"A|A|A", "C|B|B|A", "B|B|B|C"}, "A{A{[A]}},C{[A]},B{[C]}"},
   };
   for (const Case& c : cases) EXPECT_EQ(Build(c.captions), c.tree) << c.tree;
 }
@@ -91,6 +95,34 @@ TEST_F(HeadTreeTest, MultiTitleRowIsTallerAndLeavesShareTheBottom) {
   EXPECT_EQ(grid->GetColumns()->Items(0)->GetTitle()->GetAlignment(), taCenter) << "multi-titles centre by default";
   grid->Invalidate();
   Application->ProcessMessages();
+}
+
+// A flat grid under themes shades a group level with a gradient from the highlight colour
+// down to the fixed colour, whether or not the titles below it are raised.
+TEST_F(HeadTreeTest, AFlatThemedGroupIsShadedOverRaisedAndPlainTitles) {
+  SetThemesEnabled(true);
+  for (const char* caption : {"Group|One", "Group|Two", "Three"}) {
+    TColumnEh* column = grid->GetColumns()->Add();
+    column->GetTitle()->SetCaption(caption);
+    column->SetWidth(60);
+  }
+  grid->SetUseMultiTitle(true);
+  grid->SetFlat(true);
+  const COLORREF fixed = ColorToRGB(grid->GetFixedColor());
+  for (bool raised : {true, false}) {
+    grid->SetOptionsEh(raised ? (grid->GetOptionsEh() | dghFixed3D) : (grid->GetOptionsEh() & ~dghFixed3D));
+    Application->ProcessMessages();
+    grid->Invalidate();
+    Application->ProcessMessages();
+    TRect cell;
+    grid->GetCellRect(1, 0, cell);
+    const Integer x = cell.left + 10;
+    const Integer groupHeight = grid->LeafOf(0)->Parent()->Height;
+    const COLORREF top = PixelOf(grid, x, cell.top + 2);
+    const COLORREF low = PixelOf(grid, x, cell.top + groupHeight - 4);
+    EXPECT_NE(top, fixed) << "raised " << raised;
+    EXPECT_GT(int{GetGValue(top)}, int{GetGValue(low)}) << "lighter at the top; raised " << raised;
+  }
 }
 
 }  // namespace
