@@ -233,8 +233,10 @@ TColumnFootersEh::TColumnFootersEh(TColumnEh* column)
 TPersistent* TColumnFootersEh::GetOwner() { return column_; }
 
 void TColumnFootersEh::Notify(TCollectionItem* item, TCollectionNotification action) {
-  if (action == cnExtracting)
-    if (auto* footer = dynamic_cast<TColumnFooterEh*>(item)) footer->ReleaseSum();
+  if (auto* footer = dynamic_cast<TColumnFooterEh*>(item)) {
+    if (action == cnAdded) footer->JoinedList();
+    if (action == cnExtracting) footer->ReleaseSum();
+  }
   TCollection::Notify(item, action);
 }
 

@@ -70,6 +70,9 @@ class TColumnFooterEh : public TCollectionItem {
   // Frees the sum item and repaints the footers while the footer can still reach its grid:
   // a footer or column leaving its collection no longer finds the grid from its destructor.
   void ReleaseSum();
+  // Repaints the footer rows once the footer has found its column in a list: it was made
+  // before it joined the list, when it had no grid to tell.
+  void JoinedList() { RepaintFooters(); }
   virtual void ResetToDefaults();
   void SyncDefaultFont();
   void Assign(TPersistent* source) override;
@@ -107,7 +110,8 @@ class TColumnFootersEh : public TCollection {
   TPersistent* GetOwner() override;
 
  protected:
-  // A footer leaving the list gives its sum item back to the grid's sum list.
+  // A footer joining the list repaints the footer rows (it takes a row over from the
+  // column's Footer); one leaving it gives its sum item back to the grid's sum list.
   void Notify(TCollectionItem* item, TCollectionNotification action) override;
 
  private:

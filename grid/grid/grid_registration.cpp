@@ -372,7 +372,10 @@ void RegisterDataGridClasses() {
       .Property("ExternalRecalc", &TDBGridEhSumList::GetExternalRecalc, &TDBGridEhSumList::ChangeExternalRecalc,
                 false)
       .Property("VirtualRecords", &TDBGridEhSumList::GetVirtualRecords, &TDBGridEhSumList::ChangeVirtualRecords,
-                false);
+                false)
+      .Event("OnAfterRecalcAll", &TDBGridEhSumList::OnAfterRecalcAll)
+      .Event("OnRecalcAll", &TDBGridEhSumList::OnRecalcAll)
+      .Event("SumListChanged", &TDBGridEhSumList::SumListChanged);
   RegisterClass<TDBGridEhIndicatorTitle>("TDBGridEhIndicatorTitle")
       .Property("DropdownMenu", [](TDBGridEhIndicatorTitle* t) { return t->DropdownMenu; },
                 [](TDBGridEhIndicatorTitle* t, TPopupMenu* m) { t->DropdownMenu = m; })

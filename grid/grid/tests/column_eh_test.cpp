@@ -477,6 +477,25 @@ TEST_F(ColumnTest, FootersAndTheirSumItems) {
   EXPECT_FALSE(n->GetFooter()->GetToolTips());
 }
 
+// A footer added to a column's list takes over a footer row from the column's single
+// Footer: the grid repaints its footer rows, or the row would go on showing the old footer.
+TEST_F(ColumnTest, AFooterAddedToTheListRepaintsTheFooterRows) {
+  Bind();
+  TColumnEh* n = Column("N");
+  n->GetFooter()->SetValueType(fvtStaticText);
+  n->GetFooter()->SetValue("old");
+  grid->SetFooterRowCount(2);
+  Application->ProcessMessages();
+  const TRect footerRow = CellRect(grid->IndicatorOffset(), grid->GetRowCount());
+  ASSERT_GT(footerRow.bottom, footerRow.top);
+  ValidateRect(grid->GetHandle(), nullptr);
+  n->GetFooters()->Add();
+  RECT dirty{};
+  ASSERT_TRUE(GetUpdateRect(grid->GetHandle(), &dirty, FALSE)) << "nothing to repaint";
+  TRect overlap;
+  EXPECT_TRUE(IntersectRect(&overlap, &dirty, &footerRow)) << "the footer rows are not repainted";
+}
+
 // A footer taken away, alone or with its column, gives its sum item back: a left-over item
 // would go on being computed for a footer that no longer exists.
 TEST_F(ColumnTest, RemovedFootersLeaveNoSumItems) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_registration.h"
 #include "platform/ui/controls/forms.h"
@@ -324,6 +327,55 @@ TEST_F(GridPublishedTest, EventsAreBoundByTheLayoutAndWrittenBack) {
   for (const char* line : {"OnGetRowHeight = dgGetRowHeight", "OnMoveRecords = dgMoveRecords",
                            "OnRowDetailPanelShow = dgRowDetailPanelShow", "OnTitleClick = dgTitleClick"})
     EXPECT_NE(written.find(line), AnsiString::npos) << line << "\n" << written;
+}
+
+// The grid's sum list publishes its events: a layout binds them to its form's methods and
+// writes them back by name.
+class TfrmSumListEvents : public TForm {
+ public:
+  using TForm::TForm;
+  void sumsRecalc(TObject*) { calls.push_back("recalc"); }
+  void sumsAfterRecalc(TObject*) { calls.push_back("after"); }
+  void sumsChanged(TObject*) { calls.push_back("changed"); }
+  std::vector<std::string> calls;
+};
+
+const char8_t kSumListEventsLayout[] = u8R"(object frmSumListEvents: TfrmSumListEvents
+  ClientHeight = 120
+  ClientWidth = 300
+  object dg: TDBGridEh
+    SumList.OnAfterRecalcAll = sumsAfterRecalc
+    SumList.OnRecalcAll = sumsRecalc
+    SumList.SumListChanged = sumsChanged
+  end
+end
+)";
+
+TEST_F(GridPublishedTest, SumListEventsAreBoundByTheLayoutAndWrittenBack) {
+  RegisterClass<TfrmSumListEvents>("TfrmSumListEvents")
+      .Method("sumsRecalc", &TfrmSumListEvents::sumsRecalc)
+      .Method("sumsAfterRecalc", &TfrmSumListEvents::sumsAfterRecalc)
+      .Method("sumsChanged", &TfrmSumListEvents::sumsChanged);
+  RegisterLayoutResource("TFRMSUMLISTEVENTS", reinterpret_cast<const unsigned char*>(kSumListEventsLayout),
+                         sizeof(kSumListEventsLayout) - 1);
+  std::unique_ptr<TfrmSumListEvents> form;
+  ASSERT_NO_THROW(form = NewForm<TfrmSumListEvents>());
+  auto* grid = dynamic_cast<TDBGridEh*>(form->FindComponent("dg"));
+  ASSERT_NE(grid, nullptr);
+  TDBGridEhSumList* sums = grid->GetSumList();
+  ASSERT_TRUE(sums->OnRecalcAll && sums->OnAfterRecalcAll && sums->SumListChanged);
+  sums->OnRecalcAll(sums);
+  sums->OnAfterRecalcAll(sums);
+  sums->SumListChanged(sums);
+  EXPECT_EQ(form->calls, (std::vector<std::string>{"recalc", "after", "changed"}));
+
+  const AnsiString written = ComponentToLayout(form.get());
+  for (const char* line : {"SumList.OnAfterRecalcAll = sumsAfterRecalc", "SumList.OnRecalcAll = sumsRecalc",
+                           "SumList.SumListChanged = sumsChanged"})
+    EXPECT_NE(written.find(line), AnsiString::npos) << line << "\n" << written;
+  // A grid whose layout binds none writes none: its own handlers are no methods of the form.
+  std::unique_ptr<TComponent> plain(FindClass("TDBGridEh")->Create(nullptr));
+  EXPECT_EQ(ComponentToLayout(plain.get()).find("SumList.On"), AnsiString::npos);
 }
 
 }  // namespace
