@@ -50,8 +50,8 @@ bool CellMatches(const AnsiString& cell, const AnsiString& text, TFindTextMatch 
 
 bool EscapeKeyWaiting(TCustomDBGridEh* grid) {
   if (!grid->HandleAllocated()) return false;
-  MSG msg;
-  return PeekMessage(&msg, grid->GetHandle(), WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && msg.wParam == VK_ESCAPE;
+  // Looked for behind any other key the user typed ahead, and left where it is.
+  return MessageWaiting(grid->GetHandle(), WM_KEYDOWN, VK_ESCAPE) != 0;
 }
 
 }  // namespace

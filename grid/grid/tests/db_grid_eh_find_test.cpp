@@ -197,6 +197,16 @@ TEST_F(GridFindTest, AnEscapeWaitingInTheGridsQueueStopsTheSearch) {
   EXPECT_TRUE(PeekMessage(&msg, grid->GetHandle(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) << "only looked at";
   EXPECT_TRUE(grid->ExecuteFind("City", "广州", ftoStopOnEscape, ftdDown, ftmWholeField, 0));
   EXPECT_EQ(Id(), 4);
+  // Behind a key typed ahead of it, and both keys stay for the grid, in their order.
+  StartAt(1, "Name");
+  PostMessage(grid->GetHandle(), WM_KEYDOWN, 'A', 0);
+  PostMessage(grid->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(grid->ExecuteFind("City", "广州", ftoStopOnEscape, ftdDown, ftmWholeField, 0));
+  EXPECT_EQ(Id(), 1);
+  for (WPARAM key : {WPARAM{'A'}, WPARAM{VK_ESCAPE}}) {
+    ASSERT_TRUE(PeekMessage(&msg, grid->GetHandle(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, key);
+  }
 }
 
 TEST_F(GridFindTest, CtrlFOpensTheDialogWithTheCurrentTextAndColumn) {

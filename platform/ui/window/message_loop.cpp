@@ -186,6 +186,25 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
   return PeekOnce(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? 1 : 0;
 }
 
+BOOL MessageWaiting(HWND hwnd, UINT message, WPARAM wParam) {
+  NoteGuiThread();
+  auto waiting = [&] {
+    auto& s = Ui();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (const MSG& m : s.posted)
+      if (Matches(m, hwnd, message, message) && m.wParam == wParam) return true;
+    for (const QueuedInput& queued : s.input) {
+      QueuedInput in = queued;
+      if (Resolve(in) && Matches(in.msg, hwnd, message, message) && in.msg.wParam == wParam) return true;
+    }
+    return false;
+  };
+  if (waiting()) return 1;
+  FlushWindowUpdates();
+  CurrentBackend().ProcessEvents(0);
+  return waiting() ? 1 : 0;
+}
+
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   NoteGuiThread();
   if (msg == nullptr) return -1;

@@ -28,6 +28,10 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // off the queue (for WM_PAINT nothing is taken: the update region stays until validated;
 // for WM_TIMER the timer restarts its interval). Returns FALSE when none matched.
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+// Whether a message for hwnd (nullptr: any) with this message number and wParam waits
+// among the posted and input messages, wherever it stands in the queue; nothing is removed.
+// Native events waiting are taken in first, as PeekMessage does.
+BOOL MessageWaiting(HWND hwnd, UINT message, WPARAM wParam);
 // Waits for a matching message and removes it. Returns 0 for WM_QUIT, else nonzero.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // Calls the procedure of msg->hwnd (or the timer's procedure for a WM_TIMER that carries
