@@ -264,6 +264,8 @@ void TColumnEh::SetCheckboxState(TCheckBoxState value) {
 }
 
 Integer FieldValueAsInteger(TField* field, Integer def) {
+  // A null holds no number: it takes the default rather than reading as 0, so an empty cell
+  // of an image column does not show the image of the value 0.
   if (field == nullptr || field->IsNull()) return def;
   switch (field->GetDataType()) {
     case ftSmallint:

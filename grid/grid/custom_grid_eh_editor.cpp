@@ -67,7 +67,7 @@ void TCustomGridEh::HideEditor() {
 }
 
 void TCustomGridEh::PushEditorText() {
-  if (editor_ != nullptr && editorCell_ != TGridCoord{-1, -1} && !loadingEditor_)
+  if (editor_ != nullptr && editorCell_ != TGridCoord{-1, -1} && !loadingEditor_ && !editor_->Reloading())
     StoreEditorText(editorCell_.X, editorCell_.Y, editor_->GetText());
 }
 

@@ -34,15 +34,26 @@ void TInplaceEdit::UpdateEditRect() {
 }
 
 void TInplaceEdit::ReloadContents() {
-  SetText("");
-  const TGridCoord cell = grid_->GetCurrentCell();
-  AnsiString text;
-  grid_->GetEditorMask(cell.X, cell.Y, text);
-  SetEditMask(text);
-  text.clear();
-  grid_->GetEditorText(cell.X, cell.Y, text);
-  SetText(text);
-  SetMaxLength(grid_->GetEditorMaxLength());
+  // The grid takes every change of the edit as the cell's text; the emptying below would
+  // otherwise be stored in the cell before its text is asked for. The text loaded is handed
+  // over once at the end (the grid ignores it while it fills a new editor itself).
+  reloading_ = true;
+  try {
+    SetText("");
+    const TGridCoord cell = grid_->GetCurrentCell();
+    AnsiString text;
+    grid_->GetEditorMask(cell.X, cell.Y, text);
+    SetEditMask(text);
+    text.clear();
+    grid_->GetEditorText(cell.X, cell.Y, text);
+    SetText(text);
+    SetMaxLength(grid_->GetEditorMaxLength());
+  } catch (...) {
+    reloading_ = false;
+    throw;
+  }
+  reloading_ = false;
+  grid_->PushEditorText();
 }
 
 void TInplaceEdit::Invalidate() {

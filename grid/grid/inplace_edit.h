@@ -30,6 +30,8 @@ class TInplaceEdit : public TCustomMaskEdit {
   virtual void UpdateEditRect();
   // Mask, text and maximum length from the grid for its current cell.
   virtual void ReloadContents();
+  // While ReloadContents runs: the edit's changes are not the cell's.
+  bool Reloading() const { return reloading_; }
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -51,4 +53,5 @@ class TInplaceEdit : public TCustomMaskEdit {
   bool CaretAtRight();
 
   TCustomGridEh* grid_ = nullptr;  // the grid it edits for
+  bool reloading_ = false;
 };

@@ -119,6 +119,20 @@ TEST_F(InplaceEditTest, EnterInTheEditorAlternatesSelectAllAndCaretAtTheEnd) {
   EXPECT_EQ(Editor()->GetSelLength(), 5);
 }
 
+// Reloading an open editor shows the cell's text as the grid gives it now: emptying the edit
+// on the way is not a change of the cell.
+TEST_F(InplaceEditTest, ReloadingTheEditorShowsTheCellsCurrentText) {
+  Key(VK_F2);
+  ASSERT_TRUE(EditorShown());
+  grid->texts[{1, 1}] = "gamma";
+  Editor()->ReloadContents();
+  EXPECT_EQ(Editor()->GetText(), "gamma");
+  EXPECT_EQ(grid->texts[std::make_pair(1, 1)], "gamma");
+  InputText(u"x");  // typing still reaches the cell
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->texts[std::make_pair(1, 1)], Editor()->GetText());
+}
+
 TEST_F(InplaceEditTest, ArrowsLeaveTheEditorOnlyAtItsEdgesWhenItStaysShown) {
   grid->SetOptions(grid->GetOptions() | bgoAlwaysShowEditor);
   grid->MoveCurrentCell(2, 1, true, true);
