@@ -197,7 +197,8 @@ class TABSAO : public TObject {
   // Columns named fieldName and, when tableName is not empty, qualified by tableName. The
   // names the inputs (or the table) give the columns come first: only when none has the
   // name are this operator's own names asked, the aliases of its projection (display
-  // names) and the columns it computed. So an alias never hides an input column.
+  // names) and the columns it computed. So an alias never hides an input column: asked
+  // first, the alias X of "SELECT A AS X, X FROM T" would make the second item read A.
   virtual TABSColumnList FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup);
   // 10306 "Invalid field number - FieldNo = %d, FieldCount = %d" outside the columns.
   virtual const TABSAOColumn& GetColumn(Integer i) { return Column(i); }
