@@ -216,6 +216,47 @@ void TABSAO::RaiseInvalidColumn(Integer code, Integer i) const {
   throw EABSException(code, "Invalid field number - FieldNo = %d, FieldCount = %d", {i, ColumnCount()});
 }
 
+AnsiString TABSAO::ColumnName(Integer i, bool ownName) const {
+  const TABSFieldLink& c = Column(i);
+  if (c.SourceOperator != nullptr && c.SourceOperator != this)
+    return ownName ? c.ResolvedName : c.SourceOperator->ColumnName(c.SourceIndex, false);
+  if (c.SourceCursor != nullptr && c.SourceCursor != ResultCursor.get() && c.SourceIndex >= 0 &&
+      c.SourceIndex < c.SourceCursor->TableFieldDefs.Count())
+    return c.SourceCursor->TableFieldDefs.GetFieldDef(c.SourceIndex)->Name;
+  return c.ResolvedName;
+}
+
+bool TABSAO::FindColumnByName(const AnsiString& name, Integer& index) const {
+  const AnsiString wanted = UpperCase(name);
+  for (Integer i = 0; i < ColumnCount(); ++i) {
+    const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+    if (UpperCase(c.ResolvedName) == wanted || UpperCase(c.DisplayName) == wanted) {
+      index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+[[noreturn]] void RaiseInvalidPlace(Integer position) {
+  throw EABSException(20243, "Invalid field number in ORDER BY clause: %d", {position + 1});
+}
+
+}  // namespace
+
+Integer TABSAO::ProjectedColumnIndex(Integer position) const {
+  if (ProjectedColumns.empty()) return position;
+  if (position < 0 || position >= static_cast<Integer>(ProjectedColumns.size())) RaiseInvalidPlace(position);
+  return ProjectedColumns[static_cast<std::size_t>(position)];
+}
+
+AnsiString TABSAO::ProjectedColumnDisplayName(Integer position) const {
+  if (position < 0 || position >= static_cast<Integer>(ProjectedColumns.size())) RaiseInvalidPlace(position);
+  return Columns[static_cast<std::size_t>(ProjectedColumns[static_cast<std::size_t>(position)])].DisplayName;
+}
+
 TABSAdvancedDataType TABSAO::ColumnDataType(Integer i) const {
   if (i < 0 || i >= ColumnCount()) RaiseInvalidColumn(10376, i);
   return Columns[static_cast<std::size_t>(i)].AdvancedType;

@@ -197,7 +197,8 @@ class TABSAO : public TObject {
   // Columns named fieldName and, when tableName is not empty, qualified by tableName. The
   // names the inputs (or the table) give the columns come first: only when none has the
   // name are this operator's own names asked, the aliases of its projection (display
-  // names) and the columns it computed. So an alias never hides an input column.
+  // names) and the columns it computed. So an alias never hides an input column: asked
+  // first, the alias X of "SELECT A AS X, X FROM T" would make the second item read A.
   virtual TABSColumnList FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup);
   // 10306 "Invalid field number - FieldNo = %d, FieldCount = %d" outside the columns.
   virtual const TABSAOColumn& GetColumn(Integer i) { return Column(i); }
@@ -299,6 +300,18 @@ class TABSAO : public TObject {
     if (i < 0 || i >= ColumnCount()) RaiseInvalidColumn(10306, i);
     return Columns[static_cast<std::size_t>(i)];
   }
+  // The name of the field column i stands for: a column of a table its field's name, a
+  // column of an input the name the input gives it (down to the table), any other its own
+  // name; with ownName a column of an input answers its own name. 10306 outside the columns.
+  AnsiString ColumnName(Integer i, bool ownName) const;
+  // The first column whose own name or display name is name (either case).
+  bool FindColumnByName(const AnsiString& name, Integer& index) const;
+  // The column shown at place position (from 0) of the select list, or position itself
+  // without one; outside the list 20243 "Invalid field number in ORDER BY clause: %d" with
+  // the place counted from 1.
+  Integer ProjectedColumnIndex(Integer position) const;
+  // The display name of the column at that place; outside the select list 20243 as above.
+  AnsiString ProjectedColumnDisplayName(Integer position) const;
   // Column i's type and size, as a result table is made of them; outside the columns 10376
   // and 10377 "Invalid field number - FieldNo = %d, FieldCount = %d".
   TABSAdvancedDataType ColumnDataType(Integer i) const;

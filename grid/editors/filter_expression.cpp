@@ -96,7 +96,8 @@ class FilterParser {
   }
 
   // An operator and its operand. AND and OR cannot open a term: a term with a junction for
-  // its operator would reach the filter as a comparison nobody can evaluate.
+  // its operator would reach the filter as a comparison nobody can evaluate, its operand
+  // dropped by the conversion, and "AND 5" would pass as a parsed filter.
   void ReadTerm(Byte op, Byte& termOp, Variant& termValue) {
     if (op == foAND || op == foOR) Fail(msg::UnexpectedAndOr);
     const bool list = op == foIn || op == foNotIn;

@@ -79,7 +79,8 @@ void TFormStoragePropertyInterceptor::SetTop(Integer value) {
 
 void TFormStoragePropertyInterceptor::AfterRead() {
   const Integer screen = ScreenPixelsPerInch();
-  // A resolution of 0 scales nothing: the values keep their own size.
+  // A resolution of 0 or below scales nothing: the values keep their own size (dividing by
+  // 0 would fail, and a negative one would turn every size and position round).
   if (pixelsPerInch_ > 0 && pixelsPerInch_ != screen) {
     height_ = MulDiv(height_, screen, pixelsPerInch_);
     left_ = MulDiv(left_, screen, pixelsPerInch_);
@@ -90,8 +91,11 @@ void TFormStoragePropertyInterceptor::AfterRead() {
   if (form == nullptr) return;
   form->SetWindowState(windowState_);
   form->SetActiveControl(activeControl_);
-  if (form->GetWindowState() != wsNormal && form->HandleAllocated()) {
+  if (form->GetWindowState() != wsNormal) {
     // A maximised window keeps its own bounds; the values read are where it restores to.
+    // Layouts are read before the form has a window: it is made here, so that the bounds
+    // to restore to are kept with it rather than given to a form that is not shown yet.
+    form->HandleNeeded();
     WINDOWPLACEMENT placement;
     placement.rcNormalPosition = ::Bounds(left_, top_, width_, height_);
     SetWindowPlacement(form->GetHandle(), &placement);

@@ -107,3 +107,23 @@ TEST_F(InterceptorTest, AShownMaximisedFormRestoresToTheValuesRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Layouts are read before a form has a window: a maximised state read then still makes the
+// values read the bounds the form returns to, once it is shown and restored.
+TEST_F(InterceptorTest, AFormMaximisedBeforeItHasAWindowRestoresToTheValuesRead) {
+  form->SetBounds(10, 10, 100, 100);
+  ASSERT_FALSE(form->HandleAllocated());
+  TFormStoragePropertyInterceptor i(form.get());
+  Read(i, {{"PixelsPerInch", 96}, {"Left", 40}, {"Top", 30}, {"Width", 200}, {"Height", 100}, {"WindowState", wsMaximized}});
+  ShowForm();
+  EXPECT_EQ(form->GetWindowState(), wsMaximized);
+  const TRect r = FormRestoredBounds(form.get());
+  EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}), (std::array<LONG, 4>{40, 30, 240, 130}));
+  form->SetWindowState(wsNormal);
+  EXPECT_EQ((std::array{form->GetLeft(), form->GetTop(), form->GetWidth(), form->GetHeight()}),
+            (std::array<Integer, 4>{40, 30, 200, 100}));
+}
+
+}  // namespace
