@@ -381,9 +381,9 @@ void TCustomDBGridEh::ColWidthsChangedNotify() {
   if (layoutRunning_ || columns_ == nullptr ||
       !((dataLink_->Active() || columns_->IsPersistent()) && TryLockLayout())) {
     TCustomGridEh::ColWidthsChangedNotify();
-    // The handler hears every change of widths but those the layout itself applies (it
-    // would hear each column of every rebuild).
-    if (!layoutRunning_ && columns_ != nullptr && OnColWidthsChanged) OnColWidthsChanged(this);
+    // Widths the layout itself applies are heard too: a column's Width set from code
+    // reaches the grid only through the layout.
+    if (columns_ != nullptr && OnColWidthsChanged) OnColWidthsChanged(this);
     return;
   }
   struct Closer {

@@ -125,6 +125,23 @@ TEST_F(DBGridSizingTest, OnColWidthsChangedHearsAResizeWithOrWithoutData) {
   EXPECT_EQ(heard, 1) << "no data set, default column";
 }
 
+// Widths the layout applies are heard too: a column's Width set from code.
+TEST_F(DataGridFixture, OnColWidthsChangedHearsAWidthTheLayoutApplies) {
+  SetUpGrid({{"A", {ftInteger, 0}}, {"B", {ftInteger, 0}}, {"S", {ftString, 10}}}, 300, 250);
+  for (int i = 1; i <= 40; ++i) data->AppendRecord({Variant(i), Variant(i * 10), Variant("s")});
+  data->First();
+  grid->SetDataSource(source.get());
+  for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(40);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  Integer heard = 0;
+  grid->OnColWidthsChanged = [&](TObject*) { ++heard; };
+  grid->GetColumns()->Items(1)->SetWidth(70);
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetColWidth(grid->GridColumnOf(1)), 70);
+  EXPECT_GE(heard, 1);
+}
+
 TEST_F(DBGridSizingTest, RescaleKeepsTheScaledTotal) {
   for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(15);
   grid->ScaleBy(3, 2);
