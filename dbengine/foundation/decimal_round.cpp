@@ -54,7 +54,12 @@ Extended RoundDecimalWithTolerance(Extended value, Integer digits, TABSRoundingM
   }
   const Extended slack = std::fabs(value * tolerance);
   const Extended y = digits >= 0 ? value * p : value / p;
-  const Extended e = digits >= 0 ? slack * p : slack / p;
+  Extended e = digits >= 0 ? slack * p : slack / p;
+  // The tolerance grows with the number: from about 9e14 units on it would reach half a
+  // unit, and a whole number would then round to a neighbour dozens of units away (1e17 to
+  // 100000000000000055). A quarter unit still absorbs the binary error of such a number,
+  // which is a whole number at that scale anyway, and keeps y ± e exact in extended.
+  if (e >= 0.5L) e = 0.25L;
   // Anything within a unit of the Int64 limit is a whole number already.
   if (!std::isfinite(y) || std::fabs(y) + e + 1.0L >= kInt64Limit) return value;
   Int64 r;

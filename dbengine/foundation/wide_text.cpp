@@ -59,14 +59,19 @@ Integer GetDataTypeSize(TABSBaseDataType dataType, Integer length) {
 void CopyValueToNewMemory(TABSBaseDataType dataType, const void* source, void*& dest, Integer& size) {
   dest = nullptr;
   size = 0;
+  const bool ansiText = dataType == btChar || dataType == btString;
+  const bool wideText = dataType == btWideChar || dataType == btWideString;
+  // Text arrives as a reference to it: source points at the pointer to its characters.
+  const void* bytes = source;
+  if (ansiText || wideText) bytes = source != nullptr ? *static_cast<const void* const*>(source) : nullptr;
   Integer n = 0;
   try {
-    // Text arrives as the characters themselves, not as a reference to a string variable:
-    // C++ callers hold the text as a pointer, so one indirection less serves them all.
-    if (dataType == btChar || dataType == btString) {
-      n = static_cast<Integer>(std::strlen(static_cast<const char*>(source)) + 1);
-    } else if (dataType == btWideChar || dataType == btWideString) {
-      const WideChar* w = static_cast<const WideChar*>(source);
+    if (ansiText) {
+      if (bytes == nullptr) return;  // no text to measure: no block is taken
+      n = static_cast<Integer>(std::strlen(static_cast<const char*>(bytes)) + 1);
+    } else if (wideText) {
+      if (bytes == nullptr) return;
+      const WideChar* w = static_cast<const WideChar*>(bytes);
       size_t len = 0;
       while (w[len] != 0) ++len;
       n = static_cast<Integer>(2 * (len + 1));
@@ -78,7 +83,11 @@ void CopyValueToNewMemory(TABSBaseDataType dataType, const void* source, void*& 
     dest = nullptr;
     return;
   }
-  // The copy itself cannot fail here, so error 30054 (a faulting copy) is never raised.
-  std::memcpy(dest, source, static_cast<size_t>(n));
+  // A value that cannot be read fails the copy; the block goes back before the error.
+  if (bytes == nullptr) {
+    MemoryManager.FreeAndNillMem(dest);
+    throw EABSException(30054, "Cannot copy data into new memory");
+  }
+  std::memcpy(dest, bytes, static_cast<size_t>(n));
   size = n;
 }

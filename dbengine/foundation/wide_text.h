@@ -31,8 +31,10 @@ WideString ABSWideLowerCase(const WideString& s);
 Integer GetDataTypeSize(TABSBaseDataType dataType, Integer length);
 
 // Copies a value into a new block of the engine memory manager, which the caller frees.
-// For ANSI text source points at zero-terminated characters and size is length + 1; for wide
-// text likewise with size 2 × (length + 1); for every other type source points at the value
-// and size is GetDataTypeSize(dataType, 0). For an unknown type, or when no block could be
-// obtained, dest is nullptr, size 0, and nothing is raised.
+// For ANSI text source points at a pointer to zero-terminated characters and size is
+// length + 1; for wide text likewise with size 2 × (length + 1); for every other type source
+// points at the value and size is GetDataTypeSize(dataType, 0). For an unknown type, text
+// with no characters (a null pointer), or when no block could be obtained, dest is nullptr,
+// size 0, and nothing is raised. A value that cannot be read once its block was obtained
+// (a null source) raises 30054 "Cannot copy data into new memory", the block given back.
 void CopyValueToNewMemory(TABSBaseDataType dataType, const void* source, void*& dest, Integer& size);

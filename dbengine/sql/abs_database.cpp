@@ -223,7 +223,8 @@ bool TABSDatabase::DoPassword() {
     return cont;
   }
   if (SilentMode) return false;
-  return EngineWindows().ShowPassDialog(databaseName_, Password);
+  // The prompt names no database: its name line stays empty.
+  return EngineWindows().ShowPassDialog("", Password);
 }
 
 void TABSDatabase::Close() {

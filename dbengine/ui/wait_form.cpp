@@ -107,11 +107,13 @@ void TfrmWait::btnBgModeClick(TObject*) {
 }
 
 // The platform's application has no restore event to hook, so the restore is seen by
-// looking at the main form's state at each step of the operation.
+// looking at the main window at each step of the operation. The window itself is asked,
+// not the form's WindowState: a restore from the desktop (the window manager mapping the
+// window again) changes the window but leaves the form's state as the program last set it.
 void TfrmWait::CheckRestored() {
   if (!inBackground_) return;
   TCustomForm* main = MainForm();
-  if (main == nullptr || main->GetWindowState() != wsMinimized) Restored();
+  if (main == nullptr || !main->HandleAllocated() || !IsIconic(main->GetHandle())) Restored();
 }
 
 void TfrmWait::Restored() {

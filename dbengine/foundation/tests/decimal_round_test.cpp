@@ -71,6 +71,17 @@ TEST(RoundDecimal, ToleranceDecidesTiesHiddenBelowTheirDecimalText) {
   EXPECT_NEAR(double(RoundDecimal(0.7 + 0.1, 1, rmRndNeg)), 0.8, 1e-15);
 }
 
+// Where the tolerance would reach half a unit (numbers of 15 digits and more at the place
+// asked for), a whole number stays itself in every mode rather than moving by dozens.
+TEST(RoundDecimal, WholeNumbersOfManyDigitsStayWhole) {
+  for (double v : {1e15, 1e16, 1e17, -1e17, 123456789012345680.0, 4503599627370497.0, -4503599627370497.0})
+    for (int mode = 1; mode <= 9; ++mode)
+      EXPECT_EQ(RoundDecimal(v, 0, TABSRoundingMode(mode)), Extended(v)) << std::fixed << v << " mode " << mode;
+  EXPECT_EQ(RoundDecimal(10000000000.5, 6, rmHalfEven), Extended(10000000000.5));
+  EXPECT_EQ(RoundDecimal(123456789012345680.0, -2, rmHalfEven), 123456789012345700.0L);
+  EXPECT_EQ(RoundDecimal(-1e20, -2, rmHalfEven), -1e20L);
+}
+
 TEST(RoundDecimal, NamesAndDescriptionsAsStored) {
   EXPECT_EQ(RoundingModeName(rmHalfEven), "HalfEven");
   EXPECT_EQ(RoundingModeDescription(rmHalfEven), "Round to nearest or to even whole number (a.k.a Bankers) ");

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
 
 namespace {
@@ -22,17 +23,23 @@ TEST(WideText, ComparisonAgreesWithCaseMapping) {
   EXPECT_EQ(ABSCompareStringA(SORT_STRINGSORT, "李四", -1, "张三", -1), CSTR_LESS_THAN);
 }
 
+// Text arrives as a reference to the text (a pointer to its characters); every other
+// value as the value itself.
 TEST(CopyValueToNewMemory, TextAndFixedSizes) {
+  const char* abc = "abc";
+  const char* empty = "";
+  const WideChar* ab = u"ab";
   const struct {
     Byte type;
     const void* source;
+    const void* bytes;
     Integer size;
   } cases[] = {
-      {btString, "abc", 4},
-      {btChar, "", 1},
-      {btWideString, u"ab", 6},
-      {btInteger, "\x01\x02\x03\x04", 4},
-      {btDateTime, "12345678", 8},
+      {btString, &abc, abc, 4},
+      {btChar, &empty, empty, 1},
+      {btWideString, &ab, ab, 6},
+      {btInteger, "\x01\x02\x03\x04", "\x01\x02\x03\x04", 4},
+      {btDateTime, "12345678", "12345678", 8},
   };
   for (const auto& c : cases) {
     void* dest = nullptr;
@@ -40,8 +47,29 @@ TEST(CopyValueToNewMemory, TextAndFixedSizes) {
     CopyValueToNewMemory(c.type, c.source, dest, size);
     ASSERT_NE(dest, nullptr);
     EXPECT_EQ(size, c.size);
-    EXPECT_EQ(std::memcmp(dest, c.source, size), 0);
+    EXPECT_EQ(std::memcmp(dest, c.bytes, size), 0);
     MemoryManager.FreeAndNillMem(dest);
+  }
+}
+
+// A value that cannot be read is a copy that fails: for a fixed-size value after its
+// block was obtained (30054, the block given back), for text before (no block, no error).
+TEST(CopyValueToNewMemory, UnreadableSourceFailsWithoutAFault) {
+  void* dest = &dest;
+  Integer size = -1;
+  try {
+    CopyValueToNewMemory(btInteger, nullptr, dest, size);
+    ADD_FAILURE() << "no error";
+  } catch (const EABSException& e) {
+    EXPECT_EQ(e.NativeError, 30054);
+    EXPECT_EQ(e.TextWithoutCode(), "Cannot copy data into new memory");
+  }
+  EXPECT_EQ(dest, nullptr);
+  const char* none = nullptr;
+  for (const void* source : {static_cast<const void*>(&none), static_cast<const void*>(nullptr)}) {
+    dest = &dest;
+    EXPECT_NO_THROW(CopyValueToNewMemory(btString, source, dest, size));
+    EXPECT_EQ(dest, nullptr);
   }
 }
 

@@ -167,12 +167,14 @@ TEST_F(DatabaseFileTest, ThePasswordWindowAnswersWhenNoHandlerIsSet) {
   class Windows : public TABSEngineWindows {
    public:
     std::unique_ptr<TABSWaitWindow> CreateWaitWindow() override { return nullptr; }
-    bool ShowPassDialog(const AnsiString&, AnsiString& password) override {
+    bool ShowPassDialog(const AnsiString& name, AnsiString& password) override {
       ++asked;
+      shownName = name;
       password = "secret";
       return true;
     }
     Integer asked = 0;
+    AnsiString shownName = "none";
   };
   auto windows = std::make_unique<Windows>();
   Windows* scripted = windows.get();
@@ -182,6 +184,7 @@ TEST_F(DatabaseFileTest, ThePasswordWindowAnswersWhenNoHandlerIsSet) {
   database.SetDatabaseFileName(path);
   database.Open();
   EXPECT_EQ(scripted->asked, 1);  // read before the windows go
+  EXPECT_EQ(scripted->shownName, "") << "the prompt names no database";
   database.Close();
   std::unique_ptr<TABSEngineWindows> installed = InstallEngineWindows(nullptr);
 }

@@ -166,6 +166,32 @@ TEST_F(EngineWindowFormsTest, BackgroundModeMinimisesAndARestoreBringsTheWindowB
   EXPECT_EQ(appMain->GetWindowState(), wsNormal) << "stopping restores the application";
 }
 
+// The user restores the application from the desktop (the window manager maps the main
+// window again): waiting starts again as it does for a restore made by the program.
+TEST_F(EngineWindowFormsTest, ARestoreFromTheDesktopBringsTheWindowBack) {
+  Application->CreateForm<TForm>();
+  TCustomForm* appMain = Application->GetMainForm();
+  appMain->Show();
+  Application->ProcessMessages();
+  auto wait = EngineWindows().CreateWaitWindow();
+  wait->StartWaiting("Copy Table...");
+  wait->SetProgress(10);
+  Pass(500);
+  TfrmWait* form = WaitForm();
+  ASSERT_TRUE(form->GetVisible());
+  static_cast<TButton*>(form->FindComponent("btnCancel"))->Click();
+  static_cast<TButton*>(form->FindComponent("btnBgMode"))->Click();
+  ASSERT_TRUE(IsIconic(appMain->GetHandle()));
+  InputNativeMinimized(appMain->GetHandle(), false);
+  Application->ProcessMessages();
+  wait->SetProgress(30);
+  EXPECT_FALSE(wait->GetAborted()) << "waiting started again";
+  Pass(500);
+  EXPECT_TRUE(form->GetVisible());
+  EXPECT_EQ(static_cast<TLabel*>(form->FindComponent("lMessage"))->GetCaption(), "Copy Table...");
+  wait->StopWaiting();
+}
+
 // Stopping brings a minimised application back even when the user minimised it himself
 // during the operation, not through Background Mode.
 TEST_F(EngineWindowFormsTest, StoppingRestoresAnApplicationMinimisedByTheUser) {
