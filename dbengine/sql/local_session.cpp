@@ -128,11 +128,20 @@ void TABSLocalSession::SetConnected(bool connected) {
     FreeIfUnused(data);
     throw;
   }
+  if (auto* disk = dynamic_cast<TABSDiskDatabaseData*>(data);
+      disk && disk->IsEncrypted() && !disk->Password.Password.empty() && Password.Password != disk->Password.Password) {
+    // The file is open already with its password, and its pages are decrypted for every
+    // session it holds: a session refused here must not stay among them.
+    try {
+      data->RemoveSession(this);
+    } catch (...) {
+    }
+    FreeIfUnused(data);
+    throw EABSException(20298, "Database password is invalid.");
+  }
   DatabaseData = data;
   ReadOnly = data->ReadOnly;
   if (auto* disk = dynamic_cast<TABSDiskDatabaseData*>(data)) {
-    if (disk->IsEncrypted() && !disk->Password.Password.empty() && Password.Password != disk->Password.Password)
-      throw EABSException(20298, "Database password is invalid.");
     Password = disk->Password;
     // Bytes 18..25 of the main header: the format version as a double.
     if (TABSDiskPageManager* pages = disk->DiskPageManager()) std::memcpy(&FileVersion, pages->GetDatabaseHeader() + 18, 8);

@@ -259,7 +259,7 @@ void TABSRecordSearch::Choose() {
   }
 }
 
-bool TABSRecordSearch::Matches(const Byte* record) const {
+bool TABSRecordSearch::Matches(const Byte* record, const TABSRecordID& id) const {
   for (std::size_t t = 0; t < tested_.size(); ++t) {
     const TABSScanCondition& c = list_.Items[static_cast<std::size_t>(tested_[t])];
     if (c.IsKey()) {
@@ -271,7 +271,16 @@ bool TABSRecordSearch::Matches(const Byte* record) const {
       return false;
     }
   }
-  return !cursor_->FilterCallback || cursor_->FilterCallback(nullptr, record, cursor_->FilterCallbackOwner);
+  if (!cursor_->FilterCallback) return true;
+  // The routine sees a record buffer of the cursor, with the candidate's id where the cursor
+  // keeps a record's id: a dataset reads the row's bookmark there while it filters. The
+  // candidate's own buffer may hold the record alone.
+  const std::size_t size = static_cast<std::size_t>(table_.RecordManager->RecordSize);
+  const std::size_t offset = static_cast<std::size_t>(cursor_->RecordIdOffset);
+  callbackRecord_.assign(std::max<std::size_t>({static_cast<std::size_t>(cursor_->RecordBufferSize), size, offset + sizeof id}), 0);
+  std::memcpy(callbackRecord_.data(), record, size);
+  std::memcpy(callbackRecord_.data() + offset, &id, sizeof id);
+  return cursor_->FilterCallback(nullptr, callbackRecord_.data(), cursor_->FilterCallbackOwner);
 }
 
 void TABSRecordSearch::ChooseTested() {
@@ -394,7 +403,7 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
       };
       for (Integer i = 0; i < n; ++i) {
         const Byte* read = batch.data() + static_cast<std::size_t>(i) * size;
-        if (!Matches(read)) {
+        if (!Matches(read, ids[static_cast<std::size_t>(i)])) {
           keep(i);
           continue;
         }
@@ -416,7 +425,7 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
   for (;;) {
     table_.ReadRecord(session_, request, counter, &cache);
     if (request.Result != nrRead) break;
-    if (!Matches(candidate_.get())) continue;
+    if (!Matches(candidate_.get(), request.RecordID)) continue;
     if (!found) {
       found = true;
       id = request.RecordID;
@@ -458,7 +467,7 @@ bool TABSRecordSearch::ScanCurrentIndex(Byte* record, TABSRecordID& id) {
                                                partner ? &partner->Key : nullptr, &main.Key, forward_);
        first = false) {
     if ((needsRecord_ || !fill_) && !ReadById(at, candidate_.get())) continue;
-    if (needsRecord_ && !Matches(candidate_.get())) continue;
+    if (needsRecord_ && !Matches(candidate_.get(), at)) continue;
     if (!found) {
       found = true;
       id = at;
@@ -549,7 +558,7 @@ bool TABSRecordSearch::ScanInPhysicalOrder(Byte* record, TABSRecordID& id) {
     for (bool first = true; index->FindNextMatch(session_, first && !fromRecord, state.get(), at, candidate_.get(),
                                                  partner ? &partner->Key : nullptr, &key, forward_);
          first = false) {
-      if (read && (!ReadById(at, candidate_.get()) || !Matches(candidate_.get()))) continue;
+      if (read && (!ReadById(at, candidate_.get()) || !Matches(candidate_.get(), at))) continue;
       if (marks) positions.push_back(marks->RecordPosition(at));
       if (keepOrder || keeps || handing) order.push_back(at);
       if (handing && order.size() > (read ? kMostKeptRecords : kMostHandedUnread)) handing = false;
@@ -681,7 +690,7 @@ bool TABSRecordSearch::ScanInOtherIndexOrder(Byte* record, TABSRecordID& id) {
   for (bool first = true; index->FindNextMatch(session_, first, state.get(), at, candidate_.get(),
                                                partner ? &partner->Key : nullptr, &main.Key, forward_);
        first = false) {
-    if (!ReadById(at, candidate_.get()) || !Matches(candidate_.get())) continue;
+    if (!ReadById(at, candidate_.get()) || !Matches(candidate_.get(), at)) continue;
     if (!order->FindRecordKeyPath(session_, at, path, candidate_.get()))
       throw EABSException(10432, "Cannot find record position in index %d, RecordID = %d %d",
                           {cursor_->IndexID, at.PageNo, Integer{at.RecordNo}});

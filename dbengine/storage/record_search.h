@@ -66,7 +66,8 @@ class TABSRecordSearch {
   void Choose();
   // Whether the conditions other than the chosen ones need the record itself.
   bool NeedsRecord(Integer main, Integer partner) const;
-  bool Matches(const Byte* record) const;
+  // Whether the candidate record (its data; id its record id) passes what the scan leaves.
+  bool Matches(const Byte* record, const TABSRecordID& id) const;
   // Fills tested_ once the scan's conditions are chosen and detached.
   void ChooseTested();
   // Takes the sub-expressions the chosen conditions enforce out of their expressions (each
@@ -127,4 +128,5 @@ class TABSRecordSearch {
   std::vector<std::unique_ptr<TABSPreparedRecordTest>> prepared_;  // per tested_ entry, or nullptr
   bool contradicted_ = false;
   std::vector<TABSCoveredExpression> detached_;  // taken out, in the order taken
+  mutable std::vector<Byte> callbackRecord_;  // what a filter routine is shown
 };

@@ -365,6 +365,12 @@ TEST_F(TDiskFile, EncryptedFilesReopenOnlyWithTheirPassword) {
   // A second session of the open file must bring the same password.
   TConnection other(name_, {"secret", 0});
   EXPECT_EQ(CodeOf([&] { other.Connect(); }), 20298);
+  // Refused is refused: the session holds no part of the open file, whose pages the
+  // database would otherwise decrypt for it with the right password.
+  EXPECT_FALSE(other.session.IsConnected());
+  EXPECT_EQ(c.session.DatabaseData->Sessions.size(), 1u);
+  TStringList names;
+  EXPECT_NE(CodeOf([&] { other.session.GetTableNames(names); }), 0);
   other.session.SetConnected(false);
   TConnection same(name_, {"Secret", 0});
   same.Connect();

@@ -16,6 +16,7 @@
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
+#include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/sql/tests/sql_test_support.h"
 #include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/index_manager.h"
@@ -1163,6 +1164,77 @@ TEST(LocalCursorConstraints, TemporaryDatabaseTablesOnlyTakeNewRecords) {
     t.cursor.DeleteRecord();
     EXPECT_EQ(t.cursor.LastResult, c.remove);
     EXPECT_EQ(t.cursor.GetRecordCount(), c.remove == lrOk ? 0 : 2);
+  }
+}
+
+// A filter routine sees each candidate as a record buffer of the cursor: its fields and, at
+// RecordIdOffset, the candidate's record id (what a dataset reads as the row's bookmark
+// while filtering), however the search reaches the records: the table's order, the order of
+// an index, or through another index's keys.
+TEST(LocalCursorFilterCallback, SeesEachCandidatesRecordId) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("CALLBACK");
+  for (TABSLocalSession* session : {&memory.session, &file.connection->session}) {
+    TABSSQLProcessor sql(*session);
+    for (const char* statement : {"CREATE TABLE CB (ID INTEGER, N INTEGER)", "CREATE INDEX CB_N ON CB (N)"}) {
+      sql.SetSQLText(statement);
+      sql.Execute();
+    }
+    for (int i = 1; i <= 40; ++i) {
+      sql.SetSQLText(("INSERT INTO CB VALUES (" + std::to_string(i) + "," + std::to_string(i % 10) + ")").c_str());
+      sql.Execute();
+    }
+    TABSLocalCursor cursor;
+    cursor.Session = session;
+    cursor.TableName = "CB";
+    TABSFieldDefs f;
+    TABSIndexDefs i;
+    TABSConstraintDefs c;
+    cursor.Open(f, i, c);
+    cursor.LoadStructure();
+    cursor.CurrentRecord = cursor.AllocRecordBuffer();
+    const Integer nOffset = cursor.FieldDefs.GetFieldDef(1)->MemoryOffset;
+    // The ids of the rows with N = 3, as the cursor reaches them unfiltered.
+    auto n = [&](const Byte* record) {
+      Integer value;
+      std::memcpy(&value, record + nOffset, 4);
+      return value;
+    };
+    std::vector<std::pair<Integer, Word>> wanted;
+    cursor.First();
+    while (cursor.GetRecord(gmNext) == grOk)
+      if (n(cursor.CurrentRecord) == 3) wanted.emplace_back(cursor.RecordId.PageNo, cursor.RecordId.RecordNo);
+    ASSERT_EQ(wanted.size(), 4u);
+    for (const char* filter : {"", "N >= 2 AND N <= 4", "ID > 0"}) {
+      for (const char* index : {"", "CB_N"}) {
+        SCOPED_TRACE(std::string(session->DatabaseName.c_str()) + " filter '" + filter + "' index '" + index + "'");
+        cursor.SetIndexName(index);
+        if (*filter) cursor.SetFilter(filter, false, false);
+        std::vector<std::pair<Integer, Word>> accepted;
+        cursor.FilterCallback = [&](TObject*, const Byte* record, TObject*) {
+          if (n(record) != 3) return false;
+          TABSRecordID id;
+          std::memcpy(&id, record + cursor.RecordIdOffset, sizeof id);
+          accepted.emplace_back(id.PageNo, id.RecordNo);
+          return true;
+        };
+        cursor.InvalidateRecordBitmap();
+        EXPECT_EQ(cursor.GetRecordCount(), 4);
+        std::sort(accepted.begin(), accepted.end());
+        accepted.erase(std::unique(accepted.begin(), accepted.end()), accepted.end());
+        std::vector<std::pair<Integer, Word>> sortedWanted = wanted;
+        std::sort(sortedWanted.begin(), sortedWanted.end());
+        EXPECT_EQ(accepted, sortedWanted);
+        cursor.FilterCallback = nullptr;
+        cursor.ClearFilter();
+        cursor.InvalidateRecordBitmap();
+      }
+    }
+    cursor.FreeRecordBuffer(cursor.CurrentRecord);
+    cursor.CurrentRecord = nullptr;
+    cursor.Close();
+    sql.SetSQLText("DROP TABLE CB");
+    sql.Execute();
   }
 }
 
