@@ -30,7 +30,20 @@ void TGIFEncoder::Compress(TStream& stream, int bitsPerPixel, int colorCount, co
   {
     TGIFWriter writer(stream);
     writer_ = &writer;
-    if (pixels != nullptr && width > 0 && height > 0) CompressPixels();
+    if (pixels != nullptr && width > 0 && height > 0) {
+      try {
+        CompressPixels();
+      } catch (...) {
+        // The codes are packed a word at a time: a failure leaves the whole bytes of the
+        // codes made so far in the target, as a byte-wise packer would have written them.
+        for (; bucketBits_ >= 8; bucketBits_ -= 8) {
+          writer_->WriteByte(static_cast<std::uint8_t>(bucket_));
+          bucket_ >>= 8;
+        }
+        writer_ = nullptr;
+        throw;
+      }
+    }
     OutputEnd();
     writer.Flush();
     writer_ = nullptr;

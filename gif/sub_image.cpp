@@ -107,6 +107,11 @@ TGIFVersion TGIFSubImage::GetVersion() const {
 // ---- palette ----
 
 HPALETTE TGIFSubImage::GetPalette() {
+  // The rendered bitmap's colours are the ones it is drawn with: the owner may have begun
+  // (or stopped) dithering since it was made.
+  if (bitmap_ != nullptr) {
+    if (HPALETTE own = bitmap_->GetPalette()) return own;
+  }
   if (palette_ != nullptr) return palette_;
   if (image_ != nullptr && image_->IsDithering()) {
     palette_ = CreateWebSafePalette();

@@ -114,6 +114,37 @@ TEST(Encoding, PixelOutsideTableRaisesWhereItIs) {
   }
 }
 
+// Every whole byte of the codes made before a bad pixel is in the target when the error
+// comes: twelve 5-bit codes (the clear and the first eleven pixels) make 7 whole bytes.
+TEST(Encoding, BadPixelLeavesEveryWholeByteWritten) {
+  std::vector<std::uint8_t> pixels(13);
+  for (int i = 0; i < 13; ++i) pixels[i] = static_cast<std::uint8_t>(i);
+  auto encode = [&](bool lzw) {
+    std::unique_ptr<TGIFEncoder> encoder;
+    if (lzw) {
+      encoder = std::make_unique<TLZWEncoder>();
+    } else {
+      encoder = std::make_unique<TRLEEncoder>();
+    }
+    TMemoryStream stream;
+    try {
+      encoder->Compress(stream, 4, 16, pixels.data(), false, 1, 13);
+    } catch (const GIFException& e) {
+      EXPECT_EQ(e.Message, "Color not in color table");
+    }
+    return std::string(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
+  };
+  for (bool lzw : {true, false}) {
+    const std::string whole = encode(lzw);
+    pixels[12] = 16;
+    const std::string cut = encode(lzw);
+    pixels[12] = 12;
+    ASSERT_EQ(cut.size(), 9u) << lzw;
+    EXPECT_EQ(cut.substr(0, 2), std::string("\x04\x07", 2)) << lzw;
+    EXPECT_EQ(cut.substr(2), whole.substr(2, 7)) << lzw;
+  }
+}
+
 // The dictionary finds what it holds when full.
 TEST(Encoding, DictionaryHoldsEveryCode) {
   THashTable table;

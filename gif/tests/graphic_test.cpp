@@ -473,3 +473,23 @@ TEST_F(GraphicTest, UnusedTransparentIndexGivesNoMask) {
 }
 
 }  // namespace
+
+// A frame's palette is the one its rendered bitmap was made with, also after the owner
+// starts dithering (which takes effect with the next rendering).
+TEST_F(GraphicTest, FramePaletteFollowsItsRenderedBitmap) {
+  auto image = Sample(false);
+  image->PaintOptions = 0;
+  TGIFSubImage* frame = image->GetImages()[0];
+  ASSERT_NE(frame->GetBitmap(), nullptr);
+  image->PaintOptions = poDither;
+  PALETTEENTRY entries[256];
+  const UINT n = GetPaletteEntries(frame->GetPalette(), 0, 256, entries);
+  ASSERT_GE(n, 4u);
+  EXPECT_NE(n, 216u);
+  const std::uint32_t expected[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(static_cast<std::uint32_t>(entries[i].peRed | entries[i].peGreen << 8 | entries[i].peBlue << 16), expected[i]) << i;
+  frame->FreeBitmap();
+  EXPECT_EQ(GetPaletteEntries(frame->GetPalette(), 0, 256, entries), 216u);
+}
+
