@@ -580,6 +580,20 @@ TABSCompareResult CompareDataValuesSized(const void* left, Integer leftSize, con
     if (right != nullptr && rightType != c) {
       rightCopy.reset(ConvertValue(right, rightSize, rightType, rightSize, c));
       right = rightCopy.get();
+      // A partial length counts the right text's characters as it was given: in GBK bytes
+      // a Cyrillic or Chinese letter is two, in UTF-16 one. Counted again in the type
+      // compared, "ж%" over a wide column compares one character, not two.
+      if (length >= 0 && right != nullptr && IsStringDataType(rightType) && IsStringDataType(c) &&
+          IsWideStringDataType(rightType) != IsWideStringDataType(c)) {
+        Integer n = 0;
+        if (IsWideStringDataType(c)) {
+          for (const auto* w = static_cast<const WideChar*>(right); w[n] != 0; ++n) {
+          }
+        } else {
+          n = static_cast<Integer>(std::strlen(static_cast<const char*>(right)));
+        }
+        length = n;
+      }
     }
   }
   if (left == nullptr || right == nullptr) throw EABSException(30140, "Value is Null");

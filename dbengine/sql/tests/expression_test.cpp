@@ -284,6 +284,11 @@ TEST(Expression, Conditions) {
       {"S LIKE NULL", "null"},
       {"G LIKE '张%'", "b:true"},
       {"G LIKE '_三'", "b:true"},
+      // a prefix of double-byte letters over wide text: counted in wide characters
+      {"CAST(G AS WIDESTRING) LIKE '张%'", "b:true"},
+      {"CAST(G AS WIDESTRING) LIKE '张三%'", "b:true"},
+      {"CAST(G AS WIDESTRING) LIKE '张四%'", "b:false"},
+      {"CAST(G AS WIDESTRING) NOT LIKE '张%'", "b:false"},
       {"'a%b' LIKE 'a!%b' ESCAPE '!'", "b:true"},
       {"S LIKE 'a' ESCAPE '!!'", "error 20294"},
       {"I LIKE 1", "error 30120"},
