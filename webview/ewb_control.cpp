@@ -1,5 +1,6 @@
 #include "webview/ewb_control.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -148,15 +149,27 @@ WideString GetWindowClassNameW(HWND wnd) {
 void* CoTaskMemAlloc(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
 void CoTaskMemFree(void* block) { std::free(block); }
 
-char16_t* StrToCoTaskMemWide(const AnsiString& s) { return WideStrToCoTaskMem(AnsiToWide(s)); }
+namespace {
 
-char16_t* WideStrToCoTaskMem(const WideString& s) {
-  const size_t bytes = 2 * s.size() + 2;
+// A zero-filled task block of 2 * units + 2 bytes holding s (at most units characters).
+char16_t* CopyToCoTaskMem(const WideString& s, size_t units) {
+  const size_t bytes = 2 * units + 2;
   auto* block = static_cast<char16_t*>(CoTaskMemAlloc(bytes));
   std::memset(block, 0, bytes);
   std::memcpy(block, s.data(), 2 * s.size());
   return block;
 }
+
+}  // namespace
+
+// Sized by the 8-bit text, as callers that know only its length expect, although a
+// double-byte pair becomes one character.
+char16_t* StrToCoTaskMemWide(const AnsiString& s) {
+  const WideString wide = AnsiToWide(s);
+  return CopyToCoTaskMem(wide, std::max(s.size(), wide.size()));
+}
+
+char16_t* WideStrToCoTaskMem(const WideString& s) { return CopyToCoTaskMem(s, s.size()); }
 
 // ---- Mouse hook ----
 

@@ -82,7 +82,7 @@ WideString GetWindowClassNameW(HWND wnd);
 void* CoTaskMemAlloc(std::size_t bytes);
 void CoTaskMemFree(void* block);
 // A task-allocated, zero-terminated wide copy of s converted from the process's code page
-// (2 * length + 2 bytes at least). The caller (or the browser) frees it with CoTaskMemFree.
+// (2 * the length of s + 2 bytes, zero beyond the text). The caller (or the browser) frees it with CoTaskMemFree.
 char16_t* StrToCoTaskMemWide(const AnsiString& s);
 // The same for wide text, copied unconverted.
 char16_t* WideStrToCoTaskMem(const WideString& s);

@@ -1,6 +1,7 @@
 #include "webview/webview_registration.h"
 
 #include "platform/classes/class_registry.h"
+#include "platform/ui/controls/menus.h"
 #include "webview/embedded_wb.h"
 
 namespace {
@@ -39,6 +40,9 @@ void RegisterWebViewClasses() {
   if (done) return;
   done = true;
   RegisterUiClasses();
+  // The controls publish their popup menu (and show it for the page's disabled menus): its
+  // property and class come with the menus.
+  RegisterMenuClasses();
   // The browser's own properties: read and set through the browser, never stored by the
   // wrapper (the embedded component stores the four it keeps, below).
   auto never = [](TEWB*) { return false; };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,15 @@ TEST(EwbStrings, CharPosAndTaskMemoryStrings) {
   char16_t* copy = WideStrToCoTaskMem(text);
   EXPECT_EQ(std::memcmp(copy, u"a\0b\0", 8), 0) << "copied unconverted, then zero-terminated";
   CoTaskMemFree(copy);
+  // The buffer is sized by the 8-bit text (2 bytes a byte, and the terminator), however few
+  // characters its double-byte pairs become, and is zero beyond them.
+  AnsiString chinese;
+  for (int i = 0; i < 100; ++i) chinese += "\xD3\xCA";  // 100 GBK characters, 200 bytes
+  char16_t* sized = StrToCoTaskMemWide(chinese);
+  ASSERT_GE(malloc_usable_size(sized), 2 * chinese.size() + 2);
+  EXPECT_EQ(sized[99], u'\u90AE');
+  for (size_t i = 100; i < chinese.size() + 1; ++i) ASSERT_EQ(sized[i], u'\0') << i;
+  CoTaskMemFree(sized);
   char16_t* empty = WideStrToCoTaskMem(u"");
   EXPECT_EQ(empty[0], u'\0');
   CoTaskMemFree(empty);

@@ -8,6 +8,7 @@
 #include "platform/classes/filer.h"
 #include "platform/classes/layout_resources.h"
 #include "platform/ui/controls/forms.h"
+#include "platform/ui/controls/menus.h"
 #include "platform/ui/testing/ui_test.h"
 #include "webview/embedded_wb.h"
 #include "webview/testing/fake_browser_engine.h"
@@ -110,6 +111,50 @@ TEST_F(UiTest, TheBrowsersOwnStateInALayoutIsKeptUnread) {
   TWriter writer;
   const std::string written = writer.WriteRootComponent(form.get()).c_str();
   EXPECT_NE(written.find("ControlData = {\n      4C000000D82500001C03"), std::string::npos) << written;
+  InstallBrowserEngine(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+const char8_t kMenuLayout[] = u8R"(object frmMenu: TfrmMenu
+  ClientHeight = 120
+  ClientWidth = 300
+  object wbLog: TEWB
+    Left = 0
+    Top = 0
+    Width = 300
+    Height = 120
+    PopupMenu = pmLog
+  end
+  object pmLog: TPopupMenu
+  end
+end
+)";
+
+class TfrmMenu : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+// The browser control publishes its popup menu as every windowed control does: a program
+// that registers only the web view's classes reads it from a layout.
+TEST_F(UiTest, LayoutGivesTheBrowserItsPopupMenu) {
+  FakeBrowserEngine* engine = nullptr;
+  FakeBrowserEngine::Install(&engine);
+  RegisterWebViewClasses();
+  RegisterClass<TfrmMenu>("TfrmMenu");
+  RegisterLayoutResource("TFRMMENU", reinterpret_cast<const unsigned char*>(kMenuLayout), sizeof(kMenuLayout) - 1);
+  std::unique_ptr<TfrmMenu> form;
+  try {
+    form = NewForm<TfrmMenu>();
+  } catch (const Exception& e) {
+    FAIL() << e.Message;
+  }
+  auto* wb = dynamic_cast<TEWB*>(form->FindComponent("wbLog"));
+  ASSERT_NE(wb, nullptr);
+  EXPECT_EQ(static_cast<TComponent*>(wb->GetPopupMenu()), form->FindComponent("pmLog"));
   InstallBrowserEngine(nullptr);
 }
 
