@@ -78,14 +78,19 @@ void TABSDiskDatabaseData::AddSession(TABSBaseSession* session) {
   }
   if (session->MultiUser != MultiUser)
     throw EABSException(20235, "Cannot open database in multi-user and signle-user mode at the same time");
-  if (MultiUser) {
-    session->SessionID = sessions_->Connect();
-  } else {
-    // Every connection keeps its own pages: the lowest id no attached session has.
+  // Every connection keeps its own pages: the lowest id no attached session has.
+  auto freeId = [this] {
     Integer id = 0;
     while (std::any_of(Sessions.begin(), Sessions.end(), [id](TABSBaseSession* s) { return s->SessionID == id; }))
       ++id;
-    session->SessionID = id;
+    return id;
+  };
+  if (MultiUser) {
+    // An exclusive open takes no slots (nobody else can connect), and the slot file would
+    // give every session the same id.
+    session->SessionID = DiskPageManager()->MultiUser ? sessions_->Connect() : freeId();
+  } else {
+    session->SessionID = freeId();
     if (!ownsAllSlots_) {
       ownsAllSlots_ = sessions_->TryLockAllSlots();
       if (!ownsAllSlots_) ReadOnly = true;

@@ -4,7 +4,8 @@
 // directory, connection slots and table list, and the table lock manager, which it uses only
 // when the database is multi-user.
 //
-// Sessions: in multi-user mode each session gets a free connection slot as its id; in
+// Sessions: in multi-user mode each session gets a free connection slot as its id (opened
+// exclusively, the lowest id no other attached session has: no slots are taken); in
 // single-user mode the process holds all slots, so that another process opening the file
 // gets it read-only, and each session of the process gets the lowest id no other attached
 // session has (pages changed by a session are kept under its id: two connections sharing

@@ -18,6 +18,7 @@
 #include "dbengine/sql/engine_dialogs.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/tests/sql_test_database.h"
+#include "dbengine/storage/tests/storage_test_support.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/rtl/codepage.h"
@@ -583,3 +584,51 @@ TEST_F(DatabaseFileTest, AnOpenGivesUpWithTheLockErrorWhileAnotherProcessIsStopp
 }
 
 }  // namespace
+
+// An exclusive open keeps others out of the file, but the database stays in the mode its
+// first session asked for: later sessions of this process join in that mode (and the other
+// mode is refused), and changes commit as usual.
+TEST_F(DatabaseFileTest, AnExclusiveOpenKeepsTheDatabasesMultiUserMode) {
+  {
+    TABSLocalSession creator;
+    creator.DatabaseName = "EXCL";
+    creator.DatabaseFileName = path;
+    creator.CreateDatabase();
+  }
+  TABSLocalSession first;
+  first.DatabaseName = "EXCL";
+  first.DatabaseFileName = path;
+  first.MultiUser = true;
+  first.Exclusive = true;
+  first.SetConnected(true);
+  EXPECT_TRUE(first.MultiUser);
+  EXPECT_TRUE(first.LocalDatabaseData()->MultiUser);
+
+  TABSLocalSession second;
+  second.DatabaseName = "EXCL";
+  second.DatabaseFileName = path;
+  second.MultiUser = true;
+  EXPECT_EQ(CodeOf([&] { second.SetConnected(true); }), 0);
+  EXPECT_TRUE(second.IsConnected());
+  EXPECT_NE(second.SessionID, first.SessionID);
+
+  TABSLocalSession single;
+  single.DatabaseName = "EXCL";
+  single.DatabaseFileName = path;
+  EXPECT_EQ(CodeOf([&] { single.SetConnected(true); }), 20235);
+  EXPECT_FALSE(single.IsConnected());
+
+  {
+    TABSSQLProcessor sql(first);
+    sql.SetSQLText("CREATE TABLE T (A INTEGER)");
+    sql.Execute();
+    first.StartTransaction();
+    sql.SetSQLText("INSERT INTO T VALUES (1)");
+    sql.Execute();
+    first.Commit(true);
+  }
+  if (second.IsConnected()) second.SetConnected(false);
+  first.SetConnected(false);
+  TSQLFileConnection again(path, "EXCL");
+  EXPECT_EQ(again.Run("SELECT A FROM T"), "1");
+}
