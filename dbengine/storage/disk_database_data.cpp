@@ -293,6 +293,9 @@ void TABSDiskDatabaseData::Commit(Integer session, bool flush) {
     }
     throw;
   }
+  // The page manager's journal has the commit on the disk already (it may empty the journal
+  // only once the commit's pages are there), whatever flush says: a commit left in the
+  // operating system's buffers could be half-written by a power cut.
   if (flush) FlushBuffers();
   if (MultiUser) lockManager_->EndTransaction(session);
 }
