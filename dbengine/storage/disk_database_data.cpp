@@ -239,11 +239,16 @@ void TABSDiskDatabaseData::RenameTableEntry(const AnsiString& oldName, const Ans
 }
 
 bool TABSDiskDatabaseData::LockTables() {
-  TCriticalSectionGuard guard(DataLock);
-  if (tablesLockCount_ == 0 &&
-      !RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return DiskPageManager()->LockTablesByte(); }))
-    throw EABSException(20210, "Database tables are locked");
-  ++tablesLockCount_;
+  // The wait for another process runs outside the database lock, so that the other threads
+  // of this process go on meanwhile; each attempt takes it, as it uses the file and the
+  // nesting count.
+  const bool locked = RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] {
+    TCriticalSectionGuard guard(DataLock);
+    if (tablesLockCount_ == 0 && !DiskPageManager()->LockTablesByte()) return false;
+    ++tablesLockCount_;
+    return true;
+  });
+  if (!locked) throw EABSException(20210, "Database tables are locked");
   return true;
 }
 

@@ -46,8 +46,9 @@ class TABSDiskDatabaseData : public TABSDatabaseData {
   TABSTableListFile::Entry GetTableEntry(const AnsiString& tableName);
   void DeleteTableEntry(const AnsiString& tableName);
   void RenameTableEntry(const AnsiString& oldName, const AnsiString& newName);
-  // The file's table-directory lock, with the engine's wait: 20210 "Database tables are
-  // locked" / 20211 "Cannot unlock database tables".
+  // The file's table-directory lock, with the engine's wait (which lets the other threads
+  // of the process use the database meanwhile): 20210 "Database tables are locked" / 20211
+  // "Cannot unlock database tables".
   bool LockTables();
   bool UnlockTables();
   // Cuts the free pages at the end of the open file (nothing while closed); the pages in
