@@ -253,6 +253,9 @@ bool TABSDiskDatabaseData::LockTables() {
 }
 
 bool TABSDiskDatabaseData::UnlockTables() {
+  // Under the database lock, which it holds only for a moment: outside it the nesting count
+  // and the byte could get out of step with a LockTables attempt of another thread (the byte
+  // given up while that thread counts it held).
   TCriticalSectionGuard guard(DataLock);
   if (tablesLockCount_ == 0) return true;
   if (--tablesLockCount_ == 0 && !DiskPageManager()->UnlockTablesByte())
