@@ -78,14 +78,19 @@ void TABSDiskDatabaseData::AddSession(TABSBaseSession* session) {
   }
   if (session->MultiUser != MultiUser)
     throw EABSException(20235, "Cannot open database in multi-user and signle-user mode at the same time");
-  if (MultiUser) {
-    session->SessionID = sessions_->Connect();
-  } else {
-    // Every connection keeps its own pages: the lowest id no attached session has.
+  // Every connection keeps its own pages: the lowest id no attached session has.
+  auto freeId = [this] {
     Integer id = 0;
     while (std::any_of(Sessions.begin(), Sessions.end(), [id](TABSBaseSession* s) { return s->SessionID == id; }))
       ++id;
-    session->SessionID = id;
+    return id;
+  };
+  if (MultiUser) {
+    // An exclusive open takes no slots (nobody else can connect), and the slot file would
+    // give every session the same id.
+    session->SessionID = DiskPageManager()->MultiUser ? sessions_->Connect() : freeId();
+  } else {
+    session->SessionID = freeId();
     if (!ownsAllSlots_) {
       ownsAllSlots_ = sessions_->TryLockAllSlots();
       if (!ownsAllSlots_) ReadOnly = true;
@@ -234,15 +239,23 @@ void TABSDiskDatabaseData::RenameTableEntry(const AnsiString& oldName, const Ans
 }
 
 bool TABSDiskDatabaseData::LockTables() {
-  TCriticalSectionGuard guard(DataLock);
-  if (tablesLockCount_ == 0 &&
-      !RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] { return DiskPageManager()->LockTablesByte(); }))
-    throw EABSException(20210, "Database tables are locked");
-  ++tablesLockCount_;
+  // The wait for another process runs outside the database lock, so that the other threads
+  // of this process go on meanwhile; each attempt takes it, as it uses the file and the
+  // nesting count.
+  const bool locked = RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] {
+    TCriticalSectionGuard guard(DataLock);
+    if (tablesLockCount_ == 0 && !DiskPageManager()->LockTablesByte()) return false;
+    ++tablesLockCount_;
+    return true;
+  });
+  if (!locked) throw EABSException(20210, "Database tables are locked");
   return true;
 }
 
 bool TABSDiskDatabaseData::UnlockTables() {
+  // Under the database lock, which it holds only for a moment: outside it the nesting count
+  // and the byte could get out of step with a LockTables attempt of another thread (the byte
+  // given up while that thread counts it held).
   TCriticalSectionGuard guard(DataLock);
   if (tablesLockCount_ == 0) return true;
   if (--tablesLockCount_ == 0 && !DiskPageManager()->UnlockTablesByte())
@@ -288,6 +301,9 @@ void TABSDiskDatabaseData::Commit(Integer session, bool flush) {
     }
     throw;
   }
+  // The page manager's journal has the commit on the disk already (it may empty the journal
+  // only once the commit's pages are there), whatever flush says: a commit left in the
+  // operating system's buffers could be half-written by a power cut.
   if (flush) FlushBuffers();
   if (MultiUser) lockManager_->EndTransaction(session);
 }

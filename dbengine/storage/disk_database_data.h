@@ -4,7 +4,8 @@
 // directory, connection slots and table list, and the table lock manager, which it uses only
 // when the database is multi-user.
 //
-// Sessions: in multi-user mode each session gets a free connection slot as its id; in
+// Sessions: in multi-user mode each session gets a free connection slot as its id (opened
+// exclusively, the lowest id no other attached session has: no slots are taken); in
 // single-user mode the process holds all slots, so that another process opening the file
 // gets it read-only, and each session of the process gets the lowest id no other attached
 // session has (pages changed by a session are kept under its id: two connections sharing
@@ -45,8 +46,9 @@ class TABSDiskDatabaseData : public TABSDatabaseData {
   TABSTableListFile::Entry GetTableEntry(const AnsiString& tableName);
   void DeleteTableEntry(const AnsiString& tableName);
   void RenameTableEntry(const AnsiString& oldName, const AnsiString& newName);
-  // The file's table-directory lock, with the engine's wait: 20210 "Database tables are
-  // locked" / 20211 "Cannot unlock database tables".
+  // The file's table-directory lock, with the engine's wait (which lets the other threads
+  // of the process use the database meanwhile): 20210 "Database tables are locked" / 20211
+  // "Cannot unlock database tables".
   bool LockTables();
   bool UnlockTables();
   // Cuts the free pages at the end of the open file (nothing while closed); the pages in

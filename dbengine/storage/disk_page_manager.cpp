@@ -274,10 +274,11 @@ void TABSDiskPageManager::OpenDatabaseFile(const AnsiString& fileName, const TAB
   if (readOnly) {
     access = 0;
   } else if (exclusive) {
+    // Nobody else can open the file: the page manager works single-user, while the
+    // database keeps the mode its sessions asked for.
     share = 0;
     MultiUser = false;
   }
-  multiUser = MultiUser;
   file_.OpenFile(fileName, access, share);
   headerPos_ = 0;
   if (!LockHeaderWithRetry()) throw EABSException(20230, "Database is locked");

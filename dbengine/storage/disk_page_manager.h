@@ -73,7 +73,8 @@ class TABSDiskPageManager : public TABSPageManager {
   // been taken meanwhile (see TABSDatabaseFile::Publish).
   void PublishDatabaseFile();
   // Opens a database file. readOnly is set when the file cannot be written; multiUser is
-  // cleared for exclusive or read-only opens; needsRepair tells that a commit was cut short
+  // cleared for a file with the read-only attribute (an exclusive open makes the page
+  // manager single-user but leaves multiUser as it was); needsRepair tells that a commit was cut short
   // or the format is old. 20230 while another process holds the header lock; 10470 for a
   // foreign signature; 30445 for a wrong password; 20237 for sizes that do not fit the file.
   // On an error the file stays open: the caller closes it.

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/engine_windows.h"
@@ -18,6 +20,9 @@
 #include "dbengine/sql/engine_dialogs.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/tests/sql_test_database.h"
+#include "dbengine/storage/disk_database_data.h"
+#include "dbengine/storage/disk_page_manager.h"
+#include "dbengine/storage/tests/storage_test_support.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/rtl/codepage.h"
@@ -586,3 +591,113 @@ TEST_F(DatabaseFileTest, AnOpenGivesUpWithTheLockErrorWhileAnotherProcessIsStopp
 }
 
 }  // namespace
+
+// An exclusive open keeps others out of the file, but the database stays in the mode its
+// first session asked for: later sessions of this process join in that mode (and the other
+// mode is refused), and changes commit as usual.
+TEST_F(DatabaseFileTest, AnExclusiveOpenKeepsTheDatabasesMultiUserMode) {
+  {
+    TABSLocalSession creator;
+    creator.DatabaseName = "EXCL";
+    creator.DatabaseFileName = path;
+    creator.CreateDatabase();
+  }
+  TABSLocalSession first;
+  first.DatabaseName = "EXCL";
+  first.DatabaseFileName = path;
+  first.MultiUser = true;
+  first.Exclusive = true;
+  first.SetConnected(true);
+  EXPECT_TRUE(first.MultiUser);
+  EXPECT_TRUE(first.LocalDatabaseData()->MultiUser);
+
+  TABSLocalSession second;
+  second.DatabaseName = "EXCL";
+  second.DatabaseFileName = path;
+  second.MultiUser = true;
+  EXPECT_EQ(CodeOf([&] { second.SetConnected(true); }), 0);
+  EXPECT_TRUE(second.IsConnected());
+  EXPECT_NE(second.SessionID, first.SessionID);
+
+  TABSLocalSession single;
+  single.DatabaseName = "EXCL";
+  single.DatabaseFileName = path;
+  EXPECT_EQ(CodeOf([&] { single.SetConnected(true); }), 20235);
+  EXPECT_FALSE(single.IsConnected());
+
+  {
+    TABSSQLProcessor sql(first);
+    sql.SetSQLText("CREATE TABLE T (A INTEGER)");
+    sql.Execute();
+    first.StartTransaction();
+    sql.SetSQLText("INSERT INTO T VALUES (1)");
+    sql.Execute();
+    first.Commit(true);
+  }
+  if (second.IsConnected()) second.SetConnected(false);
+  first.SetConnected(false);
+  TSQLFileConnection again(path, "EXCL");
+  EXPECT_EQ(again.Run("SELECT A FROM T"), "1");
+}
+
+// While one thread waits for the table-directory lock that another holder of the file has,
+// the other threads of the process go on using the database.
+TEST_F(DatabaseFileTest, WaitingForTheTablesLockLetsOtherThreadsUseTheDatabase) {
+  {
+    TABSLocalSession creator;
+    creator.DatabaseName = "WAIT";
+    creator.DatabaseFileName = path;
+    creator.CreateDatabase();
+  }
+  TSQLFileConnection connection(path, "WAIT", false, true);
+  ASSERT_EQ(connection.Run("CREATE TABLE T (A INTEGER)"), "-");
+  auto* database = dynamic_cast<TABSDiskDatabaseData*>(connection.session.LocalDatabaseData());
+  ASSERT_NE(database, nullptr);
+  // Another opener of the file (its own file description) holds the lock.
+  TABSDiskPageManager other;
+  bool multiUser = true, needsRepair = false, readOnly = false;
+  other.OpenDatabaseFile(path, {}, multiUser, false, needsRepair, readOnly);
+  ASSERT_TRUE(other.LockTablesByte());
+
+  // The first pause of the waiting thread: another thread reads the table list; the holder
+  // lets go once that has finished or after two seconds.
+  class TWaitClock final : public Clock {
+   public:
+    explicit TWaitClock(TABSDiskDatabaseData* database, TABSDiskPageManager* holder)
+        : database_(database), holder_(holder) {}
+    ~TWaitClock() override {
+      if (reader_.joinable()) reader_.join();
+    }
+    Cardinal TickCount() override { return 0; }
+    Int64 PerformanceCounter() override { return 0; }
+    Int64 PerformanceFrequency() override { return 1000; }
+    SystemTime LocalTime() override { return {}; }
+    void Sleep(Cardinal) override {
+      if (reader_.joinable()) return;
+      reader_ = std::thread([this] {
+        TStringList names;
+        database_->GetTableNames(names);
+        readDuringWait = names.Count() == 1;
+      });
+      for (int i = 0; i < 2000 && !readDuringWait; ++i) usleep(1000);
+      readBeforeRelease = readDuringWait;
+      holder_->UnlockTablesByte();
+    }
+    std::atomic<bool> readDuringWait{false};
+    bool readBeforeRelease = false;  // the other thread finished while the lock was still held
+
+   private:
+    TABSDiskDatabaseData* database_;
+    TABSDiskPageManager* holder_;
+    std::thread reader_;
+  };
+  auto clock = std::make_unique<TWaitClock>(database, &other);
+  TWaitClock* waitClock = clock.get();
+  InstallClock(std::move(clock));
+  EXPECT_TRUE(database->LockTables());
+  EXPECT_TRUE(database->UnlockTables());
+  const bool read = waitClock->readBeforeRelease;
+  InstallClock(nullptr);
+  EXPECT_TRUE(read);
+  other.CloseDatabaseFile();
+}
