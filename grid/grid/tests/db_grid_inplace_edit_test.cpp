@@ -1222,3 +1222,37 @@ TEST_F(GridEditorTest, TypedTextSurvivesAChangeOfWidths) {
     Application->ProcessMessages();
   }
 }
+
+// A press on the button the grid draws in a cell (at the cell's right edge, at its left edge
+// in a right-to-left grid) opens the editor with its button under the press, and presses it:
+// the pick list drops down at once.
+TEST_F(GridEditorTest, APressOnACellsDrawnButtonPressesTheEditorsButton) {
+  for (const TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+    SCOPED_TRACE(mode == bdLeftToRight ? "left to right" : "right to left");
+    grid->SetBiDiMode(mode);
+    grid->RequestLayout();
+    grid->SetEditorMode(false);
+    data->Last();
+    grid->SetCurrentColumnIndex(1);
+    Application->ProcessMessages();
+    const Integer w = Col(0)->EditButtonsWidth();
+    ASSERT_GT(w, 0);
+    // The name cell of the first record, which is not the current one.
+    const TRect cell = CellRect(1, 1);
+    const Integer x = mode == bdRightToLeft ? cell.left + w / 2 : cell.right - w / 2;
+    ClickAt(grid, x, (cell.top + cell.bottom) / 2);
+    Application->ProcessMessages();
+    TDBGridInplaceEdit* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->GetVisible());
+    TEditButtonControlEh* button = editor->BuiltInButton();
+    const Integer buttonLeft = editor->GetLeft() + button->GetLeft();
+    EXPECT_TRUE(x >= buttonLeft && x < buttonLeft + button->GetWidth())
+        << "the editor's button spans " << buttonLeft << ".." << buttonLeft + button->GetWidth() << ", the press was at "
+        << x;
+    EXPECT_TRUE(editor->ListShown()) << "the press went on to the editor's button";
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    Application->ProcessMessages();
+  }
+}
