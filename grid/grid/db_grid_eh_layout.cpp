@@ -311,8 +311,12 @@ void TCustomDBGridEh::SyncCurrentRecord() {
   if (!dataLink_->Active() || !HandleAllocated() || (ComponentState() & csLoading)) return;
   const Integer row = dataLink_->GetActiveRecord() + TopDataRow();
   if (row != GetRow() && row < GetRowCount()) MoveCurrentRowTo(row);
+  // A field whose text is not the editor's changed under it, unless the editor's text is
+  // what the user typed and has not posted: a layout (a column's width set from code) would
+  // otherwise put the field's text back over it.
   TField* field = GetSelectedField();
-  if (field != nullptr && field->GetText() != editorText_ && GetEditorMode()) ReloadEditor();
+  if (field != nullptr && field->GetText() != editorText_ && GetEditorMode() && !dataLink_->GetModified())
+    ReloadEditor();
 }
 
 Integer TCustomDBGridEh::MeasureTitleTree(THeadTreeNode* node) {

@@ -381,7 +381,12 @@ void TDBGridInplaceEdit::ColumnButtonClick(Integer index) {
 
 bool TDBGridInplaceEdit::ButtonsOnTheLeft() {
   TColumnEh* column = CurrentColumn();
-  return column != nullptr && column->AlignsRightToLeft();
+  if (column == nullptr) return false;
+  // A right-to-left grid draws a cell's buttons at the cell's left edge and takes a press
+  // there for them, whatever the locale; the editor's buttons stand where those are drawn,
+  // so that the press it is handed lands on them.
+  TCustomDBGridEh* grid = DBGrid();
+  return column->AlignsRightToLeft() || (grid != nullptr && grid->UseRightToLeftAlignment());
 }
 
 Integer TDBGridInplaceEdit::FontTextHeight() {

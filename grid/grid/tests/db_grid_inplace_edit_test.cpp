@@ -4,6 +4,8 @@
 // calculator acting on them.
 #include "grid/grid/db_grid_inplace_edit.h"
 
+#include <functional>
+
 #include "grid/editors/calculator.h"
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/mru_list.h"
@@ -1186,4 +1188,71 @@ TEST_F(GridEditorTest, TheCalendarReopensOnTheCellsDay) {
   Post();
   data->First();
   EXPECT_DOUBLE_EQ(data->FieldByName("Day")->GetAsDateTime(), kNoon);
+}
+
+// Text typed into the editor and not yet posted survives a layout that a change of widths
+// brings: a column's Width set from code, a grid resized with its widths fitted to it.
+TEST_F(GridEditorTest, TypedTextSurvivesAChangeOfWidths) {
+  struct Case {
+    const char* name;
+    bool autoFit;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"the edited column's Width", false, [&] { Col(2)->SetWidth(150); }},
+      {"another column's Width", false, [&] { Col(0)->SetWidth(80); }},
+      {"the grid resized with fitted widths", true, [&] { grid->SetWidth(360); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid->SetAutoFitColWidths(c.autoFit);
+    Application->ProcessMessages();
+    TDBGridInplaceEdit* editor = Edit(2);
+    ASSERT_NE(editor, nullptr);
+    editor->SelectAll();
+    InputText(u"17");
+    Application->ProcessMessages();
+    ASSERT_EQ(editor->GetText(), "17");
+    c.change();
+    Application->ProcessMessages();
+    EXPECT_EQ(Editor()->GetText(), "17");
+    EXPECT_TRUE(grid->GetEditorMode());
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    Application->ProcessMessages();
+  }
+}
+
+// A press on the button the grid draws in a cell (at the cell's right edge, at its left edge
+// in a right-to-left grid) opens the editor with its button under the press, and presses it:
+// the pick list drops down at once.
+TEST_F(GridEditorTest, APressOnACellsDrawnButtonPressesTheEditorsButton) {
+  for (const TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+    SCOPED_TRACE(mode == bdLeftToRight ? "left to right" : "right to left");
+    grid->SetBiDiMode(mode);
+    grid->RequestLayout();
+    grid->SetEditorMode(false);
+    data->Last();
+    grid->SetCurrentColumnIndex(1);
+    Application->ProcessMessages();
+    const Integer w = Col(0)->EditButtonsWidth();
+    ASSERT_GT(w, 0);
+    // The name cell of the first record, which is not the current one.
+    const TRect cell = CellRect(1, 1);
+    const Integer x = mode == bdRightToLeft ? cell.left + w / 2 : cell.right - w / 2;
+    ClickAt(grid, x, (cell.top + cell.bottom) / 2);
+    Application->ProcessMessages();
+    TDBGridInplaceEdit* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->GetVisible());
+    TEditButtonControlEh* button = editor->BuiltInButton();
+    const Integer buttonLeft = editor->GetLeft() + button->GetLeft();
+    EXPECT_TRUE(x >= buttonLeft && x < buttonLeft + button->GetWidth())
+        << "the editor's button spans " << buttonLeft << ".." << buttonLeft + button->GetWidth() << ", the press was at "
+        << x;
+    EXPECT_TRUE(editor->ListShown()) << "the press went on to the editor's button";
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    Application->ProcessMessages();
+  }
 }

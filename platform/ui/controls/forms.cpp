@@ -9,6 +9,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
+#include "platform/ui/window/placement.h"
 
 // ---- TCustomForm ------------------------------------------------------------------------
 
@@ -169,6 +170,25 @@ void TCustomForm::CreateParams(TCreateParams& params) {
   }
   params.WindowClass.style = CS_DBLCLKS;
   FrameStyles(params.Style, params.ExStyle);
+  // The window is made at the form's normal bounds and maximised when shown: made
+  // maximised, it would count as maximised already, so showing it would neither fill the
+  // work area nor keep the bounds to restore to.
+  params.Style &= ~WS_MAXIMIZE;
+}
+
+void TCustomForm::DestroyWnd() {
+  // A maximised form whose window is made again (a new border style) is made at the bounds
+  // it restores to, not at the work area it fills.
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  const bool maximized = windowState_ == wsMaximized && IsZoomed(GetHandle()) &&
+                         GetWindowPlacement(GetHandle(), &placement) &&
+                         placement.rcNormalPosition.right > placement.rcNormalPosition.left;
+  TWinControl::DestroyWnd();
+  if (maximized) {
+    const RECT& r = placement.rcNormalPosition;
+    SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle value) {

@@ -138,6 +138,7 @@ class TCustomForm : public TWinControl {
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  void DestroyWnd() override;
   virtual void DoCreate();
   virtual void DoShow();
   virtual void DoHide();

@@ -12,6 +12,7 @@
 #include "platform/ui/controls/timer_component.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/ui_test.h"
+#include "platform/ui/window/placement.h"
 
 using namespace uitest;
 
@@ -399,6 +400,44 @@ TEST_F(FormsTest, ModalFormsAreTransientForTheirOpenerAndKeepLaterWindowsAbove) 
                                       {second->GetHandle(), first->GetHandle(), true},
                                       {second->GetHandle(), nullptr, false},
                                       {first->GetHandle(), nullptr, false}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A form maximised before its window exists shows maximised over the work area and keeps
+// its own bounds to restore to, as one maximised after it was shown does, and as one whose
+// window is made again while maximised does.
+TEST_F(FormsTest, AFormMaximisedBeforeItHasAWindowShowsMaximisedAndRestoresToItsBounds) {
+  enum When { kBeforeItsWindow, kWhenShown, kThenItsWindowMadeAgain };
+  for (const When when : {kBeforeItsWindow, kWhenShown, kThenItsWindowMadeAgain}) {
+    SCOPED_TRACE(when == kBeforeItsWindow ? "maximised before its window exists"
+                 : when == kWhenShown     ? "maximised when shown"
+                                          : "its window made again while maximised");
+    auto form = Plain("frmWide", 40, 30, 300, 200);
+    if (when == kBeforeItsWindow) {
+      ASSERT_FALSE(form->HandleAllocated());
+      form->SetWindowState(wsMaximized);
+    }
+    form->Show();
+    if (when != kBeforeItsWindow) form->SetWindowState(wsMaximized);
+    if (when == kThenItsWindowMadeAgain) form->SetBorderStyle(bsSingle);
+    ASSERT_EQ(form->GetWindowState(), wsMaximized);
+    EXPECT_TRUE(IsZoomed(form->GetHandle()));
+    const RECT work = GetWorkArea();
+    RECT r;
+    GetWindowRect(form->GetHandle(), &r);
+    EXPECT_EQ(Rect(r.left, r.top, r.right, r.bottom), Rect(work.left, work.top, work.right, work.bottom));
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    GetWindowPlacement(form->GetHandle(), &placement);
+    const RECT& normal = placement.rcNormalPosition;
+    EXPECT_EQ(Rect(normal.left, normal.top, normal.right, normal.bottom), Rect(40, 30, 340, 230));
+    form->SetWindowState(wsNormal);
+    GetWindowRect(form->GetHandle(), &r);
+    EXPECT_EQ(Rect(r.left, r.top, r.right, r.bottom), Rect(40, 30, 340, 230));
+  }
 }
 
 }  // namespace
