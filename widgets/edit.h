@@ -53,6 +53,7 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   void Dispatch(TMessage& m) override;
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
+  void CMEnter(TMessage& m) override;
   // The drop-down step (OnDropDown), then the close-up step (OnCloseUp).
   virtual void DropDown();
   virtual void CloseUp();
@@ -66,6 +67,8 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
  private:
   void ShowDropButton(bool v);
   void RunDropDown();
+  // Outside a drop-down: the button up again and the mouse let go.
+  void ReleaseButton();
 
   TAlignment alignment_ = taLeftJustify;
   bool beepOnInvalidKey_ = true;
