@@ -601,7 +601,7 @@ void RegisterEdits() {
     if (beep) b.Property("BeepOnInvalidKey", &E::GetBeepOnInvalidKey, &E::SetBeepOnInvalidKey, true);
   };
   editProperties(edit, taLeftJustify, false);
-  edit.Property("Text", &E::GetText, &E::SetText);
+  edit.Property("Text", &E::GetText, &E::SetText).Event("OnContextPopup", &E::OnContextPopup);
 
   using N = TRzNumericEdit;
   auto numeric = RegisterClass<TRzNumericEdit>("TRzNumericEdit");

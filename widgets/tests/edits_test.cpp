@@ -2150,3 +2150,33 @@ TEST_F(EditsTest, VersionFourSelectsBeforeTheFocusLookFollows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The edit publishes OnContextPopup: a right click asks at its point in client coordinates,
+// the keyboard at (-1, -1), and a handler that takes the request answers it.
+TEST_F(EditsTest, EditAsksForItsContextPopup) {
+  ASSERT_NE(FindClass("TRzEdit")->FindProperty("OnContextPopup"), nullptr);
+  auto* edit = Make<TRzEdit>(10, 10, 100, 21);
+  ShowForm();
+  std::vector<TPoint> asked;
+  bool take = false;
+  edit->OnContextPopup = [&](TObject* sender, TPoint pos, bool& handled) {
+    EXPECT_EQ(sender, edit);
+    asked.push_back(pos);
+    handled = take;
+  };
+  ClickAt(edit, 20, 5, MouseButton::Right);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].x, 20);
+  EXPECT_EQ(asked[0].y, 5);
+  take = true;
+  EXPECT_EQ(SendMessage(edit->GetHandle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit->GetHandle()),
+                        MAKELPARAM(-1, -1)),
+            1);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].x, -1);
+  EXPECT_EQ(asked[1].y, -1);
+}
+
+}  // namespace
