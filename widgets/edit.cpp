@@ -79,6 +79,8 @@ void TRzCustomEdit::CreateWnd() {
   UpdateTextHint(textHint_);
 }
 
+void TRzCustomEdit::GetEditRect(TRect& rect) { rect = GetClientRect(); }
+
 void TRzCustomEdit::SetDropButtonVisible(bool v) {
   dropButtonVisible_ = v;
   // A read-only edit never shows the button, even when it is wished for while read-only:

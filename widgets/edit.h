@@ -28,6 +28,10 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   void SetReadOnly(bool v);
   bool IsReadOnly() override { return GetReadOnly(); }
   AnsiString GetText() { return GetTextBuf(); }
+  // Where the text is edited: the client rectangle (an edit with buttons narrows it).
+  virtual void GetEditRect(TRect& rect);
+  // The text being edited.
+  virtual AnsiString GetEditText() { return GetTextBuf(); }
   void SetText(const AnsiString& v) { SetTextBuf(v); }
   // The wish to show a drop-down button in the non-client area (hidden while read-only).
   bool GetDropButtonVisible() const { return dropButtonVisible_; }

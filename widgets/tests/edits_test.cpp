@@ -2180,3 +2180,27 @@ TEST_F(EditsTest, EditAsksForItsContextPopup) {
 }
 
 }  // namespace
+
+namespace {
+
+// The edit rectangle is the client rectangle, which the drop button's strip narrows; the
+// edit text is the text.
+TEST_F(EditsTest, EditRectAndEditText) {
+  auto* edit = Make<TRzEdit>(10, 10, 100, 21);
+  edit->SetText("abc");
+  ShowForm();
+  for (bool button : {false, true}) {
+    edit->SetDropButtonVisible(button);
+    Application->ProcessMessages();
+    RECT client;
+    GetClientRect(edit->GetHandle(), &client);
+    TRect r{};
+    edit->GetEditRect(r);
+    EXPECT_EQ(r.right, client.right) << button;
+    EXPECT_EQ(r.bottom, client.bottom) << button;
+    EXPECT_EQ(r.left, 0);
+  }
+  EXPECT_EQ(edit->GetEditText(), "abc");
+}
+
+}  // namespace
