@@ -79,6 +79,8 @@ void TRzCustomEdit::CreateWnd() {
   UpdateTextHint(textHint_);
 }
 
+void TRzCustomEdit::GetEditRect(TRect& rect) { rect = GetClientRect(); }
+
 void TRzCustomEdit::SetDropButtonVisible(bool v) {
   dropButtonVisible_ = v;
   // A read-only edit never shows the button, even when it is wished for while read-only:
@@ -192,19 +194,53 @@ void TRzCustomEdit::KeyDown(Word& key, TShiftState shift) {
   }
 }
 
+namespace {
+
+// The first 32-bit line of the platform (version 4.0).
+bool VersionFour() {
+  return IsWindowsVersion(wvWin95) || (IsWindowsVersion(wvWinNT) && IsWindowsVersionOrLater(wvWinNT));
+}
+
+}  // namespace
+
 void TRzCustomEdit::KeyPress(char& key) {
   // Version 4.0 of the platform's single-line edit mishandles Enter when it is right-aligned,
   // so there the key is kept from it.
-  const bool versionFour = IsWindowsVersion(wvWin95) || (IsWindowsVersion(wvWinNT) && IsWindowsVersionOrLater(wvWinNT));
-  if (key == '\r' && !GetTabOnEnter() && versionFour && alignment_ == taRightJustify) {
+  if (key == '\r' && !GetTabOnEnter() && VersionFour() && alignment_ == taRightJustify) {
     key = 0;
     return;
   }
   TRzFramed<TCustomMaskEdit>::KeyPress(key);
 }
 
+void TRzCustomEdit::CMEnter(TMessage& m) {
+  // Version 4.0 selects the text before the state colour and frame follow the focus, so
+  // that they already see the whole text selected.
+  if (VersionFour() && GetAutoSelect() && !(GetControlState() & csLButtonDown)) SelectAll();
+  TRzFramed<TCustomMaskEdit>::CMEnter(m);
+}
+
+void TRzCustomEdit::ReleaseButton() {
+  if (droppedDown_) return;
+  if (buttonPressed_) {
+    buttonPressed_ = false;
+    if (HandleAllocated()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+  }
+  // The press is forgotten with the mouse: its release lands on another window, and a press
+  // still taken to be held would keep the next entry from selecting the text.
+  if (HandleAllocated() && GetCapture() == GetHandle()) {
+    ReleaseCapture();
+    SetControlState(GetControlState() & ~static_cast<TControlState>(csClicked | csLButtonDown));
+  }
+}
+
 void TRzCustomEdit::Dispatch(TMessage& m) {
   switch (m.Msg) {
+    case WM_KILLFOCUS:
+      // An edit that lost the focus while a press on it was held keeps the mouse no longer.
+      TRzFramed<TCustomMaskEdit>::Dispatch(m);
+      ReleaseButton();
+      return;
     case WM_NCCALCSIZE:
       TRzFramed<TCustomMaskEdit>::Dispatch(m);
       if (showDropButton_) {
@@ -239,9 +275,24 @@ void TRzCustomEdit::Dispatch(TMessage& m) {
         RunDropDown();
         return;
       }
-      break;
+      // A press whose handling took the focus elsewhere lets the mouse go at once.
+      TRzFramed<TCustomMaskEdit>::Dispatch(m);
+      if (!Focused()) ReleaseButton();
+      return;
     case WM_RBUTTONDOWN:
       if (showDropButton_ && overButton_) return;
+      break;
+    case WM_CONTEXTMENU:
+      if (OnContextPopup) {
+        TPoint pos{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+        if (pos.x != -1 || pos.y != -1) pos = ScreenToClient(pos);
+        bool handled = false;
+        OnContextPopup(this, pos, handled);
+        if (handled) {
+          m.Result = 1;
+          return;
+        }
+      }
       break;
     case WM_SETCURSOR:
       // Over the button the arrow shows, not the text cursor the client hit would give.

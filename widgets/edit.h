@@ -28,6 +28,10 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   void SetReadOnly(bool v);
   bool IsReadOnly() override { return GetReadOnly(); }
   AnsiString GetText() { return GetTextBuf(); }
+  // Where the text is edited: the client rectangle (an edit with buttons narrows it).
+  virtual void GetEditRect(TRect& rect);
+  // The text being edited.
+  virtual AnsiString GetEditText() { return GetTextBuf(); }
   void SetText(const AnsiString& v) { SetTextBuf(v); }
   // The wish to show a drop-down button in the non-client area (hidden while read-only).
   bool GetDropButtonVisible() const { return dropButtonVisible_; }
@@ -42,6 +46,9 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
 
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;
+  // A context menu is asked for: at mousePos in client coordinates, or (-1, -1) from the
+  // keyboard; handled keeps the edit's popup menu from showing.
+  std::function<void(TObject* sender, TPoint mousePos, bool& handled)> OnContextPopup;
   // Unpublished: replaces the mask's validation error. A message it leaves non-empty is
   // raised as the edit error with that text; an empty one lets the standard error follow.
   std::function<void(TObject* sender, AnsiString& message)> OnValidateError;
@@ -53,6 +60,7 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   void Dispatch(TMessage& m) override;
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
+  void CMEnter(TMessage& m) override;
   // The drop-down step (OnDropDown), then the close-up step (OnCloseUp).
   virtual void DropDown();
   virtual void CloseUp();
@@ -66,6 +74,8 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
  private:
   void ShowDropButton(bool v);
   void RunDropDown();
+  // Outside a drop-down: the button up again and the mouse let go.
+  void ReleaseButton();
 
   TAlignment alignment_ = taLeftJustify;
   bool beepOnInvalidKey_ = true;

@@ -601,7 +601,9 @@ void RegisterEdits() {
     if (beep) b.Property("BeepOnInvalidKey", &E::GetBeepOnInvalidKey, &E::SetBeepOnInvalidKey, true);
   };
   editProperties(edit, taLeftJustify, false);
-  edit.Property("Text", &E::GetText, &E::SetText);
+  // No IME mode or IME name: the desktop's input method is chosen for the session, and no
+  // window can switch it or pick another, so there would be nothing for them to set.
+  edit.Property("Text", &E::GetText, &E::SetText).Event("OnContextPopup", &E::OnContextPopup);
 
   using N = TRzNumericEdit;
   auto numeric = RegisterClass<TRzNumericEdit>("TRzNumericEdit");

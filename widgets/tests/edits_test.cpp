@@ -2078,3 +2078,129 @@ TEST_F(EditsTest, NumericControlCharactersFollowTheSignRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press held on a focused edit keeps the mouse only while the edit keeps the focus: the
+// focus taken away by code or by the double click's own handler lets the mouse go. (The
+// second press of a double click is the one the edit's text selection does not track.)
+TEST_F(EditsTest, AnEditLosingTheFocusLetsTheMouseGo) {
+  struct Case {
+    const char* how;
+    bool byDblClickHandler;
+  } cases[] = {{"focus moved while the press is held", false}, {"the double click's handler moves the focus", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto* edit = Make<TRzEdit>(10, 10, 100, 21);
+    auto* other = Make<TRzEdit>(10, 40, 100, 21);
+    ShowForm();
+    edit->SetFocus();
+    Application->ProcessMessages();
+    if (c.byDblClickHandler) edit->OnDblClick = [&](TObject*) { other->SetFocus(); };
+    ClickAt(edit, 20, 5);
+    Press(edit, 20, 5);
+    if (!c.byDblClickHandler) {
+      EXPECT_EQ(GetCapture(), edit->GetHandle());
+      other->SetFocus();
+      Application->ProcessMessages();
+    }
+    EXPECT_TRUE(other->Focused());
+    EXPECT_EQ(GetCapture(), nullptr);
+    Release(other, 20, 5);
+    delete edit;
+    delete other;
+  }
+}
+
+class TEntryWatchingEdit : public TRzEdit {
+ public:
+  using TRzEdit::TRzEdit;
+  int selectedWhenFocusShown = -1;
+  void RefreshHotFrame(bool mouseOver, bool value) override {
+    if (!mouseOver && value) selectedWhenFocusShown = GetSelLength();
+    TRzEdit::RefreshHotFrame(mouseOver, value);
+  }
+};
+
+// On version 4.0 the text is already selected when the focus colour and frame follow the
+// entry; later versions select it afterwards, in the edit's own entry handling.
+TEST_F(EditsTest, VersionFourSelectsBeforeTheFocusLookFollows) {
+  struct Case {
+    TWindowsVersion version;
+    int selectedWhenFocusShown;
+  } cases[] = {{{2, 4, 0}, 6}, {{1, 4, 0}, 6}, {{1, 4, 10}, 0}, {{2, 6, 1}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version.platformId << " " << c.version.major << "." << c.version.minor);
+    SetWindowsVersion(c.version);
+    auto* edit = Make<TEntryWatchingEdit>(10, 10, 100, 21);
+    auto* other = Make<TRzEdit>(10, 40, 100, 21);
+    edit->SetText("abcdef");
+    ShowForm();
+    other->SetFocus();
+    Application->ProcessMessages();
+    edit->SetSelLength(0);
+    edit->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(edit->selectedWhenFocusShown, c.selectedWhenFocusShown);
+    EXPECT_EQ(edit->GetSelLength(), 6);
+    delete edit;
+    delete other;
+  }
+  SetWindowsVersion({});
+}
+
+}  // namespace
+
+namespace {
+
+// The edit publishes OnContextPopup: a right click asks at its point in client coordinates,
+// the keyboard at (-1, -1), and a handler that takes the request answers it.
+TEST_F(EditsTest, EditAsksForItsContextPopup) {
+  ASSERT_NE(FindClass("TRzEdit")->FindProperty("OnContextPopup"), nullptr);
+  auto* edit = Make<TRzEdit>(10, 10, 100, 21);
+  ShowForm();
+  std::vector<TPoint> asked;
+  bool take = false;
+  edit->OnContextPopup = [&](TObject* sender, TPoint pos, bool& handled) {
+    EXPECT_EQ(sender, edit);
+    asked.push_back(pos);
+    handled = take;
+  };
+  ClickAt(edit, 20, 5, MouseButton::Right);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].x, 20);
+  EXPECT_EQ(asked[0].y, 5);
+  take = true;
+  EXPECT_EQ(SendMessage(edit->GetHandle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit->GetHandle()),
+                        MAKELPARAM(-1, -1)),
+            1);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].x, -1);
+  EXPECT_EQ(asked[1].y, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The edit rectangle is the client rectangle, which the drop button's strip narrows; the
+// edit text is the text.
+TEST_F(EditsTest, EditRectAndEditText) {
+  auto* edit = Make<TRzEdit>(10, 10, 100, 21);
+  edit->SetText("abc");
+  ShowForm();
+  for (bool button : {false, true}) {
+    edit->SetDropButtonVisible(button);
+    Application->ProcessMessages();
+    RECT client;
+    GetClientRect(edit->GetHandle(), &client);
+    TRect r{};
+    edit->GetEditRect(r);
+    EXPECT_EQ(r.right, client.right) << button;
+    EXPECT_EQ(r.bottom, client.bottom) << button;
+    EXPECT_EQ(r.left, 0);
+  }
+  EXPECT_EQ(edit->GetEditText(), "abc");
+}
+
+}  // namespace
