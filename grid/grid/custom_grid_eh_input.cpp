@@ -226,10 +226,13 @@ void TCustomGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x,
       }
     }
   }
-  // A failure of the mouse-down event is passed on for the application to report, so that a
-  // handler's error does not pass unnoticed; only the press that started a move (above)
-  // drops it, after taking its marker away.
-  TCustomControl::MouseDown(button, shift, x, y);
+  // The press has done the grid's work by now; a failing mouse-down handler must not undo it
+  // or reach the user as an error of the click, so it stops here.
+  try {
+    TCustomControl::MouseDown(button, shift, x, y);
+  } catch (...) {
+    if (gridState_ == grsColMoving) HideMoveLine();
+  }
 }
 
 void TCustomGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {

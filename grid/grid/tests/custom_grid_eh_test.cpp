@@ -259,3 +259,31 @@ TEST_F(CustomGridTest, ExtentsGoIntoTheLayoutOnlyOnceSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failing mouse-down handler costs nothing but its own work: the press has already moved
+// the current cell, and the failure stops in the grid, for every button.
+TEST_F(CustomGridTest, AFailingMouseDownHandlerIsDropped) {
+  grid->SetColCount(6);
+  grid->SetRowCount(6);
+  ShowForm();
+  Integer calls = 0;
+  grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) {
+    ++calls;
+    throw Exception("handler failed");
+  };
+  std::vector<std::string> reported;
+  Application->OnException = [&](TObject*, Exception& e) { reported.push_back(e.Message); };
+  TRect cell;
+  grid->GetCellRect(3, 2, cell);
+  for (MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle})
+    ClickAt(grid, cell.left + 3, cell.top + 3, button);
+  Application->OnException = nullptr;
+  EXPECT_EQ(calls, 3);
+  EXPECT_TRUE(reported.empty()) << reported.front();
+  EXPECT_EQ(grid->GetCurrentCell(), (TGridCoord{3, 2}));
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+}
+
+}  // namespace
