@@ -51,8 +51,8 @@ class TABSAOTable : public TABSAO {
   Int64 RecordCount() override;
   bool Eof() override { return eof_; }
   TABSTableCursor* RowCursor() override { return table_.get(); }
-  const AnsiString& TableName() const { return tableName_; }
-  const AnsiString& Alias() const { return alias_; }
+  const AnsiString& TableName() const { return OperandTableName; }
+  const AnsiString& Alias() const { return OperandAlias; }
 
   // The cursor's record count is the operand's: no condition is left to the operator.
   bool CountsItsRows() const { return !filterInOperator_; }
@@ -84,7 +84,6 @@ class TABSAOTable : public TABSAO {
   // into ahead_; false (nothing read) when the cursor must walk them itself.
   bool ReadSorted();
 
-  AnsiString tableName_, alias_;
   std::unique_ptr<TABSTableCursor> table_;
   bool filterInOperator_ = false;  // the condition is tested here, not by the cursor
   bool countOnly_ = false;         // opened by OpenToCount

@@ -30,11 +30,11 @@ struct TABSAOColumn {
   AnsiString OwnTableName;  // a table's own name where TableName is its alias, else empty
   bool OwnNameShared = false;  // another table of the FROM list has the same own name
   AnsiString FieldName;     // the name it was written under
-  AnsiString ResolvedName;  // the operator's own, unique name for the column
-  TABSAdvancedDataType AdvancedType = 0;
+  AnsiString Name;          // the operator's own, unique name for the column
+  TABSAdvancedDataType DataType = 0;
   TABSBaseDataType BaseType = 0;
   Integer Size = 0;
-  Integer Extra = 0;        // further attribute recorded beside type and size
+  Integer ColumnExtra = 0;  // further attribute recorded beside type and size
 };
 
 // 10327 "Ambiguous table reference to '%s'": the own name of tables that the FROM list has
@@ -57,7 +57,7 @@ inline bool IsQualifiedBy(const TABSAOColumn& c, const AnsiString& qualifier, bo
 struct TABSFieldLink : TABSAOColumn {
   AnsiString DisplayName;                   // the alias the column is shown under, or empty
   TABSAO* SourceOperator = nullptr;         // input the column comes from
-  TABSCursor* SourceCursor = nullptr;       // cursor whose field it is (physical number)
+  TABSCursor* SourceDataSet = nullptr;      // cursor whose field it is (physical number)
   Integer SourceIndex = -1;                 // column index in the input, or field number
   bool Computed = false;                    // the value of Expression
   bool Aggregate = false;                   // Expression holds aggregate functions
@@ -230,7 +230,7 @@ class TABSAO : public TObject {
   // A left, right or full outer join: nothing is pushed below it.
   virtual bool IsOuterJoin() const { return false; }
   // A grouping operator: the only one that evaluates aggregates.
-  virtual bool IsGrouping() const { return false; }
+  virtual bool IsGroupBy() const { return false; }
   // A set operation or a row limit: conditions from above stay above it (a condition is
   // pushed into every operator a statement builds, so this is asked without a cast).
   virtual bool IsSetOperation() const { return false; }
@@ -352,7 +352,7 @@ class TABSAO : public TObject {
   virtual bool Eof();
   virtual Int64 RecordCount();
   // The cursor the rows are read from once opened (the result table's, or a table operand's).
-  virtual TABSTableCursor* RowCursor() { return ResultCursor.get(); }
+  virtual TABSTableCursor* RowCursor() { return ResultTable.get(); }
   // Hands over the result table's cursor (a temporary table is then no longer deleted here).
   std::unique_ptr<TABSTableCursor> TakeResultCursor();
   // Whether the result was written to the named target table.
@@ -375,7 +375,7 @@ class TABSAO : public TObject {
   void AddInputColumn(TABSAO* input, Integer index);
   // Gives every column a name no earlier column has: X, X_1, X_12, X_123...
   void MakeUniqueColumnNames();
-  // name, or the first of name_1, name_12, ... that no column has as its resolved name.
+  // name, or the first of name_1, name_12, ... that no column has as its Name.
   AnsiString UnusedColumnName(const AnsiString& name) const;
   // Where the operator's condition is bound before rows are read.
   void BindCondition(TABSAO* outerOp, TABSCursor* outerCursor);
@@ -390,13 +390,16 @@ class TABSAO : public TObject {
   Int64 FirstRow = -1;
   bool Distinct = false;
   std::vector<AnsiString> OrderFields;  // the sort columns' names
-  std::vector<bool> OrderDescending;    // per sort column
-  std::vector<bool> OrderCaseInsensitive;
+  // Per sort column: descending (DESC), and compared without case (NO_CASE). Flags, not the
+  // words: the sorter and the order offered to a table operand read them per row.
+  std::vector<bool> OrderDirections;
+  std::vector<bool> OrderCases;
   AnsiString TargetTableName, TargetDatabaseName;
+  AnsiString OperandTableName, OperandAlias;  // a table operand's table name and alias
   bool TargetInMemory = false;
   bool LeftRowNull = false, RightRowNull = false;  // the current row lacks that side
   std::unique_ptr<TABSAO> LeftInput, RightInput;
-  std::unique_ptr<TABSTableCursor> ResultCursor;  // created before the rows are produced
+  std::unique_ptr<TABSTableCursor> ResultTable;  // its cursor; created before the rows are produced
   bool Materialized = false;
   // Set by a producer for the time of ProduceRows: input cursors whose CurrentRecord, at
   // every row it gives, points at a record that stays unchanged until ProduceRows returns and

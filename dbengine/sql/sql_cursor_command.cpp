@@ -136,7 +136,7 @@ void TABSSQLCursorCommand::ApplyOrderBy(TABSAO& op) {
           }
       }
     }
-    const AnsiString name = op.Column(column).ResolvedName;
+    const AnsiString name = op.Column(column).Name;
     // A column sorted by already decides every tie it could: named again (ORDER BY 1, 2 DESC
     // where both show it), its later direction would turn the earlier one round.
     if (std::find_if(listed.begin(), listed.end(), [&](const AnsiString& n) { return SameText(n, name); }) !=
