@@ -12,12 +12,14 @@
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/expr_aggregate_node.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/expr_subquery_node.h"
 #include "dbengine/sql/row_sorter.h"
+#include "dbengine/sql/table_locks.h"
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/field_manager.h"
 #include "dbengine/storage/index_manager.h"
@@ -677,6 +679,33 @@ void TABSAO::CollectTableOperands(std::vector<TABSAO*>& operands) {
   ForEachTableOperand([&operands](TABSAO* op) { operands.push_back(op); });
 }
 
+bool TABSAO::LockSourceTables() {
+  if (IsTableOperand()) {
+    auto& operand = static_cast<TABSAOTable&>(*this);
+    TABSCursor& table = *operand.RowCursor();
+    if (!TakesTableLocks(table)) return true;
+    operand.SourceLocked = TryReadLock(table);
+    return operand.SourceLocked;
+  }
+  // The first refusal ends the attempt: the locks had so far are given back before the next.
+  for (TABSAO* input : {LeftInput.get(), RightInput.get()})
+    if (input != nullptr && !input->LockSourceTables()) return false;
+  return true;
+}
+
+bool TABSAO::UnlockSourceTables() {
+  bool all = true;
+  ForEachTableOperand([&all](TABSAO* op) {
+    auto& operand = static_cast<TABSAOTable&>(*op);
+    if (!operand.SourceLocked) return;
+    if (ReleaseReadLock(*operand.RowCursor()))
+      operand.SourceLocked = false;
+    else
+      all = false;  // the operand tries again, quietly, when it goes
+  });
+  return all;
+}
+
 void TABSAO::BindCondition(TABSAO* outerOp, TABSCursor* outerCursor) {
   if (Condition && !Condition->IsEmpty()) Condition->BindOperators(this, outerOp, outerCursor);
 }
@@ -1093,7 +1122,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   }
   // A result table that needs nothing of an insert beyond the record's bytes takes its rows
   // many at a time.
-  // Every BLOB value is stored for the record as its column is written (WriteColumn, the
+  // Every BLOB value is stored for the record as its column is written (CopyColumnToResult, the
   // kept columns below): the records are complete when posted.
   auto* const temporary = toTarget ? nullptr : dynamic_cast<TABSTemporaryTableData*>(cursor.TableData);
   TABSTemporaryTableData* plain = temporary != nullptr && temporary->TakesPlainRecords(true) ? temporary : nullptr;
@@ -1140,10 +1169,10 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     postCurrent();
   };
   // BLOB columns are copied from their source record, and so are numbers and other values
-  // of fixed size, and text, where the source field has the result's layout (WriteColumn).
+  // of fixed size, and text, where the source field has the result's layout (CopyColumnToResult).
   struct TWrittenColumn {
     TFixedColumn Fixed;   // copied as bytes from its source record, where Fixed.Source is set
-    bool Copied = false;  // else by WriteColumn
+    bool Copied = false;  // else by CopyColumnToResult
     std::unique_ptr<TKeptColumn> Kept;  // a computed column kept by its inputs' records
   };
   std::vector<TWrittenColumn> writtenColumns(written.size());
@@ -1177,7 +1206,6 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   };
   std::unordered_set<std::string> seen;
   Int64 row = 0, written_rows = 0;
-  TABSVariant value;
   ProduceRows([&] {
     ++row;
     if (RowLimit >= 0 && written_rows >= RowLimit) return false;
@@ -1191,7 +1219,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
           kept->Put(cursor.CurrentRecord);
           continue;
         }
-        WriteColumn(written[k], cursor, static_cast<Integer>(k), value);
+        CopyColumnToResult(written[k], static_cast<Integer>(k));
         kept->Take(cursor.CurrentRecord);
         continue;
       }
@@ -1215,11 +1243,11 @@ void TABSAO::Materialize(const TABSAOContext& context) {
         }
       }
       if (writtenColumns[k].Copied) {
-        WriteColumn(written[k], cursor, static_cast<Integer>(k), value);
+        CopyColumnToResult(written[k], static_cast<Integer>(k));
         continue;
       }
-      GetColumnValue(written[k], value);
-      cursor.SetFieldValue(value, static_cast<Integer>(k), nullptr, true);
+      GetColumnValue(written[k], ScratchValue);
+      cursor.SetFieldValue(ScratchValue, static_cast<Integer>(k), nullptr, true);
     }
     if (Distinct && !seen.insert(RowKey(cursor, outputs)).second) return true;
     if (sorter && !sorter->Add(cursor.CurrentRecord)) {

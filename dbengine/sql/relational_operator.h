@@ -357,6 +357,14 @@ class TABSAO : public TObject {
   std::unique_ptr<TABSTableCursor> TakeResultCursor();
   // Whether the result was written to the named target table.
   bool WroteTarget() const { return !TargetTableName.empty() && targetWritten_; }
+  // One try at the read locks of the tree's table operands, left to right: each its table's
+  // lock, taken beside other readers' (none inside a transaction), remembered as the
+  // operand's SourceLocked. False at the first refusal; the locks had so far stay held until
+  // UnlockSourceTables.
+  bool LockSourceTables();
+  // Every table operand that holds its read lock gives it back and forgets it; false when
+  // one could not be given back (that operand keeps it until it goes).
+  bool UnlockSourceTables();
   // The table operands of the tree, left to right.
   void CollectTableOperands(std::vector<TABSAO*>& operands);
   // Calls f(operand) for each of them, in that order, without making the list.
@@ -419,6 +427,14 @@ class TABSAO : public TObject {
   // Writes column i of the current row into field (physical) of the cursor's current record,
   // a BLOB column's value into the cursor's BLOB store.
   void WriteColumn(Integer i, TABSLocalCursor& cursor, Integer field, TABSVariant& value);
+
+  // Copies column i of the current row into field (physical) of the row being written into
+  // ResultTable: a column that leads to a table's field of the same layout, or holds a BLOB,
+  // field to field (a BLOB's value, not its reference), any other through ScratchValue.
+  void CopyColumnToResult(Integer i, Integer field) { WriteColumn(i, *ResultTable, field, ScratchValue); }
+  // The value a column is copied into the result through. It keeps its last value rather
+  // than being nulled after each copy: its block is reused for the next row's value.
+  TABSVariant ScratchValue;
 
   // Produces the rows into the result table (the inputs are open).
   void Materialize(const TABSAOContext& context);
