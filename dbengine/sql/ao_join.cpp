@@ -582,7 +582,7 @@ void TABSAOJoin::OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABS
   countOnly_ = true;
 }
 
-Int64 TABSAOJoin::RecordCount() {
+Int64 TABSAOJoin::DoRecordCount() {
   if (countOnly_) {
     // A product past 64 bits stays at the largest count: it is past any count's range.
     Int64 product;
@@ -590,7 +590,7 @@ Int64 TABSAOJoin::RecordCount() {
       return std::numeric_limits<Int64>::max();
     return product;
   }
-  return TABSAO::RecordCount();
+  return TABSAO::DoRecordCount();
 }
 
 void TABSAOJoin::GetColumnValue(Integer i, TABSVariant& value) {

@@ -317,7 +317,7 @@ void TABSAOTable::SkipRejected() {
   while (!eof_ && filterInOperator_ && !Condition->EvaluateBoolean()) eof_ = !Step();
 }
 
-void TABSAOTable::First() {
+void TABSAOTable::DoFirst() {
   StartWalk();
   eof_ = !Step();
   SkipRejected();
@@ -328,16 +328,16 @@ void TABSAOTable::OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TAB
   countOnly_ = true;
 }
 
-Int64 TABSAOTable::RecordCount() {
+Int64 TABSAOTable::DoRecordCount() {
   if (countOnly_ && filterInOperator_) {
     Int64 count = 0;
     for (First(); !Eof(); Next()) ++count;
     return count;
   }
   if (table_->TableData == nullptr || table_->HasIndex() || !table_->IsFiltered() || preRead_ || inOfferedOrder_)
-    return TABSAO::RecordCount();
+    return table_->GetRecordCount();
   StartWalk();
-  if (!testsAhead_) return TABSAO::RecordCount();
+  if (!testsAhead_) return table_->GetRecordCount();
   Int64 count = 0;
   while (Step()) ++count;
   eof_ = true;
@@ -404,7 +404,7 @@ bool TABSAOTable::ReadSorted() {
   return true;
 }
 
-void TABSAOTable::Next() {
+void TABSAOTable::DoNext() {
   if (eof_) return;
   eof_ = !Step();
   SkipRejected();

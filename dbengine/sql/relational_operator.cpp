@@ -1295,19 +1295,12 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   Materialized = true;
 }
 
-void TABSAO::First() {
-  TABSLocalCursor* cursor = RowCursor();
-  cursor->First();
-  eof_ = cursor->GetRecord(gmNext) != grOk;
+void TABSAO::FirstResultRow() {
+  ResultTable->First();
+  eof_ = ResultTable->GetRecord(gmNext) != grOk;
 }
 
-void TABSAO::Next() {
-  if (!eof_) eof_ = RowCursor()->GetRecord(gmNext) != grOk;
-}
-
-bool TABSAO::Eof() { return eof_; }
-
-Int64 TABSAO::RecordCount() { return RowCursor()->GetRecordCount(); }
+void TABSAO::NextResultRow() { eof_ = ResultTable->GetRecord(gmNext) != grOk; }
 
 std::unique_ptr<TABSTableCursor> TABSAO::TakeResultCursor() {
   resultTemporary_ = false;

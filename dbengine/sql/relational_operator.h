@@ -346,11 +346,24 @@ class TABSAO : public TObject {
   // writing a result table: the rows are not kept. REQUIRES CanStreamRows().
   void OpenStreaming(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor,
                      const TABSRowEmitter& emit);
-  // Walks the rows once opened; Eof is true past the last one.
-  virtual void First();
-  virtual void Next();
-  virtual bool Eof();
-  virtual Int64 RecordCount();
+  // Walks the rows once opened; Eof is true past the last one. A materialised operator's
+  // rows are its result table's; any other's are its own row source's (DoFirst ...).
+  // (Not virtual: they are asked once per row of every input, and the operators differ
+  // only in the Do steps.)
+  void First() {
+    if (Materialized)
+      FirstResultRow();
+    else
+      DoFirst();
+  }
+  void Next() {
+    if (!Materialized)
+      DoNext();
+    else if (!eof_)
+      NextResultRow();
+  }
+  bool Eof() { return Materialized ? eof_ : DoEof(); }
+  Int64 RecordCount() { return Materialized ? ResultTable->GetRecordCount() : DoRecordCount(); }
   // The cursor the rows are read from once opened (the result table's, or a table operand's).
   virtual TABSTableCursor* RowCursor() { return ResultTable.get(); }
   // Hands over the result table's cursor (a temporary table is then no longer deleted here).
@@ -376,6 +389,13 @@ class TABSAO : public TObject {
   }
 
  protected:
+  // The operator's own row source, walked where it has no result table (a table operand
+  // reads its table): its first row, the next one, whether it is past the last one, and how
+  // many rows it has. By default there are none.
+  virtual void DoFirst() {}
+  virtual void DoNext() {}
+  virtual bool DoEof() { return false; }
+  virtual Int64 DoRecordCount() { return Materialized ? ResultTable->GetRecordCount() : 0; }
   // Produces the operator's rows: calls emit once per row while the row's values are
   // readable through GetColumnValue; stops when emit returns false.
   virtual void ProduceRows(const TABSRowEmitter& emit);
@@ -441,6 +461,9 @@ class TABSAO : public TObject {
 
  private:
   [[noreturn]] void RaiseInvalidColumn(Integer code, Integer i) const;
+  // The walk of the result table.
+  void FirstResultRow();
+  void NextResultRow();
   // Binds a computed select item to this operator and, for names it lacks, to the
   // projection's context; false when a name is found nowhere and that is allowed: the item
   // then has no type.
