@@ -546,7 +546,7 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
       if (aggregate && !IsGroupBy()) continue;
       AnsiString name = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
       // The alias may be the name of another column (SELECT -A AS A): the result table
-      // and the operators above tell them apart by the resolved name.
+      // and the operators above tell them apart by Name.
       AnsiString resolved = UnusedColumnName(name);
       // Bound before the column exists: the expression reads the columns beside it only.
       const bool bound = BindSelectItem(*item.Expression);
@@ -572,6 +572,7 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
       // Later operators built from the same list read the column by its name.
       c.Expression = std::move(item.Expression);
       ProjectedColumns.push_back(ColumnCount() - 1);
+      HasComputedColumns = true;
       item.IsExpression = false;
       item.FieldName = c.Name;
       item.TableName.clear();

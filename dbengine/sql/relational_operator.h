@@ -115,7 +115,19 @@ struct TABSSelectListItem {
   std::shared_ptr<TABSExpression> Expression;
   AnsiString Alias;
 };
-using TABSFields = std::vector<TABSSelectListItem>;
+// A select list (also GROUP BY, join key and CORRESPONDING BY lists): its items in order. It
+// is made empty and grows by Add.
+class TABSFields : public std::vector<TABSSelectListItem> {
+ public:
+  using std::vector<TABSSelectListItem>::vector;
+  // Appends a copy of item (taken over when it is given away).
+  void Add(const TABSSelectListItem& item) { push_back(item); }
+  void Add(TABSSelectListItem&& item) { push_back(std::move(item)); }
+
+ private:
+  using std::vector<TABSSelectListItem>::push_back;
+  using std::vector<TABSSelectListItem>::emplace_back;
+};
 
 // Result tables that operator trees no longer need, emptied and kept in the result database
 // for the next result of the same columns: making a table and dropping it again costs more
@@ -413,6 +425,7 @@ class TABSAO : public TObject {
   std::vector<TABSFieldLink> Columns;
   std::vector<Integer> ProjectedColumns;  // column indices in select-list order
   bool ProjectionApplied = false;
+  bool HasComputedColumns = false;  // the projection made columns of expressions
   std::unique_ptr<TABSExpression> Condition;  // WHERE / join / HAVING condition; owned
   Int64 RowLimit = -1;                        // TOP: -1 for none
   Int64 FirstRow = -1;
