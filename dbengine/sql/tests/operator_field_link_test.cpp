@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "dbengine/sql/ao_group_by.h"
+#include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/relational_operator.h"
+#include "dbengine/sql/table_cursor.h"
 #include "dbengine/sql/tests/row_cursor.h"
+#include "dbengine/sql/tests/sql_test_database.h"
 
 namespace {
 
@@ -122,6 +125,26 @@ TEST(OperatorFieldLink, AfterItsRowsAreWrittenTheColumnsReadTheResultTable) {
   EXPECT_EQ(std::string(v.GetAsString()), "5");
   above.GetFieldValue(v, 1, false);
   EXPECT_EQ(std::string(v.GetAsString()), "abc");
+}
+
+// A table operand knows its table's name and alias; its columns are qualified by the alias
+// where it has one.
+TEST(OperatorFieldLink, ATableOperandKeepsItsTableNameAndAlias) {
+  struct TOperand : TABSAOTable {
+    using TABSAOTable::TABSAOTable;
+    std::string Names() const { return std::string(OperandTableName) + "/" + std::string(OperandAlias); }
+  };
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE T (A INTEGER)"), "-");
+  TOperand plain("T", "", OpenTableCursor(db.session, "T", true));
+  TOperand aliased("T", "Z", OpenTableCursor(db.session, "T", true));
+  EXPECT_EQ(plain.Names(), "T/");
+  EXPECT_EQ(aliased.Names(), "T/Z");
+  EXPECT_EQ(plain.Column(0).TableName, "T");
+  EXPECT_EQ(aliased.Column(0).TableName, "Z");
+  aliased.SetQualifier("D");  // a derived table's alias
+  EXPECT_EQ(aliased.Names(), "T/D");
+  EXPECT_EQ(aliased.Column(0).TableName, "D");
 }
 
 }  // namespace
