@@ -118,7 +118,7 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   Columns.reserve(static_cast<std::size_t>(LeftInput->ColumnCount()));
   for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) {
     AddInputColumn(LeftInput.get(), i);
-    Columns.back().ResolvedName = LeftInput->Column(i).ResolvedName;
+    Columns.back().Name = LeftInput->Column(i).Name;
     Columns.back().Own = LeftInput->Column(i).Own;
   }
   AnsiString inputNames;
@@ -189,7 +189,7 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   }
   for (std::size_t i = 0; i < groupColumns_.size(); ++i) {
     const TABSFieldLink& c = Column(groupColumns_[i]);
-    inputNames += (i ? ";" : "") + LeftInput->Column(c.SourceIndex).ResolvedName;
+    inputNames += (i ? ";" : "") + LeftInput->Column(c.SourceIndex).Name;
   }
   LeftInput->SetOrderBy(inputNames, "", "");
 }
@@ -205,7 +205,7 @@ void TABSAOGroupBy::SetProjection(TABSFields& items, bool distinct) {
       throw EABSException(10342,
                           "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = "
                           "%d, Found field name = '%s'",
-                          {all ? all->TableName : AnsiString(), AnsiString("*"), 0, Column(0).ResolvedName});
+                          {all ? all->TableName : AnsiString(), AnsiString("*"), 0, Column(0).Name});
   }
   // Every computed item is judged before any field item, so that a statement with both kinds
   // of fault is refused for its expression whatever the order of the select list.
@@ -235,7 +235,7 @@ void TABSAOGroupBy::SetProjection(TABSFields& items, bool distinct) {
         throw EABSException(10342,
                             "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = "
                             "%d, Found field name = '%s'",
-                            {tableName, fieldName, f, Column(f).ResolvedName});
+                            {tableName, fieldName, f, Column(f).Name});
   };
   if (items.empty()) checkGrouped(AnsiString(), AnsiString("*"));
   for (const TABSSelectListItem& item : items)

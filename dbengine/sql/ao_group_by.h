@@ -17,7 +17,7 @@ class TABSAOGroupBy : public TABSAO {
   // expressions without aggregates: 20245 "Invalid field for 'GROUP BY.' ..." otherwise.
   TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& groupBy, const TABSFields& selectItems);
 
-  bool IsGrouping() const override { return true; }
+  bool IsGroupBy() const override { return true; }
   // Select-list fields must be grouping columns (10342), expressions may use only grouping
   // fields outside their aggregates (20269). With distinct, equal rows of groups are
   // written once.

@@ -140,7 +140,7 @@ struct TABSAOJoin::TNameIndex {
     bool other = !IsAscii(c.TableName) || !IsAscii(c.OwnTableName);
     const std::uint64_t qualifier = FoldedNameHash(c.TableName);
     const std::uint64_t own = c.OwnTableName.empty() ? 0 : FoldedNameHash(c.OwnTableName);
-    const AnsiString* names[3] = {&c.FieldName, &c.ResolvedName, &c.DisplayName};
+    const AnsiString* names[3] = {&c.FieldName, &c.Name, &c.DisplayName};
     for (int n = 0; n < 3; ++n) {
       if (names[n]->empty()) continue;
       if (n > 0 && *names[n] == c.FieldName) {
@@ -155,7 +155,7 @@ struct TABSAOJoin::TNameIndex {
       if (own != 0) h.ownQualified[n] = QualifiedNameHash(own, h.name[n]);
     }
     if (other) others.push_back(i);
-    if (!IsAscii(c.ResolvedName)) resolvedAscii = false;
+    if (!IsAscii(c.Name)) resolvedAscii = false;
     InsertColumn(i);
   }
 
@@ -164,7 +164,7 @@ struct TABSAOJoin::TNameIndex {
     bool taken = false;
     ForEachOf(FoldedNameHash(folded), [&](Integer column) {
       const auto i = static_cast<std::size_t>(column);
-      taken = taken || (i < count && FoldsTo(named[i].ResolvedName, folded));
+      taken = taken || (i < count && FoldsTo(named[i].Name, folded));
     });
     return taken;
   }
@@ -175,11 +175,11 @@ struct TABSAOJoin::TNameIndex {
   bool ExtendUniquelyNamed(std::vector<TABSFieldLink>& named) {
     if (!resolvedAscii) return false;
     for (std::size_t i = Count(); i < named.size(); ++i)
-      if (named[i].ResolvedName.empty() || !IsAscii(named[i].ResolvedName)) return false;
+      if (named[i].Name.empty() || !IsAscii(named[i].Name)) return false;
     std::string candidate;
     for (std::size_t i = Count(); i < named.size(); ++i) {
       TABSFieldLink& c = named[i];
-      candidate = FoldedAsciiName(c.ResolvedName);
+      candidate = FoldedAsciiName(c.Name);
       if (Taken(named, i, candidate)) {
         // X, X_1, X_12, X_123...: the first that is free.
         const std::size_t base = candidate.size();
@@ -191,7 +191,7 @@ struct TABSAOJoin::TNameIndex {
           candidate += more;
           ++n;
         }
-        c.ResolvedName.append(candidate, base, std::string::npos);
+        c.Name.append(candidate, base, std::string::npos);
       }
       Add(c);
     }
@@ -323,7 +323,7 @@ void TABSAOJoin::GatherColumns(const TNameIndex* index, Integer from, Integer to
   auto test = [&](Integer i) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
     if (!tableName.empty() && !IsQualifiedBy(c, tableName, ownName)) return;
-    const bool named = same(c.FieldName, fieldName) || same(c.ResolvedName, fieldName);
+    const bool named = same(c.FieldName, fieldName) || same(c.Name, fieldName);
     if (named && !c.Own) found.push_back(i);
     else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
   };
@@ -401,7 +401,7 @@ class TIntegerColumn {
         index = c.SourceIndex;
         continue;
       }
-      cursor = c.SourceCursor;
+      cursor = c.SourceDataSet;
       break;
     }
     const Integer field = index;
@@ -582,7 +582,7 @@ void TABSAOJoin::OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABS
   countOnly_ = true;
 }
 
-Int64 TABSAOJoin::RecordCount() {
+Int64 TABSAOJoin::DoRecordCount() {
   if (countOnly_) {
     // A product past 64 bits stays at the largest count: it is past any count's range.
     Int64 product;
@@ -590,7 +590,7 @@ Int64 TABSAOJoin::RecordCount() {
       return std::numeric_limits<Int64>::max();
     return product;
   }
-  return TABSAO::RecordCount();
+  return TABSAO::DoRecordCount();
 }
 
 void TABSAOJoin::GetColumnValue(Integer i, TABSVariant& value) {
@@ -604,7 +604,7 @@ void TABSAOJoin::GetColumnValue(Integer i, TABSVariant& value) {
 
 void TABSAOJoin::KeyPairFailed(Integer left, Integer right, const EABSException& e) {
   throw EABSException(10328, "Cannot compare values for fields: %s, %s. Error: %s",
-                      {Column(left).ResolvedName, Column(right).ResolvedName, e.Message});
+                      {Column(left).Name, Column(right).Name, e.Message});
 }
 
 bool TABSAOJoin::SideKey(bool left, std::string& key) {
@@ -832,7 +832,7 @@ class TIndexRuns {
     const TABSFieldLink& field = operand.Column(key.SourceIndex);
     table_ = operand.RowCursor();
     field_ = field.SourceIndex;
-    if (field.Computed || field.SourceCursor != table_ || table_->TableData == nullptr || field_ < 0 ||
+    if (field.Computed || field.SourceDataSet != table_ || table_->TableData == nullptr || field_ < 0 ||
         field_ >= table_->TableFieldDefs.Count())
       return false;
     def_ = table_->TableFieldDefs.GetFieldDef(field_);
@@ -856,7 +856,7 @@ class TIndexRuns {
       if (c.Computed) return false;
       if (c.SourceOperator == side_) {
         const TABSFieldLink& o = side_->Column(c.SourceIndex);
-        if (o.Computed || o.SourceCursor != table_ || o.SourceIndex != field_) return false;
+        if (o.Computed || o.SourceDataSet != table_ || o.SourceIndex != field_) return false;
       } else if (c.SourceOperator != join.GetLeft() && c.SourceOperator != join.GetRight()) {
         return false;
       }
@@ -1070,7 +1070,7 @@ bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& 
   if (key.SourceOperator != &outer) return false;
   const TABSFieldLink& field = outer.Column(key.SourceIndex);
   TABSTableCursor& table = *outer.RowCursor();
-  if (field.Computed || field.SourceCursor != &table || !IsIntegerKey(field.BaseType)) return false;
+  if (field.Computed || field.SourceDataSet != &table || !IsIntegerKey(field.BaseType)) return false;
   AnsiString indexName;
   bool unique = false, ascending = false;
   for (Integer i = 0; i < table.IndexDefs.Count() && indexName.empty(); ++i) {

@@ -64,7 +64,6 @@ class TABSAOJoin : public TABSAO {
   // counts, the pairs never made.
   bool CountsWithoutRows() const override;
   void OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) override;
-  Int64 RecordCount() override;
   Byte Kind() const { return kind_; }
   // While a chain runs, its links read an input's column straight from that input.
   void GetColumnValue(Integer i, TABSVariant& value) override;
@@ -75,6 +74,8 @@ class TABSAOJoin : public TABSAO {
   void SetQualifier(const AnsiString& alias) override;
 
  protected:
+  // Opened to be counted: the product of the inputs' counts.
+  Int64 DoRecordCount() override;
   void ProduceRows(const TABSRowEmitter& emit) override;
 
  private:

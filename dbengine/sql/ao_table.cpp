@@ -16,7 +16,9 @@
 #include "platform/rtl/strings.h"
 
 TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, std::unique_ptr<TABSTableCursor> table)
-    : tableName_(tableName), alias_(alias), table_(std::move(table)) {
+    : table_(std::move(table)) {
+  OperandTableName = tableName;
+  OperandAlias = alias;
   table_->Operand = this;
   Columns.reserve(static_cast<std::size_t>(table_->TableFieldDefs.Count()));
   const AnsiString& qualifier = alias.empty() ? tableName : alias;
@@ -25,14 +27,14 @@ TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, s
     TABSFieldLink& c = Columns.emplace_back();
     c.TableName = qualifier;
     if (!alias.empty()) c.OwnTableName = tableName;
-    c.FieldName = c.ResolvedName = f->Name;
-    c.AdvancedType = f->AdvancedType;
+    c.FieldName = c.Name = f->Name;
+    c.DataType = f->AdvancedType;
     c.BaseType = f->BaseType;
     c.Size = f->Size;
     c.BlobCompressionAlgorithm = f->BlobCompressionAlgorithm;
     c.BlobCompressionMode = f->BlobCompressionMode;
     c.BlobBlockSize = f->BlobBlockSize;
-    c.SourceCursor = table_.get();
+    c.SourceDataSet = table_.get();
     c.SourceIndex = f->FieldNo;
   }
 }
@@ -48,9 +50,9 @@ TABSAOTable::~TABSAOTable() {
 
 void TABSAOTable::CheckQualifiers(const TABSFields& items) const {
   for (const TABSSelectListItem& item : items)
-    if (!item.TableName.empty() && !SameText(item.TableName, tableName_) && !SameText(item.TableName, alias_))
+    if (!item.TableName.empty() && !SameText(item.TableName, OperandTableName) && !SameText(item.TableName, OperandAlias))
       throw EABSException(30327, "Invalid table name in reference. Table name = %s, table alias = %s, tname = %s",
-                          {UpperCase(tableName_), UpperCase(alias_), UpperCase(item.TableName)});
+                          {UpperCase(OperandTableName), UpperCase(OperandAlias), UpperCase(item.TableName)});
 }
 
 void TABSAOTable::SetProjection(TABSFields& items, bool distinct) {
@@ -63,7 +65,7 @@ void TABSAOTable::SetProjection(TABSFields& items, bool distinct) {
   for (Integer i : ProjectedColumns) {
     const TABSFieldLink& c = Column(i);
     if (c.Computed) return;  // computed values exist only above a table expression
-    names.push_back(c.ResolvedName);
+    names.push_back(c.Name);
     displayNames.push_back(c.DisplayName);
   }
   table_->KeepVisibleFields = true;
@@ -80,7 +82,7 @@ void TABSAOTable::ShareOwnName() {
 
 void TABSAOTable::SetQualifier(const AnsiString& alias) {
   TABSAO::SetQualifier(alias);
-  alias_ = alias;
+  OperandAlias = alias;
 }
 
 void TABSAOTable::Open(const TABSAOContext&, TABSAO* outerOp, TABSCursor* outerCursor) {
@@ -105,7 +107,7 @@ void TABSAOTable::OfferOrder(const std::vector<Integer>& columns, const std::vec
   offeredFields_.clear();
   for (Integer i : columns) {
     const TABSFieldLink& c = Column(i);
-    if (c.Computed || c.SourceCursor != table_.get() || c.SourceIndex < 0 ||
+    if (c.Computed || c.SourceDataSet != table_.get() || c.SourceIndex < 0 ||
         c.SourceIndex >= table_->TableFieldDefs.Count()) {
       offeredFields_.clear();
       return;
@@ -315,7 +317,7 @@ void TABSAOTable::SkipRejected() {
   while (!eof_ && filterInOperator_ && !Condition->EvaluateBoolean()) eof_ = !Step();
 }
 
-void TABSAOTable::First() {
+void TABSAOTable::DoFirst() {
   StartWalk();
   eof_ = !Step();
   SkipRejected();
@@ -326,16 +328,16 @@ void TABSAOTable::OpenToCount(const TABSAOContext& context, TABSAO* outerOp, TAB
   countOnly_ = true;
 }
 
-Int64 TABSAOTable::RecordCount() {
+Int64 TABSAOTable::DoRecordCount() {
   if (countOnly_ && filterInOperator_) {
     Int64 count = 0;
     for (First(); !Eof(); Next()) ++count;
     return count;
   }
   if (table_->TableData == nullptr || table_->HasIndex() || !table_->IsFiltered() || preRead_ || inOfferedOrder_)
-    return TABSAO::RecordCount();
+    return table_->GetRecordCount();
   StartWalk();
-  if (!testsAhead_) return TABSAO::RecordCount();
+  if (!testsAhead_) return table_->GetRecordCount();
   Int64 count = 0;
   while (Step()) ++count;
   eof_ = true;
@@ -402,7 +404,7 @@ bool TABSAOTable::ReadSorted() {
   return true;
 }
 
-void TABSAOTable::Next() {
+void TABSAOTable::DoNext() {
   if (eof_) return;
   eof_ = !Step();
   SkipRejected();

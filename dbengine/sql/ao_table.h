@@ -43,16 +43,9 @@ class TABSAOTable : public TABSAO {
   void OfferOrder(const std::vector<Integer>& columns, const std::vector<bool>& descending,
                   const std::vector<bool>& caseInsensitive) override;
   bool DeliversOfferedOrder() const override { return inOfferedOrder_; }
-  void First() override;
-  void Next() override;
-  // The rows the cursor's filters take; a small table's are counted as a walk finds them
-  // (the walk is left at its end: the next one starts at First). Opened to be counted, the
-  // rows a condition tested here takes too.
-  Int64 RecordCount() override;
-  bool Eof() override { return eof_; }
   TABSTableCursor* RowCursor() override { return table_.get(); }
-  const AnsiString& TableName() const { return tableName_; }
-  const AnsiString& Alias() const { return alias_; }
+  const AnsiString& TableName() const { return OperandTableName; }
+  const AnsiString& Alias() const { return OperandAlias; }
 
   // The cursor's record count is the operand's: no condition is left to the operator.
   bool CountsItsRows() const { return !filterInOperator_; }
@@ -63,6 +56,16 @@ class TABSAOTable : public TABSAO {
   bool ReadsWholeTableInOrder() const;
 
   bool SourceLocked = false;  // holds its table's read lock (released with the operand)
+
+ protected:
+  // The operand's rows are its table's: a walk of its cursor (never materialised).
+  void DoFirst() override;
+  void DoNext() override;
+  bool DoEof() override { return eof_; }
+  // The rows the cursor's filters take; a small table's are counted as a walk finds them
+  // (the walk is left at its end: the next one starts at First). Opened to be counted, the
+  // rows a condition tested here takes too.
+  Int64 DoRecordCount() override;
 
  private:
   // Takes the order offered when an index gives it, forwards or backwards, and the cursor's
@@ -84,7 +87,6 @@ class TABSAOTable : public TABSAO {
   // into ahead_; false (nothing read) when the cursor must walk them itself.
   bool ReadSorted();
 
-  AnsiString tableName_, alias_;
   std::unique_ptr<TABSTableCursor> table_;
   bool filterInOperator_ = false;  // the condition is tested here, not by the cursor
   bool countOnly_ = false;         // opened by OpenToCount

@@ -32,14 +32,14 @@ void TABSAOTableExpr::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCu
     std::vector<Integer> columns;
     for (const AnsiString& name : OrderFields) {
       const auto c = std::find_if(Columns.begin(), Columns.end(),
-                                  [&name](const TABSFieldLink& l) { return UpperCase(l.ResolvedName) == name; });
+                                  [&name](const TABSFieldLink& l) { return UpperCase(l.Name) == name; });
       if (c == Columns.end() || c->Computed || c->SourceOperator != LeftInput.get()) {
         columns.clear();
         break;
       }
       columns.push_back(c->SourceIndex);
     }
-    if (!columns.empty()) LeftInput->OfferOrder(columns, OrderDescending, OrderCaseInsensitive);
+    if (!columns.empty()) LeftInput->OfferOrder(columns, OrderDirections, OrderCases);
   }
   TABSAO::Open(context, outerOp, outerCursor);
 }

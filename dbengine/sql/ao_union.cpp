@@ -12,7 +12,7 @@ namespace {
 
 AnsiString OutputName(TABSAO& op, Integer i) {
   const TABSFieldLink& c = op.Column(i);
-  return op.HasProjection() && !c.DisplayName.empty() ? c.DisplayName : c.ResolvedName;
+  return op.HasProjection() && !c.DisplayName.empty() ? c.DisplayName : c.Name;
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ TABSAOUnion::TABSAOUnion(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> r
   for (auto [l, r] : pairs_) {
     AddInputColumn(LeftInput.get(), l);
     TABSFieldLink& c = Columns.back();
-    c.FieldName = c.ResolvedName = OutputName(*LeftInput, l);
+    c.FieldName = c.Name = OutputName(*LeftInput, l);
     c.Size = std::max(c.Size, RightInput->Column(r).Size);
     c.TableName.clear();
   }
@@ -70,10 +70,10 @@ TABSAOUnion::TABSAOUnion(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> r
   // in.
   if (kind_ != ukUnion || distinct) {
     for (const TABSFieldLink& c : Columns) {
-      if (!IsCastableAdvancedDataType(c.AdvancedType) || IsBlobDataType(c.BaseType)) continue;
-      OrderFields.push_back(c.ResolvedName);
-      OrderDescending.push_back(false);
-      OrderCaseInsensitive.push_back(false);
+      if (!IsCastableAdvancedDataType(c.DataType) || IsBlobDataType(c.BaseType)) continue;
+      OrderFields.push_back(c.Name);
+      OrderDirections.push_back(false);
+      OrderCases.push_back(false);
     }
   }
 }
@@ -214,7 +214,7 @@ void TABSAOUnion::ProduceRows(const TABSRowEmitter& emit) {
     return;
   }
   // The right rows as keys in the result's column types, written through its record.
-  TABSLocalCursor& scratch = *ResultCursor;
+  TABSLocalCursor& scratch = *ResultTable;
   // A pair of two types (INTEGER and FLOAT) also keys its value in the type both compare in:
   // in the first member's type alone, the right value 1.4 would be the integer 1 and meet
   // a left 1 that it does not equal.

@@ -310,7 +310,7 @@ TABSVariant* TABSExprNodeAggregated::GetValue() {
 }
 
 bool TABSExprNodeAggregated::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, TABSCursor* outerCursor) {
-  return op != nullptr && op->IsGrouping() && TABSExprNode::CanEvaluateAt(op, outerOp, lookup, outerCursor);
+  return op != nullptr && op->IsGroupBy() && TABSExprNode::CanEvaluateAt(op, outerOp, lookup, outerCursor);
 }
 
 TABSAdvancedDataType TABSExprNodeAggregated::GetDataType() {

@@ -201,12 +201,12 @@ void TABSExprNodeField::TakeColumn(TABSAO& op, Integer column) {
   RecordBuffer = nullptr;
   AO = &op;
   FieldNo = column;
-  ResolvedName = c.ResolvedName;
+  ResolvedName = c.Name;
   DataOffset = 0;
-  AdvancedType = c.AdvancedType;
+  AdvancedType = c.DataType;
   BaseType = c.BaseType;
   DataSize = c.Size;
-  ColumnExtra = c.Extra;
+  ColumnExtra = c.ColumnExtra;
   Value->Clear(BaseType);
   NoteOperatorColumnBound(op, column);
 }

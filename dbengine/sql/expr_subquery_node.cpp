@@ -418,7 +418,7 @@ const TABSExprNodeSubquery::TKeptAnswer* TABSExprNodeSubquery::KeptOperatorAnswe
     for (Integer i : columns) {
       if (i < 0 || i >= op.ColumnCount()) return std::vector<TOuterColumn>();
       const TABSAOColumn& c = op.Column(i);
-      described.push_back({i, c.TableName, c.ResolvedName, c.BaseType});
+      described.push_back({i, c.TableName, c.Name, c.BaseType});
     }
     return described;
   };

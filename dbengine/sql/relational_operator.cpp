@@ -12,12 +12,14 @@
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/expr_aggregate_node.h"
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/expr_subquery_node.h"
 #include "dbengine/sql/row_sorter.h"
+#include "dbengine/sql/table_locks.h"
 #include "dbengine/sql/table_cursor.h"
 #include "dbengine/storage/field_manager.h"
 #include "dbengine/storage/index_manager.h"
@@ -45,9 +47,9 @@ TABSAO::TABSAO(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right)
     : LeftInput(std::move(left)), RightInput(std::move(right)) {}
 
 TABSAO::~TABSAO() {
-  if (ResultCursor && resultTemporary_ &&
-      (spares_ == nullptr || !spares_->Give(*ResultCursor, std::move(resultFields_), std::move(resultMade_))))
-    DropTableQuietly(*ResultCursor);
+  if (ResultTable && resultTemporary_ &&
+      (spares_ == nullptr || !spares_->Give(*ResultTable, std::move(resultFields_), std::move(resultMade_))))
+    DropTableQuietly(*ResultTable);
 }
 
 namespace {
@@ -203,7 +205,7 @@ TABSColumnList TABSAO::FindColumns(const AnsiString& tableName, const AnsiString
     for (Integer i = 0; i < ColumnCount(); ++i) {
       const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
       if (!tableName.empty() && !IsQualifiedBy(c, tableName, ownName)) continue;
-      const bool named = same(c.FieldName, fieldName) || same(c.ResolvedName, fieldName);
+      const bool named = same(c.FieldName, fieldName) || same(c.Name, fieldName);
       if (named && !c.Own) found.push_back(i);
       else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
     }
@@ -219,18 +221,18 @@ void TABSAO::RaiseInvalidColumn(Integer code, Integer i) const {
 AnsiString TABSAO::ColumnName(Integer i, bool ownName) const {
   const TABSFieldLink& c = Column(i);
   if (c.SourceOperator != nullptr && c.SourceOperator != this)
-    return ownName ? c.ResolvedName : c.SourceOperator->ColumnName(c.SourceIndex, false);
-  if (c.SourceCursor != nullptr && c.SourceCursor != ResultCursor.get() && c.SourceIndex >= 0 &&
-      c.SourceIndex < c.SourceCursor->TableFieldDefs.Count())
-    return c.SourceCursor->TableFieldDefs.GetFieldDef(c.SourceIndex)->Name;
-  return c.ResolvedName;
+    return ownName ? c.Name : c.SourceOperator->ColumnName(c.SourceIndex, false);
+  if (c.SourceDataSet != nullptr && c.SourceDataSet != ResultTable.get() && c.SourceIndex >= 0 &&
+      c.SourceIndex < c.SourceDataSet->TableFieldDefs.Count())
+    return c.SourceDataSet->TableFieldDefs.GetFieldDef(c.SourceIndex)->Name;
+  return c.Name;
 }
 
 bool TABSAO::FindColumnByName(const AnsiString& name, Integer& index) const {
   const AnsiString wanted = UpperCase(name);
   for (Integer i = 0; i < ColumnCount(); ++i) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
-    if (UpperCase(c.ResolvedName) == wanted || UpperCase(c.DisplayName) == wanted) {
+    if (UpperCase(c.Name) == wanted || UpperCase(c.DisplayName) == wanted) {
       index = i;
       return true;
     }
@@ -259,7 +261,7 @@ AnsiString TABSAO::ProjectedColumnDisplayName(Integer position) const {
 
 TABSAdvancedDataType TABSAO::ColumnDataType(Integer i) const {
   if (i < 0 || i >= ColumnCount()) RaiseInvalidColumn(10376, i);
-  return Columns[static_cast<std::size_t>(i)].AdvancedType;
+  return Columns[static_cast<std::size_t>(i)].DataType;
 }
 
 Integer TABSAO::ColumnSize(Integer i) const {
@@ -269,7 +271,7 @@ Integer TABSAO::ColumnSize(Integer i) const {
 
 Integer TABSAO::ColumnExtra(Integer i) const {
   if (i < 0 || i >= ColumnCount()) RaiseInvalidColumn(10378, i);
-  return Columns[static_cast<std::size_t>(i)].Extra;
+  return Columns[static_cast<std::size_t>(i)].ColumnExtra;
 }
 
 // Every column may be read here, those outside the projection and hidden ones included: the
@@ -297,8 +299,8 @@ void TABSAO::GetColumnValue(Integer i, TABSVariant& value) {
     c.SourceOperator->GetColumnValue(c.SourceIndex, value);
     return;
   }
-  if (c.SourceCursor != nullptr) {
-    c.SourceCursor->GetFieldValue(value, c.SourceIndex, true);
+  if (c.SourceDataSet != nullptr) {
+    c.SourceDataSet->GetFieldValue(value, c.SourceIndex, true);
     return;
   }
   throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d", {c.TableName, i});
@@ -311,12 +313,12 @@ void TABSAO::GetFieldValue(TABSVariant& value, Integer i, bool allowHidden) {
     if (k < 0 || k >= op->ColumnCount())
       throw EABSException(10307, "Invalid field number - FieldNo = %d, FieldCount = %d", {k, op->ColumnCount()});
     const TABSFieldLink& c = op->Columns[static_cast<std::size_t>(k)];
-    if (!c.Computed && c.SourceOperator == nullptr && c.SourceCursor == nullptr)
+    if (!c.Computed && c.SourceOperator == nullptr && c.SourceDataSet == nullptr)
       throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d", {c.TableName, k});
     if (c.Hidden && !allowHidden)
       throw EABSException(10310,
                           "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = %d",
-                          {c.TableName, c.ResolvedName.empty() ? c.FieldName : c.ResolvedName, c.DisplayName, k});
+                          {c.TableName, c.Name.empty() ? c.FieldName : c.Name, c.DisplayName, k});
     if (c.Computed || c.SourceOperator == nullptr) break;
     if ((op->LeftRowNull && c.SourceOperator == op->LeftInput.get()) ||
         (op->RightRowNull && c.SourceOperator == op->RightInput.get()))
@@ -351,8 +353,8 @@ bool TABSAO::ColumnSource(Integer i, TABSCursor*& cursor, Integer& field) {
       return false;
     return c.SourceOperator->ColumnSource(c.SourceIndex, cursor, field);
   }
-  if (c.SourceCursor == nullptr) return false;
-  cursor = c.SourceCursor;
+  if (c.SourceDataSet == nullptr) return false;
+  cursor = c.SourceDataSet;
   field = c.SourceIndex;
   return true;
 }
@@ -396,7 +398,7 @@ void TABSAO::AddInputColumn(TABSAO* input, Integer index) {
   static_cast<TABSAOColumn&>(c) = source;
   if (input->HasProjection() && !source.DisplayName.empty()) {
     c.FieldName = source.DisplayName;
-    c.ResolvedName = source.DisplayName;
+    c.Name = source.DisplayName;
   }
   c.BlobCompressionAlgorithm = source.BlobCompressionAlgorithm;
   c.BlobCompressionMode = source.BlobCompressionMode;
@@ -409,7 +411,7 @@ void TABSAO::AddInputColumn(TABSAO* input, Integer index) {
 AnsiString TABSAO::UnusedColumnName(const AnsiString& name) const {
   auto taken = [this](const AnsiString& candidate) {
     for (const TABSFieldLink& c : Columns)
-      if (SameText(c.ResolvedName, candidate)) return true;
+      if (SameText(c.Name, candidate)) return true;
     return false;
   };
   AnsiString candidate = name;
@@ -474,18 +476,18 @@ void TABSAO::MakeUniqueColumnNames() {
   };
   AnsiString candidate;
   for (TABSFieldLink& c : Columns) {
-    if (c.ResolvedName.empty()) c.ResolvedName = GetUniqueName("Expr");
-    if (!isTaken(c.ResolvedName)) {  // the common case: a free name
-      take(c.ResolvedName);
+    if (c.Name.empty()) c.Name = GetUniqueName("Expr");
+    if (!isTaken(c.Name)) {  // the common case: a free name
+      take(c.Name);
       continue;
     }
-    candidate = c.ResolvedName;
+    candidate = c.Name;
     for (Integer n = 1; isTaken(candidate); ++n) {
       if (n == 1) candidate += '_';
       candidate += std::to_string(n);
     }
-    c.ResolvedName = candidate;
-    take(c.ResolvedName);
+    c.Name = candidate;
+    take(c.Name);
   }
 }
 
@@ -541,10 +543,10 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   for (TABSSelectListItem& item : items) {
     if (item.IsExpression) {
       const bool aggregate = item.Expression->HasAggregate();
-      if (aggregate && !IsGrouping()) continue;
+      if (aggregate && !IsGroupBy()) continue;
       AnsiString name = item.Alias.empty() ? GetUniqueName("Expr") : item.Alias;
       // The alias may be the name of another column (SELECT -A AS A): the result table
-      // and the operators above tell them apart by the resolved name.
+      // and the operators above tell them apart by Name.
       AnsiString resolved = UnusedColumnName(name);
       // Bound before the column exists: the expression reads the columns beside it only.
       const bool bound = BindSelectItem(*item.Expression);
@@ -559,19 +561,20 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
       TABSFieldLink& c = Columns.emplace_back();
       c.DisplayName = name;
       c.FieldName = std::move(name);
-      c.ResolvedName = std::move(resolved);
+      c.Name = std::move(resolved);
       c.Computed = true;
       c.Own = true;
       c.Aggregate = aggregate;
-      c.AdvancedType = type;
+      c.DataType = type;
       c.BaseType = AdvancedToBaseDataType(type);
       c.Size = size;
-      c.Extra = extra;
+      c.ColumnExtra = extra;
       // Later operators built from the same list read the column by its name.
       c.Expression = std::move(item.Expression);
       ProjectedColumns.push_back(ColumnCount() - 1);
+      HasComputedColumns = true;
       item.IsExpression = false;
-      item.FieldName = c.ResolvedName;
+      item.FieldName = c.Name;
       item.TableName.clear();
       continue;
     }
@@ -591,7 +594,7 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   }
   for (Integer i : ProjectedColumns) {
     TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
-    if (c.DisplayName.empty()) c.DisplayName = c.ResolvedName;
+    if (c.DisplayName.empty()) c.DisplayName = c.Name;
   }
   Distinct = distinct;
   ProjectionApplied = true;
@@ -607,7 +610,7 @@ class TColumnValueNode : public TABSExprNode {
     op_.GetColumnContent(column_, *Value);
     return Value.get();
   }
-  TABSAdvancedDataType GetDataType() override { return op_.Column(column_).AdvancedType; }
+  TABSAdvancedDataType GetDataType() override { return op_.Column(column_).DataType; }
   Integer GetDataSize() override { return op_.Column(column_).Size; }
 
  private:
@@ -621,7 +624,7 @@ bool IsMemoColumnType(TABSAdvancedDataType t) { return t == atMemo || t == atFor
 
 bool TABSAO::IsTextMadeOfMemo(Integer i) const {
   const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
-  if (!IsMemoColumnType(c.AdvancedType)) return false;
+  if (!IsMemoColumnType(c.DataType)) return false;
   if (c.Computed) return c.Expression != nullptr;
   return c.SourceOperator != nullptr && c.SourceIndex >= 0 && c.SourceIndex < c.SourceOperator->ColumnCount() &&
          c.SourceOperator->IsTextMadeOfMemo(c.SourceIndex);
@@ -630,11 +633,11 @@ bool TABSAO::IsTextMadeOfMemo(Integer i) const {
 void TABSAO::SetOrderBy(const AnsiString& fields, const AnsiString& descending, const AnsiString& caseInsensitive) {
   OrderFields = SplitNames(fields);
   const std::vector<AnsiString> desc = SplitNames(descending), ci = SplitNames(caseInsensitive);
-  OrderDescending.clear();
-  OrderCaseInsensitive.clear();
+  OrderDirections.clear();
+  OrderCases.clear();
   for (const AnsiString& f : OrderFields) {
-    OrderDescending.push_back(std::find(desc.begin(), desc.end(), f) != desc.end());
-    OrderCaseInsensitive.push_back(std::find(ci.begin(), ci.end(), f) != ci.end());
+    OrderDirections.push_back(std::find(desc.begin(), desc.end(), f) != desc.end());
+    OrderCases.push_back(std::find(ci.begin(), ci.end(), f) != ci.end());
   }
   // A text computed from a memo is shown whole, as a memo, which no index orders: it is
   // ordered (and so grouped) by its text cut to a text column's default width, in a column
@@ -644,19 +647,19 @@ void TABSAO::SetOrderBy(const AnsiString& fields, const AnsiString& descending, 
   for (AnsiString& f : OrderFields) {
     for (Integer i = 0; i < ColumnCount(); ++i) {
       const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
-      if (UpperCase(c.ResolvedName) != f || !IsTextMadeOfMemo(i)) continue;
-      const TABSAdvancedDataType text = c.AdvancedType == atWideMemo ? atWideString : atString;
+      if (UpperCase(c.Name) != f || !IsTextMadeOfMemo(i)) continue;
+      const TABSAdvancedDataType text = c.DataType == atWideMemo ? atWideString : atString;
       auto expression = std::make_shared<TABSExpression>(new TABSExprNodeCast(new TColumnValueNode(*this, i), text));
       const Integer size = expression->GetDataSize();
       TABSFieldLink& key = Columns.emplace_back();
-      key.FieldName = key.ResolvedName = UnusedColumnName(GetUniqueName("Expr"));
+      key.FieldName = key.Name = UnusedColumnName(GetUniqueName("Expr"));
       key.Computed = true;
       key.Own = true;
-      key.AdvancedType = text;
+      key.DataType = text;
       key.BaseType = AdvancedToBaseDataType(text);
       key.Size = size;
       key.Expression = std::move(expression);
-      f = UpperCase(key.ResolvedName);
+      f = UpperCase(key.Name);
       break;
     }
   }
@@ -675,6 +678,33 @@ void TABSAO::SetResultTarget(bool inMemory, const AnsiString& tableName, const A
 
 void TABSAO::CollectTableOperands(std::vector<TABSAO*>& operands) {
   ForEachTableOperand([&operands](TABSAO* op) { operands.push_back(op); });
+}
+
+bool TABSAO::LockSourceTables() {
+  if (IsTableOperand()) {
+    auto& operand = static_cast<TABSAOTable&>(*this);
+    TABSCursor& table = *operand.RowCursor();
+    if (!TakesTableLocks(table)) return true;
+    operand.SourceLocked = TryReadLock(table);
+    return operand.SourceLocked;
+  }
+  // The first refusal ends the attempt: the locks had so far are given back before the next.
+  for (TABSAO* input : {LeftInput.get(), RightInput.get()})
+    if (input != nullptr && !input->LockSourceTables()) return false;
+  return true;
+}
+
+bool TABSAO::UnlockSourceTables() {
+  bool all = true;
+  ForEachTableOperand([&all](TABSAO* op) {
+    auto& operand = static_cast<TABSAOTable&>(*op);
+    if (!operand.SourceLocked) return;
+    if (ReleaseReadLock(*operand.RowCursor()))
+      operand.SourceLocked = false;
+    else
+      all = false;  // the operand tries again, quietly, when it goes
+  });
+  return all;
 }
 
 void TABSAO::BindCondition(TABSAO* outerOp, TABSCursor* outerCursor) {
@@ -706,8 +736,8 @@ void TABSAO::SortCursor(TABSLocalCursor& cursor) {
   TStringList names, directions, cases;
   for (std::size_t i = 0; i < OrderFields.size(); ++i) {
     names.Add(OrderFields[i]);
-    directions.Add(OrderDescending[i] ? "DESC" : "ASC");
-    cases.Add(OrderCaseInsensitive[i] ? "NO_CASE" : "CASE");
+    directions.Add(OrderDirections[i] ? "DESC" : "ASC");
+    cases.Add(OrderCases[i] ? "NO_CASE" : "CASE");
   }
   AnsiString indexName;
   bool created = false;
@@ -830,12 +860,12 @@ TFixedColumn FixedColumn(TABSAO& top, Integer i, const TABSLocalCursor& cursor, 
     index = c.SourceIndex;
   }
   const TABSFieldLink& c = op->Column(index);
-  if (c.SourceCursor == nullptr) return {};
-  const bool text = SameTextFields(*c.SourceCursor, c.SourceIndex, cursor, to);
-  if (!text && !SameFixedFields(*c.SourceCursor, c.SourceIndex, cursor, to)) return {};
-  const TABSFieldDef* f = c.SourceCursor->TableFieldDefs.GetFieldDef(c.SourceIndex);
+  if (c.SourceDataSet == nullptr) return {};
+  const bool text = SameTextFields(*c.SourceDataSet, c.SourceIndex, cursor, to);
+  if (!text && !SameFixedFields(*c.SourceDataSet, c.SourceIndex, cursor, to)) return {};
+  const TABSFieldDef* f = c.SourceDataSet->TableFieldDefs.GetFieldDef(c.SourceIndex);
   const TABSFieldDef* g = cursor.TableFieldDefs.GetFieldDef(to);
-  return {c.SourceCursor, c.SourceIndex,   f->MemoryOffset, to, g->MemoryOffset,
+  return {c.SourceDataSet, c.SourceIndex,   f->MemoryOffset, to, g->MemoryOffset,
           g->MemorySize,  !text ? 0 : IsWideStringDataType(g->BaseType) ? 2 : 1};
 }
 
@@ -996,7 +1026,7 @@ std::vector<Integer> TABSAO::WrittenColumns() const {
   if (TargetTableName.empty())
     for (const AnsiString& name : OrderFields)
       for (Integer i = 0; i < ColumnCount(); ++i)
-        if (UpperCase(Columns[static_cast<std::size_t>(i)].ResolvedName) == name &&
+        if (UpperCase(Columns[static_cast<std::size_t>(i)].Name) == name &&
             std::find(written.begin(), written.end(), i) == written.end())
           written.push_back(i);
   return written;
@@ -1018,7 +1048,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       if (c.Hidden)
         throw EABSException(10312,
                             "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = %d",
-                            {c.TableName, c.ResolvedName.empty() ? c.FieldName : c.ResolvedName, c.DisplayName, i});
+                            {c.TableName, c.Name.empty() ? c.FieldName : c.Name, c.DisplayName, i});
     }
   // The result holds the projected columns, then the sort columns the projection hides (a
   // target table only the projected ones); without a projection every column.
@@ -1035,7 +1065,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   for (Integer i : written) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
     TABSFieldDef* f = fields.AddFieldDef();
-    f->Name = toTarget && !c.DisplayName.empty() ? c.DisplayName : c.ResolvedName;
+    f->Name = toTarget && !c.DisplayName.empty() ? c.DisplayName : c.Name;
     const TABSAdvancedDataType type = ResultType(ColumnDataType(i));
     Integer size = ColumnSize(i);
     if (IsSizedAdvancedDataType(type) && size <= 0) size = 255;
@@ -1048,22 +1078,22 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   TABSConstraintDefs constraints;
   if (toTarget) {
     TABSBaseSession& session = context.TargetSession(TargetDatabaseName, TargetInMemory);
-    ResultCursor = CreateTableCursor(session, TargetTableName, TargetInMemory, fields, indexes, constraints);
+    ResultTable = CreateTableCursor(session, TargetTableName, TargetInMemory, fields, indexes, constraints);
     targetWritten_ = true;
   } else {
     // The key of the fields asked for: the spares are looked up by it and it goes back with
     // the table.
     std::string asked;
     std::string made;
-    if (context.Spares != nullptr) ResultCursor = context.Spares->Take(fields, asked, made);
-    if (!ResultCursor) {
+    if (context.Spares != nullptr) ResultTable = context.Spares->Take(fields, asked, made);
+    if (!ResultTable) {
       AnsiString name;
       do name = GetUniqueName("TEMPORARY_TABLE_");
       while (TableExists(*context.ResultSession, name));
-      ResultCursor = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
-      if (context.Spares != nullptr && ResultCursor->TableData != nullptr && ResultCursor->TableData->FieldManager) {
+      ResultTable = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
+      if (context.Spares != nullptr && ResultTable->TableData != nullptr && ResultTable->TableData->FieldManager) {
         resultFields_ = std::move(asked);
-        resultMade_ = TABSResultTableSpares::Key(ResultCursor->TableData->FieldManager->FieldDefs);
+        resultMade_ = TABSResultTableSpares::Key(ResultTable->TableData->FieldManager->FieldDefs);
         spares_ = context.Spares;
       }
     } else {
@@ -1072,10 +1102,10 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       resultMade_ = std::move(made);
       spares_ = context.Spares;
     }
-    ResultCursor->Temporary = true;
+    ResultTable->Temporary = true;
     resultTemporary_ = true;
   }
-  TABSTableCursor& cursor = *ResultCursor;
+  TABSTableCursor& cursor = *ResultTable;
   // A temporary result keeps its records in the order they were written, and an index reads
   // equal keys in that order too: rows sorted in memory and written in their order need no
   // index. Past the memory bound (or for keys sorted by collation, or BLOB columns written
@@ -1088,12 +1118,12 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     for (Integer i = 0; i < cursor.TableFieldDefs.Count(); ++i)
       blobs = blobs || cursor.TableFieldDefs.GetFieldDef(i)->IsBlob();
     if (!blobs)
-      sorter = std::make_unique<TABSRowSorter>(cursor.TableFieldDefs, OrderFields, OrderDescending,
+      sorter = std::make_unique<TABSRowSorter>(cursor.TableFieldDefs, OrderFields, OrderDirections,
                                                cursor.TableFieldDefs.GetRecordSize(), MostSortedBytes);
   }
   // A result table that needs nothing of an insert beyond the record's bytes takes its rows
   // many at a time.
-  // Every BLOB value is stored for the record as its column is written (WriteColumn, the
+  // Every BLOB value is stored for the record as its column is written (CopyColumnToResult, the
   // kept columns below): the records are complete when posted.
   auto* const temporary = toTarget ? nullptr : dynamic_cast<TABSTemporaryTableData*>(cursor.TableData);
   TABSTemporaryTableData* plain = temporary != nullptr && temporary->TakesPlainRecords(true) ? temporary : nullptr;
@@ -1140,10 +1170,10 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     postCurrent();
   };
   // BLOB columns are copied from their source record, and so are numbers and other values
-  // of fixed size, and text, where the source field has the result's layout (WriteColumn).
+  // of fixed size, and text, where the source field has the result's layout (CopyColumnToResult).
   struct TWrittenColumn {
     TFixedColumn Fixed;   // copied as bytes from its source record, where Fixed.Source is set
-    bool Copied = false;  // else by WriteColumn
+    bool Copied = false;  // else by CopyColumnToResult
     std::unique_ptr<TKeptColumn> Kept;  // a computed column kept by its inputs' records
   };
   std::vector<TWrittenColumn> writtenColumns(written.size());
@@ -1177,7 +1207,6 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   };
   std::unordered_set<std::string> seen;
   Int64 row = 0, written_rows = 0;
-  TABSVariant value;
   ProduceRows([&] {
     ++row;
     if (RowLimit >= 0 && written_rows >= RowLimit) return false;
@@ -1191,7 +1220,7 @@ void TABSAO::Materialize(const TABSAOContext& context) {
           kept->Put(cursor.CurrentRecord);
           continue;
         }
-        WriteColumn(written[k], cursor, static_cast<Integer>(k), value);
+        CopyColumnToResult(written[k], static_cast<Integer>(k));
         kept->Take(cursor.CurrentRecord);
         continue;
       }
@@ -1215,11 +1244,11 @@ void TABSAO::Materialize(const TABSAOContext& context) {
         }
       }
       if (writtenColumns[k].Copied) {
-        WriteColumn(written[k], cursor, static_cast<Integer>(k), value);
+        CopyColumnToResult(written[k], static_cast<Integer>(k));
         continue;
       }
-      GetColumnValue(written[k], value);
-      cursor.SetFieldValue(value, static_cast<Integer>(k), nullptr, true);
+      GetColumnValue(written[k], ScratchValue);
+      cursor.SetFieldValue(ScratchValue, static_cast<Integer>(k), nullptr, true);
     }
     if (Distinct && !seen.insert(RowKey(cursor, outputs)).second) return true;
     if (sorter && !sorter->Add(cursor.CurrentRecord)) {
@@ -1252,14 +1281,14 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     cursor.SetProjection(fieldNumbers, displayNames);
   }
   for (TABSFieldLink& c : Columns) {
-    c.SourceCursor = nullptr;
+    c.SourceDataSet = nullptr;
     c.SourceOperator = nullptr;
     c.Computed = c.Aggregate = false;
     c.Expression.reset();
   }
   for (std::size_t k = 0; k < written.size(); ++k) {
     TABSFieldLink& c = Columns[static_cast<std::size_t>(written[k])];
-    c.SourceCursor = &cursor;
+    c.SourceDataSet = &cursor;
     c.SourceIndex = static_cast<Integer>(k);
   }
   LeftInput.reset();
@@ -1267,21 +1296,14 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   Materialized = true;
 }
 
-void TABSAO::First() {
-  TABSLocalCursor* cursor = RowCursor();
-  cursor->First();
-  eof_ = cursor->GetRecord(gmNext) != grOk;
+void TABSAO::FirstResultRow() {
+  ResultTable->First();
+  eof_ = ResultTable->GetRecord(gmNext) != grOk;
 }
 
-void TABSAO::Next() {
-  if (!eof_) eof_ = RowCursor()->GetRecord(gmNext) != grOk;
-}
-
-bool TABSAO::Eof() { return eof_; }
-
-Int64 TABSAO::RecordCount() { return RowCursor()->GetRecordCount(); }
+void TABSAO::NextResultRow() { eof_ = ResultTable->GetRecord(gmNext) != grOk; }
 
 std::unique_ptr<TABSTableCursor> TABSAO::TakeResultCursor() {
   resultTemporary_ = false;
-  return std::move(ResultCursor);
+  return std::move(ResultTable);
 }

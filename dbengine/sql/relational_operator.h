@@ -30,11 +30,11 @@ struct TABSAOColumn {
   AnsiString OwnTableName;  // a table's own name where TableName is its alias, else empty
   bool OwnNameShared = false;  // another table of the FROM list has the same own name
   AnsiString FieldName;     // the name it was written under
-  AnsiString ResolvedName;  // the operator's own, unique name for the column
-  TABSAdvancedDataType AdvancedType = 0;
+  AnsiString Name;          // the operator's own, unique name for the column
+  TABSAdvancedDataType DataType = 0;
   TABSBaseDataType BaseType = 0;
   Integer Size = 0;
-  Integer Extra = 0;        // further attribute recorded beside type and size
+  Integer ColumnExtra = 0;  // further attribute recorded beside type and size
 };
 
 // 10327 "Ambiguous table reference to '%s'": the own name of tables that the FROM list has
@@ -57,7 +57,7 @@ inline bool IsQualifiedBy(const TABSAOColumn& c, const AnsiString& qualifier, bo
 struct TABSFieldLink : TABSAOColumn {
   AnsiString DisplayName;                   // the alias the column is shown under, or empty
   TABSAO* SourceOperator = nullptr;         // input the column comes from
-  TABSCursor* SourceCursor = nullptr;       // cursor whose field it is (physical number)
+  TABSCursor* SourceDataSet = nullptr;      // cursor whose field it is (physical number)
   Integer SourceIndex = -1;                 // column index in the input, or field number
   bool Computed = false;                    // the value of Expression
   bool Aggregate = false;                   // Expression holds aggregate functions
@@ -115,7 +115,19 @@ struct TABSSelectListItem {
   std::shared_ptr<TABSExpression> Expression;
   AnsiString Alias;
 };
-using TABSFields = std::vector<TABSSelectListItem>;
+// A select list (also GROUP BY, join key and CORRESPONDING BY lists): its items in order. It
+// is made empty and grows by Add.
+class TABSFields : public std::vector<TABSSelectListItem> {
+ public:
+  using std::vector<TABSSelectListItem>::vector;
+  // Appends a copy of item (taken over when it is given away).
+  void Add(const TABSSelectListItem& item) { push_back(item); }
+  void Add(TABSSelectListItem&& item) { push_back(std::move(item)); }
+
+ private:
+  using std::vector<TABSSelectListItem>::push_back;
+  using std::vector<TABSSelectListItem>::emplace_back;
+};
 
 // Result tables that operator trees no longer need, emptied and kept in the result database
 // for the next result of the same columns: making a table and dropping it again costs more
@@ -230,7 +242,7 @@ class TABSAO : public TObject {
   // A left, right or full outer join: nothing is pushed below it.
   virtual bool IsOuterJoin() const { return false; }
   // A grouping operator: the only one that evaluates aggregates.
-  virtual bool IsGrouping() const { return false; }
+  virtual bool IsGroupBy() const { return false; }
   // A set operation or a row limit: conditions from above stay above it (a condition is
   // pushed into every operator a statement builds, so this is asked without a cast).
   virtual bool IsSetOperation() const { return false; }
@@ -346,17 +358,38 @@ class TABSAO : public TObject {
   // writing a result table: the rows are not kept. REQUIRES CanStreamRows().
   void OpenStreaming(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor,
                      const TABSRowEmitter& emit);
-  // Walks the rows once opened; Eof is true past the last one.
-  virtual void First();
-  virtual void Next();
-  virtual bool Eof();
-  virtual Int64 RecordCount();
+  // Walks the rows once opened; Eof is true past the last one. A materialised operator's
+  // rows are its result table's; any other's are its own row source's (DoFirst ...).
+  // (Not virtual: they are asked once per row of every input, and the operators differ
+  // only in the Do steps.)
+  void First() {
+    if (Materialized)
+      FirstResultRow();
+    else
+      DoFirst();
+  }
+  void Next() {
+    if (!Materialized)
+      DoNext();
+    else if (!eof_)
+      NextResultRow();
+  }
+  bool Eof() { return Materialized ? eof_ : DoEof(); }
+  Int64 RecordCount() { return Materialized ? ResultTable->GetRecordCount() : DoRecordCount(); }
   // The cursor the rows are read from once opened (the result table's, or a table operand's).
-  virtual TABSTableCursor* RowCursor() { return ResultCursor.get(); }
+  virtual TABSTableCursor* RowCursor() { return ResultTable.get(); }
   // Hands over the result table's cursor (a temporary table is then no longer deleted here).
   std::unique_ptr<TABSTableCursor> TakeResultCursor();
   // Whether the result was written to the named target table.
   bool WroteTarget() const { return !TargetTableName.empty() && targetWritten_; }
+  // One try at the read locks of the tree's table operands, left to right: each its table's
+  // lock, taken beside other readers' (none inside a transaction), remembered as the
+  // operand's SourceLocked. False at the first refusal; the locks had so far stay held until
+  // UnlockSourceTables.
+  bool LockSourceTables();
+  // Every table operand that holds its read lock gives it back and forgets it; false when
+  // one could not be given back (that operand keeps it until it goes).
+  bool UnlockSourceTables();
   // The table operands of the tree, left to right.
   void CollectTableOperands(std::vector<TABSAO*>& operands);
   // Calls f(operand) for each of them, in that order, without making the list.
@@ -368,6 +401,13 @@ class TABSAO : public TObject {
   }
 
  protected:
+  // The operator's own row source, walked where it has no result table (a table operand
+  // reads its table): its first row, the next one, whether it is past the last one, and how
+  // many rows it has. By default there are none.
+  virtual void DoFirst() {}
+  virtual void DoNext() {}
+  virtual bool DoEof() { return false; }
+  virtual Int64 DoRecordCount() { return Materialized ? ResultTable->GetRecordCount() : 0; }
   // Produces the operator's rows: calls emit once per row while the row's values are
   // readable through GetColumnValue; stops when emit returns false.
   virtual void ProduceRows(const TABSRowEmitter& emit);
@@ -375,7 +415,7 @@ class TABSAO : public TObject {
   void AddInputColumn(TABSAO* input, Integer index);
   // Gives every column a name no earlier column has: X, X_1, X_12, X_123...
   void MakeUniqueColumnNames();
-  // name, or the first of name_1, name_12, ... that no column has as its resolved name.
+  // name, or the first of name_1, name_12, ... that no column has as its Name.
   AnsiString UnusedColumnName(const AnsiString& name) const;
   // Where the operator's condition is bound before rows are read.
   void BindCondition(TABSAO* outerOp, TABSCursor* outerCursor);
@@ -385,18 +425,22 @@ class TABSAO : public TObject {
   std::vector<TABSFieldLink> Columns;
   std::vector<Integer> ProjectedColumns;  // column indices in select-list order
   bool ProjectionApplied = false;
+  bool HasComputedColumns = false;  // the projection made columns of expressions
   std::unique_ptr<TABSExpression> Condition;  // WHERE / join / HAVING condition; owned
   Int64 RowLimit = -1;                        // TOP: -1 for none
   Int64 FirstRow = -1;
   bool Distinct = false;
   std::vector<AnsiString> OrderFields;  // the sort columns' names
-  std::vector<bool> OrderDescending;    // per sort column
-  std::vector<bool> OrderCaseInsensitive;
+  // Per sort column: descending (DESC), and compared without case (NO_CASE). Flags, not the
+  // words: the sorter and the order offered to a table operand read them per row.
+  std::vector<bool> OrderDirections;
+  std::vector<bool> OrderCases;
   AnsiString TargetTableName, TargetDatabaseName;
+  AnsiString OperandTableName, OperandAlias;  // a table operand's table name and alias
   bool TargetInMemory = false;
   bool LeftRowNull = false, RightRowNull = false;  // the current row lacks that side
   std::unique_ptr<TABSAO> LeftInput, RightInput;
-  std::unique_ptr<TABSTableCursor> ResultCursor;  // created before the rows are produced
+  std::unique_ptr<TABSTableCursor> ResultTable;  // its cursor; created before the rows are produced
   bool Materialized = false;
   // Set by a producer for the time of ProduceRows: input cursors whose CurrentRecord, at
   // every row it gives, points at a record that stays unchanged until ProduceRows returns and
@@ -417,11 +461,22 @@ class TABSAO : public TObject {
   // a BLOB column's value into the cursor's BLOB store.
   void WriteColumn(Integer i, TABSLocalCursor& cursor, Integer field, TABSVariant& value);
 
+  // Copies column i of the current row into field (physical) of the row being written into
+  // ResultTable: a column that leads to a table's field of the same layout, or holds a BLOB,
+  // field to field (a BLOB's value, not its reference), any other through ScratchValue.
+  void CopyColumnToResult(Integer i, Integer field) { WriteColumn(i, *ResultTable, field, ScratchValue); }
+  // The value a column is copied into the result through. It keeps its last value rather
+  // than being nulled after each copy: its block is reused for the next row's value.
+  TABSVariant ScratchValue;
+
   // Produces the rows into the result table (the inputs are open).
   void Materialize(const TABSAOContext& context);
 
  private:
   [[noreturn]] void RaiseInvalidColumn(Integer code, Integer i) const;
+  // The walk of the result table.
+  void FirstResultRow();
+  void NextResultRow();
   // Binds a computed select item to this operator and, for names it lacks, to the
   // projection's context; false when a name is found nowhere and that is allowed: the item
   // then has no type.

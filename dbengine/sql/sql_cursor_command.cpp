@@ -136,7 +136,7 @@ void TABSSQLCursorCommand::ApplyOrderBy(TABSAO& op) {
           }
       }
     }
-    const AnsiString name = op.Column(column).ResolvedName;
+    const AnsiString name = op.Column(column).Name;
     // A column sorted by already decides every tie it could: named again (ORDER BY 1, 2 DESC
     // where both show it), its later direction would turn the earlier one round.
     if (std::find_if(listed.begin(), listed.end(), [&](const AnsiString& n) { return SameText(n, name); }) !=
@@ -172,18 +172,10 @@ void TABSSQLCursorCommand::Execute(bool openResult, TABSAO* outerOp, TABSCursor*
   // The read locks are held while the tree materialises; operands freed on the way release
   // theirs, the others are released here.
   auto release = [this] {
-    std::vector<TABSCursor*> tables;
-    tree_->ForEachTableOperand([&tables](TABSAO* op) {
-      if (std::exchange(static_cast<TABSAOTable*>(op)->SourceLocked, false)) tables.push_back(op->RowCursor());
-    });
-    UnlockAfterReading(tables);
+    if (!tree_->UnlockSourceTables()) throw EABSException(20227, "Cannot unlock table");
   };
-  {
-    std::vector<TABSCursor*> tables;
-    tree_->ForEachTableOperand([&tables](TABSAO* op) { tables.push_back(op->RowCursor()); });
-    if (!LockForReading(tables)) throw EABSException(20225, "Table is locked");
-    tree_->ForEachTableOperand([](TABSAO* op) { static_cast<TABSAOTable*>(op)->SourceLocked = true; });
-  }
+  if (!LockForReading([this] { return tree_->LockSourceTables(); }, [this] { return tree_->UnlockSourceTables(); }))
+    throw EABSException(20225, "Table is locked");
   try {
     tree_->Open(Query.Context(), outerOp, outerCursor);
   } catch (...) {

@@ -149,8 +149,8 @@ void TakeEquiJoins(TABSExpression* condition, TABSAO& left, TABSAO& right, TABSF
     l.FieldName = firstColumns[i].second;
     r.TableName = secondColumns[i].first;
     r.FieldName = secondColumns[i].second;
-    leftKeys.push_back(l);
-    rightKeys.push_back(r);
+    leftKeys.Add(l);
+    rightKeys.Add(r);
   }
 }
 
@@ -167,7 +167,7 @@ void AddFieldsReadBy(TABSExprNode* node, TABSFields& items) {
     TABSSelectListItem item;
     item.TableName = field->TableName;
     item.FieldName = field->FieldName;
-    items.push_back(std::move(item));
+    items.Add(std::move(item));
     return;
   }
   for (TABSExprNode* operand : node->Operands) AddFieldsReadBy(operand, items);
@@ -366,7 +366,7 @@ void TABSSQLSelect::ParseSelectItem() {
   }
   // Most select lists are short: room for a few items at once instead of at every doubling.
   if (selectList_.capacity() == 0) selectList_.reserve(4);
-  selectList_.push_back(std::move(item));
+  selectList_.Add(std::move(item));
 }
 
 void TABSSQLSelect::ParseFieldReferenceList(TABSFields& list) {
@@ -381,7 +381,7 @@ void TABSSQLSelect::ParseFieldReferenceList(TABSFields& list) {
     GetCurrentToken();
     TABSSelectListItem item;
     e.GetFieldName(item.TableName, item.FieldName);
-    list.push_back(item);
+    list.Add(item);
     if (Token->TokenType != tktComma) return;
     NextToken();
     if (!IsNameToken(*Token, true, false)) TokenError(10410, kUnexpectedToken);
@@ -574,8 +574,8 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
         l.FieldName = r.FieldName = name;
         if (reference.Left->RefKind == TABSTableReference::rkTable) l.TableName = reference.Left->Qualifier();
         if (reference.Right->RefKind == TABSTableReference::rkTable) r.TableName = reference.Right->Qualifier();
-        leftKeys.push_back(l);
-        rightKeys.push_back(r);
+        leftKeys.Add(l);
+        rightKeys.Add(r);
       }
     } else {
       TakeEquiJoins(reference.On.get(), *left, *right, leftKeys, rightKeys);

@@ -94,7 +94,7 @@ const TABSFieldLink& TABSSQLSubqueryStatement::FirstColumn() {
   return tree->Column(tree->OutputColumns().at(0));
 }
 
-TABSAdvancedDataType TABSSQLSubqueryStatement::GetFirstColumnType() { return FirstColumn().AdvancedType; }
+TABSAdvancedDataType TABSSQLSubqueryStatement::GetFirstColumnType() { return FirstColumn().DataType; }
 
 Integer TABSSQLSubqueryStatement::GetFirstColumnSize() { return FirstColumn().Size; }
 

@@ -13,24 +13,38 @@ bool InTransaction(const TABSCursor& cursor) { return cursor.Session != nullptr 
 
 }  // namespace
 
-bool LockForReading(const std::vector<TABSCursor*>& cursors) {
-  for (Integer attempt = 0; attempt < kReadAttempts; ++attempt) {
-    std::vector<TABSCursor*> taken;
-    bool all = true;
-    for (TABSCursor* c : cursors) {
-      if (InTransaction(*c)) continue;
-      if (!c->LockTable(kReadRecordsLock, 2, 20, true)) {
-        all = false;
-        break;
-      }
-      taken.push_back(c);
-    }
-    if (all) return true;
-    for (TABSCursor* c : taken)
-      if (!c->UnlockTable(kReadRecordsLock, true)) throw EABSException(20226, "Cannot unlock table");
+bool TakesTableLocks(const TABSCursor& cursor) { return !InTransaction(cursor); }
+
+bool TryReadLock(TABSCursor& cursor) { return cursor.LockTable(kReadRecordsLock, 2, 20, true); }
+
+bool ReleaseReadLock(TABSCursor& cursor) { return cursor.UnlockTable(kReadRecordsLock, true); }
+
+bool LockForReading(const std::function<bool()>& attempt, const std::function<bool()>& release) {
+  for (Integer i = 0; i < kReadAttempts; ++i) {
+    if (attempt()) return true;
+    if (!release()) throw EABSException(20226, "Cannot unlock table");
     Sleep(kReadPauseMs);
   }
   return false;
+}
+
+bool LockForReading(const std::vector<TABSCursor*>& cursors) {
+  std::vector<TABSCursor*> taken;
+  return LockForReading(
+      [&] {
+        taken.clear();
+        for (TABSCursor* c : cursors) {
+          if (InTransaction(*c)) continue;
+          if (!TryReadLock(*c)) return false;
+          taken.push_back(c);
+        }
+        return true;
+      },
+      [&] {
+        for (TABSCursor* c : taken)
+          if (!ReleaseReadLock(*c)) return false;
+        return true;
+      });
 }
 
 void UnlockAfterReading(const std::vector<TABSCursor*>& cursors) {

@@ -4,6 +4,7 @@
 // transaction statements take no table locks of their own. Waits go through the clock.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "dbengine/storage/cursor.h"
@@ -11,6 +12,15 @@
 // Read locks of every cursor: false when they could not all be had within 900 attempts;
 // 20226 "Cannot unlock table" when an attempt's locks cannot be released.
 bool LockForReading(const std::vector<TABSCursor*>& cursors);
+// The same for locks that attempt tries to take all at once (true when it had them all) and
+// release gives back after an attempt that failed (false when one could not be: 20226).
+bool LockForReading(const std::function<bool()>& attempt, const std::function<bool()>& release);
+// Whether a statement takes locks of its own on the cursor's table: not inside a transaction.
+bool TakesTableLocks(const TABSCursor& cursor);
+// One try at the read lock of the cursor's table (two attempts 20 ms apart, beside other
+// readers' locks), and giving it back; false when refused.
+bool TryReadLock(TABSCursor& cursor);
+bool ReleaseReadLock(TABSCursor& cursor);
 // Releases them: 20227 "Cannot unlock table" on failure.
 void UnlockAfterReading(const std::vector<TABSCursor*>& cursors);
 

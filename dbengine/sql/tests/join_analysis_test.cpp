@@ -53,8 +53,8 @@ TABSAOColumn Column(const char* table, const char* field) {
   TABSAOColumn c;
   c.TableName = table;
   c.FieldName = field;
-  c.ResolvedName = field;
-  c.AdvancedType = atInteger;
+  c.Name = field;
+  c.DataType = atInteger;
   c.BaseType = btInteger;
   return c;
 }
@@ -136,7 +136,7 @@ TEST(JoinAnalysis, ColumnNamesMadeUnique) {
     explicit TNamed(const std::vector<const char*>& names) {
       for (const char* name : names) {
         TABSFieldLink c;
-        c.ResolvedName = name;
+        c.Name = name;
         Columns.push_back(c);
       }
       MakeUniqueColumnNames();
@@ -147,15 +147,15 @@ TEST(JoinAnalysis, ColumnNamesMadeUnique) {
                                             "a\x81\x61", "A\x81\x61_1", "ID_123"};
   ASSERT_EQ(named.ColumnCount(), static_cast<Integer>(expected.size()));
   for (Integer i = 0; i < named.ColumnCount(); ++i)
-    EXPECT_EQ(named.Column(i).ResolvedName, expected[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(named.Column(i).Name, expected[static_cast<std::size_t>(i)]) << i;
   // The same names among many columns (a few columns and many are told apart differently).
   TNamed wide({"ID", "id", "Id_1", "ID", "X", "\x81\x61", "\x81\x41", "a\x81\x61", "A\x81\x61", "ID", "C1", "C2",
                "C3", "C4", "C5", "C6", "C7", "C8", "C9", "x", "C1"});
   ASSERT_EQ(wide.ColumnCount(), 21);
   for (Integer i = 0; i < 10; ++i)
-    EXPECT_EQ(wide.Column(i).ResolvedName, expected[static_cast<std::size_t>(i)]) << i;
-  EXPECT_EQ(wide.Column(19).ResolvedName, "x_1");
-  EXPECT_EQ(wide.Column(20).ResolvedName, "C1_1");
+    EXPECT_EQ(wide.Column(i).Name, expected[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(wide.Column(19).Name, "x_1");
+  EXPECT_EQ(wide.Column(20).Name, "C1_1");
 }
 
 // Joins one on the other, as a FROM list builds them, name their columns as making the names
@@ -167,7 +167,7 @@ TEST(JoinAnalysis, ChainedJoinsNameAndFindColumnsAsOneList) {
       for (const char* name : names) {
         TABSFieldLink c;
         c.TableName = table;
-        c.FieldName = c.ResolvedName = name;
+        c.FieldName = c.Name = name;
         c.BaseType = btInteger;
         Columns.push_back(c);
       }
@@ -204,7 +204,7 @@ TEST(JoinAnalysis, ChainedJoinsNameAndFindColumnsAsOneList) {
       all.Unique();
       ASSERT_EQ(tree->ColumnCount(), all.ColumnCount());
       for (Integer i = 0; i < all.ColumnCount(); ++i)
-        EXPECT_EQ(tree->Column(i).ResolvedName, all.Column(i).ResolvedName) << lookupsPerJoin << " " << t << " " << i;
+        EXPECT_EQ(tree->Column(i).Name, all.Column(i).Name) << lookupsPerJoin << " " << t << " " << i;
       TColumns same(*tree);
       for (int n = 0; n < lookupsPerJoin; ++n)
         for (const auto& [table, field] : lookups)

@@ -19,8 +19,8 @@ class TNamedAO : public TABSAO {
   explicit TNamedAO(TRowCursor& row) {
     for (Integer i = 0; i < row.TableFieldDefs.Count(); ++i) {
       TABSFieldLink& c = Columns.emplace_back();
-      c.FieldName = c.ResolvedName = row.TableFieldDefs.GetFieldDef(i)->Name;
-      c.SourceCursor = &row;
+      c.FieldName = c.Name = row.TableFieldDefs.GetFieldDef(i)->Name;
+      c.SourceDataSet = &row;
       c.SourceIndex = row.TableFieldDefs.GetFieldDef(i)->FieldNo;
     }
   }
@@ -28,12 +28,12 @@ class TNamedAO : public TABSAO {
     Integer i = 0;
     for (const char* name : names) {
       AddInputColumn(LeftInput.get(), i++);
-      Columns.back().FieldName = Columns.back().ResolvedName = name;
+      Columns.back().FieldName = Columns.back().Name = name;
     }
   }
   void AddComputed(const char* name) {
     TABSFieldLink& c = Columns.emplace_back();
-    c.FieldName = c.ResolvedName = name;
+    c.FieldName = c.Name = name;
     c.Computed = true;
   }
   void Show(std::initializer_list<std::pair<Integer, const char*>> shown) {

@@ -22,11 +22,11 @@ class TColumnsAO : public TABSAO {
       const TABSFieldDef* f = row.TableFieldDefs.GetFieldDef(i);
       TABSFieldLink& c = Columns.emplace_back();
       c.TableName = "T";
-      c.FieldName = c.ResolvedName = f->Name;
-      c.AdvancedType = f->AdvancedType;
+      c.FieldName = c.Name = f->Name;
+      c.DataType = f->AdvancedType;
       c.BaseType = f->BaseType;
       c.Size = f->Size;
-      c.SourceCursor = &row;
+      c.SourceDataSet = &row;
       c.SourceIndex = i;
     }
   }
@@ -36,11 +36,11 @@ class TColumnsAO : public TABSAO {
   }
   TColumnsAO& Input() { return static_cast<TColumnsAO&>(*LeftInput); }
   void Hide(Integer i) { Columns[static_cast<std::size_t>(i)].Hidden = true; }
-  void SetExtra(Integer i, Integer extra) { Columns[static_cast<std::size_t>(i)].Extra = extra; }
+  void SetExtra(Integer i, Integer extra) { Columns[static_cast<std::size_t>(i)].ColumnExtra = extra; }
   void AddColumnWithoutOrigin() {
     TABSFieldLink& c = Columns.emplace_back();
     c.TableName = "T";
-    c.FieldName = c.ResolvedName = "LOST";
+    c.FieldName = c.Name = "LOST";
   }
   void SetLeftRowNull(bool missing) { LeftRowNull = missing; }
   // Shows the first two columns under the display names A0 and A1.

@@ -1,0 +1,150 @@
+// The columns of an operator as the operators above it and the result table see them: each
+// column's name, advanced type, second size value and origin, the sort order an operator is
+// given, and the result table its columns read once its rows are written.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "dbengine/sql/ao_group_by.h"
+#include "dbengine/sql/ao_table.h"
+#include "dbengine/sql/local_session.h"
+#include "dbengine/sql/relational_operator.h"
+#include "dbengine/sql/table_cursor.h"
+#include "dbengine/sql/tests/row_cursor.h"
+#include "dbengine/sql/tests/sql_test_database.h"
+
+namespace {
+
+// Columns reading the fields of a one-row cursor (qualified T), or every column of an input.
+class TLinkedAO : public TABSAO {
+ public:
+  explicit TLinkedAO(TRowCursor& row) {
+    for (Integer i = 0; i < row.TableFieldDefs.Count(); ++i) {
+      const TABSFieldDef* f = row.TableFieldDefs.GetFieldDef(i);
+      TABSFieldLink& c = Columns.emplace_back();
+      c.TableName = "T";
+      c.FieldName = c.Name = f->Name;
+      c.DataType = f->AdvancedType;
+      c.BaseType = f->BaseType;
+      c.Size = f->Size;
+      c.ColumnExtra = 10 + i;
+      c.SourceDataSet = &row;
+      c.SourceIndex = i;
+    }
+  }
+  explicit TLinkedAO(std::unique_ptr<TABSAO> input) : TABSAO(std::move(input), nullptr) {
+    for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(LeftInput.get(), i);
+  }
+  TABSAO* Input() { return LeftInput.get(); }
+  const std::vector<bool>& Directions() const { return OrderDirections; }
+  const std::vector<bool>& Cases() const { return OrderCases; }
+  const TABSTableCursor* Result() const { return ResultTable.get(); }
+
+ protected:
+  // One row: the input's current one.
+  void ProduceRows(const TABSRowEmitter& emit) override { emit(); }
+};
+
+TEST(OperatorFieldLink, AColumnOfAnInputKeepsItsNameTypeAndSecondSize) {
+  TRowCursor row({{"I", atInteger, 0}, {"S", atString, 20}});
+  TLinkedAO above(std::make_unique<TLinkedAO>(row));
+  for (Integer i = 0; i < 2; ++i) {
+    const TABSFieldLink& below = above.Input()->Column(i);
+    const TABSFieldLink& c = above.Column(i);
+    EXPECT_EQ(below.SourceDataSet, &row) << i;
+    EXPECT_EQ(below.SourceOperator, nullptr) << i;
+    EXPECT_EQ(c.SourceDataSet, nullptr) << i;
+    EXPECT_EQ(c.SourceOperator, above.Input()) << i;
+    EXPECT_EQ(c.SourceIndex, i);
+    EXPECT_EQ(c.Name, below.Name) << i;
+    EXPECT_EQ(c.DataType, below.DataType) << i;
+    EXPECT_EQ(c.ColumnExtra, 10 + i) << i;
+    EXPECT_EQ(above.ColumnExtra(i), c.ColumnExtra) << i;
+    EXPECT_EQ(above.ColumnDataType(i), c.DataType) << i;
+  }
+  EXPECT_EQ(above.Column(1).Name, "S");
+  EXPECT_EQ(above.Column(1).DataType, atString);
+}
+
+// Per sort column, whether it is descending and whether it is compared without case; names
+// in either letter case.
+TEST(OperatorFieldLink, TheOrderKeepsADirectionAndACaseRulePerColumn) {
+  TRowCursor row({{"A", atInteger, 0}, {"B", atString, 20}, {"C", atString, 20}});
+  TLinkedAO op(row);
+  struct Case {
+    const char *Fields, *Descending, *CaseInsensitive;
+    std::vector<bool> Directions, Cases;
+  };
+  const Case cases[] = {
+      {"A;B;C", "b", "C", {false, true, false}, {false, false, true}},
+      {"C;A", "C;A", "", {true, true}, {false, false}},
+      {"B", "", "B", {false}, {true}},
+  };
+  for (const Case& c : cases) {
+    op.SetOrderBy(c.Fields, c.Descending, c.CaseInsensitive);
+    EXPECT_EQ(op.Directions(), c.Directions) << c.Fields;
+    EXPECT_EQ(op.Cases(), c.Cases) << c.Fields;
+    EXPECT_TRUE(op.HasOrder());
+  }
+}
+
+TEST(OperatorFieldLink, OnlyTheGroupingOperatorGroups) {
+  TRowCursor row({{"A", atInteger, 0}});
+  TABSFields none;
+  TABSAOGroupBy groups(std::make_unique<TLinkedAO>(row), none, none);
+  TLinkedAO plain(row);
+  EXPECT_TRUE(groups.IsGroupBy());
+  EXPECT_FALSE(plain.IsGroupBy());
+}
+
+// Once its rows are written, every column reads the operator's result table, which is the
+// table its rows are walked in.
+TEST(OperatorFieldLink, AfterItsRowsAreWrittenTheColumnsReadTheResultTable) {
+  TRowCursor row({{"I", atInteger, 0}, {"S", atString, 20}});
+  row.SetInt(0, 5);
+  row.SetText(1, "abc");
+  TABSLocalSession temp;
+  temp.DatabaseName = "TEMP";
+  temp.SetConnected(true);
+  TABSAOContext context;
+  context.ResultSession = &temp;
+  TLinkedAO above(std::make_unique<TLinkedAO>(row));
+  EXPECT_EQ(above.Result(), nullptr);
+  above.Open(context, nullptr, nullptr);
+  ASSERT_NE(above.Result(), nullptr);
+  EXPECT_EQ(above.RowCursor(), above.Result());
+  for (Integer i = 0; i < above.ColumnCount(); ++i) {
+    EXPECT_EQ(above.Column(i).SourceDataSet, above.Result()) << i;
+    EXPECT_EQ(above.Column(i).SourceOperator, nullptr) << i;
+  }
+  EXPECT_EQ(above.RecordCount(), 1);
+  above.First();
+  TABSVariant v;
+  above.GetFieldValue(v, 0, false);
+  EXPECT_EQ(std::string(v.GetAsString()), "5");
+  above.GetFieldValue(v, 1, false);
+  EXPECT_EQ(std::string(v.GetAsString()), "abc");
+}
+
+// A table operand knows its table's name and alias; its columns are qualified by the alias
+// where it has one.
+TEST(OperatorFieldLink, ATableOperandKeepsItsTableNameAndAlias) {
+  struct TOperand : TABSAOTable {
+    using TABSAOTable::TABSAOTable;
+    std::string Names() const { return std::string(OperandTableName) + "/" + std::string(OperandAlias); }
+  };
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE T (A INTEGER)"), "-");
+  TOperand plain("T", "", OpenTableCursor(db.session, "T", true));
+  TOperand aliased("T", "Z", OpenTableCursor(db.session, "T", true));
+  EXPECT_EQ(plain.Names(), "T/");
+  EXPECT_EQ(aliased.Names(), "T/Z");
+  EXPECT_EQ(plain.Column(0).TableName, "T");
+  EXPECT_EQ(aliased.Column(0).TableName, "Z");
+  aliased.SetQualifier("D");  // a derived table's alias
+  EXPECT_EQ(aliased.Names(), "T/D");
+  EXPECT_EQ(aliased.Column(0).TableName, "D");
+}
+
+}  // namespace
