@@ -267,7 +267,9 @@ bool TRzCustomComboBox::EditChar(TMessage& m) {
   }
   // The edit inserts the character into the typed text, not into the rejected completion.
   if (completing) {
+    typing_ = true;  // the typed text itself, not a text to complete
     SetText(saved);
+    typing_ = false;
     SetSelStart(static_cast<Integer>(caret));
     SetSelLength(0);
   }
@@ -485,6 +487,9 @@ void TRzCustomComboBox::CMTextChanged(TMessage& m) {
       const Integer found = search_.empty() ? -1 : FindItem(search_);
       if (found >= 0) {
         typing_ = true;
+        // The item may be the one already selected: selecting it again would change nothing
+        // and leave the bare prefix in place of the item's text.
+        if (GetItemIndex() == found) SetItemIndex(-1);
         SetItemIndex(found);
         typing_ = false;
         const auto start = static_cast<Integer>(search_.size());

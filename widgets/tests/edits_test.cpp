@@ -438,6 +438,29 @@ TEST_F(EditsTest, ComboEditBackspaceAndDeleteFollowThePrefix) {
   EXPECT_EQ(combo->SearchString(), "rapes");
 }
 
+// A text set from outside completes to the item it starts even when that item was already
+// the selected one: the selection alone would change nothing and leave the bare prefix.
+TEST_F(EditsTest, ComboTextSetFromOutsideCompletesTheSelectedItem) {
+  auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+  for (const char* s : {"Apple", "Banana"}) combo->GetItems()->Add(s);
+  ShowForm();
+  combo->SetFocus();
+  Application->ProcessMessages();
+  struct Case {
+    Integer selected;  // the item selected before the text is set
+    const char* set;
+  } cases[] = {{1, "Ap"}, {0, "Ap"}, {-1, "Ba"}, {1, "Ba"}};
+  for (const Case& c : cases) {
+    combo->SetItemIndex(c.selected);
+    combo->SetText(c.set);
+    const AnsiString item = c.set[0] == 'A' ? "Apple" : "Banana";
+    EXPECT_EQ(combo->GetText(), item) << c.selected << " " << c.set;
+    EXPECT_EQ(combo->GetItemIndex(), combo->GetItems()->IndexOf(item));
+    EXPECT_EQ(combo->GetSelStart(), 2);
+    EXPECT_EQ(combo->GetSelLength(), static_cast<Integer>(item.size()) - 2);
+  }
+}
+
 TEST_F(EditsTest, ComboDropDownWidthFitsTheLongestItem) {
   auto* combo = Make<TRzComboBox>(10, 10, 60, 21);
   const AnsiString longest = "A rather long item text";
