@@ -132,6 +132,7 @@ bool TCustomGridEh::IsColTabStop(Integer index) const {
   return tabStops_[index + 1] != 0;
 }
 
+// As SetColWidth, a negative index is refused.
 void TCustomGridEh::SetColTabStop(Integer index, bool flag) {
   if (tabStops_.empty()) UpdateExtents(tabStops_, GetFullColCount(), 1);
   if (index < 0 || index >= GetFullColCount()) RaiseGridError(kIndexOutOfRange);

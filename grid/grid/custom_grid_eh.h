@@ -244,6 +244,9 @@ class TCustomGridEh : public TCustomControl {
   virtual void HideMoveLine();
   virtual void DetectSizingState(Integer x, Integer y, const TGridMetricsEh& m, Integer& offset, Integer& pos,
                                  Integer& index, TGridStateEh& state);
+  // Where the sizing line runs across the grid: from and to along the other axis (x for a
+  // row's line, y for a column's).
+  virtual void GetSizingLineExtent(const TGridMetricsEh& m, Integer& from, Integer& to);
   virtual void PaintSizingLine(const TGridMetricsEh& m);
   void PaintMoveIndicator();
   // Paces the column auto-scroll timer by how far the mouse is outside the data area.

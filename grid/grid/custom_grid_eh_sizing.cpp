@@ -67,14 +67,25 @@ bool TCustomGridEh::IsSizingPointAt(Integer x, Integer y) {
   return state != grsNormal;
 }
 
+void TCustomGridEh::GetSizingLineExtent(const TGridMetricsEh& m, Integer& from, Integer& to) {
+  if (gridState_ == grsRowSizing) {
+    // Right-to-left the row line starts at the client's right edge, where the cells begin.
+    from = IsRightToLeft() ? m.Horz.ClientExtent : 0;
+    to = IsRightToLeft() ? m.Horz.ClientExtent - m.Horz.PaintBoundary : m.Horz.PaintBoundary;
+  } else {
+    from = 0;
+    to = m.Vert.PaintBoundary;
+  }
+}
+
 void TCustomGridEh::PaintSizingLine(const TGridMetricsEh& m) {
   HDC dc = GetCanvas()->GetHandle();
-  if (gridState_ == grsRowSizing && IsRightToLeft())
-    XorLine(dc, PS_DOT, 1, m.Horz.ClientExtent, sizingPos_, m.Horz.ClientExtent - m.Horz.PaintBoundary, sizingPos_);
-  else if (gridState_ == grsRowSizing)
-    XorLine(dc, PS_DOT, 1, 0, sizingPos_, m.Horz.PaintBoundary, sizingPos_);
+  Integer from = 0, to = 0;
+  GetSizingLineExtent(m, from, to);
+  if (gridState_ == grsRowSizing)
+    XorLine(dc, PS_DOT, 1, from, sizingPos_, to, sizingPos_);
   else
-    XorLine(dc, PS_DOT, 1, sizingPos_, 0, sizingPos_, m.Vert.PaintBoundary);
+    XorLine(dc, PS_DOT, 1, sizingPos_, from, sizingPos_, to);
 }
 
 Integer TCustomGridEh::ComputeSizingExtent(const TGridMetricsEh& m) const {

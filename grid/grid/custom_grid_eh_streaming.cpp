@@ -7,7 +7,9 @@ namespace {
 
 bool ExtentsEqual(const TIntegerArray& a, const TIntegerArray& b) { return a == b; }
 
-// Reads a list of extents into the first count cells; surplus entries are skipped.
+// Reads a list of extents into the first count cells. Surplus entries (a layout of a grid
+// with more cells) are skipped: set through SetColWidth they would land on the contra cells,
+// or fail the whole read.
 void ReadExtentList(TReader& reader, Integer count, const std::function<void(Integer, Integer)>& set) {
   reader.ReadListBegin();
   for (Integer i = 0; i < count && !reader.EndOfList(); ++i) set(i, static_cast<Integer>(reader.ReadInteger()));

@@ -309,3 +309,46 @@ TEST_F(GridSizingTest, DragWindowsAreLayered) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid whose column sizing line stops after 30 pixels, as a descendant with a band of
+// its own above the cells would have it.
+class ShortLineGrid : public PlainGrid {
+ public:
+  using PlainGrid::PlainGrid;
+
+ protected:
+  void GetSizingLineExtent(const TGridMetricsEh& m, Integer& from, Integer& to) override {
+    PlainGrid::GetSizingLineExtent(m, from, to);
+    to = 30;
+  }
+};
+
+TEST_F(GridSizingTest, ADescendantSetsWhereTheSizingLineRuns) {
+  auto* shortGrid = new ShortLineGrid(form.get());
+  shortGrid->SetParent(form.get());
+  shortGrid->SetBounds(0, 0, 360, 200);
+  shortGrid->SetOptions(shortGrid->GetOptions() | bgoColSizing);
+  grid->SetVisible(false);
+  Application->ProcessMessages();
+  // Column 1's boundary lies at 129; the line is drawn there while the press lasts.
+  auto column = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 120; ++y) pixels.push_back(PixelOf(shortGrid, 129, y));
+    return pixels;
+  };
+  const std::vector<COLORREF> before = column();
+  Press(shortGrid, 127, 10);
+  ASSERT_EQ(shortGrid->GetGridState(), grsColSizing);
+  const std::vector<COLORREF> during = column();
+  int changedAbove = 0, changedBelow = 0;
+  for (int y = 0; y < 120; ++y)
+    if (before[y] != during[y]) ++(y < 30 ? changedAbove : changedBelow);
+  EXPECT_GT(changedAbove, 0) << "the line is drawn";
+  EXPECT_EQ(changedBelow, 0) << "and stops where the descendant says";
+  Release(shortGrid, 127, 10);
+}
+
+}  // namespace
+
