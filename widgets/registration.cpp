@@ -807,6 +807,7 @@ void RegisterSplitterAndList() {
   using L = TRzListView;
   auto list = RegisterClass<TRzListView>("TRzListView");
   FramedProperties<decltype(list), L>(list, false);
+  AboutProperty(list);
   // The standard list view publishes these on its leaf class; ours is its sibling. Settings
   // the platform's list view does not have (large and state images, item streaming, icon
   // options, hover and work areas) have nothing to carry.

@@ -245,3 +245,17 @@ TEST_F(ListViewTest, PublishesNoEditOnlySettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The vendor note is published like every control of the set's, and never written.
+TEST_F(ListViewTest, PublishesTheVendorNoteWithoutWritingIt) {
+  auto* list = Make(1, 0);
+  list->SetName("lv");
+  const TClassInfo* info = ClassInfoOf(list);
+  ASSERT_NE(info, nullptr);
+  EXPECT_NE(info->FindProperty("About"), nullptr);
+  EXPECT_EQ(ComponentToLayout(form.get()).find("About"), AnsiString::npos);
+}
+
+}  // namespace

@@ -475,6 +475,31 @@ TEST_F(SplitterTest, ShowingAControlInAHiddenPaneShowsThePaneAndTakesTheActiveCo
   }
 }
 
+// Focusing a control that sits in a hidden pane shows the pane first, so the focus lands
+// instead of failing on an invisible window.
+TEST_F(SplitterTest, FocusingAControlInAHiddenPaneShowsThePane) {
+  auto* s = MakeSplitter(orVertical, 300, 200);
+  s->SetPosition(100);
+  auto* a = new TRzButton(form.get());
+  a->SetParent(s->Pane(1));
+  auto* b = new TRzButton(form.get());
+  b->SetParent(s->Pane(2));
+  ShowForm();
+  a->SetFocus();
+  s->GetPaneData(2)->SetVisible(false);
+  ASSERT_FALSE(s->Pane(2)->GetVisible());
+  EXPECT_NO_THROW(b->SetFocus());
+  Application->ProcessMessages();
+  EXPECT_TRUE(s->Pane(2)->GetVisible());
+  EXPECT_EQ(s->Pane(1)->GetHeight(), 100);
+  EXPECT_TRUE(b->Focused());
+  // A control hidden itself stays hidden, and so does its pane.
+  s->GetPaneData(2)->SetVisible(false);
+  b->SetVisible(false);
+  EXPECT_THROW(b->SetFocus(), EInvalidOperation);
+  EXPECT_FALSE(s->Pane(2)->GetVisible());
+}
+
 // At design time a borderless pane is hatched in gray, "\" across a vertical splitter's
 // panes and "/" across a horizontal one's; the first pane is also outlined in dots. At run
 // time the panes show only their colour.

@@ -449,6 +449,13 @@ bool TWinControl::CanFocus() {
 bool TWinControl::Focused() { return handle_ != nullptr && GetFocus() == handle_; }
 
 void TWinControl::SetFocus() {
+  // A shown control inside a hidden container asks its parents to show it: a container that
+  // reveals its parts on request (a splitter's pane) can then take the focus.
+  if (GetVisible() && parent_ != nullptr && !(ComponentState() & csLoading)) {
+    bool hiddenAbove = false;
+    for (TWinControl* p = parent_; p != nullptr; p = p->parent_) hiddenAbove |= !p->GetVisible();
+    if (hiddenAbove) parent_->ShowControl(this);
+  }
   if (TCustomForm* form = GetParentForm(this)) {
     form->FocusControl(this);
   } else if (parentWindow_ != nullptr) {
