@@ -19,10 +19,15 @@
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 
-TCustomDBGridEh::TCustomDBGridEh(TComponent* owner)
+TCustomDBGridEh::TCustomDBGridEh(TComponent* owner, TEmbeddedEh) : TCustomDBGridEh(owner, true) {}
+
+TCustomDBGridEh::TCustomDBGridEh(TComponent* owner) : TCustomDBGridEh(owner, false) {}
+
+TCustomDBGridEh::TCustomDBGridEh(TComponent* owner, bool embedded)
     : TCustomGridEh(owner),
       titleFont_(std::make_unique<TFont>()),
       footerFont_(std::make_unique<TFont>()) {
+  embedded_ = embedded;
   // The columns carry the widths into layouts, not the cell extents.
   storeCellExtents_ = false;
   vertScrollBar_ = std::make_unique<TVertDBGridEhScrollBar>(this);

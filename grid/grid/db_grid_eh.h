@@ -51,6 +51,11 @@ constexpr Integer kDetailSignWidthEh = 18;
 class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
  public:
   explicit TCustomDBGridEh(TComponent* owner);
+  // A grid built inside another control: marked before it is constructed, so that it never
+  // announces itself to a form designer nor keeps designer data of its own.
+  struct TEmbeddedEh {};
+  TCustomDBGridEh(TComponent* owner, TEmbeddedEh);
+  bool IsEmbedded() const { return embedded_; }
   ~TCustomDBGridEh() override;
 
   // --- data ---
@@ -721,6 +726,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   TColor oddRowColor_ = clWindow;
   bool oddRowColorAssigned_ = false;
   TColor footerColor_ = clWindow;
+  bool embedded_ = false;  // built through CreateEmbedded
+  TCustomDBGridEh(TComponent* owner, bool embedded);
   Integer footerRowCount_ = 0;
   Integer frozenColsEh_ = 0;
   bool readOnly_ = false;
@@ -1124,4 +1131,5 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
 class TDBGridEh : public TCustomDBGridEh {
  public:
   using TCustomDBGridEh::TCustomDBGridEh;
+  static TDBGridEh* CreateEmbedded(TComponent* owner) { return new TDBGridEh(owner, TEmbeddedEh{}); }
 };

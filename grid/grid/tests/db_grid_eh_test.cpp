@@ -1029,6 +1029,22 @@ TEST_F(DBGridTest, IndicatorShowsTheRecordState) {
   data->Cancel();
 }
 
+// A grid built inside another control is marked as such and is otherwise built as any grid.
+TEST_F(DBGridTest, AnEmbeddedGridIsMarkedAndBuiltAsAnyGrid) {
+  EXPECT_FALSE(grid->IsEmbedded());
+  TDBGridEh* inner = TDBGridEh::CreateEmbedded(form.get());
+  EXPECT_TRUE(inner->IsEmbedded());
+  EXPECT_EQ(inner->IndicatorOffset(), 1);
+  EXPECT_EQ(inner->TCustomGridEh::GetOptions(), grid->TCustomGridEh::GetOptions());
+  EXPECT_EQ(inner->GetRowDetailControl()->GetName(), "RowDetailData");
+  inner->SetParent(form.get());
+  inner->SetBounds(0, 200, 300, 100);
+  inner->SetDataSource(source.get());
+  Application->ProcessMessages();
+  EXPECT_EQ(inner->GetColumns()->Count(), 2);
+  delete inner;
+}
+
 TEST_F(DBGridTest, DeferredLayoutsQueueOneMessage) {
   Bind();
   for (int i = 0; i < 2; ++i) {
