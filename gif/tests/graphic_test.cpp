@@ -175,6 +175,28 @@ TEST_F(GraphicTest, ImportKeepsTheWholePaletteOfIndexedBitmaps) {
   }
 }
 
+// A pixel whose index lies past the bitmap's table shows black; the frame's table gets black
+// entries up to it, so the file stays one the system's GIF library reads.
+TEST_F(GraphicTest, ImportOfPixelsPastThePaletteAddsBlack) {
+  TBitmap indexed;
+  indexed.SetPixelFormat(pf8bit);
+  indexed.SetSize(2, 1);
+  indexed.SetColorTable({RGBQUAD{0, 0, 255, 0}, RGBQUAD{0, 255, 0, 0}});
+  auto* row = static_cast<std::uint8_t*>(indexed.GetScanLine(0));
+  row[0] = 1, row[1] = 5;
+  TGIFImage image;
+  image.Assign(&indexed);
+  TGIFSubImage* frame = image.GetImages()[0];
+  EXPECT_EQ(std::vector<std::uint8_t>(frame->Data(), frame->Data() + 2), (std::vector<std::uint8_t>{1, 5}));
+  ASSERT_EQ(frame->GetColorMap().GetCount(), 6);
+  EXPECT_EQ(frame->GetColorMap().GetColor(1), 0x00FF00);
+  for (int i = 2; i < 6; ++i) EXPECT_EQ(frame->GetColorMap().GetColor(i), 0) << i;
+  ASSERT_TRUE(giflibpeer::Slurp(Save(image), [&](GifFileType* gif) {
+    const SavedImage& saved = gif->SavedImages[0];
+    EXPECT_EQ(std::vector<std::uint8_t>(saved.RasterBits, saved.RasterBits + 2), (std::vector<std::uint8_t>{1, 5}));
+  }));
+}
+
 // Converting a picture into a frame reports its start and its end, the end with 100 when
 // the picture fits and with 0 when it fails (more colours than a table holds).
 TEST_F(GraphicTest, ConversionReportsItsEndAlsoWhenItFails) {
