@@ -108,6 +108,9 @@ TDIBWriter::~TDIBWriter() {
     bitmap_->SetPixelFormat(format_);
     bitmap_->SetSize(width_, height_);
     if (format_ == pf8bit) {
+      // The table holds the palette's entries only, not 256 with zeros after them: a frame
+      // importing this bitmap takes its table whole, and the zeros would become black
+      // colours the picture never uses (a web-safe reduction would give 256, not 216).
       std::vector<PALETTEENTRY> e = Entries(palette_);
       std::vector<RGBQUAD> table(e.size());
       for (std::size_t i = 0; i < e.size(); ++i) table[i] = RGBQUAD{e[i].peBlue, e[i].peGreen, e[i].peRed, 0};

@@ -132,11 +132,11 @@ void TGIFSubImage::ConvertRows(TBitmap* source, TBitmap* copy, TPixelFormat form
         }
     }
   }
-  if (format != pf24bit) {
-    // The window layer pads every colour table to its format's full size: entries past the
-    // highest index in use are that padding, not colours of the picture.
-    const std::uint8_t highest = pixels_.empty() ? 0 : *std::max_element(pixels_.begin(), pixels_.end());
-    while (colorMap_.GetCount() > highest + 1) colorMap_.Delete(colorMap_.GetCount() - 1);
+  if (format != pf24bit && !pixels_.empty()) {
+    // The bitmap shows a pixel whose index lies past its table as black: the frame's table
+    // gets black entries up to that index, so the file holds no index past its table.
+    const std::uint8_t highest = *std::max_element(pixels_.begin(), pixels_.end());
+    while (colorMap_.GetCount() <= highest) colorMap_.Add(0);
   }
   if (source->GetTransparent()) {
     // The mask comes from a copy: the caller's bitmap keeps its own.

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "gif/tests/gif_test_support.h"
+#include "gif/tests/giflib_peer.h"
 #include "platform/ui/graphics/picture.h"
 #include "platform/ui/window/clipboard.h"
 
@@ -133,6 +134,67 @@ TEST_F(GraphicTest, ImportsBitmaps) {
   custom.ReductionMethod = grCustomPalette;
   EXPECT_NO_THROW(custom.Assign(&rich));
   for (Integer i = 0; i < custom.GetImages().GetCount(); ++i) EXPECT_TRUE(custom.GetImages()[i]->GetEmpty());
+}
+
+// An indexed bitmap's whole colour table becomes the frame's, also the entries no pixel
+// uses; the system's GIF library reads the saved file back the same way.
+TEST_F(GraphicTest, ImportKeepsTheWholePaletteOfIndexedBitmaps) {
+  const std::vector<RGBQUAD> palette = {RGBQUAD{0, 0, 255, 0}, RGBQUAD{0, 255, 0, 0}, RGBQUAD{255, 0, 0, 0},
+                                        RGBQUAD{0x30, 0x20, 0x10, 0}};
+  const std::vector<TColor> colors = {0x0000FF, 0x00FF00, 0xFF0000, 0x302010};
+  const std::vector<std::uint8_t> indexes = {2, 0, 1, 2, 0};
+  for (TPixelFormat format : {pf8bit, pf4bit}) {
+    SCOPED_TRACE(format == pf8bit ? "8 bits" : "4 bits");
+    TBitmap indexed;
+    indexed.SetPixelFormat(format);
+    indexed.SetSize(5, 1);
+    indexed.SetColorTable(palette);
+    auto* row = static_cast<std::uint8_t*>(indexed.GetScanLine(0));
+    if (format == pf8bit)
+      std::copy(indexes.begin(), indexes.end(), row);
+    else
+      row[0] = 0x20, row[1] = 0x12, row[2] = 0x00;
+    TGIFImage image;
+    image.Assign(&indexed);
+    TGIFSubImage* frame = image.GetImages()[0];
+    EXPECT_EQ(std::vector<std::uint8_t>(frame->Data(), frame->Data() + 5), indexes);
+    ASSERT_EQ(frame->GetColorMap().GetCount(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(frame->GetColorMap().GetColor(i), colors[i]) << i;
+
+    ASSERT_TRUE(giflibpeer::Slurp(Save(image), [&](GifFileType* gif) {
+      ASSERT_EQ(gif->ImageCount, 1);
+      const SavedImage& saved = gif->SavedImages[0];
+      ASSERT_NE(saved.ImageDesc.ColorMap, nullptr);
+      ASSERT_EQ(saved.ImageDesc.ColorMap->ColorCount, 4);
+      for (int i = 0; i < 4; ++i) {
+        const GifColorType c = saved.ImageDesc.ColorMap->Colors[i];
+        EXPECT_EQ(static_cast<TColor>(c.Red | c.Green << 8 | c.Blue << 16), colors[i]) << i;
+      }
+      EXPECT_EQ(std::vector<std::uint8_t>(saved.RasterBits, saved.RasterBits + 5), indexes);
+    }));
+  }
+}
+
+// A pixel whose index lies past the bitmap's table shows black; the frame's table gets black
+// entries up to it, so the file stays one the system's GIF library reads.
+TEST_F(GraphicTest, ImportOfPixelsPastThePaletteAddsBlack) {
+  TBitmap indexed;
+  indexed.SetPixelFormat(pf8bit);
+  indexed.SetSize(2, 1);
+  indexed.SetColorTable({RGBQUAD{0, 0, 255, 0}, RGBQUAD{0, 255, 0, 0}});
+  auto* row = static_cast<std::uint8_t*>(indexed.GetScanLine(0));
+  row[0] = 1, row[1] = 5;
+  TGIFImage image;
+  image.Assign(&indexed);
+  TGIFSubImage* frame = image.GetImages()[0];
+  EXPECT_EQ(std::vector<std::uint8_t>(frame->Data(), frame->Data() + 2), (std::vector<std::uint8_t>{1, 5}));
+  ASSERT_EQ(frame->GetColorMap().GetCount(), 6);
+  EXPECT_EQ(frame->GetColorMap().GetColor(1), 0x00FF00);
+  for (int i = 2; i < 6; ++i) EXPECT_EQ(frame->GetColorMap().GetColor(i), 0) << i;
+  ASSERT_TRUE(giflibpeer::Slurp(Save(image), [&](GifFileType* gif) {
+    const SavedImage& saved = gif->SavedImages[0];
+    EXPECT_EQ(std::vector<std::uint8_t>(saved.RasterBits, saved.RasterBits + 2), (std::vector<std::uint8_t>{1, 5}));
+  }));
 }
 
 // Converting a picture into a frame reports its start and its end, the end with 100 when

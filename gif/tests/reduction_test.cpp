@@ -180,8 +180,9 @@ TEST(Reduction, LargeResultStartsAtOneBit) {
   }
 }
 
-// grQuantize makes a palette of 2^depth entries; the colour table beyond it is zero. Depth
-// 0 asks for a single colour, the average of the picture.
+// grQuantize makes a palette of 2^depth entries, and the reduced bitmap's colour table is
+// exactly that palette (no zero entries after it, which an importing frame would take for
+// black colours). Depth 0 asks for a single colour, the average of the picture.
 TEST(Reduction, QuantizedPaletteHasTwoToTheDepthEntries) {
   const struct {
     int depth;
@@ -191,11 +192,9 @@ TEST(Reduction, QuantizedPaletteHasTwoToTheDepthEntries) {
   for (const auto& c : cases) {
     auto reduced = ReduceBitmapColors(three.get(), grQuantize, dkNearest, c.depth, nullptr);
     const auto entries = Entries(*reduced);
-    ASSERT_GT(entries.size(), c.entries) << "depth " << c.depth;
+    ASSERT_EQ(entries.size(), c.entries) << "depth " << c.depth;
     const PALETTEENTRY& last = entries[c.entries - 1];
-    const PALETTEENTRY& beyond = entries[c.entries];
     EXPECT_NE(last.peRed | last.peGreen | last.peBlue, 0) << "depth " << c.depth;
-    EXPECT_EQ(beyond.peRed | beyond.peGreen | beyond.peBlue, 0) << "depth " << c.depth;
   }
 }
 

@@ -321,7 +321,9 @@ void TBitmap::SetRawImage(int width, int height, TPixelFormat format, std::vecto
   format_ = format;
   monochrome_ = false;
   const int bits = BitsOf(StorageFormat());
-  if (bits <= 8) colors.resize(size_t{1} << bits);
+  // A table shorter than the format allows stays short: its length says how many colours
+  // the image has (a BMP file's colours-used count, a GIF frame's table).
+  if (bits <= 8) colors.resize(std::min(colors.size(), size_t{1} << bits));
   else colors.clear();
   colors_ = std::move(colors);
   pixels_ = std::move(rows);
@@ -360,7 +362,7 @@ void TBitmap::SetImage(int width, int height, TPixelFormat format, bool monochro
       }
     }
   }
-  if (bits <= 8) colors.resize(size_t{1} << bits);
+  if (bits <= 8) colors.resize(std::min(colors.size(), size_t{1} << bits));
   else colors.clear();
   colors_ = std::move(colors);
   pixels_ = PackRows(argb, width_, height_, bits, stride, colors_);
@@ -386,7 +388,24 @@ void TBitmap::EnsurePixels() {
   const TPixelFormat f = StorageFormat();
   const int bits = BitsOf(f);
   const int stride = StrideOf(f, width_);
+  std::vector<std::uint8_t> before;
+  if (bits <= 8 && pixels_.size() == static_cast<size_t>(stride) * height_) before = std::move(pixels_);
   pixels_ = PackRows(argb, width_, height_, bits, stride, colors_);
+  if (!before.empty()) {
+    // A pixel the handle shows as its index did keeps that index: nearest-colour packing
+    // would move a pixel past the table (shown black) onto some entry, and a repeated
+    // colour onto its first entry.
+    const int perByte = 8 / bits, mask = (1 << bits) - 1;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        const size_t at = static_cast<size_t>(y) * stride + x / perByte;
+        const int shift = (perByte - 1 - x % perByte) * bits;
+        const size_t index = (before[at] >> shift) & mask;
+        const std::uint32_t shown = index < colors_.size() ? ArgbOf(colors_[index]) : 0xFF000000u;
+        if (((shown ^ argb[static_cast<size_t>(y) * width_ + x]) & 0xFFFFFFu) == 0)
+          pixels_[at] = static_cast<std::uint8_t>((pixels_[at] & ~(mask << shift)) | (index << shift));
+      }
+  }
   pixelsValid_ = true;
   if (Shared()) pixels_.clear();  // The DIB section stays the one copy.
 }
@@ -492,7 +511,10 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
         rows[static_cast<size_t>(y) * newStride + x / newPer] |=
             static_cast<std::uint8_t>(index << ((newPer - 1 - x % newPer) * newBits));
       }
-    SetRawImage(width_, height_, format, colors_, std::move(rows));
+    // The wider format's table has its full size; the added entries are black.
+    std::vector<RGBQUAD> colors = colors_;
+    colors.resize(size_t{1} << newBits);
+    SetRawImage(width_, height_, format, std::move(colors), std::move(rows));
   } else {
     SetImage(width_, height_, format, false, std::move(colors), argb);
   }
@@ -545,7 +567,7 @@ void TBitmap::SetColorTable(const std::vector<RGBQUAD>& colors) {
   if (bits > 8) return;
   EnsurePixels();
   colors_ = colors;
-  colors_.resize(size_t{1} << bits);
+  colors_.resize(std::min(colors_.size(), size_t{1} << bits));
   FreePalette();
   deviceValid_ = false;
   Changed();
@@ -1078,7 +1100,13 @@ void TBitmap::SaveToStream(TStream& stream) {
     EnsurePixels();
     rows = pixels_;
   }
-  const std::uint32_t tableSize = bits <= 8 ? static_cast<std::uint32_t>(colors_.size()) * 4 : 0;
+  // The file's table holds the bitmap's entries and says how many there are. An empty
+  // table cannot be said (0 colours used means all of them): it is written in full, black,
+  // which is what its pixels show.
+  std::vector<RGBQUAD> table;
+  if (bits <= 8) table = colors_.empty() ? std::vector<RGBQUAD>(size_t{1} << bits, RGBQUAD{}) : colors_;
+  const std::uint32_t colorsUsed = colors_.empty() ? 0 : static_cast<std::uint32_t>(table.size());
+  const std::uint32_t tableSize = static_cast<std::uint32_t>(table.size()) * 4;
   const std::uint32_t offBits = 14 + 40 + tableSize;
   const std::uint32_t imageSize = static_cast<std::uint32_t>(stride) * static_cast<std::uint32_t>(height_);
   std::vector<std::uint8_t> out;
@@ -1097,15 +1125,14 @@ void TBitmap::SaveToStream(TStream& stream) {
   Put32(out, imageSize);
   Put32(out, 0);
   Put32(out, 0);
-  Put32(out, bits <= 8 ? static_cast<std::uint32_t>(colors_.size()) : 0);
+  Put32(out, colorsUsed);
   Put32(out, 0);
-  if (bits <= 8)
-    for (const RGBQUAD& q : colors_) {
-      out.push_back(q.rgbBlue);
-      out.push_back(q.rgbGreen);
-      out.push_back(q.rgbRed);
-      out.push_back(0);
-    }
+  for (const RGBQUAD& q : table) {
+    out.push_back(q.rgbBlue);
+    out.push_back(q.rgbGreen);
+    out.push_back(q.rgbRed);
+    out.push_back(0);
+  }
   for (int y = height_ - 1; y >= 0; --y)
     out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(y) * stride,
                rows.begin() + static_cast<std::ptrdiff_t>(y + 1) * stride);

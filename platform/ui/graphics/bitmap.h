@@ -95,9 +95,12 @@ class TBitmap : public TGraphic {
   // changes; drawing through the canvas after writing here shows the written pixels.
   void* GetScanLine(Integer y);
 
-  // The colour table of a 1, 4 or 8-bit bitmap (empty for the others).
+  // The colour table of a 1, 4 or 8-bit bitmap (empty for the others). A new bitmap and a
+  // format change get the format's full table; a table set here or read from a file keeps
+  // its length, and a pixel whose index lies past it is black.
   std::vector<RGBQUAD> GetColorTable() const { return colors_; }
-  // Replaces the colour table (cut to the format's size); pixels keep their indexes.
+  // Replaces the colour table (cut to the format's size, never lengthened); pixels keep
+  // their indexes.
   void SetColorTable(const std::vector<RGBQUAD>& colors);
   // The colour table as a palette handle owned by the bitmap; setting a palette copies
   // its entries into the colour table.

@@ -381,6 +381,53 @@ TEST(Bitmap, WiderIndexedFormatKeepsTableAndIndexes) {
   EXPECT_EQ(b->GetColorTable().size(), 256u);
 }
 
+// A colour table keeps the entries it was given (no more than the format holds); a pixel
+// whose index lies past them reads black, and a BMP file keeps their count.
+TEST(Bitmap, ColourTableKeepsItsLength) {
+  struct Case {
+    TPixelFormat Format;
+    int Bits;
+    size_t Given, Kept;
+  };
+  for (Case c : {Case{pf1bit, 1, 1, 1}, {pf4bit, 4, 3, 3}, {pf8bit, 8, 2, 2}, {pf8bit, 8, 0, 0}, {pf4bit, 4, 20, 16}}) {
+    SCOPED_TRACE(c.Bits * 100 + static_cast<int>(c.Given));
+    auto b = MakeBitmap(2, 1, c.Format);
+    EXPECT_EQ(b->GetColorTable().size(), size_t{1} << c.Bits);  // a new bitmap: the full default table
+    std::vector<RGBQUAD> table(c.Given);
+    for (size_t i = 0; i < table.size(); ++i) table[i] = RGBQUAD{BYTE(10 + i), BYTE(20 + i), BYTE(30 + i), 0};
+    b->SetColorTable(table);
+    ASSERT_EQ(b->GetColorTable().size(), c.Kept);
+    // Pixel 0 has index 0; pixel 1 the first index past the table, when the format has one.
+    const bool past = c.Kept < (size_t{1} << c.Bits);
+    const int pastIndex = past ? static_cast<int>(c.Kept) : 0;
+    auto* row = static_cast<std::uint8_t*>(b->GetScanLine(0));
+    if (c.Bits == 8)
+      row[0] = 0, row[1] = static_cast<std::uint8_t>(pastIndex);
+    else
+      row[0] = static_cast<std::uint8_t>(c.Bits == 1 ? pastIndex << 6 : pastIndex);
+    const TColor first = c.Kept > 0 ? TColor(30 | 20 << 8 | 10 << 16) : clBlack;
+    EXPECT_EQ(At(*b, 0, 0), first);
+    if (past) EXPECT_EQ(At(*b, 1, 0), clBlack);
+    const std::vector<std::uint8_t> file = SaveBytes(*b);
+    ASSERT_GT(file.size(), 54u);
+    // An empty table cannot be stored as such: 0 colours used means a full table.
+    const size_t stored = c.Kept > 0 ? c.Kept : size_t{1} << c.Bits;
+    EXPECT_EQ(file[46] | file[47] << 8, c.Kept > 0 ? static_cast<int>(c.Kept) : 0);
+    EXPECT_EQ(file[10] | file[11] << 8, static_cast<int>(54 + 4 * stored));
+    TBitmap loaded;
+    LoadBytes(loaded, file);
+    EXPECT_EQ(loaded.GetColorTable().size(), stored);
+    EXPECT_EQ(At(loaded, 0, 0), first);
+    if (past) EXPECT_EQ(At(loaded, 1, 0), clBlack);
+  }
+  // A format change still gives the format's full table.
+  auto b = MakeBitmap(2, 1, pf8bit);
+  b->SetColorTable({RGBQUAD{1, 2, 3, 0}});
+  b->SetPixelFormat(pf24bit);
+  b->SetPixelFormat(pf4bit);
+  EXPECT_EQ(b->GetColorTable().size(), 16u);
+}
+
 TEST(Bitmap, MonochromeDrawsBlackAndWhiteOnColour) {
   auto mono = std::make_unique<TBitmap>();
   mono->SetMonochrome(true);
