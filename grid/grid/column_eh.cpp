@@ -293,8 +293,6 @@ bool TColumnEh::DefaultWordWrap() {
     case ftFmtMemo:
     case ftWideString:
     case ftOraClob:
-    // The engine's text columns come as wide memos: they wrap like every other memo.
-    case ftWideMemo:
       return true;
     default:
       return false;

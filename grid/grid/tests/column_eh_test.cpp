@@ -306,6 +306,28 @@ TEST_F(ColumnTest, WordWrapAndResetToDefaults) {
   EXPECT_EQ(s->GetColor(), grid->GetColor());
 }
 
+// Only text-like fields wrap by default: strings and the narrow memos; a wide memo, like
+// any other type, shows on one line until the column is told to wrap.
+TEST_F(ColumnTest, DefaultWordWrapFollowsTheFieldType) {
+  data->Close();
+  data->FieldDefs()->Add("M", ftMemo, 0);
+  data->FieldDefs()->Add("F", ftFmtMemo, 0);
+  data->FieldDefs()->Add("WS", ftWideString, 10);
+  data->FieldDefs()->Add("WM", ftWideMemo, 0);
+  data->Open();
+  Bind();
+  struct Case {
+    const char* field;
+    bool wraps;
+  };
+  for (const Case& c : {Case{"S", true}, Case{"M", true}, Case{"F", true}, Case{"WS", true}, Case{"WM", false},
+                        Case{"N", false}, Case{"B", false}}) {
+    TColumnEh* column = Column(c.field);
+    EXPECT_EQ(column->GetWordWrap(), c.wraps) << c.field;
+    EXPECT_FALSE(column->IsAssigned(cpWordWrap)) << c.field;
+  }
+}
+
 // A column starts out at the width it has in its grid: auto-fit shares the grid's width in
 // proportion to it, also for a column that never gets a field.
 TEST_F(ColumnTest, ANewColumnStartsFromItsGridsDefaultWidth) {
