@@ -550,6 +550,21 @@ TEST_F(DBEditPaintTest, ARightAlignedEditDrawsItsTextFlushRightUntilFocused) {
   EXPECT_LT(first, 8);
 }
 
+// A field whose alignment changes shows the new alignment with the next load, even when
+// its text stays the same.
+TEST_F(DBEditPaintTest, ALoadWithANewFieldAlignmentRepaints) {
+  Bind();
+  Focus(other);
+  auto [first, last] = InkColumns();
+  EXPECT_LT(first, 8);
+  data->FieldByName("S")->SetAlignment(taRightJustify);
+  Application->ProcessMessages();
+  ValidateRect(edit->GetHandle(), nullptr);
+  data->Refresh();
+  std::tie(first, last) = InkColumns();
+  EXPECT_GT(first, edit->GetTextAreaRect().right / 2);
+}
+
 TEST_F(DBEditPaintTest, ARequiredNullFieldIsMarkedWhileEditingOnly) {
   Bind();
   data->FieldByName("S")->SetRequired(true);
