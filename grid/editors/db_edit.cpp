@@ -252,6 +252,9 @@ void TCustomDBEditEh::UpdateBorderState() {
 
 void TCustomDBEditEh::Loaded() {
   TCustomMaskEdit::Loaded();
+  // A length taken from the field while loading is let go: the next load takes the size
+  // of the field shown then.
+  ReleaseFieldMaxLength();
   // Loading kept the border state from changing; it is decided now.
   UpdateBorderState();
 }

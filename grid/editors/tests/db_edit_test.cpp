@@ -176,6 +176,26 @@ TEST_F(DBEditTest, SwitchingTheFieldReleasesTheFieldSizeAsMaxLength) {
   EXPECT_EQ(edit->GetText(), "x");
 }
 
+// Once read from a layout, a length taken from the field is let go, so that the next load
+// takes the size of whatever field the edit shows then.
+class LoadedEdit : public TDBEditEh {
+ public:
+  using TDBEditEh::TDBEditEh;
+  using TDBEditEh::Loaded;
+};
+
+TEST_F(DBEditTest, LoadingLetsGoOfTheFieldSizeAsMaxLength) {
+  auto* loaded = new LoadedEdit(form.get());
+  loaded->SetParent(form.get());
+  loaded->SetDataSource(source.get());
+  loaded->SetDataField("S");
+  EXPECT_EQ(loaded->GetMaxLength(), 20);
+  loaded->Loaded();
+  EXPECT_EQ(loaded->GetMaxLength(), 0);
+  data->Refresh();
+  EXPECT_EQ(loaded->GetMaxLength(), 20);
+}
+
 // Over a data set that refuses every change the edit looks read-only, and the first edit
 // the user tries says why, in the data set's own words, once while it stays open.
 TEST_F(DBEditTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysWhy) {
