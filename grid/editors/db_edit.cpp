@@ -167,7 +167,12 @@ void TCustomDBEditEh::SetWordWrap(bool value) {
 void TCustomDBEditEh::CreateParams(TCreateParams& params) {
   TCustomMaskEdit::CreateParams(params);
   if (GetPasswordChar() == '\0') params.Style |= ES_MULTILINE;
-  if (!wordWrap_) return;
+  if (!wordWrap_) {
+    // Other alignments are painted by the edit itself while unfocused; the window's own
+    // text only follows the reading order.
+    if (UseRightToLeftAlignment()) params.Style |= ES_RIGHT;
+    return;
+  }
   params.Style &= ~ES_AUTOHSCROLL;
   TAlignment align = GetAlignment();
   if (UseRightToLeftAlignment() && align != taCenter) align = align == taLeftJustify ? taRightJustify : taLeftJustify;
@@ -243,6 +248,15 @@ void TCustomDBEditEh::UpdateBorderState() {
   if (active == borderActive_) return;
   borderActive_ = active;
   UpdateButtonStates();
+}
+
+void TCustomDBEditEh::Loaded() {
+  TCustomMaskEdit::Loaded();
+  // A length taken from the field while loading is let go: the next load takes the size
+  // of the field shown then.
+  ReleaseFieldMaxLength();
+  // Loading kept the border state from changing; it is decided now.
+  UpdateBorderState();
 }
 
 void TCustomDBEditEh::SetAlwaysShowBorder(bool value) {
@@ -323,7 +337,10 @@ void TCustomDBEditEh::CMHintShow(TMessage& m) {
   auto* info = reinterpret_cast<THintInfo*>(m.LParam);
   if (tooltips_ && TextOverflows()) {
     info->HintStr = GetText();
-    info->HintPos = ClientToScreen(TPoint{0, GetHeight()});
+    // The edit's own bottom-left corner: the window's, outside its border.
+    RECT window{};
+    GetWindowRect(GetHandle(), &window);
+    info->HintPos = TPoint{window.left, window.bottom};
     info->HintWindowClass = THintWindowClass::Of<TToolTipsWindow>();
     info->HintData = GetFont();
     m.Result = 0;
@@ -580,6 +597,12 @@ void TCustomDBEditEh::RefreshFromField() {
   if (dataLink_ == nullptr) return;
   TField* field = Field();
   if (!dataLink_->DataIndependent() && field != nullptr) {
+    // The text may stay the same while the field's alignment changed: paint it anew.
+    const auto fieldAlignment = static_cast<TAlignment>(field->GetAlignment());
+    if (fieldAlignment != loadedAlignment_) {
+      loadedAlignment_ = fieldAlignment;
+      Invalidate();
+    }
     MaskByField(field);
     if (!(ComponentState() & csDesigning) && IsStringField(field) && GetMaxLength() == 0) SetMaxLength(field->GetSize());
     const bool memo = field->GetDataType() == ftMemo || field->GetDataType() == ftWideMemo;

@@ -205,6 +205,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   virtual void DrawRequiredMark(HDC dc);
   void CMShowingChanged(TMessage& m) override;
   void Notification(TComponent* component, TOperation operation) override;
+  void Loaded() override;
   void Change() override;
   bool EditCanModify() override;
   void CMEnter(TMessage& m) override;
@@ -291,6 +292,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool readOnlyLook_ = false;  // drawn in the read-only look (BackgroundColor)
   bool alignmentAssigned_ = false;
   TAlignment alignment_ = taLeftJustify;
+  TAlignment loadedAlignment_ = taLeftJustify;  // the field's alignment at the last load
   bool editMaskAssigned_ = false;
   bool dataPosting_ = false;  // OnUpdateData is running
   bool focused_ = false;      // the edit has the focus (set on enter and exit)

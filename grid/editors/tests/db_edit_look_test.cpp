@@ -259,7 +259,8 @@ TEST_F(DBEditLookTest, TooltipsShowATextThatDoesNotFitAndShowHintDecidesTheRest)
   edit->SetText(longText);
   EXPECT_EQ(ask(info), 0);
   EXPECT_EQ(info.HintStr, longText);
-  EXPECT_EQ(info.HintPos, edit->ClientToScreen(TPoint{0, edit->GetHeight()}));
+  // The edit's own bottom-left corner, below its border (not its client origin moved down).
+  EXPECT_EQ(info.HintPos, form->ClientToScreen(TPoint{edit->GetLeft(), edit->GetTop() + edit->GetHeight()}));
   EXPECT_EQ(info.HintData, edit->GetFont());
   TToolTipsWindow window(nullptr);
   EXPECT_TRUE(info.HintWindowClass.IsClassOf(window));
@@ -467,6 +468,37 @@ TEST_F(DBEditLookTest, AnEditImageCopiesAnothersPictureSettings) {
   EXPECT_EQ(edit->ImageWidth(), 28);
   delete images;  // the edit forgets a freed list
   EXPECT_EQ(edit->EditImage()->GetImages(), nullptr);
+}
+
+// Reading right to left without word wrap, the window's own text is right-aligned: a
+// focused edit (which the window paints) shows its text at the right end.
+TEST_F(DBEditLookTest, AFocusedRightToLeftEditShowsItsTextAtTheRight) {
+  edit->SetText("MMM");
+  edit->SetBiDiMode(bdRightToLeft);
+  EXPECT_NE(GetWindowLongPtr(edit->GetHandle(), GWL_STYLE) & ES_RIGHT, 0);
+  Focus(edit);
+  edit->SetSelLength(0);
+  edit->Invalidate();
+  Application->ProcessMessages();
+  int first = -1;
+  for (int x = 0; x < edit->GetClientWidth() && first < 0; ++x)
+    for (int y = 1; y < edit->GetClientHeight() - 1; ++y)
+      if (GetRValue(PixelOf(edit, x, y)) < 128) {
+        first = x;
+        break;
+      }
+  EXPECT_GT(first, edit->GetClientWidth() / 2);
+}
+
+// A layout that asks for the border always shown has it active once read, before any
+// window exists.
+TEST_F(DBEditLookTest, ALayoutsAlwaysShownBorderIsActiveOnceRead) {
+  TReader reader("object edit: TDBEditEh\n  AlwaysShowBorder = True\nend\n", "edit");
+  std::unique_ptr<TComponent> read = reader.ReadRootComponent();
+  auto* copy = dynamic_cast<TDBEditEh*>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->HandleAllocated());
+  EXPECT_TRUE(copy->BorderActive());
 }
 
 }  // namespace

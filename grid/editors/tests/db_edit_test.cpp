@@ -176,6 +176,26 @@ TEST_F(DBEditTest, SwitchingTheFieldReleasesTheFieldSizeAsMaxLength) {
   EXPECT_EQ(edit->GetText(), "x");
 }
 
+// Once read from a layout, a length taken from the field is let go, so that the next load
+// takes the size of whatever field the edit shows then.
+class LoadedEdit : public TDBEditEh {
+ public:
+  using TDBEditEh::TDBEditEh;
+  using TDBEditEh::Loaded;
+};
+
+TEST_F(DBEditTest, LoadingLetsGoOfTheFieldSizeAsMaxLength) {
+  auto* loaded = new LoadedEdit(form.get());
+  loaded->SetParent(form.get());
+  loaded->SetDataSource(source.get());
+  loaded->SetDataField("S");
+  EXPECT_EQ(loaded->GetMaxLength(), 20);
+  loaded->Loaded();
+  EXPECT_EQ(loaded->GetMaxLength(), 0);
+  data->Refresh();
+  EXPECT_EQ(loaded->GetMaxLength(), 20);
+}
+
 // Over a data set that refuses every change the edit looks read-only, and the first edit
 // the user tries says why, in the data set's own words, once while it stays open.
 TEST_F(DBEditTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysWhy) {
@@ -548,6 +568,21 @@ TEST_F(DBEditPaintTest, ARightAlignedEditDrawsItsTextFlushRightUntilFocused) {
   edit->Invalidate();
   std::tie(first, last) = InkColumns();
   EXPECT_LT(first, 8);
+}
+
+// A field whose alignment changes shows the new alignment with the next load, even when
+// its text stays the same.
+TEST_F(DBEditPaintTest, ALoadWithANewFieldAlignmentRepaints) {
+  Bind();
+  Focus(other);
+  auto [first, last] = InkColumns();
+  EXPECT_LT(first, 8);
+  data->FieldByName("S")->SetAlignment(taRightJustify);
+  Application->ProcessMessages();
+  ValidateRect(edit->GetHandle(), nullptr);
+  data->Refresh();
+  std::tie(first, last) = InkColumns();
+  EXPECT_GT(first, edit->GetTextAreaRect().right / 2);
 }
 
 TEST_F(DBEditPaintTest, ARequiredNullFieldIsMarkedWhileEditingOnly) {
