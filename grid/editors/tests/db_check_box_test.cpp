@@ -268,6 +268,20 @@ TEST_F(DBCheckBoxTest, CancelModeEndsAPressWithAReleaseOutsideTheBox) {
   ups.clear();
   box->Perform(WM_CANCELMODE, 0, 0);
   EXPECT_TRUE(ups.empty());
+  // Nor while a press is still focusing the box (an error shown as the focus leaves
+  // another control cancels the mode): only the real release follows.
+  Release(box, 6, 8);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 40, 120, 21);
+  edit->SetFocus();
+  Application->ProcessMessages();
+  edit->OnExit = [this](TObject*) { box->Perform(WM_CANCELMODE, 0, 0); };
+  clock->now += 1000;
+  ups.clear();
+  ClickAt(box, 6, 8);
+  EXPECT_EQ(ups, std::vector<std::string>{"0@6,8"});
+  EXPECT_EQ(box->GetState(), cbChecked);
 }
 
 // One click is one OnClick, with the new state, whether the click also moves the focus to
