@@ -262,8 +262,12 @@ void TCustomDBCheckBoxEh::MouseUp(TMouseButton button, TShiftState shift, Intege
 }
 
 void TCustomDBCheckBoxEh::WMCancelMode(TMessage& m) {
+  // The platform lets go of the mouse without a release; the box ends a held left press
+  // with one at (-1, -1), outside it, so OnMouseUp still pairs the press and no toggle follows.
+  // Only a press the box has taken counts: one still focusing the box has nothing to end.
+  const bool leftHeld = pressed_ && GetMouseCapture();
   TCustomControl::WMCancelMode(m);
-  // The press ends where it is, without a toggle.
+  if (leftHeld) Perform(WM_LBUTTONUP, 0, MAKELPARAM(0xFFFF, 0xFFFF));
   if (pressed_) {
     pressed_ = false;
     Invalidate();

@@ -464,6 +464,10 @@ void TCustomDBComboBoxEh::DefaultHandler(TMessage& m) {
       if (!Focused() && CanFocus()) SetFocus();
       OpenDropDown();
     }
+  } else if (m.Msg == WM_LBUTTONDBLCLK && AreButtonsEnabled() && listVisible_) {
+    // A quick second press is still a later press on the text: it closes the list. Only
+    // opening waits for a single press.
+    CloseDropDown(false);
   } else if (m.Msg == WM_RBUTTONUP) {
     const TPoint at = ClientToScreen(PointFromLParam(m.LParam));
     Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetHandle()), MAKELPARAM(at.x, at.y));

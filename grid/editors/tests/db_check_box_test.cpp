@@ -251,6 +251,39 @@ TEST_F(DBCheckBoxTest, ACancelledPressDoesNotToggle) {
   EXPECT_EQ(box->GetState(), cbChecked);
 }
 
+// A press ended by cancel mode is released where no click can happen: the box hears a
+// left-button release at (-1, -1), lets go of the mouse and stays as it was.
+TEST_F(DBCheckBoxTest, CancelModeEndsAPressWithAReleaseOutsideTheBox) {
+  std::vector<std::string> ups;
+  box->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, Integer x, Integer y) {
+    ups.push_back(std::to_string(b) + "@" + std::to_string(x) + "," + std::to_string(y));
+  };
+  Press(box, 6, 8);
+  ASSERT_TRUE(box->GetMouseCapture());
+  box->Perform(WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(ups, std::vector<std::string>{"0@-1,-1"});
+  EXPECT_FALSE(box->GetMouseCapture());
+  EXPECT_EQ(box->GetState(), cbUnchecked);
+  // Without a press held, cancel mode sends nothing.
+  ups.clear();
+  box->Perform(WM_CANCELMODE, 0, 0);
+  EXPECT_TRUE(ups.empty());
+  // Nor while a press is still focusing the box (an error shown as the focus leaves
+  // another control cancels the mode): only the real release follows.
+  Release(box, 6, 8);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(10, 40, 120, 21);
+  edit->SetFocus();
+  Application->ProcessMessages();
+  edit->OnExit = [this](TObject*) { box->Perform(WM_CANCELMODE, 0, 0); };
+  clock->now += 1000;
+  ups.clear();
+  ClickAt(box, 6, 8);
+  EXPECT_EQ(ups, std::vector<std::string>{"0@6,8"});
+  EXPECT_EQ(box->GetState(), cbChecked);
+}
+
 // One click is one OnClick, with the new state, whether the click also moves the focus to
 // the box or not; and a field that the control losing the focus stores into as the box
 // takes it reloads the box without a click of its own.

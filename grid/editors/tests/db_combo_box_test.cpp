@@ -349,6 +349,25 @@ TEST_F(DBComboTest, AKeyedBoxOpensOnAPressOnItsTextAndClosesOnTheNext) {
   EXPECT_FALSE(combo->ListVisible());
 }
 
+// A second press soon after the one that opened the list is a double click; it is still a
+// later press on the text and closes the list without choosing. A double click on a closed
+// keyed box opens nothing.
+TEST_F(DBComboTest, AQuickSecondPressOnAKeyedBoxsTextClosesItsList) {
+  BindKinds();
+  Focus(other);
+  ClickAt(combo, 10, 5);
+  ASSERT_TRUE(combo->ListVisible());
+  ClickAt(combo, 10, 5);  // within the double-click time
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(combo->GetItemIndex(), 2);
+  clock->now += 1000;
+  ClickAt(combo, 10, 5);
+  ASSERT_TRUE(combo->ListVisible());
+  Key(VK_ESCAPE);
+  ClickAt(combo, 10, 5);  // the press after it is a double click
+  EXPECT_FALSE(combo->ListVisible());
+}
+
 TEST_F(DBComboTest, PastingIntoAKeyedBoxSearchesTheItems) {
   BindKinds();
   Focus(combo);
