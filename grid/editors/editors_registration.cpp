@@ -165,6 +165,7 @@ void RegisterGridEditorsClasses() {
       .Stored([](TDBCheckBoxEh* b) { return b->DataLink()->DataIndependent(); });
   RegisterClass<TCustomDBComboBoxEh>("TCustomDBComboBoxEh");
   RegisterClass<TDBComboBoxEh>("TDBComboBoxEh")
+      .Hide("PasswordChar")
       .Object("DropDownBox", &TDBComboBoxEh::DropDownBox)
       .Object("EditButton", &TDBComboBoxEh::EditButton)
       .Strings("Items", [](TDBComboBoxEh* c) { return c->GetItems(); })

@@ -50,9 +50,12 @@ const TClassInfo* NearestRegistered(const std::type_info* type) {
 }  // namespace
 
 const TPropInfo* TClassInfo::FindProperty(const AnsiString& name) const {
-  for (const TClassInfo* cls = this; cls != nullptr; cls = cls->Parent)
+  for (const TClassInfo* cls = this; cls != nullptr; cls = cls->Parent) {
     for (auto it = cls->Properties.rbegin(); it != cls->Properties.rend(); ++it)
       if (SameText(it->Name, name)) return &*it;
+    for (const AnsiString& hidden : cls->Hidden)
+      if (SameText(hidden, name)) return nullptr;
+  }
   return nullptr;
 }
 
@@ -69,6 +72,8 @@ std::vector<const TPropInfo*> TClassInfo::AllProperties() const {
     }
     if (!replaced) result.push_back(&prop);
   }
+  for (const AnsiString& hidden : Hidden)
+    std::erase_if(result, [&](const TPropInfo* p) { return SameText(p->Name, hidden); });
   return result;
 }
 

@@ -43,6 +43,7 @@ struct TClassInfo {
   TComponentFactory Create;               // set for components; empty for other classes
   std::vector<TPropInfo> Properties;      // this class's own, in registration order
   std::vector<TMethodInfo> Methods;       // this class's own
+  std::vector<AnsiString> Hidden;         // inherited properties this class does not publish
 
   // The property with that name, searched here and then in the parents; nullptr if none.
   const TPropInfo* FindProperty(const AnsiString& name) const;
@@ -96,6 +97,12 @@ class TClassBuilder {
   explicit TClassBuilder(TClassInfo& info) : info_(info) {}
 
   TClassInfo& Info() { return info_; }
+  // An inherited property this class does not publish: layouts naming it are refused and it
+  // is never written (a class of this class's own may publish it again).
+  TClassBuilder& Hide(const AnsiString& name) {
+    info_.Hidden.push_back(name);
+    return *this;
+  }
 
   // A property whose kind follows from the getter's type: bool, char, char16_t, integers,
   // floating point, AnsiString, WideString, or a pointer to a TComponent class (a reference

@@ -99,6 +99,12 @@ TEST_F(EditorsPublishedTest, ComboBoxPropertiesRoundTrip) {
       {"KeyItems.Strings", "('0' '1')"},
   };
   for (const TPublishedCase& row : rows) ExpectPublished("TDBComboBoxEh", row);
+  // The edit's own text options are not the combo box's: a layout naming them is refused.
+  for (const char* name : {"PasswordChar", "WantReturns", "WantTabs"}) {
+    EXPECT_EQ(FindClass("TDBComboBoxEh")->FindProperty(name), nullptr) << name;
+    for (const TPropInfo* p : FindClass("TDBComboBoxEh")->AllProperties()) EXPECT_FALSE(SameText(p->Name, name)) << name;
+  }
+  EXPECT_NE(FindClass("TDBEditEh")->FindProperty("PasswordChar"), nullptr);
 }
 
 TEST_F(EditorsPublishedTest, CheckBoxPropertiesRoundTrip) {
