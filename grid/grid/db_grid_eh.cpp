@@ -684,6 +684,16 @@ void TCustomDBGridEh::InvalidateTitle() {
   if (HandleAllocated() && TitleRowCount() > 0) InvalidateRowOf(0);
 }
 
+void TCustomDBGridEh::InvalidateTopRows() {
+  for (Integer row = 0; row < TopDataRow(); ++row) InvalidateRowOf(row);
+}
+
+bool TCustomDBGridEh::IsEditorVisible() const {
+  // The editor is hidden by its window alone (it stays a visible control), so the window tells.
+  TInplaceEdit* editor = GetInplaceEditor();
+  return editor != nullptr && editor->HandleAllocated() && ::IsWindowVisible(editor->GetHandle());
+}
+
 void TCustomDBGridEh::InvalidateRowOf(Integer gridRow) {
   if (!HandleAllocated()) return;
   for (Integer col = 0; col < GetFullColCount(); ++col) InvalidateCell(col, gridRow);
