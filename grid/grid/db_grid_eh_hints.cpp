@@ -192,10 +192,8 @@ void TCustomDBGridEh::HintShow(TMessage& m) {
     if (THeadTreeNode* leaf = IsMultiTitle() ? LeafOf(areaCol) : nullptr) {
       text = leaf->Text;
       rect.top = rect.bottom - leaf->Height + 1;
-      if (info->CursorPos.y < rect.top) {
-        info->HintStr.clear();
-        return;
-      }
+      // Above the leaf lies a group band, which has no tooltip: the grid's own hint stays.
+      if (info->CursorPos.y < rect.top) return;
     }
     wordWrap = IsMultiTitle() || titleHeight_ != 0 || titleLines_ != 0;
     alignment = title->GetAlignment();

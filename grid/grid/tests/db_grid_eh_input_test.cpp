@@ -887,6 +887,31 @@ TEST_F(DBGridInputTest, CutTitlesAndCellsShowTheirWholeTextAtOnce) {
   EXPECT_EQ(withCtrl.second, "(none)");
 }
 
+// Over a multi-title, the tooltip is the leaf's caption; above the leaf (the group band) the
+// grid's own hint is left as it is.
+TEST_F(DBGridInputTest, AMultiTitleShowsItsLeafCaptionAndLeavesTheGroupBandToTheGridsHint) {
+  grid->SetShowHint(true);
+  grid->SetHint("The people");
+  Col(0)->SetWidth(30);
+  Col(0)->GetTitle()->SetToolTips(true);
+  Col(0)->GetTitle()->SetCaption("Group|A very long leaf caption");
+  Col(1)->GetTitle()->SetCaption("Group|Other");
+  grid->SetUseMultiTitle(true);
+  Application->ProcessMessages();
+  const TRect title = CellRect(1, 0);
+  struct Case {
+    Integer y;
+    const char* shown;
+    const char* what;
+  } cases[] = {
+      {title.bottom - 2, "A very long leaf caption", "the cut leaf: its whole caption at once"},
+      {title.top + 2, "The people", "the group band: the grid's hint after the pause"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RestAt((title.left + title.right) / 2, c.y).second, c.shown) << c.what;
+  grid->SetUseMultiTitle(false);
+}
+
 // A tooltip lies under the pointer, and a display reports the pointer again when a window
 // maps under it (the cell's window saw it leave): the hint window lets the point through to
 // the cell, so the tooltip stays and the grid is not asked again while the mouse rests.
