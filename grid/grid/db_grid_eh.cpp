@@ -666,6 +666,8 @@ void TCustomDBGridEh::RebuildSortMarkedColumns() {
       column->GetTitle()->StoreSortIndex(0);
   }
   // Stored indexes may have holes or repeats: order by them, then number 1.. without gaps.
+  // A hole kept as an empty entry would be taken for a column by every reader of the list
+  // (the sort and the title painters), and a repeat would drop a column from the sort.
   std::stable_sort(marked.begin(), marked.end(), [](TColumnEh* a, TColumnEh* b) {
     return a->GetTitle()->GetSortIndex() < b->GetTitle()->GetSortIndex();
   });
