@@ -671,6 +671,8 @@ void TCustomDBGridEh::RebuildSortMarkedColumns() {
       column->GetTitle()->StoreSortIndex(0);
   }
   // Stored indexes may have holes or repeats: order by them, then number 1.. without gaps.
+  // A hole kept as an empty entry would be taken for a column by every reader of the list
+  // (the sort and the title painters), and a repeat would drop a column from the sort.
   std::stable_sort(marked.begin(), marked.end(), [](TColumnEh* a, TColumnEh* b) {
     return a->GetTitle()->GetSortIndex() < b->GetTitle()->GetSortIndex();
   });
@@ -687,6 +689,16 @@ void TCustomDBGridEh::RepaintFooters() {
 
 void TCustomDBGridEh::InvalidateTitle() {
   if (HandleAllocated() && TitleRowCount() > 0) InvalidateRowOf(0);
+}
+
+void TCustomDBGridEh::InvalidateTopRows() {
+  for (Integer row = 0; row < TopDataRow(); ++row) InvalidateRowOf(row);
+}
+
+bool TCustomDBGridEh::IsEditorVisible() const {
+  // The editor is hidden by its window alone (it stays a visible control), so the window tells.
+  TInplaceEdit* editor = GetInplaceEditor();
+  return editor != nullptr && editor->HandleAllocated() && ::IsWindowVisible(editor->GetHandle());
 }
 
 void TCustomDBGridEh::InvalidateRowOf(Integer gridRow) {

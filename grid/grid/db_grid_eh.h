@@ -347,6 +347,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Moves the current column by step visible columns (0: to index itself); see keyboard.
   void MoveToColumn(Integer index, Integer step, bool extendSelection);
   void RepaintFooters();
+  // Repaints every footer row; the rows above the data (titles and the filter row).
+  void InvalidateFooter() { RepaintFooters(); }
+  void InvalidateTopRows();
+  // The cell editor exists and is shown.
+  bool IsEditorVisible() const;
   void InvalidateTitle();
   void InvalidateRowOf(Integer gridRow);
 

@@ -111,6 +111,8 @@ void TCustomDBGridEh::DefaultDataHint(TGridCoord cell, TDBGridEhDataHintParams& 
   }
   params.HintStr = text;
   params.CursorRect = rect;
+  // Laid from where the cell is drawn, also reading right to left (the rectangle is not
+  // mirrored back), so the tooltip covers its cell.
   const Integer gap = GetFlat() ? 2 : 1;
   params.HintPos = TPoint{HintLeft(alignment, rect, usableRight, textWidth), rect.top - gap};
   if (wordWrap) params.HintMaxWidth = rect.right - rect.left - 4;
@@ -192,10 +194,8 @@ void TCustomDBGridEh::HintShow(TMessage& m) {
     if (THeadTreeNode* leaf = IsMultiTitle() ? LeafOf(areaCol) : nullptr) {
       text = leaf->Text;
       rect.top = rect.bottom - leaf->Height + 1;
-      if (info->CursorPos.y < rect.top) {
-        info->HintStr.clear();
-        return;
-      }
+      // Above the leaf lies a group band, which has no tooltip: the grid's own hint stays.
+      if (info->CursorPos.y < rect.top) return;
     }
     wordWrap = IsMultiTitle() || titleHeight_ != 0 || titleLines_ != 0;
     alignment = title->GetAlignment();
@@ -258,8 +258,9 @@ void TCustomDBGridEh::HintShow(TMessage& m) {
     info->HintStr = text;
     info->CursorRect = rect;
     const Integer gap = GetFlat() ? 2 : 1;
-    Integer left = HintLeft(alignment, rect, cellRight, textWidth);
-    if (UseRightToLeftAlignment()) left = GetClientWidth() - left;
+    // Cell rectangles reading right to left are already where the cell is drawn; mirroring
+    // the left once more would put the tooltip on the other side of the grid.
+    const Integer left = HintLeft(alignment, rect, cellRight, textWidth);
     info->HintPos = ClientToScreen(TPoint{left, rect.top - gap});
     if (wordWrap) info->HintMaxWidth = rect.right - rect.left - 4;
   } else {

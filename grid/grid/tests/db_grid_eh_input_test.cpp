@@ -887,6 +887,61 @@ TEST_F(DBGridInputTest, CutTitlesAndCellsShowTheirWholeTextAtOnce) {
   EXPECT_EQ(withCtrl.second, "(none)");
 }
 
+// Over a multi-title, the tooltip is the leaf's caption; above the leaf (the group band) the
+// grid's own hint is left as it is.
+TEST_F(DBGridInputTest, AMultiTitleShowsItsLeafCaptionAndLeavesTheGroupBandToTheGridsHint) {
+  grid->SetShowHint(true);
+  grid->SetHint("The people");
+  Col(0)->SetWidth(30);
+  Col(0)->GetTitle()->SetToolTips(true);
+  Col(0)->GetTitle()->SetCaption("Group|A very long leaf caption");
+  Col(1)->GetTitle()->SetCaption("Group|Other");
+  grid->SetUseMultiTitle(true);
+  Application->ProcessMessages();
+  const TRect title = CellRect(1, 0);
+  struct Case {
+    Integer y;
+    const char* shown;
+    const char* what;
+  } cases[] = {
+      {title.bottom - 2, "A very long leaf caption", "the cut leaf: its whole caption at once"},
+      {title.top + 2, "The people", "the group band: the grid's hint after the pause"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RestAt((title.left + title.right) / 2, c.y).second, c.shown) << c.what;
+  grid->SetUseMultiTitle(false);
+}
+
+// Reading right to left the cells are laid from the right, and a tooltip still lies over its
+// cell: a cut title as a cut data cell.
+TEST_F(DBGridInputTest, RightToLeftTooltipsLieOverTheirCells) {
+  grid->SetShowHint(true);
+  Col(0)->SetWidth(30);
+  Col(0)->SetToolTips(true);
+  Col(0)->GetTitle()->SetToolTips(true);
+  Col(0)->GetTitle()->SetCaption("A very long caption");
+  data->First();
+  data->Edit();
+  data->FieldByName("Name")->SetAsString("Annabelle Smithson");
+  data->Post();
+  grid->SetBiDiMode(bdRightToLeft);
+  grid->RebuildLayout();
+  Application->ProcessMessages();
+  struct Case {
+    Integer row;
+    const char* shown;
+  } cases[] = {{0, "A very long caption"}, {1, "Annabelle Smithson"}};
+  for (const Case& c : cases) {
+    const TRect cell = CellRect(1, c.row);
+    ASSERT_EQ(RestAt((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2).first, c.shown);
+    const Integer left = Application->GetHintWindow()->GetLeft();
+    EXPECT_GE(left, grid->ClientToScreen(TPoint{cell.left - 1, 0}).x) << c.shown;
+    EXPECT_LT(left, grid->ClientToScreen(TPoint{cell.right, 0}).x) << c.shown;
+  }
+  Application->CancelHint();
+  grid->SetBiDiMode(bdLeftToRight);
+}
+
 // A tooltip lies under the pointer, and a display reports the pointer again when a window
 // maps under it (the cell's window saw it leave): the hint window lets the point through to
 // the cell, so the tooltip stays and the grid is not asked again while the mouse rests.

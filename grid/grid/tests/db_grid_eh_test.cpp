@@ -400,6 +400,44 @@ TEST_F(DBGridTest, FooterRowsAndFrozenColumns) {
   EXPECT_EQ(grid->GetFixedCols(), 1 + 1 + 2);
 }
 
+// The painters and layout ask for a repaint of the footer rows or of the rows above the data
+// (titles and filter row) alone, and whether the cell editor is up.
+TEST_F(DBGridTest, FooterAndTopRowRepaintsAndTheEditorsVisibility) {
+  Bind();
+  grid->SetFooterRowCount(1);
+  grid->SetFilterRowVisible(true);
+  Application->ProcessMessages();
+  const Integer footer = grid->GetRowCount();
+  const TRect title = CellRect(1, 0), filter = CellRect(1, 1), data = CellRect(1, grid->TopDataRow());
+  const TRect foot = CellRect(1, footer);
+  struct Case {
+    std::function<void()> call;
+    std::vector<TRect> dirty, clean;
+    const char* what;
+  } cases[] = {
+      {[&] { grid->InvalidateFooter(); }, {foot}, {title, filter, data}, "footer"},
+      {[&] { grid->InvalidateTopRows(); }, {title, filter}, {data, foot}, "titles and filter row"},
+  };
+  for (const Case& c : cases) {
+    Application->ProcessMessages();
+    c.call();
+    RECT dirty{};
+    ASSERT_TRUE(GetUpdateRect(grid->GetHandle(), &dirty, FALSE)) << c.what;
+    auto inside = [&](const TRect& r) { return r.top >= dirty.top && r.bottom <= dirty.bottom; };
+    for (const TRect& r : c.dirty) EXPECT_TRUE(inside(r)) << c.what;
+    for (const TRect& r : c.clean) EXPECT_FALSE(r.top < dirty.bottom && r.bottom > dirty.top) << c.what;
+  }
+  EXPECT_FALSE(grid->IsEditorVisible());
+  grid->SetOptions(grid->GetOptions() | dgEditing);
+  grid->SetFocus();
+  grid->SetEditorMode(true);
+  Application->ProcessMessages();
+  EXPECT_TRUE(grid->IsEditorVisible());
+  grid->SetEditorMode(false);
+  Application->ProcessMessages();
+  EXPECT_FALSE(grid->IsEditorVisible());
+}
+
 TEST_F(DBGridTest, FooterTexts) {
   Bind();
   TColumnEh* qty = grid->GetColumns()->Items(1);
