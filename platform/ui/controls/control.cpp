@@ -567,6 +567,7 @@ void TControl::WMRButtonUp(TMessage& m) {
   DefaultHandler(m);
   DoMouseUp(m, mbRight);
 }
+
 // The control's own handler answers first; only an unanswered request goes on to the
 // default handling, which shows the popup menu or passes the request to the parent. A
 // right click on the frame or a scroll bar (outside the client area) is no request of the

@@ -10,8 +10,8 @@
 // Notifications come back reflected (CN_NOTIFY): LVN_ITEMCHANGING asks OnChanging (a refusal
 // cancels the change, check boxes included), LVN_ITEMCHANGED fires OnChange and, when the
 // selection bit changed, OnSelectItem; LVN_COLUMNCLICK fires OnColumnClick, LVN_GETINFOTIP
-// OnInfoTip, NM_CLICK/NM_DBLCLK the click events, a right click the
-// control's OnContextPopup through WM_CONTEXTMENU.
+// OnInfoTip, NM_CLICK/NM_DBLCLK the click events. A right click asks the control's
+// OnContextPopup through the WM_CONTEXTMENU that follows it, as on every control.
 #pragma once
 
 #include <functional>
