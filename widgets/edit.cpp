@@ -282,18 +282,6 @@ void TRzCustomEdit::Dispatch(TMessage& m) {
     case WM_RBUTTONDOWN:
       if (showDropButton_ && overButton_) return;
       break;
-    case WM_CONTEXTMENU:
-      if (OnContextPopup) {
-        TPoint pos{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-        if (pos.x != -1 || pos.y != -1) pos = ScreenToClient(pos);
-        bool handled = false;
-        OnContextPopup(this, pos, handled);
-        if (handled) {
-          m.Result = 1;
-          return;
-        }
-      }
-      break;
     case WM_SETCURSOR:
       // Over the button the arrow shows, not the text cursor the client hit would give.
       if (showDropButton_ && overButton_) m.LParam = MAKELPARAM(0, HIWORD(m.LParam));

@@ -46,9 +46,6 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
 
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;
-  // A context menu is asked for: at mousePos in client coordinates, or (-1, -1) from the
-  // keyboard; handled keeps the edit's popup menu from showing.
-  std::function<void(TObject* sender, TPoint mousePos, bool& handled)> OnContextPopup;
   // Unpublished: replaces the mask's validation error. A message it leaves non-empty is
   // raised as the edit error with that text; an empty one lets the standard error follow.
   std::function<void(TObject* sender, AnsiString& message)> OnValidateError;

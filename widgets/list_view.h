@@ -105,7 +105,7 @@ class TRzListView : public TRzFramed<TCustomListView> {
   void DrawSortArrow(Integer index, const TRect& a);
   void ShowInfoTip(Integer x, Integer y);
   void HideInfoTip();
-  void WMContextMenu(TMessage& m);
+  void WMContextMenu(TMessage& m) override;
   bool HeaderNotify(TMessage& m);
 
   bool alphaSortAll_ = false;

@@ -225,7 +225,9 @@ void RegisterPanels() {
   RegisterClass<TRzCustomPanel>("TRzCustomPanel");
   auto panel = RegisterClass<TRzPanel>("TRzPanel");
   PanelProperties(panel, fsRaised, fsNone);
-  panel.Property("UseDockManager", &TRzPanel::GetUseDockManager, &TRzPanel::SetUseDockManager, false);
+  // Among the platform panel's usual events, which the panel publishes as they are.
+  panel.Property("UseDockManager", &TRzPanel::GetUseDockManager, &TRzPanel::SetUseDockManager, false)
+      .Event("OnContextPopup", &TControl::OnContextPopup);
   RegisterClass<TRzCustomGroupBox>("TRzCustomGroupBox");
   auto group = RegisterClass<TRzGroupBox>("TRzGroupBox");
   PanelProperties(group, fsNone, fsNone);
@@ -365,7 +367,8 @@ void RegisterButtons() {
       .Property("Down", &B::GetDown, &B::SetDown, false)
       .Enum("ModalResult", &B::GetModalResult, &B::SetModalResult, ModalResultNames(), mrNone)
       .Property("ShowDownPattern", &B::GetShowDownPattern, &B::SetShowDownPattern, true)
-      .Property("ShowFocusRect", &B::GetShowFocusRect, &B::SetShowFocusRect, true);
+      .Property("ShowFocusRect", &B::GetShowFocusRect, &B::SetShowFocusRect, true)
+      .Event("OnContextPopup", &TControl::OnContextPopup);
 
   using T = TRzBitBtn;
   static const TEnumInfo kinds = TEnumInfo::Sequential(
@@ -395,7 +398,6 @@ void RegisterButtons() {
   using K = TRzControlButton;
   static const TEnumInfo styles =
       TEnumInfo::Sequential({"cbsNone", "cbsLeft", "cbsUp", "cbsRight", "cbsDown", "cbsDropDown"});
-  // No OnContextPopup: the window layer raises no context-menu event on controls.
   auto control = RegisterClass<TRzControlButton>("TRzControlButton");
   control.Property("Flat", &K::GetFlat, &K::SetFlat, false)
       .Object("Glyph", &K::GetGlyph)
@@ -405,7 +407,8 @@ void RegisterButtons() {
       .Property("RepeatClicks", &K::GetRepeatClicks, &K::SetRepeatClicks, false)
       .Enum("Style", &K::GetStyle, &K::SetStyle, styles, cbsNone)
       .Event("OnMouseEnter", &K::OnMouseEnter)
-      .Event("OnMouseLeave", &K::OnMouseLeave);
+      .Event("OnMouseLeave", &K::OnMouseLeave)
+      .Event("OnContextPopup", &TControl::OnContextPopup);
   Color(control, "Color", &TControl::GetColor, &TControl::SetColor, clBtnFace);
 
   using F = TRzRapidFireButton;
@@ -424,6 +427,7 @@ void RegisterButtons() {
   RegisterClass<TRzCustomCheckBox>("TRzCustomCheckBox");
   auto box = RegisterClass<TRzCheckBox>("TRzCheckBox");
   CustomButtonProperties(box);
+  box.Event("OnContextPopup", &TControl::OnContextPopup);
   box.Enum("AlignmentVertical", &G::GetAlignmentVertical, &G::SetAlignmentVertical, AlignmentVerticalNames(), avTop)
       .Property("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, true)
       .Enum("Alignment", &G::GetAlignment, &G::SetAlignment, AlignmentNames(), taRightJustify)
@@ -603,7 +607,7 @@ void RegisterEdits() {
   editProperties(edit, taLeftJustify, false);
   // No IME mode or IME name: the desktop's input method is chosen for the session, and no
   // window can switch it or pick another, so there would be nothing for them to set.
-  edit.Property("Text", &E::GetText, &E::SetText).Event("OnContextPopup", &E::OnContextPopup);
+  edit.Property("Text", &E::GetText, &E::SetText).Event("OnContextPopup", &TControl::OnContextPopup);
 
   using N = TRzNumericEdit;
   auto numeric = RegisterClass<TRzNumericEdit>("TRzNumericEdit");
@@ -747,11 +751,13 @@ void RegisterSplitterAndList() {
       .Property("Visible", &D::GetVisible, &D::SetVisible, true);
   auto pane = RegisterClass<TRzSplitterPane>("TRzSplitterPane");
   PanelProperties(pane, fsNone, fsNone);
+  pane.Event("OnContextPopup", &TControl::OnContextPopup);
 
   using S = TRzSplitter;
   auto splitter = RegisterClass<TRzSplitter>("TRzSplitter");
   PanelProperties(splitter, fsNone, fsNone);
   AboutProperty(splitter);
+  splitter.Event("OnContextPopup", &TControl::OnContextPopup);
   static const TEnumInfo fixed = TEnumInfo::Sequential({"fpUpperLeft", "fpLowerRight"});
   static const TEnumInfo styles = TEnumInfo::Sequential({"ssStandard", "ssGroove", "ssBump", "ssGroupBar"});
   static const TEnumInfo directions = TEnumInfo::Sequential({"hsdMin", "hsdMax", "hsdBoth"});
@@ -832,7 +838,7 @@ void RegisterSplitterAndList() {
       .Event("OnChanging", &V::OnChanging)
       .Event("OnColumnClick", &V::OnColumnClick)
       .Event("OnCompare", &V::OnCompare)
-      .Event("OnContextPopup", &V::OnContextPopup)
+      .Event("OnContextPopup", &TControl::OnContextPopup)
       .Event("OnEdited", &V::OnEdited)
       .Event("OnEditing", &V::OnEditing)
       .Event("OnInfoTip", &V::OnInfoTip)

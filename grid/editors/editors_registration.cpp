@@ -147,7 +147,10 @@ void RegisterGridEditorsClasses() {
       .Property("WantReturns", &TDBEditEh::GetWantReturns, &TDBEditEh::SetWantReturns, false)
       .Property("WantTabs", &TDBEditEh::GetWantTabs, &TDBEditEh::SetWantTabs, false);
   RegisterClass<TCustomDBCheckBoxEh>("TCustomDBCheckBoxEh");
+  // Its published set names the standard control events as a whole, the context popup
+  // among them; the data edits name theirs one by one, without it.
   RegisterClass<TDBCheckBoxEh>("TDBCheckBoxEh")
+      .Event("OnContextPopup", &TControl::OnContextPopup)
       .Property("DataSource", &TDBCheckBoxEh::GetDataSource, &TDBCheckBoxEh::SetDataSource)
       .Property("DataField", &TDBCheckBoxEh::GetDataField, &TDBCheckBoxEh::SetDataField)
       .Property("ReadOnly", &TDBCheckBoxEh::GetReadOnly, &TDBCheckBoxEh::SetReadOnly, false)

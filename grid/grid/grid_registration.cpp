@@ -457,6 +457,7 @@ void RegisterDataGridClasses() {
       .Object("SumList", &TDBGridEh::GetSumList)
       .Property("TitleImages", &TDBGridEh::GetTitleImages, &TDBGridEh::SetTitleImages);
   // The grid's own events, bound by a layout to methods of its form like any control's.
+  grid.Event("OnContextPopup", &TControl::OnContextPopup);
   grid.Event("OnAdvDrawDataCell", &TDBGridEh::OnAdvDrawDataCell)
       .Event("OnApplyFilter", &TDBGridEh::OnApplyFilter)
       .Event("OnBuildIndicatorTitleMenu", &TDBGridEh::OnBuildIndicatorTitleMenu)

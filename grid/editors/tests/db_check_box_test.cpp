@@ -9,11 +9,13 @@
 #include "grid/editors/db_edit.h"
 
 #include "grid/editors/editors_registration.h"
+#include "platform/classes/class_registry.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/edits.h"
+#include "platform/ui/controls/menus.h"
 #include "platform/ui/gdi/sys_colors.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/ime.h"
@@ -507,6 +509,37 @@ TEST_F(DBCheckBoxTest, TheInputMethodIsOffForTheBox) {
   box->SetFocus();
   Application->ProcessMessages();
   EXPECT_FALSE(InputMethodEnabled(box->GetHandle()));
+}
+
+}  // namespace
+
+namespace {
+
+// The box publishes OnContextPopup: a right click and the menu key ask it first, and only an
+// unanswered request shows the box's popup menu.
+TEST_F(DBCheckBoxTest, ContextPopupComesBeforeTheMenu) {
+  ASSERT_NE(FindClass("TDBCheckBoxEh")->FindProperty("OnContextPopup"), nullptr);
+  auto* menu = new TPopupMenu(form.get());
+  std::vector<std::string> log;
+  menu->OnPopup = [&](TObject*) { log.push_back(menu->GetPopupComponent() == box ? "menu box" : "menu ?"); };
+  box->SetPopupMenu(menu);
+  bool take = false;
+  box->OnContextPopup = [&](TObject* sender, TPoint pos, bool& handled) {
+    log.push_back(std::string(sender == box ? "ask box " : "ask ? ") + std::to_string(pos.x) + "," +
+                  std::to_string(pos.y));
+    handled = take;
+  };
+  using Log = std::vector<std::string>;
+  for (bool answer : {false, true}) {
+    take = answer;
+    log.clear();
+    ClickAt(box, 30, 8, MouseButton::Right);
+    EXPECT_EQ(log, (answer ? Log{"ask box 30,8"} : Log{"ask box 30,8", "menu box"}));
+    log.clear();
+    box->SetFocus();
+    Key(VK_APPS);
+    EXPECT_EQ(log, (answer ? Log{"ask box -1,-1"} : Log{"ask box -1,-1", "menu box"}));
+  }
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <functional>
 
+#include "grid/grid/grid_registration.h"
 #include "grid/grid/inplace_edit.h"
 #include "grid/grid/row_detail_panel_eh.h"
 #include "grid/grid/st_filter_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/classes/class_registry.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/graphics/imagelist.h"
@@ -892,6 +894,42 @@ TEST_F(DBGridMouseTest, TheMouseHelpersServeADescendant) {
   InputMouseButton(MouseButton::Left, false, At(grid, p.x, p.y));
   Application->ProcessMessages();
   EXPECT_EQ(Col(1)->GetTitle()->GetSortMarker(), smNoneEh) << "the ended press clicks nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// The grid publishes OnContextPopup: a right click on a cell and the menu key ask it first,
+// at the point in its client coordinates or (-1, -1); only an unanswered request shows the
+// grid's popup menu.
+TEST_F(DBGridMouseTest, ContextPopupComesBeforeTheGridsMenu) {
+  RegisterGridClasses();
+  ASSERT_NE(FindClass("TDBGridEh")->FindProperty("OnContextPopup"), nullptr);
+  auto* menu = new TPopupMenu(form.get());
+  std::vector<std::string> log;
+  menu->OnPopup = [&](TObject*) { log.push_back(menu->GetPopupComponent() == grid ? "menu grid" : "menu ?"); };
+  grid->SetPopupMenu(menu);
+  bool take = false;
+  grid->OnContextPopup = [&](TObject* sender, TPoint pos, bool& handled) {
+    log.push_back(std::string(sender == grid ? "ask grid " : "ask ? ") + std::to_string(pos.x) + "," +
+                  std::to_string(pos.y));
+    handled = take;
+  };
+  using Log = std::vector<std::string>;
+  const TPoint p = CellCenter(3, 2);
+  const std::string at = "ask grid " + std::to_string(p.x) + "," + std::to_string(p.y);
+  for (bool answer : {false, true}) {
+    take = answer;
+    log.clear();
+    ClickAt(grid, p.x, p.y, MouseButton::Right);
+    EXPECT_EQ(log, (answer ? Log{at} : Log{at, "menu grid"}));
+    log.clear();
+    grid->SetFocus();
+    Key(VK_APPS);
+    EXPECT_EQ(log, (answer ? Log{"ask grid -1,-1"} : Log{"ask grid -1,-1", "menu grid"}));
+  }
+  grid->SetPopupMenu(nullptr);
 }
 
 }  // namespace

@@ -456,6 +456,7 @@ void TControl::Dispatch(TMessage& m) {
     case WM_MOUSEWHEEL: WMMouseWheel(m); return;
     case WM_CANCELMODE: WMCancelMode(m); return;
     case WM_WINDOWPOSCHANGED: WMWindowPosChanged(m); return;
+    case WM_CONTEXTMENU: WMContextMenu(m); return;
     case CM_VISIBLECHANGED: CMVisibleChanged(m); return;
     case CM_ENABLEDCHANGED: CMEnabledChanged(m); return;
     case CM_FONTCHANGED: CMFontChanged(m); return;
@@ -566,6 +567,38 @@ void TControl::WMRButtonUp(TMessage& m) {
   DefaultHandler(m);
   DoMouseUp(m, mbRight);
 }
+
+// The control's own handler answers first; only an unanswered request goes on to the
+// default handling, which shows the popup menu or passes the request to the parent. A
+// right click on the frame or a scroll bar (outside the client area) is no request of the
+// control's content, and at design time the designer owns the menus.
+void TControl::WMContextMenu(TMessage& m) {
+  if (ComponentState() & csDesigning) {
+    DefaultHandler(m);
+    return;
+  }
+  TPoint pos{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+  if (pos.x != -1 || pos.y != -1) {
+    pos = ScreenToClient(pos);
+    const TRect client = GetClientRect();
+    if (pos.x < client.left || pos.y < client.top || pos.x >= client.right || pos.y >= client.bottom) {
+      DefaultHandler(m);
+      return;
+    }
+  }
+  bool handled = false;
+  DoContextPopup(pos, handled);
+  if (handled) {
+    m.Result = 1;
+    return;
+  }
+  DefaultHandler(m);
+}
+
+void TControl::DoContextPopup(TPoint mousePos, bool& handled) {
+  if (OnContextPopup) OnContextPopup(this, mousePos, handled);
+}
+
 void TControl::WMRButtonDblClk(TMessage& m) {
   DefaultHandler(m);
   DoMouseDown(m, mbRight, ssDouble);

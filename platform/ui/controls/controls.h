@@ -148,6 +148,9 @@ enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLe
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y)>;
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, Integer x, Integer y)>;
 using TKeyEvent = std::function<void(TObject* sender, Word& key, TShiftState shift)>;
+// A context menu is asked for: mousePos in the control's client coordinates, (-1, -1) when it
+// came from the keyboard; a handler that sets handled answers it, and no popup menu shows.
+using TContextPopupEvent = std::function<void(TObject* sender, TPoint mousePos, bool& handled)>;
 using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
 using TMouseWheelEvent =
     std::function<void(TObject* sender, TShiftState shift, Integer wheelDelta, TPoint mousePos, bool& handled)>;
@@ -424,6 +427,7 @@ class TControl : public TComponent {
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;
   TMouseWheelEvent OnMouseWheel;
+  TContextPopupEvent OnContextPopup;
 
   // Programmatic click: OnClick, or the action's Execute when OnClick is unset.
   virtual void Click();
@@ -517,6 +521,9 @@ class TControl : public TComponent {
   virtual void WMMouseWheel(TMessage& m);
   virtual void WMCancelMode(TMessage& m);
   virtual void WMWindowPosChanged(TMessage& m);
+  // WM_CONTEXTMENU (lParam: the screen point, (-1, -1) from the keyboard): OnContextPopup
+  // first; Result 1 when it was handled, else the default handling shows the popup menu.
+  virtual void WMContextMenu(TMessage& m);
   virtual void CMVisibleChanged(TMessage& m);
   virtual void CMEnabledChanged(TMessage& m);
   virtual void CMFontChanged(TMessage& m);
@@ -536,6 +543,9 @@ class TControl : public TComponent {
   // The wheel turned over the control (CM_MOUSEWHEEL; mousePos in screen coordinates):
   // OnMouseWheel; true when handled, else the parent is asked.
   virtual bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos);
+  // A context menu is asked for at mousePos (client coordinates, (-1, -1) from the
+  // keyboard): OnContextPopup.
+  virtual void DoContextPopup(TPoint mousePos, bool& handled);
   // Drag events of the source: OnStartDrag, and OnEndDrag (target nullptr when nothing
   // took the drop).
   virtual void DoStartDrag();
@@ -821,6 +831,7 @@ class TWinControl : public TControl {
   virtual void WMSetCursor(TMessage& m);
   virtual void WMCommand(TMessage& m);
   virtual void WMNotify(TMessage& m);
+  void WMContextMenu(TMessage& m) override;
   virtual void WMNCDestroy(TMessage& m);
   virtual void WMDestroy(TMessage& m);
   virtual void WMGetDlgCode(TMessage& m) { DefaultHandler(m); }

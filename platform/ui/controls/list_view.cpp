@@ -576,14 +576,8 @@ void TCustomListView::CNNotify(TMessage& m) {
     }
     case NM_CLICK: Click(); return;
     case NM_DBLCLK: DblClick(); return;
-    case NM_RCLICK: {
-      if (!OnContextPopup) return;
-      const auto* nm = reinterpret_cast<const NMITEMACTIVATE*>(m.LParam);
-      bool handled = false;
-      OnContextPopup(this, nm->ptAction, handled);
-      m.Result = handled ? 1 : 0;
-      return;
-    }
+    // NM_RCLICK is left to the WM_CONTEXTMENU that follows it: the control's standard
+    // handling asks OnContextPopup there, once, and a handled request keeps the menu away.
     default: return;
   }
 }

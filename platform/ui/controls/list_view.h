@@ -10,7 +10,8 @@
 // Notifications come back reflected (CN_NOTIFY): LVN_ITEMCHANGING asks OnChanging (a refusal
 // cancels the change, check boxes included), LVN_ITEMCHANGED fires OnChange and, when the
 // selection bit changed, OnSelectItem; LVN_COLUMNCLICK fires OnColumnClick, LVN_GETINFOTIP
-// OnInfoTip, NM_CLICK/NM_DBLCLK the click events, NM_RCLICK OnContextPopup.
+// OnInfoTip, NM_CLICK/NM_DBLCLK the click events. A right click asks the control's
+// OnContextPopup through the WM_CONTEXTMENU that follows it, as on every control.
 #pragma once
 
 #include <functional>
@@ -188,7 +189,6 @@ using TLVSelectItemEvent = std::function<void(TObject* sender, TListItem* item, 
 using TLVColumnClickEvent = std::function<void(TObject* sender, TListColumn* column)>;
 using TLVInfoTipEvent = std::function<void(TObject* sender, TListItem* item, AnsiString& infoTip)>;
 using TLVCompareEvent = std::function<void(TObject* sender, TListItem* item1, TListItem* item2, Integer data, Integer& compare)>;
-using TContextPopupEvent = std::function<void(TObject* sender, TPoint mousePos, bool& handled)>;
 enum TCustomDrawTarget { dtControl, dtItem, dtSubItem };
 enum TCustomDrawStage { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
 enum TCustomDrawStateFlag : Word {
@@ -286,7 +286,6 @@ class TCustomListView : public TWinControl {
   TLVEditingEvent OnEditing;
   TLVEditedEvent OnEdited;
   TLVCompareEvent OnCompare;
-  TContextPopupEvent OnContextPopup;
   // Custom drawing: the canvas holds the paint DC with the view's font and brush; an item
   // handler may change the font and the colours of its row, or draw it and clear
   // defaultDraw.

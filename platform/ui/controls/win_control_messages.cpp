@@ -67,6 +67,27 @@ bool TWinControl::IsControlMouseMsg(TMessage& m) {
 
 static HWND ItemMessageControl(HWND parent, const TMessage& m);
 
+// A graphic child under the point is asked first, as the mouse messages go to it; when it
+// leaves the request unanswered but has a menu of its own, the default handling shows that
+// menu, so the window itself is not asked.
+void TWinControl::WMContextMenu(TMessage& m) {
+  const TPoint screen{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+  if (!(ComponentState() & csDesigning) && (screen.x != -1 || screen.y != -1)) {
+    if (TControl* inner = ControlAtPos(ScreenToClient(screen), false)) {
+      if (inner->Perform(WM_CONTEXTMENU, m.WParam, m.LParam) != 0) {
+        m.Result = 1;
+        return;
+      }
+      TPopupMenu* menu = inner->GetPopupMenu();
+      if (menu != nullptr && menu->GetAutoPopup()) {
+        DefaultHandler(m);
+        return;
+      }
+    }
+  }
+  TControl::WMContextMenu(m);
+}
+
 void TWinControl::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_PAINT: WMPaint(m); return;
@@ -86,6 +107,7 @@ void TWinControl::Dispatch(TMessage& m) {
     case WM_HSCROLL:
     case WM_VSCROLL: WMCommand(m); return;
     case WM_NOTIFY: WMNotify(m); return;
+    case WM_CONTEXTMENU: WMContextMenu(m); return;
     case WM_DRAWITEM:
     case WM_MEASUREITEM:
     case WM_DELETEITEM:

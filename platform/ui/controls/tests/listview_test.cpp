@@ -11,6 +11,7 @@
 #include "platform/classes/layout_resources.h"
 #include "platform/ui/controls/list_controls.h"
 #include "platform/ui/controls/list_view.h"
+#include "platform/ui/controls/menus.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/gdi/colors.h"
 #include "platform/ui/testing/std_control_test.h"
@@ -551,6 +552,39 @@ TEST_F(ListViewTest, ThemedAndClassicPaths) {
   EXPECT_TRUE(dark);
   SetThemesEnabled(true);
   InstallThemeRenderer(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A right click asks OnContextPopup once, at the click, and the view's menu shows only for a
+// request the handler leaves unanswered; the menu key asks at (-1, -1).
+TEST_F(ListViewTest, ContextPopupOnceAndAnsweredKeepsTheMenuAway) {
+  auto* menu = new TPopupMenu(form.get());
+  std::vector<std::string> log;
+  menu->OnPopup = [&](TObject*) { log.push_back("menu"); };
+  view->SetPopupMenu(menu);
+  bool take = false;
+  view->OnContextPopup = [&](TObject*, TPoint pos, bool& handled) {
+    log.push_back("ask " + std::to_string(pos.x) + "," + std::to_string(pos.y));
+    handled = take;
+  };
+  ShowForm();
+  const TPoint p = RowPoint(2);
+  const std::string at = "ask " + std::to_string(p.x) + "," + std::to_string(p.y);
+  using Log = std::vector<std::string>;
+  for (bool answer : {false, true}) {
+    take = answer;
+    log.clear();
+    ClickAt(view, p.x, p.y, MouseButton::Right);
+    clock->now += 1000;
+    EXPECT_EQ(log, (answer ? Log{at} : Log{at, "menu"}));
+    log.clear();
+    view->SetFocus();
+    Key(VK_APPS);
+    EXPECT_EQ(log, (answer ? Log{"ask -1,-1"} : Log{"ask -1,-1", "menu"}));
+  }
 }
 
 }  // namespace
