@@ -365,3 +365,5 @@ Integer TCustomDBGridEh::GetDataRowHeight(Integer dataRow) {
   if (OnGetRowHeight) OnGetRowHeight(this, height);
   return height;
 }
+
+void TCustomDBGridEh::FinishDeferredLayout() { RebuildLayout(); }
