@@ -108,7 +108,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   TBookmarkStr CurrentBookmark() const;
   // dgAlwaysShowEditor and not editing the filter row (its editor has the keys then).
   virtual bool EditorAlwaysShown() const { return (options_ & dgAlwaysShowEditor) != 0 && !InFilterEditMode(); }
-  // The filter row, not the data, is being edited.
+  // The filter row, not the data, is being edited. A selection made with the mouse keeps this
+  // mode (the filter editor is only hidden while it stands), so the cell editor must not come
+  // back beside it: the mode alone answers, selection or not.
   virtual bool InFilterEditMode() const { return filterEditMode_; }
   // Moves by distance records; with select the rows passed are (un)selected as the
   // first one was toggled to.
