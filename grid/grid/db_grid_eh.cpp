@@ -842,14 +842,13 @@ void TCustomDBGridEh::CreateWnd() {
   editButtonHeight_ = defaultDataRowHeight_ > static_cast<Integer>(std::nearbyint(1.5 * editButtonWidth_))
                           ? EditButtonHeightForWidth(editButtonWidth_, GetFlat())
                           : defaultDataRowHeight_;
-  // A whole layout, not only the row count and the current record: what was laid out before
-  // the window existed had no client size to go by, and the layout also sets the row count,
-  // follows the current record and updates the scroll bars.
-  if (autoFitColWidths_) {
+  if (autoFitColWidths_ || rowPanel_) {
     RequestLayout();
   } else if (layoutLock_ == 0) {
-    RequestLayout();
+    UpdateRowCount();
+    SyncCurrentRecord();
   }
+  UpdateVertScrollBar();
   if ((ComponentState() & (csDesigning | csLoading)) == csDesigning) NotifyChildrenChanged();
 }
 

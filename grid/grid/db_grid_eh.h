@@ -107,7 +107,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // The current record's bookmark.
   TBookmarkStr CurrentBookmark() const;
   // dgAlwaysShowEditor and not editing the filter row (its editor has the keys then).
-  bool EditorAlwaysShown() const { return (options_ & dgAlwaysShowEditor) != 0 && !filterEditMode_; }
+  virtual bool EditorAlwaysShown() const { return (options_ & dgAlwaysShowEditor) != 0 && !InFilterEditMode(); }
+  // The filter row, not the data, is being edited. A selection made with the mouse keeps this
+  // mode (the filter editor is only hidden while it stands), so the cell editor must not come
+  // back beside it: the mode alone answers, selection or not.
+  virtual bool InFilterEditMode() const { return filterEditMode_; }
   // Moves by distance records; with select the rows passed are (un)selected as the
   // first one was toggled to.
   void MoveWithSelection(bool select, Integer distance);
@@ -328,6 +332,14 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Writes the pending editor text into the current column's field.
   void PostEditorText();
   virtual void CollectFields(std::vector<TField*>& list);
+  // Whether the grid or its in-place editor has the keyboard focus.
+  virtual bool HasInputFocus() { return IsFocusedGrid(); }
+  // A layout that waited for the update lock to go is done now.
+  virtual void FinishDeferredLayout();
+  // OnDrawColumnCell for a data cell just painted.
+  virtual void DoDrawColumnCell(const TRect& rect, Integer dataCol, TColumnEh* column, TGridDrawState state);
+  // Makes the filter-row editor, owned by the grid and parented to it, hidden.
+  virtual TInplaceFilterEditEh* CreateFilterEditor();
 
   // --- editor state shared with the columns ---
   const Variant& EditorKeyValue() const { return editorValue_; }
@@ -388,7 +400,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Hides the filter editor and stores its text into the filter column's filter.
   void HideFilterEditor();
   // The filter column's expression := the editor's text (columns with a FieldName only).
-  void ApplyFilterText(Integer column);
+  virtual void ApplyFilterText(Integer column);
   // Prepares the filter editor for data column column.
   virtual void FillFilterList(Integer column);
   // Paints column's filter-row cell: a tinted background, the expression in blue and, for a
@@ -469,7 +481,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
                                           TColor& background, TGridDrawState& state);
   bool IsRowSelected(Integer dataCol, const TBookmarkStr& bookmark) const;
   // Whether a cell lies in the selection; data rows ask with the active record's bookmark.
-  bool IsCellSelected(Integer col, Integer row, bool withBookmark);
+  virtual bool IsCellSelected(Integer col, Integer row, bool withBookmark);
   // Text through DrawCellText; a right-to-left column is written mirrored back.
   void WriteCellText(TColumnEh* column, const TRect& rect, bool fillRect, Integer dx, Integer dy,
                      const AnsiString& text, TAlignment alignment, TTextLayout layout, bool multiLine,
@@ -865,7 +877,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // One tick of the drag auto-scroll (timer 1): moves the record (and the row selection)
   // when the last mouse point lies outside the data area, and sets the next interval,
   // 200 - 15 x distance ms, at least 0; stops the timer when the point is back inside.
-  void DragScrollTick();
+  virtual void DragScrollTick();
   // The running auto-scroll interval in ms; -1 when the timer is stopped.
   Integer DragScrollInterval() const { return dragScrollInterval_; }
 
@@ -959,7 +971,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   std::function<void(TCustomDBGridEh* grid, bool& hasDetail)> OnCheckRowHaveDetailPanel;
   // Row-panel mode: every column of a record laid out on lines inside one cell.
   void SetRowPanel(bool value);
-  Integer GetPanelLineHeight();
+  virtual Integer GetPanelLineHeight();
   void LayoutPanelColumns();
   // Rescales the widths from total oldTotal to newTotal, then lays out.
   void ScalePanelColumns(Integer oldTotal, Integer newTotal);
@@ -986,27 +998,29 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void PanelLineSized(Integer index, Integer dy, TShiftState shift);
   // Moving a column inside the panel by its title: the column goes to the line under the
   // mouse, after the column whose left edge is the nearest one left of the mouse.
-  void BeginPanelColumnMove();
-  void TrackPanelColumnMove(Integer x, Integer y);
-  void EndPanelColumnMove(bool apply);
+  virtual void BeginPanelColumnMove();
+  virtual void TrackPanelColumnMove(Integer x, Integer y);
+  virtual void EndPanelColumnMove(bool apply);
   bool PanelColumnMoving() const { return panelMoving_; }
   // The edit button of the current cell was clicked: OnEditButtonClick.
   virtual void EditButtonClick();
   // The one place the grid opens the find dialog (with the editor's or an empty text).
   void OpenFindDialog(const AnsiString& text);
+  // What the find dialog is told as its default flag: always true here.
+  virtual bool FindDialogDefault() { return true; }
   // The incremental-search and find-dialog shortcuts; true when key was one of them.
   // fromGrid: pressed in the grid itself (not in its cell editor).
   bool FindShortCutKey(Word key, TShiftState shift, const AnsiString& text, bool fromGrid = false);
   // Record moving by dragging the indicator (dghRecordMoving): true when a drag starts
   // (or, testing, would start).
-  bool BeginRecordDrag(Integer x, Integer y, bool testOnly);
-  void TrackRecordDrag(Integer x, Integer y);
-  void EndRecordDrag(Integer x, Integer y, bool apply);
+  virtual bool BeginRecordDrag(Integer x, Integer y, bool testOnly);
+  virtual void TrackRecordDrag(Integer x, Integer y);
+  virtual void EndRecordDrag(Integer x, Integer y, bool apply);
   bool RecordDragging() const { return recordDragging_; }
   Integer RecordDragTargetRow() const { return recordDragTarget_; }
-  bool MoveSelectedRecords(Integer toDataRow, Integer treeLevel, bool checkOnly);
-  bool MoveRecords(TBMListEh* list, Integer toDataRow, bool checkOnly, Integer treeLevel);
-  bool MoveRecordsDefault(TBMListEh* list, Integer toRecNo, Integer treeLevel, bool checkOnly);
+  virtual bool MoveSelectedRecords(Integer toDataRow, Integer treeLevel, bool checkOnly);
+  virtual bool MoveRecords(TBMListEh* list, Integer toDataRow, bool checkOnly, Integer treeLevel);
+  virtual bool MoveRecordsDefault(TBMListEh* list, Integer toRecNo, Integer treeLevel, bool checkOnly);
   virtual bool CanBeginRecordMove() { return true; }
   std::function<bool(TObject* sender, TBMListEh* list, Integer toRecNo, Integer treeLevel, bool checkOnly)>
       OnMoveRecords;
@@ -1019,8 +1033,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
 
  protected:
   void GetEditorCellRect(Integer col, Integer row, TRect& rect) override;
-  // The current row's height follows the open panel.
-  void UpdateDetailRowHeight();
+  // Every data row's height again; the current row's follows the open panel.
+  virtual void UpdateAllRowHeights();
+  // The height of data row dataRow (0 = the top data row) from the row heights and the panel.
+  virtual void UpdateRowHeight(Integer dataRow);
   // Row-panel mode: one data column as wide as the panel, rows as tall as it.
   void ApplyRowPanelGeometry();
   void ApplyRowPanelHeights();

@@ -95,7 +95,7 @@ void TCustomDBGridEh::FocusChangeRepaint() {
   if (!HandleAllocated()) return;
   // The base grid repaints the current cell; a row-select grid shows the whole row as current.
   if (options_ & dgRowSelect) InvalidateRowOf(GetRow());
-  if (IsFocusedGrid() == focusedAtPaint_) return;
+  if (HasInputFocus() == focusedAtPaint_) return;
   // Selected rows, rectangles and columns take other colours without the focus, and so do
   // edit buttons shown only while the grid is active.
   InvalidateSelection();
@@ -111,7 +111,7 @@ void TCustomDBGridEh::InvalidateSelection() {
     if (covering.Left >= 0 && covering.Top >= 0) InvalidateGridRect(covering);
   }
   InvalidateRowOf(GetRow());
-  focusedAtPaint_ = IsFocusedGrid();
+  focusedAtPaint_ = HasInputFocus();
 }
 
 void TCustomDBGridEh::ApplyScrollBarMode() {

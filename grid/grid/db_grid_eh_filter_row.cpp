@@ -82,27 +82,30 @@ void TCustomDBGridEh::PaintFilterCell(TColumnEh* column, const TRect& rect) {
   }
 }
 
+TInplaceFilterEditEh* TCustomDBGridEh::CreateFilterEditor() {
+  auto* editor = new TInplaceFilterEditEh(this);
+  editor->SetVisible(false);
+  editor->SetParent(this);
+  editor->SetInplaceEditHolder(this);
+  editor->GetFont()->Assign(GetFont());
+  editor->GetFont()->SetColor(clBlue);
+  editor->SetColor(FilterRowBackground(GetFixedColor()));
+  editor->SetFlat(GetFlat());
+  editor->OnCommandChosen = [this](TInplaceFilterEditEh*, Integer code) { FilterCommandChosen(code); };
+  editor->OnValueChosen = [this](TInplaceFilterEditEh*) {
+    if (filterCol_ < 0 || filterCol_ >= columns_->Count()) return;
+    TSTColumnFilterEh* filter = columns_->Items(filterCol_)->GetSTFilter();
+    filter->DropWidth = filterEditor_->DropDownBox()->Width;
+    filter->DropRows = filterEditor_->DropDownBox()->Rows;
+    if (center_ != nullptr && center_->FilterEditCloseUpApplies) ApplyColumnFilters();
+  };
+  return editor;
+}
+
 void TCustomDBGridEh::EditFilterCell(Integer column) {
   if (!IsFilterableColumn(column)) return;
   if (dataLink_->Active()) dataLink_->GetDataSet()->CheckBrowseMode();
-  if (filterEditor_ == nullptr) {
-    filterEditor_ = new TInplaceFilterEditEh(this);
-    filterEditor_->SetVisible(false);
-    filterEditor_->SetParent(this);
-    filterEditor_->SetInplaceEditHolder(this);
-    filterEditor_->GetFont()->Assign(GetFont());
-    filterEditor_->GetFont()->SetColor(clBlue);
-    filterEditor_->SetColor(FilterRowBackground(GetFixedColor()));
-    filterEditor_->SetFlat(GetFlat());
-    filterEditor_->OnCommandChosen = [this](TInplaceFilterEditEh*, Integer code) { FilterCommandChosen(code); };
-    filterEditor_->OnValueChosen = [this](TInplaceFilterEditEh*) {
-      if (filterCol_ < 0 || filterCol_ >= columns_->Count()) return;
-      TSTColumnFilterEh* filter = columns_->Items(filterCol_)->GetSTFilter();
-      filter->DropWidth = filterEditor_->DropDownBox()->Width;
-      filter->DropRows = filterEditor_->DropDownBox()->Rows;
-      if (center_ != nullptr && center_->FilterEditCloseUpApplies) ApplyColumnFilters();
-    };
-  }
+  if (filterEditor_ == nullptr) filterEditor_ = CreateFilterEditor();
   if (filterCol_ != column && filterCol_ >= 0 && filterEditor_->GetVisible()) HideFilterEditor();
   filterCol_ = column;
   filterColumn_ = columns_->Items(column);

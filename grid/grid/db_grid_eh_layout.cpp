@@ -365,3 +365,8 @@ Integer TCustomDBGridEh::GetDataRowHeight(Integer dataRow) {
   if (OnGetRowHeight) OnGetRowHeight(this, height);
   return height;
 }
+
+// A whole layout, not only the row count and the scroll bar: what waited for the update lock
+// may be any change held back under it (footer rows, fonts, row heights), and only a layout
+// applies those.
+void TCustomDBGridEh::FinishDeferredLayout() { RebuildLayout(); }

@@ -711,7 +711,7 @@ void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, 
   }
   if (!params.Blank) PaintRequiredMarker(column, textRect, row, params.Text);
   if (OnDrawDataCell && !columns_->IsPersistent()) OnDrawDataCell(this, rect, column->GetField(), state);
-  if (OnDrawColumnCell) OnDrawColumnCell(this, rect, areaCell.X, column, state);
+  DoDrawColumnCell(rect, areaCell.X, column, state);
   if (!params.Blank && incSearchActive_ && (state & gdFocused) && row == GetRow() && col == GetCol() &&
       ((options_ & dgAlwaysShowSelection) || IsFocusedGrid()) && !(ComponentState() & csDesigning) &&
       updateLock_ == 0)
@@ -925,3 +925,7 @@ void TCustomDBGridEh::PaintFooterCell(Integer col, Integer row, Integer areaCol,
   if (OnDrawFooterCell) OnDrawFooterCell(this, areaCol, areaRow, column, rect, state);
 }
 
+
+void TCustomDBGridEh::DoDrawColumnCell(const TRect& rect, Integer dataCol, TColumnEh* column, TGridDrawState state) {
+  if (OnDrawColumnCell) OnDrawColumnCell(this, rect, dataCol, column, state);
+}

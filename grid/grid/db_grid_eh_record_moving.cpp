@@ -48,7 +48,7 @@ void TCustomDBGridEh::MoveWithSelectionEx(bool select, Integer distance, bool ro
     ~Unlock() {
       grid->UnlockUpdate();
       if (grid->UpdateLockCount() == 0) {
-        if (grid->layoutPending_) grid->RebuildLayout();
+        if (grid->layoutPending_) grid->FinishDeferredLayout();
         // Painted at once: keys held down step faster than paint messages arrive, and the
         // rows selected on the way would show only when the key is let go.
         grid->Repaint();

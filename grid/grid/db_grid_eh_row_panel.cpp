@@ -29,22 +29,25 @@ Integer TCustomDBGridEh::MoveByRecords(Integer distance) {
 
 // --- the detail panel ---
 
-void TCustomDBGridEh::UpdateDetailRowHeight() {
+void TCustomDBGridEh::UpdateAllRowHeights() {
   if (!HandleAllocated() || !dataLink_->Active()) return;
   const Integer top = TopDataRow();
+  for (Integer row = top; row < GetRowCount(); ++row) UpdateRowHeight(row - top);
+}
+
+void TCustomDBGridEh::UpdateRowHeight(Integer dataRow) {
+  const Integer row = TopDataRow() + dataRow;
   const bool open = rowDetailPanel_->GetActive() && rowDetailPanel_->GetShown();
-  for (Integer row = top; row < GetRowCount(); ++row) {
-    Integer height = GetDefaultRowHeight();
-    if (row == GetRow() && open) height = GetDataRowHeight(row - top) + rowDetailPanel_->GetHeight();
-    if (GetRowHeight(row) != height) SetRowHeight(row, height);
-  }
+  Integer height = GetDefaultRowHeight();
+  if (row == GetRow() && open) height = GetDataRowHeight(dataRow) + rowDetailPanel_->GetHeight();
+  if (GetRowHeight(row) != height) SetRowHeight(row, height);
 }
 
 void TCustomDBGridEh::PlaceDetailControl() {
   if (rowDetailControl_ == nullptr || !HandleAllocated()) return;
   TRowDetailPanelEh* panel = rowDetailPanel_.get();
   const bool designing = (ComponentState() & csDesigning) != 0;
-  UpdateDetailRowHeight();
+  UpdateAllRowHeights();
   TGridMetricsEh m;
   ComputeDrawInfo(m);
   const Integer row = GetRow();
@@ -347,9 +350,9 @@ void TCustomDBGridEh::EditButtonClick() {
 
 void TCustomDBGridEh::OpenFindDialog(const AnsiString& text) {
   if (center_ != nullptr)
-    center_->ShowFindDialog(this, text, true, AnsiString());
+    center_->ShowFindDialog(this, text, FindDialogDefault(), AnsiString());
   else if (ShowFindDialogProc)
-    ShowFindDialogProc(this, text, true, AnsiString(), false);
+    ShowFindDialogProc(this, text, FindDialogDefault(), AnsiString(), false);
 }
 
 bool TCustomDBGridEh::FindShortCutKey(Word key, TShiftState shift, const AnsiString& text, bool fromGrid) {

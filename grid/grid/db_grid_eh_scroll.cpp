@@ -520,7 +520,7 @@ void TCustomDBGridEh::PaintBuffer::Release() {
 
 void TCustomDBGridEh::WMPaintEh(TMessage& m) {
   if (IsPaintLocked()) return;
-  focusedAtPaint_ = IsFocusedGrid();
+  focusedAtPaint_ = HasInputFocus();
   if (NeedsBufferedPaint() && !BufferedPaintDisabled()) bufferedPaint_ = true;
   if (!bufferedPaint_ || m.WParam != 0) return TCustomGridEh::Dispatch(m);
   const Integer width = std::max<Integer>(GetClientWidth(), 1);

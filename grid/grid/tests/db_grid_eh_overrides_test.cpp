@@ -1,0 +1,288 @@
+// A grid derived from the data grid replaces the steps the grid takes on its own (painting,
+// the filter row, record and panel-column dragging, the drag auto-scroll, the detail panel's
+// row heights, the find dialog, a layout left pending under the update lock): each
+// replacement is reached when a user does what uses it.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_filter_edit.h"
+#include "grid/grid/db_grid_eh_find_dlg.h"
+#include "grid/grid/tests/data_grid_fixture.h"
+
+namespace {
+
+// Counts each call of the replaced steps, then does what the grid does.
+class TCountingGrid : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  mutable std::map<std::string, int> calls;
+  bool findDefault = true;
+
+  bool EditorAlwaysShown() const override {
+    ++calls["EditorAlwaysShown"];
+    return TDBGridEh::EditorAlwaysShown();
+  }
+  bool InFilterEditMode() const override {
+    ++calls["InFilterEditMode"];
+    return TDBGridEh::InFilterEditMode();
+  }
+  Integer GetPanelLineHeight() override {
+    ++calls["GetPanelLineHeight"];
+    return TDBGridEh::GetPanelLineHeight();
+  }
+  bool DrawsRowFocusRect() override {
+    ++calls["DrawsRowFocusRect"];
+    return TDBGridEh::DrawsRowFocusRect();
+  }
+  bool IsCellSelected(Integer col, Integer row, bool withBookmark) override {
+    ++calls["IsCellSelected"];
+    return TDBGridEh::IsCellSelected(col, row, withBookmark);
+  }
+  bool BeginRecordDrag(Integer x, Integer y, bool testOnly) override {
+    ++calls["BeginRecordDrag"];
+    return TDBGridEh::BeginRecordDrag(x, y, testOnly);
+  }
+  void TrackRecordDrag(Integer x, Integer y) override {
+    ++calls["TrackRecordDrag"];
+    TDBGridEh::TrackRecordDrag(x, y);
+  }
+  void EndRecordDrag(Integer x, Integer y, bool apply) override {
+    ++calls["EndRecordDrag"];
+    TDBGridEh::EndRecordDrag(x, y, apply);
+  }
+  bool MoveSelectedRecords(Integer toDataRow, Integer treeLevel, bool checkOnly) override {
+    ++calls["MoveSelectedRecords"];
+    return TDBGridEh::MoveSelectedRecords(toDataRow, treeLevel, checkOnly);
+  }
+  bool MoveRecords(TBMListEh* list, Integer toDataRow, bool checkOnly, Integer treeLevel) override {
+    ++calls["MoveRecords"];
+    return TDBGridEh::MoveRecords(list, toDataRow, checkOnly, treeLevel);
+  }
+  bool MoveRecordsDefault(TBMListEh* list, Integer toRecNo, Integer treeLevel, bool checkOnly) override {
+    ++calls["MoveRecordsDefault"];
+    return TDBGridEh::MoveRecordsDefault(list, toRecNo, treeLevel, checkOnly);
+  }
+  void ApplyFilterText(Integer column) override {
+    ++calls["ApplyFilterText"];
+    TDBGridEh::ApplyFilterText(column);
+  }
+  void BeginPanelColumnMove() override {
+    ++calls["BeginPanelColumnMove"];
+    TDBGridEh::BeginPanelColumnMove();
+  }
+  void TrackPanelColumnMove(Integer x, Integer y) override {
+    ++calls["TrackPanelColumnMove"];
+    TDBGridEh::TrackPanelColumnMove(x, y);
+  }
+  void EndPanelColumnMove(bool apply) override {
+    ++calls["EndPanelColumnMove"];
+    TDBGridEh::EndPanelColumnMove(apply);
+  }
+  void DragScrollTick() override {
+    ++calls["DragScrollTick"];
+    TDBGridEh::DragScrollTick();
+  }
+  TInplaceFilterEditEh* CreateFilterEditor() override {
+    ++calls["CreateFilterEditor"];
+    return TDBGridEh::CreateFilterEditor();
+  }
+  bool HasInputFocus() override {
+    ++calls["HasInputFocus"];
+    return TDBGridEh::HasInputFocus();
+  }
+  void FinishDeferredLayout() override {
+    ++calls["FinishDeferredLayout"];
+    TDBGridEh::FinishDeferredLayout();
+  }
+  void DoDrawColumnCell(const TRect& rect, Integer dataCol, TColumnEh* column, TGridDrawState state) override {
+    ++calls["DoDrawColumnCell"];
+    TDBGridEh::DoDrawColumnCell(rect, dataCol, column, state);
+  }
+  void UpdateRowHeight(Integer dataRow) override {
+    ++calls["UpdateRowHeight"];
+    TDBGridEh::UpdateRowHeight(dataRow);
+  }
+  bool FindDialogDefault() override {
+    ++calls["FindDialogDefault"];
+    return findDefault;
+  }
+  void UpdateAllRowHeights() override {
+    ++calls["UpdateAllRowHeights"];
+    TDBGridEh::UpdateAllRowHeights();
+  }
+};
+
+class DBGridOverridesTest : public DataGridFixture {
+ protected:
+  void SetUp() override {
+    StdControlTest::SetUp();
+    RegisterGridClasses();
+    data = std::make_unique<TMemoryDataSet>(nullptr);
+    for (const char* name : {"A", "B", "C"}) data->FieldDefs()->Add(name, ftInteger, 0);
+    data->Open();
+    for (int i = 1; i <= 40; ++i) data->AppendRecord({Variant(i), Variant(i * 10), Variant(i * 100)});
+    data->First();
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(data.get());
+    counting = new TCountingGrid(form.get());
+    grid = counting;
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 300, 250);
+    ShowForm();
+    grid->SetDataSource(source.get());
+    for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(40);
+    grid->SetFocus();
+    Application->ProcessMessages();
+    counting->calls.clear();
+  }
+  void TearDown() override {
+    ShowFindDialogProc = ShowGridFindDialog;
+    DataGridFixture::TearDown();
+  }
+  int Calls(const char* name) { return counting->calls[name]; }
+  TPoint Center(const TRect& r) { return TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+  void Repaint() {
+    grid->Invalidate();
+    Application->ProcessMessages();
+  }
+
+  TCountingGrid* counting = nullptr;  // owned by the form
+};
+
+TEST_F(DBGridOverridesTest, APaintDrawsThroughTheReplacedSteps) {
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  Integer drawn = 0;
+  grid->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh*, TGridDrawState) { ++drawn; };
+  counting->calls.clear();
+  Repaint();
+  EXPECT_GT(Calls("DoDrawColumnCell"), 0);
+  EXPECT_EQ(drawn, Calls("DoDrawColumnCell")) << "the grid's own step still fires the event";
+  EXPECT_GT(Calls("IsCellSelected"), 0);
+  EXPECT_GT(Calls("HasInputFocus"), 0);
+  EXPECT_GT(Calls("DrawsRowFocusRect"), 0);
+}
+
+TEST_F(DBGridOverridesTest, EditingTheFilterRowGoesThroughTheReplacedSteps) {
+  grid->SetOptions(grid->GetOptions() | dgAlwaysShowEditor);
+  grid->SetFilterRowVisible(true);
+  Application->ProcessMessages();
+  counting->calls.clear();
+  const TPoint filter = Center(CellRect(grid->GridColumnOf(1), grid->TitleRowCount()));
+  ClickAt(grid, filter.x, filter.y);
+  EXPECT_EQ(Calls("CreateFilterEditor"), 1);
+  ASSERT_NE(grid->FilterEditor(), nullptr);
+  EXPECT_EQ(grid->FilterEditor()->GetParent(), grid);
+  InputText(u"3");
+  Key(VK_RETURN);
+  EXPECT_GT(Calls("ApplyFilterText"), 0);
+  EXPECT_EQ(grid->GetColumns()->Items(1)->GetSTFilter()->ExpressionAsText(), "= 3");
+  // A click on a data cell leaves the filter row; the always-shown editor comes back only
+  // when the grid is not editing the filter.
+  const TPoint cell = Center(CellRect(grid->GridColumnOf(2), grid->TopDataRow() + 1));
+  ClickAt(grid, cell.x, cell.y);
+  EXPECT_GT(Calls("EditorAlwaysShown"), 0);
+  EXPECT_GT(Calls("InFilterEditMode"), 0);
+}
+
+TEST_F(DBGridOverridesTest, DraggingARecordGoesThroughTheReplacedSteps) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghRecordMoving);
+  const Integer top = grid->TopDataRow();
+  const TPoint from = Center(CellRect(0, top + 1));
+  const TPoint to = Center(CellRect(0, top + 4));
+  Press(grid, from.x, from.y);
+  ASSERT_TRUE(grid->RecordDragging());
+  InputMouseMove(At(grid, to.x, to.y));
+  Application->ProcessMessages();
+  Release(grid, to.x, to.y);
+  EXPECT_FALSE(grid->RecordDragging());
+  for (const char* name : {"BeginRecordDrag", "TrackRecordDrag", "EndRecordDrag", "MoveSelectedRecords",
+                           "MoveRecords", "MoveRecordsDefault"})
+    EXPECT_GT(Calls(name), 0) << name;
+}
+
+TEST_F(DBGridOverridesTest, TheDragAutoScrollTicksThroughTheReplacedStep) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  const TRect cell = CellRect(grid->GridColumnOf(0), grid->TopDataRow());
+  Press(grid, cell.left + 5, (cell.top + cell.bottom) / 2);
+  ASSERT_EQ(grid->MouseState(), 3);
+  MoveTo(cell.left + 5, grid->GetClientHeight() + 12);
+  const Integer recNo = data->GetRecNo();
+  Advance(200);
+  EXPECT_GT(Calls("DragScrollTick"), 0);
+  EXPECT_GT(data->GetRecNo(), recNo) << "the grid's own tick still scrolls";
+  Release(grid, cell.left + 5, grid->GetClientHeight() + 12);
+}
+
+TEST_F(DBGridOverridesTest, MovingAPanelColumnGoesThroughTheReplacedSteps) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  const Integer widths[] = {50, 40, 60};
+  for (Integer i = 0; i < 3; ++i) {
+    columns->Items(i)->SetWidth(widths[i]);
+    columns->Items(i)->GetTitle()->SetTitleButton(true);
+  }
+  columns->Items(2)->SetInRowLinePos(1);
+  counting->calls.clear();
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  EXPECT_GT(Calls("GetPanelLineHeight"), 0);
+  const TRect title = CellRect(1, 0);
+  const TRect from = grid->PanelColumnRect(2, title);
+  const TRect onto = grid->PanelColumnRect(0, title);
+  Press(grid, from.left + 20, from.top + 5);
+  InputMouseMove(At(grid, from.left + 20, from.top - 8));
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->PanelColumnMoving());
+  InputMouseMove(At(grid, onto.left + 20, onto.top + 5));
+  Application->ProcessMessages();
+  Release(grid, onto.left + 20, onto.top + 5);
+  EXPECT_FALSE(grid->PanelColumnMoving());
+  EXPECT_EQ(columns->Items(1)->GetFieldName(), "C") << "the grid's own move still happens";
+  for (const char* name : {"BeginPanelColumnMove", "TrackPanelColumnMove", "EndPanelColumnMove"})
+    EXPECT_GT(Calls(name), 0) << name;
+}
+
+TEST_F(DBGridOverridesTest, OpeningTheDetailPanelSetsRowHeightsThroughTheReplacedSteps) {
+  grid->GetRowDetailPanel()->SetActive(true);
+  grid->GetRowDetailPanel()->SetHeight(60);
+  Application->ProcessMessages();
+  counting->calls.clear();
+  const Integer row = grid->GetRow();
+  const TRect r = CellRect(1, row);
+  ClickAt(grid, r.left + 5, r.top + 4);
+  ASSERT_TRUE(grid->GetRowDetailPanel()->GetShown());
+  EXPECT_GT(Calls("UpdateAllRowHeights"), 0);
+  EXPECT_GT(Calls("UpdateRowHeight"), 0);
+  EXPECT_EQ(grid->GetRowHeight(row), grid->GetDefaultDataRowHeight() + 60);
+}
+
+TEST_F(DBGridOverridesTest, TheFindDialogIsToldTheReplacedDefault) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghDialogFind);
+  std::vector<bool> told;
+  ShowFindDialogProc = [&](TCustomDBGridEh*, const AnsiString&, bool flag, const AnsiString&, bool) {
+    told.push_back(flag);
+  };
+  counting->findDefault = false;
+  Key('F', MOD_CONTROL_KEY);
+  EXPECT_EQ(Calls("FindDialogDefault"), 1);
+  EXPECT_EQ(told, std::vector<bool>{false});
+}
+
+TEST_F(DBGridOverridesTest, ALayoutPendingUnderTheUpdateLockFinishesThroughTheReplacedStep) {
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  // A change the grid cannot lay out while updates are held stays pending.
+  grid->LockUpdate();
+  grid->SetFooterRowCount(1);
+  grid->UnlockUpdate();
+  ASSERT_EQ(grid->GetFooterRowCount(), 1);
+  counting->calls.clear();
+  Key(VK_DOWN, MOD_SHIFT_KEY);
+  EXPECT_EQ(Calls("FinishDeferredLayout"), 1);
+  Key(VK_DOWN, MOD_SHIFT_KEY);
+  EXPECT_EQ(Calls("FinishDeferredLayout"), 1) << "only a pending layout is finished";
+}
+
+}  // namespace
