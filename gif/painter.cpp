@@ -271,6 +271,11 @@ void TGIFPainter::ComposeFrame() {
       target = frameBuffer_->GetCanvas();
     }
   }
+  // What goes out is a finished picture, so it is copied plainly whatever copy mode the
+  // caller's canvas holds; the caller's mode is put back so that its own drawing on the
+  // canvas afterwards behaves as it set it.
+  const TCopyMode mode = canvas_->GetCopyMode();
+  canvas_->SetCopyMode(SRCCOPY);
   if (!show) {
     // Draws over a copy of the backup so that transparent pixels show the picture below.
     frameBuffer_->GetCanvas()->CopyRect(whole, backup_->GetCanvas(), whole);
@@ -278,11 +283,9 @@ void TGIFPainter::ComposeFrame() {
     canvas_->CopyRect(targetRect, frameBuffer_->GetCanvas(), whole);
   } else {
     frame->Draw(target, targetRect, (options_ & poTile) != 0, (options_ & poTransparent) != 0);
-    const TCopyMode mode = canvas_->GetCopyMode();
-    canvas_->SetCopyMode(SRCCOPY);
     canvas_->CopyRect(rect_, target, whole);
-    canvas_->SetCopyMode(mode);
   }
+  canvas_->SetCopyMode(mode);
   if (clearAfter) ClearArea(ActiveImage);
   started_ = true;
 }
