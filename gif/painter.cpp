@@ -251,6 +251,8 @@ void TGIFPainter::ComposeFrame() {
   }
   const TRect whole{0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
   TGIFSubImage* frame = image_->GetImages()[ActiveImage];
+  // No palette is selected into the target: every surface here is true colour, so realizing
+  // a frame's palette maps no entry (RealizePalette answers 0) and changes nothing drawn.
   const bool clearFirst = (options_ & poClearOnLoop) && ActiveImage == 0;
   if (clearFirst) ClearArea(ActiveImage);
   // Reserved disposal methods (4 to 7) compose like keeping the frame: the picture they
@@ -262,7 +264,10 @@ void TGIFPainter::ComposeFrame() {
     clearAfter = true;
   } else if (disposal_ == 3) {
     if (previousDisposal_ <= 1 || previousDisposal_ > 3) {
-      // The backup keeps the picture before this frame; the frame goes straight out.
+      // The backup keeps the picture before this frame; the frame goes straight out. It is
+      // composed over the backup rather than drawn onto the canvas, whose picture can differ
+      // from the backup: after a clear on looping, transparent pixels drawn straight onto the
+      // canvas would show the last pass's final picture instead of the cleared area.
       target = canvas_;
       targetRect = rect_;
       show = false;
@@ -271,6 +276,11 @@ void TGIFPainter::ComposeFrame() {
       target = frameBuffer_->GetCanvas();
     }
   }
+  // What goes out is a finished picture, so it is copied plainly whatever copy mode the
+  // caller's canvas holds; the caller's mode is put back so that its own drawing on the
+  // canvas afterwards behaves as it set it.
+  const TCopyMode mode = canvas_->GetCopyMode();
+  canvas_->SetCopyMode(SRCCOPY);
   if (!show) {
     // Draws over a copy of the backup so that transparent pixels show the picture below.
     frameBuffer_->GetCanvas()->CopyRect(whole, backup_->GetCanvas(), whole);
@@ -278,11 +288,9 @@ void TGIFPainter::ComposeFrame() {
     canvas_->CopyRect(targetRect, frameBuffer_->GetCanvas(), whole);
   } else {
     frame->Draw(target, targetRect, (options_ & poTile) != 0, (options_ & poTransparent) != 0);
-    const TCopyMode mode = canvas_->GetCopyMode();
-    canvas_->SetCopyMode(SRCCOPY);
     canvas_->CopyRect(rect_, target, whole);
-    canvas_->SetCopyMode(mode);
   }
+  canvas_->SetCopyMode(mode);
   if (clearAfter) ClearArea(ActiveImage);
   started_ = true;
 }

@@ -262,3 +262,39 @@ TEST_F(PainterTest, AnIndexSetOutsideTheFramesEndsThePass) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame that restores the previous picture goes out as a plain copy, as every other frame
+// does, whatever copy mode the caller's canvas was left in: its transparent pixels show the
+// picture below and its own pixels their colours.
+TEST_F(PainterTest, RestoreToPreviousShowsAPlainCopyWhateverTheCanvasCopyMode) {
+  for (TColor c : {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF}) image.GetGlobalColorMap().Add(c);
+  const struct {
+    std::vector<std::uint8_t> pixels;
+    int disposal;
+  } frames[] = {{{3, 0}, 3}, {{2, 2}, 1}};
+  for (const auto& f : frames) {
+    TGIFSubImage* frame = AddFrame(image, 2, 1, 0, f.pixels);
+    auto* gce = new TGIFGraphicControlExtension(frame);
+    frame->GetExtensions().Add(gce);
+    gce->SetDisposal(static_cast<std::uint8_t>(f.disposal));
+    gce->SetDelay(2);
+    gce->SetTransparent(true);
+    gce->SetTransparentColorIndex(3);
+  }
+  target.SetSize(2, 1);
+  target.GetCanvas()->GetBrush()->SetColor(0x00FF00);
+  target.GetCanvas()->FillRect(TRect{0, 0, 2, 1});
+  target.GetCanvas()->SetCopyMode(SRCAND);
+  std::vector<std::pair<TColor, TColor>> seen;
+  image.OnFrameShown = [&](TObject*) {
+    seen.emplace_back(target.GetCanvas()->GetPixel(0, 0), target.GetCanvas()->GetPixel(1, 0));
+  };
+  image.StartPainter(nullptr, target.GetCanvas(), poAnimate | poTransparent, TRect{0, 0, 2, 1});
+  const std::vector<std::pair<TColor, TColor>> expected = {{0x00FF00, 0x0000FF}, {0xFF0000, 0xFF0000}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(target.GetCanvas()->GetCopyMode(), static_cast<TCopyMode>(SRCAND));  // the caller's mode is kept
+}
+
+}  // namespace
