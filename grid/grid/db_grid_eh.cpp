@@ -422,7 +422,11 @@ void TCustomDBGridEh::CenterDetached(TDBGridEhCenter* center) {
   if (center_ == center) center_ = nullptr;
 }
 
-bool TCustomDBGridEh::DrawsFocusFrame() const { return style_ == nullptr || style_->GetShowFocusFrame(); }
+// While updates are locked the cells may show records that are about to move: no focus
+// frame marks one of them.
+bool TCustomDBGridEh::DrawsFocusFrame() const {
+  return updateLock_ == 0 && (style_ == nullptr || style_->GetShowFocusFrame());
+}
 
 void TCustomDBGridEh::CellMouseClick(TGridCoord cell, TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (center_ != nullptr) center_->CellMouseClick(this, cell, button, shift, x, y);

@@ -1,6 +1,7 @@
 // The services every cell painter shares: whether a cell is raised or themed, the
 // background and frame of fixed cells, the colours of selected cells, edit buttons and
 // check boxes in cells, and the indicator title's drop-down sign.
+#include <algorithm>
 #include <memory>
 
 #include "grid/editors/button_faces.h"
@@ -215,19 +216,24 @@ void TCustomDBGridEh::PaintCellEditButton(TColumnEh* column, Integer transparenc
     gridSaved = SaveDC(gridDc);
     SetRightToLeftCanvasMapping(gridCanvas, false, GetClientWidth(), std::max(1, GetClientHeight()));
   }
-  const TRect target = buttonRect;
+  // A button reaching into the left neighbour is cut at the cell's edge, on the bitmap a
+  // faded button is drawn on and on the grid it is filled and blended into alike.
+  const bool cut = mirrored ? buttonRect.right > cell.right : buttonRect.left < cell.left;
+  TRect target = buttonRect;
+  if (cut) {
+    target.left = std::max(target.left, cell.left);
+    target.right = std::min(target.right, cell.right);
+  }
   TCanvas* canvas = gridCanvas;
   if (transparency != 0) {
     canvas = GetButtonBitmap(GetClientWidth(), GetClientHeight())->GetCanvas();
     gridCanvas->GetBrush()->SetColor(color);
     gridCanvas->GetBrush()->SetStyle(bsSolid);
-    gridCanvas->FillRect(buttonRect);
+    gridCanvas->FillRect(target);
   }
   HDC dc = canvas->GetHandle();
-  // A button reaching into the left neighbour is cut at the cell's edge.
   const int saved = SaveDC(dc);
-  if (mirrored ? buttonRect.right > cell.right : buttonRect.left < cell.left)
-    IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
+  if (cut) IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
   if (flat && !ThemesActive()) {
     canvas->GetBrush()->SetColor(hot ? clBtnFace : color);
     canvas->GetBrush()->SetStyle(bsSolid);
@@ -252,7 +258,7 @@ void TCustomDBGridEh::PaintCellEditButton(TColumnEh* column, Integer transparenc
     PaintCellButton(canvas, buttonRect, color, active, hot, flat, pressed ? 1 : 0, ButtonFaceKindOf(style));
   }
   RestoreDC(dc, saved);
-  if (transparency != 0) {
+  if (transparency != 0 && target.right > target.left) {
     BLENDFUNCTION blend;
     blend.SourceConstantAlpha = static_cast<BYTE>(transparency == 30 ? 178 : transparency == 80 ? 51 : 255);
     AlphaBlend(gridDc, target.left, target.top, target.right - target.left, target.bottom - target.top, dc,

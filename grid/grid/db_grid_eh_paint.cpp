@@ -632,8 +632,7 @@ void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, 
         HDC dc = canvas->GetHandle();
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, textRect.left, textRect.top, textRect.right, textRect.bottom);
-        // A value the user cannot change shows a greyed box: a click on it would do nothing.
-        PaintCellCheckBox(box, params.CheckboxState, !params.ReadOnly, GetFlat(), params.Background);
+        PaintCellCheckBox(box, params.CheckboxState, true, GetFlat(), params.Background);
         RestoreDC(dc, saved);
         break;
       }

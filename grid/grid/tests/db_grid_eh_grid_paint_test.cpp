@@ -670,6 +670,90 @@ TEST_F(GridPaintTest, IncrementalSearchHighlightsTheTypedCharacters) {
       << "nothing spills into the cells on its left";
 }
 
+// A check box shows its value the same way whether or not the value can be changed: a
+// read-only column's box is not greyed out.
+TEST_F(GridPaintTest, CheckBoxOfAReadOnlyColumnLooksLikeAWritableOne) {
+  SetThemesEnabled(false);
+  data->Close();
+  data->FieldDefs()->Add("Ok", ftBoolean, 0);
+  data->Open();
+  data->AppendRecord({Variant("a"), Variant(1), Variant(true)});
+  data->AppendRecord({Variant("b"), Variant(2), Variant(true)});
+  data->First();
+  grid->SetCurrentColumnIndex(0);
+  Application->ProcessMessages();
+  TColumnEh* ok = grid->GetColumns()->Items(2);
+  ok->SetCheckboxes(true);
+  // The pixels across the middle of the box of a row off the current one.
+  auto box = [&] {
+    const TRect c = Cell(3, 2);
+    grid->Invalidate();
+    Application->ProcessMessages();
+    std::vector<COLORREF> out;
+    for (Integer x = (c.left + c.right) / 2 - 5; x <= (c.left + c.right) / 2 + 5; ++x)
+      out.push_back(PixelOf(grid, x, (c.top + c.bottom) / 2 + 3));
+    return out;
+  };
+  const std::vector<COLORREF> writable = box();
+  ok->SetReadOnly(true);
+  EXPECT_EQ(box(), writable);
+}
+
+// An edit button wider than its cell is cut at the cell's edge, faded or not: the cell on
+// its left and the line between them stay as they are.
+TEST_F(GridPaintTest, EditButtonsWiderThanTheirCellStayInsideIt) {
+  SetThemesEnabled(false);
+  grid->GetColumns()->Items(0)->SetColor(clRed);
+  TColumnEh* qty = grid->GetColumns()->Items(1);
+  qty->SetWidth(20);
+  grid->SetCurrentColumnIndex(0);
+  Application->ProcessMessages();
+  const TRect neighbour = Cell(1, 3);
+  const TRect left{neighbour.right - 15, neighbour.top + 2, neighbour.right + 1, neighbour.bottom - 2};
+  auto pixels = [&] {
+    grid->Invalidate();
+    Application->ProcessMessages();
+    std::vector<COLORREF> out;
+    for (Integer x = left.left; x < left.right; ++x)
+      for (Integer y = left.top; y < left.bottom; ++y) out.push_back(PixelOf(grid, x, y));
+    return out;
+  };
+  const std::vector<COLORREF> before = pixels();
+  qty->SetButtonStyle(cbsEllipsis);
+  qty->SetAlwaysShowEditButton(true);
+  qty->GetEditButtons()->Add()->SetStyle(ebsPlusEh);
+  Application->ProcessMessages();
+  ASSERT_GT(qty->EditButtonsWidth(), 20);
+  for (const bool current : {false, true}) {
+    SCOPED_TRACE(current ? "opaque, in the current cell" : "faded");
+    if (current) {
+      grid->SetCurrentColumnIndex(1);
+      data->SetRecNo(3);
+      Application->ProcessMessages();
+    }
+    EXPECT_EQ(pixels(), before);
+  }
+}
+
+// While updates are locked the focused cell goes without its focus rectangle.
+TEST_F(GridPaintTest, NoFocusRectangleWhileUpdatesAreLocked) {
+  SetThemesEnabled(false);
+  grid->SetColor(clLime);
+  const TRect cell = Cell(1, 1);
+  auto dotted = [&] {
+    grid->Invalidate();
+    Application->ProcessMessages();
+    for (Integer x = cell.left + 2; x < cell.right - 2; ++x)
+      if (PixelOf(grid, x, cell.top) != PixelOf(grid, x + 1, cell.top)) return true;
+    return false;
+  };
+  ASSERT_TRUE(dotted()) << "focused: the dotted frame";
+  grid->LockUpdate();
+  EXPECT_FALSE(dotted());
+  grid->UnlockUpdate();
+  EXPECT_TRUE(dotted());
+}
+
 TEST_F(GridPaintTest, IndicatorTitleTogglesSelectAllWithoutTitleButton) {
   grid->SetOptions(grid->GetOptions() | dgMultiSelect);
   const TRect title = Cell(0, 0);
