@@ -290,6 +290,11 @@ void TRzCustomButtonEdit::SetEditMargins() {
               rtl ? MAKELONG(margin, 0) : MAKELONG(0, margin));
 }
 
+void TRzCustomButtonEdit::GetEditRect(TRect& rect) {
+  TRzEdit::GetEditRect(rect);
+  if (!(GetReadOnly() && hideButtonsOnReadOnly_)) rect.right -= pair_->GetWidth() + 2;
+}
+
 void TRzCustomButtonEdit::Loaded() {
   TRzEdit::Loaded();
   for (int i = 1; i <= 2; ++i)

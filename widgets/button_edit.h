@@ -87,6 +87,8 @@ class TRzCustomButtonEdit : public TRzEdit {
   TRzButtonPair* ButtonPair() const { return pair_; }
 
   virtual void ArrangeButtons();
+  // The client rectangle less the buttons and a gap, unless read-only hides them.
+  void GetEditRect(TRect& rect) override;
   void Loaded() override;
   // With flat buttons, the pair follows the hot state: raised (themes) or in
   // FlatButtonColor (classic) while the mouse is over the edit or it has the focus.

@@ -2227,3 +2227,33 @@ TEST_F(EditsTest, EditRectAndEditText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text's rectangle stops short of the buttons, by the pair's width and a gap, unless
+// read-only hides them.
+TEST_F(EditsTest, ButtonEditRectLeavesRoomForTheButtons) {
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  ShowForm();
+  struct Case {
+    bool altVisible, readOnly, hide;
+    bool narrowed;
+  } cases[] = {{false, false, true, true},
+               {true, false, true, true},
+               {true, true, true, false},
+               {true, true, false, true}};
+  for (const Case& c : cases) {
+    edit->SetButtonVisible(1, c.altVisible);
+    edit->SetReadOnly(c.readOnly);
+    edit->SetHideButtonsOnReadOnly(c.hide);
+    RECT client;
+    GetClientRect(edit->GetHandle(), &client);
+    TRect r{};
+    edit->GetEditRect(r);
+    const int gap = c.narrowed ? edit->ButtonPair()->GetWidth() + 2 : 0;
+    EXPECT_EQ(r.right, client.right - gap) << c.altVisible << c.readOnly << c.hide;
+    EXPECT_EQ(r.left, 0);
+  }
+}
+
+}  // namespace
