@@ -93,8 +93,9 @@ TRzButtonPair::TRzButtonPair(TComponent* owner) : TWinControl(owner) {
 }
 
 TRzControlButton* TRzButtonPair::CreateButton() {
-  // Not marked hidden for a designer: this program has no form designer to hide it from.
+  // A part of the pair, never a control of its own for a designer to show.
   auto* b = new TRzControlButton(this);
+  b->SetControlStyle(b->GetControlStyle() | csNoDesignVisible);
   b->SetParent(this);
   b->SetVisible(false);
   b->SetWidth(ThemeServices()->ThemesEnabled() ? 15 : 17);

@@ -2257,3 +2257,13 @@ TEST_F(EditsTest, ButtonEditRectLeavesRoomForTheButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pair's buttons are its own parts: marked as not shown at design time.
+TEST_F(EditsTest, ButtonPairButtonsAreHiddenFromADesigner) {
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  for (int i = 1; i <= 2; ++i) EXPECT_TRUE(edit->GetButton(i)->GetControlStyle() & csNoDesignVisible) << i;
+}
+
+}  // namespace
