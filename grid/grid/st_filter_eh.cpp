@@ -182,8 +182,9 @@ void TSTColumnFilterEh::RecodePickTexts(TSTFilterExpressionEh& expression) const
   auto recode = [&](Variant& value) {
     if (VarIsNull(value)) return;
     const Integer i = picks->IndexOf(VarToStr(value));
-    // A pick entry without a key keeps its value instead of failing on the key list.
-    if (i >= 0 && i < keys->Count()) value = Variant(keys->Strings(i));
+    // The key list runs parallel to the pick list: a pick entry without a key raises the
+    // list's index error rather than leave a display text where the filter expects a key.
+    if (i >= 0) value = Variant(keys->Strings(i));
   };
   auto recodeOperand = [&](Byte op, Variant& operand) {
     if (op < foEqual || op > foNotIn || VarIsNull(operand)) return;

@@ -1,5 +1,5 @@
 // The filter-row model: texts stored as typed and regenerated from the parsed expression,
-// pick texts recoded to keys (also for a pick entry without a key), lookup filters through
+// pick texts recoded to keys (a pick entry without a key raises), lookup filters through
 // a list data set, resetting, and the filter row shown by the grid's STFilter.
 #include "grid/grid/st_filter_eh.h"
 
@@ -47,8 +47,13 @@ TEST_F(FilterTest, PickTextsBecomeKeys) {
   for (const char* key : {"1", "2"}) kind->GetKeyList()->Add(key);
   FilterOf(2)->SetExpressionText("=No");
   EXPECT_EQ(VarToStr(FilterOf(2)->ReadExpression().FirstValue), "2");
-  FilterOf(2)->SetExpressionText("=Maybe");
-  EXPECT_EQ(VarToStr(FilterOf(2)->ReadExpression().FirstValue), "Maybe") << "no key at that index: kept";
+  // A pick text whose index has no key is a broken column set-up: it is reported, not
+  // silently filtered on the pick text, which the key field would never hold.
+  for (const char* typed : {"=Maybe", "In (No,Maybe)"}) {
+    FilterOf(2)->SetExpressionText("=No");
+    EXPECT_THROW(FilterOf(2)->SetExpressionText(typed), EStringListError) << typed;
+    EXPECT_EQ(FilterOf(2)->GetExpressionText(), "=No") << typed;
+  }
 }
 
 TEST_F(FilterTest, LookupFilterFindsTheKeyOfTheDisplayText) {
