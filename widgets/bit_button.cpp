@@ -228,7 +228,9 @@ void TRzBitBtn::Notification(TComponent* component, TOperation operation) {
 
 void TRzBitBtn::ChangeScale(Integer m, Integer d) {
   TRzButton::ChangeScale(m, d);
-  margin_ = MulDiv(margin_, m, d);
+  // -1 is not a distance but the measured arrangement: scaled it would become a margin
+  // the setter refuses and the glyph and caption would part.
+  if (margin_ != -1) margin_ = MulDiv(margin_, m, d);
   spacing_ = MulDiv(spacing_, m, d);
 }
 
@@ -513,21 +515,29 @@ void TRzControlButton::Paint() {
       DrawFace(r);
       if (glyph_->GetEmpty()) break;
       InflateRect(&r, -1, -1);
-      const int cellWidth = glyph_->GetWidth() / std::max<Integer>(numGlyphs_, 1);
-      TRect g = CenteredRect(r, cellWidth, glyph_->GetHeight());
+      const SIZE size = GetGlyphSize();
+      TRect g = CenteredRect(r, size.cx, size.cy);
       OffsetRect(&g, 1, 1);
       if (pressed_) OffsetRect(&g, 1, ThemeServices()->ThemesEnabled() ? 0 : 1);
-      int cell = 0;
-      if (numGlyphs_ > 2 && pressed_)
-        cell = 2;
-      else if (numGlyphs_ >= 2 && !GetEnabled())
-        cell = 1;
-      DrawGlyphCell(GetCanvas(), glyph_.get(), numGlyphs_, cell, g);
+      DrawGlyph(g);
       break;
     }
     case cbsDropDown: PaintDropDownFace(r); break;
     default: DrawArrowButton(r); break;
   }
+}
+
+SIZE TRzControlButton::GetGlyphSize() {
+  return SIZE{glyph_->GetWidth() / std::max<Integer>(numGlyphs_, 1), glyph_->GetHeight()};
+}
+
+void TRzControlButton::DrawGlyph(const TRect& r) {
+  int cell = 0;
+  if (numGlyphs_ > 2 && pressed_)
+    cell = 2;
+  else if (numGlyphs_ >= 2 && !GetEnabled())
+    cell = 1;
+  DrawGlyphCell(GetCanvas(), glyph_.get(), numGlyphs_, cell, r);
 }
 
 void TRzControlButton::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {

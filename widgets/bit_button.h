@@ -22,25 +22,25 @@ class TRzBitBtn : public TRzButton {
   ~TRzBitBtn() override;
 
   TBitmap* GetGlyph() { return glyph_.get(); }
-  void SetGlyph(TBitmap* v);
+  virtual void SetGlyph(TBitmap* v);
   // A preset holds only while Default, Cancel, ModalResult and the glyph keep its values.
-  TBitBtnKind GetKind();
-  void SetKind(TBitBtnKind v);
+  virtual TBitBtnKind GetKind();
+  virtual void SetKind(TBitBtnKind v);
   TButtonLayout GetLayout() const { return layout_; }
-  void SetLayout(TButtonLayout v) { Update(layout_, v); }
+  virtual void SetLayout(TButtonLayout v) { Update(layout_, v); }
   // -1 centres glyph and caption together; below -1 is ignored.
   Integer GetMargin() const { return margin_; }
-  void SetMargin(Integer v);
+  virtual void SetMargin(Integer v);
   TNumGlyphs GetNumGlyphs() const { return numGlyphs_; }
-  void SetNumGlyphs(TNumGlyphs v) { Update(numGlyphs_, std::clamp<TNumGlyphs>(v, 1, 4)); }
+  virtual void SetNumGlyphs(TNumGlyphs v) { Update(numGlyphs_, std::clamp<TNumGlyphs>(v, 1, 4)); }
   Integer GetSpacing() const { return spacing_; }
-  void SetSpacing(Integer v) { Update(spacing_, v); }
+  virtual void SetSpacing(Integer v) { Update(spacing_, v); }
   Integer GetImageIndex() const { return imageIndex_; }
-  void SetImageIndex(Integer v) { Update(imageIndex_, v); }
+  virtual void SetImageIndex(Integer v) { Update(imageIndex_, v); }
   Integer GetDisabledIndex() const { return disabledIndex_; }
-  void SetDisabledIndex(Integer v) { Update(disabledIndex_, v); }
+  virtual void SetDisabledIndex(Integer v) { Update(disabledIndex_, v); }
   TCustomImageList* GetImages() const { return images_; }
-  void SetImages(TCustomImageList* v);
+  virtual void SetImages(TCustomImageList* v);
   // What a layout stores only for custom buttons, or for captions off the Kind's.
   bool KindIsCustom() { return GetKind() == bkCustom; }
   bool CaptionStored();
@@ -93,11 +93,11 @@ class TRzControlButton : public TGraphicControl {
   ~TRzControlButton() override;
 
   bool GetFlat() const { return flat_; }
-  void SetFlat(bool v);
+  virtual void SetFlat(bool v);
   TBitmap* GetGlyph() { return glyph_.get(); }
-  void SetGlyph(TBitmap* v) { glyph_->Assign(v); }
+  virtual void SetGlyph(TBitmap* v) { glyph_->Assign(v); }
   TNumGlyphs GetNumGlyphs() const { return numGlyphs_; }
-  void SetNumGlyphs(TNumGlyphs v) { Update(numGlyphs_, std::clamp<TNumGlyphs>(v, 1, 4)); }
+  virtual void SetNumGlyphs(TNumGlyphs v) { Update(numGlyphs_, std::clamp<TNumGlyphs>(v, 1, 4)); }
   bool GetRepeatClicks() const { return repeatClicks_; }
   void SetRepeatClicks(bool v) { repeatClicks_ = v; }
   Word GetInitialDelay() const { return initialDelay_; }
@@ -105,7 +105,7 @@ class TRzControlButton : public TGraphicControl {
   Word GetDelay() const { return delay_; }
   void SetDelay(Word v) { delay_ = v; }
   TRzControlButtonStyle GetStyle() const { return style_; }
-  void SetStyle(TRzControlButtonStyle v) { Update(style_, v); }
+  virtual void SetStyle(TRzControlButtonStyle v) { Update(style_, v); }
   bool Pressed() const { return pressed_; }
 
   TNotifyEvent OnMouseEnter;
@@ -116,6 +116,10 @@ class TRzControlButton : public TGraphicControl {
   virtual void DrawFace(TRect& r);
   virtual void DrawArrowButton(TRect& r);
   virtual void PaintDropDownFace(TRect& r);
+  // The glyph's cell for the present state, drawn into r over what the canvas holds.
+  virtual void DrawGlyph(const TRect& r);
+  // The size of one cell of the glyph.
+  virtual SIZE GetGlyphSize();
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void CMMouseEnter(TMessage& m) override;

@@ -474,6 +474,17 @@ TThemedElementDetails TRzButton::ThemedDetails() {
   return ThemeServices()->GetElementDetails(state);
 }
 
+void TRzButton::CreateDownPattern(TBitmap* pattern) {
+  pattern->SetSize(8, 8);
+  TCanvas* pc = pattern->GetCanvas();
+  pc->GetBrush()->SetColor(GetColor());
+  pc->FillRect(TRect{0, 0, 8, 8});
+  const TColor dot = ColorToRGB(GetColor()) == 0xC0C0C0 ? clGray : clSilver;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      if (x % 2 == y % 2) pc->SetPixel(x, y, dot);
+}
+
 void TRzButton::Paint() {
   TCanvas* canvas = GetCanvas();
   TRect focusRect = GetClientRect();
@@ -492,14 +503,7 @@ void TRzButton::Paint() {
   }
   if (groupIndex_ != 0 && buttonState_ == bsExclusive && showDownPattern_) {
     TBitmap pattern;
-    pattern.SetSize(8, 8);
-    TCanvas* pc = pattern.GetCanvas();
-    pc->GetBrush()->SetColor(GetColor());
-    pc->FillRect(TRect{0, 0, 8, 8});
-    const TColor dot = ColorToRGB(GetColor()) == 0xC0C0C0 ? clGray : clSilver;
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x)
-        if (x % 2 == y % 2) pc->SetPixel(x, y, dot);
+    CreateDownPattern(&pattern);
     canvas->GetBrush()->SetBitmap(&pattern);
     canvas->FillRect(rect);
     canvas->GetBrush()->SetBitmap(nullptr);

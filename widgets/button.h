@@ -24,29 +24,29 @@ class TRzCustomButton : public TCustomControl {
   explicit TRzCustomButton(TComponent* owner);
 
   TAlignmentVertical GetAlignmentVertical() const { return alignmentVertical_; }
-  void SetAlignmentVertical(TAlignmentVertical v) { Update(alignmentVertical_, v); }
+  virtual void SetAlignmentVertical(TAlignmentVertical v) { Update(alignmentVertical_, v); }
   TColor GetHotTrackColor() const { return hotTrackColor_; }
   void SetHotTrackColor(TColor v) { hotTrackColor_ = v; }
   TRzHotTrackColorType GetHotTrackColorType() const { return hotTrackColorType_; }
   void SetHotTrackColorType(TRzHotTrackColorType v) { hotTrackColorType_ = v; }
   TColor GetHighlightColor() const { return highlightColor_; }
-  void SetHighlightColor(TColor v) { Update(highlightColor_, v); }
+  virtual void SetHighlightColor(TColor v) { Update(highlightColor_, v); }
   bool GetLightTextStyle() const { return lightTextStyle_; }
-  void SetLightTextStyle(bool v) { Update(lightTextStyle_, v); }
+  virtual void SetLightTextStyle(bool v) { Update(lightTextStyle_, v); }
   TTextStyle GetTextStyle() const { return textStyle_; }
-  void SetTextStyle(TTextStyle v) { Update(textStyle_, v); }
+  virtual void SetTextStyle(TTextStyle v) { Update(textStyle_, v); }
   TColor GetTextHighlightColor() const { return textHighlightColor_; }
-  void SetTextHighlightColor(TColor v) { Update(textHighlightColor_, v); }
+  virtual void SetTextHighlightColor(TColor v) { Update(textHighlightColor_, v); }
   TColor GetTextShadowColor() const { return textShadowColor_; }
-  void SetTextShadowColor(TColor v) { Update(textShadowColor_, v); }
+  virtual void SetTextShadowColor(TColor v) { Update(textShadowColor_, v); }
   Integer GetTextShadowDepth() const { return textShadowDepth_; }
-  void SetTextShadowDepth(Integer v) { Update(textShadowDepth_, v); }
+  virtual void SetTextShadowDepth(Integer v) { Update(textShadowDepth_, v); }
   bool GetHotTrack() const { return hotTrack_; }
   virtual void SetHotTrack(bool v) { Update(hotTrack_, v); }
   bool GetTransparent() const { return transparent_; }
   virtual void SetTransparent(bool v) { Update(transparent_, v); }
   bool GetThemeAware() const { return themeAware_; }
-  void SetThemeAware(bool v) { Update(themeAware_, v); }
+  virtual void SetThemeAware(bool v) { Update(themeAware_, v); }
   bool MouseInside() const { return mouseInside_; }
   bool PressedLook() const { return pressedLook_; }
   virtual bool UsingThemes() const;
@@ -109,7 +109,7 @@ class TRzButton : public TRzCustomButton {
   ~TRzButton() override;
 
   TAlignment GetAlignment() const { return alignment_; }
-  void SetAlignment(TAlignment v) { Update(alignment_, v); }
+  virtual void SetAlignment(TAlignment v) { Update(alignment_, v); }
   bool GetDefault() const { return default_; }
   virtual void SetDefault(bool v);
   bool GetCancel() const { return cancel_; }
@@ -117,19 +117,19 @@ class TRzButton : public TRzCustomButton {
   TModalResult GetModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult v) { modalResult_ = v; }
   bool GetAllowAllUp() const { return allowAllUp_; }
-  void SetAllowAllUp(bool v);
+  virtual void SetAllowAllUp(bool v);
   bool GetDown() const { return down_; }
-  void SetDown(bool v);
+  virtual void SetDown(bool v);
   Integer GetGroupIndex() const { return groupIndex_; }
-  void SetGroupIndex(Integer v);
+  virtual void SetGroupIndex(Integer v);
   bool GetShowDownPattern() const { return showDownPattern_; }
-  void SetShowDownPattern(bool v) { Update(showDownPattern_, v); }
+  virtual void SetShowDownPattern(bool v) { Update(showDownPattern_, v); }
   bool GetShowFocusRect() const { return showFocusRect_; }
-  void SetShowFocusRect(bool v) { Update(showFocusRect_, v); }
+  virtual void SetShowFocusRect(bool v) { Update(showFocusRect_, v); }
   bool GetDropDownOnEnter() const { return dropDownOnEnter_; }
   void SetDropDownOnEnter(bool v) { dropDownOnEnter_ = v; }
   TColor GetFrameColor() const { return frameColor_; }
-  void SetFrameColor(TColor v) { Update(frameColor_, v); }
+  virtual void SetFrameColor(TColor v) { Update(frameColor_, v); }
   // HotTrack also makes the rounded corners show the parent.
   void SetHotTrack(bool v) override;
   TButtonState GetButtonState() const { return buttonState_; }
@@ -145,6 +145,8 @@ class TRzButton : public TRzCustomButton {
   void ChangeState() override;
   virtual TRect GetTextRect();
   virtual void DrawCaption();
+  // The 8 x 8 checker a held-down group button is filled with.
+  virtual void CreateDownPattern(TBitmap* pattern);
   void Paint() override;
   void CreateWnd() override;
   void KeyDown(Word& key, TShiftState shift) override;

@@ -1058,3 +1058,69 @@ TEST_F(ButtonsTest, ControlButtonOwnsItsRepeatClock) {
 }
 
 }  // namespace
+
+// Descendants restyle the buttons through their virtual steps: the control button's glyph
+// cell and size, the down pattern, and the setters the button itself calls.
+TEST_F(ButtonsTest, DescendantsReachTheButtonsVirtualSteps) {
+  SetThemesEnabled(false);
+  struct Control : TRzControlButton {
+    using TRzControlButton::TRzControlButton;
+    TRect drawn{};
+    SIZE GetGlyphSize() override { return SIZE{6, 4}; }
+    void DrawGlyph(const TRect& r) override { drawn = r; }
+  };
+  struct Grouped : TRzButton {
+    using TRzButton::TRzButton;
+    std::vector<bool> downs;
+    void CreateDownPattern(TBitmap* pattern) override {
+      pattern->SetSize(8, 8);
+      pattern->GetCanvas()->GetBrush()->SetColor(clBlue);
+      pattern->GetCanvas()->FillRect(TRect{0, 0, 8, 8});
+    }
+    void SetDown(bool v) override {
+      downs.push_back(v);
+      TRzButton::SetDown(v);
+    }
+  };
+  struct Bit : TRzBitBtn {
+    using TRzBitBtn::TRzBitBtn;
+    std::vector<TBitBtnKind> kinds;
+    void SetKind(TBitBtnKind v) override {
+      kinds.push_back(v);
+      TRzBitBtn::SetKind(v);
+    }
+  };
+  auto* control = Make<Control>(10, 10, 20, 20);
+  TBitmap glyph;
+  glyph.SetSize(16, 16);
+  control->SetGlyph(&glyph);
+  auto* grouped = Make<Grouped>(50, 10, 75, 25);
+  grouped->SetGroupIndex(1);
+  grouped->SetAllowAllUp(true);
+  auto* bit = Make<Bit>(150, 10, 75, 25);
+  ShowForm();
+  control->Repaint();
+  EXPECT_EQ(control->drawn.right - control->drawn.left, 6);
+  EXPECT_EQ(control->drawn.bottom - control->drawn.top, 4);
+  ClickAt(grouped, 5, 5);
+  EXPECT_EQ(grouped->downs, std::vector<bool>{true});  // the click goes through the setter
+  grouped->Repaint();
+  EXPECT_EQ(PixelOf(grouped, 10, 10), static_cast<COLORREF>(ColorToRGB(clBlue)));
+  bit->SetKind(bkOK);
+  EXPECT_EQ(bit->kinds, std::vector<TBitBtnKind>{bkOK});
+}
+
+// Form scaling scales the glyph's distances but keeps the measured arrangement (-1).
+TEST_F(ButtonsTest, BitButtonScalingKeepsTheMeasuredArrangement) {
+  struct Case {
+    Integer margin, scaled;
+  } cases[] = {{-1, -1}, {2, 3}, {0, 0}};
+  for (const Case& c : cases) {
+    auto* b = Make<TRzBitBtn>(10, 10, 75, 25);
+    b->SetMargin(c.margin);
+    b->ChangeScale(3, 2);
+    EXPECT_EQ(b->GetMargin(), c.scaled) << c.margin;
+    EXPECT_EQ(b->GetSpacing(), 6);
+    delete b;
+  }
+}
