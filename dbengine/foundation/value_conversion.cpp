@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -585,13 +586,12 @@ TABSCompareResult CompareDataValuesSized(const void* left, Integer leftSize, con
       // compared, "ж%" over a wide column compares one character, not two.
       if (length >= 0 && right != nullptr && IsStringDataType(rightType) && IsStringDataType(c) &&
           IsWideStringDataType(rightType) != IsWideStringDataType(c)) {
+        // Read by bytes: a converted buffer need not be aligned for UTF-16 units.
+        const auto* bytes = static_cast<const unsigned char*>(right);
+        const Integer unit = IsWideStringDataType(c) ? 2 : 1;
+        const Integer units = rightSize >= 0 ? rightSize / unit : std::numeric_limits<Integer>::max();
         Integer n = 0;
-        if (IsWideStringDataType(c)) {
-          for (const auto* w = static_cast<const WideChar*>(right); w[n] != 0; ++n) {
-          }
-        } else {
-          n = static_cast<Integer>(std::strlen(static_cast<const char*>(right)));
-        }
+        while (n < units && (bytes[n * unit] != 0 || (unit == 2 && bytes[n * unit + 1] != 0))) ++n;
         length = n;
       }
     }
