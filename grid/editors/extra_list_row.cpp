@@ -76,8 +76,10 @@ AnsiString TSpecRowEh::CellAt(Integer index) const {
   return index >= 0 && index < cells_.Count() ? cells_.Strings(index) : AnsiString();
 }
 
+// Only a control that paints its own face lends the row its colour; the font follows
+// any control owner.
 TColor TSpecRowEh::InheritedColor() const {
-  if (auto* control = dynamic_cast<TControl*>(owner_)) return control->GetColor();
+  if (auto* control = dynamic_cast<TCustomControl*>(owner_)) return control->GetColor();
   return color_;
 }
 

@@ -8,6 +8,8 @@
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/controls/edits.h"
+#include "platform/ui/controls/static_controls.h"
 
 namespace {
 
@@ -136,6 +138,20 @@ TEST(SpecRow, TheFirstColourAssignedIsAChange) {
   EXPECT_EQ(changes, 1);
   row.SetColor(clRed);
   EXPECT_EQ(changes, 2);
+}
+
+// The row follows the colour only of an owner that paints itself (a custom control); any
+// other owner leaves it its own colour. The font follows every control owner.
+TEST(SpecRow, TheColourFollowsOnlyACustomControlOwner) {
+  TPanel panel(nullptr);
+  TEdit edit(nullptr);
+  panel.SetColor(clRed);
+  edit.SetColor(clYellow);
+  edit.GetFont()->SetSize(15);
+  TSpecRowEh ofPanel(&panel), ofEdit(&edit), ofNone(nullptr);
+  EXPECT_EQ(ofPanel.GetColor(), clRed);
+  EXPECT_EQ(ofEdit.GetColor(), ofNone.GetColor());
+  EXPECT_EQ(ofEdit.GetFont()->GetSize(), 15);
 }
 
 }  // namespace
