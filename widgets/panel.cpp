@@ -6,6 +6,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/forms.h"
+#include "platform/ui/window/input.h"
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/themes.h"
 #include "widgets/color_routines.h"
@@ -70,6 +71,12 @@ void TRzCustomPanel::SetTransparent(bool v) {
   SetControlStyle(v ? GetControlStyle() & ~csOpaque : GetControlStyle() | csOpaque);
   Invalidate();
   for (Integer i = 0; i < ControlCount(); ++i) Controls(i)->Invalidate();
+}
+
+TPoint TRzCustomPanel::GetMousePos() {
+  TPoint p{0, 0};
+  GetCursorPos(&p);
+  return ScreenToClient(p);
 }
 
 void TRzCustomPanel::AdjustRectForBorders(TRect& rect, bool includeBorderWidth) {
