@@ -193,6 +193,9 @@ void TRzCustomPanel::ApplyFrameController() {
     flatColor_ = frameController_->GetFrameColor();
     flatColorAdjustment_ = 0;
   }
+  // Through the setters: a panel told to follow its parent takes the parent's colour now, as
+  // every other linked control does, instead of showing the controller's colour under a
+  // ParentColor flag that says otherwise.
   if (HasNotification(n, fcpColor)) SetColor(frameController_->GetColor());
   if (HasNotification(n, fcpParentColor)) SetParentColor(frameController_->GetParentColor());
   if (HasNotification(n, fcpColor)) {
