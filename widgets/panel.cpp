@@ -6,6 +6,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/forms.h"
+#include "platform/ui/window/input.h"
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/themes.h"
 #include "widgets/color_routines.h"
@@ -70,6 +71,12 @@ void TRzCustomPanel::SetTransparent(bool v) {
   SetControlStyle(v ? GetControlStyle() & ~csOpaque : GetControlStyle() | csOpaque);
   Invalidate();
   for (Integer i = 0; i < ControlCount(); ++i) Controls(i)->Invalidate();
+}
+
+TPoint TRzCustomPanel::GetMousePos() {
+  TPoint p{0, 0};
+  GetCursorPos(&p);
+  return ScreenToClient(p);
 }
 
 void TRzCustomPanel::AdjustRectForBorders(TRect& rect, bool includeBorderWidth) {
@@ -186,6 +193,9 @@ void TRzCustomPanel::ApplyFrameController() {
     flatColor_ = frameController_->GetFrameColor();
     flatColorAdjustment_ = 0;
   }
+  // Through the setters: a panel told to follow its parent takes the parent's colour now, as
+  // every other linked control does, instead of showing the controller's colour under a
+  // ParentColor flag that says otherwise.
   if (HasNotification(n, fcpColor)) SetColor(frameController_->GetColor());
   if (HasNotification(n, fcpParentColor)) SetParentColor(frameController_->GetParentColor());
   if (HasNotification(n, fcpColor)) {

@@ -88,9 +88,12 @@ class TRzCustomPanel : public TCustomPanel, public IFrameControllerClient {
   void ApplyFrameController() override;
   void Notification(TComponent* component, TOperation operation) override;
 
+  // The cursor position in client coordinates.
+  virtual TPoint GetMousePos();
   // Shrinks rect by the borders on BorderSides (and BorderWidth all round when asked).
   virtual void AdjustRectForBorders(TRect& rect, bool includeBorderWidth);
   virtual TRect GetOuterRect() { return TRect{0, 0, GetWidth(), GetHeight()}; }
+  virtual TPoint GetMarginSize() { return TPoint{1, 1}; }
   virtual void GetGradientColors(TColor& start, TColor& stop);
   virtual void GetFlatColors(TColor& color, Integer& adjustment);
 

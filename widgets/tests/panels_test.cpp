@@ -526,3 +526,20 @@ TEST_F(PanelsTest, APaneTakesItsControllersFrameThroughItsSetters) {
   pane->SetFrameController(nullptr);
 }
 }  // namespace
+
+namespace {
+// Descendants (the status bar's grip, the splitter) ask the panel where the mouse is and how
+// wide its margins are.
+TEST_F(PanelsTest, MousePositionAndMarginSize) {
+  auto* p = Make<TRzPanel>(30, 20, 100, 50);
+  ShowForm();
+  const TPoint origin = p->ClientToScreen(TPoint{0, 0});
+  SetCursorPos(origin.x + 7, origin.y + 9);
+  const TPoint at = p->GetMousePos();
+  EXPECT_EQ(at.x, 7);
+  EXPECT_EQ(at.y, 9);
+  const TPoint margin = p->GetMarginSize();
+  EXPECT_EQ(margin.x, 1);
+  EXPECT_EQ(margin.y, 1);
+}
+}  // namespace
