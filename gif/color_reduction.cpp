@@ -89,6 +89,9 @@ TDIBWriter::TDIBWriter(TBitmap* bitmap, HPALETTE palette, int height, int width,
   stride_ = AlignedRowBytes(width, format == pf8bit ? 8 : 24, 32);
 }
 
+// The window layer has no device-independent bitmap sections, no moveable global memory
+// and no batched drawing to flush: the rows live top-down in plain memory and are copied
+// into the bitmap's own rows on hand-over, so no bitmap file image is built for it.
 void* TDIBWriter::GetScanline(int row) {
   if (bits_.empty()) {
     try {
