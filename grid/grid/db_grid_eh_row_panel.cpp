@@ -172,6 +172,15 @@ void TCustomDBGridEh::GetEditorCellRect(Integer col, Integer row, TRect& rect) {
   TCustomGridEh::GetEditorCellRect(col, row, rect);
   if (rowPanel_ && col >= indicatorOffset_ && panelColumn_ >= 0 && panelColumn_ < columns_->Count()) {
     rect = PanelColumnRect(panelColumn_, rect);
+    // The first panel column carries the detail sign at its left, as a data cell does: the
+    // editor leaves it uncovered and clickable.
+    if (rowDetailPanel_->GetActive() && visibleColumns_.Count() > 0 &&
+        visibleColumns_.ColumnAt(0) == columns_->Items(panelColumn_) && rect.right - rect.left > kDetailSignWidthEh) {
+      if (UseRightToLeftAlignment())
+        rect.right -= kDetailSignWidthEh;
+      else
+        rect.left += kDetailSignWidthEh;
+    }
     return;
   }
   if (!rowDetailPanel_->GetActive()) return;

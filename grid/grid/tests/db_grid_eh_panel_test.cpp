@@ -513,6 +513,30 @@ TEST_F(GridPanelTest, AnAlwaysShownPanelEditorFollowsThePanelColumn) {
   EXPECT_EQ(data->FieldByName("B")->GetAsInteger(), 10);
 }
 
+// With a detail panel the first panel column shows the detail sign at its left: the cell
+// editor starts after it, the other panel columns keep their whole rectangle.
+TEST_F(GridPanelTest, APanelEditorLeavesTheDetailSignUncovered) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  for (bool active : {false, true}) {
+    Panel()->SetActive(active);
+    Application->ProcessMessages();
+    for (Integer col : {0, 1}) {
+      grid->SetCurrentColumnIndex(col);
+      Key(VK_F2);
+      TInplaceEdit* editor = grid->GetInplaceEditor();
+      ASSERT_NE(editor, nullptr);
+      const TRect r = grid->PanelColumnRect(col, Cell(1, grid->GetRow()));
+      const Integer shift = active && col == 0 ? 18 : 0;
+      EXPECT_EQ(editor->GetLeft(), r.left + shift) << "active " << active << " column " << col;
+      EXPECT_EQ(editor->GetLeft() + editor->GetWidth(), r.right) << "active " << active << " column " << col;
+      Key(VK_ESCAPE);
+    }
+  }
+}
+
 TEST_F(GridPanelTest, DraggingAPanelTitleMovesTheColumnToTheLineUnderTheMouse) {
   TDBGridColumnsEh* columns = grid->GetColumns();
   for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
