@@ -311,3 +311,28 @@ TEST_F(DBGridSizingTest, GeneratedColumnsFitToo) {
 }
 
 }  // namespace
+
+// Live sizing under auto-fit stops short of the right end: the sized column's own line and
+// every column right of it keep a pixel and a line of room.
+TEST_F(DBGridSizingTest, LiveSizingUnderAutoFitStopsBeforeTheRightEnd) {
+  struct Case {
+    Integer x;
+    bool applied;
+  };
+  for (const Case& c : {Case{293, true}, Case{294, false}, Case{295, false}}) {
+    SCOPED_TRACE(c.x);
+    grid->SetAutoFitColWidths(false);
+    for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(100);
+    grid->SetOptionsEh(grid->GetOptionsEh() | dghTraceColSizing);
+    FitTo(300);
+    Application->ProcessMessages();
+    ASSERT_EQ(Widths(), (std::vector<Integer>{100, 100, 100}));
+    clock->now += 1000;
+    const TRect title = CellRect(0, 0);
+    const Integer y = (title.top + title.bottom) / 2;
+    Press(grid, title.right, y);
+    MoveTo(c.x, y);
+    Release(grid, c.x, y);
+    EXPECT_EQ(Widths() != (std::vector<Integer>{100, 100, 100}), c.applied) << ::testing::PrintToString(Widths());
+  }
+}
