@@ -7,6 +7,7 @@
 #include <string>
 
 #include "grid/grid/grid_resources_eh.h"
+#include "grid/grid/inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
 
@@ -335,4 +336,22 @@ TEST_F(DBGridSizingTest, LiveSizingUnderAutoFitStopsBeforeTheRightEnd) {
     Release(grid, c.x, y);
     EXPECT_EQ(Widths() != (std::vector<Integer>{100, 100, 100}), c.applied) << ::testing::PrintToString(Widths());
   }
+}
+
+// Fitting a column left of the cell editor moves the editor with its cell: the widths are
+// set under the layout lock, where the column changes themselves leave the editor alone.
+TEST_F(DBGridSizingTest, OptimalWidthMovesTheCellEditorWithItsCell) {
+  grid->SetOptions(grid->GetOptions() | dgAlwaysShowEditor | dgEditing);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  grid->SetCurrentColumnIndex(1);
+  grid->SetEditorMode(true);
+  Application->ProcessMessages();
+  TInplaceEdit* editor = grid->GetInplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->GetLeft(), CellRect(1, 1).left);
+  grid->OptimizeColumnAt(grid->GetColumns()->Items(0));
+  Application->ProcessMessages();
+  ASSERT_LT(grid->GetColumns()->Items(0)->GetWidth(), 100);
+  EXPECT_EQ(editor->GetLeft(), CellRect(1, 1).left);
 }
