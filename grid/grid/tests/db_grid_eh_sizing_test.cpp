@@ -355,3 +355,18 @@ TEST_F(DBGridSizingTest, OptimalWidthMovesTheCellEditorWithItsCell) {
   ASSERT_LT(grid->GetColumns()->Items(0)->GetWidth(), 100);
   EXPECT_EQ(editor->GetLeft(), CellRect(1, 1).left);
 }
+
+// A grid read from a layout with auto-fit on shares the room by the widths it was stored
+// with, and gives them back when auto-fit is switched off.
+TEST_F(DBGridSizingTest, LoadedAutoFitSharesByTheStoredWidths) {
+  grid->IncludeState(csLoading);
+  grid->SetAutoFitColWidths(true);
+  const Integer stored[] = {25, 50, 75};
+  for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(stored[i]);
+  grid->SetClientWidth(300);
+  grid->Loaded();
+  Application->ProcessMessages();
+  EXPECT_EQ(Widths(), (std::vector<Integer>{50, 100, 150}));
+  grid->SetAutoFitColWidths(false);
+  EXPECT_EQ(Widths(), (std::vector<Integer>{25, 50, 75}));
+}
