@@ -799,6 +799,11 @@ void TCustomDBGridEh::DefineProperties(TFiler& filer) {
 }
 
 void TCustomDBGridEh::Loaded() {
+  // The reference widths are the stored ones: taken before anything below can lay out, since
+  // a fit by the reference widths the columns were made with would overwrite them.
+  const bool fitting = autoFitColWidths_ && !(ComponentState() & csDesigning) && columns_->Count() > 0;
+  if (fitting)
+    for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->InitWidth = columns_->Items(i)->GetWidth();
   TCustomGridEh::Loaded();
   // A layout that carries the detail container streams its own "RowDetailData" into the
   // grid: that one, with the controls placed on it, becomes the grid's container.
@@ -816,12 +821,7 @@ void TCustomDBGridEh::Loaded() {
   options_ = options;
   optionsEh_ = optionsEh;
   TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));
-  if (columns_->Count() > 0) {
-    if (autoFitColWidths_ && !(ComponentState() & csDesigning)) {
-      for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->InitWidth = columns_->Items(i)->GetWidth();
-      SetScrollBars(gssNone);
-    }
-  }
+  if (fitting) SetScrollBars(gssNone);
   RebuildSortMarkedColumns();
   if (GetDataSource() != nullptr) sumList_->AfterOwnerLoaded();
   RequestLayout();

@@ -389,12 +389,13 @@ void TCustomDBGridEh::TraceColumnWidth(Integer index, Integer pos, bool frozen) 
   const Integer left = UseRightToLeftAlignment() ? GetClientWidth() - cell.right : cell.left;
   const Integer line = GetLineWidth();
   if (autoFitColWidths_ && !(ComponentState() & csDesigning)) {
-    // Every column right of the sized one keeps a pixel and its line.
+    // Every column right of the sized one keeps a pixel and its line, and the sized column
+    // keeps a pixel's margin before its own line besides.
     TGridMetricsEh metrics;
     ComputeDrawInfo(metrics);
     Integer bound = GetClientWidth();
     if (GetContraColCount() == 0 || frozen) bound = std::min<Integer>(bound, GetGridWidth());
-    const Integer k = GetColCount() - index - 1;
+    const Integer k = GetColCount() - index;
     if (pos >= bound - k - k * line) return;
   }
   const Integer width = std::max<Integer>(pos - left, 1);

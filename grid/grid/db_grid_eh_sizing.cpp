@@ -237,7 +237,12 @@ void TCustomDBGridEh::OptimizeColumnWidths(const TColumnsEhList& list) {
     if (lock) UnlockLayout();
     throw;
   }
-  if (lock) UnlockLayout();
+  if (lock) {
+    UnlockLayout();
+    // Under the lock the column changes left the cell editor where it was; its cell may
+    // have moved with the new widths.
+    if (LayoutLockCount() == 0) RefreshCellEditor();
+  }
 }
 
 void TCustomDBGridEh::OptimizeColumnAt(TColumnEh* column) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "grid/grid/grid_resources_eh.h"
+#include "grid/grid/inplace_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
 #include "platform/rtl/numconv.h"
 
@@ -311,3 +312,61 @@ TEST_F(DBGridSizingTest, GeneratedColumnsFitToo) {
 }
 
 }  // namespace
+
+// Live sizing under auto-fit stops short of the right end: the sized column's own line and
+// every column right of it keep a pixel and a line of room.
+TEST_F(DBGridSizingTest, LiveSizingUnderAutoFitStopsBeforeTheRightEnd) {
+  struct Case {
+    Integer x;
+    bool applied;
+  };
+  for (const Case& c : {Case{293, true}, Case{294, false}, Case{295, false}}) {
+    SCOPED_TRACE(c.x);
+    grid->SetAutoFitColWidths(false);
+    for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(100);
+    grid->SetOptionsEh(grid->GetOptionsEh() | dghTraceColSizing);
+    FitTo(300);
+    Application->ProcessMessages();
+    ASSERT_EQ(Widths(), (std::vector<Integer>{100, 100, 100}));
+    clock->now += 1000;
+    const TRect title = CellRect(0, 0);
+    const Integer y = (title.top + title.bottom) / 2;
+    Press(grid, title.right, y);
+    MoveTo(c.x, y);
+    Release(grid, c.x, y);
+    EXPECT_EQ(Widths() != (std::vector<Integer>{100, 100, 100}), c.applied) << ::testing::PrintToString(Widths());
+  }
+}
+
+// Fitting a column left of the cell editor moves the editor with its cell: the widths are
+// set under the layout lock, where the column changes themselves leave the editor alone.
+TEST_F(DBGridSizingTest, OptimalWidthMovesTheCellEditorWithItsCell) {
+  grid->SetOptions(grid->GetOptions() | dgAlwaysShowEditor | dgEditing);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  grid->SetCurrentColumnIndex(1);
+  grid->SetEditorMode(true);
+  Application->ProcessMessages();
+  TInplaceEdit* editor = grid->GetInplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->GetLeft(), CellRect(1, 1).left);
+  grid->OptimizeColumnAt(grid->GetColumns()->Items(0));
+  Application->ProcessMessages();
+  ASSERT_LT(grid->GetColumns()->Items(0)->GetWidth(), 100);
+  EXPECT_EQ(editor->GetLeft(), CellRect(1, 1).left);
+}
+
+// A grid read from a layout with auto-fit on shares the room by the widths it was stored
+// with, and gives them back when auto-fit is switched off.
+TEST_F(DBGridSizingTest, LoadedAutoFitSharesByTheStoredWidths) {
+  grid->IncludeState(csLoading);
+  grid->SetAutoFitColWidths(true);
+  const Integer stored[] = {25, 50, 75};
+  for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(stored[i]);
+  grid->SetClientWidth(300);
+  grid->Loaded();
+  Application->ProcessMessages();
+  EXPECT_EQ(Widths(), (std::vector<Integer>{50, 100, 150}));
+  grid->SetAutoFitColWidths(false);
+  EXPECT_EQ(Widths(), (std::vector<Integer>{25, 50, 75}));
+}
