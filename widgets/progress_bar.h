@@ -37,53 +37,53 @@ class TRzCustomProgressBar : public TGraphicControl, public IFrameControllerClie
 
   TBarStyle GetBarStyle() const { return barStyle_; }
   // bsLED hides the percent and insets the segments by one pixel.
-  void SetBarStyle(TBarStyle v);
+  virtual void SetBarStyle(TBarStyle v);
   TColor GetBarColor() const { return barColor_; }
-  void SetBarColor(TColor v);
+  virtual void SetBarColor(TColor v);
   TColor GetBarColorStop() const { return barColorStop_; }
   void SetBarColorStop(TColor v) { Update(barColorStop_, v); }
   TColor GetBackColor() const { return backColor_; }
-  void SetBackColor(TColor v) { Update(backColor_, v); }
+  virtual void SetBackColor(TColor v) { Update(backColor_, v); }
   TColor GetBackColorStop() const { return backColorStop_; }
   void SetBackColorStop(TColor v) { Update(backColorStop_, v); }
   TGradientDirection GetGradientDirection() const { return gradientDirection_; }
   void SetGradientDirection(TGradientDirection v) { Update(gradientDirection_, v); }
   TFrameStyleEx GetBorderOuter() const { return borderOuter_; }
-  void SetBorderOuter(TFrameStyleEx v) { Update(borderOuter_, v); }
+  virtual void SetBorderOuter(TFrameStyleEx v) { Update(borderOuter_, v); }
   TFrameStyleEx GetBorderInner() const { return borderInner_; }
-  void SetBorderInner(TFrameStyleEx v) { Update(borderInner_, v); }
+  virtual void SetBorderInner(TFrameStyleEx v) { Update(borderInner_, v); }
   Integer GetBorderWidth() const { return borderWidth_; }
-  void SetBorderWidth(Integer v) { Update(borderWidth_, v); }
+  virtual void SetBorderWidth(Integer v) { Update(borderWidth_, v); }
   TColor GetBorderColor() const { return borderColor_; }
-  void SetBorderColor(TColor v) { Update(borderColor_, v); }
+  virtual void SetBorderColor(TColor v) { Update(borderColor_, v); }
   Integer GetBevelWidth() const { return bevelWidth_; }
-  void SetBevelWidth(Integer v) { Update(bevelWidth_, v); }
+  virtual void SetBevelWidth(Integer v) { Update(bevelWidth_, v); }
   TColor GetFlatColor() const { return flatColor_; }
-  void SetFlatColor(TColor v) { Update(flatColor_, v); }
+  virtual void SetFlatColor(TColor v) { Update(flatColor_, v); }
   Integer GetFlatColorAdjustment() const { return flatColorAdjustment_; }
-  void SetFlatColorAdjustment(Integer v) { Update(flatColorAdjustment_, v); }
+  virtual void SetFlatColorAdjustment(Integer v) { Update(flatColorAdjustment_, v); }
   Byte GetInteriorOffset() const { return interiorOffset_; }
-  void SetInteriorOffset(Byte v) { Update(interiorOffset_, v); }
+  virtual void SetInteriorOffset(Byte v) { Update(interiorOffset_, v); }
   Integer GetNumSegments() const { return numSegments_; }
-  void SetNumSegments(Integer v) { Update(numSegments_, std::clamp<Integer>(v, 1, 100)); }
+  virtual void SetNumSegments(Integer v) { Update(numSegments_, std::clamp<Integer>(v, 1, 100)); }
   TOrientation GetOrientation() const { return orientation_; }
-  void SetOrientation(TOrientation v) { Update(orientation_, v); }
+  virtual void SetOrientation(TOrientation v) { Update(orientation_, v); }
   // Above TotalParts is stored as TotalParts; Percent follows unless TotalParts is 0.
   Cardinal GetPartsComplete() const { return partsComplete_; }
-  void SetPartsComplete(Cardinal v);
+  virtual void SetPartsComplete(Cardinal v);
   // A new total restarts the count at 0.
   Cardinal GetTotalParts() const { return totalParts_; }
-  void SetTotalParts(Cardinal v);
+  virtual void SetTotalParts(Cardinal v);
   Word GetPercent() const { return percent_; }
-  void SetPercent(Word v);
+  virtual void SetPercent(Word v);
   bool GetShowPercent() const { return showPercent_; }
-  void SetShowPercent(bool v) { Update(showPercent_, v); }
+  virtual void SetShowPercent(bool v) { Update(showPercent_, v); }
   bool GetShowParts() const { return showParts_; }
-  void SetShowParts(bool v) { Update(showParts_, v); }
+  virtual void SetShowParts(bool v) { Update(showParts_, v); }
   bool GetThemeAware() const { return themeAware_; }
-  void SetThemeAware(bool v) { Update(themeAware_, v); }
+  virtual void SetThemeAware(bool v) { Update(themeAware_, v); }
   TRzFrameController* GetFrameController() const { return frameController_; }
-  void SetFrameController(TRzFrameController* v) { SetControllerLink(this, frameController_, v); }
+  virtual void SetFrameController(TRzFrameController* v) { SetControllerLink(this, frameController_, v); }
   TRzFrameControllerNotifications GetFrameControllerNotifications() const { return notifications_; }
   void SetFrameControllerNotifications(TRzFrameControllerNotifications v) { notifications_ = v; }
 

@@ -543,3 +543,27 @@ TEST_F(PanelsTest, MousePositionAndMarginSize) {
   EXPECT_EQ(margin.y, 1);
 }
 }  // namespace
+
+namespace {
+// A descendant sees the colour a frame controller hands the progress bar.
+class SetterProgress : public TRzProgressBar {
+ public:
+  using TRzProgressBar::TRzProgressBar;
+  std::vector<TColor> backColors;
+  void SetBackColor(TColor v) override {
+    backColors.push_back(v);
+    TRzProgressBar::SetBackColor(v);
+  }
+};
+
+TEST_F(PanelsTest, AProgressBarTakesItsControllersColourThroughItsSetter) {
+  auto* bar = Make<SetterProgress>(0, 0, 200, 20);
+  TRzFrameController fc(nullptr);
+  fc.SetFrameVisible(true);
+  fc.SetColor(clYellow);
+  bar->SetFrameController(&fc);
+  EXPECT_EQ(bar->backColors, (std::vector<TColor>{clYellow}));
+  EXPECT_EQ(bar->GetBackColor(), clYellow);
+  bar->SetFrameController(nullptr);
+}
+}  // namespace
