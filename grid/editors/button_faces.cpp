@@ -217,7 +217,12 @@ Integer flatEditButtonWidth = 0;
 
 }  // namespace
 
-TBitmap* TButtonsBitmapCache::GetButtonBitmap(const TButtonFaceKeyEh& key) {
+TBitmap* TButtonsBitmapCache::GetButtonBitmap(const TButtonFaceKeyEh& asked) {
+  // A negative size draws as an empty face; folding it to 0 keeps the never-trimmed cache
+  // at one entry for all of them.
+  TButtonFaceKeyEh key = asked;
+  key.Width = std::max(key.Width, 0);
+  key.Height = std::max(key.Height, 0);
   for (Entry& e : entries_)
     if (e.Key == key) return e.Bitmap.get();
   entries_.push_back(Entry{key, DrawFace(key)});

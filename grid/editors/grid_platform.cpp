@@ -77,6 +77,8 @@ BOOL WinSystemParametersInfo(UINT action, UINT param, void* buffer, UINT update)
   return SystemParametersInfoA(action, param, buffer, update);
 }
 
+// Executables here carry no bitmap resources and there are no system bitmaps to load by
+// identifier: the load answers no bitmap and leaves the target as it was.
 HBITMAP WinLoadBitmap(void*, const char*) { return nullptr; }
 void LoadBitmapFromResource(TBitmap*, void*, const AnsiString&) {}
 

@@ -237,3 +237,22 @@ TEST_F(ButtonFacesTest, ASelectedImageBlendsWithTheHighlightColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A negative size is an empty face: it shares the entry of the zero size instead of
+// adding one entry per negative value to a cache that is never trimmed.
+TEST(ButtonsBitmapCacheKeys, NegativeSizesShareTheEntryOfSizeZero) {
+  FlushButtonsBitmapCache();
+  const std::pair<Integer, Integer> sizes[] = {{0, 4}, {-3, 4}, {-7, 4}, {-1, -1}, {0, 0}};
+  for (auto [w, h] : sizes) {
+    TButtonFaceKeyEh key;
+    key.Width = w;
+    key.Height = h;
+    EXPECT_EQ(ButtonsBitmapCache().GetButtonBitmap(key)->GetWidth(), 0) << w;
+  }
+  EXPECT_EQ(ButtonsBitmapCache().Count(), 2);  // 0 x 4 and 0 x 0
+  FlushButtonsBitmapCache();
+}
+
+}  // namespace
