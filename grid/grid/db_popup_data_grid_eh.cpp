@@ -66,10 +66,11 @@ void TPopupDataGridEh::KeyDown(Word& key, TShiftState shift) {
 
 void TPopupDataGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   PopupInputScope input(inUserInput_);
-  // No list here shows tree nodes (the data grid's ToggleTreeNodeAt never toggles one), so
-  // every press counts as made inside.
   pressedInside_ = true;
   TDBLookupGridEh::MouseDown(button, shift, x, y);
+  // A press that opened or closed a tree node of the list was no pick: its release must
+  // neither accept the row nor close the list.
+  if (button == mbLeft && IsOverDataCell(x, y) && ToggleTreeNodeAt(x, y)) pressedInside_ = false;
 }
 
 void TPopupDataGridEh::MouseMove(TShiftState shift, Integer x, Integer y) {

@@ -1252,3 +1252,41 @@ TEST_F(LookupColumnTest, ALookupFieldWithoutItsKeyFieldEditsAsPlainText) {
     fruit->KeyFields = "FruitID";
   }
 }
+
+// A list whose records form a tree: a press on a node's button opens or closes the node, and
+// its release neither picks the row nor closes the list.
+class TreeButtonPopup : public TPopupDataGridEh {
+ public:
+  using TPopupDataGridEh::TPopupDataGridEh;
+  Integer toggles = 0;
+  Integer buttonRight = 0;  // client x: presses left of it hit a node's button
+  bool ToggleTreeNodeAt(Integer x, Integer) override {
+    if (x >= buttonRight) return false;
+    ++toggles;
+    return true;
+  }
+};
+
+TEST_F(PopupDataGridTest, AReleaseAfterAPressOnATreeButtonKeepsTheListOpen) {
+  auto* tree = new TreeButtonPopup(nullptr);
+  popup.reset(tree);
+  tree->buttonRight = 12;
+  tree->SetListSource(fruitSource.get());
+  tree->SetKeyField("ID");
+  tree->SetListField("Name");
+  tree->HandleNeeded();
+  tree->SetVisibleRows(5);
+  tree->OnCloseUp = [this](TObject*, bool accept) { closeUps.push_back(accept); };
+  const TPoint at = edit->ClientToScreen(TPoint{0, edit->GetHeight()});
+  SetWindowPos(tree->GetHandle(), HWND_TOPMOST, at.x, at.y, 180, tree->GetHeight(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  Application->ProcessMessages();
+  ClickAt(tree, 5, RowY(tree, 1));
+  EXPECT_EQ(tree->toggles, 1);
+  EXPECT_TRUE(closeUps.empty());
+  // Beside the button a click still picks and closes.
+  ClickAt(tree, 60, RowY(tree, 2));
+  EXPECT_EQ(tree->toggles, 1);
+  EXPECT_EQ(closeUps, std::vector<bool>{true});
+  EXPECT_EQ(KeyOf(tree), 3);
+  EXPECT_TRUE(EditKeepsFocus());
+}
