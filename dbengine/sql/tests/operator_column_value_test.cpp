@@ -9,6 +9,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/relational_operator.h"
+#include "dbengine/sql/tests/row_columns.h"
 #include "dbengine/sql/tests/row_cursor.h"
 
 namespace {
@@ -18,17 +19,7 @@ namespace {
 class TColumnsAO : public TABSAO {
  public:
   explicit TColumnsAO(TRowCursor& row) {
-    for (Integer i = 0; i < row.TableFieldDefs.Count(); ++i) {
-      const TABSFieldDef* f = row.TableFieldDefs.GetFieldDef(i);
-      TABSFieldLink& c = Columns.emplace_back();
-      c.TableName = "T";
-      c.FieldName = c.Name = f->Name;
-      c.DataType = f->AdvancedType;
-      c.BaseType = f->BaseType;
-      c.Size = f->Size;
-      c.SourceDataSet = &row;
-      c.SourceIndex = i;
-    }
+    AddRowColumns(Columns, row);
   }
   explicit TColumnsAO(std::unique_ptr<TABSAO> input) : TABSAO(std::move(input), nullptr) {
     for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(LeftInput.get(), i);

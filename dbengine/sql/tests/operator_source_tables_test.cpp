@@ -12,6 +12,7 @@
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/sql/tests/row_columns.h"
 #include "dbengine/sql/tests/row_cursor.h"
 #include "dbengine/sql/tests/sql_test_database.h"
 
@@ -103,17 +104,7 @@ TEST(OperatorSourceTables, InMemoryAndInsideATransaction) {
 class TCopyingAO : public TABSAO {
  public:
   explicit TCopyingAO(TRowCursor& row) {
-    for (Integer i = 0; i < row.TableFieldDefs.Count(); ++i) {
-      const TABSFieldDef* f = row.TableFieldDefs.GetFieldDef(i);
-      TABSFieldLink& c = Columns.emplace_back();
-      c.TableName = "T";
-      c.FieldName = c.Name = f->Name;
-      c.DataType = f->AdvancedType;
-      c.BaseType = f->BaseType;
-      c.Size = f->Size;
-      c.SourceDataSet = &row;
-      c.SourceIndex = i;
-    }
+    AddRowColumns(Columns, row);
   }
   explicit TCopyingAO(std::unique_ptr<TABSAO> input) : TABSAO(std::move(input), nullptr) {
     for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(LeftInput.get(), i);

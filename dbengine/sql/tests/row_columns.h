@@ -1,0 +1,22 @@
+// Operator columns that read the fields of a one-row cursor, qualified T: the shape the
+// operator tests build their inputs from.
+#pragma once
+
+#include <vector>
+
+#include "dbengine/sql/relational_operator.h"
+#include "dbengine/sql/tests/row_cursor.h"
+
+inline void AddRowColumns(std::vector<TABSFieldLink>& columns, TRowCursor& row) {
+  for (Integer i = 0; i < row.TableFieldDefs.Count(); ++i) {
+    const TABSFieldDef* f = row.TableFieldDefs.GetFieldDef(i);
+    TABSFieldLink& c = columns.emplace_back();
+    c.TableName = "T";
+    c.FieldName = c.Name = f->Name;
+    c.DataType = f->AdvancedType;
+    c.BaseType = f->BaseType;
+    c.Size = f->Size;
+    c.SourceDataSet = &row;
+    c.SourceIndex = i;
+  }
+}
