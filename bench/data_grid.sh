@@ -21,7 +21,8 @@
 # ("paste_grid"), against sqlite3 importing them as tab-separated text (.mode tabs, .import)
 # into a table on a file; and 1,000,000 text rows another program (xclip) put on the
 # clipboard pasted with Ctrl+V into a grid over an empty table of a file ("paste_rows", with
-# the time until the import's progress shows; 100,000 rows: "paste_rows_100k"), against
+# the time until the import's progress shows; 100,000 rows: "paste_rows_100k", the best of
+# three runs each side), against
 # xclip -o and sqlite3's import of the
 # same clipboard (bench/data_grid_paste.cpp; on an Xvfb display of its own, skipped with a
 # note without Xvfb or xclip). Prints each

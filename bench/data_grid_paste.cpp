@@ -501,8 +501,11 @@ double RunPasteRowsWorkload() {
 
     double ours = 1e18, shown = 1e18, peer = 1e18;
     bool right = true, peerRight = true;
-    // One run: a million rows take their time, and the peer reads the same clipboard.
-    for (int run = 0; run < 1; ++run) {
+    // The best of three runs each side at 100,000 rows, where a run is short enough for a
+    // busy machine's noise to swing it; a million rows take their time and run once. Each run
+    // of ours pastes into a table of its own, and the peer reads the same clipboard.
+    const int runs = rows >= 1000000 ? 1 : 3;
+    for (int run = 0; run < runs; ++run) {
       const std::string table = "Rows" + std::to_string(rows) + "_" + std::to_string(run);
       {
         PasteTarget target("PASTEROWS", table,
