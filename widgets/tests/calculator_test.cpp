@@ -685,38 +685,36 @@ TEST_F(CalculatorPopupTest, ThePopupTakesThePanelsHint) {
 
 namespace {
 
-// A calculator keeps every outer border style through a layout written and read back, the
-// style it is made with included.
-TEST_F(CalculatorPopupTest, EveryOuterBorderComesBackFromALayout) {
+// A panel of the kind make gives, named "x" on a form of its own and set up by change, as a
+// layout written from that form and read back into another (back) gives it; written: the layout.
+TRzCustomPanel* ThroughLayout(const std::function<TRzCustomPanel*(TComponent*)>& make,
+                              const std::function<void(TRzCustomPanel*)>& change, std::unique_ptr<TfrmNumbers>& back,
+                              AnsiString& written) {
   if (ClassInfoOfType(typeid(TfrmNumbers)) == nullptr) RegisterClass<TfrmNumbers>("TfrmNumbers");
-  for (TFrameStyleEx style : {fsLowered, fsStatus, fsRaised, fsNone}) {
+  auto root = std::make_unique<TfrmNumbers>(nullptr);
+  root->SetName("frmNumbers");
+  TRzCustomPanel* made = make(root.get());
+  made->SetName("x");
+  made->SetParent(root.get());
+  change(made);
+  written = TWriter().WriteRootComponent(root.get());
+  back = std::make_unique<TfrmNumbers>(nullptr);
+  TReader(written, "x").ReadRootComponent(back.get());
+  return dynamic_cast<TRzCustomPanel*>(back->FindComponent("x"));
+}
+
+// A calculator keeps every outer border style through a layout written and read back, the
+// style it is made with included; so does a popup panel.
+TEST_F(CalculatorPopupTest, EveryOuterBorderComesBackFromALayout) {
+  const auto calculator = [](TComponent* o) -> TRzCustomPanel* { return new TRzCalculator(o); };
+  const auto popup = [](TComponent* o) -> TRzCustomPanel* { return new TRzPopupPanel(o); };
+  for (const auto& [make, style] : std::vector<std::pair<std::function<TRzCustomPanel*(TComponent*)>, TFrameStyleEx>>{
+           {calculator, fsLowered}, {calculator, fsStatus}, {calculator, fsRaised}, {calculator, fsNone},
+           {popup, fsPopup}, {popup, fsRaised}, {popup, fsLowered}, {popup, fsNone}}) {
     SCOPED_TRACE(static_cast<int>(style));
-    auto root = std::make_unique<TfrmNumbers>(nullptr);
-    root->SetName("frmNumbers");
-    auto* calc = new TRzCalculator(root.get());
-    calc->SetName("calc");
-    calc->SetParent(root.get());
-    calc->SetBorderOuter(style);
-    const AnsiString written = TWriter().WriteRootComponent(root.get());
-    auto back = std::make_unique<TfrmNumbers>(nullptr);
-    TReader(written, "calc").ReadRootComponent(back.get());
-    auto* read = dynamic_cast<TRzCalculator*>(back->FindComponent("calc"));
-    ASSERT_NE(read, nullptr) << written;
-    EXPECT_EQ(read->GetBorderOuter(), style) << written;
-  }
-  // So does a popup panel.
-  for (TFrameStyleEx style : {fsPopup, fsRaised, fsLowered, fsNone}) {
-    SCOPED_TRACE(static_cast<int>(style));
-    auto root = std::make_unique<TfrmNumbers>(nullptr);
-    root->SetName("frmNumbers");
-    auto* panel = new TRzPopupPanel(root.get());
-    panel->SetName("panel");
-    panel->SetParent(root.get());
-    panel->SetBorderOuter(style);
-    const AnsiString written = TWriter().WriteRootComponent(root.get());
-    auto back = std::make_unique<TfrmNumbers>(nullptr);
-    TReader(written, "panel").ReadRootComponent(back.get());
-    auto* read = dynamic_cast<TRzPopupPanel*>(back->FindComponent("panel"));
+    std::unique_ptr<TfrmNumbers> back;
+    AnsiString written;
+    TRzCustomPanel* read = ThroughLayout(make, [&](TRzCustomPanel* p) { p->SetBorderOuter(style); }, back, written);
     ASSERT_NE(read, nullptr) << written;
     EXPECT_EQ(read->GetBorderOuter(), style) << written;
   }
@@ -725,7 +723,6 @@ TEST_F(CalculatorPopupTest, EveryOuterBorderComesBackFromALayout) {
 // A calculator or popup panel whose settings are changed away from the values it is made with
 // keeps them through a layout written and read back, and one left as made comes back as made.
 TEST_F(CalculatorPopupTest, SettingsChangedFromTheCreationValuesComeBackFromALayout) {
-  if (ClassInfoOfType(typeid(TfrmNumbers)) == nullptr) RegisterClass<TfrmNumbers>("TfrmNumbers");
   struct Case {
     const char* what;
     std::function<TRzCustomPanel*(TComponent*)> make;
@@ -754,17 +751,16 @@ TEST_F(CalculatorPopupTest, SettingsChangedFromTheCreationValuesComeBackFromALay
   for (const Case& c : cases) {
     for (bool changed : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (changed ? " changed" : " as made"));
-      auto root = std::make_unique<TfrmNumbers>(nullptr);
-      root->SetName("frmNumbers");
-      TRzCustomPanel* made = c.make(root.get());
-      made->SetName("x");
-      made->SetParent(root.get());
-      if (changed) c.change(made);
-      const Integer want = c.get(made);
-      const AnsiString written = TWriter().WriteRootComponent(root.get());
-      auto back = std::make_unique<TfrmNumbers>(nullptr);
-      TReader(written, "x").ReadRootComponent(back.get());
-      auto* read = dynamic_cast<TRzCustomPanel*>(back->FindComponent("x"));
+      Integer want = 0;
+      std::unique_ptr<TfrmNumbers> back;
+      AnsiString written;
+      TRzCustomPanel* read = ThroughLayout(
+          c.make,
+          [&](TRzCustomPanel* made) {
+            if (changed) c.change(made);
+            want = c.get(made);
+          },
+          back, written);
       ASSERT_NE(read, nullptr) << written;
       EXPECT_EQ(c.get(read), want) << written;
     }
