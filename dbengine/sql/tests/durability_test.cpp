@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -97,6 +98,28 @@ class TDurability : public ::testing::Test {
     c.session.Commit(true);
   }
   void KilledCommitsAreUndoneForReaders();
+  // Runs work in a child process whose file calls kill counts from where work installs it,
+  // killing the child at call at (first tearing the write met there when tear); work's
+  // answer, 1 for an exception, or kKilledStatus when the kill came is the child's exit
+  // code, returned here (-1 when it ended otherwise).
+  static int InChild(Integer at, bool tear, const std::function<int(TKillAtCall&)>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+      TKillAtCall kill(at, tear);
+      int code = 0;
+      try {
+        code = work(kill);
+      } catch (...) {
+        code = 1;
+      }
+      kill.Finish();
+      _exit(code);
+    }
+    EXPECT_GE(child, 0);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
   std::string dir_, path_;
 };
 
@@ -108,27 +131,16 @@ TEST_F(TDurability, ACreationKilledAtAnyCallLeavesNoFileOrAFileThatOpens) {
     Integer left = 0;
     for (Integer at = 1;; ++at) {
       SCOPED_TRACE((tear ? "torn at call " : "killed at call ") + std::to_string(at));
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        TKillAtCall kill(at, tear);
+      const int code = InChild(at, tear, [&](TKillAtCall& kill) {
         InstallFileFaults(&kill);
-        int code = 0;
-        try {
-          TABSLocalSession creator;
-          creator.DatabaseName = "CREATED";
-          creator.DatabaseFileName = path_;
-          creator.CreateDatabase();
-        } catch (...) {
-          code = 1;
-        }
-        kill.Finish();
-        _exit(code);
-      }
-      int status = 0;
-      waitpid(child, &status, 0);
-      ASSERT_TRUE(WIFEXITED(status));
-      const bool finished = WEXITSTATUS(status) != kKilledStatus;
+        TABSLocalSession creator;
+        creator.DatabaseName = "CREATED";
+        creator.DatabaseFileName = path_;
+        creator.CreateDatabase();
+        return 0;
+      });
+      ASSERT_NE(code, -1);
+      const bool finished = code != kKilledStatus;
       if (FileExists(path_)) {
         ++left;
         EXPECT_EQ(Opens(), "ok");
@@ -136,7 +148,7 @@ TEST_F(TDurability, ACreationKilledAtAnyCallLeavesNoFileOrAFileThatOpens) {
         EXPECT_FALSE(finished) << "a creation that finished left no file";
       }
       if (finished) {
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(code, 0);
         break;
       }
       DeleteFile(path_);
@@ -411,27 +423,16 @@ void TDurability::KilledCommitsAreUndoneForReaders() {
       SCOPED_TRACE((tear ? "torn at call " : "killed at call ") + std::to_string(at));
       DeleteFile(TABSRollbackJournal::JournalName(path_));
       Spill(path_, baseline);
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
+      const int code = InChild(at, tear, [&](TKillAtCall& kill) {
         TConnection c(path_);
         c.session.StartTransaction();
-        if (c.Run(change) != "-") _exit(2);
-        TKillAtCall kill(at, tear);
+        if (c.Run(change) != "-") return 2;
         InstallFileFaults(&kill);
-        int code = 0;
-        try {
-          c.session.Commit(true);
-        } catch (...) {
-          code = 1;
-        }
-        kill.Finish();
-        _exit(code);
-      }
-      int status = 0;
-      waitpid(child, &status, 0);
-      ASSERT_TRUE(WIFEXITED(status));
-      const bool finished = WEXITSTATUS(status) != kKilledStatus;
+        c.session.Commit(true);
+        return 0;
+      });
+      ASSERT_NE(code, -1);
+      const bool finished = code != kKilledStatus;
       std::string seen;
       {
         TConnection reader(path_, true);
@@ -441,7 +442,7 @@ void TDurability::KilledCommitsAreUndoneForReaders() {
       // Undone: no journal with entries is left (a reader leaves an empty one alone).
       EXPECT_TRUE(Slurp(TABSRollbackJournal::JournalName(path_)).empty());
       if (finished) {
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(code, 0);
         EXPECT_EQ(seen, after);
         break;
       }
@@ -495,26 +496,15 @@ TEST_F(TDurability, AManyRowTransactionKilledAtAnyCallLeavesTheRowsOfBeforeOrAft
     SCOPED_TRACE("killed at call " + std::to_string(at) + " of " + std::to_string(allCalls));
     DeleteFile(TABSRollbackJournal::JournalName(path_));
     Spill(path_, baseline);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      TKillAtCall kill(at);
-      int code = 0;
-      try {
-        TConnection c(path_);
-        InstallFileFaults(&kill);
-        if (!store(c)) _exit(2);
-        c.session.Commit(true);
-      } catch (...) {
-        code = 1;
-      }
-      kill.Finish();
-      _exit(code);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    const bool finished = WEXITSTATUS(status) != kKilledStatus;
+    const int code = InChild(at, false, [&](TKillAtCall& kill) {
+      TConnection c(path_);
+      InstallFileFaults(&kill);
+      if (!store(c)) return 2;
+      c.session.Commit(true);
+      return 0;
+    });
+    ASSERT_NE(code, -1);
+    const bool finished = code != kKilledStatus;
     EXPECT_EQ(Opens(), "ok");
     std::string seen;
     {
@@ -522,7 +512,7 @@ TEST_F(TDurability, AManyRowTransactionKilledAtAnyCallLeavesTheRowsOfBeforeOrAft
       seen = reader.Run(kSummary);
     }
     if (finished) {
-      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_EQ(code, 0);
       EXPECT_EQ(seen, after);
     } else if (at <= rowCalls) {
       EXPECT_EQ(seen, before) << "a transaction killed before its commit left rows";
@@ -533,6 +523,65 @@ TEST_F(TDurability, AManyRowTransactionKilledAtAnyCallLeavesTheRowsOfBeforeOrAft
     }
   }
   EXPECT_GE(undoneInCommit, 3);
+}
+
+// A unique index refused over rows that repeat its key, and one made over rows that do not,
+// each killed at every file call of its statement in turn: the file opens without repair,
+// with its rows as before, the refused index absent and the other absent or, once its
+// commit is on the disk, there; and the file takes the index afterwards.
+TEST_F(TDurability, AUniqueIndexKilledAtAnyCallLeavesTheFileWithOrWithoutIt) {
+  CreateFilled(300);
+  {
+    TConnection c(path_);
+    ASSERT_EQ(c.Run("INSERT INTO T VALUES (7, 'again')"), "-");  // ID 7 twice; every S once
+  }
+  const std::vector<char> baseline = Slurp(path_);
+  std::string before;
+  {
+    TConnection c(path_);
+    before = c.Run(kSummary);
+  }
+  const struct {
+    const char* sql;
+    bool refused;
+  } cases[] = {{"CREATE UNIQUE INDEX UX ON T (ID)", true}, {"CREATE UNIQUE INDEX UX ON T (S)", false}};
+  for (const auto& each : cases) {
+    bool madeBeforeTheEnd = false;
+    for (Integer at = 1;; ++at) {
+      SCOPED_TRACE(std::string(each.sql) + " killed at call " + std::to_string(at));
+      DeleteFile(TABSRollbackJournal::JournalName(path_));
+      Spill(path_, baseline);
+      const int code = InChild(at, false, [&](TKillAtCall& kill) {
+        TConnection c(path_);
+        InstallFileFaults(&kill);
+        const std::string answer = c.Run(each.sql);
+        return answer == (each.refused ? "error 30320" : "-") ? 0 : 3;
+      });
+      ASSERT_NE(code, -1);
+      const bool finished = code != kKilledStatus;
+      ASSERT_EQ(Opens(), "ok");
+      TConnection c(path_);
+      EXPECT_EQ(c.Run(kSummary), before);
+      // A refused index is never there; one that was not refused is there once its creation
+      // has finished, and after a kill past its commit's last flush.
+      const std::string dropped = c.Run("DROP INDEX T.UX");
+      if (each.refused || finished) {
+        EXPECT_EQ(dropped, each.refused ? "error 20021" : "-") << c.message;
+      } else if (dropped == "-") {
+        madeBeforeTheEnd = true;
+      } else {
+        EXPECT_EQ(dropped, "error 20021") << c.message;
+        EXPECT_FALSE(madeBeforeTheEnd) << "a later kill took back an index an earlier one left";
+      }
+      EXPECT_EQ(c.Run("CREATE UNIQUE INDEX UX ON T (S)"), "-") << c.message;
+      EXPECT_EQ(c.Run("INSERT INTO T VALUES (8, 'again')"), "error 30320");
+      if (finished) {
+        EXPECT_EQ(code, 0);
+        break;
+      }
+      ASSERT_LT(at, 2000);
+    }
+  }
 }
 
 // The same with a file whose name fills the folder's limit on names: its journal takes a
@@ -592,22 +641,14 @@ TEST_F(TDurability, AReaderThatCannotUndoACutCommitIsRefusedClearly) {
   for (Integer at = 1; at < 200 && !cut; ++at) {
     DeleteFile(TABSRollbackJournal::JournalName(path_));
     Spill(path_, baseline);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    InChild(at, false, [&](TKillAtCall& kill) {
       TConnection c(path_);
       c.session.StartTransaction();
-      if (c.Run("DELETE FROM T WHERE ID > 50; INSERT INTO T VALUES (1000, 'new')") != "-") _exit(2);
-      TKillAtCall kill(at);
+      if (c.Run("DELETE FROM T WHERE ID > 50; INSERT INTO T VALUES (1000, 'new')") != "-") return 2;
       InstallFileFaults(&kill);
-      try {
-        c.session.Commit(true);
-      } catch (...) {
-      }
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+      c.session.Commit(true);
+      return 0;
+    });
     cut = FileExists(TABSRollbackJournal::JournalName(path_)) && Slurp(path_)[42] == 1;
   }
   ASSERT_TRUE(cut);
