@@ -31,10 +31,9 @@ std::int64_t TGIFDecoder::Decode(TStream& stream, std::uint8_t* pixels, int widt
   stream_ = &stream;
   const int size = StreamGetByte(stream);
   if (size < 0) return 0;  // no data at all: the frame keeps its fill
-  if (size < 1 || size > 11) {
-    // A code size above 11 would push the clear code to or past the table's end; with 0
-    // the 1-bit codes after a clear cannot even name the end code, and such data could only
-    // ever spell colour 0. Neither comes from any writer: the frame keeps its fill.
+  if (size > 11) {
+    // A code size above 11 would push the clear code to or past the table's end: the frame
+    // keeps its fill. Code size 0 decodes like any other (its one root is colour 0).
     notice_(gifmsg::SBadCodeSize);
     SkipSubBlocks(stream);
     return 0;

@@ -12,6 +12,7 @@
 #include "gif/gif_image.h"
 #include "gif/tests/damaged_files.h"
 #include "gif/tests/gif_test_support.h"
+#include "gif/tests/giflib_peer.h"
 
 using namespace giftest;
 
@@ -781,6 +782,32 @@ TEST(Decoding, OneBitCodeSizeWidensAfterTheFirstCode) {
     Load(image, HandMade(c.codes, static_cast<int>(c.pixels.size()), 1), &notices);
     ASSERT_EQ(image.GetImages().GetCount(), 1) << c.name;
     EXPECT_EQ(Pixels(image, 0), c.pixels) << c.name;
+    EXPECT_TRUE(notices.empty()) << c.name << ": " << notices.front();
+  }
+}
+
+// Code size 0 (clear 1, end 2, one root: colour 0) decodes as the library reads it, with no
+// notice, widening like code size 1 after the first code that follows a clear.
+TEST(Decoding, ZeroCodeSizeDecodesAsTheLibraryReadsIt) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> codes;
+    int width;
+  } cases[] = {
+      {"a clear, three codes and the end", {{1, 1}, {0, 1}, {0, 2}, {3, 3}, {2, 3}}, 4},
+      {"no leading clear, no end code", {{0, 1}, {0, 2}, {3, 3}, {4, 3}}, 7},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = HandMade(c.codes, c.width, 0);
+    std::vector<std::uint8_t> theirs;
+    ASSERT_TRUE(giflibpeer::Slurp(bytes, [&](GifFileType* gif) {
+      theirs.assign(gif->SavedImages[0].RasterBits, gif->SavedImages[0].RasterBits + c.width);
+    })) << c.name;
+    TGIFImage image;
+    std::vector<std::string> notices;
+    Load(image, bytes, &notices);
+    ASSERT_EQ(image.GetImages().GetCount(), 1) << c.name;
+    EXPECT_EQ(Pixels(image, 0), theirs) << c.name;
     EXPECT_TRUE(notices.empty()) << c.name << ": " << notices.front();
   }
 }
