@@ -426,9 +426,13 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
   const TGridCellRect none{-1, -1, -2, -2};
   // Contra rows: lines, the separator above them, then the cells.
   if (V.ContraCellCount > 0) {
-    const TRect fixedPart{0, V.ContraBoundary + 1, H.FixedOnlyBoundary, V.ClientExtent};
-    const TRect frozenPart{H.FixedOnlyBoundary, V.ContraBoundary + 1, H.FixedBoundary, V.ClientExtent};
-    const TRect scrollPart{H.GridStart, V.ContraBoundary + 1, H.GridLimit, V.ClientExtent};
+    // The first contra row begins one line width after the separator, where the cell geometry
+    // places it, as the contra columns do: a fixed one-pixel step would misplace the rows and
+    // their lines whenever the line is not one pixel wide.
+    const Integer top = V.ContraBoundary + V.EffectiveLineWidth;
+    const TRect fixedPart{0, top, H.FixedOnlyBoundary, V.ClientExtent};
+    const TRect frozenPart{H.FixedOnlyBoundary, top, H.FixedBoundary, V.ClientExtent};
+    const TRect scrollPart{H.GridStart, top, H.GridLimit, V.ClientExtent};
     DrawRegionLines(m, fixedPart, 0, rowCount_, fixedColor_, GetGridLineColors()->GetCellLineColor(0, rowCount_),
                     bgoFixedHorzLine, bgoFixedVertLine);
     DrawRegionLines(m, frozenPart, fixedColCount_ - frozenCols_, rowCount_, fixedColor_,

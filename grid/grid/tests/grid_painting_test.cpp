@@ -317,4 +317,48 @@ TEST_F(GridPaintingTest, SeparatorsRunThroughTheContraBands) {
   for (const Case& c : cases) EXPECT_EQ(PixelOf(grid, c.x, c.y), ColorToRGB(clGray)) << c.what;
 }
 
+// Contra rows are painted where the cell geometry puts them, one line width after the contra
+// separator, whatever the width of the lines: a cell drawn elsewhere would not be where clicks
+// and repaints of that cell land.
+TEST_F(GridPaintingTest, ContraRowsLieWhereTheirCellRectanglesAre) {
+  grid->SetColCount(3);
+  grid->SetRowCount(3);
+  grid->SetContraColCount(1);
+  grid->SetContraRowCount(2);
+  grid->SetRowHeight(3, 20);
+  grid->SetRowHeight(4, 20);
+  struct Case {
+    const char* what;
+    Integer lineWidth;
+    TBaseGridOptionsEh options;
+  };
+  const TBaseGridOptionsEh lines = grid->GetOptions();
+  const Case cases[] = {
+      {"wide lines", 3, lines},
+      {"no horizontal lines", 1, lines & ~(bgoFixedHorzLine | bgoHorzLine)},
+  };
+  for (const Case& c : cases) {
+    grid->SetLineWidth(c.lineWidth);
+    grid->SetOptions(c.options);
+    Repaint();
+    for (Integer col : {0, 1, 3}) {
+      for (Integer row : {3, 4}) {
+        const DrawnCell* drawn = Find(col, row);
+        ASSERT_NE(drawn, nullptr) << c.what << " " << col << "," << row;
+        TRect expected;
+        grid->GetCellRect(col, row, expected);
+        EXPECT_EQ(drawn->rect, expected) << c.what << " " << col << "," << row;
+      }
+    }
+  }
+  // With wide lines the line after the first contra row fills the three pixels below it.
+  grid->SetLineWidth(3);
+  grid->SetOptions(lines);
+  Repaint();
+  const TRect cell = Find(1, 3)->rect;
+  for (Integer y = cell.bottom; y < cell.bottom + 3; ++y)
+    EXPECT_EQ(PixelOf(grid, 100, y), ColorToRGB(clSilver)) << y;
+  EXPECT_EQ(PixelOf(grid, 100, cell.bottom - 1), ColorToRGB(clWindow));
+}
+
 }  // namespace
