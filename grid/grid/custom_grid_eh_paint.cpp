@@ -52,6 +52,16 @@ HPEN CreateLinePen(Integer width, TColor color) {
                       nullptr);
 }
 
+// A band separator is drawn with the grid's line pen, which is centred on the position it is
+// given; these positions make a pen of any width cover exactly the line after the last frozen
+// cell (before the first contra cell) and no pixel of the cells beside it.
+Integer FrozenSeparatorAt(const TGridAxisMetricsEh& axis) {
+  const Integer line = axis.EffectiveLineWidth;
+  return line > 0 ? axis.FixedBoundary - line + line / 2 : axis.FixedBoundary - 1;
+}
+
+Integer ContraSeparatorAt(const TGridAxisMetricsEh& axis) { return axis.ContraBoundary + axis.EffectiveLineWidth / 2; }
+
 }  // namespace
 
 bool TCustomGridEh::IsFocusedGrid() {
@@ -388,10 +398,10 @@ void TCustomGridEh::PaintMirrorable() {
                         fixedLines ? bgoFixedHorzLine : bgoHorzLine, fixedLines ? bgoFixedVertLine : bgoVertLine);
       }
       if (frozenRowCount_ > 0)
-        DrawLineSegment(H.FixedOnlyBoundary, V.FixedBoundary - 1, H.GridBoundary, V.FixedBoundary - 1,
+        DrawLineSegment(H.FixedOnlyBoundary, FrozenSeparatorAt(V), H.GridBoundary, FrozenSeparatorAt(V),
                         GetGridLineColors()->GetFrozenRowSeparatorColor(0, fixedRowCount_ - 1));
       if (frozenCols_ > 0)
-        DrawLineSegment(H.FixedBoundary - 1, V.FixedOnlyBoundary, H.FixedBoundary - 1, V.GridBoundary,
+        DrawLineSegment(FrozenSeparatorAt(H), V.FixedOnlyBoundary, FrozenSeparatorAt(H), V.GridBoundary,
                         GetGridLineColors()->GetFrozenColSeparatorColor(fixedColCount_ - 1, 0));
     }
     for (const Region& region : regions) {
@@ -426,9 +436,13 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
   const TGridCellRect none{-1, -1, -2, -2};
   // Contra rows: lines, the separator above them, then the cells.
   if (V.ContraCellCount > 0) {
-    const TRect fixedPart{0, V.ContraBoundary + 1, H.FixedOnlyBoundary, V.ClientExtent};
-    const TRect frozenPart{H.FixedOnlyBoundary, V.ContraBoundary + 1, H.FixedBoundary, V.ClientExtent};
-    const TRect scrollPart{H.GridStart, V.ContraBoundary + 1, H.GridLimit, V.ClientExtent};
+    // The first contra row begins one line width after the separator, where the cell geometry
+    // places it, as the contra columns do: a fixed one-pixel step would misplace the rows and
+    // their lines whenever the line is not one pixel wide.
+    const Integer top = V.ContraBoundary + V.EffectiveLineWidth;
+    const TRect fixedPart{0, top, H.FixedOnlyBoundary, V.ClientExtent};
+    const TRect frozenPart{H.FixedOnlyBoundary, top, H.FixedBoundary, V.ClientExtent};
+    const TRect scrollPart{H.GridStart, top, H.GridLimit, V.ClientExtent};
     DrawRegionLines(m, fixedPart, 0, rowCount_, fixedColor_, GetGridLineColors()->GetCellLineColor(0, rowCount_),
                     bgoFixedHorzLine, bgoFixedVertLine);
     DrawRegionLines(m, frozenPart, fixedColCount_ - frozenCols_, rowCount_, fixedColor_,
@@ -440,11 +454,11 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
                       GetGridLineColors()->GetCellLineColor(topLeft_.X, rowCount_), bgoHorzLine, bgoVertLine);
     }
     if (V.EffectiveLineWidth > 0)
-      DrawLineSegment(0, V.ContraBoundary, H.GridLimit, V.ContraBoundary,
+      DrawLineSegment(0, ContraSeparatorAt(V), H.GridLimit, ContraSeparatorAt(V),
                       GetGridLineColors()->GetContraRowSeparatorColor(0, rowCount_));
     // The frozen columns' separator runs on through the contra rows.
     if (frozenCols_ > 0 && (H.EffectiveLineWidth > 0 || V.EffectiveLineWidth > 0))
-      DrawLineSegment(H.FixedBoundary - 1, V.ContraBoundary + 1, H.FixedBoundary - 1, V.ClientExtent,
+      DrawLineSegment(FrozenSeparatorAt(H), V.ContraBoundary + 1, FrozenSeparatorAt(H), V.ClientExtent,
                       GetGridLineColors()->GetFrozenColSeparatorColor(fixedColCount_ - 1, rowCount_));
     ClipScope clip(dc, TRect{0, V.ContraBoundary, H.GridBoundary, V.ClientExtent});
     DrawCellsRegion(m, 0, rowCount_, fixedPart, gdFixed, fixedColor_, none, true);
@@ -469,11 +483,11 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
                       GetGridLineColors()->GetCellLineColor(colCount_, topLeft_.Y), bgoHorzLine, bgoVertLine);
     }
     if (H.EffectiveLineWidth > 0)
-      DrawLineSegment(H.ContraBoundary, 0, H.ContraBoundary, V.GridLimit,
+      DrawLineSegment(ContraSeparatorAt(H), 0, ContraSeparatorAt(H), V.GridLimit,
                       GetGridLineColors()->GetContraColSeparatorColor(colCount_, 0));
     // The frozen rows' separator runs on through the contra columns.
     if (frozenRowCount_ > 0 && (H.EffectiveLineWidth > 0 || V.EffectiveLineWidth > 0))
-      DrawLineSegment(left, V.FixedBoundary - 1, H.ClientExtent, V.FixedBoundary - 1,
+      DrawLineSegment(left, FrozenSeparatorAt(V), H.ClientExtent, FrozenSeparatorAt(V),
                       GetGridLineColors()->GetFrozenRowSeparatorColor(colCount_, fixedRowCount_ - 1));
     {
       ClipScope clip(dc, TRect{H.ContraBoundary, 0, H.ClientExtent, V.GridBoundary});
@@ -491,10 +505,10 @@ void TCustomGridEh::PaintContraAreas(const TGridMetricsEh& m) {
                     bgoHorzLine, bgoVertLine);
     // The separators left of and above the corner close it off from both contra bands.
     if (H.EffectiveLineWidth > 0)
-      DrawLineSegment(H.ContraBoundary, V.ContraBoundary, H.ContraBoundary, V.ClientExtent,
+      DrawLineSegment(ContraSeparatorAt(H), V.ContraBoundary, ContraSeparatorAt(H), V.ClientExtent,
                       GetGridLineColors()->GetContraColSeparatorColor(colCount_, rowCount_));
     if (V.EffectiveLineWidth > 0)
-      DrawLineSegment(H.ContraBoundary, V.ContraBoundary, H.ClientExtent, V.ContraBoundary,
+      DrawLineSegment(H.ContraBoundary, ContraSeparatorAt(V), H.ClientExtent, ContraSeparatorAt(V),
                       GetGridLineColors()->GetContraRowSeparatorColor(colCount_, rowCount_));
     DrawCellsRegion(m, colCount_, rowCount_, corner, 0, color, none, true);
   }

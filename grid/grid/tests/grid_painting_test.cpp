@@ -317,4 +317,89 @@ TEST_F(GridPaintingTest, SeparatorsRunThroughTheContraBands) {
   for (const Case& c : cases) EXPECT_EQ(PixelOf(grid, c.x, c.y), ColorToRGB(clGray)) << c.what;
 }
 
+// Contra rows are painted where the cell geometry puts them, one line width after the contra
+// separator, whatever the width of the lines: a cell drawn elsewhere would not be where clicks
+// and repaints of that cell land.
+TEST_F(GridPaintingTest, ContraRowsLieWhereTheirCellRectanglesAre) {
+  grid->SetColCount(3);
+  grid->SetRowCount(3);
+  grid->SetContraColCount(1);
+  grid->SetContraRowCount(2);
+  grid->SetRowHeight(3, 20);
+  grid->SetRowHeight(4, 20);
+  struct Case {
+    const char* what;
+    Integer lineWidth;
+    TBaseGridOptionsEh options;
+  };
+  const TBaseGridOptionsEh lines = grid->GetOptions();
+  const Case cases[] = {
+      {"wide lines", 3, lines},
+      {"no horizontal lines", 1, lines & ~(bgoFixedHorzLine | bgoHorzLine)},
+  };
+  for (const Case& c : cases) {
+    grid->SetLineWidth(c.lineWidth);
+    grid->SetOptions(c.options);
+    Repaint();
+    for (Integer col : {0, 1, 3}) {
+      for (Integer row : {3, 4}) {
+        const DrawnCell* drawn = Find(col, row);
+        ASSERT_NE(drawn, nullptr) << c.what << " " << col << "," << row;
+        TRect expected;
+        grid->GetCellRect(col, row, expected);
+        EXPECT_EQ(drawn->rect, expected) << c.what << " " << col << "," << row;
+      }
+    }
+  }
+  // With wide lines the line after the first contra row fills the three pixels below it.
+  grid->SetLineWidth(3);
+  grid->SetOptions(lines);
+  Repaint();
+  const TRect cell = Find(1, 3)->rect;
+  for (Integer y = cell.bottom; y < cell.bottom + 3; ++y)
+    EXPECT_EQ(PixelOf(grid, 100, y), ColorToRGB(clSilver)) << y;
+  EXPECT_EQ(PixelOf(grid, 100, cell.bottom - 1), ColorToRGB(clWindow));
+}
+
+// The separators of the frozen and contra bands cover the whole width of the line they stand on
+// and no pixel of the cells beside it, also when lines are wider than one pixel.
+TEST_F(GridPaintingTest, WideSeparatorsCoverTheirLineExactly) {
+  grid->SetColCount(8);
+  grid->SetRowCount(8);
+  grid->SetFixedCols(2);
+  grid->SetFrozenCols(1);
+  grid->SetFixedRows(2);
+  grid->frozenRowCount_ = 1;
+  grid->SetContraColCount(1);
+  grid->SetContraRowCount(1);
+  grid->SetLineWidth(3);
+  TGridLineColorsEh* colors = grid->GetGridLineColors();
+  colors->LineColors[13] = clRed;     // frozen columns' separator
+  colors->FixedLineColor = clBlue;    // frozen rows' separator
+  colors->LineColors[10] = clLime;    // left of the contra columns
+  colors->LineColors[4] = clFuchsia;  // above the contra rows
+  Repaint();
+  TGridMetricsEh m;
+  grid->ComputeDrawInfo(m);
+  struct Case {
+    const char* what;
+    bool vertical;
+    Integer first;   // first pixel of the line
+    Integer across;  // a point along it
+    TColor color;
+  };
+  const Case cases[] = {
+      {"frozen columns", true, m.Horz.FixedBoundary - 3, 100, clRed},
+      {"frozen rows", false, m.Vert.FixedBoundary - 3, 150, clBlue},
+      {"contra columns", true, m.Horz.ContraBoundary, 100, clLime},
+      {"contra rows", false, m.Vert.ContraBoundary, 150, clFuchsia},
+  };
+  for (const Case& c : cases) {
+    auto pixel = [&](Integer at) { return c.vertical ? PixelOf(grid, at, c.across) : PixelOf(grid, c.across, at); };
+    for (Integer at = c.first; at < c.first + 3; ++at) EXPECT_EQ(pixel(at), ColorToRGB(c.color)) << c.what << " " << at;
+    EXPECT_NE(pixel(c.first - 1), ColorToRGB(c.color)) << c.what << " before";
+    EXPECT_NE(pixel(c.first + 3), ColorToRGB(c.color)) << c.what << " after";
+  }
+}
+
 }  // namespace
