@@ -181,6 +181,10 @@ class TRzMemo : public TRzFramed<TCustomMemo> {
 
   void SetReadOnly(bool v);
   bool IsReadOnly() override { return GetReadOnly(); }
+  // Records only the mouse-over; the focus is not recorded, it is asked of the window
+  // system, so a memo whose form another window has taken over stops looking focused.
+  void RefreshHotFrame(bool mouseOver, bool value) override;
+  bool FocusedForState() override { return HandleAllocated() && Focused(); }
   // 1-based caret line and column, read where the caret stands: with a selection that is
   // its moving end, wherever the selection began.
   virtual Integer CaretLine();
