@@ -560,6 +560,15 @@ void TRzMemo::SetReadOnly(bool v) {
   ApplyStateColor();
 }
 
+void TRzMemo::RefreshHotFrame(bool mouseOver, bool value) {
+  if (mouseOver) {
+    TRzFramed<TCustomMemo>::RefreshHotFrame(true, value);
+    return;
+  }
+  if (GetFrameHotTrack()) InvalidateFrame();
+  ApplyStateColor();
+}
+
 Integer TRzMemo::CaretLine() {
   if (!HandleAllocated()) return 1;
   if (GetSelLength() > 0 && Focused()) {

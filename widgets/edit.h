@@ -181,6 +181,10 @@ class TRzMemo : public TRzFramed<TCustomMemo> {
 
   void SetReadOnly(bool v);
   bool IsReadOnly() override { return GetReadOnly(); }
+  // Records only the mouse-over; the focus is not recorded, it is asked of the window
+  // system, so a memo whose form another window has taken over stops looking focused.
+  void RefreshHotFrame(bool mouseOver, bool value) override;
+  bool FocusedForState() override { return HandleAllocated() && Focused(); }
   // 1-based caret line and column, read where the caret stands: with a selection that is
   // its moving end, wherever the selection began.
   virtual Integer CaretLine();
@@ -188,7 +192,8 @@ class TRzMemo : public TRzFramed<TCustomMemo> {
   // Puts the caret at that column of its line; a column past the line's end + 1 is ignored.
   virtual void MoveCaretToColumn(Integer value);
   // Puts the caret at the start of that line and scrolls it to the top; past the last line
-  // the caret moves (to the end) but nothing scrolls and no event fires.
+  // the selection is only collapsed (the edit's answer for no such line): nothing scrolls
+  // and no event fires.
   virtual void MoveCaretToLine(Integer value);
 
   // After the window is made and after every change, click and key: the caret's place.

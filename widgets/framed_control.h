@@ -40,7 +40,7 @@ class TRzFramed : public Base {
   TColor GetFocusColor() const { return focusColor_; }
   void SetFocusColor(TColor v) {
     focusColor_ = v;
-    if (inControl_) ApplyStateColor();
+    if (FocusedForState()) ApplyStateColor();
   }
   TColor GetReadOnlyColor() const { return readOnlyColor_; }
   void SetReadOnlyColor(TColor v) {
@@ -105,7 +105,7 @@ class TRzFramed : public Base {
     TColor c = normalColor_;
     if (!this->GetEnabled())
       c = disabledColor_;
-    else if (inControl_)
+    else if (FocusedForState())
       c = IsReadOnly() && readOnlyColorOnFocus_ ? readOnlyColor_ : focusColor_;
     else if (IsReadOnly())
       c = readOnlyColor_;
@@ -136,6 +136,8 @@ class TRzFramed : public Base {
     InvalidateFrameArea(h, TRect{w.left - origin.x, w.top - origin.y, w.right - origin.x, w.bottom - origin.y});
   }
   bool InControl() const { return inControl_; }
+  // Whether the colour and the frame show the control as focused: the recorded focus flag.
+  virtual bool FocusedForState() { return inControl_; }
   bool OverControl() const { return overControl_; }
   TColor NormalColor() const { return normalColor_; }
 
@@ -160,7 +162,7 @@ class TRzFramed : public Base {
     HDC dc = GetWindowDC(h);
     TCanvas canvas;
     canvas.SetHandle(dc);
-    const bool hot = frameHotTrack_ && (inControl_ || overControl_);
+    const bool hot = frameHotTrack_ && (FocusedForState() || overControl_);
     PaintControlFrame(&canvas, this->GetWidth(), this->GetHeight(), false, frameSides_,
                       hot ? frameHotColor_ : frameColor_, this->GetColor(), hot ? frameHotStyle_ : frameStyle_);
     canvas.SetHandle(nullptr);

@@ -1283,6 +1283,34 @@ TEST_F(EditsTest, MemoFrameFollowsItsColourAndTheFocus) {
   }
 }
 
+// The memo keeps no focus flag of its own: its colour and hot frame follow the platform's
+// focus, which another active window takes without the memo being told.
+TEST_F(EditsTest, MemoIsHotOnlyWhileItHasTheFocus) {
+  SetThemesEnabled(false);
+  auto* memo = MakeHotFramed<TRzMemo>(10, 10, 150, 60);
+  auto* other = Make<TRzEdit>(10, 100, 100, 21);
+  memo->SetFocusColor(clLime);
+  ShowForm();
+  other->SetFocus();
+  Application->ProcessMessages();
+  memo->RefreshHotFrame(false, true);
+  EXPECT_EQ(memo->GetColor(), clWindow) << "a focus report does not make the unfocused memo focused";
+  memo->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(WindowPixel(memo, 0, 30), static_cast<COLORREF>(clBlue));
+  EXPECT_EQ(memo->GetColor(), clLime);
+  auto second = std::make_unique<TForm>(nullptr);
+  second->SetBounds(500, 100, 200, 200);
+  auto* edit = new TEdit(second.get());
+  edit->SetParent(second.get());
+  second->Show();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_FALSE(memo->Focused());
+  SendMessage(memo->GetHandle(), WM_NCPAINT, 1, 0);
+  EXPECT_EQ(WindowPixel(memo, 0, 30), static_cast<COLORREF>(clRed)) << "the focus went to another window";
+}
+
 TEST_F(EditsTest, MemoWheelScrollsItsLinesPerNotch) {
   auto* memo = Make<TRzMemo>(10, 10, 200, 60);
   ShowForm();
