@@ -79,6 +79,8 @@ void TABSDataSet::SetInMemory(bool value) {
 // this is turned on can no longer be posted (10032) but can still be cancelled.
 void TABSDataSet::SetReadOnly(bool value) { readOnly_ = value; }
 
+bool TABSDataSet::IsDistinct() const { return cursor_ != nullptr && cursor_->IsDistinct(); }
+
 // --- the database ---
 
 void TABSDataSet::SetDBFlag(Integer flag, bool value) {

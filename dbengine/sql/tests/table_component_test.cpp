@@ -1179,9 +1179,9 @@ TEST(TableComponentTest, DistinctFieldsShowOneRowPerKey) {
   fields.Add("OK");
   directions.Add("ASC");
   cases.Add("");
-//RDX  EXPECT_FALSE(t->IsDistinct());
+  EXPECT_FALSE(t->IsDistinct());
   t->SetDistinctFields(fields, directions, cases);
-//RDX  EXPECT_TRUE(t->IsDistinct());
+  EXPECT_TRUE(t->IsDistinct());
   EXPECT_EQ(Names(*t).size(), 2u);
   EXPECT_EQ(t->PSGetKeyFields(), "ID");
 }
