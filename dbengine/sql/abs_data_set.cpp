@@ -79,6 +79,8 @@ void TABSDataSet::SetInMemory(bool value) {
 // this is turned on can no longer be posted (10032) but can still be cancelled.
 void TABSDataSet::SetReadOnly(bool value) { readOnly_ = value; }
 
+bool TABSDataSet::IsDistinct() const { return cursor_ != nullptr && cursor_->IsDistinct(); }
+
 // --- the database ---
 
 void TABSDataSet::SetDBFlag(Integer flag, bool value) {
@@ -406,6 +408,9 @@ Integer TABSDataSet::CompareBookmarks(TBookmark b1, TBookmark b2) {
   if (b1 == nullptr && b2 == nullptr) return 0;
   if (b1 == nullptr) return 1;
   if (b2 == nullptr) return -1;
+  // Bookmarks outlive the cursor they came from: compared after a close there is nothing to
+  // ask.
+  if (cursor_ == nullptr) throw EABSException(10044, kNilPointer);
   TABSRecordID a, b;
   std::memcpy(&a, b1, kBookmarkBytes);
   std::memcpy(&b, b2, kBookmarkBytes);

@@ -68,6 +68,8 @@ class TABSDataSet : public TDataSet {
   TUpdateRecordEvent OnUpdateRecord;
 
   TABSCursor* Cursor() const { return cursor_; }
+  // Whether the rows shown are one per value of the leading key fields (false while closed).
+  bool IsDistinct() const;
   TABSDatabase* Database() const { return database_; }
   // Closes the dataset (a query also unprepares).
   virtual void Disconnect() { Close(); }

@@ -1179,9 +1179,33 @@ TEST(TableComponentTest, DistinctFieldsShowOneRowPerKey) {
   fields.Add("OK");
   directions.Add("ASC");
   cases.Add("");
+  EXPECT_FALSE(t->IsDistinct());
   t->SetDistinctFields(fields, directions, cases);
+  EXPECT_TRUE(t->IsDistinct());
   EXPECT_EQ(Names(*t).size(), 2u);
   EXPECT_EQ(t->PSGetKeyFields(), "ID");
+}
+
+// Bookmarks taken while open and compared after the close: nothing left to compare them with.
+TEST(TableComponentTest, ComparingBookmarksOfAClosedTableRaisesInsteadOfCrashing) {
+  auto t = MakePeople("CLOSED_MARKS");
+  TDropTable drop(t.get());
+  t->First();
+  TBookmark first = t->GetBookmark();
+  t->Last();
+  TBookmark last = t->GetBookmark();
+  EXPECT_LT(t->CompareBookmarks(first, last), 0);
+  t->Close();
+  try {
+    t->CompareBookmarks(first, last);
+    ADD_FAILURE() << "no exception";
+  } catch (const EABSException& e) {
+    EXPECT_EQ(e.NativeError, 10044);
+    EXPECT_NE(std::string(e.what()).find("Nil pointer occured"), std::string::npos);
+  }
+  EXPECT_EQ(t->CompareBookmarks(nullptr, last), 1);  // a nil one needs no cursor
+  t->FreeBookmark(first);
+  t->FreeBookmark(last);
 }
 
 TEST(TableComponentTest, AnOpenThatFailsAfterTheCursorWasMadeLeavesNothingAttached) {
