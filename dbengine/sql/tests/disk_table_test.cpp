@@ -1127,3 +1127,17 @@ TEST_F(TDiskFile, LocateByFieldComparesWithTheOperatorGiven) {
     EXPECT_EQ(c.Current().N, n) << "operator " << int(op);
   }
 }
+
+// The database component writes the password and cipher through PasswordRecord.
+TEST_F(TDiskFile, PasswordRecordSetsThePasswordTheFileIsCreatedAndOpenedWith) {
+  {
+    TConnection c(name_);
+    *c.session.PasswordRecord() = {"Secret", 3};
+    c.Create();
+    c.Connect();
+    EXPECT_TRUE(dynamic_cast<TABSDiskDatabaseData*>(c.session.DatabaseData)->IsEncrypted());
+  }
+  TConnection wrong(name_);
+  wrong.session.PasswordRecord()->Password = "other";
+  EXPECT_EQ(CodeOf([&] { wrong.Connect(); }), 30445);
+}
