@@ -1129,9 +1129,9 @@ bool TABSLocalCursor::FindKey(Byte searchKind) {
   return found;
 }
 
-bool TABSLocalCursor::LocateByField(const AnsiString& fieldName, bool, const TABSVariant& value) {
+bool TABSLocalCursor::LocateByField(const AnsiString& fieldName, Byte opCode, const TABSVariant& value) {
   TABSExpression expression;
-  expression.ParseFieldComparison(this, fieldName, value, op::Equal);
+  expression.ParseFieldComparison(this, fieldName, value, opCode);
   return LocateBy(expression);
 }
 

@@ -68,7 +68,7 @@ class TABSLocalCursor : public TABSCursor {
   bool Locate(const TStrings& fieldNames, const std::vector<Variant>& values, bool caseInsensitive,
               bool partialKey) override;
   bool FindKey(Byte searchKind) override;
-  bool LocateByField(const AnsiString& fieldName, bool flag, const TABSVariant& value) override;
+  bool LocateByField(const AnsiString& fieldName, Byte opCode, const TABSVariant& value) override;
   // 10110 for a bad field number, 10115 "BLOB field already opened. FieldNo = %d, FieldName
   // = %s" for a second writing stream on one field.
   TABSStream* OpenBlob(bool inserting, bool editing, bool browsing, Byte mode, Integer fieldNo) override;

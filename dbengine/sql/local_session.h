@@ -62,6 +62,9 @@ class TABSLocalSession : public TABSBaseSession {
   // Cuts the free pages off the end of an open database file.
   void TruncateFreeTail();
 
+  // Where the database component writes the password text and cipher id.
+  TABSPassword* PasswordRecord() { return &Password; }
+
   // Whether the database back end is the one this session names.
   bool MatchesDatabaseData(TABSDatabaseData* data) const;
   // The matching open database, or nullptr.

@@ -137,7 +137,9 @@ class TABSCursor : public TObject {
                       bool partialKey) = 0;
   // Searches with KeyBuffer and KeyFieldCount on the current index.
   virtual bool FindKey(Byte searchKind) = 0;
-  virtual bool LocateByField(const AnsiString& fieldName, bool flag, const TABSVariant& value) = 0;
+  // Positions on the first record whose field compares with value by the comparison
+  // operator code (1 "=", 2 "<>", 3 ">", 4 "<", 5 ">=", 6 "<=").
+  virtual bool LocateByField(const AnsiString& fieldName, Byte opCode, const TABSVariant& value) = 0;
   // The engine BLOB stream of a visible field (10110, 10115), or nullptr.
   virtual TABSStream* OpenBlob(bool inserting, bool editing, bool browsing, Byte mode, Integer fieldNo) = 0;
   virtual void CloseBlob(Integer fieldNo) = 0;

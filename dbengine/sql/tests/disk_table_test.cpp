@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 
+#include "dbengine/sql/expr_node.h"
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/sql_processor.h"
@@ -1109,3 +1110,34 @@ TEST_F(TDiskFile, ASharedFileOpensTablesTheOtherSessionMadeSinceConnecting) {
 }
 
 }  // namespace
+
+TEST_F(TDiskFile, LocateByFieldComparesWithTheOperatorGiven) {
+  TConnection c(name_);
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  for (Integer n : {10, 20, 30}) c.Insert("r", n, {});
+  for (const auto& [op, n] : std::vector<std::pair<Byte, Integer>>{
+           {op::Equal, 20}, {op::NotEqual, 10}, {op::Greater, 30}, {op::Less, 10}, {op::GreaterEqual, 20}, {op::LessEqual, 10}}) {
+    TABSVariant value;
+    value.SetAsInteger(20);
+    ASSERT_TRUE(c.cursor.LocateByField("N", op, value)) << "operator " << int(op);
+    ASSERT_EQ(c.cursor.GetRecord(gmCurrent), grOk);
+    EXPECT_EQ(c.Current().N, n) << "operator " << int(op);
+  }
+}
+
+// The database component writes the password and cipher through PasswordRecord.
+TEST_F(TDiskFile, PasswordRecordSetsThePasswordTheFileIsCreatedAndOpenedWith) {
+  {
+    TConnection c(name_);
+    *c.session.PasswordRecord() = {"Secret", 3};
+    c.Create();
+    c.Connect();
+    EXPECT_TRUE(dynamic_cast<TABSDiskDatabaseData*>(c.session.DatabaseData)->IsEncrypted());
+  }
+  TConnection wrong(name_);
+  wrong.session.PasswordRecord()->Password = "other";
+  EXPECT_EQ(CodeOf([&] { wrong.Connect(); }), 30445);
+}

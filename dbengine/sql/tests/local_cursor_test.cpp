@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "dbengine/foundation/abs_arrays.h"
+#include "dbengine/sql/expr_node.h"
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/tests/sql_test_database.h"
@@ -1700,3 +1701,38 @@ TEST(MemoryRecordManager, SlotsAndApproximateNumbers) {
 
 }  // namespace
 
+
+namespace {
+
+// LocateByField with each comparison operator positions on the first record (in table
+// order) whose N compares so with 20; rows N = 10, 20, 30 in that order.
+void ExpectLocateByFieldOperators(TABSLocalCursor& cursor, Integer fieldN) {
+  const struct {
+    Byte op;
+    bool found;
+    Integer n;
+  } cases[] = {
+      {op::Equal, true, 20},   {op::NotEqual, true, 10},     {op::Greater, true, 30},
+      {op::Less, true, 10},    {op::GreaterEqual, true, 20}, {op::LessEqual, true, 10},
+  };
+  for (const auto& c : cases) {
+    TABSVariant value;
+    value.SetAsInteger(20);
+    ASSERT_EQ(cursor.LocateByField("N", c.op, value), c.found) << "operator " << int(c.op);
+    ASSERT_EQ(cursor.GetRecord(gmCurrent), grOk);
+    TABSVariant n;
+    cursor.GetFieldValue(n, fieldN, true);
+    EXPECT_EQ(n.GetAsInteger(), c.n) << "operator " << int(c.op);
+  }
+  TABSVariant none;
+  none.SetAsInteger(30);
+  EXPECT_FALSE(cursor.LocateByField("N", op::Greater, none));
+}
+
+}  // namespace
+
+TEST(LocalCursorModel, LocateByFieldComparesWithTheOperatorGiven) {
+  TTable t("LOCATE_OP");
+  for (Int64 n : {10, 20, 30}) ASSERT_EQ(t.Insert("r", n), lrOk);
+  ExpectLocateByFieldOperators(t.cursor, fN);
+}

@@ -57,7 +57,7 @@ class TStubCursor : public TABSCursor {
   void ClearFilter() override {}
   bool Locate(const TStrings&, const std::vector<Variant>&, bool, bool) override { return false; }
   bool FindKey(Byte) override { return false; }
-  bool LocateByField(const AnsiString&, bool, const TABSVariant&) override { return false; }
+  bool LocateByField(const AnsiString&, Byte, const TABSVariant&) override { return false; }
   TABSStream* OpenBlob(bool, bool, bool, Byte, Integer) override { return nullptr; }
   void CloseBlob(Integer) override {}
   void FreeBlobs(bool) override {}
