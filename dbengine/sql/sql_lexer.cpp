@@ -431,6 +431,8 @@ class Tokenizer {
     t.TokenType = (c == '\'' || c == '"') ? tktQuotedString : c == '[' ? tktBracketedString : tktString;
     if (c == ':') {
       t.Text = ":";
+      // The quote after the colon takes a column too, or every token after a quoted
+      // parameter name on its line would be reported one column short.
       ++pos_;
       ++col_;
       closing = s_[pos_] == '[' ? ']' : s_[pos_];
