@@ -33,7 +33,8 @@ void TABSExpression::ParseFilter(TABSCursor* cursor, const AnsiString& text, boo
   Cursor = cursor;
   PartialCompare = partialCompare;
   CaseInsensitive = caseInsensitive;
-  // The lexer stays with the expression: nodes may read it again after the parse.
+  // The lexer stays with the expression: subquery nodes read their text through it again
+  // whenever they are typed or run, which a lexer freed after the parse would leave dangling.
   ownLexer_ = std::make_unique<TABSLexer>(text, false, nullptr);
   if (ownLexer_->GetCommandCount() == 0) throw EABSException(30119, "Blank SQL command");
   ownLexer_->NextCommand();

@@ -192,7 +192,9 @@ class Tokenizer {
         continue;
       }
       if (c == '-' && At(pos_ + 1) == '-') {
-        // A line comment ends the open token: what follows the line feed is a new word.
+        // A line comment ends the open token: the line feed it swallows still separates
+        // words, so "a--x" followed by "FROM" on the next line stays two words instead of
+        // fusing into "aFROM".
         CloseToken();
         while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
         if (pos_ < s_.size()) {
@@ -429,6 +431,8 @@ class Tokenizer {
     t.TokenType = (c == '\'' || c == '"') ? tktQuotedString : c == '[' ? tktBracketedString : tktString;
     if (c == ':') {
       t.Text = ":";
+      // The quote after the colon takes a column too, or every token after a quoted
+      // parameter name on its line would be reported one column short.
       ++pos_;
       ++col_;
       closing = s_[pos_] == '[' ? ']' : s_[pos_];
@@ -438,6 +442,9 @@ class Tokenizer {
     quotedOpen_ = true;
     quoteLine_ = startLine;
     quoteCol_ = startCol;
+    // The opening character takes its column now and a line feed inside the text makes the
+    // next character column 1: tokens after a text that spans lines are reported where they
+    // stand, not one column to the right.
     ++pos_;
     ++col_;
     while (pos_ < s_.size()) {
