@@ -45,18 +45,6 @@ bool IsComparisonSymbol(const TToken& t, Byte& code) {
   return true;
 }
 
-bool IsOperatorSymbol(const AnsiString& s) {
-  // Every word of an expression is asked: most are names, settled by their length or first byte.
-  // The symbols: + - * / = < > | and <= >= <> ||.
-  if (s.size() == 1) {
-    switch (s[0]) {
-      case '+': case '-': case '*': case '/': case '=': case '<': case '>': case '|': return true;
-      default: return false;
-    }
-  }
-  if (s.size() != 2) return false;
-  return (s[0] == '<' && (s[1] == '=' || s[1] == '>')) || (s[0] == '>' && s[1] == '=') || (s[0] == '|' && s[1] == '|');
-}
 
 TABSExprNodeConst* AsConst(TABSExprNode* n) { return n != nullptr ? n->AsConstant() : nullptr; }
 bool IsFieldNode(TABSExprNode* n) { return n != nullptr && n->AsField() != nullptr; }

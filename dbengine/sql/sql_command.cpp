@@ -65,8 +65,10 @@ void TABSSQLCommand::ExpectNextToken(std::initializer_list<TTokenType> allowed, 
 }
 
 void TABSSQLCommand::ParseFieldNameList(std::vector<AnsiString>& names) {
+  // A backquoted name is a name whatever it starts with, as it is in expressions.
   auto isName = [this] {
-    return IsWordToken(*Token) || Token->TokenType == tktQuotedString || Token->TokenType == tktBracketedString;
+    return (Token->TokenType == tktString && !IsOperatorSymbol(Token->Text)) ||
+           Token->TokenType == tktQuotedString || Token->TokenType == tktBracketedString;
   };
   if (!isName())
     throw EABSException(10408, "Field name expected, but expression '%s...' found at line %d, column %d",

@@ -94,6 +94,19 @@ class TABSSQLParams : public TObject {
   std::vector<std::unique_ptr<TABSSQLParam>> items_;  // the parameters in order
 };
 
+// The symbols of expressions: + - * / = < > | and <= >= <> ||. Every word of an expression
+// is asked: most are names, settled by their length or first byte.
+inline bool IsOperatorSymbol(const AnsiString& s) {
+  if (s.size() == 1) {
+    switch (s[0]) {
+      case '+': case '-': case '*': case '/': case '=': case '<': case '>': case '|': return true;
+      default: return false;
+    }
+  }
+  if (s.size() != 2) return false;
+  return (s[0] == '<' && (s[1] == '=' || s[1] == '>')) || (s[0] == '>' && s[1] == '=') || (s[0] == '|' && s[1] == '|');
+}
+
 // True when token is a reserved word with id (any reserved word for KeywordNone).
 inline bool IsReservedWord(const TToken& token, SmallInt id) {
   return token.TokenType == tktReservedWord && (id == KeywordNone || token.ReservedWordId == id);

@@ -334,8 +334,11 @@ void TABSSQLSelect::ParseSelectItem() {
   GetCurrentToken();
   if (expression && expression->IsEmpty())
     TokenError(30160, "Expression expected, but '%s' found at line %d, column %d");
+  // A backquoted alias may start with any character. A symbol of an expression is no alias:
+  // "SELECT a = FROM t" is a mistyped condition, not a column named "=".
   auto isAliasToken = [this] {
-    return IsWordToken(*Token) || Token->TokenType == tktQuotedString || Token->TokenType == tktBracketedString;
+    return (Token->TokenType == tktString && !IsOperatorSymbol(Token->Text)) ||
+           Token->TokenType == tktQuotedString || Token->TokenType == tktBracketedString;
   };
   if (IsWord(skw::AS)) {
     NextToken();

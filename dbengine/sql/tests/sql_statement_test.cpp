@@ -1567,3 +1567,27 @@ TEST(SQLStatements, ATruncateWhoseDatabaseCannotBeOpenedIsATruncateFailure) {
 }
 
 }  // namespace
+
+// A backquoted name is a name whatever its first character: it may stand as a column alias
+// and in a USING list, as it does as a column. The symbols of expressions are no names: after
+// a column they are a mistyped condition, never an alias.
+TEST(SQLStatements, BackquotedNamesServeAsAliasesAndJoinColumns) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("BQNAMES");
+  const std::function<std::string(const std::string&)> runners[] = {
+      [&](const std::string& sql) { return memory.Run(sql.c_str()); },
+      [&](const std::string& sql) { return file.connection->Run(sql); }};
+  for (const auto& run : runners) {
+    ASSERT_EQ(run("CREATE TABLE BQ ([2nd] INTEGER, [x y] INTEGER); INSERT INTO BQ VALUES (1, 2)"), "-");
+    for (const Case& c : std::initializer_list<Case>{
+             {"SELECT Q.[2x] FROM (SELECT [2nd] AS `2x` FROM BQ) Q", "1"},
+             {"SELECT Q.[$x] FROM (SELECT [2nd] `$x` FROM BQ) Q", "1"},
+             {"SELECT X.[x y] FROM BQ X JOIN BQ Y USING (`2nd`)", "2"},
+             {"SELECT X.[x y] FROM BQ X JOIN BQ Y USING ([x y], `2nd`)", "2"},
+             {"SELECT [2nd] AS = FROM BQ", "error 30162"},
+             {"SELECT [2nd] = FROM BQ", "error 30184"},
+             {"SELECT * FROM BQ X JOIN BQ Y USING (=)", "error 10408"},
+         })
+      EXPECT_EQ(run(c.Sql), c.Result) << c.Sql;
+  }
+}
