@@ -441,7 +441,8 @@ TEST(SQLStatements, Definitions) {
 }
 
 // A rename whose new name is missing fails at the statement's end instead of giving the
-// table or column the empty name; the names before stay as they were.
+// table or column the empty name; the names before stay as they were. A rename of no table
+// is a blank command.
 TEST(SQLStatements, RenamesNeedTheirNewName) {
   TSQLDatabase db;
   ASSERT_EQ(db.Run("CREATE TABLE P (a INTEGER); INSERT INTO P VALUES (7)"), "-");
@@ -451,6 +452,9 @@ TEST(SQLStatements, RenamesNeedTheirNewName) {
       {"RENAME P\n TO", "Unexpected end of SQL command found at line 2, column 2 - Native error: 30161"},
       {"ALTER TABLE P RENAME a TO", "Unexpected end of SQL command found at line 1, column 24 - Native error: 30161"},
       {"ALTER TABLE P RENAME COLUMN a TO", "Unexpected end of SQL command found at line 1, column 31 - Native error: 30161"},
+      // A rename naming nothing at all is a blank command; RENAME alone ends too early.
+      {"RENAME TABLE", "Blank SQL command - Native error: 30354"},
+      {"RENAME", "Unexpected end of SQL command found at line 1, column 1 - Native error: 30353"},
   });
   RunCases(db, {
                    {"SELECT a FROM P", "7"},
