@@ -527,6 +527,20 @@ TEST(SQLStatements, DropIndexReadsItsTableAsOtherStatementsDo) {
   EXPECT_EQ(db.Run("DROP TABLE MEMORY M"), "-");
 }
 
+// CREATE INDEX without its "(" names the word after the table where the columns should
+// begin, not the end of the statement beyond it, also when that word could be an alias.
+TEST(SQLStatements, CreateIndexNamesTheWordWhereItsColumnsShouldBegin) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE P (a INTEGER, b INTEGER)"), "-");
+  FailCases(db, {
+      {"CREATE INDEX ix ON P a", "'(' symbol expected, but 'a' found at line 1, column 22 - Native error: 30273"},
+      {"CREATE INDEX ix ON P a b", "'(' symbol expected, but 'a' found at line 1, column 22 - Native error: 30273"},
+      {"CREATE INDEX ix ON P", "'(' symbol expected, but '' found at line 1, column 20 - Native error: 30273"},
+      {"CREATE INDEX ix ON P AS x b", "'(' symbol expected, but 'b' found at line 1, column 27 - Native error: 30273"},
+  });
+  RunCases(db, {{"CREATE INDEX ix ON P x (a)", "-"}, {"DROP INDEX P.ix", "-"}});
+}
+
 // The columns of an index element are separated by whatever token ends a column's options
 // and end at ")": a missing column after a separator is a missing index column.
 TEST(SQLStatements, IndexElementColumnsRunToTheirParenthesis) {
