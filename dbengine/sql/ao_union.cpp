@@ -258,7 +258,14 @@ void TABSAOUnion::ProduceRows(const TABSRowEmitter& emit) {
   fromLeft_ = false;
   for (right.First(); !right.Eof(); right.Next()) {
     if (compares) incomparable.Keep(false);
-    present.insert(key());
+    // A value with no form in the first member's column type (the text 'a' for a number)
+    // compares unequal to every value of that column: its row meets no left row, and is
+    // no reason to refuse the statement.
+    try {
+      present.insert(key());
+    } catch (const EABSException& e) {
+      if (e.NativeError != 30051) throw;
+    }
   }
   fromLeft_ = true;
   for (left.First(); !left.Eof(); left.Next()) {

@@ -25,8 +25,18 @@ void TABSDDLCreateIndex::Parse() {
     TokenError(Token->TokenType == tktReservedWord ? 30271 : 30270,
                "'ON' keyword expected, but '%s' found at line %d, column %d");
   NextToken();
+  const Integer tableAt = Lexer.GetPosition();
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
-  if (Token->TokenType != tktLeftParenthesis) TokenError(30273, "'(' symbol expected, but '%s' found at line %d, column %d");
+  if (Token->TokenType != tktLeftParenthesis) {
+    // A word after the table that no "(" follows is where the columns should have begun
+    // (CREATE INDEX ix ON t a): name it, not what lies beyond the alias it was taken for.
+    const TToken* after = Lexer.TokenAt(tableAt + 1 - Lexer.GetPosition());
+    if (!MemoryFlag && databaseName_.empty() && password_.empty() && !alias_.empty() && after != nullptr &&
+        after->TokenType != tktReservedWord && after->Text == alias_)
+      throw EABSException(30273, "'(' symbol expected, but '%s' found at line %d, column %d",
+                          {after->Text, after->LineNum, after->ColumnNum});
+    TokenError(30273, "'(' symbol expected, but '%s' found at line %d, column %d");
+  }
   for (;;) {
     NextToken();
     if (IsWord(skw::PASSWORD)) {

@@ -136,7 +136,8 @@ std::unique_ptr<TABSSQLCommand> TABSSQLProcessor::MakeStatement(TABSLexer& lexer
         break;
       case skw::RENAME:
         follow(30353);
-        if (IsReservedWord(token, skw::TABLE)) follow(30353);
+        // RENAME TABLE with nothing after it is the rename's own blank command.
+        if (IsReservedWord(token, skw::TABLE)) lexer.NextToken(token);
         command = std::make_unique<TABSDDLRenameTable>(lexer, *this);
         break;
       default:

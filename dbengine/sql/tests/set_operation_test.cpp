@@ -288,6 +288,33 @@ TEST(SetOperations, ValuesOfTypesWithoutAComparisonAreNotCompared) {
   }
 }
 
+// A later member's text that has no form in the first member's number column ('a' against
+// an INTEGER) equals none of its values: INTERSECT and EXCEPT compare past it, while a UNION,
+// which would store it in that column, refuses it as its cast does; on both back ends.
+TEST(SetOperations, AValueWithoutTheFirstMembersTypeMatchesNothing) {
+  const char* fill =
+      "CREATE TABLE L (A INTEGER); CREATE TABLE R (B VARCHAR(5)); "
+      "INSERT INTO L VALUES (1), (2); INSERT INTO R VALUES ('a'), ('2'), (NULL)";
+  const struct {
+    const char* sql;
+    const char* result;
+  } cases[] = {
+      {"SELECT A FROM L INTERSECT SELECT B FROM R", "2"},
+      {"SELECT A FROM L EXCEPT SELECT B FROM R", "1"},
+      {"SELECT A FROM L INTERSECT ALL SELECT B FROM R", "2"},
+      {"SELECT A FROM L EXCEPT ALL SELECT B FROM R", "1"},
+      {"SELECT A FROM L UNION SELECT B FROM R", "error 30051"},
+  };
+  TSQLDatabase memory;
+  TSQLScratchFile file("NOFORM");
+  ASSERT_EQ(memory.Run(fill), "-") << memory.lastMessage;
+  ASSERT_EQ(file.connection->Run(fill), "-") << file.connection->message;
+  for (const auto& c : cases) {
+    EXPECT_EQ(memory.Run(c.sql), c.result) << c.sql << "\n" << memory.lastMessage;
+    EXPECT_EQ(file.connection->Run(c.sql), c.result) << "file " << c.sql << "\n" << file.connection->message;
+  }
+}
+
 // The list is a field-name list like any other: it needs a name before its ")".
 TEST(SetOperations, AnEmptyCorrespondingByListIsRefusedWhereItIsRead) {
   TSQLDatabase db;

@@ -441,7 +441,8 @@ TEST(SQLStatements, Definitions) {
 }
 
 // A rename whose new name is missing fails at the statement's end instead of giving the
-// table or column the empty name; the names before stay as they were.
+// table or column the empty name; the names before stay as they were. A rename of no table
+// is a blank command.
 TEST(SQLStatements, RenamesNeedTheirNewName) {
   TSQLDatabase db;
   ASSERT_EQ(db.Run("CREATE TABLE P (a INTEGER); INSERT INTO P VALUES (7)"), "-");
@@ -451,6 +452,9 @@ TEST(SQLStatements, RenamesNeedTheirNewName) {
       {"RENAME P\n TO", "Unexpected end of SQL command found at line 2, column 2 - Native error: 30161"},
       {"ALTER TABLE P RENAME a TO", "Unexpected end of SQL command found at line 1, column 24 - Native error: 30161"},
       {"ALTER TABLE P RENAME COLUMN a TO", "Unexpected end of SQL command found at line 1, column 31 - Native error: 30161"},
+      // A rename naming nothing at all is a blank command; RENAME alone ends too early.
+      {"RENAME TABLE", "Blank SQL command - Native error: 30354"},
+      {"RENAME", "Unexpected end of SQL command found at line 1, column 1 - Native error: 30353"},
   });
   RunCases(db, {
                    {"SELECT a FROM P", "7"},
@@ -521,6 +525,20 @@ TEST(SQLStatements, DropIndexReadsItsTableAsOtherStatementsDo) {
     EXPECT_EQ(got == "-" ? got : db.message, c.Result) << c.Sql;
   }
   EXPECT_EQ(db.Run("DROP TABLE MEMORY M"), "-");
+}
+
+// CREATE INDEX without its "(" names the word after the table where the columns should
+// begin, not the end of the statement beyond it, also when that word could be an alias.
+TEST(SQLStatements, CreateIndexNamesTheWordWhereItsColumnsShouldBegin) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE P (a INTEGER, b INTEGER)"), "-");
+  FailCases(db, {
+      {"CREATE INDEX ix ON P a", "'(' symbol expected, but 'a' found at line 1, column 22 - Native error: 30273"},
+      {"CREATE INDEX ix ON P a b", "'(' symbol expected, but 'a' found at line 1, column 22 - Native error: 30273"},
+      {"CREATE INDEX ix ON P", "'(' symbol expected, but '' found at line 1, column 20 - Native error: 30273"},
+      {"CREATE INDEX ix ON P AS x b", "'(' symbol expected, but 'b' found at line 1, column 27 - Native error: 30273"},
+  });
+  RunCases(db, {{"CREATE INDEX ix ON P x (a)", "-"}, {"DROP INDEX P.ix", "-"}});
 }
 
 // The columns of an index element are separated by whatever token ends a column's options
