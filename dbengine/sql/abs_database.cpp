@@ -127,6 +127,10 @@ void TABSDatabase::Open() {
   DoOpen();
 }
 
+// A named component without a file of its own that is called "MEMORY" or "TEMP" connects to
+// the process's global database: it takes that name over from the session's on-demand
+// component, so refusing it as a missing file would break every dataset of the session that
+// works on that database.
 bool TABSDatabase::IsGlobalDatabase() const {
   const AnsiString name = AnsiUpperCase(databaseName_);
   return databaseFileName_.empty() && (name == "MEMORY" || name == "TEMP");
@@ -390,6 +394,7 @@ bool TABSDatabase::CopyDatabaseTo(const AnsiString& fileName, AnsiString& log, c
   if (before) before(this);
   const Int64 freeSpace = FreeSpaceFor(fileName);
   if (freeSpace >= 0 && freeSpace < FileSizeOf(databaseFileName_)) {
+    // The before handler may have shown a wait window; the after handler takes it down.
     if (after) after(this);
     throw EABSException(20303,
                         "There is not enough free space on drive to perform required operation with the database "

@@ -267,6 +267,8 @@ TABSDatabase* TABSSession::OpenDatabase(const AnsiString& name, TComponent* owne
 
 void TABSSession::CloseDatabase(TABSDatabase* database) {
   database->Release();
+  // A database whose Close is closing its datasets is still running: freeing it from here
+  // would pull it away under its own Close.
   if (database->RefCount() != 0 || database->GetKeepConnection() || database->IsClosing()) return;
   if (!database->IsTemporary())
     database->Close();
@@ -301,6 +303,8 @@ void TABSSession::StartSession(bool on) {
     DoneEngine();
   } else {
     FreeSessionHandle(handle_);
+    // With the default session already ended there is no engine handle to return to, and
+    // asking for it would fail halfway through this session's end.
     if (GetDefaultSession().GetActive()) SetCurrentSessionHandle(GetEngineSessionHandle());
   }
   handle_ = nullptr;
