@@ -79,6 +79,8 @@ void TABSFieldDef::SaveToStream(TStream& stream) const {
 void TABSFieldDef::LoadFromStream(TStream& stream) {
   TABSMetaObjectDef::LoadFromStream(stream);
   BaseType = ReadByteChecked(stream, 10187);
+  // A damaged type or size would give the field no type or a negative or overflowing
+  // record size, and every record laid out after it would be corrupted.
   if (BaseType == 0 || BaseType > btLast) throw EABSException(10187, "Invalid field data type %d", {BaseType});
   AdvancedType = ReadByteChecked(stream, 10188);
   Size = ReadIntChecked(stream, 10189);

@@ -58,6 +58,8 @@ void WriteCountedShortString(const AnsiString& s, bool intLength, TStream& strea
 
 AnsiString ReadCountedShortString(bool intLength, TStream& stream, Integer lengthCode, Integer textCode) {
   const Integer l = intLength ? ReadIntChecked(stream, lengthCode) : ReadByteChecked(stream, lengthCode);
+  // A short string holds at most 256 bytes with its length byte: a damaged L must not
+  // write past it.
   if (l < 1 || l > 256) throw EABSException(textCode, "Invalid stored string length %d", {l});
   Byte bytes[256];
   ReadBufferChecked(bytes, l, stream, textCode);
