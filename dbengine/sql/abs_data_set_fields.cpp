@@ -40,6 +40,15 @@ struct TPlainSlot {
 
 bool NullBitSet(const Byte* record, Integer bit) { return (record[bit / 8] >> (bit % 8)) & 1; }
 
+// The field object that shows a field of the cursor, given by its visible position or by its
+// table number; under a projection the two differ, and field objects follow the visible ones.
+Integer VisibleFieldNumber(const TABSCursor& cursor, Integer fieldNo, bool visible) {
+  if (visible) return fieldNo + 1;
+  for (Integer i = 0; i < cursor.FieldDefs.Count(); ++i)
+    if (cursor.FieldDefs.GetFieldDef(i)->FieldNo == fieldNo) return i + 1;
+  return 0;
+}
+
 }  // namespace
 
 // --- field data ---
@@ -344,7 +353,7 @@ void TABSDataSet::GetFieldValue(TABSVariant& value, Integer fieldNo, bool visibl
     cursor_->GetFieldValue(value, fieldNo, !visible);
     return;
   }
-  TField* field = FieldByNumber(visible ? fieldNo + 1 : def->FieldNo + 1);
+  TField* field = FieldByNumber(VisibleFieldNumber(*cursor_, visible ? fieldNo : def->FieldNo, visible));
   if (field == nullptr) throw EABSException(10317, "Cannot find field %s", {def->Name});
   TABSBLOBStream stream(field, bmRead);
   const Int64 size = stream.GetSize();
@@ -366,7 +375,7 @@ void TABSDataSet::SetFieldValue(TABSVariant& value, Integer fieldNo, bool visibl
     cursor_->SetFieldValue(value, fieldNo, record ? record : cursor_->CurrentRecord, !visible);
     return;
   }
-  TField* field = FieldByNumber(visible ? fieldNo + 1 : def->FieldNo + 1);
+  TField* field = FieldByNumber(VisibleFieldNumber(*cursor_, visible ? fieldNo : def->FieldNo, visible));
   if (field == nullptr) throw EABSException(10318, "Cannot find field %s", {def->Name});
   TABSBLOBStream stream(field, bmWrite);
   stream.Write(value.GetDataBuffer(), value.GetDataSize());

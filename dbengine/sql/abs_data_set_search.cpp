@@ -84,7 +84,8 @@ void TABSDataSet::FilterData(const AnsiString& text, TFilterOptions options) {
   try {
     ActivateFilters();
   } catch (...) {
-    // A filter that does not parse leaves the one before in force.
+    // A filter that does not parse leaves the one before in force, and Filter names it:
+    // kept, the bad text would name a condition no row is judged by.
     TDataSet::SetFilterText(oldText);
     TDataSet::SetFilterOptions(oldOptions);
     ActivateFilters();
@@ -123,7 +124,8 @@ bool TABSDataSet::FindRecord(bool restart, bool goForward) {
   TRecordBuffer buffer = AllocRecordBuffer();
   try {
     if (!filtered) {
-      // The filter applies for this search only.
+      // The filter applies for this search only. Filtered is set while it runs because
+      // RecordFilter asks OnFilterRecord only then: a find would otherwise ignore the handler.
       TDataSet::SetFiltered(true);
       ActivateFilters();
     }

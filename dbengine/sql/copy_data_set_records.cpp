@@ -44,7 +44,9 @@ bool CopyDataSetRecords(TDataSet* namingTable, TDataSet* source, TDataSet* dest,
   const Integer total = source->GetRecordCount();
   const Integer span = progressMax - progressMin;
   const Integer step = span == 0 ? 1 : total / span + 1;
-  const Integer every = std::min(step, 30);
+  // A range given from its top down can make the step 0 (a record count between one and two
+  // times the span); reporting every record then beats dividing by it.
+  const Integer every = std::min(step, 30) == 0 ? 1 : std::min(step, 30);
   source->Refresh();
   TBookmark bookmark = source->GetBookmark();
   source->DisableControls();

@@ -15,6 +15,7 @@
 #include "dbengine/sql/abs_query.h"
 #include "dbengine/sql/abs_table.h"
 #include "dbengine/sql/ao_join.h"
+#include "platform/classes/string_list.h"
 #include "platform/data/field.h"
 #include "platform/rtl/codepage.h"
 
@@ -132,6 +133,41 @@ TEST_P(TBlobValues, BlobsWrittenByTheTableComponentReadThroughSelect) {
     EXPECT_EQ(Select("SELECT Id, Body, Note FROM L WHERE Id = 1", live), "1|short|note 1") << "live " << live;
   }
   EXPECT_EQ(Select("SELECT Id + 0 AS I, Body, Note FROM L ORDER BY Id DESC", false).substr(0, 14), "3|" + std::string(12, 'z'));
+}
+
+// Under a projection the table's field numbers are not the visible ones: a BLOB read or
+// written by its table number goes through the field that shows it, as other values do.
+TEST_P(TBlobValues, BlobValuesByTableNumberFollowAProjection) {
+  Exec("insert into L (Id, Body, Note) values (1, 'body one', 'note one')");
+  TABSTable table(nullptr);
+  table.SetDatabaseName(DatabaseName());
+  table.SetTableName("L");
+  table.Open();
+  TStringList fields, aliases;
+  fields.Add("Note");
+  fields.Add("Id");
+  aliases.Add("N");
+  aliases.Add("I");
+  table.SetProjection(fields, aliases);
+  table.First();
+  struct Case {
+    Integer fieldNo;
+    bool visible;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, true, "note one"}, Case{2, false, "note one"}, Case{0, false, "1"}}) {
+    SCOPED_TRACE(std::to_string(c.fieldNo) + (c.visible ? " visible" : " table"));
+    TABSVariant value;
+    table.GetFieldValue(value, c.fieldNo, c.visible);
+    ASSERT_FALSE(value.IsNull());
+    EXPECT_EQ(value.GetAsString(), c.text);
+  }
+  table.Edit();
+  TABSVariant written;
+  written.SetData("note two", 8, btMemo);
+  table.SetFieldValue(written, 2, false);
+  table.Post();
+  EXPECT_EQ(table.FieldByName("N")->GetAsString(), "note two");
 }
 
 // Statements that copy rows into another table copy the BLOB values, not their references.

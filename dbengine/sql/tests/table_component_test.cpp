@@ -1002,6 +1002,32 @@ TEST(TableComponentTest, CopyReportsProgressInStepsAndACancelAsFailure) {
   EXPECT_EQ(copy.GetRecordCount(), 23);
 }
 
+// A progress range given from its top down makes a step of 0 for as many records as the
+// range spans (up to twice as many): the copy still runs and reports every record.
+TEST(TableComponentTest, ACopyWhoseProgressRunsDownwardsReportsEveryRecord) {
+  TMemoryDataSet source(nullptr);
+  source.FieldDefs()->Add("N", ftInteger);
+  source.Open();
+  for (Integer i = 0; i < 150; ++i) source.AppendRecord({Variant(i)});
+  TABSTable t(nullptr);
+  t.SetDatabaseName("MEMORY");
+  t.SetTableName("COPIED_DOWN");
+  t.FieldDefs()->Add("N", ftInteger);
+  t.CreateTable();
+  TDropTable drop(&t);
+  t.Open();
+  std::vector<Integer> reports;
+  AnsiString log;
+  bool cont = true;
+  EXPECT_TRUE(CopyDataSetRecords(&t, &source, &t, 0, 100, [&](TObject*, Integer percent, bool&) {
+    reports.push_back(percent);
+  }, false, false, cont, log)) << log;
+  EXPECT_EQ(t.GetRecordCount(), 150);
+  ASSERT_EQ(reports.size(), 150u);
+  EXPECT_EQ(reports.front(), 99);
+  EXPECT_EQ(reports.back(), 0);
+}
+
 TEST(TableComponentTest, ImportsAnEngineTableWithItsStructure) {
   auto people = MakePeople("IMPORT_SRC");
   TDropTable dropPeople(people.get());
