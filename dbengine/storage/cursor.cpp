@@ -217,7 +217,9 @@ void TABSCursor::GetFieldValue(TABSVariant& value, Integer fieldNo, bool physica
     return;
   }
   const Byte* data = CurrentRecord + f->MemoryOffset;
-  // A text value holds its characters and one terminator, not the rest of the field.
+  // A text value holds its characters and one terminator, not the rest of the field: a
+  // typed value counts its text length from its size, so the whole field would give "ab"
+  // the length of the whole field less one.
   const Integer size =
       IsStringDataType(f->BaseType) ? TextBytes(data, f->MemorySize, IsWideStringDataType(f->BaseType)) : f->MemorySize;
   value.SetData(data, size, f->BaseType);
@@ -233,6 +235,9 @@ void TABSCursor::SetFieldValue(TABSVariant& value, Integer fieldNo, Byte* record
     SetBufferBit(true, bit, target);
     return;
   }
+  // Stored through the field manager, which cuts a value longer than the field (text keeps
+  // room for its terminator): copied whole, it would overwrite the fields behind it and the
+  // record id.
   StoreFieldValue(*f, bit, value, target);
 }
 
