@@ -287,7 +287,9 @@ void TABSCursor::SetProjection(const std::vector<AnsiString>& fieldNames, const 
     SetProjection(std::vector<Integer>(fieldNames.size()), displayNames);
     return;
   }
-  // Every name is found before the visible fields change: an unknown one leaves them as they were.
+  // Every name is found before the visible fields change: an unknown one leaves them as they
+  // were, not cleared or half built, which would leave the dataset's fields reading the wrong
+  // visible field or none.
   std::vector<Integer> tableFields;
   tableFields.reserve(fieldNames.size());
   for (const AnsiString& field : fieldNames) {
