@@ -217,7 +217,9 @@ void TABSCursor::GetFieldValue(TABSVariant& value, Integer fieldNo, bool physica
     return;
   }
   const Byte* data = CurrentRecord + f->MemoryOffset;
-  // A text value holds its characters and one terminator, not the rest of the field.
+  // A text value holds its characters and one terminator, not the rest of the field: a
+  // typed value counts its text length from its size, so the whole field would give "ab"
+  // the length of the whole field less one.
   const Integer size =
       IsStringDataType(f->BaseType) ? TextBytes(data, f->MemorySize, IsWideStringDataType(f->BaseType)) : f->MemorySize;
   value.SetData(data, size, f->BaseType);
@@ -233,6 +235,9 @@ void TABSCursor::SetFieldValue(TABSVariant& value, Integer fieldNo, Byte* record
     SetBufferBit(true, bit, target);
     return;
   }
+  // Stored through the field manager, which cuts a value longer than the field (text keeps
+  // room for its terminator): copied whole, it would overwrite the fields behind it and the
+  // record id.
   StoreFieldValue(*f, bit, value, target);
 }
 
@@ -282,7 +287,9 @@ void TABSCursor::SetProjection(const std::vector<AnsiString>& fieldNames, const 
     SetProjection(std::vector<Integer>(fieldNames.size()), displayNames);
     return;
   }
-  // Every name is found before the visible fields change: an unknown one leaves them as they were.
+  // Every name is found before the visible fields change: an unknown one leaves them as they
+  // were, not cleared or half built, which would leave the dataset's fields reading the wrong
+  // visible field or none.
   std::vector<Integer> tableFields;
   tableFields.reserve(fieldNames.size());
   for (const AnsiString& field : fieldNames) {
