@@ -920,26 +920,10 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   bool EditActionAllowed(TDBGridEhEditActions kind) const;
   bool EditActionKey(Word key, TShiftState shift);
 
-  // The off-screen bitmap of buffered painting, kept from one paint to the next while the
-  // client size stays.
-  struct PaintBuffer {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ oldBitmap = nullptr;
-    Integer width = 0;
-    Integer height = 0;
-    PaintBuffer() = default;
-    PaintBuffer(const PaintBuffer&) = delete;
-    PaintBuffer& operator=(const PaintBuffer&) = delete;
-    ~PaintBuffer() { Release(); }
-    void Release();
-  };
-
   std::unique_ptr<TVertDBGridEhScrollBar> vertScrollBar_;
   std::unique_ptr<THorzDBGridEhScrollBar> horzScrollBar_;
   TScrollBarVisibleModeEh lastVertVisibleMode_ = sbAutoShowEh;  // the mode the bar was last set for
   bool bufferedPaint_ = false;             // painting has gone through a bitmap (stays set)
-  PaintBuffer paintBuffer_;
   Integer dragScrollInterval_ = -1;        // timer 1's interval in ms; -1 stopped
   TPoint dragScrollPoint_{0, 0};           // the last mouse point of the drag
   Integer savedActiveRecord_ = -1;         // SetActiveBufferRecord's remembered record

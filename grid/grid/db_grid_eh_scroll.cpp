@@ -509,15 +509,6 @@ bool& TCustomDBGridEh::BufferedPaintDisabled() {
 
 bool TCustomDBGridEh::NeedsBufferedPaint() const { return rowPanel_ || UsesThemedFixedCells(); }
 
-void TCustomDBGridEh::PaintBuffer::Release() {
-  if (dc == nullptr) return;
-  SelectObject(dc, oldBitmap);
-  DeleteDC(dc);
-  DeleteObject(bitmap);
-  dc = nullptr;
-  bitmap = nullptr;
-}
-
 void TCustomDBGridEh::WMPaintEh(TMessage& m) {
   if (IsPaintLocked()) return;
   focusedAtPaint_ = HasInputFocus();
@@ -525,46 +516,41 @@ void TCustomDBGridEh::WMPaintEh(TMessage& m) {
   if (!bufferedPaint_ || m.WParam != 0) return TCustomGridEh::Dispatch(m);
   const Integer width = std::max<Integer>(GetClientWidth(), 1);
   const Integer height = std::max<Integer>(GetClientHeight(), 1);
-  // A bitmap of the client's size is made when the size changes, not for every paint, so
-  // that scrolling, which paints a row or two at a time, does not make one for each of them:
-  // only the paint rectangle is drawn into it and copied out, so what it held before never
-  // shows.
-  if (paintBuffer_.dc == nullptr || paintBuffer_.width != width || paintBuffer_.height != height) {
-    paintBuffer_.Release();
-    HDC screen = GetDC(nullptr);
-    paintBuffer_.bitmap = CreateCompatibleBitmap(screen, width, height);
-    paintBuffer_.dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    paintBuffer_.oldBitmap = SelectObject(paintBuffer_.dc, paintBuffer_.bitmap);
-    paintBuffer_.width = width;
-    paintBuffer_.height = height;
-  }
-  HDC memory = paintBuffer_.dc;
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HDC memory = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
   PAINTSTRUCT ps{};
   HRGN clip = nullptr;
+  // Frees what the paint made, also when a painter throws.
   struct Cleanup {
     HWND wnd;
     PAINTSTRUCT& ps;
     HDC memory;
+    HBITMAP bitmap;
+    HGDIOBJ oldBitmap;
     HRGN& clip;
     bool began = false;
     ~Cleanup() {
       if (began) EndPaint(wnd, &ps);
-      SelectClipRgn(memory, nullptr);
+      SelectObject(memory, oldBitmap);
+      DeleteDC(memory);
+      DeleteObject(bitmap);
       if (clip != nullptr) DeleteObject(clip);
     }
-  } cleanup{GetHandle(), ps, memory, clip};
+  } cleanup{GetHandle(), ps, memory, bitmap, oldBitmap, clip};
   HDC dc = BeginPaint(GetHandle(), &ps);
   cleanup.began = true;
   const RECT r = ps.rcPaint;
-  if (r.right <= r.left || r.bottom <= r.top) return;
   clip = CreateRectRgn(r.left, r.top, r.right, r.bottom);
   SelectClipRgn(memory, clip);
   SendMessage(GetHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
   SelectClipRgn(memory, clip);
   TMessage inner{WM_PAINT, reinterpret_cast<WPARAM>(memory), 0, 0};
   TCustomGridEh::Dispatch(inner);
-  BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
+  // The whole client area: the paint context clips it to what needs painting.
+  BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
 }
 
 void TCustomDBGridEh::PaintFlatBorder() {

@@ -329,6 +329,32 @@ TEST_F(DBGridScrollTest, BufferedPaintDrawsWhatDirectPaintDraws) {
   EXPECT_TRUE(buffered == direct);
 }
 
+// A buffered paint makes its bitmap and memory context for that paint and frees them after
+// it: a grid holds no more objects between paints than when it paints directly.
+TEST_F(DBGridScrollTest, BufferedPaintHoldsNoObjectsBetweenPaints) {
+  SetThemesEnabled(true);
+  // A fresh grid, painted directly first (buffering, once a grid starts it, stays on).
+  grid->SetVisible(false);
+  grid = new TDBGridEh(form.get());
+  grid->SetParent(form.get());
+  grid->SetBounds(0, 0, 380, 200);
+  grid->SetDataSource(source.get());
+  ASSERT_TRUE(grid->NeedsBufferedPaint());
+  TCustomDBGridEh::BufferedPaintDisabled() = true;
+  FullRepaint();
+  const DWORD direct = GetGuiResources(nullptr, GR_GDIOBJECTS);
+  TCustomDBGridEh::BufferedPaintDisabled() = false;
+  FullRepaint();
+  EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), direct);
+  // A part of the client painted through the bitmap draws what a direct paint draws there.
+  const std::vector<COLORREF> whole = Pixels();
+  RECT part{20, 30, 200, 90};
+  InvalidateRect(grid->GetHandle(), &part, FALSE);
+  Application->ProcessMessages();
+  EXPECT_TRUE(Pixels() == whole);
+  EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), direct);
+}
+
 // Only what would flicker goes through the bitmap: themed fixed cells (themes on, not Flat,
 // raised fixed cells) and the row panel.
 TEST_F(DBGridScrollTest, BufferedPaintOnlyForThemedFixedCellsAndTheRowPanel) {

@@ -123,6 +123,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);
 BOOL DeleteObject(HGDIOBJ obj);
 // OBJ_PEN, OBJ_BRUSH, ... or 0 for an invalid handle.
 DWORD GetObjectType(HGDIOBJ obj);
+// With GR_GDIOBJECTS: the GDI objects the process holds, device contexts included (made and
+// not yet deleted; stock objects do not count). process is the current process's pseudo
+// handle; other flags give 0.
+constexpr DWORD GR_GDIOBJECTS = 0;
+DWORD GetGuiResources(void* process, DWORD flags);
 // The object currently selected into dc of kind type (OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP).
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 

@@ -418,6 +418,14 @@ BOOL DeleteObject(HGDIOBJ obj) {
   return 1;
 }
 
+DWORD GetGuiResources(void*, DWORD flags) {
+  if (flags != GR_GDIOBJECTS) return 0;
+  DWORD held = static_cast<DWORD>(Dcs().size());
+  for (const auto& [handle, object] : Objects())
+    if (!object->Stock && !object->Deleted) ++held;
+  return held;
+}
+
 // ---------------------------------------------------------------------------------------
 // Device contexts
 

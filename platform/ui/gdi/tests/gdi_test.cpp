@@ -594,7 +594,9 @@ TEST_F(Canvas, FrameControlsInTheClassicLook) {
 }
 
 TEST_F(Canvas, ObjectsSelectedInADCOutliveTheirDeletion) {
+  const DWORD held = GetGuiResources(nullptr, GR_GDIOBJECTS);
   HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+  EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), held + 1);
   HGDIOBJ old = SelectObject(dc, pen);
   EXPECT_EQ(old, GetStockObject(BLACK_PEN));
   EXPECT_TRUE(DeleteObject(pen));
@@ -602,7 +604,13 @@ TEST_F(Canvas, ObjectsSelectedInADCOutliveTheirDeletion) {
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, 3, 0);
   EXPECT_EQ(At(1, 0), kRed) << "the DC still draws with it";
+  EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), held) << "a deleted object counts no more";
   EXPECT_EQ(SelectObject(dc, old), nullptr) << "the deleted pen is freed once released";
+  HDC memory = CreateCompatibleDC(dc);
+  EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), held + 1) << "a device context counts";
+  DeleteDC(memory);
+  EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), held);
+  EXPECT_EQ(GetGuiResources(nullptr, 1), 0u) << "only GDI objects are counted";
   EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));
   EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), static_cast<DWORD>(OBJ_PEN)) << "stock objects stay";
   EXPECT_EQ(SelectObject(dc, reinterpret_cast<HGDIOBJ>(&surface)), nullptr) << "foreign handles are refused";
