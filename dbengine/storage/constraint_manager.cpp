@@ -164,6 +164,8 @@ bool TABSBaseConstraintManager::CheckRecord(Integer session, const Byte* record,
   auto duplicate = [&](Integer indexId) {
     if (Table->RecordManager->RecordCount == 0) return false;
     TABSIndex* index = Table->IndexManager->GetIndex(indexId);
+    // An update that brings no stored old record has no own key to leave out: asking the
+    // index to except a missing record would read through a nil buffer.
     return inserting || oldRecord == nullptr ? !index->IsKeyUnique(session, record)
                                              : !index->IsKeyUniqueExcept(session, oldRecord, record);
   };

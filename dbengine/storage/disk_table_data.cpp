@@ -587,6 +587,7 @@ void TABSDiskTableData::OpenWithRepair(TABSCursor* cursor) {
 
 void TABSDiskTableData::AddCursor(TABSCursor* cursor) {
   TABSTableLock lock(this);
+  OpenOption = cursor->OpenOption;
   // The table-directory lock keeps other processes from creating, dropping or renaming
   // tables while this one is looked up and read. With nobody else writing to the file (a
   // single-user file is open here alone) and a table open already, or parked as it still

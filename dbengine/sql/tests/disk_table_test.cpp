@@ -1141,3 +1141,29 @@ TEST_F(TDiskFile, PasswordRecordSetsThePasswordTheFileIsCreatedAndOpenedWith) {
   wrong.session.PasswordRecord()->Password = "other";
   EXPECT_EQ(CodeOf([&] { wrong.Connect(); }), 30445);
 }
+
+namespace {
+
+// The table keeps the open option of the cursor that opened it last, as every table does,
+// also when it was loaded already for an earlier cursor.
+TEST_F(TDiskFile, ATableTakesTheOpenOptionOfEveryCursorThatOpensIt) {
+  TConnection first(name_);
+  first.Create();
+  first.Connect();
+  first.CreateTable();
+  first.Open();
+  ASSERT_EQ(first.cursor.TableData->OpenOption, 0);
+  TABSLocalCursor second;
+  second.Session = &first.session;
+  second.TableName = "T";
+  second.OpenOption = 1;
+  TABSFieldDefs fields;
+  TABSIndexDefs indexes;
+  TABSConstraintDefs constraints;
+  second.Open(fields, indexes, constraints);
+  EXPECT_EQ(first.cursor.TableData, second.TableData);
+  EXPECT_EQ(first.cursor.TableData->OpenOption, 1);
+  second.Close();
+}
+
+}  // namespace
