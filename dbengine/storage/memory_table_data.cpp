@@ -141,7 +141,8 @@ void TABSMemoryTableData::EmptyInTransaction(TABSCursor* cursor) {
   TTransaction& t = transactions_[session];
   const std::vector<Int64>& counters = FieldManager->AutoincValues;
   const auto* counterBytes = reinterpret_cast<const Byte*>(counters.data());
-  t.Undo.push_back({TChange::Autoinc, {}, std::vector<Byte>(counterBytes, counterBytes + counters.size() * sizeof(Int64))});
+  std::vector<Byte> counterCopy(counterBytes, counterBytes + counters.size() * sizeof(Int64));
+  t.Undo.push_back({TChange::Autoinc, {}, std::move(counterCopy)});
   for (Integer slot = 0; slot < Records().GetCapacity() && RecordManager->RecordCount > 0; ++slot) {
     const TABSRecordID id{slot, 0};
     const Byte* stored = Records().StoredRecord(id);
