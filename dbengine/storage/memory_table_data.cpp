@@ -105,6 +105,8 @@ void TABSMemoryTableData::DeleteTable(TABSCursor* cursor, bool force) {
 
 void TABSMemoryTableData::EmptyTable(TABSCursor* cursor) {
   TABSTableLock lock(this);
+  if (cursor && cursor->Session && cursor->Session->InTransaction && RecordManager && IndexManager && FieldManager)
+    return EmptyInTransaction(cursor);
   if (IndexManager && FieldManager) TABSTableData::EmptyTable(cursor);
   if (!RecordManager) return;
   if (FieldManager && FieldManager->HasBlobFields() && RecordManager->RecordCount > 0) {
@@ -118,7 +120,7 @@ void TABSMemoryTableData::EmptyTable(TABSCursor* cursor) {
       ClearRecordBlobs(record.get());
   }
   RecordManager->EmptyTable(SystemSessionID);
-  // Emptying cannot be undone: the logs no longer describe the records.
+  // Emptying outside a transaction cannot be undone: the logs no longer describe the records.
   for (auto& [session, transaction] : transactions_) {
     FreeKept(transaction);
     transaction = {};
@@ -128,6 +130,36 @@ void TABSMemoryTableData::EmptyTable(TABSCursor* cursor) {
     batch = {};
   }
   pages_->CommitSessionPages(SystemSessionID);
+}
+
+void TABSMemoryTableData::EmptyInTransaction(TABSCursor* cursor) {
+  // Every record goes as a DELETE would take it, logged, so that a rollback puts the records,
+  // their index keys and their BLOB values back: freeing the blocks and emptying the index
+  // pages in place (memory pages have one copy) could not be undone. The BLOB blocks wait for
+  // the commit.
+  const Integer session = SessionOf(cursor);
+  TTransaction& t = transactions_[session];
+  const std::vector<Int64>& counters = FieldManager->AutoincValues;
+  const auto* counterBytes = reinterpret_cast<const Byte*>(counters.data());
+  std::vector<Byte> counterCopy(counterBytes, counterBytes + counters.size() * sizeof(Int64));
+  t.Undo.push_back({TChange::Autoinc, {}, std::move(counterCopy)});
+  for (Integer slot = 0; slot < Records().GetCapacity() && RecordManager->RecordCount > 0; ++slot) {
+    const TABSRecordID id{slot, 0};
+    const Byte* stored = Records().StoredRecord(id);
+    if (stored == nullptr) continue;
+    std::vector<Byte> before(stored, stored + RecordManager->RecordSize);
+    IndexManager->DeleteKeys(session, before.data(), id);
+    RecordManager->DeleteRecord(session, id);
+    DropBlobs(before.data(), nullptr, &t);
+    t.Undo.push_back({TChange::Delete, id, std::move(before)});
+  }
+  FieldManager->ResetAutoincCounters();
+  // A statement's batch logs records that are gone now: it can no longer be undone.
+  for (auto& [owner, batch] : batches_) {
+    FreeKept(batch);
+    batch = {};
+  }
+  ApplyPageChanges(cursor);
 }
 
 void TABSMemoryTableData::AddCursor(TABSCursor* cursor) {
@@ -540,6 +572,17 @@ void TABSMemoryTableData::Undo(Integer session, TTransaction& log) {
         Records().RestoreRecord(undo->Id, undo->Before.data());
         IndexManager->InsertKeys(session, undo->Before.data(), undo->Id);
         break;
+      case TChange::Autoinc: {
+        // The counters come back no lower than they were, and are not lowered below a number
+        // drawn since: as after any rolled-back insert, a number is never handed out twice.
+        std::vector<Int64>& counters = FieldManager->AutoincValues;
+        for (std::size_t i = 0; i < counters.size() && (i + 1) * sizeof(Int64) <= undo->Before.size(); ++i) {
+          Int64 before;
+          std::memcpy(&before, undo->Before.data() + i * sizeof(Int64), sizeof before);
+          counters[i] = std::max(counters[i], before);
+        }
+        break;
+      }
     }
   }
   log.Undo.clear();

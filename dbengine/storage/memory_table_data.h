@@ -32,6 +32,8 @@ class TABSMemoryTableData : public TABSTableData {
                    TABSConstraintDefs& constraintDefs) override;
   // The table frees itself unless a forced delete leaves it to attached cursors.
   void DeleteTable(TABSCursor* cursor, bool force) override;
+  // Inside the cursor's transaction the records go one by one, logged, so that its rollback
+  // brings them back; outside one the blocks are freed at once.
   void EmptyTable(TABSCursor* cursor) override;
   void AddCursor(TABSCursor* cursor) override;
   // A batch the cursor left open is kept.
@@ -77,7 +79,8 @@ class TABSMemoryTableData : public TABSTableData {
   TABSMemoryRecordManager& Records() { return static_cast<TABSMemoryRecordManager&>(*RecordManager); }
 
  private:
-  enum class TChange : Byte { Insert, Update, Delete };
+  // Autoinc: the autoincrement counters (one Int64 per field, in Before) that emptying reset.
+  enum class TChange : Byte { Insert, Update, Delete, Autoinc };
   struct TUndo {
     TChange Change;
     TABSRecordID Id;
@@ -124,6 +127,8 @@ class TABSMemoryTableData : public TABSTableData {
   // transaction).
   void DropBlobs(const Byte* before, const Byte* after, TTransaction* transaction);
   void ApplyPageChanges(TABSCursor* cursor);
+  // Emptying inside the cursor's transaction: undone by its rollback.
+  void EmptyInTransaction(TABSCursor* cursor);
 
   Integer growthStep_;                               // record slots added at a time
   std::unique_ptr<TABSMemoryPageManager> pages_;     // the pages of the indexes

@@ -843,6 +843,29 @@ TEST(TableComponentTest, TransactionsCommitAndRollBack) {
   EXPECT_EQ(Names(*t), (Strings{"kept"}));
 }
 
+// Emptying a table inside a transaction belongs to it: a rollback brings the rows back (also
+// read through an index), a commit keeps the table empty.
+TEST(TableComponentTest, EmptyingInATransactionIsRolledBackOrCommitted) {
+  auto t = MakePeople("TXEMPTY");
+  TDropTable drop(t.get());
+  TABSDatabase* database = t->Database();
+  t->Close();
+  database->StartTransaction();
+  t->EmptyTable();
+  database->Rollback();
+  t->SetIndexName("BY_NAME");
+  t->Open();
+  EXPECT_EQ(Names(*t), (Strings{"Ann", "bob", "Carl", "Dora", "Eve"}));
+  EXPECT_TRUE(t->FindKey({Variant("Dora")}));
+  EXPECT_EQ(t->FieldByName("AGE")->GetAsInteger(), 50);
+  t->Close();
+  database->StartTransaction();
+  t->EmptyTable();
+  database->Commit();
+  t->Open();
+  EXPECT_TRUE(t->IsEmpty());
+}
+
 TEST(TableComponentTest, TablesAreRenamedEmptiedIndexedAndDeleted) {
   auto t = MakePeople("OPS");
   t->Close();
