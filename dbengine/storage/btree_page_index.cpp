@@ -71,6 +71,7 @@ TABSBTreePagePtr TABSBTreePageIndex::LeafAt(Integer session, const TABSKeyPath& 
                                             Integer& position) {
   if (path.Count <= 0) throw EABSException(emptyCode, kInvalidPosition);
   const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
+  // A position outside the leaf (a stale or foreign path) would read or write past its entries.
   TABSBTreePagePtr leaf = TABSBTreePage::Open(PageManager, &KeyRef, session, e.PageNo);
   if (!leaf->IsLeaf() || e.Position < 0 || e.Position >= leaf->GetEntryCount())
     throw EABSException(emptyCode, kInvalidPosition);
@@ -199,6 +200,7 @@ void TABSBTreePageIndex::RemoveAmount(Integer session, Integer amount, Integer n
     if (stored == 0 || amount > stored) throw EABSException(20112, "Index error: page is empty");
     newAmount = stored - amount;
   }
+  // (A new amount above 16 bits would be cut when stored.)
   if (newAmount > 0xFFFF) throw EABSException(20106, "Cannot add data item to page. Page is full");
   if (newAmount != 0) {
     SetValue(session, path, static_cast<Word>(newAmount));
@@ -249,6 +251,7 @@ void TABSBTreeRecordPageIndex::LocateRecordNumber(Integer session, Integer& page
   Int64 before = 0;
   for (bool more = FirstEntry(session, path); more; more = NextEntry(session, path)) {
     const Word amount = GetValue(session, path);
+    // A negative number names no record: it would give a negative index in the page.
     if (before + amount > recNo && recNo >= before) {
       pageNo = GetKey(session, path);
       index = static_cast<Integer>(recNo - before);

@@ -443,6 +443,7 @@ bool TABSBTreeRecordIndex::EntryHoldsKey(Integer session, const TABSKeyPath& pat
 
 void TABSBTreeRecordIndex::GetValueAtPath(Integer session, const TABSKeyPath& path, TABSRecordID& id) {
   if (path.Count <= 0) throw EABSException(20068, "Index error: invalid position");
+  // A position outside the leaf (a stale or foreign path) would read past its entries.
   const TABSKeyPathEntry& e = path.Entries[path.Count - 1];
   TABSBTreePagePtr leaf = TABSBTreePage::Open(pageManager_, &KeyRef, session, e.PageNo);
   if (!leaf->IsLeaf() || e.Position < 0 || e.Position >= leaf->GetEntryCount())
@@ -497,6 +498,7 @@ Int64 TABSBTreeRecordIndex::GetRecNo(Integer session, const TABSRecordID& id, co
   const TABSKeyPathEntry& leaf = path.Entries[path.Count - 1];
   Int64 recNo = Int64{leaf.Position} + 1;
   Integer prev = TABSBTreePage::Open(pageManager_, &KeyRef, session, leaf.PageNo)->GetPrevPageNo();
+  // A damaged chain of leaves may run in a circle: the walk stops after as many steps as pages.
   for (Integer steps = 0; prev != -1; ++steps) {
     if (steps > pageManager_->GetPageCount())
       throw EABSException(20153, "Invalid index page. Possible data corruption. Page No: %d", {prev});
@@ -512,6 +514,8 @@ void TABSBTreeRecordIndex::SetRecNo(Integer session, TABSRecordID& id, Int64 rec
   if (!FirstEntry(session, path)) throw EABSException(20074, "Cannot retrieve record from empty index");
   Integer pageNo = path.Entries[path.Count - 1].PageNo;
   Int64 before = 0;
+  // A number below 1 names no entry (it would read before a leaf's first entry); a damaged
+  // chain of leaves may run in a circle, so the walk stops after as many steps as pages.
   for (Integer steps = 0; recNo >= 1 && pageNo != -1 && steps <= pageManager_->GetPageCount(); ++steps) {
     TABSBTreePagePtr leaf = TABSBTreePage::Open(pageManager_, &KeyRef, session, pageNo);
     const Integer count = leaf->GetEntryCount();
