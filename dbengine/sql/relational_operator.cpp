@@ -666,6 +666,9 @@ void TABSAO::SetOrderBy(const AnsiString& fields, const AnsiString& descending, 
 }
 
 void TABSAO::SetTop(Integer firstRow, Integer rowCount) {
+  // The limit cannot be applied while the rows are still unordered or not yet distinct: it
+  // would keep the first rows as produced, not the first of the order or the distinct ones.
+  if (Distinct || !OrderFields.empty()) return;
   RowLimit = rowCount;
   FirstRow = firstRow < 0 ? 1 : firstRow;
 }

@@ -99,6 +99,31 @@ TEST(OperatorRowProtocol, OwnRowsUntilMaterialisedThenTheResultTable) {
   }
 }
 
+// A row limit cannot be applied while the rows are still unordered or not yet distinct: an
+// operator that sorts or removes duplicates ignores it and writes every row (the limit is the
+// business of an operator above it, which reads the ordered, distinct rows).
+TEST(OperatorRowProtocol, ASortingOrDistinctOperatorIgnoresARowLimit) {
+  TRowCursor row({{"N", atLargeInt, 0}});
+  TABSLocalSession temp;
+  temp.DatabaseName = "TEMP";
+  temp.SetConnected(true);
+  TABSAOContext context;
+  context.ResultSession = &temp;
+  const struct {
+    const char* Name;
+    bool Distinct, Ordered;
+    std::string Result;
+  } cases[] = {{"distinct", true, false, "3;1;2"}, {"ordered", false, true, "1;2;3;3"}, {"both", true, true, "1;2;3"}};
+  for (const auto& c : cases) {
+    TListAO op(row, {3, 1, 3, 2});
+    op.SetDistinct(c.Distinct);
+    if (c.Ordered) op.SetOrderBy("N", "", "");
+    op.SetTop(1, 2);
+    op.Open(context, nullptr, nullptr);
+    EXPECT_EQ(Walk(op), c.Result) << c.Name;
+  }
+}
+
 // An operator without a row source of its own counts no rows and walks none until it is
 // materialised.
 TEST(OperatorRowProtocol, WithoutARowSourceTheStepsAnswerNothing) {
