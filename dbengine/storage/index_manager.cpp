@@ -160,9 +160,10 @@ void TABSBaseIndexManager::UpdateKeys(Integer session, const Byte* oldRecord, co
   });
 }
 
-void TABSBaseIndexManager::RefreshTemporaryIndexes(Integer session) {
-  if (refreshingTemporary_) return;
+bool TABSBaseIndexManager::RefreshTemporaryIndexes(Integer session) {
+  if (refreshingTemporary_) return false;
   refreshingTemporary_ = true;
+  bool rebuilt = false;
   try {
     const Integer counter = Table->RecordManager->ChangeCounter;
     for (Integer i = 0; i < IndexDefs.Count(); ++i) {
@@ -171,12 +172,14 @@ void TABSBaseIndexManager::RefreshTemporaryIndexes(Integer session) {
       GetIndex(def->ObjectId)->RebuildIndex(session, RecordsOf(session));
       def->RootPage = GetIndex(def->ObjectId)->IndexDef.RootPage;
       def->ChangeStamp = counter;
+      rebuilt = true;
     }
   } catch (...) {
     refreshingTemporary_ = false;
     throw;
   }
   refreshingTemporary_ = false;
+  return rebuilt;
 }
 
 void TABSBaseIndexManager::RenameFieldInIndexes(const AnsiString& oldName, const AnsiString& newName) {
@@ -184,6 +187,8 @@ void TABSBaseIndexManager::RenameFieldInIndexes(const AnsiString& oldName, const
   for (Integer i = 0; i < IndexDefs.Count(); ++i)
     for (TABSIndexColumn& column : IndexDefs.GetIndexDef(i)->Columns)
       if (AnsiLowerCase(column.FieldName) == key) column.FieldName = newName;
+  // An open index keeps its own copy of the definition, still naming the old field: it
+  // would no longer find its column. Opened again on first use, it takes the new name.
   open_.clear();
 }
 

@@ -49,8 +49,9 @@ class TABSBaseIndexManager : public TObject {
   void DeleteKeys(Integer session, const Byte* record, const TABSRecordID& id);
   void UpdateKeys(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id,
                   bool deletePhase);
-  // Temporary indexes whose stamp is behind the table's change counter are rebuilt.
-  void RefreshTemporaryIndexes(Integer session);
+  // Temporary indexes whose stamp is behind the table's change counter are rebuilt; true
+  // when any was, so that a caller holding positions in them knows to find them again.
+  bool RefreshTemporaryIndexes(Integer session);
   // Every index column naming oldName (any letter case) takes newName.
   void RenameFieldInIndexes(const AnsiString& oldName, const AnsiString& newName);
   // Next or prior in the order of the request's index: from the request's record, or from

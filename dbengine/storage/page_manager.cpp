@@ -306,6 +306,8 @@ void TABSPageManager::EvictUnusedPages() {
 }
 
 void TABSPageManager::CommitSessionPages(Integer session) {
+  // Checked in full first: a refusal found halfway would leave the session's frees done
+  // and part of its pages written, a commit neither made nor undone.
   CheckCommittable(session);
   WriteSessionPages(session);
 }
@@ -377,6 +379,8 @@ void TABSPageManager::RollbackSessionPages(Integer session) {
     if (!p->Dirty) throw EABSException(20087, "Invalid index page");
     if (p->UseCount > 0) throw EABSException(20088, "Cannot remove used page");
   }
+  // Only now, with every page checked: a refusal after some pages were dropped would leave
+  // the session half rolled back, its remaining changes still waiting for a commit.
   ++Rollbacks;
   if (HoldsCommits(session) && (record->Pages.Count() > 0 || record->FreedPages.GetCount() > 0)) foldLost_ = true;
   FreeAllPages(record->Pages);
