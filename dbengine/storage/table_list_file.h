@@ -40,7 +40,8 @@ class TABSTableListFile : public TObject {
                 Integer metadataPage);
   Entry GetTable(const AnsiString& name) const;  // 30396 when missing
   void DeleteTable(const AnsiString& name);      // 30405 when missing
-  // The new name is not checked against the others. 30397 when missing.
+  // 30397 when missing; 30451 when another table has the new name (its own name in other
+  // letters is allowed): two tables of one name would leave the later one unreachable.
   void RenameTable(const AnsiString& oldName, const AnsiString& newName);
   bool TableExists(const AnsiString& name) const;
   // Loads the list, then its names in record order.
