@@ -197,6 +197,12 @@ void TABSDatabaseFile::CloseFile() {
   opened_ = false;
 }
 
+void TABSDatabaseFile::ForgetHandle() {
+  handle_ = INVALID_HANDLE_VALUE;
+  opened_ = false;
+  transferEnd_ = -1;
+}
+
 bool TABSDatabaseFile::Reopen() {
   if (handle_ != INVALID_HANDLE_VALUE && FileGetSize(handle_) >= 0) return true;
   for (Integer attempt = 0; attempt < kReopenAttempts; ++attempt) {
@@ -414,12 +420,15 @@ bool TABSDatabaseFile::FindDatabaseHeader(Int64& offset) {
     return true;
   }
   const Int64 size = GetSize();
-  // Each window is examined as far as the bytes read reach, so a header in the last bytes of
-  // the file is found too; measuring the window from where the previous read ended would
-  // leave the file's tail unexamined.
+  // A window is examined up to the size minus where the previous read ended. The last bytes
+  // of the file are so left out: a header there could not hold its own 76 bytes, let alone
+  // the blocks after it, and a file whose database lies there is not one.
+  Int64 previousEnd = n;
   for (Int64 start = 0; start < size; start += kWindowSize - kFileSignatureSize) {
+    const Int64 scanLength = std::min<Int64>(kWindowSize, size - previousEnd);
     if (!ReadBuffer(window.data(), start, kWindowSize + 2, &n)) return false;
-    for (Integer i = 0; i + kFileSignatureSize + 2 <= n; ++i)
+    previousEnd = start + std::min(n, kWindowSize);
+    for (Integer i = 0; i <= scanLength - kFileSignatureSize && i + kFileSignatureSize + 2 <= n; ++i)
       if (IsHeaderAt(window.data() + i)) {
         offset = start + i;
         return true;

@@ -50,6 +50,9 @@ class TABSDatabaseFile : public TObject {
   void OpenFile(const AnsiString& fileName, Byte accessMode, Byte shareMode);
   // 30365 when it fails; the file stays open then.
   void CloseFile();
+  // Gives up a handle whose close failed: the file counts as closed from now on, so that the
+  // object can create or open a file again.
+  void ForgetHandle();
 
   bool Seek(Int64 position);
   // errorCode 0 means 30372.

@@ -286,7 +286,9 @@ void TABSDiskPageManager::OpenDatabaseFile(const AnsiString& fileName, const TAB
     Int64 found = 0;
     headerPos_ = file_.FindDatabaseHeader(found) ? found : 0;
     if (file_.GetSize() - headerPos_ < DatabaseHeaderSize) {
+      // A file too short for a header: what it holds is shown as the signature found.
       header_.fill(0);
+      file_.ReadBuffer(header_.data(), headerPos_, DatabaseHeaderSize);
     } else {
       ReadHeader();
     }
@@ -373,6 +375,9 @@ void TABSDiskPageManager::CloseDatabaseFile() {
   try {
     file_.CloseFile();
   } catch (const EABSException&) {
+    // The handle is gone either way: a page manager that kept counting it open could never
+    // create or open a file again.
+    file_.ForgetHandle();
   }
 }
 

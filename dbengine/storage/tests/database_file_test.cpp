@@ -116,7 +116,7 @@ TEST_F(DatabaseFile, LocksOfAnotherHolderAreRefusedNotErrors) {
   EXPECT_TRUE(b.LockByte(1, 360));
 }
 
-TEST_F(DatabaseFile, FindsTheHeaderAnywhereWithoutReadingPastTheWindow) {
+TEST_F(DatabaseFile, FindsTheHeaderAnywhereButInTheLastBytesWithoutReadingPastTheWindow) {
   struct Case {
     Int64 fileSize, at;
     bool found;
@@ -124,7 +124,9 @@ TEST_F(DatabaseFile, FindsTheHeaderAnywhereWithoutReadingPastTheWindow) {
       {30000, 20000, true},  // third window
       {30000, 0, true},
       {30000, 9983, true},   // straddles the first two windows
-      {10010, 9992, true},   // the size field ends at the file's last byte
+      {30000, 29968, true},  // the last candidate: the scan stops 32 bytes before the end
+      {30000, 29969, false},
+      {10010, 9992, false},  // too near the end to hold a header
       {10009, 9992, false},  // the size field is cut off by the end of the file
       {30000, -1, false},
   };

@@ -3,6 +3,8 @@
 // the header lock's wait.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -355,7 +357,7 @@ TEST_F(DiskPageManager, DamagedFilesRaiseTheirErrorOnOpen) {
       {"empty", [](std::vector<Byte>& b) { b.clear(); }, 10470},
       {"foreign", [](std::vector<Byte>& b) { b.assign(5000, 'x'); }, 10470},
       {"signature", [](std::vector<Byte>& b) { b[3] = 'Q'; }, 10470},
-      {"cut in the header", [](std::vector<Byte>& b) { b.resize(50); }, 10470},
+      {"cut in the header", [](std::vector<Byte>& b) { b.resize(50); }, 20237},
       {"cut in the crypto block", [](std::vector<Byte>& b) { b.resize(200); }, 20237},
       {"cut in the pages", [](std::vector<Byte>& b) { b.resize(380 + 4096 + 10); }, 20237},
       {"page count", [](std::vector<Byte>& b) { b[30] = 9; }, 20237},
@@ -389,6 +391,7 @@ TEST_F(DiskPageManager, TheSignatureErrorShowsTheHeaderUpToItsFirstZeroByte) {
       {"zero inside", [](std::vector<Byte>& b) { std::memcpy(b.data(), "HELLO\0", 6); }, "HELLO"},
       {"one letter off", [](std::vector<Byte>& b) { b[15] = 'X'; }, "RIR0IZUROZIVIVIXL"},
       {"no zero at all", [](std::vector<Byte>& b) { b.assign(100, 'A'); }, std::string(76, 'A')},
+      {"shorter than a header", [](std::vector<Byte>& b) { b.assign(10, 'z'); }, std::string(10, 'z')},
   };
   for (const Case& c : cases) {
     std::vector<Byte> bytes = good;
@@ -405,6 +408,31 @@ TEST_F(DiskPageManager, TheSignatureErrorShowsTheHeaderUpToItsFirstZeroByte) {
           << c.what << ": " << e.Message;
     }
   }
+}
+
+// A close that fails leaves the page manager closed, free to create or open a file again.
+TEST_F(DiskPageManager, AFailedCloseLeavesThePageManagerClosed) {
+  CreateWithPages(1);
+  InstallClock(std::make_unique<TCountingClock>());  // the reopen tries pause through the clock
+  struct Restore {
+    ~Restore() { InstallClock(nullptr); }
+  } restore;
+  TABSDiskPageManager pm;
+  Open(pm);
+  // The handle goes behind the page manager's back and the file with it: neither the close
+  // nor a reopen can succeed.
+  THandle handle = INVALID_HANDLE_VALUE;
+  for (THandle fd = 0; fd < 1024 && handle == INVALID_HANDLE_VALUE; ++fd) {
+    char link[4096];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+    if (n > 0 && std::string(link, static_cast<std::size_t>(n)) == name_) handle = fd;
+  }
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  FileClose(handle);
+  DeleteFile(name_);
+  pm.CloseDatabaseFile();
+  EXPECT_FALSE(pm.IsOpened());
+  EXPECT_EQ(CodeOf([&] { pm.CreateDatabaseFile(name_, {}, 8, 4096); }), 0);
 }
 
 TEST_F(DiskPageManager, RandomDamageNeverCrashes) {
