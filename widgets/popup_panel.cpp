@@ -241,7 +241,9 @@ bool TRzPopupPanel::Popup(TControl* control) {
   TCustomForm* form = GetParentForm(control);
   TWinControl* active = form != nullptr ? form->GetActiveControl() : nullptr;
   if (OnPopup) OnPopup(this);
-  HandleNeeded();  // the popup gives the keyboard focus to this window
+  // A window of its own made afresh: the popup gives the keyboard focus to it.
+  RecreateWnd();
+  HandleNeeded();
   auto popup = std::make_unique<TRzPopup>(this, this);
   popup_ = popup.get();
   // The focus goes back only while the application is active: taking it would activate

@@ -875,6 +875,12 @@ TEST_F(PopupLoopTest, EscapeInAnyKeyMessageDismissesThePopup) {
 // panel's window accepts the popup.
 TEST_F(PopupLoopTest, TheFocusRestsOnThePanelAndDestroyingItsWindowAccepts) {
   HWND focus = nullptr, owner = nullptr;
+  // Every popup shows the panel in a window made afresh for it.
+  panel->HandleNeeded();
+  const HWND before = panel->GetHandle();
+  HWND during = nullptr;
+  EXPECT_TRUE(Run([&] { during = panel->GetHandle(); }));
+  EXPECT_NE(during, before);
   EXPECT_TRUE(Run([&] {
     focus = GetFocus();
     owner = GetWindow(calc->GetParent()->GetHandle(), GW_OWNER);
