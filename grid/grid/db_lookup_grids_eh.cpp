@@ -965,8 +965,9 @@ void TDBLookupGridEh::ProcessSearchKey(char ch) {
 
 void TDBLookupGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (!IsOverDataCell(x, y) && !IsOverSpecRow(y)) {
-    // A drop-down list never takes the focus, not even through its titles.
-    if (!dropDownMode_) TCustomDBGridEh::MouseDown(button, shift, x, y);
+    // Also in a drop-down list: its window cannot take the focus, so the data grid's press
+    // leaves the focus with the editor.
+    TCustomDBGridEh::MouseDown(button, shift, x, y);
     return;
   }
   if (OnMouseDownEh) OnMouseDownEh(this, button, shift, x, y);
