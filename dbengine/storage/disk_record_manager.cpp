@@ -251,6 +251,10 @@ bool TABSDiskRecordManager::IsTableRecordPage(TABSPage* page) const {
 }
 
 bool TABSDiskRecordManager::Accepts(Integer session, TABSPage* page) const {
+  // A page the session emptied and gave up is still a record page of the table until the
+  // commit, but it has left the page index: taken as the table's, a step from the record
+  // deleted last on it would ask the index for its neighbour and fail (20104/20105) instead
+  // of going on to the next or prior page.
   return IsTableRecordPage(page) && !pageManager_->IsPageGivenUp(session, page->PageNo);
 }
 

@@ -260,7 +260,11 @@ bool TABSDatabaseTableLockManager::EndTransaction(Integer session) {
     if (l.Type != ltRecord) continue;
     TABSTableLocksFile file(pageManager_);
     file.Open(l.Table);
-    if (Find(List(session), ltExclusive, l.Table) || !Find(List(session), ltKeep, l.Table))
+    // A keep lock already held is kept: asked for again, LockTable refuses a second type-2
+    // lock, and under an exclusive lock the second commit with a record lock would then keep
+    // its write locks, which reach the file when the exclusive lock goes and shut out every
+    // other writer of the table.
+    if (!Find(List(session), ltKeep, l.Table))
       result = LockTable(session, ltKeep, 1, true, kCommitLockDelay, kCommitLockAttempts, file);
     if (!result) return false;
   }

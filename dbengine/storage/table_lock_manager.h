@@ -13,6 +13,8 @@
 // Whether lock type a stands in for b: everything compatible with a is compatible with b.
 bool TableLockCovers(TABSTableLockType a, TABSTableLockType b);
 
+// Lock lists still holding locks are not reported by the destructor: a destructor that
+// throws ends the process. The disk database reports them when it closes the file (20201).
 class TABSDatabaseTableLockManager : public TObject {
  public:
   // One lock list per session slot.

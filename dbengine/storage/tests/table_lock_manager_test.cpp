@@ -137,4 +137,26 @@ TEST_F(TableLocks, ARecordLockCoveredByATableLockReachesTheFileWithItsRecord) {
   }
 }
 
+// A table held exclusively keeps its record-edit lock from the first commit; a second commit
+// with a record lock still succeeds and gives its write locks back, so that once the table is
+// released another opener can write to it.
+TEST_F(TableLocks, ASecondCommitUnderAnExclusiveLockReleasesItsWriteLocks) {
+  TABSDatabaseTableLockManager m(kSlots, &a_), other(kSlots, &b_);
+  TABSTableLocksFile fa(&a_), fb(&b_);
+  fa.Open(tables_[0]);
+  fb.Open(tables_[0]);
+  ASSERT_TRUE(m.LockTable(0, 6, 1, false, 10, 1, fa));
+  for (int commit = 1; commit <= 2; ++commit) {
+    SCOPED_TRACE(commit);
+    ASSERT_TRUE(m.LockRecord(0, fa, 10, 1, {3, 3}));
+    ASSERT_TRUE(m.LockTable(0, 3, 1, false, 10, 1, fa));
+    EXPECT_TRUE(m.EndTransaction(0));
+    EXPECT_EQ(m.GetLockCount(0, 3, tables_[0]), 0);
+    ASSERT_TRUE(m.UnlockRecord(0, fa, {3, 3}));
+  }
+  ASSERT_TRUE(m.UnlockTable(0, 6, false, false, fa));
+  EXPECT_TRUE(other.LockTable(1, 4, 1, false, 10, 1, fb));
+}
+
 }  // namespace
+
