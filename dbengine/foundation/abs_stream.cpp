@@ -131,6 +131,7 @@ Int64 TABSMemoryStream::Seek(Int64 offset, TSeekOrigin origin) {
 }
 
 void TABSMemoryStream::SetSize(Int64 newSize) {
+  // The size is kept in 32 bits: a larger one would wrap to a negative size and lose the data.
   if (newSize > kMaxMemorySize) throw EStreamError(rtlmsg::SMemoryStreamError);
   if (newSize <= 0) {
     if (buffer_) MemoryManager.FreeAndNillMem(buffer_);
