@@ -94,6 +94,8 @@ void TABSMemoryPageManager::LoadFromStream(TStream& stream) {
   ReadBufferChecked(&pageSize, 2, stream, 10372);
   ReadBufferChecked(&headerSize, 2, stream, 10373);
   ReadBufferChecked(&pageCount, 4, stream, 10374);
+  // A damaged store is refused before anything is allocated from its numbers: a wild capacity
+  // or page count would size the page table and every block from bytes nobody checked.
   auto refuse = [&](Integer code) {
     throw EABSException(code, "Invalid memory page store in stream. Position = %d, Stream size = %d",
                         {stream.GetPosition(), stream.GetSize()});

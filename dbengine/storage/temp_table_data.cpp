@@ -176,6 +176,7 @@ TABSStream* TABSTemporaryTableData::OpenBlob(TABSCursor* cursor, Byte openMode, 
     std::memcpy(&descriptor.UncompressedSize, header + 4, 8);
     std::memcpy(&size, header + 12, 8);
     descriptor.BlockCount = blockCount;
+    // A length past the stream's end is a damaged header, not a value to copy.
     if (size < 0 || size > blobs_->GetSize() - blobs_->GetPosition()) throw EABSException(10142, "Invalid blob data");
     if (size > 0) base->CopyFrom(*blobs_, size);
     base->Seek(Int64{0}, soBeginning);
@@ -219,6 +220,8 @@ void TABSTemporaryTableData::GetBlobData(TABSCursor*, Integer fieldNo, Byte*& da
   std::memcpy(&header.BlockCount, bytes, 4);
   std::memcpy(&header.UncompressedSize, bytes + 4, 8);
   std::memcpy(&header.DataLength, bytes + 12, 8);
+  // A header whose length runs past the stream's end is damaged: the length would size the
+  // allocation below.
   if (header.DataLength < 0 || header.DataLength > blobs_->GetSize() - blobs_->GetPosition())
     throw EABSException(10510, "Invalid blob data");
   if (header.DataLength > 0) {
