@@ -199,11 +199,13 @@ Integer TDateFormater::GetMaxTextLength() const {
       case dfYYYY:
       case dfYEAR:
       case dfRM: total += 4; break;
-      // The names are measured, not assumed: Chinese month and day names are 4 to 6 bytes.
-      case dfMONTH: total += LongestName(LongMonthNames); break;
-      case dfMON: total += LongestName(ShortMonthNames); break;
-      case dfDDD: total += LongestName(ShortDayNames); break;
-      case dfDAY: total += LongestName(LongDayNames); break;
+      // The fixed widths (9, 3, 3, 12) are what callers size their text results by; the
+      // locale's names are measured on top, because a GBK short name ("十二月", "星期三")
+      // is 6 bytes and would not fit a width of 3.
+      case dfMONTH: total += std::max<Integer>(9, LongestName(LongMonthNames)); break;
+      case dfMON: total += std::max<Integer>(3, LongestName(ShortMonthNames)); break;
+      case dfDDD: total += std::max<Integer>(3, LongestName(ShortDayNames)); break;
+      case dfDAY: total += std::max<Integer>(12, LongestName(LongDayNames)); break;
       case dfDY: total += 3; break;
       case dfQ: total += 1; break;
       case dfLiteral: total += static_cast<Integer>(t.Text.size()); break;

@@ -57,8 +57,8 @@ TEST(DateFormater, TypesAndLengths) {
   EXPECT_EQ(TDateFormater("HH24:NN").GetDateTimeDataType(), atTime);
   EXPECT_EQ(TDateFormater("").GetDateTimeDataType(), atDateTime);
   EXPECT_EQ(TDateFormater("YYYY-MM-DD HH24:NN:SS").GetMaxTextLength(), 19);
-  // Measured from the GBK names ("十二月", "星期三"), not from fixed widths.
-  EXPECT_EQ(TDateFormater("MONTH DAY").GetMaxTextLength(), 13);
+  // The long names keep their fixed widths of 9 and 12.
+  EXPECT_EQ(TDateFormater("MONTH DAY").GetMaxTextLength(), 22);
 }
 
 TEST(RoundDecimal, Modes) {

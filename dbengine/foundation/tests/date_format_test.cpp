@@ -125,8 +125,12 @@ TEST(DateFormater, MaxTextLengthHoldsEveryWrittenText) {
         longest = std::max(longest, f.DateTimeToText(EncodeDateTime(2024, month, day + 20, 23, 59, 59, 0)).size());
     EXPECT_GE(f.GetMaxTextLength(), Integer(longest)) << format;
   }
-  EXPECT_EQ(TDateFormater("MONTH").GetMaxTextLength(), 6);  // "十一月", "十二月"
-  EXPECT_EQ(TDateFormater("DAY").GetMaxTextLength(), 6);    // "星期一" ...
+  // The long names keep their fixed widths although the GBK names are shorter; the short
+  // names are wider than their fixed width of 3 and are measured ("十二月", "星期一").
+  EXPECT_EQ(TDateFormater("MONTH").GetMaxTextLength(), 9);
+  EXPECT_EQ(TDateFormater("DAY").GetMaxTextLength(), 12);
+  EXPECT_EQ(TDateFormater("MON").GetMaxTextLength(), 6);
+  EXPECT_EQ(TDateFormater("DDD").GetMaxTextLength(), 6);
   EXPECT_EQ(TDateFormater("YYYY-MM-DD").GetMaxTextLength(), 10);
   EXPECT_EQ(TDateFormater("RM DY Q 'lit'").GetMaxTextLength(), 4 + 1 + 3 + 1 + 1 + 1 + 3);
 }
