@@ -8,6 +8,8 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/abs_stream.h"
 #include "dbengine/foundation/memory_manager.h"
+#include "platform/rtl/consts.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/guid.h"
 
 namespace {
@@ -29,6 +31,8 @@ void TABSIntegerArray::Append(Integer value) {
 
 void TABSIntegerArray::Delete(Integer index) {
   const Integer count = GetCount();
+  // An index outside the items would move memory past the array's ends.
+  if (index < 0 || index >= count) throw EListError(rtlmsg::SListIndexError, {index});
   std::memmove(items_.data() + index, items_.data() + index + 1,
                static_cast<std::size_t>(count - index - 1) * sizeof(Integer));
   SetSize(count - 1);

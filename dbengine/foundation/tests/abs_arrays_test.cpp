@@ -1,4 +1,5 @@
 #include "dbengine/foundation/abs_arrays.h"
+#include "platform/rtl/exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,10 @@ TEST(TABSIntegerArray, DeleteAndContains) {
   EXPECT_FALSE(a.Contains(5));
   a.Delete(1);
   EXPECT_EQ(a.GetCount(), 1);
+  // An index outside the items is refused and changes nothing.
+  for (Integer index : {-1, 1, 5}) EXPECT_THROW(a.Delete(index), EListError) << index;
+  ASSERT_EQ(a.GetCount(), 1);
+  EXPECT_EQ(a[0], 6);
 }
 
 TEST(TABSBitsArray, CountsSetBitsAndRanksThem) {
