@@ -66,6 +66,9 @@ class TCipher_1DES : public TEngineCipher {
   explicit TCipher_1DES(std::shared_ptr<TProtection> chain = nullptr);
   const char* ClassName() const override { return "TCipher_1DES"; }
   static constexpr TCipherSizes Sizes{8, 8, 256};
+
+ protected:
+  TCipher_1DES(const TCipherSizes& sizes, std::shared_ptr<TProtection> chain);
 };
 
 class TCipher_Twofish : public TEngineCipher {
@@ -86,7 +89,9 @@ class TCipher_Square : public TEngineCipher {
 // K3 decrypting, K2 encrypting, K1 decrypting (the decryption path).
 struct TDesSchedules;
 
-class TCipher_3DES : public TCipher {
+// Triple DES descends from single DES but keys and codes with its own six schedules, so it
+// takes the plain block loops of TCipher back in place of the single-DES engine's.
+class TCipher_3DES : public TCipher_1DES {
  public:
   explicit TCipher_3DES(std::shared_ptr<TProtection> chain = nullptr);
   ~TCipher_3DES() override;
@@ -99,6 +104,15 @@ class TCipher_3DES : public TCipher {
  protected:
   TCipher_3DES(const TCipherSizes& sizes, std::shared_ptr<TProtection> chain);
   void BuildKeySchedule(const Byte* key, Integer length) override;
+  void EncryptBlocks(const Byte* in, Byte* out, size_t count) override { TCipher::EncryptBlocks(in, out, count); }
+  void DecryptBlocks(const Byte* in, const Byte* with, Byte* out, size_t count) override {
+    TCipher::DecryptBlocks(in, with, out, count);
+  }
+  void EncryptBlockXorInput(const Byte* in, const Byte* with, Byte* out) override {
+    TCipher::EncryptBlockXorInput(in, with, out);
+  }
+  void EncodeMode0(Byte* data, size_t blocks) override { TCipher::EncodeMode0(data, blocks); }
+  void DecodeMode0(Byte* data, size_t blocks) override { TCipher::DecodeMode0(data, blocks); }
   // Codes each 8-byte block of n with schedule s (0..5).
   void Des(Byte* data, size_t n, int s);
 
