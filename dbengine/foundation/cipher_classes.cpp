@@ -295,3 +295,16 @@ void TCipher_3TDES::DecryptBlock(void* block) {
   SwapWords12(p);
   Des(p, 24, 5);
 }
+
+const std::vector<TCipherRegistration>& CipherRegistry() {
+  static const std::vector<TCipherRegistration> registry = {
+      {"Rijndael=Rijndael (AES), 128-bit block, 128-, 192- or 256-bit key",
+       []() -> std::shared_ptr<TCipher> { return std::make_shared<TCipher_Rijndael>(); }},
+  };
+  return registry;
+}
+
+namespace {
+// Fill the registry at start rather than on first use.
+[[maybe_unused]] const bool registryFilled = !CipherRegistry().empty();
+}  // namespace

@@ -11,13 +11,14 @@
 //   TCipher_Twofish   Twofish; 16-byte block; key zero-filled to 16, 24 or 32 bytes
 //   TCipher_Square    Square, 8 rounds; 16-byte block; key zero-filled to 16 bytes
 //
-// Left out, as nothing reads them: the classes' known-answer test data (GetTestData) and a
-// cipher registry of name=description texts. The key schedules live in the published
-// algorithm's objects rather than in a user area of UserSize bytes; Wipe drops them (their
-// memory is cleared as it is released) in place of overwriting that area with fill bytes.
+// Left out, as nothing reads them: the classes' known-answer test data (GetTestData). The
+// key schedules live in the published algorithm's objects rather than in a user area of
+// UserSize bytes; Wipe drops them (their memory is cleared as it is released) in place of
+// overwriting that area with fill bytes.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "dbengine/foundation/cipher.h"
 
@@ -131,3 +132,11 @@ class TCipher_3TDES : public TCipher_3DES {
   const char* ClassName() const override { return "TCipher_3TDES"; }
   static constexpr TCipherSizes Sizes{24, 24, 768};
 };
+
+// The cipher registry: texts "name=description", each with its class. Filled once at start
+// with the one entry for TCipher_Rijndael and not changed afterwards.
+struct TCipherRegistration {
+  AnsiString Text;                       // "name=description"
+  std::shared_ptr<TCipher> (*Create)();  // a new keyless cipher of the class
+};
+const std::vector<TCipherRegistration>& CipherRegistry();

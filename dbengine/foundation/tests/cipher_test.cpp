@@ -761,4 +761,15 @@ TEST(Cipher, KeySetUpAndCodingGoThroughTheOverridableOperations) {
   EXPECT_EQ(cipher.calls, "buffer reset reset ");
 }
 
+TEST(Cipher, RegistryHoldsRijndaelFromStart) {
+  const auto& registry = CipherRegistry();
+  ASSERT_EQ(registry.size(), 1u);
+  const AnsiString& text = registry[0].Text;
+  const size_t equals = text.find('=');
+  ASSERT_NE(equals, AnsiString::npos);
+  EXPECT_EQ(text.substr(0, equals), "Rijndael");
+  EXPECT_FALSE(text.substr(equals + 1).empty());
+  EXPECT_STREQ(registry[0].Create()->ClassName(), "TCipher_Rijndael");
+}
+
 }  // namespace
