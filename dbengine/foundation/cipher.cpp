@@ -89,10 +89,18 @@ THash& TCipher::GetHashObject() {
 }
 
 void TCipher::SetupKey(const void* key, Integer length, const void* iv) {
+  length = BeginKeySetup(length);
+  BuildKeySchedule(static_cast<const Byte*>(key), length);
+  FinishKeySetup(iv);
+}
+
+Integer TCipher::BeginKeySetup(Integer length) {
   SetStateFlag(kKeyedFlag, false);
   Wipe();
-  length = std::clamp(length, 0, sizes_.KeySize);
-  BuildKeySchedule(static_cast<const Byte*>(key), length);
+  return std::clamp(length, 0, sizes_.KeySize);
+}
+
+void TCipher::FinishKeySetup(const void* iv) {
   // iv may be the vector itself (the engine passes it so): then the wiped vector stays.
   if (iv != nullptr)
     std::memmove(vector_.data(), iv, vector_.size());

@@ -49,7 +49,7 @@ class TCipher : public TProtection {
   // Keys the cipher with raw key bytes (a negative length counts as 0, a longer key is cut
   // to the key size). iv, when given, is copied into the vector (BlockSize bytes); without
   // it the vector is encrypted once in place. Starts from a wiped state.
-  void SetupKey(const void* key, Integer length, const void* iv);
+  virtual void SetupKey(const void* key, Integer length, const void* iv);
 
   // Codes size bytes of source into dest (the same buffer or not overlapping) in the
   // current mode, continuing the chaining of the previous call. Raises ECipherException 3
@@ -61,7 +61,7 @@ class TCipher : public TProtection {
   virtual void DecryptBlock(void* /*block*/) {}
 
   // Returns the feedback to the vector (the state right after the key set-up).
-  void ResetChaining();
+  virtual void ResetChaining();
   // Clears the state flags and overwrites vector, feedback, scratch buffer and key schedule.
   virtual void Wipe();
 
@@ -81,11 +81,16 @@ class TCipher : public TProtection {
   const Byte* GetFeedback() const { return feedback_.data(); }
   // Bit 1: a key is set up; bit 0: the last key came from a password.
   bool GetStateFlag(Integer index) const { return (flags_ >> index) & 1; }
-  void SetStateFlag(Integer index, bool value);
+  virtual void SetStateFlag(Integer index, bool value);
   virtual const char* ClassName() const = 0;
 
  protected:
   TCipher(const TCipherSizes& sizes, std::shared_ptr<TProtection> chain);
+  // The frame of every key set-up: BeginKeySetup clears the keyed flag, wipes and bounds the
+  // key length; FinishKeySetup takes iv into the vector (or encrypts the vector in place
+  // without one), starts the feedback from it and sets the keyed flag.
+  Integer BeginKeySetup(Integer length);
+  virtual void FinishKeySetup(const void* iv);
   // Builds the key schedule from length (0..KeySize) key bytes.
   virtual void BuildKeySchedule(const Byte* key, Integer length) = 0;
   // count whole blocks from in to out (the same buffer or not overlapping) with no

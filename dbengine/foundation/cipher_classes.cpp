@@ -209,8 +209,10 @@ TCipher_Rijndael::TCipher_Rijndael(std::shared_ptr<TProtection> chain)
 TCipher_Blowfish::TCipher_Blowfish(std::shared_ptr<TProtection> chain)
     : TEngineCipher(Sizes, std::move(chain), &MakeBlowfish) {}
 
-TCipher_1DES::TCipher_1DES(std::shared_ptr<TProtection> chain)
-    : TEngineCipher(Sizes, std::move(chain), &Make<CryptoPP::DES, Eight>) {}
+TCipher_1DES::TCipher_1DES(std::shared_ptr<TProtection> chain) : TCipher_1DES(Sizes, std::move(chain)) {}
+
+TCipher_1DES::TCipher_1DES(const TCipherSizes& sizes, std::shared_ptr<TProtection> chain)
+    : TEngineCipher(sizes, std::move(chain), &Make<CryptoPP::DES, Eight>) {}
 
 TCipher_Twofish::TCipher_Twofish(std::shared_ptr<TProtection> chain)
     : TEngineCipher(Sizes, std::move(chain), &MakeTwofish) {}
@@ -227,12 +229,12 @@ struct TDesSchedules {
 TCipher_3DES::TCipher_3DES(std::shared_ptr<TProtection> chain) : TCipher_3DES(Sizes, std::move(chain)) {}
 
 TCipher_3DES::TCipher_3DES(const TCipherSizes& sizes, std::shared_ptr<TProtection> chain)
-    : TCipher(sizes, std::move(chain)) {}
+    : TCipher_1DES(sizes, std::move(chain)) {}
 
 TCipher_3DES::~TCipher_3DES() = default;
 
 void TCipher_3DES::Wipe() {
-  TCipher::Wipe();
+  TCipher_1DES::Wipe();
   des_.reset();
 }
 
@@ -293,3 +295,16 @@ void TCipher_3TDES::DecryptBlock(void* block) {
   SwapWords12(p);
   Des(p, 24, 5);
 }
+
+const std::vector<TCipherRegistration>& CipherRegistry() {
+  static const std::vector<TCipherRegistration> registry = {
+      {"Rijndael=Rijndael (AES), 128-bit block, 128-, 192- or 256-bit key",
+       []() -> std::shared_ptr<TCipher> { return std::make_shared<TCipher_Rijndael>(); }},
+  };
+  return registry;
+}
+
+namespace {
+// Fill the registry at start rather than on first use.
+[[maybe_unused]] const bool registryFilled = !CipherRegistry().empty();
+}  // namespace

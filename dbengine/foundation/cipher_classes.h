@@ -11,13 +11,14 @@
 //   TCipher_Twofish   Twofish; 16-byte block; key zero-filled to 16, 24 or 32 bytes
 //   TCipher_Square    Square, 8 rounds; 16-byte block; key zero-filled to 16 bytes
 //
-// Left out, as nothing reads them: the classes' known-answer test data (GetTestData) and a
-// cipher registry of name=description texts. The key schedules live in the published
-// algorithm's objects rather than in a user area of UserSize bytes; Wipe drops them (their
-// memory is cleared as it is released) in place of overwriting that area with fill bytes.
+// Left out, as nothing reads them: the classes' known-answer test data (GetTestData). The
+// key schedules live in the published algorithm's objects rather than in a user area of
+// UserSize bytes; Wipe drops them (their memory is cleared as it is released) in place of
+// overwriting that area with fill bytes.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "dbengine/foundation/cipher.h"
 
@@ -66,6 +67,9 @@ class TCipher_1DES : public TEngineCipher {
   explicit TCipher_1DES(std::shared_ptr<TProtection> chain = nullptr);
   const char* ClassName() const override { return "TCipher_1DES"; }
   static constexpr TCipherSizes Sizes{8, 8, 256};
+
+ protected:
+  TCipher_1DES(const TCipherSizes& sizes, std::shared_ptr<TProtection> chain);
 };
 
 class TCipher_Twofish : public TEngineCipher {
@@ -86,7 +90,9 @@ class TCipher_Square : public TEngineCipher {
 // K3 decrypting, K2 encrypting, K1 decrypting (the decryption path).
 struct TDesSchedules;
 
-class TCipher_3DES : public TCipher {
+// Triple DES descends from single DES but keys and codes with its own six schedules, so it
+// takes the plain block loops of TCipher back in place of the single-DES engine's.
+class TCipher_3DES : public TCipher_1DES {
  public:
   explicit TCipher_3DES(std::shared_ptr<TProtection> chain = nullptr);
   ~TCipher_3DES() override;
@@ -99,6 +105,15 @@ class TCipher_3DES : public TCipher {
  protected:
   TCipher_3DES(const TCipherSizes& sizes, std::shared_ptr<TProtection> chain);
   void BuildKeySchedule(const Byte* key, Integer length) override;
+  void EncryptBlocks(const Byte* in, Byte* out, size_t count) override { TCipher::EncryptBlocks(in, out, count); }
+  void DecryptBlocks(const Byte* in, const Byte* with, Byte* out, size_t count) override {
+    TCipher::DecryptBlocks(in, with, out, count);
+  }
+  void EncryptBlockXorInput(const Byte* in, const Byte* with, Byte* out) override {
+    TCipher::EncryptBlockXorInput(in, with, out);
+  }
+  void EncodeMode0(Byte* data, size_t blocks) override { TCipher::EncodeMode0(data, blocks); }
+  void DecodeMode0(Byte* data, size_t blocks) override { TCipher::DecodeMode0(data, blocks); }
   // Codes each 8-byte block of n with schedule s (0..5).
   void Des(Byte* data, size_t n, int s);
 
@@ -117,3 +132,11 @@ class TCipher_3TDES : public TCipher_3DES {
   const char* ClassName() const override { return "TCipher_3TDES"; }
   static constexpr TCipherSizes Sizes{24, 24, 768};
 };
+
+// The cipher registry: texts "name=description", each with its class. Filled once at start
+// with the one entry for TCipher_Rijndael and not changed afterwards.
+struct TCipherRegistration {
+  AnsiString Text;                       // "name=description"
+  std::shared_ptr<TCipher> (*Create)();  // a new keyless cipher of the class
+};
+const std::vector<TCipherRegistration>& CipherRegistry();

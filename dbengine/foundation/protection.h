@@ -52,16 +52,16 @@ class TProtection {
   // Codes maxSize bytes of source from its current position (a negative maxSize: the whole
   // source from its start) in chunks of 4096 bytes, writing them to destination, or back
   // into source when destination is null.
-  void ProcessStream(TStream& source, TStream* destination, TPAction action, Int64 maxSize = -1);
+  virtual void ProcessStream(TStream& source, TStream* destination, TPAction action, Int64 maxSize = -1);
   // Codes a file in place when destFile is empty or names sourceFile (any letter case),
   // otherwise into a new destFile.
-  void ProcessFile(const AnsiString& sourceFile, const AnsiString& destFile, TPAction action);
+  virtual void ProcessFile(const AnsiString& sourceFile, const AnsiString& destFile, TPAction action);
   // Codes text: on paDecode the text is read in the string format formatId first and the
   // decoded bytes come back as they are; on other actions the coded bytes come back in
   // formatId. Raises EStringFormat for an unknown id or text not valid in the format.
-  AnsiString ProcessString(const AnsiString& text, TPAction action, Integer formatId);
+  virtual AnsiString ProcessString(const AnsiString& text, TPAction action, Integer formatId);
   // BeginProcess, ProcessBlock, EndProcess over one buffer; returns size.
-  Integer ProcessBuffer(void* buffer, Integer size, TPAction action);
+  virtual Integer ProcessBuffer(void* buffer, Integer size, TPAction action);
 
   const std::shared_ptr<TProtection>& GetChainedProtection() const { return chain_; }
   // Raises EProtection when value's chain leads back to this object; the old chain stays.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -700,6 +701,75 @@ TEST(Cipher, HashClassSelection) {
   EXPECT_STREQ(cipher.GetHashObject().GetClass().Name, "THash_MD4");
   cipher.SelectHashClass(nullptr);
   EXPECT_STREQ(cipher.GetHashClass().Name, "THash_RipeMD256");
+}
+
+TEST(Cipher, TripleDesClassesDescendFromSingleDes) {
+  // Code that holds any DES cipher as a TCipher_1DES reaches the triple ones too.
+  std::vector<std::shared_ptr<TCipher>> ciphers = {std::make_shared<TCipher_3DES>(), std::make_shared<TCipher_3TDES>()};
+  for (const auto& cipher : ciphers) {
+    SCOPED_TRACE(cipher->ClassName());
+    EXPECT_NE(dynamic_cast<TCipher_1DES*>(cipher.get()), nullptr);
+    // Still the triple construction in every mode: a round trip and not the single cipher.
+    const Bytes key = Random(24, 3), plain = Random(61, 4);
+    for (Byte mode = 0; mode <= 4; ++mode) {
+      cipher->SetupKey(key.data(), 24, nullptr);
+      cipher->SetMode(mode);
+      Bytes coded = plain;
+      cipher->EncryptBuffer(coded.data(), coded.data(), Integer(coded.size()));
+      EXPECT_NE(coded, plain) << int(mode);
+      cipher->ResetChaining();
+      cipher->DecryptBuffer(coded.data(), coded.data(), Integer(coded.size()));
+      EXPECT_EQ(coded, plain) << int(mode);
+    }
+  }
+}
+
+// Records which of the library's overridable operations a key set-up and a coding run reach.
+class RecordingRijndael : public TCipher_Rijndael {
+ public:
+  std::string calls;
+  void SetStateFlag(Integer index, bool value) override {
+    calls += "flag" + std::to_string(index) + (value ? "+ " : "- ");
+    TCipher_Rijndael::SetStateFlag(index, value);
+  }
+  void FinishKeySetup(const void* iv) override {
+    calls += "finish ";
+    TCipher_Rijndael::FinishKeySetup(iv);
+  }
+  void SetupKey(const void* key, Integer length, const void* iv) override {
+    calls += "setup ";
+    TCipher_Rijndael::SetupKey(key, length, iv);
+  }
+  void ResetChaining() override {
+    calls += "reset ";
+    TCipher_Rijndael::ResetChaining();
+  }
+  Integer ProcessBuffer(void* buffer, Integer size, TPAction action) override {
+    calls += "buffer ";
+    return TCipher_Rijndael::ProcessBuffer(buffer, size, action);
+  }
+};
+
+TEST(Cipher, KeySetUpAndCodingGoThroughTheOverridableOperations) {
+  RecordingRijndael cipher;
+  cipher.InitKeyFromPassword("pw", cipher.GetVector());
+  EXPECT_EQ(cipher.calls, "setup flag1- finish flag1+ reset flag0+ ");
+  cipher.calls.clear();
+  TProtection& protection = cipher;
+  Bytes text = Random(20, 5);
+  protection.ProcessString(AnsiString(text.begin(), text.end()), paEncode, 16);
+  EXPECT_EQ(cipher.calls, "buffer reset reset ");
+}
+
+TEST(Cipher, RegistryHoldsRijndaelFromStart) {
+  const auto& registry = CipherRegistry();
+  ASSERT_EQ(registry.size(), 1u);
+  const AnsiString& text = registry[0].Text;
+  const size_t equals = text.find('=');
+  ASSERT_NE(equals, AnsiString::npos);
+  EXPECT_EQ(text.substr(0, equals), "Rijndael");
+  EXPECT_FALSE(text.substr(equals + 1).empty());
+  EXPECT_STREQ(registry[0].Create()->ClassName(), "TCipher_Rijndael");
 }
 
 }  // namespace
