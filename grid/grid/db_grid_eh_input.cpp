@@ -1,7 +1,6 @@
 // The grid's keyboard, mouse and cell editing: the editor questions, posting the editor's
 // text into the field, record stepping, column moves and the key table.
 #include "grid/grid/db_grid_eh.h"
-#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/db_grid_inplace_edit.h"
 #include "grid/grid/grid_images_eh.h"
 #include "grid/grid/inplace_edit.h"
@@ -84,18 +83,6 @@ bool TCustomDBGridEh::OffersChanges() const {
   // Row selection leaves no cell to type into, but its rows are still inserted, deleted
   // and pasted through the grid as far as its operations allow.
   return (options_ & dgRowSelect) && (allowedOperations_ & (alopInsertEh | alopUpdateEh | alopDeleteEh | alopAppendEh));
-}
-
-bool TCustomDBGridEh::DataSetRefusesEdits() const {
-  return dataLink_->Active() && OffersChanges() && !dataLink_->GetDataSet()->CanModify();
-}
-
-TColor TCustomDBGridEh::FocusedHighlight() const {
-  return DataSetRefusesEdits() ? MixColors(clHighlight, clBtnShadow, 128) : clHighlight;
-}
-
-TColor TCustomDBGridEh::CellBackground(TColumnEh* column) const {
-  return column->GetColor() == GetColor() && DataSetRefusesEdits() ? clBtnFace : column->GetColor();
 }
 
 void TCustomDBGridEh::TellDataSetReadOnly() {
