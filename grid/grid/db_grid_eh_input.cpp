@@ -86,7 +86,10 @@ bool TCustomDBGridEh::OffersChanges() const {
 }
 
 void TCustomDBGridEh::TellDataSetReadOnly() {
-  // Without dgEditing records may still be deleted and pasted: those refusals say why too.
+  // A key whose change the data set refuses would otherwise do nothing at all, and the user
+  // could not tell a read-only data set from a grid that missed the key: the first such key
+  // (once while the data set stays open) says why in the data set's own words. Without
+  // dgEditing records may still be deleted and pasted: those refusals say why too.
   if (readOnlyTold_ || !dataLink_->Active() || readOnly_ || dataLink_->GetDataSet()->CanModify()) return;
   readOnlyTold_ = true;
   DatabaseError(dataLink_->GetDataSet()->ReadOnlyText());
