@@ -13,6 +13,7 @@
 #include "dbengine/sql/abs_query.h"
 #include "grid/editors/db_combo_box.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/grid_registration.h"
 #include "platform/classes/class_registry.h"
 #include "platform/data/data_source.h"
@@ -113,6 +114,7 @@ void TfmSetFR::LoadRules(TFilterRules& list, Byte filterKind, bool loadOnly) {
     const char* notice = MayWriteFile(form->database_->GetDatabaseFileName()) ? kHeldNotice : kReadOnlyNotice;
     ShowInfoBox(notice, "提示");
     refusals = std::make_unique<ReadOnlyRefusals>(form->query_, notice);
+    form->ShowRulesReadOnly();
   }
   // OK closes the window only once the commit is in the file (CloseQuery).
   if (form->ShowModal() == mrOk) {
@@ -231,6 +233,23 @@ void TfmSetFR::BuildRuleEditor() {
   // rule that was current before and overwrite it. An untouched new row is still dropped
   // when the user moves to another row or closes the window.
   grid->SetOptions((grid->GetOptions() | dgRowSelect) & ~dgCancelOnExit);
+}
+
+void TfmSetFR::ShowRulesReadOnly() {
+  auto* grid = Find<TDBGridEh>("dgRules");
+  // The rules' cells take the face of the read-only edit and box beside the grid, and the
+  // current rule, while the grid has the focus, a muted highlight: the bright one would say
+  // the row may be changed. The current row keeps that colour instead of the grid's
+  // selection colours; without the focus the grid's own look of an inactive row stays.
+  auto look = [grid](TObject*, bool editMode, TColCellParamsEh* params) {
+    params->Background = clBtnFace;
+    if (editMode || params->Row != grid->GetRow() || !grid->Focused()) return;
+    params->Background = MixColors(clHighlight, clBtnShadow, 128);
+    params->Font->SetColor(clHighlightText);
+    params->KeepOwnColors = true;
+  };
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) grid->GetColumns()->Items(i)->SetOnGetCellParams(look);
+  grid->Invalidate();
 }
 
 bool TfmSetFR::CloseQuery() {

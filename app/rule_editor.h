@@ -44,6 +44,10 @@ class TfmSetFR : public TForm {
   // Binds the controls to the query: the two columns "条件" and "内容", the rule kind
   // names over the keys "0" to "3" in the grid and the box, whole-row selection.
   void BuildRuleEditor();
+  // The look of rules that cannot be changed (a store another program holds or this process
+  // may not write): the grid's cells grey as the read-only controls beside it, the focused
+  // current rule in a muted highlight. REQUIRES: BuildRuleEditor ran.
+  void ShowRulesReadOnly();
 
   // With OK, a row still being edited is posted and the transaction committed with flushing;
   // a refused post or commit is reported in the engine's words and keeps the window open.

@@ -21,6 +21,7 @@
 #include "dbengine/storage/tests/file_fault_support.h"
 #include "grid/editors/db_combo_box.h"
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/grid_images_eh.h"
 #include "platform/data/field.h"
 #include "platform/data/navigator/db_navigator.h"
@@ -765,6 +766,7 @@ TEST_F(RuleStoreTest, TheRuleGridOfAHeldStoreLooksReadOnlyAndTheFirstRefusedKeyS
     });
     LoadRules(list, 3, false);
     EXPECT_EQ(cell, ColorToRGB(clBtnFace)) << "a rule's cell looks as the edit beside the grid";
+    EXPECT_EQ(current, ColorToRGB(MixColors(clHighlight, clBtnShadow, 128))) << "the current rule's muted light";
     EXPECT_NE(current, ColorToRGB(clHighlight)) << "the current rule is lit as in a writable grid";
     ASSERT_EQ(after, before + 1);
     EXPECT_NE(dialogs->Requests()[before].Text.find("另一程序"), std::string::npos) << dialogs->Requests()[before].Text;
@@ -811,6 +813,13 @@ TEST_F(RuleStoreTest, AReadOnlyStoreShowsItsRulesAndSaysTheyAreReadOnly) {
       TfmSetFR* f = Editor();
       EXPECT_EQ(f->GetCaption(), "设置---邮址黑名单 (只读)");
       EXPECT_EQ(f->GetQuery()->GetRecordCount(), 2);
+      auto* grid = Part<TDBGridEh>(f, "dgRules");
+      RedrawWindow(grid->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      RECT r;
+      grid->GetCellRect(2, 2, r);
+      HDC dc = GetDC(grid->GetHandle());
+      EXPECT_EQ(GetPixel(dc, r.right - 3, r.bottom - 3), ColorToRGB(clBtnFace)) << "read-only rules look so";
+      ReleaseDC(grid->GetHandle(), dc);
       Click(Ok(f));
     });
     LoadRules(list, 3, false);

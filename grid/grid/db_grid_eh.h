@@ -186,19 +186,12 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer GetFrozenColsEh() const { return frozenColsEh_; }
   void SetFrozenColsEh(Integer value);
   bool GetReadOnly() const { return readOnly_; }
-  // Whether the grid would take edits but its data set refuses every change (it is
-  // read-only: a query that is not live, a database another program holds). The data cells
-  // then look read-only, and the first edit the user tries says why.
-  bool DataSetRefusesEdits() const;
   // Whether the user may change rows through the grid at all: it is not read-only, and it
-  // edits cells or (with row selection) inserts, deletes or pastes whole rows.
+  // edits cells or (with row selection) inserts, deletes or pastes whole rows. Over a data
+  // set that refuses every change, the first change tried then says why. The cells look as
+  // over any other data set: an application that wants a read-only look gives it through
+  // the columns' colours or the cell-parameter events.
   virtual bool OffersChanges() const;
-  // The current row's or cell's highlight while the grid has the focus: muted while the
-  // data set refuses edits, so the grid does not look as a writable one does.
-  TColor FocusedHighlight() const;
-  // A data cell's background before the cell events: the column's colour, or the read-only
-  // look's while the data set refuses edits and the column has the grid's colour.
-  TColor CellBackground(TColumnEh* column) const;
   void SetReadOnly(bool value);
   // Negative values become 0.
   Integer GetRowHeightEh() const { return rowHeight_; }

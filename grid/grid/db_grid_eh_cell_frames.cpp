@@ -127,7 +127,7 @@ bool TCustomDBGridEh::GetDataCellSelectionColors(Integer col, Integer row, Integ
   if (updateLock_ != 0) painted = painted && (options_ & dgRowSelect);
   if (!painted) return false;
   if (focused) {
-    background = FocusedHighlight();
+    background = clHighlight;
     font->SetColor(clHighlightText);
   } else if (currentRow && (currentCol || (options_ & dgRowSelect)) &&
              (highlight || (options_ & dgAlwaysShowSelection))) {

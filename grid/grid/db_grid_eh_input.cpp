@@ -1,7 +1,6 @@
 // The grid's keyboard, mouse and cell editing: the editor questions, posting the editor's
 // text into the field, record stepping, column moves and the key table.
 #include "grid/grid/db_grid_eh.h"
-#include "grid/grid/db_grid_eh_utils.h"
 #include "grid/grid/db_grid_inplace_edit.h"
 #include "grid/grid/grid_images_eh.h"
 #include "grid/grid/inplace_edit.h"
@@ -86,20 +85,11 @@ bool TCustomDBGridEh::OffersChanges() const {
   return (options_ & dgRowSelect) && (allowedOperations_ & (alopInsertEh | alopUpdateEh | alopDeleteEh | alopAppendEh));
 }
 
-bool TCustomDBGridEh::DataSetRefusesEdits() const {
-  return dataLink_->Active() && OffersChanges() && !dataLink_->GetDataSet()->CanModify();
-}
-
-TColor TCustomDBGridEh::FocusedHighlight() const {
-  return DataSetRefusesEdits() ? MixColors(clHighlight, clBtnShadow, 128) : clHighlight;
-}
-
-TColor TCustomDBGridEh::CellBackground(TColumnEh* column) const {
-  return column->GetColor() == GetColor() && DataSetRefusesEdits() ? clBtnFace : column->GetColor();
-}
-
 void TCustomDBGridEh::TellDataSetReadOnly() {
-  // Without dgEditing records may still be deleted and pasted: those refusals say why too.
+  // A key whose change the data set refuses would otherwise do nothing at all, and the user
+  // could not tell a read-only data set from a grid that missed the key: the first such key
+  // (once while the data set stays open) says why in the data set's own words. Without
+  // dgEditing records may still be deleted and pasted: those refusals say why too.
   if (readOnlyTold_ || !dataLink_->Active() || readOnly_ || dataLink_->GetDataSet()->CanModify()) return;
   readOnlyTold_ = true;
   DatabaseError(dataLink_->GetDataSet()->ReadOnlyText());

@@ -531,7 +531,6 @@ void TCustomDBGridEh::PaintDataCell(Integer col, Integer row, Integer areaCol, I
   canvas->GetBrush()->SetColor(column->GetColor());
   TColCellParamsEh& params = cellParams_;
   column->FillCellParams(params);
-  params.Background = CellBackground(column);
   params.Col = col;
   params.Row = row;
   params.State = state;

@@ -112,7 +112,7 @@ bool TDBGridEhStyle::GetDataCellColors(TCustomDBGridEh* grid, Integer aCol, TFon
     }
   } else if (highlighted) {
     if (currentCell) {
-      background = grid->FocusedHighlight();
+      background = clHighlight;
       font->SetColor(clHighlightText);
     } else if (lightenSelection_ && ManyColors()) {
       background = MixAndBrighten(background, clHighlight, true);

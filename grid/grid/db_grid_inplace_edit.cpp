@@ -230,7 +230,7 @@ void TDBGridInplaceEdit::ReloadContents() {
     SetFont(column->GetFont());
     // The column's cell hook colours the cell being edited as it colours the cell drawn.
     TColCellParamsEh params;
-    params.Background = grid != nullptr ? grid->CellBackground(column) : column->GetColor();
+    params.Background = column->GetColor();
     params.Font = GetFont();
     params.State = gdFocused;
     const bool columnReadOnly = !column->CanModifyData(false);

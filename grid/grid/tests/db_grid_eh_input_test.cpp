@@ -694,10 +694,12 @@ TEST_F(DBGridInputTest, AGridClassMayTakeOverTheDefaultFilterAndSort) {
 
 // ---- a data set that refuses edits ----
 
-// The data cells of a data set that refuses every change look read-only (as a read-only
-// edit does), and the first edit the user tries says why, in the data set's own words, once
-// while the data set stays open; nothing changes.
-TEST_F(DBGridInputTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysWhy) {
+// A data set that refuses every change is painted as any other: the data cells in their
+// column's colour, the current row lit in the highlight colour (a read-only look is the
+// application's to give, through the columns' colours or the cell events). The first edit
+// the user tries says why, in the data set's own words, once while the data set stays open;
+// nothing changes.
+TEST_F(DBGridInputTest, AReadOnlyDataSetIsPaintedInItsColumnsColoursAndTheFirstRefusedEditSaysWhy) {
   auto dialogs = std::make_unique<ScriptedDialogService>();
   ScriptedDialogService* script = dialogs.get();
   std::unique_ptr<DialogService> previous = InstallDialogService(std::move(dialogs));
@@ -719,7 +721,7 @@ TEST_F(DBGridInputTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysW
     Application->ProcessMessages();
   };
   reopen();
-  EXPECT_EQ(background(), ColorToRGB(clBtnFace));
+  EXPECT_EQ(background(), ColorToRGB(clWindow)) << "the column's colour";
   struct Case {
     const char* what;
     std::function<void()> act;
@@ -759,8 +761,8 @@ TEST_F(DBGridInputTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysW
     Key(VK_ESCAPE);
   }
   // Row selection types into no cell, but its rows are still inserted, deleted and pasted
-  // through the grid: it looks read-only as well (the focused row's highlight muted too),
-  // and the first key that tries a change says why, a typed letter as much as Insert.
+  // through the grid: the first key that tries a change says why, a typed letter as much as
+  // Insert. The cells keep their column's colour, the focused current row the highlight.
   grid->SetOptions(grid->GetOptions() | dgRowSelect);
   ASSERT_FALSE(grid->GetOptions() & dgEditing);
   auto currentRow = [&] {
@@ -772,9 +774,8 @@ TEST_F(DBGridInputTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysW
     SCOPED_TRACE(std::string("row selection, ") + c.what);
     reopen();
     ASSERT_TRUE(grid->Focused());
-    EXPECT_EQ(background(), ColorToRGB(clBtnFace));
-    EXPECT_NE(currentRow(), ColorToRGB(clHighlight)) << "the highlight of a writable grid";
-    EXPECT_NE(currentRow(), ColorToRGB(clBtnShadow)) << "the highlight of a grid without the focus";
+    EXPECT_EQ(background(), ColorToRGB(clWindow)) << "the column's colour";
+    EXPECT_EQ(currentRow(), ColorToRGB(clHighlight));
     const size_t before = script->Requests().size();
     script->AnswerMessage(IDOK);
     c.act();
