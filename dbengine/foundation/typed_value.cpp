@@ -1,7 +1,9 @@
 #include "dbengine/foundation/typed_value.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/abs_stream.h"
@@ -183,9 +185,15 @@ void TABSVariant::LoadFromStream(TStream& stream) {
   ReadBufferChecked(&size, 4, stream, 10185);
   // Checked before anything is allocated: a damaged size must not ask for gigabytes.
   const bool sizeFits = size >= 1 && (!IsFixedSizeType(type) || size == GetDataTypeSize(type, 0)) &&
-                        (!IsWideStringDataType(type) || (size >= 2 && size % 2 == 0)) &&
-                        size <= stream.GetSize() - stream.GetPosition();
+                        (!IsWideStringDataType(type) || (size >= 2 && size % 2 == 0));
   if (!sizeFits) RaiseDamaged(10185, stream, type, size);
+  const Int64 remaining = stream.GetSize() - stream.GetPosition();
+  if (size > remaining) {
+    // The data is cut short by the stream's end: the short read of the data field, raised
+    // by the checked read itself over what is there, so the size is never allocated.
+    std::vector<Byte> rest(static_cast<size_t>(std::max<Int64>(remaining, 1)));
+    ReadBufferChecked(rest.data(), size, stream, 10186);
+  }
   ABSBlockPtr block(MemoryManager.GetMem(size));
   ReadBufferChecked(block.get(), size, stream, 10186);
   const auto* bytes = static_cast<const Byte*>(block.get());

@@ -87,8 +87,9 @@ class TABSVariant : public TObject {
   // Replaces the value by the one stored at the stream's position. Short reads raise
   // 10183 (type), 10184 (null state), 10185 (size) or 10186 (data); damaged contents raise
   // too, before anything is allocated for them: a type above 24 (or a present value of
-  // type 0) 10183, a size that is not positive, not the type's fixed size, odd for wide
-  // text or beyond the end of the stream 10185, text without its terminator 10186. After
+  // type 0) 10183, a size that is not positive, not the type's fixed size or odd for wide
+  // text 10185, data cut short by the stream's end (the read's own 10186, the size never
+  // allocated) and text without its terminator 10186. After
   // a failure the value is a null of type 0.
   void LoadFromStream(TStream& stream);
 

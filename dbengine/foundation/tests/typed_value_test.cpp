@@ -361,10 +361,10 @@ TEST(TypedValueStream, DamagedFormsRaiseTheirFieldsCode) {
       {{7}, 10184},                                               // no null state
       {{7, 0, 4, 0}, 10185},                                      // short size
       {{7, 0, 3, 0, 0, 0, 1, 2, 3}, 10185},                       // not the size of an INTEGER
-      {{7, 0, 4, 0, 0, 0, 1, 2}, 10185},                          // beyond the end of the stream
+      {{7, 0, 4, 0, 0, 0, 1, 2}, 10186},                          // data cut short by the stream's end
       {{3, 0, 0, 0, 0, 0}, 10185},                                // empty
       {{3, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 10185},                    // negative
-      {{3, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0}, 10185},                 // 2 GB promised
+      {{3, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0}, 10186},                 // 2 GB promised, one byte there
       {{4, 0, 3, 0, 0, 0, 'a', 0, 0}, 10185},                     // odd wide text
       {{3, 0, 2, 0, 0, 0, 'a', 'b'}, 10186},                      // text without terminator
       {{4, 0, 4, 0, 0, 0, 'a', 0, 'b', 0}, 10186},                // wide text without terminator
@@ -380,6 +380,35 @@ TEST(TypedValueStream, DamagedFormsRaiseTheirFieldsCode) {
   EXPECT_EQ(Load(v, {7, 1}), 0);
   EXPECT_TRUE(v.IsNull());
   EXPECT_EQ(v.GetDataType(), btInteger);
+}
+
+// A value whose bytes the stream ends before is a short read of its data: the data's code
+// with the stream helpers' read message, as for any other cut field, and nothing is
+// allocated for the size the stream cannot hold.
+TEST(TypedValueStream, DataCutShortIsAShortReadOfTheData) {
+  const struct {
+    Bytes bytes;
+    const char* message;
+  } cases[] = {
+      {{7, 0, 4, 0, 0, 0, 1, 2}, "Cannot read from stream. Position = 6, Stream size = 8, Block size = 4, Bytes Read = 2"},
+      {{3, 0, 4, 0, 0, 0, 'a'}, "Cannot read from stream. Position = 6, Stream size = 7, Block size = 4, Bytes Read = 1"},
+      {{3, 0, 0xFF, 0xFF, 0xFF, 0x7F},
+       "Cannot read from stream. Position = 6, Stream size = 6, Block size = 2147483647, Bytes Read = 0"},
+  };
+  for (const auto& c : cases) {
+    TABSMemoryStream s;
+    s.Write(c.bytes.data(), static_cast<Integer>(c.bytes.size()));
+    s.Seek(Int64{0}, soBeginning);
+    TABSVariant v;
+    try {
+      v.LoadFromStream(s);
+      ADD_FAILURE() << "no error for " << ::testing::PrintToString(c.bytes);
+    } catch (const EABSException& e) {
+      EXPECT_EQ(e.NativeError, 10186) << ::testing::PrintToString(c.bytes);
+      EXPECT_EQ(std::string(e.TextWithoutCode().c_str()), c.message);
+    }
+    EXPECT_TRUE(v.IsNull());
+  }
 }
 
 // Uses a value read from untrusted bytes in every way a caller might.
