@@ -37,6 +37,8 @@ struct TABSBlobRef {
   bool IsStored() const { return PageNo != 0 && PageNo != -1; }
 };
 
+class TABSPage;
+
 class TABSDiskBlobManager : public TObject {
  public:
   TABSDiskBlobManager(TABSDiskPageManager* pageManager, TABSDiskRecordManager* recordManager,
@@ -109,3 +111,30 @@ class TABSDiskBlobManager : public TObject {
   std::map<std::uint32_t, std::unique_ptr<TEntry>> cache_;  // attached entries by handle
   std::uint32_t lastHandle_ = 0;                      // handles are never reused
 };
+
+// A view over one fetched small-BLOB page (not owned): its entries, found by id.
+class TABSSmallBlobPage {
+ public:
+  explicit TABSSmallBlobPage(TABSPage* page) : page_(page) {}
+  Word GetEntryCount() const;
+  void SetEntryCount(Word count);
+  // Data offset of entry n: the entries are walked from offset 2, each 22 + C bytes long.
+  Integer GetEntryOffset(Integer n) const;
+  // The page's entry count first, then upwards, wrapping below 0xFFFF; 255 is skipped, as
+  // a reference with that id is read by guessing its form. 20172 when none is free.
+  Word NewBlobId() const;
+  // Appends the entry after the last one under a new id; the page is marked modified.
+  void AddBlob(const TABSDiskBlobManager::TEntry& entry, TABSBlobRef& ref);
+  // Removes the entry with the reference's id, moving the following bytes down over it;
+  // 20171 "Cannot find blob field" when no entry has the id.
+  void RemoveBlob(const TABSBlobRef& ref, Integer& freedSize);
+  // The entry with the reference's id (not modified, its own copy of the data); left empty
+  // when no entry has the id.
+  void ReadBlobEntry(TABSDiskBlobManager::TEntry& entry, const TABSBlobRef& ref) const;
+  // Data offset of the entry with the id, -1 when none.
+  Integer FindEntry(Word id) const;
+
+ private:
+  TABSPage* page_;
+};
+
