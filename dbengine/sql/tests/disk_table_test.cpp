@@ -1213,3 +1213,43 @@ TEST_F(TDiskFile, ASmallBlobPageKeepsItsEntriesPackedUnderStableIds) {
   EXPECT_EQ(CodeOf([&] { view.RemoveBlob(refs[1], freed); }), 20171);
   pm.ReleasePage(page);
 }
+
+// Repairing the record page index on its own: it finds every record again, unless a record
+// fills a page, when the index is the only way to the records and is left alone.
+TEST_F(TDiskFile, RepairingThePageIndexFindsTheRecordsUnlessARecordFillsAPage) {
+  TConnection c(name_);
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  std::map<Int64, TRow> rows;
+  for (Integer i = 0; i < 60; ++i) {
+    const TRow row = c.Insert("p", i, {});
+    rows[row.Id] = row;
+  }
+  auto* table = static_cast<TABSDiskTableData*>(c.cursor.TableData);
+  table->Records().RecordCount = 7;
+  table->RepairPageIndex(c.session.SessionID);
+  EXPECT_EQ(table->Records().RecordCount, 60);
+  EXPECT_EQ(c.Rows(), rows);
+  TABSFieldDef* name = table->FieldManager->FieldDefs.GetFieldDef(fName);
+  name->SetDataType(atString, 2000);
+  EXPECT_EQ(CodeOf([&] { table->RepairPageIndex(c.session.SessionID); }), 10512);
+  name->SetDataType(atString, 20);
+}
+
+// Cancelling an edit drops the value written for it: posting afterwards keeps the stored one.
+TEST_F(TDiskFile, ReleasingARecordsBlobsDropsTheValuesWrittenForIt) {
+  TConnection c(name_);
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  const TRow row = c.Insert("b", 1, Pattern(80, 1));
+  c.cursor.EditRecord();
+  c.WriteBlob(Pattern(90, 2));
+  static_cast<TABSDiskTableData*>(c.cursor.TableData)->ReleaseRecordBlobs(c.cursor.CurrentRecord);
+  c.cursor.PostRecord(false);
+  ASSERT_EQ(c.cursor.LastResult, lrOk) << c.cursor.LastErrorText;
+  EXPECT_EQ(c.Rows(), (std::map<Int64, TRow>{{row.Id, row}}));
+}
