@@ -629,7 +629,8 @@ void TABSDiskTableData::AddCursor(TABSCursor* cursor) {
       throw EABSException(20209, "Cannot open table '%s'. Table is locked", {TableName});
     }
   } catch (...) {
-    // A cursor that could not open is not left behind in the list.
+    // A cursor that could not open is not left behind in the list: nobody would detach it,
+    // so the table would stay open for good and refuse every later exclusive open here.
     std::erase(Cursors, cursor);
     if (Cursors.empty()) {
       FreeManagers();
@@ -697,7 +698,9 @@ void TABSDiskTableData::DeleteTable(TABSCursor* cursor, bool force) {
       Disk().DeleteTableEntry(TableName);
       PageManager->CommitSessionPages(SystemSessionID);
     } catch (...) {
-      // The table stays as it was: its entry, its pages and its definitions.
+      // The table stays as it was: its entry, its pages and its definitions. Dropping the
+      // entry of a table whose pages could not all be given back would leave them reachable
+      // by nothing while the drop is reported as failed.
       try {
         PageManager->RollbackSessionPages(SystemSessionID);
         TStringList names;
