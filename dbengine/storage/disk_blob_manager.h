@@ -54,8 +54,10 @@ class TABSDiskBlobManager : public TObject {
   void DropBlobStorage(Integer session);
 
   // Posting a record: every BLOB field with a written value stores it (replacing the value
-  // that old, the stored record, held); fields without one keep old's value. An insert
-  // (old nullptr) of a buffer that refers to another record's value gets a copy of it.
+  // that old, the stored record, held); fields without one keep old's value, and a field
+  // set to null gives old's value up, whose pages would otherwise be lost. An insert (old
+  // nullptr) of a buffer that refers to another record's value gets a copy of it: sharing
+  // one stored value, deleting either record would take the other's value with it.
   void StoreRecordBlobs(Integer session, Byte* record, const Byte* old);
   void DeleteRecordBlobs(Integer session, const Byte* record);
   // The field's value into stream (compressed blocks) and its block count and size.
@@ -66,7 +68,9 @@ class TABSDiskBlobManager : public TObject {
   bool ReadPlainValue(Integer session, const Byte* record, Integer fieldNo, AnsiString& value);
   // A written stream's value waits in an entry attached to the field of record.
   void CacheBlobFromStream(Byte* record, Integer fieldNo, TABSLocalBLOBStream& stream);
-  // The stored form: data (a memory-manager block the caller frees; nullptr when empty).
+  // The stored form: data (a memory-manager block the caller frees; nullptr when empty). A
+  // copy rather than the cache entry's own bytes: SetBlobData on the same field drops that
+  // entry before it copies, so a field copied onto itself would read freed memory.
   void GetBlobData(Integer session, const Byte* record, Byte*& data, TABSBlobDataHeader& header, Integer fieldNo);
   void SetBlobData(Byte* record, const Byte* data, const TABSBlobDataHeader& header, Integer fieldNo);
   // Drops the entry attached to the field; a written one only when forced.
