@@ -35,6 +35,7 @@ class TPageUse {
   TPageUse(const TPageUse&) = delete;
   TPageUse& operator=(const TPageUse&) = delete;
   TABSPage* operator->() const { return page_; }
+  TABSPage* Get() const { return page_; }
   Byte* Data() const { return page_->GetData(); }
 
  private:
@@ -49,61 +50,75 @@ void WriteHeader(Byte* p, Word id, const TABSDiskBlobManager::TEntry& entry) {
   Put<Int64>(p + 14, entry.UncompressedSize);
 }
 
-// The small-BLOB entries of one page's data area.
-class TSmallBlobPage {
- public:
-  TSmallBlobPage(Byte* data, Integer dataSize) : data_(data), dataSize_(dataSize) {}
-  Word Count() const { return Get<Word>(data_); }
-  // Data offset of entry n.
-  Integer Offset(Integer n) const {
-    Integer at = 2;
-    for (Integer i = 0; i < n; ++i) at += kHeaderSize + static_cast<Integer>(Get<Int64>(data_ + at + 6));
-    return at;
-  }
-  Integer End() const { return Offset(Count()); }
-  Integer Find(Word id) const {
-    Integer at = 2;
-    for (Integer i = 0; i < Count(); ++i) {
-      if (Get<Word>(data_ + at) == id) return at;
-      at += kHeaderSize + static_cast<Integer>(Get<Int64>(data_ + at + 6));
-    }
-    return -1;
-  }
-  // The page's entry count first, then upwards, wrapping below 0xFFFF; 255 is skipped since
-  // older files use it ambiguously.
-  Word NewBlobId() const {
-    Word candidate = Count();
-    for (Integer tries = 0; tries < 0x10000; ++tries) {
-      if (candidate != kAmbiguousId && candidate != kLargeId && Find(candidate) < 0) return candidate;
-      candidate = candidate >= 0xFFFE ? 0 : static_cast<Word>(candidate + 1);
-    }
-    throw EABSException(20172, "Invalid blob field ID");
-  }
-  Word Add(const TABSDiskBlobManager::TEntry& entry) {
-    const Word id = NewBlobId();
-    Byte* p = data_ + End();
-    WriteHeader(p, id, entry);
-    if (!entry.Data.empty()) std::memcpy(p + kHeaderSize, entry.Data.data(), entry.Data.size());
-    Put<Word>(data_, static_cast<Word>(Count() + 1));
-    return id;
-  }
-  // The bytes freed; 20171 when no entry has the id.
-  Integer Remove(Word id) {
-    const Integer at = Find(id);
-    if (at < 0) throw EABSException(20171, "Cannot find blob field");
-    const Integer size = kHeaderSize + static_cast<Integer>(Get<Int64>(data_ + at + 6));
-    const Integer end = End();
-    std::memmove(data_ + at, data_ + at + size, static_cast<std::size_t>(end - at - size));
-    std::memset(data_ + end - size, 0, static_cast<std::size_t>(size));
-    Put<Word>(data_, static_cast<Word>(Count() - 1));
-    return size;
-  }
-
- private:
-  Byte* data_;
-  Integer dataSize_;
-};
 }  // namespace
+
+Word TABSSmallBlobPage::GetEntryCount() const { return Get<Word>(page_->GetData()); }
+
+void TABSSmallBlobPage::SetEntryCount(Word count) {
+  Put<Word>(page_->GetData(), count);
+  page_->Dirty = true;
+}
+
+Integer TABSSmallBlobPage::GetEntryOffset(Integer n) const {
+  const Byte* data = page_->GetData();
+  Integer at = 2;
+  for (Integer i = 0; i < n; ++i) at += kHeaderSize + static_cast<Integer>(Get<Int64>(data + at + 6));
+  return at;
+}
+
+Integer TABSSmallBlobPage::FindEntry(Word id) const {
+  const Byte* data = page_->GetData();
+  const Integer count = GetEntryCount();
+  Integer at = 2;
+  for (Integer i = 0; i < count; ++i) {
+    if (Get<Word>(data + at) == id) return at;
+    at += kHeaderSize + static_cast<Integer>(Get<Int64>(data + at + 6));
+  }
+  return -1;
+}
+
+Word TABSSmallBlobPage::NewBlobId() const {
+  Word candidate = GetEntryCount();
+  for (Integer tries = 0; tries < 0x10000; ++tries) {
+    if (candidate != kAmbiguousId && candidate != kLargeId && FindEntry(candidate) < 0) return candidate;
+    candidate = candidate >= 0xFFFE ? 0 : static_cast<Word>(candidate + 1);
+  }
+  throw EABSException(20172, "Invalid blob field ID");
+}
+
+void TABSSmallBlobPage::AddBlob(const TABSDiskBlobManager::TEntry& entry, TABSBlobRef& ref) {
+  const Word id = NewBlobId();
+  Byte* p = page_->GetData() + GetEntryOffset(GetEntryCount());
+  WriteHeader(p, id, entry);
+  if (!entry.Data.empty()) std::memcpy(p + kHeaderSize, entry.Data.data(), entry.Data.size());
+  SetEntryCount(static_cast<Word>(GetEntryCount() + 1));
+  ref = {page_->PageNo, id};
+}
+
+void TABSSmallBlobPage::RemoveBlob(const TABSBlobRef& ref, Integer& freedSize) {
+  const Integer at = FindEntry(ref.BlobId);
+  if (at < 0) throw EABSException(20171, "Cannot find blob field");
+  Byte* data = page_->GetData();
+  const Integer size = kHeaderSize + static_cast<Integer>(Get<Int64>(data + at + 6));
+  const Integer end = GetEntryOffset(GetEntryCount());
+  std::memmove(data + at, data + at + size, static_cast<std::size_t>(end - at - size));
+  std::memset(data + end - size, 0, static_cast<std::size_t>(size));
+  SetEntryCount(static_cast<Word>(GetEntryCount() - 1));
+  freedSize = size;
+}
+
+void TABSSmallBlobPage::ReadBlobEntry(TABSDiskBlobManager::TEntry& entry, const TABSBlobRef& ref) const {
+  const Integer at = FindEntry(ref.BlobId);
+  entry = {};
+  if (at < 0) return;
+  const Byte* p = page_->GetData() + at;
+  const Int64 size = Get<Int64>(p + 6);
+  if (size < 0 || at + kHeaderSize + size > page_->GetDataSize())
+    throw EABSException(20162, "Cannot read BLOB field value");
+  entry.BlockCount = Get<Integer>(p + 2);
+  entry.UncompressedSize = Get<Int64>(p + 14);
+  entry.Data.assign(p + kHeaderSize, p + kHeaderSize + size);
+}
 
 TABSDiskBlobManager::TABSDiskBlobManager(TABSDiskPageManager* pageManager, TABSDiskRecordManager* recordManager,
                                          TABSBaseFieldManager* fieldManager)
@@ -164,8 +179,10 @@ namespace {
 
 // Where small BLOB id's entry lies on its page (-1: nowhere) and its stored size; 20162 for a
 // size that runs past the page.
-Integer LocateSmall(const Byte* data, Integer dataSize, Word id, Int64& size) {
-  const Integer at = TSmallBlobPage(const_cast<Byte*>(data), dataSize).Find(id);
+Integer LocateSmall(TABSPage* page, Word id, Int64& size) {
+  const Byte* data = page->GetData();
+  const Integer dataSize = page->GetDataSize();
+  const Integer at = TABSSmallBlobPage(page).FindEntry(id);
   size = 0;
   if (at < 0) return at;
   size = Get<Int64>(data + at + 6);
@@ -177,20 +194,13 @@ Integer LocateSmall(const Byte* data, Integer dataSize, Word id, Int64& size) {
 
 void TABSDiskBlobManager::ReadSmall(Integer session, const TABSBlobRef& ref, TEntry& entry) {
   TPageUse page(pageManager_, pageManager_->GetPage(session, ref.PageNo, true, ptTableBlob));
-  Int64 size = 0;
-  const Integer at = LocateSmall(page.Data(), page->GetDataSize(), ref.BlobId, size);
-  entry = {};
-  if (at < 0) return;
-  const Byte* p = page.Data() + at;
-  entry.BlockCount = Get<Integer>(p + 2);
-  entry.UncompressedSize = Get<Int64>(p + 14);
-  entry.Data.assign(p + kHeaderSize, p + kHeaderSize + size);
+  TABSSmallBlobPage(page.Get()).ReadBlobEntry(entry, ref);
 }
 
 bool TABSDiskBlobManager::ReadSmallPlain(Integer session, const TABSBlobRef& ref, AnsiString& value) {
   TPageUse page(pageManager_, pageManager_->GetPage(session, ref.PageNo, true, ptTableBlob));
   Int64 size = 0;
-  const Integer at = LocateSmall(page.Data(), page->GetDataSize(), ref.BlobId, size);
+  const Integer at = LocateSmall(page.Get(), ref.BlobId, size);
   if (at < 0) return true;  // read as an empty value, as the stream does
   const Byte* p = page.Data() + at;
   const Int64 uncompressed = Get<Int64>(p + 14);
@@ -284,23 +294,24 @@ TABSBlobRef TABSDiskBlobManager::WriteSmall(Integer session, const TEntry& entry
   const bool found = pageIndex_.FindPageWithRoom(session, need, pageNo);
   TPageUse page(pageManager_, found ? pageManager_->GetPage(session, pageNo, true, ptTableBlob)
                                     : pageManager_->AddNewPage(session, ptTableBlob));
-  TSmallBlobPage view(page.Data(), page->GetDataSize());
-  const Integer end = view.End();
+  TABSSmallBlobPage view(page.Get());
+  const Integer end = view.GetEntryOffset(view.GetEntryCount());
   if (end + need > page->GetDataSize())
     throw EABSException(20290,
                         "Cannot add blob. Page is full: BlobCount=%d, BlobOffset=%d, BlobSize=%d, PageDataSize=%d, "
                         "SizeInBlobPageIndex=%d",
-                        {view.Count(), end, need, page->GetDataSize(), pageIndex_.GetUsed(session, page->PageNo)});
-  const Word id = view.Add(entry);
-  page->Dirty = true;
+                        {view.GetEntryCount(), end, need, page->GetDataSize(), pageIndex_.GetUsed(session, page->PageNo)});
+  TABSBlobRef ref;
+  view.AddBlob(entry, ref);
   try {
     pageIndex_.AddToPage(session, need, page->PageNo);
   } catch (...) {
-    view.Remove(id);
+    Integer freed = 0;
+    view.RemoveBlob(ref, freed);
     if (!found) pageManager_->FreePageOnCommit(session, page->PageNo);
     throw;
   }
-  return {page->PageNo, id};
+  return ref;
 }
 
 TABSBlobRef TABSDiskBlobManager::WriteLarge(Integer session, const TEntry& entry) {
@@ -363,10 +374,10 @@ TABSBlobRef TABSDiskBlobManager::WriteLarge(Integer session, const TEntry& entry
 
 void TABSDiskBlobManager::DeleteSmall(Integer session, const TABSBlobRef& ref) {
   TPageUse page(pageManager_, pageManager_->GetPage(session, ref.PageNo, true, ptTableBlob));
-  TSmallBlobPage view(page.Data(), page->GetDataSize());
-  const Integer freed = view.Remove(ref.BlobId);
-  page->Dirty = true;
-  if (view.Count() == 0) pageManager_->FreePageOnCommit(session, ref.PageNo);
+  TABSSmallBlobPage view(page.Get());
+  Integer freed = 0;
+  view.RemoveBlob(ref, freed);
+  if (view.GetEntryCount() == 0) pageManager_->FreePageOnCommit(session, ref.PageNo);
   pageIndex_.RemoveFromPage(session, freed, ref.PageNo);
 }
 

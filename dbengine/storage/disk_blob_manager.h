@@ -37,6 +37,8 @@ struct TABSBlobRef {
   bool IsStored() const { return PageNo != 0 && PageNo != -1; }
 };
 
+class TABSPage;
+
 class TABSDiskBlobManager : public TObject {
  public:
   TABSDiskBlobManager(TABSDiskPageManager* pageManager, TABSDiskRecordManager* recordManager,
@@ -52,8 +54,10 @@ class TABSDiskBlobManager : public TObject {
   void DropBlobStorage(Integer session);
 
   // Posting a record: every BLOB field with a written value stores it (replacing the value
-  // that old, the stored record, held); fields without one keep old's value. An insert
-  // (old nullptr) of a buffer that refers to another record's value gets a copy of it.
+  // that old, the stored record, held); fields without one keep old's value, and a field
+  // set to null gives old's value up, whose pages would otherwise be lost. An insert (old
+  // nullptr) of a buffer that refers to another record's value gets a copy of it: sharing
+  // one stored value, deleting either record would take the other's value with it.
   void StoreRecordBlobs(Integer session, Byte* record, const Byte* old);
   void DeleteRecordBlobs(Integer session, const Byte* record);
   // The field's value into stream (compressed blocks) and its block count and size.
@@ -64,7 +68,9 @@ class TABSDiskBlobManager : public TObject {
   bool ReadPlainValue(Integer session, const Byte* record, Integer fieldNo, AnsiString& value);
   // A written stream's value waits in an entry attached to the field of record.
   void CacheBlobFromStream(Byte* record, Integer fieldNo, TABSLocalBLOBStream& stream);
-  // The stored form: data (a memory-manager block the caller frees; nullptr when empty).
+  // The stored form: data (a memory-manager block the caller frees; nullptr when empty). A
+  // copy rather than the cache entry's own bytes: SetBlobData on the same field drops that
+  // entry before it copies, so a field copied onto itself would read freed memory.
   void GetBlobData(Integer session, const Byte* record, Byte*& data, TABSBlobDataHeader& header, Integer fieldNo);
   void SetBlobData(Byte* record, const Byte* data, const TABSBlobDataHeader& header, Integer fieldNo);
   // Drops the entry attached to the field; a written one only when forced.
@@ -109,3 +115,30 @@ class TABSDiskBlobManager : public TObject {
   std::map<std::uint32_t, std::unique_ptr<TEntry>> cache_;  // attached entries by handle
   std::uint32_t lastHandle_ = 0;                      // handles are never reused
 };
+
+// A view over one fetched small-BLOB page (not owned): its entries, found by id.
+class TABSSmallBlobPage {
+ public:
+  explicit TABSSmallBlobPage(TABSPage* page) : page_(page) {}
+  Word GetEntryCount() const;
+  void SetEntryCount(Word count);
+  // Data offset of entry n: the entries are walked from offset 2, each 22 + C bytes long.
+  Integer GetEntryOffset(Integer n) const;
+  // The page's entry count first, then upwards, wrapping below 0xFFFF; 255 is skipped, as
+  // a reference with that id is read by guessing its form. 20172 when none is free.
+  Word NewBlobId() const;
+  // Appends the entry after the last one under a new id; the page is marked modified.
+  void AddBlob(const TABSDiskBlobManager::TEntry& entry, TABSBlobRef& ref);
+  // Removes the entry with the reference's id, moving the following bytes down over it;
+  // 20171 "Cannot find blob field" when no entry has the id.
+  void RemoveBlob(const TABSBlobRef& ref, Integer& freedSize);
+  // The entry with the reference's id (not modified, its own copy of the data); left empty
+  // when no entry has the id.
+  void ReadBlobEntry(TABSDiskBlobManager::TEntry& entry, const TABSBlobRef& ref) const;
+  // Data offset of the entry with the id, -1 when none.
+  Integer FindEntry(Word id) const;
+
+ private:
+  TABSPage* page_;
+};
+

@@ -576,13 +576,24 @@ void TABSDiskTableData::OpenWithRepair(TABSCursor* cursor) {
   } catch (const EABSException&) {
     // Rebuilt below.
   }
+  RepairPageIndex(session);
+  WriteMetadata(session);
+  ResetTableHeaderFile(session);
+  SaveTableHeader(session);
+  CommitChanges(session, false);
+}
+
+void TABSDiskTableData::RepairPageIndex(Integer session) {
+  TABSTableLock lock(this);
   if (GetStoredRecordSize() >= PageManager->PageDataSize)
     throw EABSException(10512, "Cannot repair page index for large table. Table name: \"%s\"", {TableName});
   Records().RebuildPageIndex(session);
-  WriteMetadata(session);
+}
+
+void TABSDiskTableData::ResetTableHeaderFile(Integer session) {
+  TABSTableLock lock(this);
+  if (!tableHeader_) throw EABSException(20176, "Pointer is nil");
   tableHeader_->Reset(session);
-  SaveTableHeader(session);
-  CommitChanges(session, false);
 }
 
 void TABSDiskTableData::AddCursor(TABSCursor* cursor) {
@@ -618,7 +629,8 @@ void TABSDiskTableData::AddCursor(TABSCursor* cursor) {
       throw EABSException(20209, "Cannot open table '%s'. Table is locked", {TableName});
     }
   } catch (...) {
-    // A cursor that could not open is not left behind in the list.
+    // A cursor that could not open is not left behind in the list: nobody would detach it,
+    // so the table would stay open for good and refuse every later exclusive open here.
     std::erase(Cursors, cursor);
     if (Cursors.empty()) {
       FreeManagers();
@@ -686,7 +698,9 @@ void TABSDiskTableData::DeleteTable(TABSCursor* cursor, bool force) {
       Disk().DeleteTableEntry(TableName);
       PageManager->CommitSessionPages(SystemSessionID);
     } catch (...) {
-      // The table stays as it was: its entry, its pages and its definitions.
+      // The table stays as it was: its entry, its pages and its definitions. Dropping the
+      // entry of a table whose pages could not all be given back would leave them reachable
+      // by nothing while the drop is reported as failed.
       try {
         PageManager->RollbackSessionPages(SystemSessionID);
         TStringList names;
@@ -981,9 +995,13 @@ void TABSDiskTableData::FreeBlob(Byte* record, Integer fieldNo) {
   if (blobs_) blobs_->ReleaseCacheEntry(record, fieldNo, false);
 }
 
-void TABSDiskTableData::ReleaseBlobs(TABSCursor*, Byte* record) {
+// Written values go too: the buffer is freed or its edit cancelled, and a written value left
+// in the cache would belong to no record for as long as the table stays open.
+void TABSDiskTableData::ReleaseBlobs(TABSCursor*, Byte* record) { ReleaseRecordBlobs(record); }
+
+void TABSDiskTableData::ReleaseRecordBlobs(Byte* record) {
   TABSTableLock lock(this);
-  if (!blobs_ || record == nullptr) return;
+  if (!blobs_ || record == nullptr || !FieldManager->HasBlobFields()) return;
   for (Integer i = 0; i < FieldManager->FieldDefs.Count(); ++i)
     if (FieldManager->FieldDefs.GetFieldDef(i)->IsBlob()) blobs_->ReleaseCacheEntry(record, i, true);
 }

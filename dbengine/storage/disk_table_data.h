@@ -54,6 +54,13 @@ class TABSDiskTableData : public TABSTableData {
   // nil" while the table is closed.
   void RefreshMetadata(Integer session);
   Integer GetTableId() const { return tableId_; }
+  // Rebuilds the record page index from the record pages; 10512 when a record fills a page
+  // (the index is then the only way to its records).
+  void RepairPageIndex(Integer session);
+  // Starts the table header file afresh at its first page.
+  void ResetTableHeaderFile(Integer session);
+  // Drops the BLOB values attached to the buffer, written ones included (an edit is cancelled).
+  void ReleaseRecordBlobs(Byte* record);
   // The table's locks file while the table is open (nullptr otherwise): its bytes carry the
   // table and record locks that the sessions of every process hold.
   TABSTableLocksFile* LocksFile() const { return locksFile_.get(); }

@@ -23,6 +23,7 @@
 #include "dbengine/storage/database_file.h"
 #include "dbengine/storage/disk_table_data.h"
 #include "dbengine/storage/local_blob_stream.h"
+#include "dbengine/storage/page.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/files.h"
@@ -1167,3 +1168,88 @@ TEST_F(TDiskFile, ATableTakesTheOpenOptionOfEveryCursorThatOpensIt) {
 }
 
 }  // namespace
+
+// The entries of one small-BLOB page: ids from the entry count upwards, entries packed in the
+// order they came, a removed entry's followers moved down under their own ids.
+TEST_F(TDiskFile, ASmallBlobPageKeepsItsEntriesPackedUnderStableIds) {
+  TConnection c(name_);
+  c.Create();
+  c.Connect();
+  auto* disk = dynamic_cast<TABSDiskDatabaseData*>(c.session.LocalDatabaseData());
+  TABSDiskPageManager& pm = *disk->DiskPageManager();
+  const Integer session = c.session.SessionID;
+  TABSPage* page = pm.AddNewPage(session, ptTableBlob);
+  TABSSmallBlobPage view(page);
+  EXPECT_EQ(view.NewBlobId(), 0);
+  std::vector<TABSBlobRef> refs(3);
+  for (Integer i = 0; i < 3; ++i) {
+    TABSDiskBlobManager::TEntry entry;
+    entry.BlockCount = i + 1;
+    entry.UncompressedSize = 100 + i;
+    entry.Data.assign(static_cast<std::size_t>(10 + i), static_cast<Byte>(i));
+    page->Dirty = false;
+    view.AddBlob(entry, refs[i]);
+    EXPECT_TRUE(page->Dirty);
+    EXPECT_EQ(refs[i].PageNo, page->PageNo);
+    EXPECT_EQ(refs[i].BlobId, i);
+  }
+  EXPECT_EQ(view.GetEntryCount(), 3);
+  EXPECT_EQ(view.GetEntryOffset(2), 2 + 22 + 10 + 22 + 11);
+  Integer freed = 0;
+  view.RemoveBlob(refs[1], freed);
+  EXPECT_EQ(freed, 22 + 11);
+  EXPECT_EQ(view.GetEntryCount(), 2);
+  EXPECT_EQ(view.GetEntryOffset(1), 2 + 22 + 10);
+  TABSDiskBlobManager::TEntry read;
+  view.ReadBlobEntry(read, refs[2]);
+  EXPECT_EQ(read.BlockCount, 3);
+  EXPECT_EQ(read.UncompressedSize, 102);
+  EXPECT_EQ(read.Data, std::vector<Byte>(12, 2));
+  EXPECT_FALSE(read.Modified);
+  // Entries 0 and 2 left: the candidate 2 is taken, so 3.
+  EXPECT_EQ(view.NewBlobId(), 3);
+  view.ReadBlobEntry(read, refs[1]);
+  EXPECT_TRUE(read.Data.empty());
+  EXPECT_EQ(CodeOf([&] { view.RemoveBlob(refs[1], freed); }), 20171);
+  pm.ReleasePage(page);
+}
+
+// Repairing the record page index on its own: it finds every record again, unless a record
+// fills a page, when the index is the only way to the records and is left alone.
+TEST_F(TDiskFile, RepairingThePageIndexFindsTheRecordsUnlessARecordFillsAPage) {
+  TConnection c(name_);
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  std::map<Int64, TRow> rows;
+  for (Integer i = 0; i < 60; ++i) {
+    const TRow row = c.Insert("p", i, {});
+    rows[row.Id] = row;
+  }
+  auto* table = static_cast<TABSDiskTableData*>(c.cursor.TableData);
+  table->Records().RecordCount = 7;
+  table->RepairPageIndex(c.session.SessionID);
+  EXPECT_EQ(table->Records().RecordCount, 60);
+  EXPECT_EQ(c.Rows(), rows);
+  TABSFieldDef* name = table->FieldManager->FieldDefs.GetFieldDef(fName);
+  name->SetDataType(atString, 2000);
+  EXPECT_EQ(CodeOf([&] { table->RepairPageIndex(c.session.SessionID); }), 10512);
+  name->SetDataType(atString, 20);
+}
+
+// Cancelling an edit drops the value written for it: posting afterwards keeps the stored one.
+TEST_F(TDiskFile, ReleasingARecordsBlobsDropsTheValuesWrittenForIt) {
+  TConnection c(name_);
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  const TRow row = c.Insert("b", 1, Pattern(80, 1));
+  c.cursor.EditRecord();
+  c.WriteBlob(Pattern(90, 2));
+  static_cast<TABSDiskTableData*>(c.cursor.TableData)->ReleaseRecordBlobs(c.cursor.CurrentRecord);
+  c.cursor.PostRecord(false);
+  ASSERT_EQ(c.cursor.LastResult, lrOk) << c.cursor.LastErrorText;
+  EXPECT_EQ(c.Rows(), (std::map<Int64, TRow>{{row.Id, row}}));
+}
