@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -390,18 +391,29 @@ bool MatchText(std::string_view rule, std::string_view text, Byte kind, bool emp
   return MatchTextAt(rule, text, kind, emptyRuleResult, caseSensitive, position);
 }
 
-AnsiString CopyLeft(std::string_view text, Integer count) {
-  // The count is in bytes (TextBefore hands a byte position), but a cut through a double-byte
-  // character would leave half a character, which is no text of the code page.
-  if (count <= 0) return {};
-  if (static_cast<size_t>(count) >= text.size()) return AnsiString(text);
+namespace {
+
+// The number of bytes that the first count characters of text take (a double-byte
+// character is one character); the whole text when it has no more than count.
+size_t CharsToBytes(std::string_view text, Integer count) {
   size_t end = 0;
-  while (end < text.size()) {
-    const size_t next = end + CharSizeAt(text, end);
-    if (next > static_cast<size_t>(count)) break;
-    end = next;
-  }
-  return AnsiString(text.substr(0, end));
+  for (Integer n = 0; n < count && end < text.size(); ++n) end += CharSizeAt(text, end);
+  return std::min(end, text.size());
+}
+
+// The number of characters in the first bytes bytes of text, which end on a character
+// boundary.
+Integer BytesToChars(std::string_view text, size_t bytes) {
+  Integer count = 0;
+  for (size_t i = 0; i < bytes && i < text.size(); i += CharSizeAt(text, i)) ++count;
+  return count;
+}
+
+}  // namespace
+
+AnsiString CopyLeft(std::string_view text, Integer count) {
+  if (count <= 0) return {};
+  return AnsiString(text.substr(0, CharsToBytes(text, count)));
 }
 
 AnsiString TextBefore(std::string_view text, std::string_view separator) {
@@ -409,7 +421,8 @@ AnsiString TextBefore(std::string_view text, std::string_view separator) {
   separator = UntilNul(separator);
   const RuleHits hits = FindRule(FoldLatin(separator, true), FoldLatin(text, true));
   if (hits.first == std::string_view::npos) return AnsiString(text);
-  return CopyLeft(text, static_cast<Integer>(hits.first));
+  // The occurrence starts on a character boundary: the characters before it.
+  return CopyLeft(text, BytesToChars(text, hits.first));
 }
 
 AnsiString ReplaceAllText(std::string_view text, std::string_view oldText, std::string_view newText) {

@@ -175,7 +175,12 @@ TEST(TextHelpers, TextBeforeCopyLeftReplaceAllText) {
   EXPECT_EQ(CopyLeft("abc", 2), "ab");
   EXPECT_EQ(CopyLeft("abc", 9), "abc");
   EXPECT_EQ(CopyLeft("abc", 0), "");
-  EXPECT_EQ(CopyLeft("张三", 3), "张");  // never half a character
+  // Counted in characters: a double-byte character is one.
+  EXPECT_EQ(CopyLeft("张三x", 2), "张三");
+  EXPECT_EQ(CopyLeft("张三x", 1), "张");
+  EXPECT_EQ(CopyLeft("张三", 3), "张三");
+  EXPECT_EQ(TextBefore("张三.txt", "."), "张三");
+  EXPECT_EQ(TextBefore("甲乙丙,x", ","), "甲乙丙");
 
   EXPECT_EQ(ReplaceAllText("aXbxc", "x", "--"), "a--b--c");
   EXPECT_EQ(ReplaceAllText("aaa", "a", "aA"), "aAaAaA");  // replaced text is not scanned again
