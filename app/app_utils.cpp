@@ -496,10 +496,14 @@ void EnumerateFiles(bool& abort, const AnsiString& directory, const AnsiString& 
     // or never end.
     struct stat st;
     if (::stat((diskDir + diskName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // The search record as the platform's file search gives it: name, size, attributes and
+    // the time of the last change.
     TSearchRec rec;
     rec.Name = name;
     rec.Size = static_cast<Int64>(st.st_size);
-    rec.Attr = faArchive | ((st.st_mode & S_IWUSR) == 0 ? faReadOnly : 0);
+    rec.Attr = faArchive | ((st.st_mode & S_IWUSR) == 0 ? faReadOnly : 0) | (name[0] == '.' ? faHidden : 0);
+    rec.Time = FileAge(dir + name);
+    FileAge(dir + name, rec.TimeStamp);
     callback(dir + name, rec, abort, recurse);
     if (!first) {
       if (pumpMessages && ProcessMessagesHook) ProcessMessagesHook();
@@ -527,7 +531,8 @@ Int64 QueryFileSize(const AnsiString& fileName) {
   // no critical-error boxes, so there is no error mode to suppress and restore around this.
   struct stat st;
   if (stat(NameToDisk(fileName).c_str(), &st) != 0) return -1;
-  if (!S_ISREG(st.st_mode)) return -1;
+  // Every entry but a directory has a size; a pipe or a device reports 0, not "missing".
+  if (S_ISDIR(st.st_mode)) return -1;
   return static_cast<Int64>(st.st_size);
 }
 
