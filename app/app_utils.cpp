@@ -511,7 +511,9 @@ void EnumerateFiles(bool& abort, const AnsiString& directory, const AnsiString& 
     }
     first = false;
   }
-  // A set abort flag ends the whole enumeration, also between and inside sub-directories.
+  // A set abort flag ends the whole enumeration, also between and inside sub-directories:
+  // after a confirmed cancel no further file is read, not even the first one of the next
+  // directory, which the check after each file but the first would let through.
   if (!recurse || abort) return;
   for (const auto& [name, diskName] : entries) {
     struct stat st;
