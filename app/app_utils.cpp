@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -390,18 +391,29 @@ bool MatchText(std::string_view rule, std::string_view text, Byte kind, bool emp
   return MatchTextAt(rule, text, kind, emptyRuleResult, caseSensitive, position);
 }
 
-AnsiString CopyLeft(std::string_view text, Integer count) {
-  // The count is in bytes (TextBefore hands a byte position), but a cut through a double-byte
-  // character would leave half a character, which is no text of the code page.
-  if (count <= 0) return {};
-  if (static_cast<size_t>(count) >= text.size()) return AnsiString(text);
+namespace {
+
+// The number of bytes that the first count characters of text take (a double-byte
+// character is one character); the whole text when it has no more than count.
+size_t CharsToBytes(std::string_view text, Integer count) {
   size_t end = 0;
-  while (end < text.size()) {
-    const size_t next = end + CharSizeAt(text, end);
-    if (next > static_cast<size_t>(count)) break;
-    end = next;
-  }
-  return AnsiString(text.substr(0, end));
+  for (Integer n = 0; n < count && end < text.size(); ++n) end += CharSizeAt(text, end);
+  return std::min(end, text.size());
+}
+
+// The number of characters in the first bytes bytes of text, which end on a character
+// boundary.
+Integer BytesToChars(std::string_view text, size_t bytes) {
+  Integer count = 0;
+  for (size_t i = 0; i < bytes && i < text.size(); i += CharSizeAt(text, i)) ++count;
+  return count;
+}
+
+}  // namespace
+
+AnsiString CopyLeft(std::string_view text, Integer count) {
+  if (count <= 0) return {};
+  return AnsiString(text.substr(0, CharsToBytes(text, count)));
 }
 
 AnsiString TextBefore(std::string_view text, std::string_view separator) {
@@ -409,7 +421,8 @@ AnsiString TextBefore(std::string_view text, std::string_view separator) {
   separator = UntilNul(separator);
   const RuleHits hits = FindRule(FoldLatin(separator, true), FoldLatin(text, true));
   if (hits.first == std::string_view::npos) return AnsiString(text);
-  return CopyLeft(text, static_cast<Integer>(hits.first));
+  // The occurrence starts on a character boundary: the characters before it.
+  return CopyLeft(text, BytesToChars(text, hits.first));
 }
 
 AnsiString ReplaceAllText(std::string_view text, std::string_view oldText, std::string_view newText) {
@@ -483,10 +496,14 @@ void EnumerateFiles(bool& abort, const AnsiString& directory, const AnsiString& 
     // or never end.
     struct stat st;
     if (::stat((diskDir + diskName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // The search record as the platform's file search gives it: name, size, attributes and
+    // the time of the last change.
     TSearchRec rec;
     rec.Name = name;
     rec.Size = static_cast<Int64>(st.st_size);
-    rec.Attr = faArchive | ((st.st_mode & S_IWUSR) == 0 ? faReadOnly : 0);
+    rec.Attr = faArchive | ((st.st_mode & S_IWUSR) == 0 ? faReadOnly : 0) | (name[0] == '.' ? faHidden : 0);
+    rec.Time = FileAge(dir + name);
+    FileAge(dir + name, rec.TimeStamp);
     callback(dir + name, rec, abort, recurse);
     if (!first) {
       if (pumpMessages && ProcessMessagesHook) ProcessMessagesHook();
@@ -494,7 +511,9 @@ void EnumerateFiles(bool& abort, const AnsiString& directory, const AnsiString& 
     }
     first = false;
   }
-  // A set abort flag ends the whole enumeration, also between and inside sub-directories.
+  // A set abort flag ends the whole enumeration, also between and inside sub-directories:
+  // after a confirmed cancel no further file is read, not even the first one of the next
+  // directory, which the check after each file but the first would let through.
   if (!recurse || abort) return;
   for (const auto& [name, diskName] : entries) {
     struct stat st;
@@ -514,7 +533,8 @@ Int64 QueryFileSize(const AnsiString& fileName) {
   // no critical-error boxes, so there is no error mode to suppress and restore around this.
   struct stat st;
   if (stat(NameToDisk(fileName).c_str(), &st) != 0) return -1;
-  if (!S_ISREG(st.st_mode)) return -1;
+  // Every entry but a directory has a size; a pipe or a device reports 0, not "missing".
+  if (S_ISDIR(st.st_mode)) return -1;
   return static_cast<Int64>(st.st_size);
 }
 

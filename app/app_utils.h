@@ -110,8 +110,8 @@ bool MatchText(std::string_view rule, std::string_view text, Byte kind, bool emp
 bool MatchTextAt(std::string_view rule, std::string_view text, Byte kind, bool emptyRuleResult, bool caseSensitive,
                  Integer& position);
 
-// The first count bytes of text, or the whole text when it is not longer; a double-byte
-// character that the cut would halve is left out. An empty text for count <= 0.
+// The first count characters of text (a double-byte character is one), or the whole text
+// when it has no more. An empty text for count <= 0.
 AnsiString CopyLeft(std::string_view text, Integer count);
 // The text before the first occurrence of separator, the case of Latin letters ignored;
 // the whole text when separator does not occur (or is empty).

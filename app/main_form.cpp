@@ -92,6 +92,7 @@ void TfrmEmailFile::AddFile(const AnsiString& fileName) {
 }
 
 void TfrmEmailFile::actAddExecute(TObject*) {
+  // The desktop's file dialogs have no read-only box to hide; they are resizable.
   TOpenDialog dialog(this);
   dialog.SetFilter("文本文件|*.txt");
   dialog.SetOptions(dialog.GetOptions() | ofAllowMultiSelect | ofNoChangeDir);

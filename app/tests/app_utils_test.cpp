@@ -3,6 +3,7 @@
 #include "platform/ui/controls/dialogs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "app/app_settings.h"
@@ -175,7 +177,12 @@ TEST(TextHelpers, TextBeforeCopyLeftReplaceAllText) {
   EXPECT_EQ(CopyLeft("abc", 2), "ab");
   EXPECT_EQ(CopyLeft("abc", 9), "abc");
   EXPECT_EQ(CopyLeft("abc", 0), "");
-  EXPECT_EQ(CopyLeft("张三", 3), "张");  // never half a character
+  // Counted in characters: a double-byte character is one.
+  EXPECT_EQ(CopyLeft("张三x", 2), "张三");
+  EXPECT_EQ(CopyLeft("张三x", 1), "张");
+  EXPECT_EQ(CopyLeft("张三", 3), "张三");
+  EXPECT_EQ(TextBefore("张三.txt", "."), "张三");
+  EXPECT_EQ(TextBefore("甲乙丙,x", ","), "甲乙丙");
 
   EXPECT_EQ(ReplaceAllText("aXbxc", "x", "--"), "a--b--c");
   EXPECT_EQ(ReplaceAllText("aaa", "a", "aA"), "aAaAaA");  // replaced text is not scanned again
@@ -197,6 +204,9 @@ TEST(QueryFileSize, SizesAndFailures) {
   EXPECT_EQ(QueryFileSize("c:\\"), -1);
   // A mask is not a name: it must not report some file that happens to match.
   EXPECT_EQ(QueryFileSize(dir / "*.txt"), -1);
+  // An entry that is no directory has a size, even when it is no regular file.
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(QueryFileSize(dir / "pipe"), 0);
 
   // Sizes beyond 32 bits (a sparse file takes no room).
   const std::string big = dir / "big.dat";
@@ -270,6 +280,24 @@ TEST_F(EnumerateFilesTest, MessagesArePumpedAfterEachFileButTheFirst) {
   Run(false, nullptr, false);
   EXPECT_EQ(pumps, 0);
   ProcessMessagesHook = nullptr;
+}
+
+// The callback gets the entry's search record as the platform's file search makes it.
+TEST_F(EnumerateFilesTest, TheCallbackGetsTheEntrysSearchRecord) {
+  std::map<std::string, TSearchRec> records;
+  Run(false, [&](const AnsiString& fileName, const TSearchRec& rec, bool&, bool&) { records[rec.Name] = rec; });
+  for (const char* name : {"a.txt", ".hidden.txt"}) {
+    SCOPED_TRACE(name);
+    TSearchRec expected;
+    ASSERT_EQ(FindFirst(dir_ / name, faAnyFile, expected), 0);
+    FindClose(expected);
+    const TSearchRec& got = records[name];
+    EXPECT_EQ(got.Size, expected.Size);
+    EXPECT_EQ(got.Attr, expected.Attr);
+    EXPECT_NE(got.Time, 0);
+    EXPECT_EQ(got.Time, expected.Time);
+    EXPECT_EQ(got.TimeStamp, expected.TimeStamp);
+  }
 }
 
 TEST(EnumerateFiles, MissingDirectoryFindsNothing) {
