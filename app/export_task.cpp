@@ -23,6 +23,7 @@
 #include "app/text_file.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/collation.h"
+#include "platform/rtl/consts.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
@@ -951,20 +952,15 @@ void TExpToEmail::Execute() {
   }
 }
 
-// Splitting into files of no lines can make no file at all. Left to the first entry, it
-// would fail only after every input had been read, with a bare division error; refused
-// first, it costs the user nothing and names the value to mend. A negative value (the edit
-// takes a sign) splits by its size and numbers the files with the sign.
+// Splitting into files of no lines can make no file at all: the first entry fails as its
+// file number would be divided by 0, before any file is made, and the reading's additions
+// to the duplicate cache are taken back with the rest of the failed export. A negative
+// value (the edit takes a sign) splits by its size and numbers the files with the sign.
 void TExpToEmail::CheckLinesPerFile() const {
-  if (options_.Divide && options_.DivideValue == 0) {
-    throw EInOutError(Format("每个文件的行数(%d)不能为0", {options_.DivideValue}), 0);
-  }
+  if (options_.Divide && options_.DivideValue == 0) throw EDivByZero(rtlmsg::SDivByZero);
 }
 
 void TExpToEmail::ReadAndWrite() {
-  // Refused before anything is read, and again before anything is written, as the value
-  // may change meanwhile.
-  CheckLinesPerFile();
   Step(0, "准备导出邮址...");
   options_ = readOptions_();
   // The tables the order's prefixes are made from take a while to make at their first

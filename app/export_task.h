@@ -143,7 +143,7 @@ class TExpToEmail : public TPlayProgress {
   // The same line appended to out, of which the first used bytes are taken (out's size is
   // room, not content); returns used past the line.
   size_t AppendEntry(std::string_view entry, std::string& out, size_t used) const;
-  // Raises when splitting is on with 0 lines per file.
+  // Raises the division error when splitting is on with 0 lines per file.
   void CheckLinesPerFile() const;
   // Reads every input into the accepted lines, then writes them (WriteAll).
   void ReadAndWrite();

@@ -103,6 +103,8 @@ TLineFields SplitLineFields(std::string_view line, Integer wanted) {
 
 // ---- TFilters ------------------------------------------------------------------------------
 
+// The default history directory ends in "/": a backslash separates no directories here, it
+// would only be part of a file name.
 TFilters::TFilters() : kindWord_(KindWords[0]), historyFiles_(std::make_unique<TStringList>()),
                        historyPath_(AppDirectory() + "History/") {
   historyFiles_->SetCaseSensitive(false);

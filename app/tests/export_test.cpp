@@ -582,7 +582,7 @@ TEST_F(ExportTest, FailuresReportTitleAndMessageAndWriteNothing) {
   } cases[] = {
       {"missing input", {"in.txt", "gone.txt"}, "out.txt", false, "错误: 正在读取文件(2/2)<gone.txt>失败\r\nFile not found"},
       {"unwritable output", {"in.txt"}, "nodir/out.txt", false, "错误: 保存...失败\r\n"},
-      {"split of 0", {"in.txt"}, "out.txt", true, "错误: 导出邮址...失败\r\n每个文件的行数(0)不能为0"},
+      {"split of 0", {"in.txt"}, "out.txt", true, "错误: 保存...失败\r\nDivision by zero"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
