@@ -166,8 +166,9 @@ void TfmSetFR::OpenRuleQuery() {
 void TfmSetFR::NewRuleRecord(TDataSet* dataSet) { dataSet->FieldByName("FilterKind")->SetAsInteger(filterKind_); }
 
 void TfmSetFR::CopyRules() {
-  // Built aside so that a row that fails leaves the list as it was; counting first sizes it
-  // once.
+  // Built aside so that a row that fails leaves the list as it was: a list resized and then
+  // filled in place would keep this load's first rules mixed with the previous ones, and the
+  // filter would go on with rules from neither. Counting first sizes it once.
   TFilterRules rules;
   rules.reserve(static_cast<std::size_t>(std::max<Integer>(query_->GetRecordCount(), 0)));
   query_->DisableControls();
