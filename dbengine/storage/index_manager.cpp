@@ -1,5 +1,8 @@
 #include "dbengine/storage/index_manager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/memory_manager.h"
 #include "dbengine/storage/table_data.h"
@@ -146,6 +149,15 @@ void TABSBaseIndexManager::InsertKeys(Integer session, const Byte* record, const
 }
 
 void TABSBaseIndexManager::DeleteKeys(Integer session, const Byte* record, const TABSRecordID& id) {
+  // A record already gone (deleted by another session or process) has no keys left to
+  // remove: those of the buffer's values belong to other records, or to none.
+  std::vector<Byte> stored(static_cast<std::size_t>(std::max(Table->RecordManager->RecordSize, 1)));
+  TABSNavigationRequest read;
+  read.Mode = nmCurrent;
+  read.RecordID = id;
+  read.RecordBuffer = stored.data();
+  Table->RecordManager->GetRecord(session, read);
+  if (read.Result != nrRead) return;
   ForEachIndex([&](TABSIndex& index, TABSIndexDef& def) {
     index.DeleteKey(session, record, id);
     ++def.ChangeStamp;

@@ -46,6 +46,7 @@ class TABSBaseIndexManager : public TObject {
   // Every index takes the key of record (with id) / loses it / follows a change from
   // oldRecord to record in two phases (old keys out with deletePhase, new keys in without).
   void InsertKeys(Integer session, const Byte* record, const TABSRecordID& id);
+  // DeleteKeys does nothing when the table has no record with the id.
   void DeleteKeys(Integer session, const Byte* record, const TABSRecordID& id);
   void UpdateKeys(Integer session, const Byte* oldRecord, const Byte* record, const TABSRecordID& id,
                   bool deletePhase);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/storage/index_manager.h"
@@ -66,6 +67,54 @@ TEST(TABSBaseIndexManager, RefreshTellsWhetherATemporaryIndexWasRebuiltInAFile) 
   TSQLScratchFile file("INDEXMANAGER");
   RefreshTellsWhetherATemporaryIndexWasRebuilt(file.connection->session, false,
                                                [&](const char* sql) { return file.connection->Run(sql); });
+}
+
+// Deleting the keys of a record that is gone already changes no index: the keys its old
+// values make are no longer there, or belong to other records.
+void KeysOfAMissingRecordAreLeftAlone(TABSLocalSession& session, bool inMemory,
+                                      const std::function<std::string(const char*)>& run) {
+  TOpenTable table(session, inMemory, run);
+  TABSBaseIndexManager& manager = table.Manager();
+  bool created = false;
+  const Integer id = manager.FindOrCreateIndexForFields(session.SessionID, *List("B"), *List("ASC"), *List("CASE"), created);
+  const auto& def = *static_cast<const TABSIndexDef*>(manager.IndexDefs.FindByObjectId(id));
+  std::vector<Byte> record(static_cast<std::size_t>(manager.Table->RecordManager->RecordSize) + 64);
+  TABSNavigationRequest first;
+  first.Bof = true;
+  first.Mode = nmNext;
+  first.IndexID = id;
+  first.RecordBuffer = record.data();
+  manager.ReadByIndex(session.SessionID, first, manager.Table->RecordManager->ChangeCounter, nullptr);
+  ASSERT_EQ(first.Result, nrRead);
+  const TABSRecordID missing = first.RecordID;
+  ASSERT_EQ(run("DELETE FROM T WHERE B = 'a'"), "-");
+  const Integer stamp = def.ChangeStamp;
+
+  EXPECT_NO_THROW(manager.DeleteKeys(session.SessionID, record.data(), missing));
+  EXPECT_EQ(def.ChangeStamp, stamp);
+  EXPECT_EQ(run("SELECT A FROM T ORDER BY B"), "2;1");
+  TABSNavigationRequest walk = first;
+  walk.Bof = true;
+  Integer keys = 0;
+  for (;;) {
+    manager.ReadByIndex(session.SessionID, walk, manager.Table->RecordManager->ChangeCounter, nullptr);
+    if (walk.Result != nrRead) break;
+    walk.Bof = false;
+    ++keys;
+  }
+  EXPECT_EQ(keys, 2);
+}
+
+TEST(TABSBaseIndexManager, KeysOfAMissingRecordAreLeftAloneInMemory) {
+  TSQLDatabase db;
+  KeysOfAMissingRecordAreLeftAlone(db.session, true, [&](const char* sql) { return db.Run(sql); });
+  db.Run("DROP TABLE T");
+}
+
+TEST(TABSBaseIndexManager, KeysOfAMissingRecordAreLeftAloneInAFile) {
+  TSQLScratchFile file("INDEXMANAGER");
+  KeysOfAMissingRecordAreLeftAlone(file.connection->session, false,
+                                   [&](const char* sql) { return file.connection->Run(sql); });
 }
 
 }  // namespace
