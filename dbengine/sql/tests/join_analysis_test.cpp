@@ -295,4 +295,30 @@ TEST(JoinAnalysis, KeysThatCannotBeComparedRaiseTheJoinsError) {
   IndexedJoins = indexed;
 }
 
+// Before it is opened, a cross join knows how many rows it will give from its inputs' counts;
+// a product past the counts' own range is an arithmetic overflow, not a count.
+TEST(JoinAnalysis, AnUnopenedCrossJoinCountsTheProductOfItsInputs) {
+  struct TCounted : TABSAO {
+    explicit TCounted(Int64 count) : count_(count) {
+      TABSFieldLink c;
+      c.FieldName = c.Name = "N";
+      c.BaseType = btInteger;
+      Columns.push_back(c);
+    }
+    Int64 DoRecordCount() override { return count_; }
+    Int64 count_;
+  };
+  const auto join = [](Byte kind, Int64 left, Int64 right) {
+    TABSFields none;
+    return std::make_unique<TABSAOJoin>(std::make_unique<TCounted>(left), std::make_unique<TCounted>(right), kind,
+                                        false, none, none, nullptr);
+  };
+  EXPECT_EQ(join(jkCross, 3, 5)->RecordCount(), 15);
+  EXPECT_EQ(join(jkCross, 0, 5)->RecordCount(), 0);
+  EXPECT_EQ(join(jkCross, 70000, 70000)->RecordCount(), 4900000000LL);
+  EXPECT_THROW(join(jkCross, Int64(1) << 40, Int64(1) << 40)->RecordCount(), EIntOverflow);
+  // An INNER join without keys or condition is a cross join.
+  EXPECT_EQ(join(jkInner, 3, 5)->RecordCount(), 15);
+}
+
 }  // namespace
