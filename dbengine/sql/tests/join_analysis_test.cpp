@@ -80,8 +80,10 @@ TEST(JoinAnalysis, EquiJoinColumns) {
   std::vector<std::pair<AnsiString, AnsiString>> firstColumns, secondColumns;
   EXPECT_EQ(on->ExtractEquiJoinColumns(&j.t1, &j.t2, secondColumns, firstColumns), 1);
   ASSERT_EQ(firstColumns.size(), 1u);
-  EXPECT_EQ(firstColumns[0].first + "." + firstColumns[0].second, "T1.A");
-  EXPECT_EQ(secondColumns[0].first + "." + secondColumns[0].second, "T2.B");
+  // Each equality gives its first operand to the first list, as written: the join pairs the
+  // columns by the input they come from.
+  EXPECT_EQ(firstColumns[0].first + "." + firstColumns[0].second, "T2.B");
+  EXPECT_EQ(secondColumns[0].first + "." + secondColumns[0].second, "T1.A");
   EXPECT_EQ(on->Root->OperandCount(), 1);
   auto single = j.Where("T1.A = T2.B");
   EXPECT_EQ(single->ExtractEquiJoinColumns(&j.t1, &j.t2, secondColumns, firstColumns), 1);
@@ -91,6 +93,31 @@ TEST(JoinAnalysis, EquiJoinColumns) {
             "Ambiguous field reference to 'A' - Native error: 10404");
   auto same = j.Where("T1.A = T1.C");
   EXPECT_EQ(same->ExtractEquiJoinColumns(&j.t1, &j.t2, secondColumns, firstColumns), 0);
+}
+
+// Equalities written either way round join the same rows, in memory and on a file.
+TEST(JoinAnalysis, KeyEqualitiesWrittenEitherWayJoinAlike) {
+  const char* fill =
+      "CREATE TABLE L (K INTEGER, V INTEGER); CREATE TABLE R (K INTEGER, W INTEGER); CREATE TABLE S (K INTEGER); "
+      "INSERT INTO L VALUES (1, 10), (2, 20), (2, 21), (NULL, 0); INSERT INTO R VALUES (2, 5), (3, 6), (NULL, 7); "
+      "INSERT INTO S VALUES (2), (3)";
+  const struct {
+    const char* sql;
+    const char* rows;
+  } cases[] = {
+      {"SELECT V, W FROM L JOIN R ON R.K = L.K ORDER BY V", "20|5;21|5"},
+      {"SELECT V, W FROM L LEFT JOIN R ON R.K = L.K ORDER BY V", "0|null;10|null;20|5;21|5"},
+      {"SELECT V, W FROM L, R WHERE R.K = L.K ORDER BY V", "20|5;21|5"},
+      {"SELECT V, W, S.K FROM L, R, S WHERE S.K = R.K AND R.K = L.K ORDER BY V", "20|5|2;21|5|2"},
+  };
+  TSQLDatabase memory;
+  TSQLScratchFile file("EITHERWAY");
+  ASSERT_EQ(memory.Run(fill), "-");
+  ASSERT_EQ(file.connection->Run(fill), "-");
+  for (const auto& c : cases) {
+    EXPECT_EQ(memory.Run(c.sql), c.rows) << c.sql << " memory";
+    EXPECT_EQ(file.connection->Run(c.sql), c.rows) << c.sql << " file";
+  }
 }
 
 TEST(JoinAnalysis, PushDown) {
