@@ -114,10 +114,19 @@ TEST(JoinAnalysis, KeyEqualitiesWrittenEitherWayJoinAlike) {
   TSQLScratchFile file("EITHERWAY");
   ASSERT_EQ(memory.Run(fill), "-");
   ASSERT_EQ(file.connection->Run(fill), "-");
-  for (const auto& c : cases) {
-    EXPECT_EQ(memory.Run(c.sql), c.rows) << c.sql << " memory";
-    EXPECT_EQ(file.connection->Run(c.sql), c.rows) << c.sql << " file";
-  }
+  ASSERT_EQ(memory.Run("CREATE INDEX RK ON R (K)"), "-");
+  const bool chained = ChainedJoins, indexed = IndexedJoins;
+  for (const bool chain : {true, false})
+    for (const bool index : {true, false}) {
+      ChainedJoins = chain;
+      IndexedJoins = index;
+      for (const auto& c : cases) {
+        EXPECT_EQ(memory.Run(c.sql), c.rows) << c.sql << " memory chain " << chain << " index " << index;
+        EXPECT_EQ(file.connection->Run(c.sql), c.rows) << c.sql << " file chain " << chain << " index " << index;
+      }
+    }
+  ChainedJoins = chained;
+  IndexedJoins = indexed;
 }
 
 TEST(JoinAnalysis, PushDown) {
