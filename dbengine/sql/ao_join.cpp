@@ -14,6 +14,8 @@
 #include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/table_cursor.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/consts.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/strings.h"
 
 namespace {
@@ -588,6 +590,15 @@ Int64 TABSAOJoin::DoRecordCount() {
     Int64 product;
     if (__builtin_mul_overflow(LeftInput->RecordCount(), RightInput->RecordCount(), &product))
       return std::numeric_limits<Int64>::max();
+    return product;
+  }
+  if (kind_ == jkCross && !Materialized && LeftInput && RightInput) {
+    // Unopened, a cross join will give every pair of its inputs' rows. Counts are 64-bit, so
+    // a product past 32 bits is a count like any other; one past the count's own range is
+    // no count at all.
+    Int64 product;
+    if (__builtin_mul_overflow(LeftInput->RecordCount(), RightInput->RecordCount(), &product))
+      throw EIntOverflow(rtlmsg::SIntOverflow);
     return product;
   }
   return TABSAO::DoRecordCount();

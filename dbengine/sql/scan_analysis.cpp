@@ -462,9 +462,8 @@ Integer TABSExpression::ExtractEquiJoinColumns(TABSAO* first, TABSAO* second,
   auto take = [&](TABSExprNode* n) {
     auto* a = static_cast<TABSExprNodeField*>(n->Operand(0));
     auto* b = static_cast<TABSExprNodeField*>(n->Operand(1));
-    // Each column goes to the list of the input it belongs to, whichever side it stands on:
-    // taken by its side, ON T2.B = T1.A would have the join look for T2.B among T1's columns.
-    if (first == nullptr || first->FindColumns(a->TableName, a->FieldName, a->LookupFlag).empty()) std::swap(a, b);
+    // As written: the join finds each key among all its columns and turns a pair whose first
+    // column is the second input's around.
     firstColumns.emplace_back(a->TableName, a->FieldName);
     secondColumns.emplace_back(b->TableName, b->FieldName);
   };

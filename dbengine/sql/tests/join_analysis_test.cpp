@@ -80,8 +80,10 @@ TEST(JoinAnalysis, EquiJoinColumns) {
   std::vector<std::pair<AnsiString, AnsiString>> firstColumns, secondColumns;
   EXPECT_EQ(on->ExtractEquiJoinColumns(&j.t1, &j.t2, secondColumns, firstColumns), 1);
   ASSERT_EQ(firstColumns.size(), 1u);
-  EXPECT_EQ(firstColumns[0].first + "." + firstColumns[0].second, "T1.A");
-  EXPECT_EQ(secondColumns[0].first + "." + secondColumns[0].second, "T2.B");
+  // Each equality gives its first operand to the first list, as written: the join pairs the
+  // columns by the input they come from.
+  EXPECT_EQ(firstColumns[0].first + "." + firstColumns[0].second, "T2.B");
+  EXPECT_EQ(secondColumns[0].first + "." + secondColumns[0].second, "T1.A");
   EXPECT_EQ(on->Root->OperandCount(), 1);
   auto single = j.Where("T1.A = T2.B");
   EXPECT_EQ(single->ExtractEquiJoinColumns(&j.t1, &j.t2, secondColumns, firstColumns), 1);
@@ -91,6 +93,40 @@ TEST(JoinAnalysis, EquiJoinColumns) {
             "Ambiguous field reference to 'A' - Native error: 10404");
   auto same = j.Where("T1.A = T1.C");
   EXPECT_EQ(same->ExtractEquiJoinColumns(&j.t1, &j.t2, secondColumns, firstColumns), 0);
+}
+
+// Equalities written either way round join the same rows, in memory and on a file.
+TEST(JoinAnalysis, KeyEqualitiesWrittenEitherWayJoinAlike) {
+  const char* fill =
+      "CREATE TABLE L (K INTEGER, V INTEGER); CREATE TABLE R (K INTEGER, W INTEGER); CREATE TABLE S (K INTEGER); "
+      "INSERT INTO L VALUES (1, 10), (2, 20), (2, 21), (NULL, 0); INSERT INTO R VALUES (2, 5), (3, 6), (NULL, 7); "
+      "INSERT INTO S VALUES (2), (3)";
+  const struct {
+    const char* sql;
+    const char* rows;
+  } cases[] = {
+      {"SELECT V, W FROM L JOIN R ON R.K = L.K ORDER BY V", "20|5;21|5"},
+      {"SELECT V, W FROM L LEFT JOIN R ON R.K = L.K ORDER BY V", "0|null;10|null;20|5;21|5"},
+      {"SELECT V, W FROM L, R WHERE R.K = L.K ORDER BY V", "20|5;21|5"},
+      {"SELECT V, W, S.K FROM L, R, S WHERE S.K = R.K AND R.K = L.K ORDER BY V", "20|5|2;21|5|2"},
+  };
+  TSQLDatabase memory;
+  TSQLScratchFile file("EITHERWAY");
+  ASSERT_EQ(memory.Run(fill), "-");
+  ASSERT_EQ(file.connection->Run(fill), "-");
+  ASSERT_EQ(memory.Run("CREATE INDEX RK ON R (K)"), "-");
+  const bool chained = ChainedJoins, indexed = IndexedJoins;
+  for (const bool chain : {true, false})
+    for (const bool index : {true, false}) {
+      ChainedJoins = chain;
+      IndexedJoins = index;
+      for (const auto& c : cases) {
+        EXPECT_EQ(memory.Run(c.sql), c.rows) << c.sql << " memory chain " << chain << " index " << index;
+        EXPECT_EQ(file.connection->Run(c.sql), c.rows) << c.sql << " file chain " << chain << " index " << index;
+      }
+    }
+  ChainedJoins = chained;
+  IndexedJoins = indexed;
 }
 
 TEST(JoinAnalysis, PushDown) {
@@ -293,6 +329,32 @@ TEST(JoinAnalysis, KeysThatCannotBeComparedRaiseTheJoinsError) {
   }
   ChainedJoins = chained;
   IndexedJoins = indexed;
+}
+
+// Before it is opened, a cross join knows how many rows it will give from its inputs' counts;
+// a product past the counts' own range is an arithmetic overflow, not a count.
+TEST(JoinAnalysis, AnUnopenedCrossJoinCountsTheProductOfItsInputs) {
+  struct TCounted : TABSAO {
+    explicit TCounted(Int64 count) : count_(count) {
+      TABSFieldLink c;
+      c.FieldName = c.Name = "N";
+      c.BaseType = btInteger;
+      Columns.push_back(c);
+    }
+    Int64 DoRecordCount() override { return count_; }
+    Int64 count_;
+  };
+  const auto join = [](Byte kind, Int64 left, Int64 right) {
+    TABSFields none;
+    return std::make_unique<TABSAOJoin>(std::make_unique<TCounted>(left), std::make_unique<TCounted>(right), kind,
+                                        false, none, none, nullptr);
+  };
+  EXPECT_EQ(join(jkCross, 3, 5)->RecordCount(), 15);
+  EXPECT_EQ(join(jkCross, 0, 5)->RecordCount(), 0);
+  EXPECT_EQ(join(jkCross, 70000, 70000)->RecordCount(), 4900000000LL);
+  EXPECT_THROW(join(jkCross, Int64(1) << 40, Int64(1) << 40)->RecordCount(), EIntOverflow);
+  // An INNER join without keys or condition is a cross join.
+  EXPECT_EQ(join(jkInner, 3, 5)->RecordCount(), 15);
 }
 
 }  // namespace
