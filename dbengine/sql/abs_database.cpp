@@ -295,9 +295,8 @@ void TABSDatabase::FreeLocalSession() {
 }
 
 bool TABSDatabase::TrySharedHandle() {
-  TABSDatabase* other = session_->FindSharedDatabase(databaseName_);
-  if (other == nullptr || other == this) return false;
-  localSession_ = other->SharedLocalSession();
+  // (Not connected yet, this database is never the one found.)
+  localSession_ = session_->FindSharedLocalSession(databaseName_);
   sharedConnection_ = localSession_ != nullptr;
   return sharedConnection_;
 }

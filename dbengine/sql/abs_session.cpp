@@ -230,11 +230,11 @@ TABSDatabase* TABSSession::FindOwnedDatabase(const AnsiString& name, TComponent*
   return FindDatabase(name);
 }
 
-TABSDatabase* TABSSession::FindSharedDatabase(const AnsiString& name) {
+std::shared_ptr<TABSLocalSession> TABSSession::FindSharedLocalSession(const AnsiString& name) {
   TCriticalSectionGuard guard(SessionLock());
   for (TABSDatabase* database : databases_)
     if (database->GetConnected() && database->HandleShared && AnsiSameText(database->GetDatabaseName(), name))
-      return database;
+      return database->SharedLocalSession();
   return nullptr;
 }
 

@@ -5,6 +5,8 @@
 // session lock all sessions share.
 #pragma once
 
+#include <memory>
+
 #include <functional>
 #include <vector>
 
@@ -54,7 +56,7 @@ class TABSSession : public TComponent {
   // With an owner, the first shared database of that owner and name; else FindDatabase.
   TABSDatabase* FindOwnedDatabase(const AnsiString& name, TComponent* owner);
   // The connection of the first shared, connected database of the name, or nullptr.
-  TABSDatabase* FindSharedDatabase(const AnsiString& name);
+  std::shared_ptr<TABSLocalSession> FindSharedLocalSession(const AnsiString& name);
   // The database of the name, made (temporary, silent) and opened when there is none; its
   // user count grows by one. A database made here is freed again when the open fails.
   TABSDatabase* OpenDatabase(const AnsiString& name, TComponent* owner = nullptr);

@@ -86,6 +86,8 @@ TABSDatabaseData* TABSLocalSession::NewDiskDatabaseData() {
   auto* data = new TABSDiskDatabaseData();  // listed in OpenDatabases by its constructor
   data->DatabaseFileName = DatabaseFileName;
   data->ReadOnly = ReadOnly;
+  // A file made with no session slot would refuse every multi-user connection: a session
+  // that names no count leaves the back end's own.
   data->MaxConnections = MaxConnections > 0 ? MaxConnections : data->MaxConnections;
   data->Password = Password;
   data->PageSize = PageSize;

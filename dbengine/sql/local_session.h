@@ -15,7 +15,7 @@
 //     cleanly or is of an old format. A wrong password raises 30445, a file that is no
 //     database 10470, a damaged check block 30446; the session stays disconnected then. Later
 //     sessions of an open file share it: one of the other mode raises 20235, an encrypted
-//     file's other password 20298 (the session stays connected; disconnect it). Connected,
+//     file's other password 20298 (the session is refused and stays disconnected). Connected,
 //     ReadOnly is the file's (a file another process holds single-user opens read-only),
 //     and PageSize, PagesPerExtent, MaxConnections and Password are the file's.
 //   - SetConnected(false) gives the session's slot back; the last session of a file rolls

@@ -178,6 +178,25 @@ TEST(DatabaseTest, NamesAreUniqueUnlessBothShareTheirConnection) {
   second.Close();
 }
 
+// A session hands out the connection of its first open, shared database of a name, and
+// nothing for a name whose databases do not share theirs.
+TEST(SessionTest, SharedConnectionsAreFoundByDatabaseName) {
+  TABSSession session(nullptr);
+  session.SetSessionName("Sharing");
+  auto* kept = new TABSDatabase(&session);
+  kept->SetDatabaseName("MEMORY");
+  kept->Open();
+  EXPECT_EQ(session.FindSharedLocalSession("memory"), nullptr);
+  kept->Close();
+  kept->HandleShared = true;
+  EXPECT_EQ(session.FindSharedLocalSession("memory"), nullptr);  // not open
+  kept->Open();
+  EXPECT_EQ(session.FindSharedLocalSession("memory"), kept->SharedLocalSession());
+  EXPECT_NE(session.FindSharedLocalSession("memory"), nullptr);
+  EXPECT_EQ(session.FindSharedLocalSession("OTHER"), nullptr);
+  kept->Close();
+}
+
 TEST(DatabaseTest, ConnectionChecksUseTheComponentTexts) {
   TABSDatabase database(nullptr);
   EXPECT_EQ(MessageOf([&] { database.Open(); }), "Database name missing");
