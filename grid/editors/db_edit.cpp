@@ -892,11 +892,14 @@ void TCustomDBEditEh::MRUCloseUp(bool accept) {
   // The form still names this control its active one: only the window focus moves back.
   if (listFocused) ::SetFocus(GetHandle());
   mruList_->DroppedDown = false;
-  if (accept && !readOnly_ && dataLink_->EditForUser() && mruListBox_->GetItemIndex() >= 0) {
-    // The chosen text is not typing: it must not drop the list down again.
-    const bool typing = std::exchange(userTyping_, false);
-    ApplyText(mruListBox_->GetItems()->Strings(mruListBox_->GetItemIndex()));
-    userTyping_ = typing;
+  if (accept && !readOnly_ && dataLink_->EditForUser()) {
+    if (mruListBox_->GetItemIndex() >= 0) {
+      // The chosen text is not typing: it must not drop the list down again.
+      const bool typing = std::exchange(userTyping_, false);
+      ApplyText(mruListBox_->GetItems()->Strings(mruListBox_->GetItemIndex()));
+      userTyping_ = typing;
+    }
+    // Accepted with or without a row chosen: the next typing replaces the text.
     if (Focused()) SelectAll();
   }
 }
@@ -922,8 +925,9 @@ void TCustomDBEditEh::CMEnter(TMessage& m) {
 
 void TCustomDBEditEh::CMExit(TMessage& m) {
   mruList_->FinishDropDown(false);
-  TCustomMaskEdit::CMExit(m);
+  // An incomplete masked text fails as a failed post does: the user stays on it.
   try {
+    TCustomMaskEdit::CMExit(m);
     dataLink_->UpdateRecord();
   } catch (...) {
     SelectAll();

@@ -811,3 +811,48 @@ TEST_F(DBEditTest, AnInputMethodsCharacterMessageTypesTheWholeCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enter on the open recent texts with no row chosen keeps the typed text, all selected,
+// as a chosen row's text is.
+TEST_F(DBEditTest, AcceptingTheRecentTextsWithoutARowSelectsTheText) {
+  edit->MRUList()->SetActive(true);
+  edit->MRUList()->AddOrPromote("apple");
+  Focus(edit);
+  Type(u"a");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  Key(VK_RETURN);
+  EXPECT_FALSE(edit->MRUList()->DroppedDown);
+  EXPECT_EQ(edit->GetText(), "a");
+  EXPECT_EQ(edit->GetSelStart(), 0);
+  EXPECT_EQ(edit->GetSelLength(), 1);
+}
+
+// An incomplete masked text fails leaving the edit as a failed post does: the failure is
+// reported, and the user stays on the text, all selected, with nothing posted.
+TEST_F(DBEditTest, LeavingAnIncompleteMaskedTextKeepsTheFocusOnIt) {
+  std::string reported;
+  Application->OnException = [&](TObject*, const std::exception& e) { reported = e.what(); };
+  for (bool bound : {false, true}) {
+    SCOPED_TRACE(bound ? "bound" : "data-independent");
+    reported.clear();
+    if (bound) Bind();
+    edit->SetEditMask("00-00;1;_");
+    Focus(edit);
+    Key(VK_HOME);
+    Type(u"1");
+    ASSERT_EQ(edit->GetEditText(), "1_-__");
+    other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_FALSE(reported.empty());
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(edit->GetEditText(), "1_-__");
+    EXPECT_EQ(edit->GetSelLength(), 5);
+    if (bound) EXPECT_EQ(S(), "abc");
+    Key(VK_ESCAPE);
+  }
+  Application->OnException = nullptr;
+}
+
+}  // namespace
