@@ -635,6 +635,7 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
 }
 
 void TABSAO::SetDistinct(const AnsiString& names) {
+  if (names.empty() && !Distinct) return;  // (every projection that is not distinct says so)
   const std::vector<AnsiString> split = SplitNames(names);
   Distinct = !split.empty();
   DistinctColumnNames = Distinct ? names : AnsiString();
