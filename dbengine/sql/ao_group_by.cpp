@@ -117,19 +117,22 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
   // the aggregates mean the column A beside SELECT -A AS A.
   Columns.reserve(static_cast<std::size_t>(LeftInput->ColumnCount()));
   for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) {
-    AddInputColumn(LeftInput.get(), i);
+    AddInputColumn(i, false);
     Columns.back().Name = LeftInput->Column(i).Name;
     Columns.back().Own = LeftInput->Column(i).Own;
   }
   AnsiString inputNames;
   for (std::size_t i = 0; i < groupBy.size(); ++i) {
     const TABSSelectListItem& g = groupBy[i];
-    TABSColumnList found = FindColumns(g.TableName, g.FieldName, true);
+    // A grouping column takes part in the output: found, it is made visible.
+    TABSColumnList found;
+    FindColumns(g.FieldName, g.TableName, true, &found, false, false);
     if (found.empty()) {
       for (const TABSSelectListItem& s : selectItems) {
         if (!SameText(s.Alias, g.FieldName)) continue;
         if (s.IsExpression && s.Expression && s.Expression->HasAggregate()) break;
-        found = FindColumns(s.IsExpression ? AnsiString() : s.TableName, s.IsExpression ? s.Alias : s.FieldName, true);
+        FindColumns(s.IsExpression ? s.Alias : s.FieldName, s.IsExpression ? AnsiString() : s.TableName, true, &found,
+                    false, false);
         break;
       }
     }

@@ -214,8 +214,8 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
   const Integer leftCount = static_cast<Integer>(leftColumns.size());
   // Room for all at once: a join of many tables copies the columns of all below it.
   Columns.reserve(leftColumns.size() + rightColumns.size());
-  for (Integer i : leftColumns) AddInputColumn(LeftInput.get(), i);
-  for (Integer i : rightColumns) AddInputColumn(RightInput.get(), i);
+  for (Integer i : leftColumns) AddInputColumn(i, false);
+  for (Integer i : rightColumns) AddInputColumn(i, false, RightInput.get());
   if (natural) {
     for (Integer r = leftCount; r < ColumnCount(); ++r)
       for (Integer l = 0; l < leftCount; ++l)
@@ -230,9 +230,12 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
     const bool leftIndexed = below != nullptr && below->NamesIndexed() &&
                              below->names_->Count() == static_cast<std::size_t>(leftCount);
     auto find = [&](const TABSSelectListItem& key) {
-      if (!leftIndexed || key.FieldName == "*" || !IsAscii(key.FieldName))
-        return TABSAO::FindColumns(key.TableName, key.FieldName, true);
       TABSColumnList found, aliased;
+      if (!leftIndexed || key.FieldName == "*" || !IsAscii(key.FieldName)) {
+        // (This join's own look-up through the index is not ready while it is built.)
+        TABSAO::FindColumns(key.FieldName, key.TableName, true, &found, false, false);
+        return found;
+      }
       for (const bool ownName : {false, true}) {
         GatherColumns(below->names_.get(), 0, leftCount, key.TableName, key.FieldName, found, aliased, ownName);
         GatherColumns(nullptr, leftCount, ColumnCount(), key.TableName, key.FieldName, found, aliased, ownName);
@@ -361,19 +364,22 @@ void TABSAOJoin::SetQualifier(const AnsiString& alias) {
   indexedCount_ = 0;
 }
 
-TABSColumnList TABSAOJoin::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) {
-  if (fieldName == "*" || ProjectionApplied || !IsAscii(fieldName))
-    return TABSAO::FindColumns(tableName, fieldName, lookup);
+Integer TABSAOJoin::FindColumns(const AnsiString& name, const AnsiString& qualifier, bool unhide,
+                                TABSColumnList* indices, bool noUnhide, bool skipHidden) {
+  // (The index does not know which columns are hidden.)
+  if (name == "*" || ProjectionApplied || !IsAscii(name) || skipHidden)
+    return TABSAO::FindColumns(name, qualifier, unhide, indices, noUnhide, skipHidden);
   if (!NamesIndexed()) {
     // A look-up or two read the columns faster than indexing them.
-    if (++unindexedLookups_ < 4) return TABSAO::FindColumns(tableName, fieldName, lookup);
+    if (++unindexedLookups_ < 4) return TABSAO::FindColumns(name, qualifier, unhide, indices, noUnhide, skipHidden);
     IndexNames();
   }
   TABSColumnList found, aliased;
-  GatherColumns(names_.get(), 0, ColumnCount(), tableName, fieldName, found, aliased);
-  if (found.empty() && aliased.empty() && !tableName.empty())
-    GatherColumns(names_.get(), 0, ColumnCount(), tableName, fieldName, found, aliased, true);
-  return found.empty() ? aliased : found;
+  GatherColumns(names_.get(), 0, ColumnCount(), qualifier, name, found, aliased);
+  if (found.empty() && aliased.empty() && !qualifier.empty())
+    GatherColumns(names_.get(), 0, ColumnCount(), qualifier, name, found, aliased, true);
+  if (found.empty()) found = std::move(aliased);
+  return TakeFoundColumns(found, false, unhide, indices, noUnhide);
 }
 
 namespace {

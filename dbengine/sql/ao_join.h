@@ -70,7 +70,9 @@ class TABSAOJoin : public TABSAO {
   // As every operator finds them, through an index of the names while the columns are the
   // ones the join was built with (no projection): every equality of a WHERE clause is looked
   // up in each join of a FROM list as it is built, and the joins hold all the columns below.
-  TABSColumnList FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup) override;
+  Integer FindColumns(const AnsiString& name, const AnsiString& qualifier, bool unhide, TABSColumnList* indices,
+                      bool noUnhide, bool skipHidden) override;
+  using TABSAO::FindColumns;
   void SetQualifier(const AnsiString& alias) override;
 
  protected:

@@ -19,6 +19,8 @@ TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, s
     : table_(std::move(table)) {
   OperandTableName = tableName;
   OperandAlias = alias;
+  // The cursor's own setting for tables it makes: results over this table keep to memory too.
+  NoTempFiles = table_->PageOption == 1;
   table_->Operand = this;
   Columns.reserve(static_cast<std::size_t>(table_->TableFieldDefs.Count()));
   const AnsiString& qualifier = alias.empty() ? tableName : alias;

@@ -8,10 +8,10 @@ TABSAOTableExpr::TABSAOTableExpr(std::unique_ptr<TABSAO> input, bool everyColumn
     : TABSAO(std::move(input), nullptr) {
   if (everyColumn) {
     Columns.reserve(static_cast<std::size_t>(LeftInput->ColumnCount()));
-    for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(LeftInput.get(), i);
+    for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(i, true);
   } else {
     Columns.reserve(static_cast<std::size_t>(LeftInput->OutputColumnCount()));
-    LeftInput->ForEachOutputColumn([this](Integer i) { AddInputColumn(LeftInput.get(), i); });
+    LeftInput->ForEachOutputColumn([this](Integer i) { AddInputColumn(i, true); });
   }
   MakeUniqueColumnNames();
 }

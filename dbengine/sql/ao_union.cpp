@@ -55,14 +55,17 @@ TABSAOUnion::TABSAOUnion(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> r
   // BLOB by its content), and a pair whose sides cannot be brought to the column's type
   // fails as the cast does.
   for (auto [l, r] : pairs_) {
-    AddInputColumn(LeftInput.get(), l);
+    AddInputColumn(l, false);
     TABSFieldLink& c = Columns.back();
     c.FieldName = c.Name = OutputName(*LeftInput, l);
     c.Size = std::max(c.Size, RightInput->Column(r).Size);
     c.TableName.clear();
   }
   MakeUniqueColumnNames();
-  Distinct = distinct;
+  AnsiString names;
+  if (distinct)
+    for (const TABSFieldLink& c : Columns) names += (names.empty() ? "" : ";") + c.Name;
+  SetDistinct(names);
   // INTERSECT, EXCEPT and a distinct UNION give their rows ordered by every paired column,
   // ascending, case-sensitive, nulls first, as a merge of the two ordered inputs would (an
   // ORDER BY of the statement replaces this order). The columns that cannot be cast, and

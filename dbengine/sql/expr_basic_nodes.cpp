@@ -148,7 +148,7 @@ Integer TABSExprNodeField::FindInOuterCursor(TABSCursor& cursor, bool lookup) co
     // The field name alone would take a field of the same name of another table.
     const auto* local = dynamic_cast<const TABSLocalCursor*>(&cursor);
     if (local != nullptr && local->Operand != nullptr) {
-      if (local->Operand->FindColumns(TableName, FieldName, lookup).empty()) return -1;
+      if (local->Operand->FindColumns(FieldName, TableName, false, nullptr, true, false) == 0) return -1;
     } else {
       // A name written for the table (an alias) and the table's own name.
       const bool written = local != nullptr && !local->Qualifier.empty() && SameText(local->Qualifier, TableName);
@@ -173,7 +173,7 @@ bool TABSExprNodeField::FindFurtherOut(bool lookup) {
   for (std::size_t i = scopes.size(); i-- > 0;) {
     const TABSOuterScope& s = scopes[i];
     if (s.Barrier) break;
-    if (s.Op != nullptr && s.Op->FindColumns(TableName, FieldName, lookup).size() == 1) {
+    if (s.Op != nullptr && s.Op->FindColumns(FieldName, TableName, false, nullptr, true, false) == 1) {
       FarAO = s.Op;
     } else if (s.Cursor != nullptr && FindInOuterCursor(*s.Cursor, lookup) >= 0) {
       FarCursor = s.Cursor;
@@ -184,7 +184,8 @@ bool TABSExprNodeField::FindFurtherOut(bool lookup) {
       if (s.Op != nullptr)
         for (std::size_t l = levels.size(); l-- > 0;)
           if (Holds(levels[l], s.Op)) {
-            if (levels[l] != s.Op && !levels[l]->FindColumns(TableName, FieldName, lookup).empty()) return false;
+            if (levels[l] != s.Op && levels[l]->FindColumns(FieldName, TableName, false, nullptr, true, false) != 0)
+              return false;
             break;
           }
       continue;
@@ -307,7 +308,7 @@ bool TABSExprNodeField::NamedByQueryLevel(TABSAO* op, std::size_t inOp, TABSAO* 
   // that query that op (or outerOp) lacks, not a row further out.
   const std::vector<TABSAO*>& levels = QueryLevels();
   if (levels.empty()) return false;
-  auto names = [&](TABSAO* tree) { return !tree->FindColumns(TableName, FieldName, lookup).empty(); };
+  auto names = [&](TABSAO* tree) { return tree->FindColumns(FieldName, TableName, false, nullptr, true, false) != 0; };
   if (levels.back() == op) {
     if (inOp > 0) return true;
   } else if (!Holds(levels.back(), op)) {
@@ -316,7 +317,7 @@ bool TABSExprNodeField::NamedByQueryLevel(TABSAO* op, std::size_t inOp, TABSAO* 
     return true;
   }
   // (Asked only now: a query around that has the table under two aliases refuses its name.)
-  if (outerOp == nullptr || outerOp->FindColumns(TableName, FieldName, lookup).size() == 1) return false;
+  if (outerOp == nullptr || outerOp->FindColumns(FieldName, TableName, false, nullptr, true, false) == 1) return false;
   for (std::size_t i = levels.size() - 1; i-- > 0;)
     if (Holds(levels[i], outerOp)) return names(levels[i]);
   return false;
@@ -328,12 +329,13 @@ bool TABSExprNodeField::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, 
   OuterReference = 0;
   FarAO = nullptr;
   FarCursor = nullptr;
-  const std::size_t inOp = op != nullptr ? op->FindColumns(TableName, FieldName, lookup).size() : 0;
+  const std::size_t inOp =
+      op != nullptr ? static_cast<std::size_t>(op->FindColumns(FieldName, TableName, false, nullptr, true, false)) : 0;
   bool can = inOp == 1;
   // (With no row around to read, a name op lacks is refused here anyway: nothing to ask.)
   const bool rowsAround = outerOp != nullptr || outerCursor != nullptr || !OuterScopes().empty();
   if (!can && op != nullptr && rowsAround && NamedByQueryLevel(op, inOp, outerOp, lookup)) return false;
-  if (!can && ((outerOp != nullptr && outerOp->FindColumns(TableName, FieldName, lookup).size() == 1) ||
+  if (!can && ((outerOp != nullptr && outerOp->FindColumns(FieldName, TableName, false, nullptr, true, false) == 1) ||
                (outerCursor != nullptr && FindInOuterCursor(*outerCursor, lookup) >= 0) || FindFurtherOut(lookup))) {
     OuterReference = 1;
     can = true;
@@ -348,7 +350,7 @@ void TABSExprNodeField::ResolveSelectAliases(const std::vector<TABSSelectAlias>&
   // choice); a qualified one that names a column of the FROM list means that column.
   if (!TableName.empty())
     for (TABSAO* op : {first, second})
-      if (op != nullptr && !op->FindColumns(TableName, FieldName, false).empty()) return;
+      if (op != nullptr && op->FindColumns(FieldName, TableName, false, nullptr, true, false) != 0) return;
   const AnsiString field = UpperCase(FieldName), table = UpperCase(TableName);
   for (const TABSSelectAlias& a : aliases)
     if (UpperCase(a.Alias) == field && (table.empty() || table == UpperCase(a.TableName))) {

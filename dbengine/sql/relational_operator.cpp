@@ -44,7 +44,9 @@ std::vector<AnsiString> SplitNames(const AnsiString& names) {
 }
 
 TABSAO::TABSAO(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> right)
-    : LeftInput(std::move(left)), RightInput(std::move(right)) {}
+    : NoTempFiles((left && left->NoTempFiles) || (right && right->NoTempFiles)),
+      LeftInput(std::move(left)),
+      RightInput(std::move(right)) {}
 
 TABSAO::~TABSAO() {
   if (ResultTable && resultTemporary_ &&
@@ -184,34 +186,60 @@ bool TABSResultTableSpares::Give(TABSTableCursor& cursor, std::string fields, st
   }
 }
 
-TABSColumnList TABSAO::FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool) {
+Integer TABSAO::FindColumns(const AnsiString& name, const AnsiString& qualifier, bool unhide, TABSColumnList* indices,
+                            bool noUnhide, bool skipHidden) {
+  const AnsiString& tableName = qualifier;
+  const AnsiString& fieldName = name;
   TABSColumnList found;
-  if (fieldName == "*") {
+  const bool all = fieldName == "*";
+  if (all) {
     found.reserve(static_cast<std::size_t>(OutputColumnCount()));
     for (const bool ownName : {false, true}) {
       ForEachOutputColumn([&](Integer i) {
-        if (tableName.empty() || IsQualifiedBy(Columns[static_cast<std::size_t>(i)], tableName, ownName))
+        const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+        if ((tableName.empty() || IsQualifiedBy(c, tableName, ownName)) && !(skipHidden && c.Hidden))
           found.push_back(i);
       });
       if (!found.empty() || tableName.empty()) break;
     }
-    return found;
-  }
-  TABSColumnList aliased;
-  // Names of other lengths never match: they are told apart before a call (the operator
-  // above many joined tables has all their columns, and each equality of WHERE looks here).
-  auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
-  for (const bool ownName : {false, true}) {
-    for (Integer i = 0; i < ColumnCount(); ++i) {
-      const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
-      if (!tableName.empty() && !IsQualifiedBy(c, tableName, ownName)) continue;
-      const bool named = same(c.FieldName, fieldName) || same(c.Name, fieldName);
-      if (named && !c.Own) found.push_back(i);
-      else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
+  } else {
+    TABSColumnList aliased;
+    // Names of other lengths never match: they are told apart before a call (the operator
+    // above many joined tables has all their columns, and each equality of WHERE looks here).
+    auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
+    for (const bool ownName : {false, true}) {
+      for (Integer i = 0; i < ColumnCount(); ++i) {
+        const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
+        if (!tableName.empty() && !IsQualifiedBy(c, tableName, ownName)) continue;
+        if (skipHidden && c.Hidden) continue;
+        const bool named = same(c.FieldName, fieldName) || same(c.Name, fieldName);
+        if (named && !c.Own) found.push_back(i);
+        else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
+      }
+      if (!found.empty() || !aliased.empty() || tableName.empty()) break;
     }
-    if (!found.empty() || !aliased.empty() || tableName.empty()) break;
+    if (found.empty()) found = std::move(aliased);
   }
-  return found.empty() ? aliased : found;
+  return TakeFoundColumns(found, all, unhide, indices, noUnhide);
+}
+
+Integer TABSAO::TakeFoundColumns(TABSColumnList& found, bool all, bool unhide, TABSColumnList* indices,
+                                 bool noUnhide) {
+  if (unhide && !noUnhide && !(all && IsGroupBy()))
+    for (Integer i : found) Columns[static_cast<std::size_t>(i)].Hidden = false;
+  if (indices == nullptr) return static_cast<Integer>(found.size());
+  // A list given empty takes them as they are (the common case, and "*" over many columns).
+  if (indices->empty()) {
+    *indices = std::move(found);
+    return static_cast<Integer>(indices->size());
+  }
+  Integer added = 0;
+  for (Integer i : found)
+    if (std::find(indices->begin(), indices->end(), i) == indices->end()) {
+      indices->push_back(i);
+      ++added;
+    }
+  return added;
 }
 
 void TABSAO::RaiseInvalidColumn(Integer code, Integer i) const {
@@ -391,8 +419,10 @@ void RaiseAmbiguousOwnName(const AnsiString& qualifier) {
   throw EABSException(10327, "Ambiguous table reference to '%s'", {qualifier});
 }
 
-void TABSAO::AddInputColumn(TABSAO* input, Integer index) {
-  const TABSFieldLink& source = input->Column(index);
+void TABSAO::AddInputColumn(Integer a, bool skipHidden, TABSAO* input) {
+  if (input == nullptr) input = LeftInput.get();
+  const TABSFieldLink& source = input->Column(a);
+  if (skipHidden && source.Hidden && input->HasProjection()) return;
   // Made where it stays: a join of many tables adds the columns of all below it.
   TABSFieldLink& c = Columns.emplace_back();
   static_cast<TABSAOColumn&>(c) = source;
@@ -405,7 +435,7 @@ void TABSAO::AddInputColumn(TABSAO* input, Integer index) {
   c.BlobBlockSize = source.BlobBlockSize;
   c.Hidden = source.Hidden;
   c.SourceOperator = input;
-  c.SourceIndex = index;
+  c.SourceIndex = a;
 }
 
 AnsiString TABSAO::UnusedColumnName(const AnsiString& name) const {
@@ -580,7 +610,8 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
     }
     if (item.FieldName.empty() && !item.AllFields) continue;
     const AnsiString name = item.AllFields ? AnsiString("*") : item.FieldName;
-    const TABSColumnList found = FindColumns(item.TableName, name, true);
+    TABSColumnList found;
+    FindColumns(name, item.TableName, true, &found, false, false);
     if (found.empty())
       throw EABSException(10305, "Cannot find field %s",
                           {item.TableName.empty() ? name : item.TableName + "." + name});
@@ -596,8 +627,26 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
     TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
     if (c.DisplayName.empty()) c.DisplayName = c.Name;
   }
-  Distinct = distinct;
+  AnsiString names;
+  if (distinct)
+    for (Integer i : ProjectedColumns) names += (names.empty() ? "" : ";") + Columns[static_cast<std::size_t>(i)].Name;
+  SetDistinct(names);
   ProjectionApplied = true;
+}
+
+void TABSAO::SetDistinct(const AnsiString& names) {
+  if (names.empty() && !Distinct) return;  // (every projection that is not distinct says so)
+  const std::vector<AnsiString> split = SplitNames(names);
+  Distinct = !split.empty();
+  DistinctColumnNames = Distinct ? names : AnsiString();
+  DistinctColumnCount = static_cast<Integer>(split.size());
+  DistinctColumns.assign(split.size(), -1);
+  for (std::size_t k = 0; k < split.size(); ++k)
+    for (Integer i = 0; i < ColumnCount(); ++i)
+      if (UpperCase(Columns[static_cast<std::size_t>(i)].Name) == split[k]) {
+        DistinctColumns[k] = i;
+        break;
+      }
 }
 
 namespace {
@@ -639,6 +688,8 @@ void TABSAO::SetOrderBy(const AnsiString& fields, const AnsiString& descending, 
     OrderDirections.push_back(std::find(desc.begin(), desc.end(), f) != desc.end());
     OrderCases.push_back(std::find(ci.begin(), ci.end(), f) != ci.end());
   }
+  // The distinct columns are looked up again among the columns the order may add.
+  if (Distinct) SetDistinct(AnsiString(DistinctColumnNames));
   // A text computed from a memo is shown whole, as a memo, which no index orders: it is
   // ordered (and so grouped) by its text cut to a text column's default width, in a column
   // of its own that the result keeps beside the shown ones. A memo column itself is not.
@@ -673,14 +724,37 @@ void TABSAO::SetTop(Integer firstRow, Integer rowCount) {
   FirstRow = firstRow < 0 ? 1 : firstRow;
 }
 
-void TABSAO::SetResultTarget(bool inMemory, const AnsiString& tableName, const AnsiString& databaseName) {
+void TABSAO::SetResultTarget(bool inMemory, bool immediate, const AnsiString& tableName,
+                             const AnsiString& databaseName) {
   TargetInMemory = inMemory;
+  TargetImmediate = immediate;
   TargetTableName = tableName;
   TargetDatabaseName = databaseName;
 }
 
 void TABSAO::CollectTableOperands(std::vector<TABSAO*>& operands) {
   ForEachTableOperand([&operands](TABSAO* op) { operands.push_back(op); });
+}
+
+bool TABSAO::OpenSourceTables() {
+  if (IsTableOperand()) {
+    TABSTableCursor& table = *RowCursor();
+    if (table.IsOpen) return true;
+    try {
+      ReopenTableCursor(table);
+      return true;
+    } catch (...) {
+      try {
+        table.Close();
+      } catch (...) {
+        // Left as it is: the answer says it cannot be read.
+      }
+      return false;
+    }
+  }
+  for (TABSAO* input : {LeftInput.get(), RightInput.get()})
+    if (input != nullptr && !input->OpenSourceTables()) return false;
+  return true;
 }
 
 bool TABSAO::LockSourceTables() {
@@ -914,39 +988,53 @@ bool IsNegativeZero(TABSBaseDataType type, const char* bytes, Integer size) {
 
 }  // namespace
 
+namespace {
+
+// Appends field i of the cursor's current record to a row key (see TABSAO::RowKey).
+void AppendKeyField(TABSLocalCursor& cursor, Integer i, std::string& key) {
+  const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(i);
+  if (GetBufferBit(i, cursor.CurrentRecord)) {
+    key += '\0';
+    return;
+  }
+  key += '\1';
+  if (f->IsBlob()) {
+    // The record holds a reference to the value, another for every row: the value's
+    // bytes, after their count, are the key.
+    TABSTableLock lock(cursor.TableData);
+    std::unique_ptr<TABSStream> stream(cursor.TableData->OpenBlob(&cursor, abmRead, i));
+    const Int64 size = stream ? stream->GetSize() : 0;
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    if (size > 0) {
+      const std::size_t at = key.size();
+      key.resize(at + static_cast<std::size_t>(size));
+      stream->Seek(Int64{0}, soBeginning);
+      stream->ReadBuffer(key.data() + at, static_cast<Integer>(size));
+    }
+    return;
+  }
+  const char* bytes = reinterpret_cast<const char*>(cursor.CurrentRecord + f->MemoryOffset);
+  if (IsNegativeZero(f->BaseType, bytes, f->MemorySize)) {
+    // -0.0 is the number 0.0, as comparisons and grouping take it: one key for both.
+    key.append(static_cast<std::size_t>(f->MemorySize), '\0');
+    return;
+  }
+  key.append(bytes, static_cast<std::size_t>(f->MemorySize));
+}
+
+}  // namespace
+
 std::string TABSAO::RowKey(TABSLocalCursor& cursor, std::size_t fields) const {
   cursor.ClearSpareFieldBytes(cursor.CurrentRecord);
   std::string key;
-  for (Integer i = 0; i < static_cast<Integer>(fields); ++i) {
-    const TABSFieldDef* f = cursor.TableFieldDefs.GetFieldDef(i);
-    if (GetBufferBit(i, cursor.CurrentRecord)) {
-      key += '\0';
-      continue;
-    }
-    key += '\1';
-    if (f->IsBlob()) {
-      // The record holds a reference to the value, another for every row: the value's
-      // bytes, after their count, are the key.
-      TABSTableLock lock(cursor.TableData);
-      std::unique_ptr<TABSStream> stream(cursor.TableData->OpenBlob(&cursor, abmRead, i));
-      const Int64 size = stream ? stream->GetSize() : 0;
-      key.append(reinterpret_cast<const char*>(&size), sizeof size);
-      if (size > 0) {
-        const std::size_t at = key.size();
-        key.resize(at + static_cast<std::size_t>(size));
-        stream->Seek(Int64{0}, soBeginning);
-        stream->ReadBuffer(key.data() + at, static_cast<Integer>(size));
-      }
-      continue;
-    }
-    const char* bytes = reinterpret_cast<const char*>(cursor.CurrentRecord + f->MemoryOffset);
-    if (IsNegativeZero(f->BaseType, bytes, f->MemorySize)) {
-      // -0.0 is the number 0.0, as comparisons and grouping take it: one key for both.
-      key.append(static_cast<std::size_t>(f->MemorySize), '\0');
-      continue;
-    }
-    key.append(bytes, static_cast<std::size_t>(f->MemorySize));
-  }
+  for (Integer i = 0; i < static_cast<Integer>(fields); ++i) AppendKeyField(cursor, i, key);
+  return key;
+}
+
+std::string TABSAO::RowKey(TABSLocalCursor& cursor, const std::vector<Integer>& fields) const {
+  cursor.ClearSpareFieldBytes(cursor.CurrentRecord);
+  std::string key;
+  for (Integer i : fields) AppendKeyField(cursor, i, key);
   return key;
 }
 
@@ -1079,6 +1167,9 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   }
   TABSIndexDefs indexes;
   TABSConstraintDefs constraints;
+  // The result goes straight into the target table whatever LiveResult and TargetImmediate
+  // say: a temporary result copied there afterwards would make the same table at twice the
+  // cost.
   if (toTarget) {
     TABSBaseSession& session = context.TargetSession(TargetDatabaseName, TargetInMemory);
     ResultTable = CreateTableCursor(session, TargetTableName, TargetInMemory, fields, indexes, constraints);
@@ -1088,13 +1179,16 @@ void TABSAO::Materialize(const TABSAOContext& context) {
     // the table.
     std::string asked;
     std::string made;
-    if (context.Spares != nullptr) ResultTable = context.Spares->Take(fields, asked, made);
+    // (The kept tables may keep their pages in temporary files: a result that must not is
+    // made afresh and not kept.)
+    TABSResultTableSpares* const spares = NoTempFiles ? nullptr : context.Spares;
+    if (spares != nullptr) ResultTable = spares->Take(fields, asked, made);
     if (!ResultTable) {
       AnsiString name;
       do name = GetUniqueName("TEMPORARY_TABLE_");
       while (TableExists(*context.ResultSession, name));
-      ResultTable = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints);
-      if (context.Spares != nullptr && ResultTable->TableData != nullptr && ResultTable->TableData->FieldManager) {
+      ResultTable = CreateTableCursor(*context.ResultSession, name, true, fields, indexes, constraints, NoTempFiles);
+      if (spares != nullptr && ResultTable->TableData != nullptr && ResultTable->TableData->FieldManager) {
         resultFields_ = std::move(asked);
         resultMade_ = TABSResultTableSpares::Key(ResultTable->TableData->FieldManager->FieldDefs);
         spares_ = context.Spares;
@@ -1208,6 +1302,26 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       writtenColumns[k].Kept = std::move(kept);
     }
   };
+  // The distinct columns' fields in the result: the leading output fields nearly always (a
+  // key of the first fields); otherwise those listed. A name that is no column written
+  // leaves the rows distinct over every output column.
+  std::vector<Integer> distinctFields;
+  bool distinctLeading = true;
+  if (Distinct) {
+    for (Integer column : DistinctColumns) {
+      const auto at = std::find(written.begin(), written.end(), column);
+      if (column < 0 || at == written.end()) {
+        distinctFields.clear();
+        break;
+      }
+      const Integer field = static_cast<Integer>(at - written.begin());
+      if (std::find(distinctFields.begin(), distinctFields.end(), field) == distinctFields.end())
+        distinctFields.push_back(field);
+    }
+    for (std::size_t k = 0; k < distinctFields.size(); ++k)
+      distinctLeading = distinctLeading && distinctFields[k] == static_cast<Integer>(k);
+    distinctLeading = distinctLeading && (distinctFields.empty() || distinctFields.size() == outputs);
+  }
   std::unordered_set<std::string> seen;
   Int64 row = 0, written_rows = 0;
   ProduceRows([&] {
@@ -1253,7 +1367,9 @@ void TABSAO::Materialize(const TABSAOContext& context) {
       GetColumnValue(written[k], ScratchValue);
       cursor.SetFieldValue(ScratchValue, static_cast<Integer>(k), nullptr, true);
     }
-    if (Distinct && !seen.insert(RowKey(cursor, outputs)).second) return true;
+    if (Distinct &&
+        !seen.insert(distinctLeading ? RowKey(cursor, outputs) : RowKey(cursor, distinctFields)).second)
+      return true;
     if (sorter && !sorter->Add(cursor.CurrentRecord)) {
       // Too many rows to sort here: the ones kept go first, as produced, and the index sorts.
       std::vector<Byte> current(cursor.CurrentRecord, cursor.CurrentRecord + cursor.TableFieldDefs.GetRecordSize());

@@ -206,12 +206,24 @@ class TABSAO : public TObject {
   TABSAO& operator=(const TABSAO&) = delete;
 
   // ---- what expressions see ----
-  // Columns named fieldName and, when tableName is not empty, qualified by tableName. The
-  // names the inputs (or the table) give the columns come first: only when none has the
-  // name are this operator's own names asked, the aliases of its projection (display
-  // names) and the columns it computed. So an alias never hides an input column: asked
-  // first, the alias X of "SELECT A AS X, X FROM T" would make the second item read A.
-  virtual TABSColumnList FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool lookup);
+  // The columns named name ("*": every output column) and, when qualifier is not empty,
+  // qualified by it; returns how many it found. The names the inputs (or the table) give the
+  // columns come first: only when none has the name are this operator's own names asked, the
+  // aliases of its projection (display names) and the columns it computed. So an alias never
+  // hides an input column: asked first, the alias X of "SELECT A AS X, X FROM T" would make
+  // the second item read A. With skipHidden a hidden column is passed over as if it had
+  // another name. The columns found are appended to indices (when given) unless it holds
+  // them already, and only those appended are counted; with unhide, and noUnhide off, they
+  // become visible (those a grouping operator finds for "*" excepted: its hidden columns
+  // serve the grouping).
+  virtual Integer FindColumns(const AnsiString& name, const AnsiString& qualifier, bool unhide, TABSColumnList* indices,
+                              bool noUnhide, bool skipHidden);
+  // The columns FindColumns finds for fieldName qualified by tableName, none made visible.
+  TABSColumnList FindColumns(const AnsiString& tableName, const AnsiString& fieldName, bool /*lookup*/) {
+    TABSColumnList found;
+    FindColumns(fieldName, tableName, false, &found, true, false);
+    return found;
+  }
   // 10306 "Invalid field number - FieldNo = %d, FieldCount = %d" outside the columns.
   virtual const TABSAOColumn& GetColumn(Integer i) { return Column(i); }
   // Column i of the current row (null on a side of a join that has no row); hidden columns
@@ -282,13 +294,17 @@ class TABSAO : public TObject {
                           const std::vector<bool>& /*caseInsensitive*/) {}
   // Once opened: the rows come in the order offered.
   virtual bool DeliversOfferedOrder() const { return false; }
-  void SetDistinct(bool distinct) { Distinct = distinct; }
+  // The rows are made distinct over the columns named in names (';'-separated; either case):
+  // Distinct is whether there is one, DistinctColumnNames the text, DistinctColumnCount how
+  // many and DistinctColumns the first column of each name (-1 for a name no column has).
+  void SetDistinct(const AnsiString& names);
   bool IsDistinct() const { return Distinct; }
   // At most rowCount rows, starting with row firstRow (counted from 1; -1 from the first),
   // taken in the order the input delivers them (the TOP operator sits above any ORDER BY).
   virtual void SetTop(Integer firstRow, Integer rowCount);
-  // The result goes into a named table instead of a temporary one.
-  void SetResultTarget(bool inMemory, const AnsiString& tableName, const AnsiString& databaseName);
+  // The result goes into a named table instead of a temporary one; immediate: the statement
+  // asked for it to be written there at once (INTO MEMORY IMMEDIATE).
+  void SetResultTarget(bool inMemory, bool immediate, const AnsiString& tableName, const AnsiString& databaseName);
   // Every column under a new qualifier (the alias of a derived table).
   virtual void SetQualifier(const AnsiString& alias);
   // The columns that leave the operator: the projected ones, else all.
@@ -340,8 +356,23 @@ class TABSAO : public TObject {
 
   // ---- running ----
   // Opens the inputs and materialises the rows into the result table; outer is the
-  // enclosing query's operator and cursor (a subquery's context).
+  // enclosing query's operator and cursor (a subquery's context). The inputs are opened as
+  // results that are not live.
   virtual void Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor);
+  // Open, for a statement that asked for a live (editable) result or not: LiveResult.
+  void Open(bool live, const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
+    LiveResult = live;
+    Open(context, outerOp, outerCursor);
+  }
+  bool IsLiveResult() const { return LiveResult; }
+  bool IsTargetImmediate() const { return TargetImmediate; }
+  // The result tables of this operator keep their pages in memory, never in temporary files.
+  bool HasNoTempFiles() const { return NoTempFiles; }
+  const std::vector<Integer>& GetDistinctColumns() const { return DistinctColumns; }
+  // Opens the table of every table operand of the tree that is not open, depth first, left
+  // before right; at the first that cannot be opened, that table is closed and the answer is
+  // false (the failure itself is not passed on).
+  bool OpenSourceTables();
   // Whether RecordCount can answer once the operator is opened by OpenToCount, without the
   // rows being produced (asked before Open).
   virtual bool CountsWithoutRows() const { return false; }
@@ -411,8 +442,14 @@ class TABSAO : public TObject {
   // Produces the operator's rows: calls emit once per row while the row's values are
   // readable through GetColumnValue; stops when emit returns false.
   virtual void ProduceRows(const TABSRowEmitter& emit);
-  // Appends a column that reads column index of input.
-  void AddInputColumn(TABSAO* input, Integer index);
+  // Appends a column that reads column a of the left input (of input where given: a join's
+  // right one), unless skipHidden is set and that column is hidden behind the input's
+  // projection. Its name is the input column's display name where the input applied a
+  // projection, else the column's name.
+  void AddInputColumn(Integer a, bool skipHidden, TABSAO* input = nullptr);
+  // The end of FindColumns: the columns found (all: for "*") made visible as asked and
+  // appended to indices; returns how many were appended (found, without indices).
+  Integer TakeFoundColumns(TABSColumnList& found, bool all, bool unhide, TABSColumnList* indices, bool noUnhide);
   // Gives every column a name no earlier column has: X, X_1, X_12, X_123...
   void MakeUniqueColumnNames();
   // name, or the first of name_1, name_12, ... that no column has as its Name.
@@ -430,6 +467,9 @@ class TABSAO : public TObject {
   Int64 RowLimit = -1;                        // TOP: -1 for none
   Int64 FirstRow = -1;
   bool Distinct = false;
+  AnsiString DistinctColumnNames;        // as SetDistinct was given them
+  Integer DistinctColumnCount = 0;
+  std::vector<Integer> DistinctColumns;  // the column of each name
   std::vector<AnsiString> OrderFields;  // the sort columns' names
   // Per sort column: descending (DESC), and compared without case (NO_CASE). Flags, not the
   // words: the sorter and the order offered to a table operand read them per row.
@@ -438,6 +478,13 @@ class TABSAO : public TObject {
   AnsiString TargetTableName, TargetDatabaseName;
   AnsiString OperandTableName, OperandAlias;  // a table operand's table name and alias
   bool TargetInMemory = false;
+  // Asked to be written into the target at once. The result goes there directly whenever
+  // the operator has a target (see Materialize), so nothing here turns on it.
+  bool TargetImmediate = false;
+  bool LiveResult = false;   // the statement asked for a live result (set by Open)
+  // The result tables keep their pages in memory: taken from a table operand's cursor, and
+  // from either input of an operator that has inputs.
+  bool NoTempFiles = false;
   bool LeftRowNull = false, RightRowNull = false;  // the current row lacks that side
   std::unique_ptr<TABSAO> LeftInput, RightInput;
   std::unique_ptr<TABSTableCursor> ResultTable;  // its cursor; created before the rows are produced
@@ -453,6 +500,8 @@ class TABSAO : public TObject {
   // cleared first; a BLOB field's value, not its reference): equal rows, nulls included,
   // give equal keys.
   std::string RowKey(TABSLocalCursor& cursor, std::size_t fields) const;
+  // The same of the fields listed, in that order.
+  std::string RowKey(TABSLocalCursor& cursor, const std::vector<Integer>& fields) const;
   // Writes every column of the current row into the cursor's current record, as a key: a
   // BLOB column's value goes into the cursor's BLOB store (RowKey reads it there), and the
   // record is never posted.

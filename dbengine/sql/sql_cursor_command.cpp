@@ -168,16 +168,18 @@ void TABSSQLCursorCommand::Execute(bool openResult, TABSAO* outerOp, TABSCursor*
   // straight into the INTO table, its rows would stay in the order they were made, and the
   // statement would answer them unsorted.
   if (!IntoTableName.empty() && !bare && !tree_->HasOrder())
-    tree_->SetResultTarget(inMemory, IntoTableName, IntoDatabaseName);
+    tree_->SetResultTarget(inMemory, IntoImmediate, IntoTableName, IntoDatabaseName);
   // The read locks are held while the tree materialises; operands freed on the way release
   // theirs, the others are released here.
   auto release = [this] {
     if (!tree_->UnlockSourceTables()) throw EABSException(20227, "Cannot unlock table");
   };
+  // A table that cannot be opened again is as good as locked by someone else.
+  if (!tree_->OpenSourceTables()) throw EABSException(20225, "Table is locked");
   if (!LockForReading([this] { return tree_->LockSourceTables(); }, [this] { return tree_->UnlockSourceTables(); }))
     throw EABSException(20225, "Table is locked");
   try {
-    tree_->Open(Query.Context(), outerOp, outerCursor);
+    tree_->Open(openResult, Query.Context(), outerOp, outerCursor);
   } catch (...) {
     try {
       release();

@@ -102,11 +102,21 @@ std::unique_ptr<TABSTableCursor> OpenRenamedTableCursor(TABSBaseSession& session
 
 std::unique_ptr<TABSTableCursor> CreateTableCursor(TABSBaseSession& session, const AnsiString& tableName,
                                                    bool inMemory, TABSFieldDefs& fields, TABSIndexDefs& indexes,
-                                                   TABSConstraintDefs& constraints) {
+                                                   TABSConstraintDefs& constraints, bool noTempFiles) {
   auto cursor = NewCursor(session, tableName, inMemory);
+  if (noTempFiles) cursor->PageOption = 1;
   cursor->CreateTable(fields, indexes, constraints);
   Ready(*cursor);
   return cursor;
+}
+
+void ReopenTableCursor(TABSTableCursor& cursor) {
+  if (cursor.OwnRecord != nullptr) {
+    if (cursor.CurrentRecord == cursor.OwnRecord) cursor.CurrentRecord = nullptr;
+    cursor.FreeRecordBuffer(cursor.OwnRecord);
+    cursor.OwnRecord = nullptr;
+  }
+  Ready(cursor);
 }
 
 void EditCursorRecord(TABSLocalCursor& cursor) {

@@ -31,10 +31,14 @@ std::unique_ptr<TABSTableCursor> OpenTableCursor(TABSBaseSession& session, const
 // renamed when the table has another number of fields). The name becomes the cursor's.
 std::unique_ptr<TABSTableCursor> OpenRenamedTableCursor(TABSBaseSession& session, AnsiString tableName,
                                                         bool inMemory, const TABSFieldDefs& fields);
-// Creates tableName (replacing one of that name) and opens it as OpenTableCursor does.
+// Creates tableName (replacing one of that name) and opens it as OpenTableCursor does; with
+// noTempFiles the table keeps its pages in memory, never in temporary files.
 std::unique_ptr<TABSTableCursor> CreateTableCursor(TABSBaseSession& session, const AnsiString& tableName,
                                                    bool inMemory, TABSFieldDefs& fields, TABSIndexDefs& indexes,
-                                                   TABSConstraintDefs& constraints);
+                                                   TABSConstraintDefs& constraints, bool noTempFiles = false);
+// Opens a cursor that was closed again, on its session's table of its name, as
+// OpenTableCursor opens one; raises as that does.
+void ReopenTableCursor(TABSTableCursor& cursor);
 // Starts editing the current record; a refusal (record or table locked by another session,
 // record changed or deleted meanwhile) raises 20228 with the outcome's text and code.
 void EditCursorRecord(TABSLocalCursor& cursor);

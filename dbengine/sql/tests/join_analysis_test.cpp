@@ -19,13 +19,17 @@ class TTestAO : public TABSAO {
           TTestAO* right = nullptr)
       : columns_(std::move(columns)), row_(std::move(row)), left_(left), right_(right) {}
 
-  TABSColumnList FindColumns(const AnsiString& table, const AnsiString& field, bool) override {
-    TABSColumnList found;
+  Integer FindColumns(const AnsiString& field, const AnsiString& table, bool, TABSColumnList* indices, bool,
+                      bool) override {
+    Integer found = 0;
     for (std::size_t i = 0; i < columns_.size(); ++i)
-      if (SameText(columns_[i].FieldName, field) && (table.empty() || SameText(columns_[i].TableName, table)))
-        found.push_back(static_cast<Integer>(i));
+      if (SameText(columns_[i].FieldName, field) && (table.empty() || SameText(columns_[i].TableName, table))) {
+        if (indices != nullptr) indices->push_back(static_cast<Integer>(i));
+        ++found;
+      }
     return found;
   }
+  using TABSAO::FindColumns;
   const TABSAOColumn& GetColumn(Integer i) override { return columns_[static_cast<std::size_t>(i)]; }
   void GetColumnValue(Integer i, TABSVariant& value) override {
     value.Clear(btInteger);

@@ -27,7 +27,7 @@ class TNamedAO : public TABSAO {
   TNamedAO(std::unique_ptr<TABSAO> input, std::initializer_list<const char*> names) : TABSAO(std::move(input), nullptr) {
     Integer i = 0;
     for (const char* name : names) {
-      AddInputColumn(LeftInput.get(), i++);
+      AddInputColumn(i++, false);
       Columns.back().FieldName = Columns.back().Name = name;
     }
   }

@@ -22,7 +22,7 @@ class TColumnsAO : public TABSAO {
     AddRowColumns(Columns, row);
   }
   explicit TColumnsAO(std::unique_ptr<TABSAO> input) : TABSAO(std::move(input), nullptr) {
-    for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(LeftInput.get(), i);
+    for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(i, false);
     Columns.back().DisplayName = "ALIAS";
   }
   TColumnsAO& Input() { return static_cast<TColumnsAO&>(*LeftInput); }

@@ -25,7 +25,7 @@ class TLinkedAO : public TABSAO {
     for (Integer i = 0; i < ColumnCount(); ++i) Columns[static_cast<std::size_t>(i)].ColumnExtra = 10 + i;
   }
   explicit TLinkedAO(std::unique_ptr<TABSAO> input) : TABSAO(std::move(input), nullptr) {
-    for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(LeftInput.get(), i);
+    for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(i, false);
   }
   TABSAO* Input() { return LeftInput.get(); }
   const std::vector<bool>& Directions() const { return OrderDirections; }

@@ -116,7 +116,7 @@ TEST(OperatorRowProtocol, ASortingOrDistinctOperatorIgnoresARowLimit) {
   } cases[] = {{"distinct", true, false, "3;1;2"}, {"ordered", false, true, "1;2;3;3"}, {"both", true, true, "1;2;3"}};
   for (const auto& c : cases) {
     TListAO op(row, {3, 1, 3, 2});
-    op.SetDistinct(c.Distinct);
+    op.SetDistinct(c.Distinct ? "N" : "");
     if (c.Ordered) op.SetOrderBy("N", "", "");
     op.SetTop(1, 2);
     op.Open(context, nullptr, nullptr);

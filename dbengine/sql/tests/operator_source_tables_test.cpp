@@ -107,7 +107,7 @@ class TCopyingAO : public TABSAO {
     AddRowColumns(Columns, row);
   }
   explicit TCopyingAO(std::unique_ptr<TABSAO> input) : TABSAO(std::move(input), nullptr) {
-    for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(LeftInput.get(), i);
+    for (Integer i = 0; i < LeftInput->ColumnCount(); ++i) AddInputColumn(i, false);
   }
   void SetLeftRowNull(bool missing) { LeftRowNull = missing; }
   std::vector<std::string> copied;  // per column, as read back from the result's row
