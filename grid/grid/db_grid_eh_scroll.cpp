@@ -51,7 +51,10 @@ void TCustomDBGridEh::UpdateVertScrollBar() {
   GetScrollInfo(GetHandle(), SB_VERT, &old);
   SCROLLINFO info;
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  if (mode == sbAlwaysShowEh) info.fMask |= SIF_DISABLENOSCROLL;
+  TScrollBar* ext = vertScrollBar_->GetExtScrollBar();
+  // An external bar stands in for the own one, whatever the mode: kept disabled on screen,
+  // the own bar would narrow the grid, whose new size lays the bar out again, and again.
+  if (mode == sbAlwaysShowEh && ext == nullptr) info.fMask |= SIF_DISABLENOSCROLL;
   info.nMin = 0;
   info.nMax = 1;
   info.nPage = 2;
@@ -72,7 +75,6 @@ void TCustomDBGridEh::UpdateVertScrollBar() {
       info.nPos = dataSet->Bof() ? 0 : dataSet->Eof() ? 4 : 2;
     }
   }
-  TScrollBar* ext = vertScrollBar_->GetExtScrollBar();
   const Integer realMax = info.nMax;
   // A hidden bar, or one an external control stands in for, gets no range of its own.
   if (!vertScrollBar_->GetVisible() || ext != nullptr) info.nMax = info.nMin;

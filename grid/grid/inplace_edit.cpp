@@ -250,6 +250,11 @@ void TInplaceEdit::WndProc(TMessage& m) {
 
 void TInplaceEdit::Dispatch(TMessage& m) {
   switch (m.Msg) {
+    case CM_SHOWINGCHANGED:
+      // The grid shows and hides its editor by placing the window; the control's visible
+      // property stays set throughout, and would otherwise show a hidden editor again
+      // whenever its window is made anew.
+      return;
     case WM_PASTE:
     case WM_CUT:
     case WM_CLEAR:

@@ -780,3 +780,22 @@ TEST_F(DBGridScrollTest, BarsStayWhenTheContentFits) {
 }
 
 }  // namespace
+
+// An external bar with the mode "always shown": the grid's own bar stays hidden, as the
+// external control stands in for it (showing it disabled resized the grid, which laid
+// out its bar again without end).
+TEST_F(DBGridScrollTest, AlwaysShownWithAnExternalBarKeepsTheOwnBarHidden) {
+  Bind();
+  TScrollBar* vbar = NewBar("VBar", sbVertical, TRect{382, 0, 398, 200});
+  TScrollBar* hbar = NewBar("HBar", sbHorizontal, TRect{0, 210, 300, 226});
+  grid->GetVertScrollBar()->SetExtScrollBar(vbar);
+  grid->GetHorzScrollBar()->SetExtScrollBar(hbar);
+  Application->ProcessMessages();
+  grid->GetVertScrollBar()->SetVisibleMode(sbAlwaysShowEh);
+  grid->GetHorzScrollBar()->SetVisibleMode(sbAlwaysShowEh);
+  Application->ProcessMessages();
+  EXPECT_FALSE(HasStyle(WS_VSCROLL));
+  EXPECT_FALSE(HasStyle(WS_HSCROLL));
+  EXPECT_TRUE(vbar->GetVisible());
+  EXPECT_EQ(Info(vbar->GetHandle(), SB_CTL).nMax, 30 + grid->VisibleDataRowCount() - 1) << "the external bar keeps the range";
+}

@@ -282,3 +282,16 @@ TEST_F(InplaceEditTest, CellClicksCarryTheKeysAndButtonsOfTheRelease) {
 }
 
 }  // namespace
+
+// The editor is shown only by placing it: a hidden editor stays hidden when the grid's
+// window is made anew (its windows then come back showing what their controls say).
+TEST_F(InplaceEditTest, AHiddenEditorStaysHiddenWhenTheGridWindowIsRecreated) {
+  Key(VK_F2);
+  ASSERT_TRUE(EditorShown());
+  Key(VK_DOWN);
+  ASSERT_FALSE(EditorShown());
+  grid->SetBorderStyle(bsNone);
+  Application->ProcessMessages();
+  EXPECT_FALSE(grid->GetEditorMode());
+  EXPECT_FALSE(EditorShown());
+}
