@@ -25,11 +25,14 @@ TABSSQLProcessor::~TABSSQLProcessor() {
 }
 
 TABSLocalSession& TABSSQLProcessor::OwnSession(std::unique_ptr<TABSLocalSession>& slot, const AnsiString& databaseName,
-                                               const AnsiString& fileName, const TABSBaseSession* modeOf) {
+                                               const AnsiString& fileName, const TABSBaseSession* modeOf,
+                                               const AnsiString& password) {
   if (!slot) {
     auto session = std::make_unique<TABSLocalSession>();
     session->DatabaseName = databaseName;
     session->DatabaseFileName = fileName;
+    // The cipher is the file's own: the opening reads it from the file's header.
+    session->Password.Password = password;
     if (modeOf != nullptr && modeOf->MultiUser) {
       session->MultiUser = true;
       session->SessionName = modeOf->SessionName;
@@ -40,7 +43,8 @@ TABSLocalSession& TABSSQLProcessor::OwnSession(std::unique_ptr<TABSLocalSession>
   return *slot;
 }
 
-TABSBaseSession& TABSSQLProcessor::SessionFor(const AnsiString& databaseName, bool inMemory) {
+TABSBaseSession& TABSSQLProcessor::SessionFor(const AnsiString& databaseName, bool inMemory,
+                                              const AnsiString& password) {
   if (inMemory) {
     auto* local = dynamic_cast<TABSLocalSession*>(&session_);
     if (local != nullptr && local->DatabaseName == "MEMORY") return session_;
@@ -53,7 +57,7 @@ TABSBaseSession& TABSSQLProcessor::SessionFor(const AnsiString& databaseName, bo
   // The file is opened the way the query's own database is: a file this process shares
   // with others is one database object per session name, and a single-user open beside
   // the multi-user one would be refused.
-  TABSLocalSession& session = OwnSession(slot, GetUniqueName("TEMP_DB"), databaseName, &session_);
+  TABSLocalSession& session = OwnSession(slot, GetUniqueName("TEMP_DB"), databaseName, &session_, password);
   fileSessions_.push_back(std::move(slot));
   return session;
 }

@@ -1609,3 +1609,43 @@ TEST(SQLStatements, BackquotedNamesServeAsAliasesAndJoinColumns) {
       EXPECT_EQ(run(c.Sql), c.Result) << c.Sql;
   }
 }
+
+// A statement that names an encrypted database file opens it with the password it gives,
+// from a query of the in-memory database as from one of another file.
+TEST(SQLStatements, ANamedDatabaseOpensWithTheStatementsPassword) {
+  TSQLScratchFile other("PLAIN");
+  const std::string path = other.Path() + ".enc";
+  {
+    TABSLocalSession creator;
+    creator.DatabaseName = "ENCRYPTED";
+    creator.DatabaseFileName = path;
+    creator.Password = {"secret", 3};
+    creator.CreateDatabase();
+  }
+  const std::string t = "\"" + path + "\".ET";
+  struct Case {
+    std::string Sql, Result;
+  };
+  const std::vector<Case> cases = {
+      {"CREATE TABLE " + t + " PASSWORD 'secret' (A INTEGER)", "-"},
+      {"INSERT INTO " + t + " PASSWORD 'secret' VALUES (11)", "-"},
+      {"SELECT A FROM " + t + " PASSWORD 'secret'", "11"},
+      {"UPDATE " + t + " PASSWORD 'secret' SET A = A + 1", "-"},
+      {"CREATE INDEX IA ON " + t + " PASSWORD 'secret' (A)", "-"},
+      {"SELECT A FROM " + t + " PASSWORD 'secret'", "12"},
+      {"DELETE FROM " + t + " PASSWORD 'secret' WHERE A = 12", "-"},
+      {"SELECT A FROM " + t + " PASSWORD 'wrong'", "error 10303"},
+      {"SELECT A FROM " + t, "error 10303"},
+      {"DROP TABLE " + t + " PASSWORD 'secret'", "-"},
+  };
+  for (int backEnd = 0; backEnd < 2; ++backEnd) {
+    for (const Case& c : cases) {
+      // Each statement from a fresh query: none may lean on a database an earlier one opened.
+      TSQLDatabase memory;
+      const std::string got = backEnd == 0 ? memory.Run(c.Sql.c_str()) : other.connection->Run(c.Sql);
+      EXPECT_EQ(got, c.Result) << (backEnd == 0 ? "memory: " : "file: ") << c.Sql;
+      other.connection->processor = std::make_unique<TABSSQLProcessor>(other.connection->session);
+    }
+  }
+  DeleteFile(path);
+}
