@@ -156,6 +156,7 @@ std::unique_ptr<TABSSQLCommand> TABSSQLProcessor::MakeStatement(TABSLexer& lexer
 std::unique_ptr<TABSSQLCommand> TABSSQLProcessor::ParseNextStatement() {
   if (!lexer_->NextCommand()) return nullptr;
   command_.reset();
+  fileSessions_.clear();  // the databases the statement before named, with its result gone
   std::unique_ptr<TABSSQLCommand> command = MakeStatement(*lexer_);
   if (dynamic_cast<TABSSQLUnion*>(command.get()) != nullptr) {
     if (const TToken* token = lexer_->TokenAt(0))
@@ -181,6 +182,7 @@ TABSCursor* TABSSQLProcessor::ExecuteStatements() {
   RowsAffected = 0;
   resultCursor_ = nullptr;
   command_.reset();
+  fileSessions_.clear();
   // The lexer of the last run lends its token storage to this one.
   if (lexer_) lexer_->Retokenize(sqlText_, false, &params_);
   else lexer_ = std::make_unique<TABSLexer>(sqlText_, false, &params_);
@@ -188,9 +190,23 @@ TABSCursor* TABSSQLProcessor::ExecuteStatements() {
   while (std::unique_ptr<TABSSQLCommand> command = ParseNextStatement()) {
     command_ = std::move(command);
     bool readOnly = true;
-    command_->Execute(true, nullptr, nullptr, readOnly, RequestLive);
+    try {
+      command_->Execute(true, nullptr, nullptr, readOnly, RequestLive);
+    } catch (...) {
+      // A database file that a failed statement named is not left open behind it.
+      command_.reset();
+      fileSessions_.clear();
+      throw;
+    }
     ReadOnlyResult = readOnly;
     RowsAffected += command_->RowsAffected;
+    // A database file that a statement named stays open only while a result of it may read
+    // it: another process may want the file as soon as the statement is done.
+    // The statement goes first: its own work cursors may still be open on those files.
+    if (command_->GetResultCursor() == nullptr && !fileSessions_.empty()) {
+      command_.reset();
+      fileSessions_.clear();
+    }
   }
   if (command_) resultCursor_ = command_->GetResultCursor();
   if (resultCursor_ != nullptr) resultCursor_->First();

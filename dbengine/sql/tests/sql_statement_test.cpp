@@ -1649,3 +1649,44 @@ TEST(SQLStatements, ANamedDatabaseOpensWithTheStatementsPassword) {
   }
   DeleteFile(path);
 }
+
+// How many descriptors of this process have path open.
+static int OpenDescriptorsOf(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == path) ++count;
+  }
+  return count;
+}
+
+// A database file that a statement names is let go when the statement is done with it: at
+// its end, or once its result is gone; a failed statement leaves it closed too.
+TEST(SQLStatements, ANamedDatabaseFileIsClosedWhenItsStatementEnds) {
+  TSQLScratchFile other("NAMED");
+  other.connection.reset();
+  const std::string t = "\"" + other.Path() + "\".Z";
+  struct Case {
+    std::string Sql, Result;
+    bool OpenAfter;
+  };
+  const std::vector<Case> cases = {
+      {"CREATE TABLE " + t + " (A INTEGER)", "-", false},
+      {"INSERT INTO " + t + " VALUES (1)", "-", false},
+      {"INSERT INTO " + t + " VALUES ('x', 'y')", "error 20252", false},
+      {"SELECT A FROM " + t, "1", true},  // its result may still read the file
+      {"SELECT 1 FROM " + t + " WHERE A = 1; CREATE TABLE MEMORY NAMEDM (A INTEGER)", "-", false},
+      {"UPDATE " + t + " SET A = 2; DELETE FROM " + t, "-", false},
+      {"DROP TABLE MEMORY NAMEDM; DROP TABLE " + t, "-", false},
+  };
+  for (int backEnd = 0; backEnd < 2; ++backEnd) {
+    TSQLDatabase memory;
+    TSQLScratchFile file("QUERYDB");
+    for (const Case& c : cases) {
+      const std::string got = backEnd == 0 ? memory.Run(c.Sql.c_str()) : file.connection->Run(c.Sql);
+      const char* where = backEnd == 0 ? "memory: " : "file: ";
+      EXPECT_EQ(got.substr(0, c.Result.size()), c.Result) << where << c.Sql;
+      EXPECT_EQ(OpenDescriptorsOf(other.Path()) > 0, c.OpenAfter) << where << c.Sql;
+    }
+  }
+}
