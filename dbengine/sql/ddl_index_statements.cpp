@@ -66,7 +66,7 @@ void TABSDDLCreateIndex::Parse() {
 void TABSDDLCreateIndex::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   RowsAffected = 0;
   const bool inMemory = MemoryFlag || Query.InMemory;
-  TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory);
+  TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory, password_);
   RefuseInTransaction(session, 20175, "AddIndex");
   std::unique_ptr<TABSTableCursor> cursor = OpenTableCursor(session, tableName_, inMemory);
   TABSIndexDef def;
@@ -107,7 +107,7 @@ void TABSDDLDropIndex::Parse() {
 void TABSDDLDropIndex::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   RowsAffected = 0;
   const bool inMemory = MemoryFlag || Query.InMemory;
-  TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory);
+  TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory, password_);
   RefuseInTransaction(session, 20177, "DeleteIndex");
   std::unique_ptr<TABSTableCursor> cursor = OpenTableCursor(session, tableName_, inMemory);
   cursor->DeleteIndex(indexName_);

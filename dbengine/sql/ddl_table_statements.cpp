@@ -308,7 +308,7 @@ void TABSDDLTableManipulation::ParseElementList() {
 }
 
 TABSBaseSession& TABSDDLTableManipulation::TableSession() {
-  return Query.SessionFor(databaseName_, MemoryFlag || Query.InMemory);
+  return Query.SessionFor(databaseName_, MemoryFlag || Query.InMemory, password_);
 }
 
 void TABSDDLTableManipulation::CopyToFieldDef(const TSQLFieldDef& s, TABSFieldDef& d) {

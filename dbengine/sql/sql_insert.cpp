@@ -147,7 +147,7 @@ void TABSSQLInsert::CheckValueCount(const TABSCursor& target, std::size_t values
 void TABSSQLInsert::Execute(bool openResult, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   RowsAffected = 0;
   const bool inMemory = MemoryFlag || Query.InMemory;
-  TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory);
+  TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory, password_);
   std::unique_ptr<TABSTableCursor> target = OpenTableCursor(session, tableName_, inMemory);
   auto fieldFor = [&](std::size_t i) {
     return columns_.empty() ? static_cast<Integer>(i) : FieldNumberByName(*target, columns_[i]);

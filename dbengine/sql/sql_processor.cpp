@@ -25,11 +25,14 @@ TABSSQLProcessor::~TABSSQLProcessor() {
 }
 
 TABSLocalSession& TABSSQLProcessor::OwnSession(std::unique_ptr<TABSLocalSession>& slot, const AnsiString& databaseName,
-                                               const AnsiString& fileName, const TABSBaseSession* modeOf) {
+                                               const AnsiString& fileName, const TABSBaseSession* modeOf,
+                                               const AnsiString& password) {
   if (!slot) {
     auto session = std::make_unique<TABSLocalSession>();
     session->DatabaseName = databaseName;
     session->DatabaseFileName = fileName;
+    // The cipher is the file's own: the opening reads it from the file's header.
+    session->Password.Password = password;
     if (modeOf != nullptr && modeOf->MultiUser) {
       session->MultiUser = true;
       session->SessionName = modeOf->SessionName;
@@ -40,7 +43,8 @@ TABSLocalSession& TABSSQLProcessor::OwnSession(std::unique_ptr<TABSLocalSession>
   return *slot;
 }
 
-TABSBaseSession& TABSSQLProcessor::SessionFor(const AnsiString& databaseName, bool inMemory) {
+TABSBaseSession& TABSSQLProcessor::SessionFor(const AnsiString& databaseName, bool inMemory,
+                                              const AnsiString& password) {
   if (inMemory) {
     auto* local = dynamic_cast<TABSLocalSession*>(&session_);
     if (local != nullptr && local->DatabaseName == "MEMORY") return session_;
@@ -53,7 +57,7 @@ TABSBaseSession& TABSSQLProcessor::SessionFor(const AnsiString& databaseName, bo
   // The file is opened the way the query's own database is: a file this process shares
   // with others is one database object per session name, and a single-user open beside
   // the multi-user one would be refused.
-  TABSLocalSession& session = OwnSession(slot, GetUniqueName("TEMP_DB"), databaseName, &session_);
+  TABSLocalSession& session = OwnSession(slot, GetUniqueName("TEMP_DB"), databaseName, &session_, password);
   fileSessions_.push_back(std::move(slot));
   return session;
 }
@@ -152,6 +156,7 @@ std::unique_ptr<TABSSQLCommand> TABSSQLProcessor::MakeStatement(TABSLexer& lexer
 std::unique_ptr<TABSSQLCommand> TABSSQLProcessor::ParseNextStatement() {
   if (!lexer_->NextCommand()) return nullptr;
   command_.reset();
+  fileSessions_.clear();  // the databases the statement before named, with its result gone
   std::unique_ptr<TABSSQLCommand> command = MakeStatement(*lexer_);
   if (dynamic_cast<TABSSQLUnion*>(command.get()) != nullptr) {
     if (const TToken* token = lexer_->TokenAt(0))
@@ -177,6 +182,7 @@ TABSCursor* TABSSQLProcessor::ExecuteStatements() {
   RowsAffected = 0;
   resultCursor_ = nullptr;
   command_.reset();
+  fileSessions_.clear();
   // The lexer of the last run lends its token storage to this one.
   if (lexer_) lexer_->Retokenize(sqlText_, false, &params_);
   else lexer_ = std::make_unique<TABSLexer>(sqlText_, false, &params_);
@@ -184,9 +190,23 @@ TABSCursor* TABSSQLProcessor::ExecuteStatements() {
   while (std::unique_ptr<TABSSQLCommand> command = ParseNextStatement()) {
     command_ = std::move(command);
     bool readOnly = true;
-    command_->Execute(true, nullptr, nullptr, readOnly, RequestLive);
+    try {
+      command_->Execute(true, nullptr, nullptr, readOnly, RequestLive);
+    } catch (...) {
+      // A database file that a failed statement named is not left open behind it.
+      command_.reset();
+      fileSessions_.clear();
+      throw;
+    }
     ReadOnlyResult = readOnly;
     RowsAffected += command_->RowsAffected;
+    // A database file that a statement named stays open only while a result of it may read
+    // it: another process may want the file as soon as the statement is done.
+    // The statement goes first: its own work cursors may still be open on those files.
+    if (command_->GetResultCursor() == nullptr && !fileSessions_.empty()) {
+      command_.reset();
+      fileSessions_.clear();
+    }
   }
   if (command_) resultCursor_ = command_->GetResultCursor();
   if (resultCursor_ != nullptr) resultCursor_->First();

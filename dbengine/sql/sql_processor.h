@@ -43,8 +43,8 @@ class TABSSQLProcessor : public TObject {
 
   // ---- what statements use ----
   // The session of a table: the query's, the in-memory database's, or (a database file
-  // name given) a session of that file.
-  TABSBaseSession& SessionFor(const AnsiString& databaseName, bool inMemory);
+  // name given) a session of that file, opened with the password the statement gave.
+  TABSBaseSession& SessionFor(const AnsiString& databaseName, bool inMemory, const AnsiString& password = {});
   TABSBaseSession& QuerySession() { return session_; }
   // The context operator trees run in.
   TABSAOContext Context();
@@ -69,7 +69,8 @@ class TABSSQLProcessor : public TObject {
   // The session of the slot, made and connected when there is none yet; a file's session
   // takes the multi-user mode and session name of modeOf when given.
   TABSLocalSession& OwnSession(std::unique_ptr<TABSLocalSession>& slot, const AnsiString& databaseName,
-                               const AnsiString& fileName, const TABSBaseSession* modeOf = nullptr);
+                               const AnsiString& fileName, const TABSBaseSession* modeOf = nullptr,
+                               const AnsiString& password = {});
 
   struct TScope {
     const void* Owner;

@@ -530,7 +530,7 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
       const bool inMemory = reference.InMemory || Query.InMemory;
       std::unique_ptr<TABSTableCursor> table;
       try {
-        table = OpenTableCursor(Query.SessionFor(reference.DatabaseName, inMemory), reference.TableName, inMemory);
+        table = OpenTableCursor(Query.SessionFor(reference.DatabaseName, inMemory, reference.Password), reference.TableName, inMemory);
       } catch (const EABSException& e) {
         // The open's own message is quoted whole, its code too: 10303 says that a table of
         // the statement could not be opened, the inner code which check refused it (not

@@ -144,7 +144,7 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   TABSCursor& result = *select_->GetResultCursor();
   const std::vector<TABSRecordID> ids = CollectRecordIds(result);
   const bool inMemory = MemoryFlag || Query.InMemory;
-  TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory);
+  TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory, password_);
   std::unique_ptr<TABSTableCursor> target = OpenTableCursor(session, tableName_, inMemory);
   std::vector<Integer> fields;
   for (const AnsiString& c : columns_) fields.push_back(FieldNumberByName(*target, c));

@@ -1609,3 +1609,84 @@ TEST(SQLStatements, BackquotedNamesServeAsAliasesAndJoinColumns) {
       EXPECT_EQ(run(c.Sql), c.Result) << c.Sql;
   }
 }
+
+// A statement that names an encrypted database file opens it with the password it gives,
+// from a query of the in-memory database as from one of another file.
+TEST(SQLStatements, ANamedDatabaseOpensWithTheStatementsPassword) {
+  TSQLScratchFile other("PLAIN");
+  const std::string path = other.Path() + ".enc";
+  {
+    TABSLocalSession creator;
+    creator.DatabaseName = "ENCRYPTED";
+    creator.DatabaseFileName = path;
+    creator.Password = {"secret", 3};
+    creator.CreateDatabase();
+  }
+  const std::string t = "\"" + path + "\".ET";
+  struct Case {
+    std::string Sql, Result;
+  };
+  const std::vector<Case> cases = {
+      {"CREATE TABLE " + t + " PASSWORD 'secret' (A INTEGER)", "-"},
+      {"INSERT INTO " + t + " PASSWORD 'secret' VALUES (11)", "-"},
+      {"SELECT A FROM " + t + " PASSWORD 'secret'", "11"},
+      {"UPDATE " + t + " PASSWORD 'secret' SET A = A + 1", "-"},
+      {"CREATE INDEX IA ON " + t + " PASSWORD 'secret' (A)", "-"},
+      {"SELECT A FROM " + t + " PASSWORD 'secret'", "12"},
+      {"DELETE FROM " + t + " PASSWORD 'secret' WHERE A = 12", "-"},
+      {"SELECT A FROM " + t + " PASSWORD 'wrong'", "error 10303"},
+      {"SELECT A FROM " + t, "error 10303"},
+      {"DROP TABLE " + t + " PASSWORD 'secret'", "-"},
+  };
+  for (int backEnd = 0; backEnd < 2; ++backEnd) {
+    for (const Case& c : cases) {
+      // Each statement from a fresh query: none may lean on a database an earlier one opened.
+      TSQLDatabase memory;
+      const std::string got = backEnd == 0 ? memory.Run(c.Sql.c_str()) : other.connection->Run(c.Sql);
+      EXPECT_EQ(got, c.Result) << (backEnd == 0 ? "memory: " : "file: ") << c.Sql;
+      other.connection->processor = std::make_unique<TABSSQLProcessor>(other.connection->session);
+    }
+  }
+  DeleteFile(path);
+}
+
+// How many descriptors of this process have path open.
+static int OpenDescriptorsOf(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == path) ++count;
+  }
+  return count;
+}
+
+// A database file that a statement names is let go when the statement is done with it: at
+// its end, or once its result is gone; a failed statement leaves it closed too.
+TEST(SQLStatements, ANamedDatabaseFileIsClosedWhenItsStatementEnds) {
+  TSQLScratchFile other("NAMED");
+  other.connection.reset();
+  const std::string t = "\"" + other.Path() + "\".Z";
+  struct Case {
+    std::string Sql, Result;
+    bool OpenAfter;
+  };
+  const std::vector<Case> cases = {
+      {"CREATE TABLE " + t + " (A INTEGER)", "-", false},
+      {"INSERT INTO " + t + " VALUES (1)", "-", false},
+      {"INSERT INTO " + t + " VALUES ('x', 'y')", "error 20252", false},
+      {"SELECT A FROM " + t, "1", true},  // its result may still read the file
+      {"SELECT 1 FROM " + t + " WHERE A = 1; CREATE TABLE MEMORY NAMEDM (A INTEGER)", "-", false},
+      {"UPDATE " + t + " SET A = 2; DELETE FROM " + t, "-", false},
+      {"DROP TABLE MEMORY NAMEDM; DROP TABLE " + t, "-", false},
+  };
+  for (int backEnd = 0; backEnd < 2; ++backEnd) {
+    TSQLDatabase memory;
+    TSQLScratchFile file("QUERYDB");
+    for (const Case& c : cases) {
+      const std::string got = backEnd == 0 ? memory.Run(c.Sql.c_str()) : file.connection->Run(c.Sql);
+      const char* where = backEnd == 0 ? "memory: " : "file: ";
+      EXPECT_EQ(got.substr(0, c.Result.size()), c.Result) << where << c.Sql;
+      EXPECT_EQ(OpenDescriptorsOf(other.Path()) > 0, c.OpenAfter) << where << c.Sql;
+    }
+  }
+}
