@@ -579,12 +579,12 @@ void TDBGridEhImport::InsertRecords(bool appendMode) {
   } inserting{inserting_};
   try {
     while (!EndOfStream) {
-      if (dataSet->State() != dsInsert) {
-        if (appendMode)
-          dataSet->Append();
-        else
-          dataSet->Insert();
-      }
+      // Every pasted row is a record of its own: a record the user was inserting is posted
+      // as typed (or dropped when untouched) by the data set before the next one begins.
+      if (appendMode)
+        dataSet->Append();
+      else
+        dataSet->Insert();
       ReadRecord(*ImportedColumns);
       dataSet->Post();
       RecordStored();

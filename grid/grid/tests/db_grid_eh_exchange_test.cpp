@@ -620,6 +620,33 @@ TEST_F(DBGridExchangeTest, APasteAppendingAtTheEndKeepsTheGridsRows) {
   EXPECT_EQ(grid->GetRow(), grid->TopDataRow() + grid->GetDataLink()->GetActiveRecord());
 }
 
+// A paste while a record is being inserted inserts each pasted row as a record of its own: a
+// record the user had begun is posted as typed, not filled with the first pasted row.
+TEST_F(DBGridExchangeTest, APasteWhileInsertingInsertsRecordsOfItsOwn) {
+  struct Case {
+    const char* what;
+    bool begun;  // the user typed into the new record
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"begun", true,
+       {"x|~|~|~|~", "y|~|~|~|~", "~|~|~|~|typed", "张三|5|1.5|2024-01-02|{\\}", "李四|~|-2.25|2024-12-31|~"}},
+      {"untouched", false,
+       {"x|~|~|~|~", "y|~|~|~|~", "张三|5|1.5|2024-01-02|{\\}", "李四|~|-2.25|2024-12-31|~"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data->EmptyDataSet();
+    AppendTheTwoRecords();
+    data->First();
+    grid->SetCurrentColumnIndex(0);
+    data->Insert();
+    if (c.begun) data->FieldByName("Note")->SetAsString("typed");
+    Import(MakeImporter<TDBGridEhImportAsText>, "x\r\ny");
+    EXPECT_EQ(data->State(), dsBrowse);
+    EXPECT_EQ(Rows(), c.rows);
+  }
+}
+
 TEST_F(DBGridExchangeTest, CopyOnADetailGrid) {
   TMemoryDataSet master(nullptr);
   master.FieldDefs()->Add("ID", ftInteger, 0);
