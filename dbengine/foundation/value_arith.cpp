@@ -133,10 +133,14 @@ void TABSVariant::Divide(const TABSVariant& other) {
 
 void TABSVariant::Negate() {
   if (IsNull()) return;
-  // The negation of a type's smallest value has no place in the type: it raises rather
-  // than wrapping back to itself (-(-128) is not -128).
+  // The negation of a type's smallest value has no place in the type: the platform's
+  // overflow error for the 32- and 64-bit types, and 30125 for the narrower ones rather than
+  // wrapping back to itself (-(-128) is not -128).
   auto negateSigned = [](auto v) {
-    if (v == std::numeric_limits<decltype(v)>::min()) RaiseIntegerOverflow("-");
+    if (v == std::numeric_limits<decltype(v)>::min()) {
+      if constexpr (sizeof(v) >= 4) throw EIntOverflow(rtlmsg::SIntOverflow);
+      RaiseIntegerOverflow("-");
+    }
     return static_cast<decltype(v)>(-v);
   };
   switch (DataType) {
@@ -145,8 +149,8 @@ void TABSVariant::Negate() {
     case btInteger: SetAsInteger(negateSigned(GetAsInteger())); break;
     case btDate: SetAsDateNumber(negateSigned(GetAsDateNumber())); break;
     case btLargeInt: SetAsLargeInt(negateSigned(GetAsLargeInt())); break;
-    // An unsigned value negates in the signed type that holds every negated value: within
-    // its own width -5 would read as 251 or 65531, and -1 of a CARDINAL would have no value.
+    // A BYTE or WORD negates in the signed type that holds every negated value: within its
+    // own width -5 would read as 251 or 65531.
     case btByte: {
       const SmallInt v = GetAsByte();
       Clear(btSmallInt);
@@ -159,12 +163,9 @@ void TABSVariant::Negate() {
       SetAsInteger(-v);
       break;
     }
-    case btCardinal: {
-      const Int64 v = GetAsCardinal();
-      Clear(btLargeInt);
-      SetAsLargeInt(-v);
+    case btCardinal:
+      if (GetAsCardinal() != 0) throw EIntOverflow(rtlmsg::SIntOverflow);
       break;
-    }
     case btSingle: SetAsSingle(-GetAsSingle()); break;
     case btFloat: SetAsDouble(-GetAsDouble()); break;
     case btExtended: SetAsExtended(-GetAsExtended()); break;

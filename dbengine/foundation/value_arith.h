@@ -48,14 +48,18 @@ T CheckedMultiply(T a, T b) {
   return CheckedOp(a, b, '*');
 }
 
-// a / b truncated toward zero. Raises EDivByZero for b = 0, and 30125 for the one quotient
-// no signed type holds, its smallest value divided by -1 (-128 / -1 in SHORTINT is 128,
-// not -128).
+// a / b truncated toward zero. Raises EDivByZero for b = 0. The one quotient no signed type
+// holds, its smallest value divided by -1, raises the platform's EIntOverflow in the 32- and
+// 64-bit types, and 30125 in the narrower ones, where it would wrap (-128 / -1 in SHORTINT
+// is 128, not -128).
 template <std::integral T>
 T CheckedDivide(T a, T b) {
   if (b == 0) throw EDivByZero(rtlmsg::SDivByZero);
   if constexpr (std::is_signed_v<T>) {
-    if (a == std::numeric_limits<T>::min() && b == -1) RaiseIntegerOverflow("/");
+    if (a == std::numeric_limits<T>::min() && b == -1) {
+      if constexpr (sizeof(T) >= 4) throw EIntOverflow(rtlmsg::SIntOverflow);
+      RaiseIntegerOverflow("/");
+    }
   }
   return static_cast<T>(a / b);
 }

@@ -645,7 +645,8 @@ TABSBaseDataType SignedForNegation(TABSBaseDataType t) {
 }
 
 // An unsigned value negates in the signed type above it: within its own width -5 would
-// read as 65531.
+// read as 65531, and a CARDINAL, which the typed value refuses to negate unless it is 0,
+// gives the value 0 - C gives (a minus sign alone and a difference must agree).
 void Widen(TABSVariant& v) {
   if (const TABSBaseDataType t = SignedForNegation(v.GetDataType()); t != v.GetDataType()) v.CastTo(t);
 }

@@ -226,7 +226,8 @@ TEST(ValueArithmetic, EveryOperatorOverEveryIntegerPairAtTheBounds) {
               expectedError = 30128;
             } else {
               exact = op == '+' ? l + r : op == '-' ? l - r : op == '*' ? l * r : l / r;
-              if (exact < Low(result) || exact > High(result)) expectedError = 30125;
+              if (exact < Low(result) || exact > High(result))
+                expectedError = op == '/' && (result.type == btInteger || result.type == btLargeInt) ? 30128 : 30125;
             }
             Integer error = 0;
             std::string message;
@@ -287,8 +288,10 @@ TEST(ValueArithmetic, DatesLogicalAndDivision) {
       {U32(4000000000u), kDiv, U32(2), U32(2000000000u)},
       {F64(7), kDiv, F64(2), F64(3.5)},
       {I32(7), kDiv, I32(0), {}, 30128},
-      {I32(kMin32), kDiv, I32(-1), {}, 30125},
-      {I64(kMin64), kDiv, I64(-1), {}, 30125},
+      // The quotient a 32- or 64-bit type cannot hold is the platform's overflow, made a
+      // division error; the narrower types raise the engine's overflow instead of wrapping.
+      {I32(kMin32), kDiv, I32(-1), {}, 30128},
+      {I64(kMin64), kDiv, I64(-1), {}, 30128},
       {I8(-128), kDiv, I8(-1), {}, 30125},
       {I16(-32768), kDiv, I16(-1), {}, 30125},
       {I8(-128), kDiv, I8(1), I8(-128)},
@@ -328,17 +331,20 @@ TEST(ValueArithmetic, Negate) {
       {I16(-32768), {}, 30125},
       {I16(32767), I16(-32767), 0},
       {I32(5), I32(-5), 0},
-      {I32(kMin32), {}, 30125},
-      {I64(kMin64), {}, 30125},
+      // The smallest INTEGER, LARGEINT or DATE, and any CARDINAL but 0, raise the platform's
+      // integer overflow.
+      {I32(kMin32), {}, -1},
+      {I64(kMin64), {}, -1},
       {I64(kMax64), I64(-kMax64), 0},
-      {Day(kMin32), {}, 30125},
+      {Day(kMin32), {}, -1},
       {Day(7), Day(-7), 0},
-      // An unsigned value negates in the signed type that holds every negated value.
+      {U32(0), U32(0), 0},
+      {U32(1), {}, -1},
+      {U32(4294967295u), {}, -1},
+      // A BYTE or WORD negates in the signed type that holds every negated value.
       {U8(1), I16(-1), 0},
       {U8(255), I16(-255), 0},
       {U16(65535), I32(-65535), 0},
-      {U32(0), I64(0), 0},
-      {U32(4294967295u), I64(-4294967295LL), 0},
       {F64(2.5), F64(-2.5), 0},
       {F32(2.5f), F32(-2.5f), 0},
       {F80(2.5L), F80(-2.5L), 0},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -81,10 +82,19 @@ struct TBothBackEnds {
     ASSERT_EQ(memory.Run(sql.c_str()), "-") << sql << ": " << memory.lastMessage;
     ASSERT_EQ(file.connection->Run(sql), "-") << sql << ": " << file.connection->message;
   }
-  // The memory's answer, after checking that the file gives the same.
+  // The memory's answer, after checking that the file gives the same; an error of the
+  // platform's kind that the engine passes on (an integer overflow) as "platform error" and
+  // its message.
   std::string Run(const std::string& sql) {
-    const std::string m = memory.Run(sql.c_str());
-    EXPECT_EQ(file.connection->Run(sql), m) << "file: " << sql;
+    const auto guarded = [](const std::function<std::string()>& run) {
+      try {
+        return run();
+      } catch (const Exception& e) {
+        return "platform error " + std::string(e.Message);
+      }
+    };
+    const std::string m = guarded([&] { return memory.Run(sql.c_str()); });
+    EXPECT_EQ(guarded([&] { return file.connection->Run(sql); }), m) << "file: " << sql;
     return m;
   }
 };
@@ -123,7 +133,9 @@ TEST(IntegerArithmetic, EveryOperatorAtTheBoundsOfEveryTypePair) {
               expected = "error 30128";
             } else {
               const __int128 exact = op == '+' ? l + r : op == '-' ? l - r : op == '*' ? l * r : l / r;
-              expected = exact < Low(result) || exact > High(result) ? "error 30125" : Text(exact);
+              // The quotient a 32- or 64-bit type cannot hold is a division error.
+              const char* overflow = op == '/' && result.bits >= 32 ? "error 30128" : "error 30125";
+              expected = exact < Low(result) || exact > High(result) ? overflow : Text(exact);
             }
             const std::string selected = db.Run("SELECT " + expr + " FROM T");
             ASSERT_EQ(selected, expected) << expr;
@@ -138,24 +150,27 @@ TEST(IntegerArithmetic, EveryOperatorAtTheBoundsOfEveryTypePair) {
               if (theirs[0].rfind("integer|", 0) == 0)
                 EXPECT_EQ(theirs[0].substr(8), TSQLite::Normal(expected)) << "SQLite: " << expr;
               else
-                EXPECT_EQ(expected, "error 30125") << "SQLite gives " << theirs[0] << " for " << expr;
+                EXPECT_EQ(expected.rfind("error 3012", 0), 0u) << "SQLite gives " << theirs[0] << " for " << expr;
             }
           }
     }
-  // A negation: a signed type's smallest value has none in it; an unsigned value negates in
-  // the signed type that holds it. A - B is the difference, also where -B alone has no value;
-  // a negation written after "+" is a value of its own.
+  // A negation: a signed type's smallest value has none in it (the platform's integer
+  // overflow for INTEGER and LARGEINT, the engine's for the narrower types, which would
+  // wrap); an unsigned value negates in the signed type that holds it, as it does in a
+  // difference. A - B is the difference, also where -B alone has no value; a negation
+  // written after "+" is a value of its own.
   for (const TIntType& t : kTypes)
     for (std::size_t i = 0; i < Samples(t).size(); ++i) {
       const __int128 v = Samples(t)[i];
       const bool none = t.isSigned && v == Low(t);
-      EXPECT_EQ(db.Run("SELECT -" + Column(t, i) + " FROM T"), none ? "error 30125" : Text(-v)) << t.name << " " << Text(v);
+      const std::string error = t.bits >= 32 ? "platform error Integer overflow" : "error 30125";
+      EXPECT_EQ(db.Run("SELECT -" + Column(t, i) + " FROM T"), none ? error : Text(-v)) << t.name << " " << Text(v);
       EXPECT_EQ(db.Run("SELECT K FROM T WHERE -" + Column(t, i) + " = " + (none ? "0" : Text(-v))),
-                none ? "error 30125" : "1")
+                none ? error : "1")
           << t.name << " " << Text(v);
       for (const std::string& sum : {"1 + -" + Column(t, i), "1 + (-" + Column(t, i) + ")", "1 + +-" + Column(t, i)}) {
-        EXPECT_EQ(db.Run("SELECT " + sum + " FROM T"), none ? "error 30125" : Text(1 - v)) << sum << " " << Text(v);
-        EXPECT_EQ(db.Run("SELECT K FROM T WHERE " + sum + " = " + (none ? "0" : Text(1 - v))), none ? "error 30125" : "1")
+        EXPECT_EQ(db.Run("SELECT " + sum + " FROM T"), none ? error : Text(1 - v)) << sum << " " << Text(v);
+        EXPECT_EQ(db.Run("SELECT K FROM T WHERE " + sum + " = " + (none ? "0" : Text(1 - v))), none ? error : "1")
             << sum << " " << Text(v);
       }
     }
