@@ -861,11 +861,15 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
       if (MRUDroppedDown() && !into(mruListBox_)) CloseMRUList(false);
       break;
     }
-    case WM_MOUSEWHEEL:
+    case WM_MOUSEWHEEL: {
       // The wheel reaches a drop-down only through the editor, which keeps the focus: an
-      // open list box scrolls; no other list moves the grid.
+      // open list box scrolls when the wheel turns over it; elsewhere an open list swallows
+      // the wheel, so that neither the list nor the grid moves under the user's eyes.
       if (listShown_ && shownList_ == pickList_ && pickList_ != nullptr) {
-        SendMessage(pickList_->GetHandle(), WM_MOUSEWHEEL, message.WParam, message.LParam);
+        RECT listRect{};
+        ::GetWindowRect(pickList_->GetHandle(), &listRect);
+        const POINT at{static_cast<SHORT>(LOWORD(message.LParam)), static_cast<SHORT>(HIWORD(message.LParam))};
+        if (PtInRect(&listRect, at)) SendMessage(pickList_->GetHandle(), WM_MOUSEWHEEL, message.WParam, message.LParam);
         return;
       }
       if (listShown_) return;
@@ -874,6 +878,7 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
         return;
       }
       break;
+    }
     case WM_SETCURSOR: {
       // The edit's cursor belongs over its text; over the image beside it stands the arrow.
       if (reinterpret_cast<HWND>(message.WParam) != GetHandle() || LOWORD(message.LParam) != HTCLIENT) break;

@@ -340,6 +340,25 @@ TEST_F(GridEditorTest, TheDropDownListsNeverTakeTheFocus) {
   }
 }
 
+// The wheel turned over the editor while its pick list is open moves neither the list nor
+// the grid; over the list it scrolls the list.
+TEST_F(GridEditorTest, AWheelOffTheOpenPickListMovesNothing) {
+  for (const char* pick : {"Cherry", "Date", "Fig", "Grape", "Kiwi", "Lemon", "Mango", "Olive"})
+    Col(0)->GetPickList()->Add(pick);
+  TDBGridInplaceEdit* editor = Edit(0);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  TPopupListboxEh* list = editor->PickList();
+  InputMouseWheel(-120, At(editor, 5, 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(list->GetTopIndex(), 0) << "over the editor";
+  EXPECT_EQ(data->GetRecNo(), 1);
+  EXPECT_TRUE(editor->ListShown());
+  InputMouseWheel(-120, At(list, 5, 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(list->GetTopIndex(), 1) << "over the list";
+}
+
 TEST_F(GridEditorTest, EscapeRestoresTheTextTheListFound) {
   TDBGridInplaceEdit* editor = Edit(0);
   AltKey(VK_DOWN);
