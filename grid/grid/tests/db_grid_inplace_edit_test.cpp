@@ -871,6 +871,25 @@ TEST_F(GridEditorTest, UpDownButtonStepsAndCalculatorComputes) {
 
 // The up-down button steps by the column's Increment from the text in the editor, and runs
 // through a list's entries from the bottom up with its top arrow.
+// A press on the up-down button steps the value under the pressed button: the editor stays
+// shown and focused, and the release completes the click that the column hears.
+TEST_F(GridEditorTest, AnUpDownClickStepsAndReachesTheColumn) {
+  Col(2)->SetButtonStyle(cbsUpDown);
+  std::string events;
+  Col(2)->OnEditButtonDown = [&](TObject*, bool top, bool&, bool&) { events += top ? "down(top);" : "down(bottom);"; };
+  Col(2)->OnEditButtonClick = [&](TObject*, bool&) { events += "click;"; };
+  TDBGridInplaceEdit* editor = Edit(2);
+  TEditButtonControlEh* button = editor->BuiltInButton();
+  Press(button, button->GetWidth() / 2, 2);
+  EXPECT_EQ(editor->GetText(), "4");
+  EXPECT_TRUE(editor->IsEditVisible()) << "while the button is down";
+  EXPECT_EQ(GetFocus(), editor->GetHandle());
+  Release(button, button->GetWidth() / 2, 2);
+  EXPECT_EQ(events, "down(top);click;");
+  EXPECT_TRUE(editor->IsEditVisible());
+  EXPECT_EQ(GetFocus(), editor->GetHandle());
+}
+
 TEST_F(GridEditorTest, UpDownButtonStepsByIncrementFromTheTypedText) {
   struct Case {
     const char* what;
