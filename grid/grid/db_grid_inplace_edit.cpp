@@ -133,7 +133,7 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) 
   builtInButton_->SetParent(this);
   builtInButton_->OnDown = [this](TObject*, bool topButton, bool& autoRepeat, bool& handled) {
     handled = false;
-    if (CanFocus()) SetFocus();
+    TakeFocus();
     TColumnEh* column = CurrentColumn();
     if (column != nullptr && column->OnEditButtonDown)
       column->OnEditButtonDown(column, topButton, autoRepeat, handled);
@@ -154,6 +154,17 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) 
     if (!handled && listShown_ && !skipClickCloseUp_) CloseList(false);
     skipClickCloseUp_ = false;
   };
+}
+
+void TDBGridInplaceEdit::TakeFocus() {
+  if (Focused() || !CanFocus()) return;
+  // The grid stays its form's active control while its editor has the keys: it hands the
+  // focus on to the editor. Made the active control itself, the editor would leave the grid
+  // unfocused in its own eyes, and the grid's next refresh (a step of an up-down value)
+  // would hide the editor under the pressed button.
+  TCustomDBGridEh* grid = DBGrid();
+  if (grid != nullptr && grid->CanFocus()) grid->SetFocus();
+  if (!Focused()) SetFocus();
 }
 
 TCustomDBGridEh* TDBGridInplaceEdit::DBGrid() const { return dynamic_cast<TCustomDBGridEh*>(GetGrid()); }
@@ -354,7 +365,7 @@ bool TDBGridInplaceEdit::ColumnButtonShortCut(Word key, TShiftState shift) {
 
 void TDBGridInplaceEdit::ColumnButtonDown(Integer index, bool topButton, bool& autoRepeat, bool& handled) {
   handled = false;
-  if (CanFocus()) SetFocus();
+  TakeFocus();
   TColumnEh* column = CurrentColumn();
   if (column == nullptr || index >= column->GetEditButtons()->Count()) return;
   TEditButtonEh* button = column->GetEditButtons()->Items(index);
@@ -861,11 +872,15 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
       if (MRUDroppedDown() && !into(mruListBox_)) CloseMRUList(false);
       break;
     }
-    case WM_MOUSEWHEEL:
+    case WM_MOUSEWHEEL: {
       // The wheel reaches a drop-down only through the editor, which keeps the focus: an
-      // open list box scrolls; no other list moves the grid.
+      // open list box scrolls when the wheel turns over it; elsewhere an open list swallows
+      // the wheel, so that neither the list nor the grid moves under the user's eyes.
       if (listShown_ && shownList_ == pickList_ && pickList_ != nullptr) {
-        SendMessage(pickList_->GetHandle(), WM_MOUSEWHEEL, message.WParam, message.LParam);
+        RECT listRect{};
+        ::GetWindowRect(pickList_->GetHandle(), &listRect);
+        const POINT at{static_cast<SHORT>(LOWORD(message.LParam)), static_cast<SHORT>(HIWORD(message.LParam))};
+        if (PtInRect(&listRect, at)) SendMessage(pickList_->GetHandle(), WM_MOUSEWHEEL, message.WParam, message.LParam);
         return;
       }
       if (listShown_) return;
@@ -874,6 +889,7 @@ void TDBGridInplaceEdit::WndProc(TMessage& message) {
         return;
       }
       break;
+    }
     case WM_SETCURSOR: {
       // The edit's cursor belongs over its text; over the image beside it stands the arrow.
       if (reinterpret_cast<HWND>(message.WParam) != GetHandle() || LOWORD(message.LParam) != HTCLIENT) break;

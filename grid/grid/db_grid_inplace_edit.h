@@ -108,6 +108,8 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
 
  private:
   TCustomDBGridEh* DBGrid() const;
+  // A press on one of the editor's buttons brings the keys to the editor (through the grid).
+  void TakeFocus();
   // The character height (tmHeight) of the editor's font.
   Integer FontTextHeight();
   // Keys of the list styles; the key is zeroed when the list took it.

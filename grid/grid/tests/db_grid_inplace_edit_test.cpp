@@ -340,6 +340,25 @@ TEST_F(GridEditorTest, TheDropDownListsNeverTakeTheFocus) {
   }
 }
 
+// The wheel turned over the editor while its pick list is open moves neither the list nor
+// the grid; over the list it scrolls the list.
+TEST_F(GridEditorTest, AWheelOffTheOpenPickListMovesNothing) {
+  for (const char* pick : {"Cherry", "Date", "Fig", "Grape", "Kiwi", "Lemon", "Mango", "Olive"})
+    Col(0)->GetPickList()->Add(pick);
+  TDBGridInplaceEdit* editor = Edit(0);
+  AltKey(VK_DOWN);
+  ASSERT_TRUE(editor->ListShown());
+  TPopupListboxEh* list = editor->PickList();
+  InputMouseWheel(-120, At(editor, 5, 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(list->GetTopIndex(), 0) << "over the editor";
+  EXPECT_EQ(data->GetRecNo(), 1);
+  EXPECT_TRUE(editor->ListShown());
+  InputMouseWheel(-120, At(list, 5, 5));
+  Application->ProcessMessages();
+  EXPECT_EQ(list->GetTopIndex(), 1) << "over the list";
+}
+
 TEST_F(GridEditorTest, EscapeRestoresTheTextTheListFound) {
   TDBGridInplaceEdit* editor = Edit(0);
   AltKey(VK_DOWN);
@@ -852,6 +871,25 @@ TEST_F(GridEditorTest, UpDownButtonStepsAndCalculatorComputes) {
 
 // The up-down button steps by the column's Increment from the text in the editor, and runs
 // through a list's entries from the bottom up with its top arrow.
+// A press on the up-down button steps the value under the pressed button: the editor stays
+// shown and focused, and the release completes the click that the column hears.
+TEST_F(GridEditorTest, AnUpDownClickStepsAndReachesTheColumn) {
+  Col(2)->SetButtonStyle(cbsUpDown);
+  std::string events;
+  Col(2)->OnEditButtonDown = [&](TObject*, bool top, bool&, bool&) { events += top ? "down(top);" : "down(bottom);"; };
+  Col(2)->OnEditButtonClick = [&](TObject*, bool&) { events += "click;"; };
+  TDBGridInplaceEdit* editor = Edit(2);
+  TEditButtonControlEh* button = editor->BuiltInButton();
+  Press(button, button->GetWidth() / 2, 2);
+  EXPECT_EQ(editor->GetText(), "4");
+  EXPECT_TRUE(editor->IsEditVisible()) << "while the button is down";
+  EXPECT_EQ(GetFocus(), editor->GetHandle());
+  Release(button, button->GetWidth() / 2, 2);
+  EXPECT_EQ(events, "down(top);click;");
+  EXPECT_TRUE(editor->IsEditVisible());
+  EXPECT_EQ(GetFocus(), editor->GetHandle());
+}
+
 TEST_F(GridEditorTest, UpDownButtonStepsByIncrementFromTheTypedText) {
   struct Case {
     const char* what;
