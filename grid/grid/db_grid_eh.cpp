@@ -107,6 +107,38 @@ std::unique_ptr<TDBGridColumnsEh> TCustomDBGridEh::CreateColumns() {
   return std::make_unique<TDBGridColumnsEh>(this, ItemClassOf<TDBGridColumnEh>());
 }
 
+void TCustomDBGridEh::CellClick(TColumnEh* column) {
+  if (OnCellClick) OnCellClick(column);
+}
+
+void TCustomDBGridEh::TitleClick(TColumnEh* column) {
+  if (OnTitleClick) OnTitleClick(column);
+}
+
+void TCustomDBGridEh::CheckTitleButton(Integer areaCol, TColumnEh* column, bool& enabled) {
+  if (OnCheckButton) OnCheckButton(this, areaCol, column, enabled);
+}
+
+void TCustomDBGridEh::ColEnter() {
+  UpdateIme();
+  SetIme();
+  if (OnColEnter) OnColEnter(this);
+}
+
+void TCustomDBGridEh::ColExit() {
+  if (OnColExit) OnColExit(this);
+}
+
+void TCustomDBGridEh::DrawDataCell(const TRect& rect, TField* field, TGridDrawState state) {
+  if (OnDrawDataCell) OnDrawDataCell(this, rect, field, state);
+}
+
+void TCustomDBGridEh::GetFooterParams(Integer dataCol, Integer row, TColumnEh* column, TFont* font,
+                                      TColor& background, TAlignment& alignment, TGridDrawState state,
+                                      AnsiString& text) {
+  if (OnGetFooterParams) OnGetFooterParams(this, dataCol, row, column, font, background, alignment, state, text);
+}
+
 std::unique_ptr<TColumnDefValuesEh> TCustomDBGridEh::CreateColumnDefValues() {
   return std::make_unique<TDBGridEhColumnDefValuesEh>(this);
 }

@@ -271,6 +271,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void FooterTextForExport(Integer footerIndex, TColumnEh* column, AnsiString& text) {
     GetFooterText(footerIndex, column, text);
   }
+  // The parameters of a footer cell as painted, measured or exported; fires OnGetFooterParams.
+  virtual void GetFooterParams(Integer dataCol, Integer row, TColumnEh* column, TFont* font, TColor& background,
+                               TAlignment& alignment, TGridDrawState state, AnsiString& text);
   virtual Integer GetDataRowHeight(Integer dataRow);
 
   // --- tree data ---
@@ -539,6 +542,14 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // widths, and keeps the shared widths as their own; the auto-fit setting is not touched.
   void FitColumnsToClientOnce();
   virtual std::unique_ptr<TDBGridColumnsEh> CreateColumns();
+  // The steps behind these events: a derived grid takes part in a click, a column change or a
+  // cell paint without taking the event from the form that assigned it.
+  virtual void CellClick(TColumnEh* column);
+  virtual void TitleClick(TColumnEh* column);
+  virtual void CheckTitleButton(Integer areaCol, TColumnEh* column, bool& enabled);
+  virtual void ColEnter();
+  virtual void ColExit();
+  virtual void DrawDataCell(const TRect& rect, TField* field, TGridDrawState state);
   // While designed, the mouse sizes columns; customised columns also move, and in row-panel
   // mode their rows size too.
   TBaseGridOptionsEh DesignTimeOptions() const override;

@@ -405,9 +405,7 @@ TDBGridEhExport::FooterCell TDBGridEhExport::ComputeFooterCell(TColumnEh* column
     cell.Text = TotalText(column, footerRow, dataCol);
   else
     Grid->FooterTextForExport(footerRow, column, cell.Text);
-  if (Grid->OnGetFooterParams)
-    Grid->OnGetFooterParams(Grid, column->GetIndex(), footerRow, column, font, cell.Background,
-                            cell.Alignment, 0, cell.Text);
+  Grid->GetFooterParams(column->GetIndex(), footerRow, column, font, cell.Background, cell.Alignment, 0, cell.Text);
   return cell;
 }
 

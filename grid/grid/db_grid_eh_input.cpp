@@ -266,14 +266,14 @@ bool TCustomDBGridEh::CanSelectCell(Integer col, Integer row) {
 
 bool TCustomDBGridEh::ColumnExitChangedColumn() {
   // A handler that makes a column current would otherwise hear its own change, and again.
-  if (colExitRunning_ || !OnColExit) return false;
+  if (colExitRunning_) return false;
   const Integer old = GetCurrentColumnIndex();
   colExitRunning_ = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{colExitRunning_};
-  OnColExit(this);
+  ColExit();
   return GetCurrentColumnIndex() != old;
 }
 
@@ -348,9 +348,7 @@ void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool extendSelec
     // instead of going on showing the column it came from.
     else if (EditorAlwaysShown()) RefreshEditor();
   }
-  UpdateIme();
-  SetIme();
-  if (OnColEnter) OnColEnter(this);
+  ColEnter();
   EndIncSearch();
 }
 

@@ -216,7 +216,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
   if ((type.Vert == cavTitle || type.Vert == cavFilter) && column != nullptr && button == mbLeft &&
       !(ComponentState() & csDesigning) && (type.Vert != cavTitle || InLeafTitle(areaCol, pressedCell, y))) {
     bool enabled = column->GetTitle()->GetTitleButton();
-    if (OnCheckButton) OnCheckButton(this, areaCol, column, enabled);
+    CheckTitleButton(areaCol, column, enabled);
     // A filter cell that edits no filter presses its column's title button too; its release
     // never lies on the title, so it clicks no button.
     if (enabled) {
@@ -525,9 +525,9 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
   if (type.Horz != cahData || areaCol >= columns_->Count()) return;
   TColumnEh* column = columns_->Items(areaCol);
   if (type.Vert == cavTitle || type.Vert == cavFilter) {
-    if (OnTitleClick) OnTitleClick(column);
+    TitleClick(column);
   } else if (type.Vert == cavData && !treeButtonPress) {
-    if (OnCellClick) OnCellClick(column);
+    CellClick(column);
   }
   if (cell == clickedCheckCell_ && TogglesOnClick(column) && !column->GetDblClickNextVal() && !(shift & ssDouble) &&
       column->CanModifyData(true))

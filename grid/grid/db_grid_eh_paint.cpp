@@ -708,7 +708,7 @@ void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord cell, TGridCoord areaCell, 
     }
   }
   if (!params.Blank) PaintRequiredMarker(column, textRect, row, params.Text);
-  if (OnDrawDataCell && !columns_->IsPersistent()) OnDrawDataCell(this, rect, column->GetField(), state);
+  if (!columns_->IsPersistent()) DrawDataCell(rect, column->GetField(), state);
   DoDrawColumnCell(rect, areaCell.X, column, state);
   if (!params.Blank && incSearchActive_ && (state & gdFocused) && row == GetRow() && col == GetCol() &&
       ((options_ & dgAlwaysShowSelection) || IsFocusedGrid()) && !(ComponentState() & csDesigning) &&
@@ -903,8 +903,7 @@ void TCustomDBGridEh::PaintFooterCell(Integer col, Integer row, Integer areaCol,
   TAlignment alignment = footer->GetAlignment();
   AnsiString text;
   GetFooterText(areaRow, column, text);
-  if (OnGetFooterParams)
-    OnGetFooterParams(this, areaCol, areaRow, column, canvas->GetFont(), background, alignment, state, text);
+  GetFooterParams(areaCol, areaRow, column, canvas->GetFont(), background, alignment, state, text);
   const bool selected = IsCellSelected(col, row, false);
   const bool highlighted =
       GetFixedCellColors(col, row, canvas->GetFont(), background, selected, state, type, areaRow, areaCol);

@@ -225,8 +225,7 @@ void TCustomDBGridEh::OptimizeColumnWidths(const TColumnsEhList& list) {
         font.Assign(footer->GetFont());
         TColor background = footer->GetColor();
         TAlignment alignment = footer->GetAlignment();
-        if (OnGetFooterParams)
-          OnGetFooterParams(this, column->GetIndex(), row, column, &font, background, alignment, 0, text);
+        GetFooterParams(column->GetIndex(), row, column, &font, background, alignment, 0, text);
         const bool wrap = footer->GetWordWrap() && multiLineRows_;
         const Integer room = wrap ? std::max<Integer>(column->GetWidth(), 1) : 32767;
         widths[i] = std::max(widths[i], MeasureDrawText(&font, text, room, wrap ? DT_WORDBREAK : 0).cx + 5);

@@ -2,6 +2,7 @@
 // the filter row, record and panel-column dragging, the drag auto-scroll, the detail panel's
 // row heights, the find dialog, a layout left pending under the update lock): each
 // replacement is reached when a user does what uses it.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -113,6 +114,35 @@ class TCountingGrid : public TDBGridEh {
     ++calls["UpdateAllRowHeights"];
     TDBGridEh::UpdateAllRowHeights();
   }
+  void CellClick(TColumnEh* column) override {
+    ++calls["CellClick"];
+    TDBGridEh::CellClick(column);
+  }
+  void TitleClick(TColumnEh* column) override {
+    ++calls["TitleClick"];
+    TDBGridEh::TitleClick(column);
+  }
+  void CheckTitleButton(Integer areaCol, TColumnEh* column, bool& enabled) override {
+    ++calls["CheckTitleButton"];
+    TDBGridEh::CheckTitleButton(areaCol, column, enabled);
+  }
+  void ColEnter() override {
+    ++calls["ColEnter"];
+    TDBGridEh::ColEnter();
+  }
+  void ColExit() override {
+    ++calls["ColExit"];
+    TDBGridEh::ColExit();
+  }
+  void DrawDataCell(const TRect& rect, TField* field, TGridDrawState state) override {
+    ++calls["DrawDataCell"];
+    TDBGridEh::DrawDataCell(rect, field, state);
+  }
+  void GetFooterParams(Integer dataCol, Integer row, TColumnEh* column, TFont* font, TColor& background,
+                       TAlignment& alignment, TGridDrawState state, AnsiString& text) override {
+    ++calls["GetFooterParams"];
+    TDBGridEh::GetFooterParams(dataCol, row, column, font, background, alignment, state, text);
+  }
 };
 
 class DBGridOverridesTest : public DataGridFixture {
@@ -163,6 +193,47 @@ TEST_F(DBGridOverridesTest, APaintDrawsThroughTheReplacedSteps) {
   EXPECT_GT(Calls("IsCellSelected"), 0);
   EXPECT_GT(Calls("HasInputFocus"), 0);
   EXPECT_GT(Calls("DrawsRowFocusRect"), 0);
+}
+
+// The events' own steps: a derived grid hears clicks, column changes, cell paints and footer
+// parameters without taking the events, which still fire.
+TEST_F(DBGridOverridesTest, ClicksColumnChangesPaintsAndFootersGoThroughTheReplacedSteps) {
+  std::string events;
+  grid->OnCellClick = [&](TColumnEh*) { events += "cell "; };
+  grid->OnTitleClick = [&](TColumnEh*) { events += "title "; };
+  grid->OnCheckButton = [&](TObject*, Integer, TColumnEh*, bool&) { events += "check "; };
+  grid->OnColExit = [&](TObject*) { events += "exit "; };
+  grid->OnColEnter = [&](TObject*) { events += "enter "; };
+  grid->OnDrawDataCell = [&](TObject*, const TRect&, TField*, TGridDrawState) { events += "draw "; };
+  grid->OnGetFooterParams = [&](TObject*, Integer, Integer, TColumnEh*, TFont*, TColor&, TAlignment&,
+                                TGridDrawState, AnsiString&) { events += "footer "; };
+  struct Case {
+    const char* step;
+    std::function<void()> act;
+    const char* event;
+  };
+  const Case cases[] = {
+      {"CellClick", [&] { ClickAt(grid, Center(CellRect(2, 3)).x, Center(CellRect(2, 3)).y); }, "cell"},
+      {"ColExit", [&] { grid->SetCurrentColumnIndex(2); }, "exit"},
+      {"ColEnter", [&] { grid->SetCurrentColumnIndex(0); }, "enter"},
+      {"CheckTitleButton", [&] { ClickAt(grid, Center(CellRect(2, 0)).x, Center(CellRect(2, 0)).y); }, "check"},
+      {"TitleClick", [&] { ClickAt(grid, Center(CellRect(2, 0)).x, Center(CellRect(2, 0)).y); }, "title"},
+      {"DrawDataCell", [&] { Repaint(); }, "draw"},
+      {"GetFooterParams",
+       [&] {
+         grid->SetFooterRowCount(1);
+         Repaint();
+       },
+       "footer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    counting->calls.clear();
+    events.clear();
+    c.act();
+    EXPECT_GT(Calls(c.step), 0);
+    EXPECT_NE(events.find(c.event), std::string::npos) << events;
+  }
 }
 
 TEST_F(DBGridOverridesTest, EditingTheFilterRowGoesThroughTheReplacedSteps) {
