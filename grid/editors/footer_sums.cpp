@@ -133,6 +133,8 @@ void TDBSumListProducer::StopProducing(bool resetValues) {
   if (resetValues) ResetTotals();
 }
 
+// A data set being destroyed is never hooked again, and a change away from it clears the
+// totals: they would otherwise stand for records that no longer exist.
 void TDBSumListProducer::ChangeDataSet(TDataSet* value) {
   if (dataSet_ != nullptr && value == dataSet_ && (dataSet_->ComponentState() & csDestroying)) {
     RestoreDataSetEvents();

@@ -55,7 +55,6 @@ Byte TSizeGripEh::CornerOnSide(Byte corner, Integer side) {
 }
 
 void TSizeGripEh::SetGripVisible(bool value) {
-  SetVisible(value);
   HandleNeeded();
   ShowWindow(GetHandle(), value ? SW_SHOWNOACTIVATE : SW_HIDE);
 }

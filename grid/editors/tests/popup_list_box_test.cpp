@@ -151,6 +151,23 @@ TEST_F(PopupListTest, AGripOrBarMovedByOthersGoesBack) {
   EXPECT_EQ(bar->GetBoundsRect(), placed);
 }
 
+// Hiding the grip of a fixed-size drop-down hides its window only: the control keeps its
+// Visible property, which stays the layout's to set.
+TEST_F(PopupListTest, ShowingOrHidingTheGripLeavesItsVisibleProperty) {
+  TSizeGripEh* grip = list->Grip();
+  ASSERT_TRUE(grip->GetVisible());
+  grip->SetGripVisible(false);
+  EXPECT_FALSE(grip->GripVisible());
+  EXPECT_TRUE(grip->GetVisible());
+  ShowWindow(list->GetHandle(), SW_SHOWNOACTIVATE);
+  Application->ProcessMessages();
+  EXPECT_FALSE(grip->GripVisible()) << "showing the list leaves the hidden grip hidden";
+  grip->SetVisible(false);
+  grip->SetGripVisible(true);
+  EXPECT_TRUE(grip->GripVisible());
+  EXPECT_FALSE(grip->GetVisible());
+}
+
 TEST_F(PopupListTest, TheDropDownWindowsAreReplicatable) {
   auto* mru = new TMRUListboxEh(form.get());
   auto* calendar = new TPopupMonthCalendarEh(form.get());
