@@ -811,17 +811,19 @@ AnsiString TColumnEh::GetDisplayName() {
   return fieldName_.empty() ? TCollectionItem::GetDisplayName() : fieldName_;
 }
 
-void TColumnEh::SetColumnIndex(Integer value) {
+void TColumnEh::SetIndex(Integer value) {
+  ExportedPropertyChanging();
   // Generated columns are made again in field order by every layout, so the field moves
-  // to where the field now shown at the target stands; else the move would be undone.
+  // to where the field now shown at the target stands; else the move would be undone. The
+  // layout itself places each generated column at its own field and moves no field.
   TCustomDBGridEh* grid = OwnerGrid();
-  if (IsDefaultColumn() && grid != nullptr && grid->GetDataLink()->Active()) {
+  if (IsDefaultColumn() && grid != nullptr && !grid->LayoutRunning() && grid->GetDataLink()->Active()) {
     TField* own = GetField();
     TField* there = grid->GetDataLink()->FieldAt(value);
-    if (own != nullptr && there != nullptr && there->GetDataSet() == own->GetDataSet())
+    if (own != nullptr && there != nullptr && there != own && there->GetDataSet() == own->GetDataSet())
       own->SetIndex(there->GetIndex());
   }
-  SetIndex(value);
+  TCollectionItem::SetIndex(value);
 }
 
 // --- unit routines ---

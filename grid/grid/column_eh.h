@@ -256,14 +256,12 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   void SyncDefaultFont();
   void Assign(TPersistent* source) override;
   AnsiString GetDisplayName() override;
-  // Moves the column as the user does; generated columns reorder the data set's fields to follow.
-  void SetColumnIndex(Integer value);
-  // Moves the column within its collection (as TCollectionItem::SetIndex); column classes
-  // that keep settings by position override it to carry them along.
-  virtual void SetIndex(Integer value) {
-    ExportedPropertyChanging();
-    TCollectionItem::SetIndex(value);
-  }
+  // Moves the column as the user does (the same as SetIndex).
+  void SetColumnIndex(Integer value) { SetIndex(value); }
+  // Moves the column within its collection; a generated column moves its field to where the
+  // field now shown at the target stands, so the data set's field order follows the columns.
+  // Column classes that keep settings by position override it to carry them along.
+  virtual void SetIndex(Integer value);
   // Called before a property an export reads changes: the grid keeps a copy's promises.
   void ExportedPropertyChanging() const;
   // Signals an item change (allItems false) or a change of all items to the collection.

@@ -289,6 +289,22 @@ TEST_F(ColumnTest, DefaultColumnsWriteThroughToTheirFields) {
   EXPECT_FALSE(s->IsAssigned(cpReadOnly));
 }
 
+// A generated column is made again in field order by every layout, so moving one through its
+// index moves its field along; else the next layout would put the column back.
+TEST_F(ColumnTest, MovingAGeneratedColumnMovesItsField) {
+  Bind();
+  ASSERT_EQ(grid->GetColumns()->Count(), 3);
+  grid->GetColumns()->Items(2)->SetIndex(0);
+  Application->ProcessMessages();
+  EXPECT_EQ(data->FieldByName("B")->GetIndex(), 0);
+  std::string order;
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) order += grid->GetColumns()->Items(i)->GetFieldName();
+  EXPECT_EQ(order, "BSN");
+  grid->SetDataSource(nullptr);
+  Bind();
+  EXPECT_EQ(grid->GetColumns()->Items(0)->GetFieldName(), "B") << "the move outlives a new layout";
+}
+
 TEST_F(ColumnTest, WordWrapAndResetToDefaults) {
   Bind();
   TColumnEh* s = Column("S");
