@@ -254,6 +254,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer GetTitleRowHeight() const { return titleRowHeight_; }
   Integer GetDefaultDataRowHeight() const { return defaultDataRowHeight_; }
   Integer GetIndicatorWidth() const { return indicatorWidth_; }
+  // The height a row of the grid font needs (the default data row height while RowHeight and
+  // RowLines are 0); without a window the font is measured on the screen.
+  Integer GetFontRowHeight() const;
   Integer GetRowTextSpacing() const { return GetFlat() ? 2 : 4; }
   bool IsMultiLineRows() const { return multiLineRows_; }
   virtual bool IsMultiTitle() const { return useMultiTitle_ && !rowPanel_; }

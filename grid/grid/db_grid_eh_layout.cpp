@@ -93,6 +93,11 @@ Integer TCustomDBGridEh::ComputeFrozenBlock(Integer& hidden) {
   return visibleColumns_.Count();
 }
 
+Integer TCustomDBGridEh::GetFontRowHeight() const {
+  const Integer lineWidth = (options_ & dgRowLines) ? GetLineWidth() : 0;
+  return (GetFlat() ? 1 : 3) + lineWidth + std::max<Integer>(SampleHeight(GetFont()), 1);
+}
+
 void TCustomDBGridEh::ComputeRowHeights() {
   TFont* font = GetFont();
   const Integer lineWidth = (options_ & dgRowLines) ? GetLineWidth() : 0;
@@ -100,7 +105,7 @@ void TCustomDBGridEh::ComputeRowHeights() {
   const Integer t = std::max<Integer>(SampleHeight(font), 1);
   const TEXTMETRIC tm = FontMetrics(font);
   Integer height = (rowHeight_ > 0 || rowLines_ > 0) ? rowHeight_ + (tm.tmHeight + tm.tmExternalLeading) * rowLines_
-                                                     : b + t;
+                                                     : GetFontRowHeight();
   if (optionsEh_ & dghFitRowHeightToText) {
     const Integer q = (height - b) / t;
     const Integer r = (height - b) % t;

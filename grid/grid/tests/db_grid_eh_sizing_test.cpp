@@ -177,6 +177,22 @@ TEST_F(DBGridSizingTest, ARowSizedWithTheMouseSizesEveryDataRow) {
   for (Integer row = 1; row <= 4; ++row) EXPECT_EQ(grid->GetRowHeight(row), 30) << row;
 }
 
+// The height a row of the grid font needs, asked of a grid with and without a window: the
+// text height of "Wg", the cell's margins (1 flat, 3 raised) and the row line when drawn.
+TEST_F(DBGridSizingTest, FontRowHeightFromTheGridFont) {
+  const Integer text = FontTextHeight(grid->GetFont(), "Wg");
+  const Integer line = grid->GetLineWidth();
+  EXPECT_EQ(grid->GetFontRowHeight(), text + 3 + line);
+  EXPECT_EQ(grid->GetFontRowHeight(), grid->GetDefaultRowHeight()) << "the default data row height";
+  grid->SetFlat(true);
+  EXPECT_EQ(grid->GetFontRowHeight(), text + 1 + line);
+  grid->SetOptions(grid->GetOptions() & ~dgRowLines);
+  EXPECT_EQ(grid->GetFontRowHeight(), text + 1);
+  TDBGridEh unshown(nullptr);
+  ASSERT_FALSE(unshown.HandleAllocated());
+  EXPECT_EQ(unshown.GetFontRowHeight(), FontTextHeight(unshown.GetFont(), "Wg") + 3 + unshown.GetLineWidth());
+}
+
 TEST_F(DBGridSizingTest, OptimalWidthFollowsTheLongestText) {
   TColumnEh* b = grid->GetColumns()->Items(1);
   b->OptimizeWidth();
