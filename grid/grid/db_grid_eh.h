@@ -612,6 +612,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void StoreEditorText(Integer col, Integer row, const AnsiString& text) override;
   void ColumnMovedNotify(Integer from, Integer to) override;
   void ColWidthsChangedNotify() override;
+  // Its work while the filter editor is held still.
+  void ColWidthsChangedHeld();
   // A data row the user sized with the mouse gives its height to every data row.
   void RowHeightsChangedNotify() override;
   void TopLeftChangedNotify() override;

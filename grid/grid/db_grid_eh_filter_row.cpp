@@ -195,8 +195,10 @@ void TCustomDBGridEh::FillFilterDropDown() {
     TDataSource source(nullptr);
     source.SetDataSet(list);
     TDatasetFieldValueListEh values;
-    // Without a list field of its own (nor a lookup's result field) the list data set's
-    // field of the column's name gives the values.
+    // Without a list field of its own, a lookup column offers its result field's texts, the
+    // field a chosen text is looked up in: a list data set's field merely named like the
+    // column would offer texts that find no record there, and a chosen one would filter for
+    // an empty key. Other columns take the list data set's field of the column's name.
     const AnsiString listField = filter->EffectiveListField();
     values.SetFieldName(listField.empty() ? column->GetFieldName() : listField);
     values.SetDataSource(&source);

@@ -4,6 +4,7 @@
 #include "grid/grid/db_grid_inplace_edit.h"
 #include "grid/grid/grid_images_eh.h"
 #include "grid/grid/inplace_edit.h"
+#include "grid/grid/st_filter_eh.h"
 #include "platform/data/data_set.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
@@ -352,20 +353,48 @@ void TCustomDBGridEh::MoveToColumn(Integer index, Integer step, bool extendSelec
   EndIncSearch();
 }
 
+namespace {
+
+// Holds the filter editor still (neither moved nor closed) while the columns are rearranged;
+// it is placed again once they stand.
+struct FilterEditorHold {
+  TSTDBGridEhFilter* filter;
+  explicit FilterEditorHold(TSTDBGridEhFilter* f) : filter(f) {
+    if (filter != nullptr) filter->LockUpdates();
+  }
+  ~FilterEditorHold() {
+    if (filter != nullptr) filter->UnlockUpdates();
+  }
+};
+
+}  // namespace
+
 void TCustomDBGridEh::ColumnMovedNotify(Integer from, Integer to) {
   const Integer fromIndex = DataColumnOf(from);
   const Integer toIndex = DataColumnOf(to);
   if (fromIndex < 0 || toIndex < 0 || fromIndex >= columns_->Count() || toIndex >= columns_->Count()) return;
-  columnMoving_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{columnMoving_};
-  columns_->Items(fromIndex)->SetColumnIndex(toIndex);
-  if (OnColumnMoved) OnColumnMoved(this, fromIndex, toIndex);
+  {
+    FilterEditorHold hold(stFilter_.get());
+    columnMoving_ = true;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{columnMoving_};
+    columns_->Items(fromIndex)->SetColumnIndex(toIndex);
+    if (OnColumnMoved) OnColumnMoved(this, fromIndex, toIndex);
+  }
+  if (filterEditMode_) PlaceFilterEditor(false);
 }
 
 void TCustomDBGridEh::ColWidthsChangedNotify() {
+  {
+    FilterEditorHold hold(stFilter_.get());
+    ColWidthsChangedHeld();
+  }
+  if (filterEditMode_) PlaceFilterEditor(false);
+}
+
+void TCustomDBGridEh::ColWidthsChangedHeld() {
   if (layoutRunning_ || columns_ == nullptr ||
       !((dataLink_->Active() || columns_->IsPersistent()) && TryLockLayout())) {
     TCustomGridEh::ColWidthsChangedNotify();

@@ -41,7 +41,8 @@ class TSTColumnFilterEh : public TPersistent {
   void SetExpressionText(const AnsiString& text);
   virtual void StoreExpressionText(const AnsiString& text);
   void ResetFilter();
-  const TSTFilterExpressionEh& ReadExpression() const { return expression_; }
+  // A copy: what a caller read stays as it was when the user types a new filter.
+  TSTFilterExpressionEh ReadExpression() const { return expression_; }
   const Variant& ListKeyValue() const { return listKeyValue_; }
   // The text regenerated from the parsed expression.
   virtual AnsiString ExpressionAsText() const;
@@ -79,6 +80,8 @@ class TSTDBGridEhFilter : public TPersistent {
   // Shows or hides the filter row (a new layout).
   void SetVisible(bool value);
   void LockUpdates() { ++updateCount_; }
+  // Not below 0: a stray unlock would otherwise leave the next lock without effect, and the
+  // filter editor would move while the grid rearranges its columns.
   void UnlockUpdates() {
     if (updateCount_ > 0) --updateCount_;
   }

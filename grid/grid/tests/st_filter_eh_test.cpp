@@ -3,6 +3,8 @@
 // a list data set, resetting, and the filter row shown by the grid's STFilter.
 #include "grid/grid/st_filter_eh.h"
 
+#include <vector>
+
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_filter_edit.h"
 #include "grid/grid/tests/data_grid_fixture.h"
@@ -133,4 +135,36 @@ TEST_F(FilterTest, FilterRowAndReset) {
   EXPECT_EQ(FilterOf(1)->GetExpressionText(), "") << "a rejected text leaves the stored one";
 }
 
+
+TEST_F(FilterTest, ReadExpressionIsASnapshot) {
+  FilterOf(0)->SetExpressionText("=a");
+  const TSTFilterExpressionEh& read = FilterOf(0)->ReadExpression();
+  FilterOf(0)->SetExpressionText("=b");
+  EXPECT_EQ(VarToStr(read.FirstValue), "a") << "a filter read before the user typed again keeps what it read";
+}
+
+// Moving a column or changing widths holds the filter editor still (its update count is up
+// while handlers run) and places it over its column's filter cell afterwards.
+TEST_F(FilterTest, ColumnChangesHoldTheFilterEditorStill) {
+  grid->GetSTFilter()->SetVisible(true);
+  Application->ProcessMessages();
+  grid->EditFilterCell(1);
+  Application->ProcessMessages();
+  std::vector<Integer> moved, widths;
+  grid->OnColumnMoved = [&](TObject*, Integer, Integer) { moved.push_back(grid->GetSTFilter()->UpdateCount()); };
+  grid->OnColWidthsChanged = [&](TObject*) { widths.push_back(grid->GetSTFilter()->UpdateCount()); };
+  grid->MoveColumn(2, 3);
+  grid->SetColWidth(1, 120);
+  Application->ProcessMessages();
+  ASSERT_FALSE(moved.empty());
+  ASSERT_FALSE(widths.empty());
+  for (Integer count : moved) EXPECT_EQ(count, 1) << "column moved";
+  for (Integer count : widths) EXPECT_EQ(count, 1) << "widths changed";
+  EXPECT_EQ(grid->GetSTFilter()->UpdateCount(), 0);
+  ASSERT_TRUE(grid->GetFilterEditMode());
+  EXPECT_EQ(grid->GetFilterColumn(), 2);
+  TRect cell;
+  grid->GetCellRect(3, 1, cell);
+  EXPECT_EQ(grid->FilterEditor()->GetBoundsRect().left, cell.left + 1);
+}
 }  // namespace
