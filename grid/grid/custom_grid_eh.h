@@ -392,6 +392,7 @@ class TCustomGridEh : public TCustomControl {
   Integer vertPage_ = 0;
   TGridScrollStyleEh scrollBars_ = gssBoth;
   bool updatingScrollBars_ = false;     // UpdateScrollRanges is running (bars resize the client)
+  bool positioningScrollBars_ = false;  // UpdateScrollRanges is setting the bars' positions
   bool editorActive_ = false;           // the editor is wished for
   TInplaceEdit* editor_ = nullptr;      // the cell editor, made on first need (the grid owns it)
   TGridCoord editorCell_{-1, -1};       // the cell whose text the editor holds

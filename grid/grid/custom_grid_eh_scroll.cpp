@@ -413,7 +413,8 @@ void TCustomGridEh::UpdateScrollPositions() {
 }
 
 void TCustomGridEh::UpdateScrollRanges() {
-  if (scrollBars_ == gssNone || !HandleAllocated() || !GetShowing() || updatingScrollBars_) return;
+  if (scrollBars_ == gssNone || !HandleAllocated() || !GetShowing() || updatingScrollBars_ || positioningScrollBars_)
+    return;
   const TGridCoord oldTopLeft = topLeft_;
   const TGridScrollStyleEh bars = scrollBars_;
   // While the bars are measured, the grid reports no bars: what runs meanwhile (a pixel
@@ -474,7 +475,17 @@ void TCustomGridEh::UpdateScrollRanges() {
   }
   scrollBars_ = bars;
   updatingScrollBars_ = false;
-  UpdateScrollPositions();
+  // A bar that comes or goes with its position resizes the grid, and the new size would
+  // measure the bars again from in here: where each bar's coming calls for the other
+  // (columns just wider than the grid) that would go on without end.
+  positioningScrollBars_ = true;
+  try {
+    UpdateScrollPositions();
+  } catch (...) {
+    positioningScrollBars_ = false;
+    throw;
+  }
+  positioningScrollBars_ = false;
   // A pixel scroll back above has already moved the window by its own change; only the
   // first cells set here are still to be shown, so the current offsets stand as the old ones
   // and a pixel axis compares nothing (scrolling its change again would shift the pixels

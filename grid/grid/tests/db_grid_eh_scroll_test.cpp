@@ -784,6 +784,34 @@ TEST_F(DBGridScrollTest, BarsStayWhenTheContentFits) {
 // An external bar with the mode "always shown": the grid's own bar stays hidden, as the
 // external control stands in for it (showing it disabled resized the grid, which laid
 // out its bar again without end).
+// Scroll bars switched on over columns just wider than the grid and a single record settle:
+// a bar that appears shrinks the client, which may call for the other bar, and no more.
+TEST_F(DBGridScrollTest, ScrollBarsSwitchedOnSettleOverColumnsJustWiderThanTheGrid) {
+  struct Case {
+    Integer width, height, columnWidth, records;
+  } cases[] = {{300, 150, 100, 1}, {300, 150, 99, 1}, {300, 150, 100, 5}, {302, 150, 100, 1}, {300, 60, 100, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " columns " +
+                 std::to_string(c.columnWidth) + " records " + std::to_string(c.records));
+    while (data->GetRecordCount() > c.records) {
+      data->Last();
+      data->Delete();
+    }
+    grid->SetScrollBars(gssNone);
+    grid->SetBounds(0, 0, c.width, c.height);
+    Bind();
+    for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) grid->GetColumns()->Items(i)->SetWidth(c.columnWidth);
+    Application->ProcessMessages();
+    for (TGridScrollStyleEh style : {gssBoth, gssHorizontal, gssVertical, gssNone, gssBoth}) {
+      grid->SetScrollBars(style);
+      Application->ProcessMessages();
+      EXPECT_EQ(grid->GetScrollBars(), style);
+      // The columns never fit: the horizontal bar is there whenever the grid has one.
+      EXPECT_EQ(HasStyle(WS_HSCROLL), (style & gssHorizontal) != 0) << static_cast<int>(style);
+    }
+  }
+}
+
 TEST_F(DBGridScrollTest, AlwaysShownWithAnExternalBarKeepsTheOwnBarHidden) {
   Bind();
   TScrollBar* vbar = NewBar("VBar", sbVertical, TRect{382, 0, 398, 200});
