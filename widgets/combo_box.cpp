@@ -369,6 +369,48 @@ void TRzCustomComboBox::RefreshHotFrame(bool mouseOver, bool value) {
   RedrawWindow(GetHandle(), &r, nullptr, RDW_NOERASE | RDW_INVALIDATE);
 }
 
+void TRzCustomComboBox::PaintFieldBorder() {
+  const bool themed = ThemeServices()->ThemesEnabled();
+  const bool framed = GetFrameVisible() && !ThemedFramingActive() && !(IsWindowsVersionOrLater(wvWinVista) && themed);
+  if (!framed && !themed) return;
+  HDC dc = GetDC(GetHandle());
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  const TColor color = GetColor();
+  const TRect client = GetClientRect();
+  const TRect button = ButtonRect();
+  // Themes draw the field's inside in their own colour: the control's colour goes over it, up
+  // to the theme's outer line and short of the button (a white field needs nothing).
+  auto ring = [&] {
+    if (ColorToRGB(color) == 0xFFFFFF) return;
+    TRect r = client;
+    r.right = button.left;
+    r.left += 1;
+    r.top += 1;
+    r.right -= 1;
+    r.bottom -= 1;
+    PaintBevel(&canvas, r, color, color, sdAllSides, 2);
+  };
+  if (!framed) {
+    ring();
+  } else if (themed) {
+    PaintBoxOutline(&canvas, client, color);
+    ring();
+  } else {
+    PaintBevel(&canvas, client, color, color, sdAllSides, 2);
+  }
+  // XP's themed combo (and Vista's with an edit part) leaves a gap between the field and the
+  // button that would show the theme's colour.
+  const TComboBoxStyle style = GetStyle();
+  if (themed && ((IsWindowsVersion(wvWinXP) && style != csSimple) ||
+                 (IsWindowsVersion(wvWinVista) && style == csDropDown))) {
+    canvas.GetBrush()->SetColor(color);
+    canvas.FillRect(TRect{button.left - 2, button.top, button.left, button.bottom});
+  }
+  canvas.SetHandle(nullptr);
+  ReleaseDC(GetHandle(), dc);
+}
+
 void TRzCustomComboBox::PaintButton() {
   if (!readOnly_ && !DrawsFlatButton()) return;
   HDC dc = GetDC(GetHandle());
@@ -572,10 +614,8 @@ void TRzCustomComboBox::Dispatch(TMessage& m) {
   if (m.Msg == WM_KILLFOCUS) search_.clear();
   if (readOnly_ && (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK)) return;
   if (m.Msg == WM_PAINT) {
-    // No ring in Color inside a themed edge: the window layer's combo draws a classic sunken
-    // edge also under themes and fills everything inside it in Color already, so a ring would
-    // only eat the edge's inner line on coloured combos and not on white ones.
     TRzFramed<TCustomComboBox>::Dispatch(m);
+    PaintFieldBorder();
     PaintButton();
     PaintFrame();
     return;

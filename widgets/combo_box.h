@@ -109,6 +109,8 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   void CompleteFromText();
   // The drop button's strip inside the client area.
   TRect ButtonRect();
+  // The field's colour over what the theme or the 3-D edge leaves inside the frame.
+  void PaintFieldBorder();
   // The flat drop button (or, read-only, no button) over the platform's.
   void PaintButton();
   // Flat buttons are drawn by the control only where the theme does not draw the combo.

@@ -523,6 +523,46 @@ TEST_F(EditsTest, ComboFlatButtonIdleHotAndReadOnly) {
   SetThemesEnabled(true);
 }
 
+// Under themes the field's colour reaches up to the theme's outer line: two pixels of it
+// inside the client rectangle (left of the drop button) unless the field is white, and on XP
+// and Vista, where the theme leaves a gap beside the button, two more pixels there.
+TEST_F(EditsTest, ComboThemedFieldColourRingAndButtonGap) {
+  struct Case {
+    bool themes;
+    int major, minor;
+    TComboBoxStyle style;
+    TColor color;
+    bool ring, gap;
+  } cases[] = {
+      {true, 6, 1, csDropDown, clYellow, true, false},
+      {true, 6, 1, csDropDown, clWhite, false, false},
+      {false, 6, 1, csDropDown, clYellow, false, false},
+      {true, 5, 1, csDropDownList, clYellow, true, true},
+      {true, 5, 1, csSimple, clYellow, true, false},
+      {true, 6, 0, csDropDown, clYellow, true, true},
+      {true, 6, 0, csDropDownList, clYellow, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.themes << " " << c.major << "." << c.minor << " " << c.style << " "
+                                    << c.color);
+    SetThemesEnabled(c.themes);
+    SetWindowsVersion(TWindowsVersion{2, c.major, c.minor});
+    auto* combo = Make<TRzComboBox>(10, 10, 120, 21);
+    combo->SetStyle(c.style);
+    combo->SetColor(c.color);
+    ShowForm();
+    combo->Repaint();
+    const COLORREF field = ColorToRGB(c.color);
+    const int gapX = 120 - 1 - GetSystemMetrics(SM_CXVSCROLL) - 1;
+    EXPECT_EQ(PixelOf(combo, 20, 1) == field, c.ring);
+    EXPECT_EQ(PixelOf(combo, 1, 10) == field, c.ring);
+    if (c.style != csSimple) EXPECT_EQ(PixelOf(combo, gapX, 10) == field, c.gap);
+    delete combo;
+  }
+  SetWindowsVersion(TWindowsVersion{});
+  SetThemesEnabled(true);
+}
+
 // The state colour fills the edit part of a combo, not only the list style's field.
 TEST_F(EditsTest, ComboEditPartShowsTheStateColour) {
   auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
