@@ -296,8 +296,18 @@ bool TRzCustomComboBox::EditBackspace() {
     t.erase(CharStartBefore(t, t.size()));
   } else if (selected > 0 && allowEdit_) {
     t.erase(caret, selected);
+    // Clearing the list's choice empties the edit as well: the text and its selection come
+    // back, so that the edit removes the selected part only (collapsing the selection first
+    // would make it remove the character before it instead).
+    const AnsiString text = GetText();
     SendMessage(GetHandle(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    SetSelLength(0);
+    if (GetText() != text) {
+      typing_ = true;
+      SetText(text);
+      typing_ = false;
+    }
+    SetSelStart(static_cast<Integer>(caret));
+    SetSelLength(static_cast<Integer>(selected));
   } else if (allowEdit_ && caret > 0) {
     t.erase(CharStartBefore(t, caret), caret - CharStartBefore(t, caret));
   }

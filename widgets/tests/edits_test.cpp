@@ -438,6 +438,38 @@ TEST_F(EditsTest, ComboEditBackspaceAndDeleteFollowThePrefix) {
   EXPECT_EQ(combo->SearchString(), "rapes");
 }
 
+// Backspace over a selected part of the text removes that part only: clearing the list's
+// choice must not take the rest of the text with it.
+TEST_F(EditsTest, ComboBackspaceOverASelectionRemovesOnlyThatPart) {
+  struct Case {
+    const char* text;
+    Integer selStart, selLength;
+    const char* after;
+    Integer caret, selAfter, index;
+  } cases[] = {
+      {"Xyzw", 1, 2, "Xw", 1, 0, -1},
+      {"Apxxple", 2, 2, "Apple", 5, 0, 0},  // what is left starts an item: it completes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+    for (const char* s : {"Apple", "Banana"}) combo->GetItems()->Add(s);
+    ShowForm();
+    combo->SetFocus();
+    Application->ProcessMessages();
+    combo->SetText(c.text);
+    combo->SetSelStart(c.selStart);
+    combo->SetSelLength(c.selLength);
+    Key(VK_BACK);
+    EXPECT_EQ(combo->GetText(), c.after);
+    EXPECT_EQ(combo->SearchString(), c.after);
+    EXPECT_EQ(combo->GetSelStart(), c.caret);
+    EXPECT_EQ(combo->GetSelLength(), c.selAfter);
+    EXPECT_EQ(combo->GetItemIndex(), c.index);
+    delete combo;
+  }
+}
+
 // A text set from outside completes to the item it starts even when that item was already
 // the selected one: the selection alone would change nothing and leave the bare prefix.
 TEST_F(EditsTest, ComboTextSetFromOutsideCompletesTheSelectedItem) {
