@@ -180,6 +180,7 @@ void TRzCustomComboBox::EditWndProc(TMessage& m) {
       break;
     }
     case WM_SYSKEYDOWN:
+      // Alt+F4 passes (the window manager owns it on Linux; see Dispatch).
       sysKeyDown_ = true;
       if (readOnly_ && !(m.WParam == VK_F4)) return;
       break;
@@ -631,7 +632,8 @@ void TRzCustomComboBox::Dispatch(TMessage& m) {
     return;
   }
   // A read-only list opens to no key: Alt+Down would drop it and let a click choose an item.
-  // Alt+F4 still closes the form, as in the edit part.
+  // Alt+F4 is passed on, as in the edit part; on Linux the window manager takes it and
+  // closes the window itself, so passing it on closes nothing here.
   if (list && readOnly_ && m.Msg == WM_SYSKEYDOWN && m.WParam != VK_F4) return;
   if (list && (m.Msg == WM_KEYDOWN || m.Msg == WM_CHAR)) {
     if (readOnly_) return;
