@@ -180,6 +180,7 @@ void TRzCustomComboBox::EditWndProc(TMessage& m) {
       break;
     }
     case WM_SYSKEYDOWN:
+      // Alt+F4 passes (the window manager owns it on Linux; see Dispatch).
       sysKeyDown_ = true;
       if (readOnly_ && !(m.WParam == VK_F4)) return;
       break;
@@ -296,8 +297,18 @@ bool TRzCustomComboBox::EditBackspace() {
     t.erase(CharStartBefore(t, t.size()));
   } else if (selected > 0 && allowEdit_) {
     t.erase(caret, selected);
+    // Clearing the list's choice empties the edit as well: the text and its selection come
+    // back, so that the edit removes the selected part only (collapsing the selection first
+    // would make it remove the character before it instead).
+    const AnsiString text = GetText();
     SendMessage(GetHandle(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    SetSelLength(0);
+    if (GetText() != text) {
+      typing_ = true;
+      SetText(text);
+      typing_ = false;
+    }
+    SetSelStart(static_cast<Integer>(caret));
+    SetSelLength(static_cast<Integer>(selected));
   } else if (allowEdit_ && caret > 0) {
     t.erase(CharStartBefore(t, caret), caret - CharStartBefore(t, caret));
   }
@@ -367,6 +378,48 @@ void TRzCustomComboBox::RefreshHotFrame(bool mouseOver, bool value) {
   TRect r = ButtonRect();
   r.left -= 2;
   RedrawWindow(GetHandle(), &r, nullptr, RDW_NOERASE | RDW_INVALIDATE);
+}
+
+void TRzCustomComboBox::PaintFieldBorder() {
+  const bool themed = ThemeServices()->ThemesEnabled();
+  const bool framed = GetFrameVisible() && !ThemedFramingActive() && !(IsWindowsVersionOrLater(wvWinVista) && themed);
+  if (!framed && !themed) return;
+  HDC dc = GetDC(GetHandle());
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  const TColor color = GetColor();
+  const TRect client = GetClientRect();
+  const TRect button = ButtonRect();
+  // Themes draw the field's inside in their own colour: the control's colour goes over it, up
+  // to the theme's outer line and short of the button (a white field needs nothing).
+  auto ring = [&] {
+    if (ColorToRGB(color) == 0xFFFFFF) return;
+    TRect r = client;
+    r.right = button.left;
+    r.left += 1;
+    r.top += 1;
+    r.right -= 1;
+    r.bottom -= 1;
+    PaintBevel(&canvas, r, color, color, sdAllSides, 2);
+  };
+  if (!framed) {
+    ring();
+  } else if (themed) {
+    PaintBoxOutline(&canvas, client, color);
+    ring();
+  } else {
+    PaintBevel(&canvas, client, color, color, sdAllSides, 2);
+  }
+  // XP's themed combo (and Vista's with an edit part) leaves a gap between the field and the
+  // button that would show the theme's colour.
+  const TComboBoxStyle style = GetStyle();
+  if (themed && ((IsWindowsVersion(wvWinXP) && style != csSimple) ||
+                 (IsWindowsVersion(wvWinVista) && style == csDropDown))) {
+    canvas.GetBrush()->SetColor(color);
+    canvas.FillRect(TRect{button.left - 2, button.top, button.left, button.bottom});
+  }
+  canvas.SetHandle(nullptr);
+  ReleaseDC(GetHandle(), dc);
 }
 
 void TRzCustomComboBox::PaintButton() {
@@ -572,16 +625,15 @@ void TRzCustomComboBox::Dispatch(TMessage& m) {
   if (m.Msg == WM_KILLFOCUS) search_.clear();
   if (readOnly_ && (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK)) return;
   if (m.Msg == WM_PAINT) {
-    // No ring in Color inside a themed edge: the window layer's combo draws a classic sunken
-    // edge also under themes and fills everything inside it in Color already, so a ring would
-    // only eat the edge's inner line on coloured combos and not on white ones.
     TRzFramed<TCustomComboBox>::Dispatch(m);
+    PaintFieldBorder();
     PaintButton();
     PaintFrame();
     return;
   }
   // A read-only list opens to no key: Alt+Down would drop it and let a click choose an item.
-  // Alt+F4 still closes the form, as in the edit part.
+  // Alt+F4 is passed on, as in the edit part; on Linux the window manager takes it and
+  // closes the window itself, so passing it on closes nothing here.
   if (list && readOnly_ && m.Msg == WM_SYSKEYDOWN && m.WParam != VK_F4) return;
   if (list && (m.Msg == WM_KEYDOWN || m.Msg == WM_CHAR)) {
     if (readOnly_) return;

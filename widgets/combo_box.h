@@ -104,11 +104,14 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   bool EditChar(TMessage& m);
   bool EditBackspace();
   // The text is the typed prefix followed by its selected completion. Otherwise the text was
-  // set or edited apart from the prefix, which then starts again from the whole text.
+  // set or edited apart from the prefix, which then starts again from the whole text: a
+  // stale prefix would take the key at a caret that belongs to another text.
   bool ShowsCompletion();
   void CompleteFromText();
   // The drop button's strip inside the client area.
   TRect ButtonRect();
+  // The field's colour over what the theme or the 3-D edge leaves inside the frame.
+  void PaintFieldBorder();
   // The flat drop button (or, read-only, no button) over the platform's.
   void PaintButton();
   // Flat buttons are drawn by the control only where the theme does not draw the combo.

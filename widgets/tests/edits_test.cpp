@@ -438,6 +438,38 @@ TEST_F(EditsTest, ComboEditBackspaceAndDeleteFollowThePrefix) {
   EXPECT_EQ(combo->SearchString(), "rapes");
 }
 
+// Backspace over a selected part of the text removes that part only: clearing the list's
+// choice must not take the rest of the text with it.
+TEST_F(EditsTest, ComboBackspaceOverASelectionRemovesOnlyThatPart) {
+  struct Case {
+    const char* text;
+    Integer selStart, selLength;
+    const char* after;
+    Integer caret, selAfter, index;
+  } cases[] = {
+      {"Xyzw", 1, 2, "Xw", 1, 0, -1},
+      {"Apxxple", 2, 2, "Apple", 5, 0, 0},  // what is left starts an item: it completes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+    for (const char* s : {"Apple", "Banana"}) combo->GetItems()->Add(s);
+    ShowForm();
+    combo->SetFocus();
+    Application->ProcessMessages();
+    combo->SetText(c.text);
+    combo->SetSelStart(c.selStart);
+    combo->SetSelLength(c.selLength);
+    Key(VK_BACK);
+    EXPECT_EQ(combo->GetText(), c.after);
+    EXPECT_EQ(combo->SearchString(), c.after);
+    EXPECT_EQ(combo->GetSelStart(), c.caret);
+    EXPECT_EQ(combo->GetSelLength(), c.selAfter);
+    EXPECT_EQ(combo->GetItemIndex(), c.index);
+    delete combo;
+  }
+}
+
 // A text set from outside completes to the item it starts even when that item was already
 // the selected one: the selection alone would change nothing and leave the bare prefix.
 TEST_F(EditsTest, ComboTextSetFromOutsideCompletesTheSelectedItem) {
@@ -520,6 +552,46 @@ TEST_F(EditsTest, ComboFlatButtonIdleHotAndReadOnly) {
   combo->SetReadOnly(true);
   const COLORREF field = ColorToRGB(combo->GetColor());
   for (int x = b.left; x < b.right; x += 3) EXPECT_EQ(pixel(x, (b.top + b.bottom) / 2), field) << x;
+  SetThemesEnabled(true);
+}
+
+// Under themes the field's colour reaches up to the theme's outer line: two pixels of it
+// inside the client rectangle (left of the drop button) unless the field is white, and on XP
+// and Vista, where the theme leaves a gap beside the button, two more pixels there.
+TEST_F(EditsTest, ComboThemedFieldColourRingAndButtonGap) {
+  struct Case {
+    bool themes;
+    int major, minor;
+    TComboBoxStyle style;
+    TColor color;
+    bool ring, gap;
+  } cases[] = {
+      {true, 6, 1, csDropDown, clYellow, true, false},
+      {true, 6, 1, csDropDown, clWhite, false, false},
+      {false, 6, 1, csDropDown, clYellow, false, false},
+      {true, 5, 1, csDropDownList, clYellow, true, true},
+      {true, 5, 1, csSimple, clYellow, true, false},
+      {true, 6, 0, csDropDown, clYellow, true, true},
+      {true, 6, 0, csDropDownList, clYellow, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.themes << " " << c.major << "." << c.minor << " " << c.style << " "
+                                    << c.color);
+    SetThemesEnabled(c.themes);
+    SetWindowsVersion(TWindowsVersion{2, c.major, c.minor});
+    auto* combo = Make<TRzComboBox>(10, 10, 120, 21);
+    combo->SetStyle(c.style);
+    combo->SetColor(c.color);
+    ShowForm();
+    combo->Repaint();
+    const COLORREF field = ColorToRGB(c.color);
+    const int gapX = 120 - 1 - GetSystemMetrics(SM_CXVSCROLL) - 1;
+    EXPECT_EQ(PixelOf(combo, 20, 1) == field, c.ring);
+    EXPECT_EQ(PixelOf(combo, 1, 10) == field, c.ring);
+    if (c.style != csSimple) EXPECT_EQ(PixelOf(combo, gapX, 10) == field, c.gap);
+    delete combo;
+  }
+  SetWindowsVersion(TWindowsVersion{});
   SetThemesEnabled(true);
 }
 
