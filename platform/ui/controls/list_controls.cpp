@@ -468,6 +468,9 @@ void TCustomComboBox::CreateParams(TCreateParams& params) {
 }
 
 void TCustomComboBox::CreateWnd() {
+  // The text given before the first window: the native combo box does not take a creation
+  // caption into its edit.
+  const AnsiString givenText = savedText_.empty() && savedItemIndex_ < 0 ? GetText() : AnsiString();
   TWinControl::CreateWnd();
   HWND h = GetHandle();
   COMBOBOXINFO info;
@@ -485,6 +488,8 @@ void TCustomComboBox::CreateWnd() {
     SendMessage(h, CB_SETCURSEL, static_cast<WPARAM>(savedItemIndex_), 0);
   } else if (!savedText_.empty() && style_ != csDropDownList) {
     SetWindowText(h, savedText_.c_str());
+  } else if (!givenText.empty() && style_ != csDropDownList) {
+    SetWindowText(h, givenText.c_str());
   }
   savedItemIndex_ = -1;
   savedText_.clear();

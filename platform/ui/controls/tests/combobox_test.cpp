@@ -360,3 +360,20 @@ TEST_F(ComboBoxTest, TheDroppedListStaysInsideTheWorkArea) {
 }
 
 }  // namespace
+
+// Text given before the combo box has a window is the text its window shows (a drop-down
+// list takes only an item's text, so it keeps none).
+TEST_F(ComboBoxTest, TextGivenBeforeTheWindowIsKept) {
+  for (TComboBoxStyle style : {csDropDown, csSimple, csDropDownList}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    auto* early = new TComboBox(form.get());
+    early->SetStyle(style);
+    early->SetText("Abc");
+    EXPECT_FALSE(early->HandleAllocated());
+    early->SetParent(form.get());
+    early->SetBounds(10, 40, 150, 22);
+    ShowForm();
+    ASSERT_TRUE(early->HandleAllocated());
+    EXPECT_EQ(early->GetText(), style == csDropDownList ? "" : "Abc");
+  }
+}
