@@ -40,7 +40,9 @@ struct TCheckGlyphStyle {
 void PaintCheckGlyph(TCanvas* canvas, const TRect& rect, TCheckBoxState state, const TCheckGlyphStyle& style,
                      TCheckDrawState drawState);
 
-// The close glyph of a tool caption, a cross of two-pixel strokes centred in rect.
+// The close glyph of a tool caption, a cross of two-pixel strokes centred in rect. Drawn by
+// hand: the symbol font that holds this glyph is not installed here, and a substitute font
+// would show a plain letter instead.
 void PaintCloseGlyph(TCanvas* canvas, const TRect& rect, TColor color);
 
 // A font handle like font turned by angleDegrees; the caller deletes it.

@@ -24,8 +24,10 @@ class TRzCustomPanel : public TCustomPanel, public IFrameControllerClient {
   explicit TRzCustomPanel(TComponent* owner);
   ~TRzCustomPanel() override;
 
+  // Every setter of the panel's own settings is virtual: a descendant may follow any of them
+  // as it changes, whether a layout or code sets it.
   TAlignmentVertical GetAlignmentVertical() const { return alignmentVertical_; }
-  void SetAlignmentVertical(TAlignmentVertical v) { Update(alignmentVertical_, v); }
+  virtual void SetAlignmentVertical(TAlignmentVertical v) { Update(alignmentVertical_, v); }
   TFrameStyleEx GetBorderInner() const { return borderInner_; }
   virtual void SetBorderInner(TFrameStyleEx v) { UpdateAndRealign(borderInner_, v); }
   TFrameStyleEx GetBorderOuter() const { return borderOuter_; }
@@ -33,50 +35,50 @@ class TRzCustomPanel : public TCustomPanel, public IFrameControllerClient {
   TSides GetBorderSides() const { return borderSides_; }
   virtual void SetBorderSides(TSides v) { UpdateAndRealign(borderSides_, v); }
   TColor GetBorderColor() const { return borderColor_; }
-  void SetBorderColor(TColor v) { Update(borderColor_, v); }
+  virtual void SetBorderColor(TColor v) { Update(borderColor_, v); }
   TColor GetBorderHighlight() const { return borderHighlight_; }
-  void SetBorderHighlight(TColor v) { Update(borderHighlight_, v); }
+  virtual void SetBorderHighlight(TColor v) { Update(borderHighlight_, v); }
   TColor GetBorderShadow() const { return borderShadow_; }
-  void SetBorderShadow(TColor v) { Update(borderShadow_, v); }
+  virtual void SetBorderShadow(TColor v) { Update(borderShadow_, v); }
   TColor GetFlatColor() const { return flatColor_; }
-  void SetFlatColor(TColor v) { Update(flatColor_, v); }
+  virtual void SetFlatColor(TColor v) { Update(flatColor_, v); }
   Integer GetFlatColorAdjustment() const { return flatColorAdjustment_; }
-  void SetFlatColorAdjustment(Integer v) { Update(flatColorAdjustment_, v); }
+  virtual void SetFlatColorAdjustment(Integer v) { Update(flatColorAdjustment_, v); }
   bool GetPaintClientArea() const { return paintClientArea_; }
-  void SetPaintClientArea(bool v) { Update(paintClientArea_, v); }
+  virtual void SetPaintClientArea(bool v) { Update(paintClientArea_, v); }
   TRzVisualStyle GetVisualStyle() const { return visualStyle_; }
-  void SetVisualStyle(TRzVisualStyle v) { Update(visualStyle_, v); }
+  virtual void SetVisualStyle(TRzVisualStyle v) { Update(visualStyle_, v); }
   TRzGradientColorStyle GetGradientColorStyle() const { return gradientColorStyle_; }
-  void SetGradientColorStyle(TRzGradientColorStyle v) { Update(gradientColorStyle_, v); }
+  virtual void SetGradientColorStyle(TRzGradientColorStyle v) { Update(gradientColorStyle_, v); }
   TColor GetGradientColorStart() const { return gradientColorStart_; }
-  void SetGradientColorStart(TColor v) { UpdateWithChildren(gradientColorStart_, v); }
+  virtual void SetGradientColorStart(TColor v) { UpdateWithChildren(gradientColorStart_, v); }
   TColor GetGradientColorStop() const { return gradientColorStop_; }
-  void SetGradientColorStop(TColor v) { UpdateWithChildren(gradientColorStop_, v); }
+  virtual void SetGradientColorStop(TColor v) { UpdateWithChildren(gradientColorStop_, v); }
   TGradientDirection GetGradientDirection() const { return gradientDirection_; }
-  void SetGradientDirection(TGradientDirection v) { UpdateWithChildren(gradientDirection_, v); }
+  virtual void SetGradientDirection(TGradientDirection v) { UpdateWithChildren(gradientDirection_, v); }
   TColor GetGridColor() const { return gridColor_; }
-  void SetGridColor(TColor v) { Update(gridColor_, v); }
+  virtual void SetGridColor(TColor v) { Update(gridColor_, v); }
   TRzGridStyle GetGridStyle() const { return gridStyle_; }
-  void SetGridStyle(TRzGridStyle v) { Update(gridStyle_, v); }
+  virtual void SetGridStyle(TRzGridStyle v) { Update(gridStyle_, v); }
   Word GetGridXSize() const { return gridXSize_; }
-  void SetGridXSize(Word v) { Update(gridXSize_, v); }
+  virtual void SetGridXSize(Word v) { Update(gridXSize_, v); }
   Word GetGridYSize() const { return gridYSize_; }
-  void SetGridYSize(Word v) { Update(gridYSize_, v); }
+  virtual void SetGridYSize(Word v) { Update(gridYSize_, v); }
   bool GetShowGrid() const { return showGrid_; }
-  void SetShowGrid(bool v) { Update(showGrid_, v); }
+  virtual void SetShowGrid(bool v) { Update(showGrid_, v); }
   // A transparent panel paints its parent's background and no fill of its own.
   bool GetTransparent() const { return transparent_; }
-  void SetTransparent(bool v);
+  virtual void SetTransparent(bool v);
   Integer GetTextMargin() const { return textMargin_; }
-  void SetTextMargin(Integer v) { Update(textMargin_, v); }
+  virtual void SetTextMargin(Integer v) { Update(textMargin_, v); }
   Integer GetTextMarginVertical() const { return textMarginVertical_; }
-  void SetTextMarginVertical(Integer v) { Update(textMarginVertical_, v); }
+  virtual void SetTextMarginVertical(Integer v) { Update(textMarginVertical_, v); }
   bool GetWordWrap() const { return wordWrap_; }
-  void SetWordWrap(bool v) { Update(wordWrap_, v); }
+  virtual void SetWordWrap(bool v) { Update(wordWrap_, v); }
   bool GetShowDockClientCaptions() const { return showDockClientCaptions_; }
   void SetShowDockClientCaptions(bool v) { showDockClientCaptions_ = v; }
   TRzFrameController* GetFrameController() const { return frameController_; }
-  void SetFrameController(TRzFrameController* v) { SetControllerLink(this, frameController_, v); }
+  virtual void SetFrameController(TRzFrameController* v) { SetControllerLink(this, frameController_, v); }
   TRzFrameControllerNotifications GetFrameControllerNotifications() const { return notifications_; }
   void SetFrameControllerNotifications(TRzFrameControllerNotifications v) { notifications_ = v; }
 
@@ -225,12 +227,12 @@ class TRzCustomGroupBox : public TRzCustomPanel {
   ~TRzCustomGroupBox() override;
 
   TRzGroupBoxStyle GetGroupStyle() const { return groupStyle_; }
-  void SetGroupStyle(TRzGroupBoxStyle v) { UpdateAndRealign(groupStyle_, v); }
+  virtual void SetGroupStyle(TRzGroupBoxStyle v) { UpdateAndRealign(groupStyle_, v); }
   Integer GetBannerHeight() const { return bannerHeight_; }
-  void SetBannerHeight(Integer v) { UpdateAndRealign(bannerHeight_, v); }
+  virtual void SetBannerHeight(Integer v) { UpdateAndRealign(bannerHeight_, v); }
   // A copy of Font until set on its own; then it no longer follows Font.
   TFont* GetCaptionFont() { return captionFont_.get(); }
-  void SetCaptionFont(TFont* v) { captionFont_->Assign(v); }
+  virtual void SetCaptionFont(TFont* v) { captionFont_->Assign(v); }
   bool CaptionFontSet() const { return captionFontSet_; }
 
   TRect GetClientRect() override;

@@ -154,7 +154,7 @@ class TRzSplitter : public TRzCustomPanel {
   // Both reach the panes too, which would otherwise keep their own opaque face over the
   // splitter's client area.
   virtual void SetParentColor(bool v);
-  void SetTransparent(bool v);
+  void SetTransparent(bool v) override;
   void SetBorderInner(TFrameStyleEx v) override;
   void SetBorderOuter(TFrameStyleEx v) override;
   void SetBorderSides(TSides v) override;

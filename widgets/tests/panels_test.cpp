@@ -567,3 +567,72 @@ TEST_F(PanelsTest, AProgressBarTakesItsControllersColourThroughItsSetter) {
   bar->SetFrameController(nullptr);
 }
 }  // namespace
+
+namespace {
+// Sees every setter of the panel's and the group box's own settings that a layout's values
+// come through, as a descendant overriding them would.
+class SetterGroupBox : public TRzGroupBox {
+ public:
+  using TRzGroupBox::TRzGroupBox;
+  std::vector<std::string> calls;
+#define SEEN(Name, Type)                  \
+  void Set##Name(Type v) override { \
+    calls.push_back(#Name);               \
+    TRzGroupBox::Set##Name(v);            \
+  }
+  SEEN(AlignmentVertical, TAlignmentVertical)
+  SEEN(BorderColor, TColor)
+  SEEN(BorderHighlight, TColor)
+  SEEN(BorderShadow, TColor)
+  SEEN(FlatColor, TColor)
+  SEEN(FlatColorAdjustment, Integer)
+  SEEN(FrameController, TRzFrameController*)
+  SEEN(GradientColorStyle, TRzGradientColorStyle)
+  SEEN(GradientColorStart, TColor)
+  SEEN(GradientColorStop, TColor)
+  SEEN(GradientDirection, TGradientDirection)
+  SEEN(GridColor, TColor)
+  SEEN(GridStyle, TRzGridStyle)
+  SEEN(GridXSize, Word)
+  SEEN(GridYSize, Word)
+  SEEN(PaintClientArea, bool)
+  SEEN(ShowGrid, bool)
+  SEEN(Transparent, bool)
+  SEEN(TextMargin, Integer)
+  SEEN(TextMarginVertical, Integer)
+  SEEN(WordWrap, bool)
+  SEEN(VisualStyle, TRzVisualStyle)
+  SEEN(BannerHeight, Integer)
+  SEEN(GroupStyle, TRzGroupBoxStyle)
+#undef SEEN
+};
+
+TEST_F(PanelsTest, ADescendantSeesEverySettingThroughItsSetters) {
+  auto* g = Make<SetterGroupBox>(0, 0, 100, 60);
+  TRzFrameController fc(nullptr);
+  const TClassInfo* info = FindClass("TRzGroupBox");
+  ASSERT_NE(info, nullptr);
+  const struct {
+    const char* name;
+    Int64 value;
+  } values[] = {{"AlignmentVertical", avTop},  {"BorderColor", clRed},        {"BorderHighlight", clRed},
+                {"BorderShadow", clRed},       {"FlatColor", clRed},          {"FlatColorAdjustment", 5},
+                {"GradientColorStyle", gcsCustom}, {"GradientColorStart", clRed}, {"GradientColorStop", clRed},
+                {"GradientDirection", gdVerticalEnd}, {"GridColor", clRed},   {"GridStyle", gsSolidLines},
+                {"GridXSize", 4},              {"GridYSize", 4},              {"PaintClientArea", 0},
+                {"ShowGrid", 1},               {"Transparent", 1},            {"TextMargin", 3},
+                {"TextMarginVertical", 3},     {"WordWrap", 0},               {"VisualStyle", vsGradient},
+                {"BannerHeight", 7},           {"GroupStyle", gsBanner}};
+  std::vector<std::string> expected;
+  for (const auto& v : values) {
+    const TPropInfo* prop = info->FindProperty(v.name);
+    ASSERT_NE(prop, nullptr) << v.name;
+    prop->SetOrd(g, v.value);
+    expected.push_back(v.name);
+  }
+  info->FindProperty("FrameController")->SetObject(g, &fc);
+  expected.push_back("FrameController");
+  EXPECT_EQ(g->calls, expected);
+  g->SetFrameController(nullptr);
+}
+}  // namespace
