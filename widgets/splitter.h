@@ -78,7 +78,8 @@ class TRzPaneData : public TPersistent {
   void SetDockSite(bool v) { pane_->SetDockSite(v); }
   TRzSplitterPane* Pane() const { return pane_; }
   // Another pane data's settings, each through this pane's setter; anything else is the
-  // platform's (which refuses it).
+  // platform's (which refuses it). Left to the platform alone, a pane data would refuse
+  // another pane data as well, and every write of UpperLeft or LowerRight would raise.
   void Assign(TPersistent* source) override;
 
  private:
