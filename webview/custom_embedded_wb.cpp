@@ -556,6 +556,9 @@ HRESULT TCustomEmbeddedWB::TranslateAccelerator(const MSG& msg, UINT modifiers) 
 }
 
 bool TCustomEmbeddedWB::ScriptError(const WideString& message, Integer line, const WideString& source) {
+  // The engine reports an error as a console message with its line and source only: there
+  // is no event object to read the character and the error number from, so they stay 0,
+  // and a property the object lacks can never be asked for.
   scriptError_ = ScriptErrorInfo{line, 0, 0, message, source};
   Variant in(true), out;
   const HRESULT hr = Exec(&wbguid::CGID_DocHostCommandHandler, OLECMDID_SHOWSCRIPTERROR, 0, &in, &out);

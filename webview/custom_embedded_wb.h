@@ -313,6 +313,8 @@ class TCustomEmbeddedWB : public TEWB, public IDropTarget {
   TQueryServiceEvent OnQueryService;
   TEvaluateNewWindowEvent OnEvaluateNewWindow;
   // The host's download manager; the browser's own download event is TEWB::OnFileDownload.
+  // The engine hands out a download as its address, suggested name and type: there is no
+  // moniker, bind context or bind information to pass on.
   TDownloadManagerEvent OnFileDownload;
   TAllowFocusChangeEvent OnAllowFocusChange;
   TAuthenticateEvent OnAuthenticate;

@@ -72,34 +72,45 @@ TEmbeddedWBServices& TEmbeddedWB::Services() {
   return services;
 }
 
+void TEmbeddedWB::HookOwner(TEmbeddedWB* wb, TWinControl* owner) {
+  HookOwnerForm(
+      wb, owner,
+      [wb](HWND activated) {
+        BrowserDialogOptions options{&wb->DialogBoxes.DisableAll,    wb->DialogBoxes.ReplaceCaption,
+                                     wb->DialogBoxes.ReplaceIcon,    &wb->DialogBoxes.NewCaption,
+                                     wb->DisableErrors.ScriptErrorsSuppressed, nullptr};
+        BrowserDialogEvent event;
+        if (wb->OnShowDialog) {
+          event = [wb](TObject* sender, HWND dialog, Integer styleEx, const AnsiString& oldCaption,
+                       WideString& newCaption, bool& cancel) {
+            wb->OnShowDialog(sender, dialog, static_cast<DWORD>(styleEx), oldCaption, newCaption, cancel);
+          };
+        }
+        RunBrowserDialogCheck(activated, wb, event, options);
+      },
+      // The engine has no frame window of its own to tell: the owner's activation is
+      // told to every browser control it owns.
+      [owner](bool active) {
+        for (Integer i = 0; i < owner->ComponentCount(); ++i) {
+          if (auto* browser = dynamic_cast<TCustomEmbeddedWB*>(owner->Components(i)))
+            browser->OnFrameWindowActivate(active);
+        }
+      });
+}
+
 // At load, in this order: the floating-point setting, the owner form's hook (dialogs over
 // it; its activation told to the form's browsers), the proxy, the navigation sounds.
 void TEmbeddedWB::LoadedServices(TEmbeddedWB* wb) {
   SetFPExceptions(wb->DisableErrors.fpExceptions);
   if (auto* owner = dynamic_cast<TWinControl*>(wb->GetOwner())) {
-    HookOwnerForm(
-        wb, owner,
-        [wb](HWND activated) {
-          BrowserDialogOptions options{&wb->DialogBoxes.DisableAll,    wb->DialogBoxes.ReplaceCaption,
-                                       wb->DialogBoxes.ReplaceIcon,    &wb->DialogBoxes.NewCaption,
-                                       wb->DisableErrors.ScriptErrorsSuppressed, nullptr};
-          BrowserDialogEvent event;
-          if (wb->OnShowDialog) {
-            event = [wb](TObject* sender, HWND dialog, Integer styleEx, const AnsiString& oldCaption,
-                         WideString& newCaption, bool& cancel) {
-              wb->OnShowDialog(sender, dialog, static_cast<DWORD>(styleEx), oldCaption, newCaption, cancel);
-            };
-          }
-          RunBrowserDialogCheck(activated, wb, event, options);
-        },
-        // The engine has no frame window of its own to tell: the owner's activation is
-        // told to every browser control it owns.
-        [owner](bool active) {
-          for (Integer i = 0; i < owner->ComponentCount(); ++i) {
-            if (auto* browser = dynamic_cast<TCustomEmbeddedWB*>(owner->Components(i)))
-              browser->OnFrameWindowActivate(active);
-          }
-        });
+    // A form read from its layout gets its window only when it is first shown, after its
+    // controls have loaded: its browser then hooks it as soon as it has one, or the
+    // browser's dialogs over the program's own window would never be looked after.
+    if (owner->HandleAllocated()) {
+      HookOwner(wb, owner);
+    } else {
+      wb->ownerHookPending_ = true;
+    }
   }
   const TProxySettings& p = wb->ProxySettings;
   ApplyProxyAtLoad(p.AutoLoadProxy, p.Address, p.Port, p.UserName, p.Password, p.UserAgent, p.Bypass);
@@ -295,6 +306,14 @@ void TEmbeddedWB::Loaded() {
   if (Services().Loaded && !(ComponentState() & csDesigning)) Services().Loaded(this);
   loaded_ = true;
   HTMLCodeChanged();
+}
+
+void TEmbeddedWB::CreateWnd() {
+  TCustomEmbeddedWB::CreateWnd();
+  auto* owner = dynamic_cast<TWinControl*>(GetOwner());
+  if (!ownerHookPending_ || owner == nullptr || !owner->HandleAllocated()) return;
+  ownerHookPending_ = false;
+  HookOwner(this, owner);
 }
 
 bool TEmbeddedWB::FolderViewKey(Word key, TShiftState shift) {

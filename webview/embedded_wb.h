@@ -192,6 +192,7 @@ class TEmbeddedWB : public TCustomEmbeddedWB {
 
  protected:
   void Loaded() override;
+  void CreateWnd() override;
   void WndProc(TMessage& m) override;
 
  private:
@@ -202,6 +203,8 @@ class TEmbeddedWB : public TCustomEmbeddedWB {
   static void LoadedServices(TEmbeddedWB* wb);
   static void DestroyingServices(TEmbeddedWB* wb);
   static void UserAgentServices(TEmbeddedWB* wb);
+  // Hooks the owner's window for the browser's dialogs and the owner's activation.
+  static void HookOwner(TEmbeddedWB* wb, TWinControl* owner);
   // The arrow keys of the browser's folder view; true when the key was used.
   bool FolderViewKey(Word key, TShiftState shift);
   bool PageKey(const TWebKeyEvent& event, UINT vk, UINT modifiers);
@@ -215,6 +218,7 @@ class TEmbeddedWB : public TCustomEmbeddedWB {
   bool enableMessageHandler_ = true;      // Enter goes to the page, not the form
   bool loaded_ = false;                   // the form finished setting properties
   bool destroying_ = false;               // ends a WaitWhileBusy loop
+  bool ownerHookPending_ = false;         // loaded while the owner had no window yet
   bool xpSp2_ = true;                     // the system is the platform release that needs no blocking
   bool blockMoves_ = false;               // always !xpSp2_
 };

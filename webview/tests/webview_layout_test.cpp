@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/classes/class_registry.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/layout_resources.h"
+#include "platform/ui/controls/application.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/testing/ui_test.h"
+#include "platform/ui/window/window.h"
 #include "webview/embedded_wb.h"
 #include "webview/testing/fake_browser_engine.h"
 #include "webview/webview_registration.h"
@@ -155,6 +158,71 @@ TEST_F(UiTest, LayoutGivesTheBrowserItsPopupMenu) {
   auto* wb = dynamic_cast<TEWB*>(form->FindComponent("wbLog"));
   ASSERT_NE(wb, nullptr);
   EXPECT_EQ(static_cast<TComponent*>(wb->GetPopupMenu()), form->FindComponent("pmLog"));
+  InstallBrowserEngine(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+const char8_t kDialogsLayout[] = u8R"(object frmDialogs: TfrmDialogs
+  ClientHeight = 120
+  ClientWidth = 300
+  object wbLog: TEmbeddedWB
+    Left = 0
+    Top = 0
+    Width = 300
+    Height = 120
+    Align = alClient
+  end
+end
+)";
+
+class TfrmDialogs : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+LRESULT PlainDialogProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+// A form read from its layout has no window yet when its web view finishes loading; the
+// browser's dialogs over it are still looked after once it has one, and its activation
+// reaches the browser, as for a web view made on a form already shown.
+TEST_F(UiTest, WebViewFromALayoutWatchesItsFormOnceTheFormHasAWindow) {
+  static const bool registered = [] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = MakeWindowProc(PlainDialogProc);
+    wc.lpszClassName = "#32770";
+    return RegisterClass(&wc) != 0;
+  }();
+  (void)registered;
+  FakeBrowserEngine* engine = nullptr;
+  FakeBrowserEngine::Install(&engine);
+  RegisterWebViewClasses();
+  RegisterClass<TfrmDialogs>("TfrmDialogs");
+  RegisterLayoutResource("TFRMDIALOGS", reinterpret_cast<const unsigned char*>(kDialogsLayout),
+                         sizeof(kDialogsLayout) - 1);
+  auto form = NewForm<TfrmDialogs>();
+  auto* wb = dynamic_cast<TEmbeddedWB*>(form->FindComponent("wbLog"));
+  ASSERT_NE(wb, nullptr);
+  ASSERT_FALSE(form->HandleAllocated());
+  std::vector<std::string> seen;
+  wb->OnShowDialog = [&](TObject*, HWND, DWORD, const AnsiString& caption, WideString&, bool&) {
+    seen.push_back(caption);
+  };
+  wb->OnOnFrameWindowActivate = [&](TObject*, bool on) { seen.push_back(on ? "active" : "inactive"); };
+  form->Show();
+  Application->ProcessMessages();
+  EXPECT_EQ(OwnerFormHooker(), wb);
+  HWND dialog = CreateWindowEx(0, "#32770", "Download - Microsoft Internet Explorer", WS_POPUP, 0, 0, 50, 50,
+                               nullptr, 0, nullptr);
+  seen.clear();
+  SendMessage(form->GetHandle(), WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(dialog));
+  EXPECT_EQ(GetWindowTextString(dialog), "Download - ");
+  EXPECT_EQ(seen, (std::vector<std::string>{"Download - Microsoft Internet Explorer", "inactive"}));
+  DestroyWindow(dialog);
+  form.reset();
+  EXPECT_EQ(OwnerFormHooker(), nullptr);
   InstallBrowserEngine(nullptr);
 }
 
