@@ -607,6 +607,7 @@ TEST_F(GridPaintTest, TheEditButtonUnderTheMouseLightsWithinTheHotCell) {
   TColumnEh* name = grid->GetColumns()->Items(0);
   for (const char* pick : {"r1", "r2"}) name->GetPickList()->Add(pick);
   name->SetAlwaysShowEditButton(true);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghHotTrack);
   grid->SetCurrentColumnIndex(1);
   const TRect cell = Cell(1, 2);
   const Integer bx = cell.right - 3;
