@@ -673,6 +673,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Under auto-fit with dghResizeWholeRightPart: the columns right of index give or take
   // the width the sized column changed by.
   void DistributeRightPart(Integer index);
+  // The base grid's widths given to the columns after a resize (under the layout lock).
+  void ApplyResizedColWidths();
   Integer TitleWidthOf(TColumnEh* column);
   // Gives every node under node its level height; returns the height of node's band.
   Integer MeasureTitleTree(THeadTreeNode* node);

@@ -330,11 +330,8 @@ void TCustomDBGridEh::PaintIndicatorTitleSign(Integer, Integer, bool highlighted
 
 bool TCustomDBGridEh::CanHotTrackCell(Integer col, Integer row) {
   if (col < 0 || row < 0) return false;
-  // Hot tracking follows the mouse over every cell (the filter row's buttons light up too).
+  // Hot tracking follows the mouse over every cell (the filter row's buttons light up too);
+  // without dghHotTrack no cell is hot, always-shown edit buttons included.
   if (optionsEh_ & dghHotTrack) return true;
-  Integer areaCol = 0;
-  Integer areaRow = 0;
-  const TCellAreaTypeEh type = GetCellType(col, row, areaCol, areaRow);
-  if (type.Horz != cahData || type.Vert != cavData || areaCol >= columns_->Count()) return false;
-  return columns_->Items(areaCol)->GetAlwaysShowEditButton();
+  return TCustomGridEh::CanHotTrackCell(col, row);
 }

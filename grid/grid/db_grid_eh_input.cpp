@@ -398,15 +398,26 @@ void TCustomDBGridEh::ColWidthsChangedHeld() {
   if (layoutRunning_ || columns_ == nullptr ||
       !((dataLink_->Active() || columns_->IsPersistent()) && TryLockLayout())) {
     TCustomGridEh::ColWidthsChangedNotify();
+    if (!layoutRunning_) RefreshEditor();
     // Widths the layout itself applies are heard too: a column's Width set from code
     // reaches the grid only through the layout.
     if (columns_ != nullptr && OnColWidthsChanged) OnColWidthsChanged(this);
     return;
   }
-  struct Closer {
-    TCustomDBGridEh* grid;
-    ~Closer() { grid->UnlockLayout(); }
-  } closer{this};
+  {
+    struct Closer {
+      TCustomDBGridEh* grid;
+      ~Closer() { grid->UnlockLayout(); }
+    } closer{this};
+    ApplyResizedColWidths();
+  }
+  // Refreshed once the layout is closed: under its lock the editor may not be shown, and it
+  // would stay over the column's old width.
+  RefreshEditor();
+  if (OnColWidthsChanged) OnColWidthsChanged(this);
+}
+
+void TCustomDBGridEh::ApplyResizedColWidths() {
   TCustomGridEh::ColWidthsChangedNotify();
   const bool autoFit = autoFitColWidths_ && !(ComponentState() & csDesigning);
   for (Integer i = 0; i < columns_->Count(); ++i) {
@@ -434,8 +445,6 @@ void TCustomDBGridEh::ColWidthsChangedHeld() {
         }
     }
   }
-  RefreshEditor();
-  if (OnColWidthsChanged) OnColWidthsChanged(this);
 }
 
 void TCustomDBGridEh::RowHeightsChangedNotify() {

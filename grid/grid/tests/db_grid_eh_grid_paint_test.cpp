@@ -527,13 +527,19 @@ TEST_F(GridPaintTest, EditButtonsFadeOutsideTheCurrentCell) {
   EXPECT_NEAR(GetRValue(expected), blend(GetRValue(opaque), GetRValue(window)), 1.0);
   EXPECT_NEAR(GetGValue(expected), blend(GetGValue(opaque), GetGValue(window)), 1.0);
   EXPECT_NEAR(GetBValue(expected), blend(GetBValue(opaque), GetBValue(window)), 1.0);
-  // Under the mouse the cell's buttons fade less: alpha 178.
+  // Under the mouse the cell's buttons fade alike without hot tracking, and less with it:
+  // alpha 178.
   InputMouseMove(StdControlTest::At(grid, second.left + 5, second.top + 3));
   Application->ProcessMessages();
+  EXPECT_EQ(At(bx, second.top + 2), expected) << "no hot tracking: no hot cell";
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghHotTrack);
+  InputMouseMove(StdControlTest::At(grid, second.left + 6, second.top + 3));
+  Application->ProcessMessages();
   const COLORREF hot = At(bx, second.top + 2);
+  const COLORREF hotBack = At(second.left + 1, second.top + 1);  // the hot cell's own fill
   const auto blendHot = [](int src, int dst) { return (src * 178 + dst * 77) / 255.0; };
-  EXPECT_NEAR(GetRValue(hot), blendHot(GetRValue(opaque), GetRValue(window)), 1.0);
-  EXPECT_NEAR(GetGValue(hot), blendHot(GetGValue(opaque), GetGValue(window)), 1.0);
+  EXPECT_NEAR(GetRValue(hot), blendHot(GetRValue(opaque), GetRValue(hotBack)), 1.0);
+  EXPECT_NEAR(GetGValue(hot), blendHot(GetGValue(opaque), GetGValue(hotBack)), 1.0);
 }
 
 // While the filter row is edited the current cell's buttons fade as every other cell's do.
@@ -601,6 +607,7 @@ TEST_F(GridPaintTest, TheEditButtonUnderTheMouseLightsWithinTheHotCell) {
   TColumnEh* name = grid->GetColumns()->Items(0);
   for (const char* pick : {"r1", "r2"}) name->GetPickList()->Add(pick);
   name->SetAlwaysShowEditButton(true);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghHotTrack);
   grid->SetCurrentColumnIndex(1);
   const TRect cell = Cell(1, 2);
   const Integer bx = cell.right - 3;

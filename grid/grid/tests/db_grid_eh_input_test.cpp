@@ -177,6 +177,31 @@ TEST_F(DBGridInputTest, FilterButtonsLightUpUnderTheMouse) {
   Col(1)->GetSTFilter()->SetListSource(nullptr);
 }
 
+// A cell becomes hot under the mouse only with dghHotTrack: a column whose edit buttons are
+// always shown is no exception.
+TEST_F(DBGridInputTest, OnlyHotTrackingMakesACellHot) {
+  Col(0)->GetPickList()->Add("r1");
+  Col(0)->SetAlwaysShowEditButton(true);
+  Application->ProcessMessages();
+  const Integer col = grid->GridColumnOf(0);
+  const TRect cell = CellRect(col, 3);
+  const struct {
+    bool hotTrack;
+    TGridCoord hot;
+  } cases[] = {{false, TGridCoord{-1, -1}}, {true, TGridCoord{col, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hotTrack ? "dghHotTrack" : "no dghHotTrack");
+    grid->SetOptionsEh(c.hotTrack ? grid->GetOptionsEh() | dghHotTrack : grid->GetOptionsEh() & ~dghHotTrack);
+    MoveTo(CellRect(col, 1).left + 3, CellRect(col, 1).bottom + 40);  // off the cell first
+    MoveTo(cell.left + 3, cell.top + 3);
+    EXPECT_EQ(grid->GetHotCell().X, c.hot.X);
+    EXPECT_EQ(grid->GetHotCell().Y, c.hot.Y);
+    MoveTo(cell.right - 3, cell.top + 3);  // over its edit button
+    EXPECT_EQ(grid->GetHotCell().X, c.hot.X);
+    EXPECT_EQ(grid->GetHotCell().Y, c.hot.Y);
+  }
+}
+
 // When an input method starts composing on the grid, the cell editor comes up first, so the
 // composed text lands in the cell.
 TEST_F(DBGridInputTest, ACompositionOpensTheCellEditor) {

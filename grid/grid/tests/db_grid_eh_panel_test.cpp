@@ -715,6 +715,31 @@ TEST_F(GridPanelTest, HotTrackingLightsThePanelColumnUnderTheMouse) {
   }
 }
 
+// A row panel wider than the grid scrolls by pixels: the hot column is the one drawn under the
+// mouse, wherever the panel was scrolled to.
+TEST_F(GridPanelTest, TheHotPanelColumnFollowsAPixelScroll) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghHotTrack);
+  grid->SetRowPanel(true);
+  grid->SetBounds(0, 0, 90, 250);
+  Application->ProcessMessages();
+  for (int i = 0; i < 3; ++i) SendMessage(grid->GetHandle(), WM_HSCROLL, SB_LINERIGHT, 0);
+  Application->ProcessMessages();
+  const Integer offset = grid->GetHorzCellOffset();
+  ASSERT_GT(offset, 4);
+  const Integer row = grid->TopDataRow() + 3;
+  const TRect cell = Cell(1, row);
+  // Just right of the second column's left edge as drawn, and just left of it.
+  const Integer edge = grid->PanelColumnRect(1, cell).left - offset;
+  const Integer y = grid->PanelColumnRect(1, cell).top + 5;
+  // The hot cell's column is the panel column's index past the indicator.
+  const Integer first = grid->GridColumnOf(0);
+  MoveTo(edge + 2, y);
+  EXPECT_EQ(grid->GetHotCell().X, first + 1);
+  EXPECT_EQ(grid->GetHotCell().Y, row);
+  MoveTo(edge - 4, y);
+  EXPECT_EQ(grid->GetHotCell().X, first);
+}
+
 // In a multi-select row panel a click on a record's cell selects that row alone; with Ctrl
 // it toggles the row and keeps the others.
 TEST_F(GridPanelTest, ClicksInTheRowPanelSelectRows) {

@@ -386,3 +386,26 @@ TEST_F(DBGridSizingTest, LoadedAutoFitSharesByTheStoredWidths) {
   grid->SetAutoFitColWidths(false);
   EXPECT_EQ(Widths(), (std::vector<Integer>{25, 50, 75}));
 }
+
+// The always-shown cell editor keeps covering its cell when the column is resized, by the
+// mouse on the title's edge or from code.
+TEST_F(DBGridSizingTest, TheShownEditorFollowsAResizedColumn) {
+  grid->SetOptions(grid->GetOptions() | dgEditing | dgAlwaysShowEditor | dgColLines);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  TInplaceEdit* editor = grid->GetInplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  const Integer col = grid->GetCol();
+  auto editorRight = [&] { return editor->GetBoundsRect().right; };
+  const Integer right0 = editorRight();
+  const TRect title = CellRect(col, 0);
+  Press(grid, title.right - 1, title.top + 5);
+  InputMouseMove(At(grid, title.right + 29, title.top + 5));
+  Release(grid, title.right + 29, title.top + 5);
+  Application->ProcessMessages();
+  ASSERT_EQ(CellRect(col, 1).right, title.right + 30) << "the mouse widened the column";
+  EXPECT_EQ(editorRight(), right0 + 30) << "dragged";
+  grid->SetColWidth(col, grid->GetColWidth(col) - 50);
+  Application->ProcessMessages();
+  EXPECT_EQ(editorRight(), right0 - 20) << "from code";
+}
