@@ -163,9 +163,7 @@ void TCustomDBGridEh::TrackHotCell(Integer x, Integer y) {
   if (CanHotTrackCell(cell.X, cell.Y)) {
     TRect r;
     GetCellRect(cell.X, cell.Y, r);
-    // A panel wider than the grid is drawn scrolled by the pixel offset: the column under
-    // the mouse is the one drawn there.
-    TColumnEh* under = PanelColumnAt(TPoint{x - r.left + GetHorzCellOffset(), y - r.top});
+    TColumnEh* under = PanelColumnAt(TPoint{x - r.left, y - r.top});
     hot = TGridCoord{under != nullptr ? under->GetIndex() + indicatorOffset_ : -1, cell.Y};
   }
   const TGridCoord old = GetHotCell();

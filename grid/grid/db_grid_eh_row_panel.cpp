@@ -340,6 +340,9 @@ void TCustomDBGridEh::SetPanelColumn(Integer index) {
 }
 
 TColumnEh* TCustomDBGridEh::PanelColumnAt(TPoint point) {
+  // A panel wider than the grid is drawn scrolled by the pixel offset: the column at a point
+  // of the cell is the one drawn there.
+  point.x += GetHorzCellOffset();
   const Integer dx = (options_ & dgColLines) ? GetLineWidth() : 0;
   const Integer dy = (options_ & dgRowLines) ? GetLineWidth() : 0;
   for (Integer i = 0; i < columns_->Count(); ++i) {

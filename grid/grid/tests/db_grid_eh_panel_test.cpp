@@ -738,6 +738,13 @@ TEST_F(GridPanelTest, TheHotPanelColumnFollowsAPixelScroll) {
   EXPECT_EQ(grid->GetHotCell().Y, row);
   MoveTo(edge - 4, y);
   EXPECT_EQ(grid->GetHotCell().X, first);
+  // So does a click: it makes the column drawn under it current.
+  ClickAt(grid, edge + 2, y);
+  EXPECT_EQ(grid->GetPanelColumn(), 1);
+  clock->now += 1000;  // no double click
+  const TRect first0 = grid->PanelColumnRect(0, cell);
+  ClickAt(grid, std::max<Integer>(cell.left + 2, (first0.left + first0.right) / 2 - offset), y);
+  EXPECT_EQ(grid->GetPanelColumn(), 0);
 }
 
 // In a multi-select row panel a click on a record's cell selects that row alone; with Ctrl
