@@ -40,17 +40,27 @@ void TMRUListEh::AddOrPromote(const AnsiString& text) {
   DropOldest();
 }
 
+bool TMRUListEh::ItemBeginsWith(const AnsiString& item, const AnsiString& text) const {
+  const std::string_view head = std::string_view(item).substr(0, text.size());
+  return head.size() == text.size() &&
+         (CaseSensitive ? AnsiCompareStr(head, text) == 0 : AnsiCompareText(head, text) == 0);
+}
+
 bool TMRUListEh::CollectMatches(TStrings* target, const AnsiString& text) {
+  return CollectMatches(target, [this, &text](const AnsiString& item) {
+    bool accept = ItemBeginsWith(item, text);
+    if (OnFilterMatch) OnFilterMatch(this, accept);
+    return accept;
+  });
+}
+
+bool TMRUListEh::CollectMatches(TStrings* target, const std::function<bool(const AnsiString& item)>& accepts) {
   target->Clear();
   target->BeginUpdate();
   bool complete = true;
   for (Integer i = 0; i < items_->Count(); ++i) {
     const AnsiString item = items_->Strings(i);
-    const std::string_view head = std::string_view(item).substr(0, text.size());
-    bool accept = head.size() == text.size() &&
-                  (CaseSensitive ? AnsiCompareStr(head, text) == 0 : AnsiCompareText(head, text) == 0);
-    if (OnFilterMatch) OnFilterMatch(this, accept);
-    if (accept) target->Add(item);
+    if (accepts(item)) target->Add(item);
     MSG msg{};
     if (i % 100 == 0 && StopOnPendingKey && PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) {
       complete = false;

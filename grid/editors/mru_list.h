@@ -36,6 +36,11 @@ class TMRUListEh : public TPersistent {
   // Fills target with the items beginning with text, in list order; false when a waiting
   // key press cut the walk short (target then holds the matches so far).
   bool CollectMatches(TStrings* target, const AnsiString& text);
+  // The same walk with accepts deciding each item alone (neither the prefix rule nor
+  // OnFilterMatch is applied).
+  bool CollectMatches(TStrings* target, const std::function<bool(const AnsiString& item)>& accepts);
+  // Whether item begins with text, by the list's CaseSensitive rule.
+  bool ItemBeginsWith(const AnsiString& item, const AnsiString& text) const;
   // The owning edit's hooks.
   virtual void OpenDropDown();
   virtual void FinishDropDown(bool accept);

@@ -126,34 +126,73 @@ Integer FindListEntry(TStrings* strings, const AnsiString& text, bool partial) {
   return -1;
 }
 
-TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) {
-  builtInButton_ = new TEditButtonControlEh(this);
-  builtInButton_->SetVisible(false);
-  builtInButton_->SetBounds(0, 0, 10, 17);
-  builtInButton_->SetParent(this);
-  builtInButton_->OnDown = [this](TObject*, bool topButton, bool& autoRepeat, bool& handled) {
-    handled = false;
-    TakeFocus();
-    TColumnEh* column = CurrentColumn();
-    if (column != nullptr && column->OnEditButtonDown)
-      column->OnEditButtonDown(column, topButton, autoRepeat, handled);
-    if (!handled) BuiltInButtonDown(!topButton);
+TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) {}
+
+TEditButtonControlEh* TDBGridInplaceEdit::NewButtonControl() {
+  // The speed button stays transparent (not opaque): a flat glyph button leaves its
+  // background unpainted, so the editor has to erase under it.
+  auto* control = new TEditButtonControlEh(this);
+  control->SetBounds(0, 0, 10, 17);
+  control->SetParent(this);
+  return control;
+}
+
+TEditButtonControlEh* TDBGridInplaceEdit::WireButton(TEditButtonControlEh* control) {
+  control->OnDown = [this](TObject* sender, bool topButton, bool& autoRepeat, bool& handled) {
+    ButtonPressed(sender, topButton, autoRepeat, handled);
   };
-  builtInButton_->OnMouseMove = [this](TObject*, TShiftState, Integer x, Integer y) { BuiltInButtonMouseMoved(x, y); };
-  // A press released off the button was no click: the next click on it closes the list.
-  builtInButton_->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, Integer x, Integer y) {
-    if (!PtInRect(builtInButton_->GetClientRect(), TPoint{x, y})) skipClickCloseUp_ = false;
+  control->OnClick = [this](TObject* sender) { ButtonClicked(sender); };
+  control->OnMouseMove = [this](TObject* sender, TShiftState shift, Integer x, Integer y) {
+    ButtonMouseMoved(sender, shift, x, y);
   };
-  builtInButton_->OnClick = [this](TObject*) {
-    TColumnEh* column = CurrentColumn();
-    if (TCustomDBGridEh* grid = DBGrid();
-        grid != nullptr && (cellStyle_ == cesEllipsis || cellStyle_ == cesDropDown || cellStyle_ == cesAltDropDown))
-      grid->EditButtonClick();
-    bool handled = false;
-    if (column != nullptr && column->OnEditButtonClick) column->OnEditButtonClick(column, handled);
-    if (!handled && listShown_ && !skipClickCloseUp_) CloseList(false);
-    skipClickCloseUp_ = false;
+  control->OnMouseUp = [this](TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y) {
+    ButtonMouseReleased(sender, button, shift, x, y);
   };
+  return control;
+}
+
+Integer TDBGridInplaceEdit::ColumnButtonIndex(TObject* sender) const {
+  for (size_t i = 0; i < columnButtons_.size(); ++i)
+    if (columnButtons_[i] == sender) return static_cast<Integer>(i);
+  return -1;
+}
+
+void TDBGridInplaceEdit::ButtonPressed(TObject* sender, bool topButton, bool& autoRepeat, bool& handled) {
+  if (sender != builtInButton_ || builtInButton_ == nullptr) {
+    const Integer index = ColumnButtonIndex(sender);
+    if (index >= 0) ColumnButtonDown(index, topButton, autoRepeat, handled);
+    return;
+  }
+  handled = false;
+  TakeFocus();
+  TColumnEh* column = CurrentColumn();
+  if (column != nullptr && column->OnEditButtonDown) column->OnEditButtonDown(column, topButton, autoRepeat, handled);
+  if (!handled) BuiltInButtonDown(!topButton);
+}
+
+void TDBGridInplaceEdit::ButtonClicked(TObject* sender) {
+  if (sender != builtInButton_ || builtInButton_ == nullptr) {
+    const Integer index = ColumnButtonIndex(sender);
+    if (index >= 0) ColumnButtonClick(index);
+    return;
+  }
+  TColumnEh* column = CurrentColumn();
+  if (TCustomDBGridEh* grid = DBGrid();
+      grid != nullptr && (cellStyle_ == cesEllipsis || cellStyle_ == cesDropDown || cellStyle_ == cesAltDropDown))
+    grid->EditButtonClick();
+  bool handled = false;
+  if (column != nullptr && column->OnEditButtonClick) column->OnEditButtonClick(column, handled);
+  if (!handled && listShown_ && !skipClickCloseUp_) CloseList(false);
+  skipClickCloseUp_ = false;
+}
+
+void TDBGridInplaceEdit::ButtonMouseMoved(TObject* sender, TShiftState, Integer x, Integer y) {
+  if (sender == builtInButton_ && builtInButton_ != nullptr) BuiltInButtonMouseMoved(x, y);
+}
+
+void TDBGridInplaceEdit::ButtonMouseReleased(TObject* sender, TMouseButton, TShiftState, Integer x, Integer y) {
+  auto* control = dynamic_cast<TControl*>(sender);
+  if (control != nullptr && !PtInRect(control->GetClientRect(), TPoint{x, y})) skipClickCloseUp_ = false;
 }
 
 void TDBGridInplaceEdit::TakeFocus() {
@@ -208,13 +247,20 @@ void TDBGridInplaceEdit::MakeStyleList(TCellEditorStyle style) {
       return;
     case cesDropDown:
     case cesAltDropDown:
-      if (calculator_ != nullptr) return;
-      calculator_ = new TPopupCalculatorEh(this);
-      calculator_->SetVisible(false);
+      calculator_ = GetPopupCalculator();
       return;
     default:
       return;
   }
+}
+
+TPopupCalculatorEh* TDBGridInplaceEdit::GetPopupCalculator() {
+  if (calculator_ == nullptr) {
+    calculator_ = new TPopupCalculatorEh(this);
+    calculator_->SetVisible(false);
+  }
+  if (HandleAllocated()) calculator_->HandleNeeded();
+  return calculator_;
 }
 
 void TDBGridInplaceEdit::SetEditStyle(TCellEditorStyle style) {
@@ -285,15 +331,7 @@ void TDBGridInplaceEdit::SyncColumnButtons(TColumnEh* column, bool flat) {
     columnButtons_.pop_back();
   }
   while (columnButtons_.size() < count) {
-    const Integer index = static_cast<Integer>(columnButtons_.size());
-    auto* control = new TEditButtonControlEh(this);
-    control->SetBounds(0, 0, 10, 17);
-    control->SetParent(this);
-    control->OnDown = [this, index](TObject*, bool topButton, bool& autoRepeat, bool& handled) {
-      ColumnButtonDown(index, topButton, autoRepeat, handled);
-    };
-    control->OnClick = [this, index](TObject*) { ColumnButtonClick(index); };
-    columnButtons_.push_back(control);
+    columnButtons_.push_back(WireButton(NewButtonControl()));
   }
   for (size_t i = 0; i < count; ++i) {
     TEditButtonEh* button = buttons->Items(static_cast<Integer>(i));
@@ -314,6 +352,7 @@ void TDBGridInplaceEdit::LayoutButtons() {
   TColumnEh* column = CurrentColumn();
   const bool flat = grid != nullptr && grid->GetFlat();
   const Integer defaultWidth = flat ? DefaultFlatEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+  if (builtInButton_ == nullptr) builtInButton_ = WireButton(NewButtonControl());
   SyncColumnButtons(column, flat);
   builtInButton_->SetVisible(cellStyle_ != cesSimple);
   builtInButton_->SetStyle(ButtonStyleOf(cellStyle_));
@@ -483,7 +522,7 @@ void TDBGridInplaceEdit::OpenList() {
   shownList_ = list;
   listShown_ = true;
   if (list == lookupList_) lookupList_->UserResized = false;
-  builtInButton_->SetHeldDown(true);
+  if (builtInButton_ != nullptr) builtInButton_->SetHeldDown(true);
   Invalidate();
 }
 
@@ -530,7 +569,7 @@ void TDBGridInplaceEdit::OpenCalendar(TColumnEh* column) {
 }
 
 void TDBGridInplaceEdit::OpenCalculator() {
-  MakeStyleList(cesDropDown);
+  calculator_ = GetPopupCalculator();
   Extended value = 0;
   calculator_->HandleNeeded();
   calculator_->SetValue(!GetText().empty() && TryStrToFloat(GetText(), value) ? Variant(static_cast<double>(value))
@@ -546,7 +585,7 @@ void TDBGridInplaceEdit::CloseList(bool accept) {
   listTookText_ = true;
   TWinControl* list = shownList_;
   const Variant dataListValue = list == lookupList_ && lookupList_ != nullptr ? lookupList_->GetKeyValue() : Null();
-  builtInButton_->SetHeldDown(false);
+  if (builtInButton_ != nullptr) builtInButton_->SetHeldDown(false);
   if (GetCapture() != nullptr) ReleaseCapture();
   HWND focus = GetFocus();
   const bool listHadFocus = focus != nullptr && (focus == list->GetHandle() || IsChild(list->GetHandle(), focus));
@@ -1012,31 +1051,18 @@ void TDBGridInplaceEdit::OpenMRUList() {
   if (column == nullptr) return;
   TMRUListEh* mru = column->GetMRUList();
   if (mruListBox_ == nullptr) {
-    mruListBox_ = new TMRUListboxEh(this);
-    mruListBox_->SetVisible(false);
+    mruListBox_ = NewMRUListBox();
     mruListBox_->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, Integer x, Integer y) {
       if (button == mbLeft) CloseMRUList(PtInRect(mruListBox_->GetClientRect(), TPoint{x, y}));
     };
-    // The size the user gives the list is the column's for its next drop-down.
-    mruListBox_->Grip()->OnGripResize = [this](TObject*) {
-      TColumnEh* current = CurrentColumn();
-      if (current == nullptr || !MRUDroppedDown()) return;
-      current->GetMRUList()->Rows = mruListBox_->GetVisibleRows();
-      current->GetMRUList()->Width = mruListBox_->GetWidth();
-    };
+    mruListBox_->Grip()->OnGripResize = [this](TObject*) { MRUListBoxResized(mruListBox_); };
   }
   TStrings* items = mruListBox_->GetItems();
-  // The column's filter hears the column, so that one handler can serve several columns.
-  const TFilterMatchEvent filter = mru->OnFilterMatch;
-  if (filter) mru->OnFilterMatch = [filter, column](TObject*, bool& accept) { filter(column, accept); };
-  bool complete = false;
-  try {
-    complete = mru->CollectMatches(items, GetText());
-  } catch (...) {
-    mru->OnFilterMatch = filter;
-    throw;
-  }
-  mru->OnFilterMatch = filter;
+  const bool complete = mru->CollectMatches(items, [this](const AnsiString& item) {
+    bool accept = false;
+    AcceptMRUEntry(item, accept);
+    return accept;
+  });
   if (!complete) mru->FinishDropDown(false);
   const Integer rows = std::min(items->Count(), mru->Rows);
   if (rows == 0) {
@@ -1061,6 +1087,28 @@ void TDBGridInplaceEdit::OpenMRUList() {
   mruListBox_->Grip()->SetGripVisible(true);
   mruListBox_->UpdateScrollBar();
   mru->DroppedDown = true;
+}
+
+TMRUListboxEh* TDBGridInplaceEdit::NewMRUListBox() {
+  auto* box = new TMRUListboxEh(this);
+  box->SetVisible(false);
+  return box;
+}
+
+void TDBGridInplaceEdit::AcceptMRUEntry(const AnsiString& text, bool& accept) {
+  TColumnEh* column = CurrentColumn();
+  TMRUListEh* mru = column != nullptr ? column->GetMRUList() : nullptr;
+  if (mru == nullptr) return;
+  accept = mru->ItemBeginsWith(text, GetText());
+  // The column's filter hears the column, so that one handler can serve several columns.
+  if (mru->OnFilterMatch) mru->OnFilterMatch(column, accept);
+}
+
+void TDBGridInplaceEdit::MRUListBoxResized(TObject*) {
+  TColumnEh* column = CurrentColumn();
+  if (column == nullptr || !MRUDroppedDown()) return;
+  column->GetMRUList()->Rows = mruListBox_->GetVisibleRows();
+  column->GetMRUList()->Width = mruListBox_->GetWidth();
 }
 
 void TDBGridInplaceEdit::CloseMRUList(bool accept) {

@@ -60,6 +60,7 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   TPopupListboxEh* PickList() const { return pickList_; }
   TPopupMonthCalendarEh* Calendar() const { return calendar_; }
   TPopupCalculatorEh* Calculator() const { return calculator_; }
+  // nullptr until the first layout of the buttons.
   TEditButtonControlEh* BuiltInButton() const { return builtInButton_; }
   // The controls of the column's EditButtons, in order (hidden ones included).
   const std::vector<TEditButtonControlEh*>& ColumnButtons() const { return columnButtons_; }
@@ -105,9 +106,41 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   virtual void TextEditedByUser();
   // The built-in button went down: steps an up-down value or opens the list.
   virtual void BuiltInButtonDown(bool down);
+  // A new edit-button control (the built-in one and each column button): owned by the
+  // editor, 10 x 17, visible, parented to the editor. The editor then routes its press,
+  // click, mouse moves and release through the four steps below.
+  virtual TEditButtonControlEh* NewButtonControl();
+  // The list box of the recently used texts, made on their first drop-down (hidden, owned
+  // by the editor); the editor then hears its mouse-up and its resizing.
+  virtual TMRUListboxEh* NewMRUListBox();
+  // The calculator of a number's drop-down: made on first use, its window made once the
+  // editor has one.
+  virtual TPopupCalculatorEh* GetPopupCalculator();
+  // The built-in button runs the grid's and the column's click handlers and closes an open
+  // list unless the press opened it; a column button runs its own click.
+  virtual void ButtonClicked(TObject* sender);
+  // Brings the keys to the editor; the built-in button asks the column's OnEditButtonDown
+  // and else goes down (BuiltInButtonDown), a column button asks its OnDown and else drops
+  // its menu.
+  virtual void ButtonPressed(TObject* sender, bool topButton, bool& autoRepeat, bool& handled);
+  // A drag from the built-in button into the open list hands the press to the list.
+  virtual void ButtonMouseMoved(TObject* sender, TShiftState shift, Integer x, Integer y);
+  // A release off the pressed button was no click: the next click on the built-in button
+  // closes the list.
+  virtual void ButtonMouseReleased(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y);
+  // Whether a recently used text is offered for the editor's text: it begins with it (by
+  // the list's case rule), then the list's OnFilterMatch, told the column, may decide.
+  virtual void AcceptMRUEntry(const AnsiString& text, bool& accept);
+  // The user sized the dropped-down recently used texts: their rows and width are the
+  // column's for the next drop-down.
+  virtual void MRUListBoxResized(TObject* sender);
 
  private:
   TCustomDBGridEh* DBGrid() const;
+  // Routes a new button's press, click, moves and release to the editor's button steps.
+  TEditButtonControlEh* WireButton(TEditButtonControlEh* control);
+  // The index of a column button's control, -1 for any other sender.
+  Integer ColumnButtonIndex(TObject* sender) const;
   // A press on one of the editor's buttons brings the keys to the editor (through the grid).
   void TakeFocus();
   // The character height (tmHeight) of the editor's font.
@@ -145,7 +178,7 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   void Paste();
 
   TCellEditorStyle cellStyle_ = cesSimple;
-  TEditButtonControlEh* builtInButton_ = nullptr;  // owned as a component
+  TEditButtonControlEh* builtInButton_ = nullptr;  // made by the first layout; owned as a component
   std::vector<TEditButtonControlEh*> columnButtons_;  // owned as components
   TPopupListboxEh* pickList_ = nullptr;            // made on first use; owned as a component
   TPopupMonthCalendarEh* calendar_ = nullptr;      // made on first use; owned as a component

@@ -42,11 +42,13 @@ class DataGridFixture : public uitest::StdControlTest {
     data->Open();
     source = std::make_unique<TDataSource>(nullptr);
     source->SetDataSet(data.get());
-    grid = new TDBGridEh(form.get());
+    grid = NewGrid(form.get());
     grid->SetParent(form.get());
     grid->SetBounds(0, 0, width, height);
     ShowForm();
   }
+  // The grid SetUpGrid places; a test may bring a descendant.
+  virtual TDBGridEh* NewGrid(TComponent* owner) { return new TDBGridEh(owner); }
   // The selected records' numbers, ascending (the current record is kept).
   std::vector<Integer> SelectedRecNos() {
     std::vector<Integer> out;

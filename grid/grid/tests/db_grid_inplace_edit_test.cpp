@@ -5,6 +5,9 @@
 #include "grid/grid/db_grid_inplace_edit.h"
 
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "grid/editors/calculator.h"
 #include "grid/editors/edit_button_control.h"
@@ -1294,3 +1297,155 @@ TEST_F(GridEditorTest, APressOnACellsDrawnButtonPressesTheEditorsButton) {
     Application->ProcessMessages();
   }
 }
+
+namespace {
+
+// An editor that takes over every step of its buttons, its recent texts and its calculator:
+// each call is logged, then handed to the editor's own. Recent texts in vetoed are never
+// offered.
+class StepLoggingEditor : public TDBGridInplaceEdit {
+ public:
+  using TDBGridInplaceEdit::TDBGridInplaceEdit;
+  std::vector<std::string> log;
+  std::set<AnsiString> vetoed;
+
+ protected:
+  TEditButtonControlEh* NewButtonControl() override {
+    log.push_back("NewButtonControl");
+    return TDBGridInplaceEdit::NewButtonControl();
+  }
+  TMRUListboxEh* NewMRUListBox() override {
+    log.push_back("NewMRUListBox");
+    return TDBGridInplaceEdit::NewMRUListBox();
+  }
+  TPopupCalculatorEh* GetPopupCalculator() override {
+    log.push_back("GetPopupCalculator");
+    return TDBGridInplaceEdit::GetPopupCalculator();
+  }
+  void ButtonClicked(TObject* sender) override {
+    log.push_back("ButtonClicked " + Name(sender));
+    TDBGridInplaceEdit::ButtonClicked(sender);
+  }
+  void ButtonPressed(TObject* sender, bool topButton, bool& autoRepeat, bool& handled) override {
+    log.push_back("ButtonPressed " + Name(sender));
+    TDBGridInplaceEdit::ButtonPressed(sender, topButton, autoRepeat, handled);
+  }
+  void ButtonMouseMoved(TObject* sender, TShiftState shift, Integer x, Integer y) override {
+    log.push_back("ButtonMouseMoved " + Name(sender));
+    TDBGridInplaceEdit::ButtonMouseMoved(sender, shift, x, y);
+  }
+  void ButtonMouseReleased(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y) override {
+    log.push_back("ButtonMouseReleased " + Name(sender));
+    TDBGridInplaceEdit::ButtonMouseReleased(sender, button, shift, x, y);
+  }
+  void AcceptMRUEntry(const AnsiString& text, bool& accept) override {
+    TDBGridInplaceEdit::AcceptMRUEntry(text, accept);
+    if (vetoed.count(text) != 0) accept = false;
+    log.push_back("AcceptMRUEntry " + text + (accept ? " yes" : " no"));
+  }
+  void MRUListBoxResized(TObject* sender) override {
+    log.push_back(std::string("MRUListBoxResized ") + (sender == MRUListBox() ? "list box" : "?"));
+    TDBGridInplaceEdit::MRUListBoxResized(sender);
+  }
+
+ private:
+  std::string Name(TObject* sender) {
+    if (sender == BuiltInButton()) return "built-in";
+    for (TEditButtonControlEh* control : ColumnButtons())
+      if (sender == control) return "column";
+    return "?";
+  }
+};
+
+class StepLoggingGrid : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+
+ protected:
+  TInplaceEdit* CreateInplaceEditor() override { return new StepLoggingEditor(this); }
+};
+
+class EditorStepsTest : public GridEditorTest {
+ protected:
+  TDBGridEh* NewGrid(TComponent* owner) override { return new StepLoggingGrid(owner); }
+};
+
+// Real input reaches a descendant's overrides of every button, recent-texts and calculator
+// step; what they decide is what the editor does.
+TEST_F(EditorStepsTest, ADescendantTakesOverTheButtonListAndCalculatorSteps) {
+  Col(2)->SetButtonStyle(cbsDropDown);
+  Col(2)->GetEditButtons()->Add()->SetStyle(ebsEllipsisEh);
+  Col(0)->GetPickList()->Clear();
+  TMRUListEh* mru = Col(0)->GetMRUList();
+  for (const char* text : {"Berlin", "Bergen", "Bern", "Bonn"}) mru->GetItems()->Add(text);
+  mru->SetActive(true);
+  mru->Rows = 2;
+  StepLoggingEditor* editor = nullptr;
+  auto builtIn = [&] { return editor->BuiltInButton(); };
+  auto columnButton = [&] { return editor->ColumnButtons().at(0); };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"the editor opens on a number with a column button",
+       [&] {
+         Edit(2);
+         editor = dynamic_cast<StepLoggingEditor*>(Editor());
+         ASSERT_NE(editor, nullptr);
+       },
+       {"GetPopupCalculator", "NewButtonControl", "NewButtonControl"}},
+      {"a click on the column button",
+       [&] { ClickAt(columnButton(), 3, 3); },
+       {"ButtonMouseMoved column", "ButtonPressed column", "ButtonMouseMoved column", "ButtonMouseReleased column",
+        "ButtonClicked column"}},
+      {"a press on the drop-down button drops the calculator",
+       [&] { Press(builtIn(), 3, 3); },
+       {"ButtonMouseMoved built-in", "ButtonPressed built-in", "GetPopupCalculator"}},
+      {"a move over the pressed button", [&] { InputMouseMove(At(builtIn(), 4, 4)); },
+       {"ButtonMouseMoved built-in"}},
+      {"the release ends the click", [&] { Release(builtIn(), 4, 4); },
+       {"ButtonMouseMoved built-in", "ButtonMouseReleased built-in", "ButtonClicked built-in"}},
+      {"typing offers the recent texts the descendant lets through",
+       [&] {
+         Key(VK_ESCAPE);
+         Key(VK_ESCAPE);
+         editor->vetoed = {"Bern"};
+         Edit(0);
+         editor->log.clear();
+         editor->SelectAll();
+         InputText(u"Be");
+         Application->ProcessMessages();
+       },
+       {"NewMRUListBox", "AcceptMRUEntry Berlin yes", "AcceptMRUEntry Bergen yes", "AcceptMRUEntry Bern no",
+        "AcceptMRUEntry Bonn yes", "AcceptMRUEntry Berlin yes", "AcceptMRUEntry Bergen yes", "AcceptMRUEntry Bern no",
+        "AcceptMRUEntry Bonn no"}},
+      {"the grip resizes the recent texts",
+       [&] {
+         TMRUListboxEh* list = editor->MRUListBox();
+         ASSERT_TRUE(editor->MRUDroppedDown());
+         const POINT to = At(list->Grip(), 3, 3 + list->GetItemHeight());
+         Press(list->Grip(), 3, 3);
+         InputMouseMove(to);
+         InputMouseButton(MouseButton::Left, false, to);
+         Application->ProcessMessages();
+       },
+       {"MRUListBoxResized list box"}},
+  };
+  for (const Case& c : cases) {
+    if (editor != nullptr) editor->log.clear();
+    c.act();
+    Application->ProcessMessages();
+    ASSERT_NE(editor, nullptr) << c.what;
+    EXPECT_EQ(editor->log, c.expected) << c.what;
+  }
+  EXPECT_TRUE(editor->MRUDroppedDown());
+  TStrings* offered = editor->MRUListBox()->GetItems();
+  ASSERT_EQ(offered->Count(), 2) << "the vetoed text is not offered";
+  EXPECT_EQ(offered->Strings(0), "Berlin");
+  EXPECT_EQ(offered->Strings(1), "Bergen");
+  EXPECT_EQ(mru->Rows, 3) << "the resize still reaches the column";
+}
+
+}  // namespace
