@@ -106,8 +106,8 @@ class TGIFSubImage : public TGIFItem {
   // Copies a frame or imports a picture (TBitmap, TIcon, other graphics, TPicture).
   void Assign(TPersistent* source) override;
 
-  // Optimisation: crops borders of the transparent index; makes pixels that repeat the
-  // previous frame transparent.
+  // Optimisation: crops borders of the transparent index (a frame of nothing else is
+  // cleared); makes pixels that repeat the previous frame transparent.
   void TrimTransparentBorder();
   // Makes a frame that cropping emptied but that must stay (it shows a screen of its own)
   // one clear pixel, at its former corner or, when that lay off the logical screen, on the
