@@ -125,6 +125,9 @@ HPALETTE TGIFSubImage::GetPalette() {
 
 void TGIFSubImage::SetPalette(HPALETTE palette) {
   if (palette == palette_) return;
+  // The palette the bitmap is drawn with is the frame's already, and the bitmap owns that
+  // handle: taking it too would free it twice, and nothing is to be redrawn.
+  if (bitmap_ != nullptr && palette != nullptr && palette == bitmap_->GetPalette()) return;
   if (palette_ != nullptr) DeleteObject(palette_);
   palette_ = palette;
   if (bitmap_ != nullptr) {

@@ -555,3 +555,44 @@ TEST_F(GraphicTest, FramePaletteFollowsItsRenderedBitmap) {
   EXPECT_EQ(GetPaletteEntries(frame->GetPalette(), 0, 256, entries), 216u);
 }
 
+
+namespace {
+
+TEST_F(GraphicTest, ImportedBitmapIsTheFramesRenderedForm) {
+  // An indexed picture is kept as the frame's bitmap: showing it renders nothing anew.
+  for (TPixelFormat format : {pf1bit, pf8bit}) {
+    TBitmap source;
+    source.SetPixelFormat(format);
+    source.SetSize(10, 2);
+    source.SetColorTable({RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
+    TGIFImage image;
+    int renders = 0;
+    image.OnProgress = [&](TObject*, TProgressStage stage, std::uint8_t, bool, const TRect&, const AnsiString& m) {
+      if (stage == psStarting && m == "Rendering...") ++renders;
+    };
+    TGIFSubImage frame(&image);
+    frame.Assign(&source);
+    TBitmap* shown = frame.GetBitmap();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(renders, 0) << format;
+    EXPECT_EQ(shown->GetPixelFormat(), format);
+  }
+}
+
+TEST_F(GraphicTest, SettingTheRenderedBitmapsOwnPaletteChangesNothing) {
+  auto image = Sample(false);
+  TGIFSubImage* frame = image->GetImages()[0];
+  TBitmap* shown = frame->GetBitmap();
+  ASSERT_NE(shown, nullptr);
+  int changes = 0;
+  image->OnChange = [&](TObject*) { ++changes; };
+  image->SetPaletteModified(false);
+  frame->SetPalette(frame->GetPalette());  // the bitmap's own
+  EXPECT_EQ(frame->GetBitmap(), shown);
+  EXPECT_FALSE(image->GetPaletteModified());
+  EXPECT_EQ(changes, 0);
+  PALETTEENTRY entries[4];
+  EXPECT_EQ(GetPaletteEntries(frame->GetPalette(), 0, 4, entries), 4u);
+}
+
+}  // namespace
