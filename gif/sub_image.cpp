@@ -130,6 +130,7 @@ void TGIFSubImage::SetPalette(HPALETTE palette) {
   if (bitmap_ != nullptr && palette != nullptr && palette == bitmap_->GetPalette()) return;
   if (palette_ != nullptr) DeleteObject(palette_);
   palette_ = palette;
+  paletteGiven_ = palette != nullptr;
   if (bitmap_ != nullptr) {
     FreeBitmap();
     if (image_ != nullptr) {
@@ -160,6 +161,21 @@ std::vector<RGBQUAD> WebSafeTable() {
   return table;
 }
 }  // namespace
+
+std::vector<RGBQUAD> TGIFSubImage::PlainColors() {
+  // A palette handed to the frame is what it is shown in. A cached one only repeats the
+  // tables (or the web-safe colours of an owner that dithered when it was made), so the
+  // tables themselves are read then.
+  if (!paletteGiven_ || palette_ == nullptr) return ColorTableOf(ActiveColorMap());
+  PALETTEENTRY entries[256] = {};
+  const UINT n = GetPaletteEntries(palette_, 0, 256, entries);
+  std::vector<RGBQUAD> table(256);
+  for (UINT i = 0; i < 256; ++i) {
+    const PALETTEENTRY& e = entries[i < n ? i : 0];  // indices past the palette show its first colour
+    table[i] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
+  }
+  return table;
+}
 
 TBitmap* TGIFSubImage::GetBitmap() {
   if (bitmap_ == nullptr && !GetEmpty()) Render();
@@ -208,7 +224,7 @@ std::unique_ptr<TBitmap> TGIFSubImage::BuildPlain() {
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->SetPixelFormat(pf8bit);
   bitmap->SetSize(width, height);
-  bitmap->SetColorTable(ColorTableOf(ActiveColorMap()));
+  bitmap->SetColorTable(PlainColors());
   const bool buildMask = needMask_ && transparent_;
   needMask_ = false;
   const std::uint8_t transparentIndex = TransparentIndex();

@@ -596,3 +596,24 @@ TEST_F(GraphicTest, SettingTheRenderedBitmapsOwnPaletteChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphicTest, FrameIsShownInThePaletteHandedToIt) {
+  auto image = Sample(false);
+  TGIFSubImage* frame = image->GetImages()[0];
+  ASSERT_NE(frame->GetBitmap(), nullptr);  // rendered in its own colours first
+  std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 4 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 4;
+  for (int i = 0; i < 4; ++i)
+    lp->palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(0x10 * i), 0x20, 0x30, 0};
+  frame->SetPalette(CreatePalette(lp));
+  auto target = Canvas(4, 2, 0x808080);
+  frame->Draw(target->GetCanvas(), TRect{0, 0, 4, 2}, false, false);
+  // Pixels 0, 1, 2, 3 of the first row show entries 0..3 of the palette handed in.
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(target->GetCanvas()->GetPixel(x, 0), static_cast<TColor>(0x302000 + 0x10 * x)) << x;
+}
+
+}  // namespace
