@@ -163,12 +163,15 @@ std::vector<RGBQUAD> WebSafeTable() {
 }  // namespace
 
 std::vector<RGBQUAD> TGIFSubImage::PlainColors() {
-  // A palette handed to the frame is what it is shown in. A cached one only repeats the
-  // tables (or the web-safe colours of an owner that dithered when it was made), so the
-  // tables themselves are read then.
-  if (!paletteGiven_ || palette_ == nullptr) return ColorTableOf(ActiveColorMap());
+  // A palette handed to the frame, or to its image for a frame without colours of its own,
+  // is what it is shown in. A cached one only repeats the tables (or the web-safe colours
+  // of an owner that dithered when it was made), so the tables themselves are read then.
+  HPALETTE given = paletteGiven_ ? palette_ : nullptr;
+  if (given == nullptr && colorMap_.GetCount() == 0 && image_ != nullptr && image_->GetPaletteGiven())
+    given = image_->ImagePalette();
+  if (given == nullptr) return ColorTableOf(ActiveColorMap());
   PALETTEENTRY entries[256] = {};
-  const UINT n = GetPaletteEntries(palette_, 0, 256, entries);
+  const UINT n = GetPaletteEntries(given, 0, 256, entries);
   std::vector<RGBQUAD> table(256);
   for (UINT i = 0; i < 256; ++i) {
     const PALETTEENTRY& e = entries[i < n ? i : 0];  // indices past the palette show its first colour

@@ -617,3 +617,25 @@ TEST_F(GraphicTest, FrameIsShownInThePaletteHandedToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphicTest, FrameOnTheGlobalTableIsShownInThePaletteHandedToItsImage) {
+  TGIFImage image;
+  image.GetGlobalColorMap().Add(0x0000FF);
+  image.GetGlobalColorMap().Add(0x00FF00);
+  AddFrame(image, 2, 1, 0, {0, 1});
+  std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 2 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 2;
+  lp->palPalEntry[0] = PALETTEENTRY{0x11, 0x22, 0x33, 0};
+  lp->palPalEntry[1] = PALETTEENTRY{0x44, 0x55, 0x66, 0};
+  image.SetPalette(CreatePalette(lp));
+  auto target = Canvas(2, 1, 0x808080);
+  image.GetImages()[0]->Draw(target->GetCanvas(), TRect{0, 0, 2, 1}, false, false);
+  EXPECT_EQ(target->GetCanvas()->GetPixel(0, 0), static_cast<TColor>(0x332211));
+  EXPECT_EQ(target->GetCanvas()->GetPixel(1, 0), static_cast<TColor>(0x665544));
+}
+
+}  // namespace
