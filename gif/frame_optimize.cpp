@@ -21,11 +21,8 @@ void TGIFSubImage::TrimTransparentBorder() {
         bottom = std::max(bottom, y);
       }
   if (right < 0) {
-    // Nothing but the transparent colour: the frame becomes empty.
-    pixels_.clear();
-    PutWord(descriptor_ + 5, 0);
-    PutWord(descriptor_ + 7, 0);
-    FreeBitmap();
+    // Nothing but the transparent colour: nothing of the frame is left to keep.
+    Clear();
     return;
   }
   if (left == 0 && top == 0 && right == width - 1 && bottom == height - 1) return;

@@ -211,6 +211,7 @@ void TGIFImage::SetPalette(HPALETTE palette) {
   if (palette == palette_) return;
   if (palette_ != nullptr) DeleteObject(palette_);
   palette_ = palette;
+  paletteGiven_ = palette != nullptr;
   if (bitmap_ != nullptr && bitmap_->GetPalette() != palette) {
     FreeBitmap();
     paletteModified_ = true;

@@ -61,6 +61,8 @@ class TGIFImage : public TGraphic {
   // The image's palette (owned by the image; never free it); nullptr when it has none.
   HPALETTE ImagePalette();
   void SetPalette(HPALETTE palette);
+  // A palette was handed in through SetPalette (not one made from the tables).
+  bool GetPaletteGiven() const { return paletteGiven_; }
   TGIFVersion RequiredVersion() const;
   bool IsDithering() const;
   bool GetPaletteModified() const { return paletteModified_; }
@@ -115,6 +117,7 @@ class TGIFImage : public TGraphic {
   TGIFImageList images_;                // the frames
   TGIFHeader header_;                   // logical screen and global table
   HPALETTE palette_ = nullptr;          // cached palette; owned
+  bool paletteGiven_ = false;           // palette_ was handed in through SetPalette
   TThreadList painters_;                // every TGIFPainter working for the image
   std::unique_ptr<TBitmap> bitmap_;     // the bitmap view, or nullptr
   TGIFPainter* drawPainter_ = nullptr;  // the painter Draw started

@@ -93,12 +93,12 @@ void TGIFImage::OptimizeFrames(TGIFOptimizeSteps steps, TGIFReduction reduction,
         if (gce == nullptr || (gce->GetDisposal() != 2 && gce->GetDisposal() != 3) || next->GetTransparent() ||
             !Intersect(next->GetBoundsRect(), images_[i]->GetBoundsRect()))
           continue;
-        // A restore is needless only when the next frame paints over all of this one and
-        // leaves its own picture behind: a next frame that lies inside this one would leave
-        // the rest of this frame standing, and one that restores in turn would bring this
-        // frame back.
-        if (Covers(next->GetBoundsRect(), images_[i]->GetBoundsRect()) &&
-            (Disposal(next) != 3 || i + 2 == images_.GetCount()))
+        // The restore is dropped only under a next frame on this very rectangle that leaves
+        // its own picture behind: a next frame that lies inside this one would leave the
+        // rest of this frame standing, and one that restores in turn would bring this frame
+        // back.
+        const TRect here = images_[i]->GetBoundsRect(), there = next->GetBoundsRect();
+        if (Covers(here, there) && Covers(there, here) && (Disposal(next) != 3 || i + 2 == images_.GetCount()))
           gce->SetDisposal(0);
         report();
       }
@@ -126,8 +126,13 @@ void TGIFImage::OptimizeFrames(TGIFOptimizeSteps steps, TGIFReduction reduction,
         // Clearing covers the whole rectangle, borders included, except after the last frame.
         if (Disposal(frame) == 2 && f + 1 < images_.GetCount()) continue;
         const TRect bounds = frame->GetBoundsRect();
-        frame->TrimTransparentBorder();
-        if (!frame->GetEmpty()) continue;
+        const std::uint8_t t = frame->TransparentIndex();
+        if (std::any_of(frame->Data(), frame->Data() + frame->DataSize(), [t](std::uint8_t p) { return p != t; })) {
+          frame->TrimTransparentBorder();
+          continue;
+        }
+        // A frame that draws nothing is settled here rather than cropped: cropping would
+        // clear it whole, and a frame that must stay keeps its delay and disposal.
         if (MayDelete(images_, f)) {
           DeleteEmpty(images_, f);
         } else {

@@ -125,8 +125,12 @@ HPALETTE TGIFSubImage::GetPalette() {
 
 void TGIFSubImage::SetPalette(HPALETTE palette) {
   if (palette == palette_) return;
+  // The palette the bitmap is drawn with is the frame's already, and the bitmap owns that
+  // handle: taking it too would free it twice, and nothing is to be redrawn.
+  if (bitmap_ != nullptr && palette != nullptr && palette == bitmap_->GetPalette()) return;
   if (palette_ != nullptr) DeleteObject(palette_);
   palette_ = palette;
+  paletteGiven_ = palette != nullptr;
   if (bitmap_ != nullptr) {
     FreeBitmap();
     if (image_ != nullptr) {
@@ -157,6 +161,24 @@ std::vector<RGBQUAD> WebSafeTable() {
   return table;
 }
 }  // namespace
+
+std::vector<RGBQUAD> TGIFSubImage::PlainColors() {
+  // A palette handed to the frame, or to its image for a frame without colours of its own,
+  // is what it is shown in. A cached one only repeats the tables (or the web-safe colours
+  // of an owner that dithered when it was made), so the tables themselves are read then.
+  HPALETTE given = paletteGiven_ ? palette_ : nullptr;
+  if (given == nullptr && colorMap_.GetCount() == 0 && image_ != nullptr && image_->GetPaletteGiven())
+    given = image_->ImagePalette();
+  if (given == nullptr) return ColorTableOf(ActiveColorMap());
+  PALETTEENTRY entries[256] = {};
+  const UINT n = GetPaletteEntries(given, 0, 256, entries);
+  std::vector<RGBQUAD> table(256);
+  for (UINT i = 0; i < 256; ++i) {
+    const PALETTEENTRY& e = entries[i < n ? i : 0];  // indices past the palette show its first colour
+    table[i] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
+  }
+  return table;
+}
 
 TBitmap* TGIFSubImage::GetBitmap() {
   if (bitmap_ == nullptr && !GetEmpty()) Render();
@@ -205,7 +227,7 @@ std::unique_ptr<TBitmap> TGIFSubImage::BuildPlain() {
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->SetPixelFormat(pf8bit);
   bitmap->SetSize(width, height);
-  bitmap->SetColorTable(ColorTableOf(ActiveColorMap()));
+  bitmap->SetColorTable(PlainColors());
   const bool buildMask = needMask_ && transparent_;
   needMask_ = false;
   const std::uint8_t transparentIndex = TransparentIndex();

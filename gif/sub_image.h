@@ -106,8 +106,8 @@ class TGIFSubImage : public TGIFItem {
   // Copies a frame or imports a picture (TBitmap, TIcon, other graphics, TPicture).
   void Assign(TPersistent* source) override;
 
-  // Optimisation: crops borders of the transparent index; makes pixels that repeat the
-  // previous frame transparent.
+  // Optimisation: crops borders of the transparent index (a frame of nothing else is
+  // cleared); makes pixels that repeat the previous frame transparent.
   void TrimTransparentBorder();
   // Makes a frame that cropping emptied but that must stay (it shows a screen of its own)
   // one clear pixel, at its former corner or, when that lay off the logical screen, on the
@@ -131,6 +131,8 @@ class TGIFSubImage : public TGIFItem {
   void Render();
   std::unique_ptr<TBitmap> BuildPlain();
   std::unique_ptr<TBitmap> BuildDithered();
+  // The colours a plain rendering shows the indices in, 256 entries.
+  std::vector<RGBQUAD> PlainColors();
   void FinishMask(const std::vector<std::uint8_t>& mask, bool any);
   // Reads the frame's pixels; false when the frame is to be dropped from the frames being
   // loaded (its data gives too few of its pixels, see TGIFLoadTally), which is then marked.
@@ -142,6 +144,7 @@ class TGIFSubImage : public TGIFItem {
   HBITMAP mask_ = nullptr;              // 1 bits mark transparent pixels; owned
   bool needMask_ = true;                // the mask still has to be built
   HPALETTE palette_ = nullptr;          // cached palette; owned
+  bool paletteGiven_ = false;           // palette_ was handed in through SetPalette
   TGIFPixels pixels_;                   // width * height indices, rows top to bottom
   TGIFLocalColorMap colorMap_;          // the local colour table
   std::uint8_t descriptor_[10] = {0x2C};  // the image descriptor as stored

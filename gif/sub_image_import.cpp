@@ -76,14 +76,21 @@ void TGIFSubImage::ImportBitmap(TBitmap* source) {
   if (format != pf1bit && format != pf4bit && format != pf8bit) format = pf24bit;
   NewImage();
   if (image_ != nullptr) image_->Progress(this, psStarting, 0, false, gifmsg::SConverting);
+  // The picture read is the frame's rendered form, so showing it renders nothing anew;
+  // a mask that turned pixels transparent has dropped it, and the mask is built with it.
+  auto keepPicture = [&] {
+    if (!transparent_) bitmap_ = std::move(copy);
+  };
   try {
     ConvertRows(source, copy.get(), format);
   } catch (...) {
+    keepPicture();
     // The report that began the conversion is ended for a failed one too ("Color table
     // overflow" from a picture of too many colours), so a progress display closes.
     if (image_ != nullptr) image_->Progress(this, psEnding, 0, image_->GetPaletteModified(), gifmsg::SConverting);
     throw;
   }
+  keepPicture();
   if (image_ != nullptr) image_->Progress(this, psEnding, 100, image_->GetPaletteModified(), gifmsg::SConverting);
 }
 

@@ -555,3 +555,87 @@ TEST_F(GraphicTest, FramePaletteFollowsItsRenderedBitmap) {
   EXPECT_EQ(GetPaletteEntries(frame->GetPalette(), 0, 256, entries), 216u);
 }
 
+
+namespace {
+
+TEST_F(GraphicTest, ImportedBitmapIsTheFramesRenderedForm) {
+  // An indexed picture is kept as the frame's bitmap: showing it renders nothing anew.
+  for (TPixelFormat format : {pf1bit, pf8bit}) {
+    TBitmap source;
+    source.SetPixelFormat(format);
+    source.SetSize(10, 2);
+    source.SetColorTable({RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
+    TGIFImage image;
+    int renders = 0;
+    image.OnProgress = [&](TObject*, TProgressStage stage, std::uint8_t, bool, const TRect&, const AnsiString& m) {
+      if (stage == psStarting && m == "Rendering...") ++renders;
+    };
+    TGIFSubImage frame(&image);
+    frame.Assign(&source);
+    TBitmap* shown = frame.GetBitmap();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(renders, 0) << format;
+    EXPECT_EQ(shown->GetPixelFormat(), format);
+  }
+}
+
+TEST_F(GraphicTest, SettingTheRenderedBitmapsOwnPaletteChangesNothing) {
+  auto image = Sample(false);
+  TGIFSubImage* frame = image->GetImages()[0];
+  TBitmap* shown = frame->GetBitmap();
+  ASSERT_NE(shown, nullptr);
+  int changes = 0;
+  image->OnChange = [&](TObject*) { ++changes; };
+  image->SetPaletteModified(false);
+  frame->SetPalette(frame->GetPalette());  // the bitmap's own
+  EXPECT_EQ(frame->GetBitmap(), shown);
+  EXPECT_FALSE(image->GetPaletteModified());
+  EXPECT_EQ(changes, 0);
+  PALETTEENTRY entries[4];
+  EXPECT_EQ(GetPaletteEntries(frame->GetPalette(), 0, 4, entries), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicTest, FrameIsShownInThePaletteHandedToIt) {
+  auto image = Sample(false);
+  TGIFSubImage* frame = image->GetImages()[0];
+  ASSERT_NE(frame->GetBitmap(), nullptr);  // rendered in its own colours first
+  std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 4 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 4;
+  for (int i = 0; i < 4; ++i)
+    lp->palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(0x10 * i), 0x20, 0x30, 0};
+  frame->SetPalette(CreatePalette(lp));
+  auto target = Canvas(4, 2, 0x808080);
+  frame->Draw(target->GetCanvas(), TRect{0, 0, 4, 2}, false, false);
+  // Pixels 0, 1, 2, 3 of the first row show entries 0..3 of the palette handed in.
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(target->GetCanvas()->GetPixel(x, 0), static_cast<TColor>(0x302000 + 0x10 * x)) << x;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicTest, FrameOnTheGlobalTableIsShownInThePaletteHandedToItsImage) {
+  TGIFImage image;
+  image.GetGlobalColorMap().Add(0x0000FF);
+  image.GetGlobalColorMap().Add(0x00FF00);
+  AddFrame(image, 2, 1, 0, {0, 1});
+  std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 2 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 2;
+  lp->palPalEntry[0] = PALETTEENTRY{0x11, 0x22, 0x33, 0};
+  lp->palPalEntry[1] = PALETTEENTRY{0x44, 0x55, 0x66, 0};
+  image.SetPalette(CreatePalette(lp));
+  auto target = Canvas(2, 1, 0x808080);
+  image.GetImages()[0]->Draw(target->GetCanvas(), TRect{0, 0, 2, 1}, false, false);
+  EXPECT_EQ(target->GetCanvas()->GetPixel(0, 0), static_cast<TColor>(0x332211));
+  EXPECT_EQ(target->GetCanvas()->GetPixel(1, 0), static_cast<TColor>(0x665544));
+}
+
+}  // namespace

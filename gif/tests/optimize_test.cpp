@@ -62,16 +62,38 @@ TEST(Optimize, CustomPaletteReductionNeedsTidyUp) {
   EXPECT_NO_THROW(image.OptimizeFrames(osReduceColors | osTidyUp, grCustomPalette));
 }
 
-TEST(Optimize, RestoreKeptUnlessTheNextFrameCovers) {
-  for (int nextWidth : {4, 2}) {
+TEST(Optimize, RestoreDroppedOnlyUnderANextFrameOfTheSameRectangle) {
+  struct Case {
+    int left, top, width, height;  // the next frame's place over a 4 x 4 frame at (0, 0)
+    int disposal;                  // the first frame's disposal afterwards
+  };
+  for (const Case c : {Case{0, 0, 4, 4, 0}, Case{0, 0, 2, 4, 2}, Case{0, 0, 6, 6, 2}, Case{1, 1, 2, 2, 2}}) {
     TGIFImage image;
     AddFrame(image, 4, 4, 2, std::vector<std::uint8_t>(16, 1));
     Control(image.GetImages()[0])->SetDisposal(2);
     Control(image.GetImages()[0])->SetDelay(5);  // keeps the extension through tidying
-    AddFrame(image, static_cast<std::uint16_t>(nextWidth), 4, 2, std::vector<std::uint8_t>(4 * nextWidth, 0));
+    TGIFSubImage* next = AddFrame(image, c.width, c.height, 2, std::vector<std::uint8_t>(c.width * c.height, 0));
+    next->SetLeft(static_cast<std::uint16_t>(c.left));
+    next->SetTop(static_cast<std::uint16_t>(c.top));
     image.OptimizeFrames(osTidyUp);
-    EXPECT_EQ(image.GetImages()[0]->GetGraphicControlExtension()->GetDisposal(), nextWidth == 4 ? 0 : 2);
+    EXPECT_EQ(image.GetImages()[0]->GetGraphicControlExtension()->GetDisposal(), c.disposal)
+        << c.left << "," << c.top << " " << c.width << "x" << c.height;
   }
+}
+
+TEST(Optimize, CroppingAFrameOfOnlyItsTransparentColourClearsIt) {
+  TGIFImage image;
+  TGIFSubImage* f = AddFrame(image, 3, 2, 4, std::vector<std::uint8_t>(6, 3));
+  Control(f)->SetTransparent(true);
+  Control(f)->SetTransparentColorIndex(3);
+  Control(f)->SetDelay(9);
+  f->GetExtensions().Add(new TGIFCommentExtension(f));
+  f->TrimTransparentBorder();
+  EXPECT_TRUE(f->GetEmpty());
+  EXPECT_EQ(f->GetExtensions().GetCount(), 0);
+  EXPECT_EQ(f->GetGraphicControlExtension(), nullptr);
+  EXPECT_FALSE(f->GetTransparent());
+  EXPECT_EQ(f->GetColorMap().GetCount(), 0);
 }
 
 }  // namespace
