@@ -389,7 +389,9 @@ void TEmbeddedWB::WndProc(TMessage& m) {
     OnMessage(this, m, handled);
   }
   // A child window reports a button press to its parent with the button message in wParam.
-  // Only that report carries one there: 0x201 in another message's wParam is no click.
+  // Only that report carries one there: 0x201 in another message's wParam is no click. The
+  // low word is the button message itself, so the shift state cannot come from it (0x204
+  // would read as Shift on every right press): it comes from the high word's MK_* bits.
   if (m.Msg == WM_PARENTNOTIFY && (LOWORD(m.WParam) == WM_LBUTTONDOWN || LOWORD(m.WParam) == WM_RBUTTONDOWN) &&
       OnClick) {
     OnClick(this, LOWORD(m.WParam) == WM_LBUTTONDOWN ? mbLeft : mbRight, ShiftOfMouseKeys(HIWORD(m.WParam)),

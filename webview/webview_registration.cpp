@@ -74,6 +74,9 @@ void RegisterWebViewClasses() {
       .Property("Resizable", &TEWB::GetResizable, &TEWB::SetResizable, false)
       .Stored(never)
       .Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, true)
+      // A vendor note: older layouts may carry it, so it is read (and dropped), never written.
+      .Property("About", [](TEWB*) { return AnsiString("Vorlix web view"); }, [](TEWB*, const AnsiString&) {})
+      .Stored(never)
       .Event("OnStatusTextChange", &TEWB::OnStatusTextChange)
       .Event("OnProgressChange", &TEWB::OnProgressChange)
       .Event("OnCommandStateChange", &TEWB::OnCommandStateChange)

@@ -46,6 +46,11 @@ TEST_F(WebViewPublishedTest, EmbeddedBrowserRoundTrips) {
        {"TabStop", "False"}, {"ShowHint"}, {"ParentShowHint"}});
 }
 
+// The vendor note of the browser controls: read from a layout that carries it, never written.
+TEST_F(WebViewPublishedTest, AboutIsReadButNeverStored) {
+  for (const char* cls : {"TEWB", "TEmbeddedWB"}) ExpectNamesPublished(cls, {{"About", "'vendor'", kNotStored}});
+}
+
 // Script errors are answered as DisableErrors.ScriptErrorsSuppressed says.
 TEST_F(WebViewPublishedTest, ScriptErrorActionIsRegistered) { ExpectRegistered("TEmbeddedWB", {"ScriptErrorAction"}); }
 
