@@ -30,18 +30,52 @@ void TSizeGripEh::Dispatch(TMessage& m) {
   if (m.Msg == WM_WINDOWPOSCHANGED && !internalMove_ && !(ComponentState() & csDestroying)) MoveToCorner();
 }
 
+void TSizeGripEh::CreateWnd() {
+  TCustomControl::CreateWnd();
+  RebuildRegion();
+}
+
+// A new corner makes the window again, which cuts it to the new corner's triangle.
 void TSizeGripEh::SetCorner(Byte value) {
   if (value == corner_) return;
   corner_ = value;
-  SetCursor(corner_ == 0 || corner_ == 2 ? crSizeNWSE : crSizeNESW);
-  MoveToCorner();
-  Invalidate();
+  if (!HandleAllocated()) {
+    SetCursor(corner_ == 0 || corner_ == 2 ? crSizeNWSE : crSizeNESW);
+    MoveToCorner();
+    return;
+  }
+  // The grip's window is shown or hidden by SetGripVisible, apart from the control's
+  // visibility (which never reaches the screen in a drop-down without a parent control):
+  // the new window shows what the old one showed, or a sizable drop-down would lose its
+  // grip as soon as its placement moved the grip to another corner.
+  const bool shown = (GetWindowLongPtr(GetHandle(), GWL_STYLE) & WS_VISIBLE) != 0;
+  RecreateWnd();
+  SetGripVisible(shown);
 }
 
 void TSizeGripEh::SetTriangleShape(bool value) {
   if (value == triangleShape_) return;
   triangleShape_ = value;
-  Invalidate();
+  RebuildRegion();
+}
+
+void TSizeGripEh::RebuildRegion() {
+  if (!HandleAllocated()) return;
+  const Integer w = GetWidth(), h = GetHeight();
+  HRGN rgn = nullptr;
+  if (triangleShape_) {
+    POINT points[3];
+    switch (corner_) {
+      case 0: points[0] = {w - 1, 0}, points[1] = {0, 0}, points[2] = {0, h - 1}; break;
+      case 1: points[0] = {w, h - 1}, points[1] = {w, 0}, points[2] = {1, 0}; break;
+      case 3: points[0] = {w, h}, points[1] = {0, h}, points[2] = {0, 0}; break;
+      default: points[0] = {0, h}, points[1] = {w, h}, points[2] = {w, 0}; break;
+    }
+    rgn = CreatePolygonRgn(points, 3, WINDING);
+  }
+  SetWindowRgn(GetHandle(), rgn, TRUE);
+  MoveToCorner();
+  SetCursor(corner_ == 0 || corner_ == 2 ? crSizeNWSE : crSizeNESW);
 }
 
 Byte TSizeGripEh::CornerOnSide(Byte corner, Integer side) {

@@ -17,10 +17,13 @@ class TSizeGripEh : public TCustomControl {
   // 0 top left, 1 top right, 2 bottom right, 3 bottom left.
   Byte GetCorner() const { return corner_; }
   void SetCorner(Byte value);
-  // The window system has no window regions: the grip stays a square window that paints
-  // the triangle, so a press on its empty half still starts a resize.
+  // A triangular grip is cut to its triangle: outside it the drop-down shows and takes the
+  // mouse.
   bool GetTriangleShape() const { return triangleShape_; }
   void SetTriangleShape(bool value);
+  // Cuts the window to the triangle of its corner (or gives it its whole square), then puts
+  // it into its corner with the corner's cursor. Nothing without a window.
+  void RebuildRegion();
   // Puts the grip into its corner of the parent's client area.
   void MoveToCorner();
   // Moves the grip to the corner of that side (0 left, 1 right, 2 top, 3 bottom) nearest
@@ -34,6 +37,7 @@ class TSizeGripEh : public TCustomControl {
   TNotifyEvent OnGripResize;
 
  protected:
+  void CreateWnd() override;
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
   void MouseMove(TShiftState shift, Integer x, Integer y) override;

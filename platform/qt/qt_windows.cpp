@@ -195,7 +195,17 @@ class HostWindow final : public QRasterWindow {
     setOpacity((flags & LWA_ALPHA) ? alpha / 255.0 : 1.0);
     colorKeyed_ = (flags & LWA_COLORKEY) != 0;
     key_ = key;
-    if (!colorKeyed_) setMask(QRegion());
+    if (!colorKeyed_) ApplyMask(QRegion());
+  }
+  // The window's own shape (a window region), kept apart from the colour key's pixels:
+  // the native window shows, and takes the mouse, where both allow.
+  void SetShape(const Region* shape) {
+    shaped_ = shape != nullptr;
+    shape_ = QRegion();
+    if (shape != nullptr) {
+      for (const RECT& r : shape->Rects()) shape_ += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    if (!colorKeyed_) ApplyMask(QRegion());
   }
   // Cuts the colour key's pixels out of the window (a shape, so it works without a
   // compositor) from the backing image as it stands.
@@ -213,11 +223,22 @@ class HostWindow final : public QRasterWindow {
         if (x > start) shown += QRect(start, y, x - start, 1);
       }
     }
-    // A window keyed out entirely would take an empty mask as "no mask": one pixel stays.
-    setMask(shown.isEmpty() ? QRegion(0, 0, 1, 1) : shown);
+    ApplyMask(shown);
   }
 
  protected:
+  // keyed: the colour key's pixels that show (empty when the window has no colour key).
+  void ApplyMask(const QRegion& keyed) {
+    if (!colorKeyed_ && !shaped_) {
+      setMask(QRegion());
+      return;
+    }
+    QRegion shown = colorKeyed_ ? keyed : shape_;
+    if (colorKeyed_ && shaped_) shown &= shape_;
+    // A window cut away entirely would take an empty mask as "no mask": one pixel stays.
+    setMask(shown.isEmpty() ? QRegion(0, 0, 1, 1) : shown);
+  }
+
   void paintEvent(QPaintEvent* event) override {
     POINT origin{};
     Surface* s = GetWindowSurface(hwnd_, &origin);
@@ -352,6 +373,8 @@ class HostWindow final : public QRasterWindow {
   bool inputMethodEnabled_ = true;  // the focused window takes the input method's text
   bool colorKeyed_ = false;  // LWA_COLORKEY is set
   COLORREF key_ = 0;         // the colour keyed out
+  bool shaped_ = false;      // the window has a shape of its own
+  QRegion shape_;            // that shape, window coordinates
 };
 
 // Posted by Wake from any thread; its delivery ends the GUI thread's wait.
@@ -458,6 +481,7 @@ class QtBackend final : public Backend {
     w->setGeometry(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     w->setCursor(CursorOf(cursor_));
     if (info.layeredFlags != 0) w->SetLayered(info.layeredFlags, info.colorKey, info.alpha);
+    if (info.shape) w->SetShape(&*info.shape);
     windows_[hwnd] = std::move(w);
   }
   void DestroyNativeWindow(HWND hwnd) override {
@@ -503,6 +527,13 @@ class QtBackend final : public Backend {
     HostWindow* w = Find(hwnd);
     if (w == nullptr) return;
     w->SetLayered(flags, key, alpha);
+    POINT origin{};
+    if (const Surface* s = GetWindowSurface(hwnd, &origin)) w->UpdateMask(*s);
+  }
+  void SetNativeShape(HWND hwnd, const Region* shape) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr) return;
+    w->SetShape(shape);
     POINT origin{};
     if (const Surface* s = GetWindowSurface(hwnd, &origin)) w->UpdateMask(*s);
   }

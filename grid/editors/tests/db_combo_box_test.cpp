@@ -391,8 +391,10 @@ TEST_F(DBComboTest, ClosingAListResizedByItsGripKeepsItsRowsAndWidth) {
   const Integer rowHeight = list->GetItemHeight();
   TSizeGripEh* grip = list->Grip();
   ASSERT_TRUE(grip->GripVisible());
-  const POINT to = At(grip, 3 + 40, 3 + 2 * rowHeight);
-  Press(grip, 3, 3);
+  // A point inside the grip's triangle, near its corner.
+  const Integer x = grip->GetWidth() - 3, y = grip->GetHeight() - 3;
+  const POINT to = At(grip, x + 40, y + 2 * rowHeight);
+  Press(grip, x, y);
   InputMouseMove(to);
   InputMouseButton(MouseButton::Left, false, to);
   Application->ProcessMessages();

@@ -168,6 +168,52 @@ TEST_F(PopupListTest, ShowingOrHidingTheGripLeavesItsVisibleProperty) {
   EXPECT_FALSE(grip->GetVisible());
 }
 
+// The grip is cut to the triangle of its corner, in every corner it moves to: just outside
+// the triangle the list shows and takes the press; inside it the grip does. A square grip
+// takes its whole square.
+TEST_F(PopupListTest, OutsideItsTriangleTheGripLeavesTheListToShowAndTakeThePress) {
+  list->GetItems()->Clear();
+  TSizeGripEh* grip = list->Grip();
+  grip->SetGripVisible(true);
+  ShowWindow(list->GetHandle(), SW_SHOWNOACTIVATE);
+  Application->ProcessMessages();
+  std::string pressed;
+  list->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { pressed += "list "; };
+  grip->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { pressed += "grip "; };
+  // What the screen shows at a point of the grip: the list's backing image there.
+  auto shown = [&](POINT p) {
+    RECT wr;
+    GetWindowRect(list->GetHandle(), &wr);
+    const POINT s = At(grip, p.x, p.y);
+    return Surface::ToColorRef(GetWindowSurface(list->GetHandle())->Pixel(s.x - wr.left, s.y - wr.top)) & 0xFFFFFF;
+  };
+  const COLORREF listBackground = ColorToRGB(clWindow), face = ColorToRGB(clBtnFace);
+  const Integer w = grip->GetWidth(), h = grip->GetHeight();
+  // Per corner, the pixel of the square farthest from the right angle.
+  const POINT farthest[] = {{w - 2, h - 2}, {1, h - 2}, {1, 1}, {w - 2, 1}};
+  for (Byte corner : {Byte{2}, Byte{3}, Byte{0}, Byte{1}}) {
+    SCOPED_TRACE(corner);
+    grip->SetCorner(corner);
+    Application->ProcessMessages();
+    ASSERT_TRUE(grip->GripVisible()) << "the new window shows as the old one did";
+    const POINT outside = farthest[corner], inside = farthest[(corner + 2) % 4];
+    EXPECT_EQ(shown(outside), listBackground) << "the list shows outside the triangle";
+    pressed.clear();
+    ClickAt(grip, outside.x, outside.y);
+    ClickAt(grip, inside.x, inside.y);
+    EXPECT_EQ(pressed, "list grip ");
+  }
+  grip->SetTriangleShape(false);
+  Application->ProcessMessages();
+  EXPECT_EQ(shown(farthest[1]), face);
+  pressed.clear();
+  ClickAt(grip, farthest[1].x, farthest[1].y);
+  EXPECT_EQ(pressed, "grip ");
+  grip->SetTriangleShape(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(shown(farthest[1]), listBackground);
+}
+
 TEST_F(PopupListTest, TheDropDownWindowsAreReplicatable) {
   auto* mru = new TMRUListboxEh(form.get());
   auto* calendar = new TPopupMonthCalendarEh(form.get());

@@ -349,8 +349,10 @@ TEST_F(PopupDataGridTest, TheSizeGripResizesByWholeRowsAndNeverBelowOneArrow) {
   const Integer rows = popup->GetVisibleRows();
   const Integer width = popup->GetWidth();
   // Two rows and a bit more down, 30 pixels right (screen points: the grip moves along).
-  Press(grip, 2, 2);
-  const POINT to = At(grip, 2 + 30, 2 + 2 * rowHeight + rowHeight / 3);
+  // A point inside the grip's triangle, near its corner.
+  const Integer x = grip->GetWidth() - 2, y = grip->GetHeight() - 2;
+  Press(grip, x, y);
+  const POINT to = At(grip, x + 30, y + 2 * rowHeight + rowHeight / 3);
   InputMouseMove(to);
   Application->ProcessMessages();
   InputMouseButton(MouseButton::Left, false, to);
@@ -360,7 +362,7 @@ TEST_F(PopupDataGridTest, TheSizeGripResizesByWholeRowsAndNeverBelowOneArrow) {
   EXPECT_EQ(popup->GetWidth(), width + 30);
   EXPECT_EQ(grip->GetLeft() + grip->GetWidth(), popup->GetClientWidth()) << "the grip stays in its corner";
   // Far up and left: one row, at least a scroll bar wide and an arrow high.
-  Press(grip, 2, 2);
+  Press(grip, x, y);
   const POINT far = At(grip, -1000, -1000);
   InputMouseMove(far);
   Application->ProcessMessages();
@@ -602,8 +604,10 @@ TEST_F(LookupColumnTest, TheListsRowsAndASizeGivenByTheUserAreKeptByTheColumn) {
   TSizeGripEh* grip = list->SizeGrip();
   const Integer rowHeight = list->GetDataRowHeightEh();
   const Integer width = list->GetWidth();
-  Press(grip, 2, 2);
-  const POINT to = At(grip, 2 + 40, 2 - 3 * rowHeight);
+  // A point inside the grip's triangle, near its corner.
+  const Integer x = grip->GetWidth() - 2, y = grip->GetHeight() - 2;
+  Press(grip, x, y);
+  const POINT to = At(grip, x + 40, y - 3 * rowHeight);
   InputMouseMove(to);
   InputMouseButton(MouseButton::Left, false, to);
   Application->ProcessMessages();

@@ -225,6 +225,35 @@ TEST_F(QtWindowsTest, LayeredWindowsAreTranslucentAndKeyedOut) {
   EXPECT_FALSE(SetLayeredWindowAttributes(hwnd, 0, 100, LWA_ALPHA));
 }
 
+// A window region cuts the native window to its shape, also together with a colour key,
+// and taking it away shows the whole window again.
+TEST_F(QtWindowsTest, AWindowRegionMasksTheNativeWindow) {
+  hwnd = CreateWindowEx(WS_EX_LAYERED, "QtHosted", "hosted", WS_POPUP | WS_VISIBLE, 10, 10, 20, 10, nullptr, 0,
+                        nullptr);
+  QWindow* native = Native();
+  ASSERT_NE(native, nullptr);
+  ASSERT_TRUE(SetWindowRgn(hwnd, CreateRectRgn(0, 0, 8, 10), TRUE));
+  Pump();
+  EXPECT_EQ(native->mask(), QRegion(0, 0, 8, 10));
+  // White with red columns at x 5 and x 12, keyed white: only the column inside shows.
+  HDC dc = GetWindowDC(hwnd);
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255)), red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{0, 0, 20, 10}, column{5, 0, 6, 10}, column2{12, 0, 13, 10};
+  FillRect(dc, &all, white);
+  FillRect(dc, &column, red);
+  FillRect(dc, &column2, red);
+  DeleteObject(white);
+  DeleteObject(red);
+  ReleaseDC(hwnd, dc);
+  ASSERT_TRUE(SetLayeredWindowAttributes(hwnd, RGB(255, 255, 255), 255, LWA_COLORKEY));
+  Pump();
+  EXPECT_EQ(native->mask(), QRegion(5, 0, 1, 10));
+  SetWindowLongPtr(hwnd, GWL_EXSTYLE, 0);
+  EXPECT_EQ(native->mask(), QRegion(0, 0, 8, 10)) << "the shape outlives the colour key";
+  ASSERT_TRUE(SetWindowRgn(hwnd, nullptr, TRUE));
+  EXPECT_TRUE(native->mask().isEmpty());
+}
+
 TEST_F(QtWindowsTest, KeysMapToVirtualKeys) {
   struct Case {
     int key;

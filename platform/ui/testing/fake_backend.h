@@ -31,6 +31,13 @@ class FakeBackend final : public QuietBackend {
   }
   void Beep(UINT) override { ++beeps; }
   void SetNativeInputMethod(HWND hwnd, bool enabled) override { inputMethod[hwnd] = enabled; }
+  void SetNativeShape(HWND hwnd, const Region* shape) override {
+    if (shape != nullptr) {
+      shapes[hwnd] = *shape;
+    } else {
+      shapes.erase(hwnd);
+    }
+  }
   void SetNativeMinimized(HWND hwnd, bool minimized) override { minimizedCalls.push_back({hwnd, minimized}); }
   void SetNativeModal(HWND hwnd, HWND opener, bool modal) override { modalCalls.push_back({hwnd, opener, modal}); }
   bool SetNativeMaximized(HWND hwnd, bool maximized) override {
@@ -76,6 +83,7 @@ class FakeBackend final : public QuietBackend {
   int beeps = 0;                                // alerts sounded
   int waits = 0;                                // ProcessEvents calls
   std::map<HWND, bool> inputMethod;             // per native window: the input method last turned on or off
+  std::map<HWND, Region> shapes;                // per native window: the shape it was last cut to
 
  private:
   FakeClock* clock_;  // the clock a finite wait moves on

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/rtl/types.h"
 #include "platform/ui/base/wintypes.h"
+#include "platform/ui/gdi/region.h"
 #include "platform/ui/gdi/surface.h"
 
 // What a native window is for, from its styles: windows that never take the activation
@@ -26,6 +28,7 @@ struct NativeWindowInfo {
   DWORD layeredFlags = 0;   // LWA_ALPHA, LWA_COLORKEY of a layered window (see SetNativeLayered)
   COLORREF colorKey = 0;
   BYTE alpha = 255;
+  std::optional<Region> shape;  // the window's shape (see SetNativeShape), window coordinates
 };
 
 class Backend {
@@ -81,6 +84,11 @@ class Backend {
   // colour key (LWA_COLORKEY); flags 0 shows it plainly again. Backends without
   // translucency ignore it: the window stays opaque.
   virtual void SetNativeLayered(HWND /*hwnd*/, DWORD /*flags*/, COLORREF /*key*/, BYTE /*alpha*/) {}
+  // The window shows and takes the mouse only inside shape (window coordinates); nullptr:
+  // the whole rectangle again. Outside it, what lies below the window shows and is
+  // clicked. Backends without shaped windows ignore it: the layer still hands the clicks
+  // outside the shape to the window below.
+  virtual void SetNativeShape(HWND /*hwnd*/, const Region* /*shape*/) {}
   // Sounds the alert of a message-box type (MB_ICON* bits, MB_OK for the plain one).
   virtual void Beep(UINT /*type*/) {}
   // Whether the desktop's input method may compose text for the focused window inside

@@ -262,10 +262,23 @@ Region ComputeVisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool 
   RECT base = clientOnly ? w->client : WholeWindow(w);
   OffsetRect(&base, o.x, o.y);
   Region vis(base);
+  // A shaped window shows only inside its shape, and so do its children.
+  auto limitToShape = [&](const WindowObject* sw, POINT origin) {
+    if (!sw->shape || vis.IsEmpty()) return;
+    Region shape = *sw->shape;
+    shape.Offset(origin.x, origin.y);
+    vis.Intersect(shape);
+  };
+  limitToShape(w, o);
   RECT bounds = vis.Bounds();
-  auto subtract = [&](const RECT& r) {
+  // A window above covers only its shape: outside it the window beneath shows.
+  auto subtract = [&](const WindowObject* above, const RECT& r) {
     if (vis.IsEmpty() || r.right <= r.left || r.bottom <= r.top || !RectsOverlap(bounds, r)) return;
-    vis.Subtract(r);
+    if (above->shape) {
+      vis.Subtract(WindowArea(above, r));
+    } else {
+      vis.Subtract(r);
+    }
     bounds = vis.Bounds();
   };
   if (clipChildren) {
@@ -275,7 +288,7 @@ Region ComputeVisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool 
       if (cw == nullptr || (cw->style & WS_VISIBLE) == 0) continue;
       RECT r = cw->rect;
       OffsetRect(&r, co.x, co.y);
-      subtract(r);
+      subtract(cw, r);
     }
   }
   // Up the tree: each ancestor's client area limits, and siblings above a window that
@@ -292,6 +305,10 @@ Region ComputeVisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool 
       vis.Intersect(pc);
       bounds = vis.Bounds();
     }
+    if (p->shape) {
+      limitToShape(p, po);
+      bounds = vis.Bounds();
+    }
     if (siblings) {
       for (HWND sib : p->children) {
         if (sib == h) break;
@@ -299,7 +316,7 @@ Region ComputeVisibleRegion(HWND hwnd, bool clientOnly, bool clipChildren, bool 
         if (sw == nullptr || (sw->style & WS_VISIBLE) == 0) continue;
         RECT r = sw->rect;
         OffsetRect(&r, po.x + p->client.left, po.y + p->client.top);
-        subtract(r);
+        subtract(sw, r);
       }
     }
     h = cw->parent;

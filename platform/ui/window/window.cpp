@@ -120,6 +120,7 @@ HWND DeepestChild(HWND parent, POINT p, const std::vector<HWND>& skip) {
     if (cw == nullptr || (cw->style & WS_VISIBLE) == 0 || (cw->style & WS_DISABLED)) continue;
     if (Skipped(skip, c) || !Contains(cw->rect, p)) continue;
     POINT inner{p.x - cw->rect.left, p.y - cw->rect.top};
+    if (!HoldsPoint(cw, inner)) continue;
     if (!Contains(cw->client, inner)) return c;
     return DeepestChild(c, {inner.x - cw->client.left, inner.y - cw->client.top}, skip);
   }
@@ -127,6 +128,21 @@ HWND DeepestChild(HWND parent, POINT p, const std::vector<HWND>& skip) {
 }
 
 }  // namespace
+
+bool HoldsPoint(const WindowObject* w, POINT inWindow) {
+  return Contains(RECT{0, 0, RectWidth(w->rect), RectHeight(w->rect)}, inWindow) &&
+         (!w->shape || w->shape->Contains(inWindow.x, inWindow.y));
+}
+
+Region WindowArea(const WindowObject* w, const RECT& at) {
+  Region area(at);
+  if (w->shape) {
+    Region shape = *w->shape;
+    shape.Offset(at.left, at.top);
+    area.Intersect(shape);
+  }
+  return area;
+}
 
 HWND WindowAtPoint(POINT screen, const std::vector<HWND>& skip) {
   for (HWND t : Ui().topLevels) {
@@ -136,6 +152,7 @@ HWND WindowAtPoint(POINT screen, const std::vector<HWND>& skip) {
     if ((w->exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) == (WS_EX_LAYERED | WS_EX_TRANSPARENT)) continue;
     if (Skipped(skip, t) || !Contains(w->rect, screen)) continue;
     POINT inner{screen.x - w->rect.left, screen.y - w->rect.top};
+    if (!HoldsPoint(w, inner)) continue;
     if (!Contains(w->client, inner)) return t;
     return DeepestChild(t, {inner.x - w->client.left, inner.y - w->client.top}, skip);
   }
@@ -357,6 +374,7 @@ NativeWindowInfo NativeInfoFor(const WindowObject* w) {
   info.layeredFlags = w->layeredFlags;
   info.colorKey = w->layeredKey;
   info.alpha = w->layeredAlpha;
+  info.shape = w->shape;
   return info;
 }
 
@@ -948,8 +966,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 
   if (!(flags & SWP_NOREDRAW)) {
     if (childWasShowing && (moved || sized || !nowVisible)) {
-      Region exposed(oldRect);
-      if (nowVisible) exposed.Subtract(newRect);
+      // A shaped window uncovers what its shape covered, inside its rectangle too.
+      Region exposed = WindowArea(w, oldRect);
+      if (nowVisible) exposed.Subtract(WindowArea(w, newRect));
       ExposeInParent(w->parent, std::move(exposed));
     }
     if (nowVisible) {
@@ -1186,7 +1205,7 @@ HWND ChildWindowFromPointEx(HWND parent, POINT client, UINT flags) {
     if ((flags & CWP_SKIPINVISIBLE) && !(cw->style & WS_VISIBLE)) continue;
     if ((flags & CWP_SKIPDISABLED) && (cw->style & WS_DISABLED)) continue;
     if ((flags & CWP_SKIPTRANSPARENT) && (cw->exStyle & WS_EX_TRANSPARENT)) continue;
-    if (Contains(cw->rect, client)) return c;
+    if (Contains(cw->rect, client) && HoldsPoint(cw, {client.x - cw->rect.left, client.y - cw->rect.top})) return c;
   }
   return parent;
 }

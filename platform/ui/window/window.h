@@ -219,6 +219,16 @@ BOOL GetWindowRect(HWND hwnd, RECT* r);
 BOOL GetClientRect(HWND hwnd, RECT* r);
 // Grows the client rectangle r into the window rectangle the styles would give.
 BOOL AdjustWindowRectEx(RECT* r, DWORD style, BOOL menu, DWORD exStyle);
+// The window's shape: rgn (window coordinates, relative to the window rectangle's top-left)
+// becomes the part of the window that shows and that the mouse finds; outside it the
+// parent or whatever lies below shows and takes the clicks. The window owns rgn from then
+// on (it is deleted here; the caller must not use it again); nullptr takes the shape away.
+// With redraw the window and what it uncovered are repainted. FALSE for an invalid window
+// (rgn then stays the caller's).
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw);
+// Copies the window's shape into rgn and returns its kind; ERROR_REGION (0) when the window
+// has none (or hwnd or rgn is invalid).
+int GetWindowRgn(HWND hwnd, HRGN rgn);
 // The monitor of the window's rectangle (see MonitorFromRect).
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -73,6 +74,7 @@ struct WindowObject {
   DWORD layeredFlags = 0;       // LWA_* of SetLayeredWindowAttributes, 0: none set
   COLORREF layeredKey = 0;      // the colour key
   BYTE layeredAlpha = 255;      // the opacity
+  std::optional<Region> shape;  // SetWindowRgn's region, window coordinates; none: the whole rectangle
   // VisibleRegion's answers by (client only, clip children, clip siblings), each valid while
   // the window tree's layout generation is the one it was computed in.
   struct VisibleCache {
@@ -169,6 +171,11 @@ LRESULT DefaultHitTest(HWND hwnd, POINT screen);
 // Whether the window and its ancestors are visible / enabled.
 bool ChainVisible(HWND hwnd);
 bool ChainEnabled(HWND hwnd);
+// Whether the point (window coordinates) lies inside the window's rectangle and its shape.
+bool HoldsPoint(const WindowObject* w, POINT inWindow);
+// The area window w covers when its window rectangle is at (in any coordinates): the
+// rectangle, cut to the window's shape when it has one.
+Region WindowArea(const WindowObject* w, const RECT& at);
 // The deepest window under the screen point by geometry, skipping the windows in skip.
 HWND WindowAtPoint(POINT screen, const std::vector<HWND>& skip);
 // The window under the screen point whose WM_NCHITTEST does not answer HTTRANSPARENT, and

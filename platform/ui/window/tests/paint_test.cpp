@@ -426,3 +426,70 @@ TEST_F(PaintTest, ResizingFromOutsideRedrawsTheFrameAndRespectsTheBorderStyle) {
     DestroyWindow(top);
   }
 }
+
+// A child cut to a triangle (its right angle at the bottom right) over a parent, with and
+// without WS_CLIPCHILDREN: the child shows and takes the press only inside the triangle;
+// outside it the parent's pixels show and the parent takes the press. Taking the shape
+// away gives the child its whole square again.
+TEST_F(PaintTest, AWindowRegionLimitsWhatTheWindowShowsAndWhereTheMouseFindsIt) {
+  for (DWORD clip : {DWORD{0}, WS_CLIPCHILDREN}) {
+    SCOPED_TRACE(clip ? "parent clips children" : "parent draws over children");
+    HWND top = Top("top", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE | clip);
+    HWND tri = Child("tri", top, 50, 50, 20, 20);
+    PaintWith({{top, kRed}, {tri, kBlue}});
+    Pump();
+    const POINT corner[] = {{0, 20}, {20, 20}, {20, 0}};
+    ASSERT_TRUE(SetWindowRgn(tri, CreatePolygonRgn(corner, 3, WINDING), TRUE));
+    Pump();
+    const POINT inside{67, 67}, outside{52, 52};
+    EXPECT_EQ(At(top, inside.x, inside.y), kBlue);
+    EXPECT_EQ(At(top, outside.x, outside.y), kRed) << "the parent shows outside the triangle";
+    EXPECT_EQ(WindowFromPoint(inside), tri);
+    EXPECT_EQ(WindowFromPoint(outside), top);
+    EXPECT_EQ(ChildWindowFromPoint(top, outside), top);
+    log.Clear();
+    InputMouseButton(MouseButton::Left, true, outside);
+    InputMouseButton(MouseButton::Left, false, outside);
+    InputMouseButton(MouseButton::Left, true, inside);
+    InputMouseButton(MouseButton::Left, false, inside);
+    Pump();
+    EXPECT_EQ(log.Filtered({WM_LBUTTONDOWN}), (Strings{"top:LBUTTONDOWN", "tri:LBUTTONDOWN"}));
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(tri, copy), COMPLEXREGION);
+    EXPECT_TRUE(PtInRegion(copy, 18, 18));
+    EXPECT_FALSE(PtInRegion(copy, 2, 2));
+
+    // Drawing through the window's own DC stays inside the shape too.
+    HDC dc = GetDC(tri);
+    RECT all{0, 0, 20, 20};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+    ReleaseDC(tri, dc);
+    EXPECT_EQ(At(top, outside.x, outside.y), kRed);
+    EXPECT_EQ(At(top, inside.x, inside.y), RGB(0, 255, 0));
+
+    ASSERT_TRUE(SetWindowRgn(tri, nullptr, TRUE));
+    Pump();
+    EXPECT_EQ(At(top, outside.x, outside.y), kBlue) << "the whole square is the child's again";
+    EXPECT_EQ(WindowFromPoint(outside), tri);
+    EXPECT_EQ(GetWindowRgn(tri, copy), ERROR_REGION);
+    DeleteObject(copy);
+    DestroyWindow(top);
+  }
+}
+
+// A shaped top-level window: the backend cuts its native window to the shape, and a point
+// outside the shape finds the window below.
+TEST_F(PaintTest, AShapedTopLevelWindowLetsTheWindowBelowTakeThePointOutsideItsShape) {
+  HWND below = Top("below", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  HWND over = Top("over", 0, 0, 40, 40, WS_POPUP | WS_VISIBLE);
+  ASSERT_TRUE(SetWindowRgn(over, CreateRectRgn(0, 0, 20, 20), FALSE));
+  ASSERT_EQ(backend->shapes.count(over), 1u);
+  EXPECT_EQ(backend->shapes[over], Region(RECT{0, 0, 20, 20}));
+  EXPECT_EQ(WindowFromPoint(POINT{10, 10}), over);
+  EXPECT_EQ(WindowFromPoint(POINT{30, 30}), below);
+  ASSERT_TRUE(SetWindowRgn(over, nullptr, FALSE));
+  EXPECT_EQ(backend->shapes.count(over), 0u);
+  EXPECT_EQ(WindowFromPoint(POINT{30, 30}), over);
+}
