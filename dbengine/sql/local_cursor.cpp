@@ -372,7 +372,7 @@ void TABSLocalCursor::Open(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, T
       throw;
     }
   }
-  TableData->AddCursor(this);
+  AddToTable();
   Bof = true;
   Eof = false;
   // The table's own definitions, whose names were checked when they were made, in copies
@@ -386,13 +386,24 @@ void TABSLocalCursor::AttachTableData(TABSTableData* table) {
   TDatabaseLock lock(*table->Database);
   DatabaseData = table->Database;
   TableData = table;
-  TableData->AddCursor(this);
+  AddToTable();
   Bof = true;
   Eof = false;
   IndexDefs.AssignDefs(TableData->IndexManager->IndexDefs);
   LoadStructure();
   RecordBitmap.emplace(TableData);
   IsOpen = true;
+}
+
+void TABSLocalCursor::AddToTable() {
+  try {
+    TableData->AddCursor(this);
+  } catch (...) {
+    // A cursor that could not attach keeps no hold on the table: once nobody has it open,
+    // a table of a database file may be freed.
+    TableData = nullptr;
+    throw;
+  }
 }
 
 void TABSLocalCursor::Close() {
@@ -408,6 +419,8 @@ void TABSLocalCursor::Close() {
   if (AutoCreate && dynamic_cast<TABSDiskTableData*>(table) == nullptr && table->Cursors.empty())
     table->DeleteTable(nullptr, false);
   RecordBitmap.reset();
+  // A database file's table that its last cursor left closed (rather than parked) goes.
+  if (auto* disk = dynamic_cast<TABSDiskTableData*>(table)) disk->FreeIfDetached();
   delete Filter;
   Filter = nullptr;
   if (!KeepVisibleFields) FieldDefs.Clear();
