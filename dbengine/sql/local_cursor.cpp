@@ -372,7 +372,7 @@ void TABSLocalCursor::Open(TABSFieldDefs& fieldDefs, TABSIndexDefs& indexDefs, T
       throw;
     }
   }
-  AddToTable();
+  TableData->AddCursor(this);
   Bof = true;
   Eof = false;
   // The table's own definitions, whose names were checked when they were made, in copies
@@ -386,7 +386,7 @@ void TABSLocalCursor::AttachTableData(TABSTableData* table) {
   TDatabaseLock lock(*table->Database);
   DatabaseData = table->Database;
   TableData = table;
-  AddToTable();
+  TableData->AddCursor(this);
   Bof = true;
   Eof = false;
   IndexDefs.AssignDefs(TableData->IndexManager->IndexDefs);
@@ -395,32 +395,24 @@ void TABSLocalCursor::AttachTableData(TABSTableData* table) {
   IsOpen = true;
 }
 
-void TABSLocalCursor::AddToTable() {
-  try {
-    TableData->AddCursor(this);
-  } catch (...) {
-    // A cursor that could not attach keeps no hold on the table: once nobody has it open,
-    // a table of a database file may be freed.
-    TableData = nullptr;
-    throw;
-  }
-}
-
 void TABSLocalCursor::Close() {
   if (TableData == nullptr) return;
   TDatabaseLock lock(*TableData->Database);
   FreeBlobs(false);
   TABSTableData* table = TableData;
   TableData = nullptr;
+  auto* disk = dynamic_cast<TABSDiskTableData*>(table);
+  const bool attached = disk && std::find(table->Cursors.begin(), table->Cursors.end(), this) != table->Cursors.end();
   table->RemoveCursor(this);
   // A table this cursor made for itself, in the in-memory or the temporary database, goes
   // with it once no other cursor uses it. Where the table lives decides, not the cursor's
   // flags: a database file's table was never made here.
-  if (AutoCreate && dynamic_cast<TABSDiskTableData*>(table) == nullptr && table->Cursors.empty())
-    table->DeleteTable(nullptr, false);
+  if (AutoCreate && disk == nullptr && table->Cursors.empty()) table->DeleteTable(nullptr, false);
   RecordBitmap.reset();
-  // A database file's table that its last cursor left closed (rather than parked) goes.
-  if (auto* disk = dynamic_cast<TABSDiskTableData*>(table)) disk->FreeIfDetached();
+  // A database file's table that its last cursor left closed (rather than parked) goes. Not
+  // for a cursor that never got attached (its open failed, or it only made the table): it
+  // has no say in the table's life.
+  if (disk && attached) disk->FreeIfDetached();
   delete Filter;
   Filter = nullptr;
   if (!KeepVisibleFields) FieldDefs.Clear();

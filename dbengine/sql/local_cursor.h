@@ -115,8 +115,6 @@ class TABSLocalCursor : public TABSCursor {
   AnsiString Qualifier;
 
  private:
-  // AddCursor; a cursor the table refuses is left on no table.
-  void AddToTable();
   // The database of the session (a connected local session); 20151 without one.
   TABSDatabaseData& Database();
   Integer SessionId() const { return Session ? Session->SessionID : SystemSessionID; }
