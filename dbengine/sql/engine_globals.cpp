@@ -16,6 +16,7 @@ struct TEngineState {
   TABSSession* Session = nullptr;       // the default session; owned by nobody but the list
   TABSSessionComponentManager* EngineSessionHandle = nullptr;
   TABSSessionComponentManager* CurrentSessionHandle = nullptr;
+  TList* CalcWideStrings = nullptr;     // owned, and so are its blocks
   bool Started = false;
 };
 
@@ -38,6 +39,7 @@ void EngineStartup() {
   state.Sessions = new TABSSessionList();
   state.Session = new TABSSession(nullptr);
   state.Session->SetSessionName("Default");
+  state.CalcWideStrings = new TList();
   LastAutoincOpener = OpenTableLastAutoinc;
 }
 
@@ -48,6 +50,10 @@ void EngineShutdown() {
   state.Sessions = nullptr;
   state.Session = nullptr;
   FreeOpenDatabases();
+  for (Integer i = 0; i < state.CalcWideStrings->Count(); ++i)
+    delete static_cast<WideString*>(state.CalcWideStrings->Items(i));
+  delete state.CalcWideStrings;
+  state.CalcWideStrings = nullptr;
   state.Started = false;
 }
 
@@ -62,6 +68,11 @@ TABSSession& GetDefaultSession() {
 }
 
 TCriticalSection& SessionLock() { return State().SessionLock; }
+
+TList& CalcWideStrings() {
+  if (!State().Started) EngineStartup();
+  return *State().CalcWideStrings;
+}
 
 void InitEngine() {
   TEngineState& state = State();

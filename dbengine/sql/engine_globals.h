@@ -6,7 +6,9 @@
 
 #include "dbengine/storage/database_file.h"
 #include "dbengine/storage/session.h"
+#include "platform/classes/list.h"
 #include "platform/rtl/sync.h"
+#include "platform/rtl/types.h"
 
 class TABSSession;
 class TABSSessionList;
@@ -25,6 +27,13 @@ TABSSessionList& Sessions();
 TABSSession& GetDefaultSession();
 // The lock every session shares.
 TCriticalSection& SessionLock();
+// Blocks holding wide strings (each a WideString made with new) that live until the engine
+// shuts down, which frees each of them and the list (EngineStartup runs first when needed).
+// The dataset's calculated and lookup wide-string values do not live here: they are kept in
+// the record buffer's calculated area itself, which is cleared at every record read, so a
+// block made at each first assignment and freed only at shutdown would pile up with every
+// record browsed.
+TList& CalcWideStrings();
 
 void InitEngine();
 void DoneEngine();

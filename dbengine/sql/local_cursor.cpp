@@ -401,13 +401,18 @@ void TABSLocalCursor::Close() {
   FreeBlobs(false);
   TABSTableData* table = TableData;
   TableData = nullptr;
+  auto* disk = dynamic_cast<TABSDiskTableData*>(table);
+  const bool attached = disk && std::find(table->Cursors.begin(), table->Cursors.end(), this) != table->Cursors.end();
   table->RemoveCursor(this);
   // A table this cursor made for itself, in the in-memory or the temporary database, goes
   // with it once no other cursor uses it. Where the table lives decides, not the cursor's
   // flags: a database file's table was never made here.
-  if (AutoCreate && dynamic_cast<TABSDiskTableData*>(table) == nullptr && table->Cursors.empty())
-    table->DeleteTable(nullptr, false);
+  if (AutoCreate && disk == nullptr && table->Cursors.empty()) table->DeleteTable(nullptr, false);
   RecordBitmap.reset();
+  // A database file's table that its last cursor left closed (rather than parked) goes. Not
+  // for a cursor that never got attached (its open failed, or it only made the table): it
+  // has no say in the table's life.
+  if (disk && attached) disk->FreeIfDetached();
   delete Filter;
   Filter = nullptr;
   if (!KeepVisibleFields) FieldDefs.Clear();

@@ -154,21 +154,33 @@ TABSDiskBlobManager::TEntry* TABSDiskBlobManager::Attached(const Byte* record, I
   return handle != 0 && it != cache_.end() ? it->second.get() : nullptr;
 }
 
-TABSDiskBlobManager::TEntry& TABSDiskBlobManager::Attach(Byte* record, Integer fieldNo) {
-  ReleaseCacheEntry(record, fieldNo, true);
+TABSDiskBlobManager::TEntry& TABSDiskBlobManager::NewCacheEntry(Byte* record, Integer fieldNo) {
+  FreeCacheEntry(record, fieldNo, true);
   const std::uint32_t handle = ++lastHandle_;
   TEntry& entry = *cache_.emplace(handle, std::make_unique<TEntry>()).first->second;
   Put<std::uint32_t>(record + fieldManager_->FieldDefs.GetFieldDef(fieldNo)->MemoryOffset + 6, handle);
   return entry;
 }
 
-void TABSDiskBlobManager::ReleaseCacheEntry(Byte* record, Integer fieldNo, bool force) {
-  if (record == nullptr) return;
+void TABSDiskBlobManager::FreeCacheEntry(Byte* record, Integer fieldNo, bool force) {
   TEntry* entry = Attached(record, fieldNo);
   if (entry == nullptr || (entry->Modified && !force)) return;
   Byte* handle = record + fieldManager_->FieldDefs.GetFieldDef(fieldNo)->MemoryOffset + 6;
   cache_.erase(Get<std::uint32_t>(handle));
   Put<std::uint32_t>(handle, 0);
+}
+
+void TABSDiskBlobManager::ReleaseCacheEntry(Byte* record, Integer fieldNo, bool force) {
+  if (record != nullptr) FreeCacheEntry(record, fieldNo, force);
+}
+
+const TABSDiskBlobManager::TEntry* TABSDiskBlobManager::LoadBlob(Integer session, const Byte* record, Integer fieldNo,
+                                                                 TEntry& scratch) {
+  if (const TEntry* entry = Attached(record, fieldNo)) return entry;
+  const TABSBlobRef ref = GetBlobRef(record, fieldNo);
+  if (!ref.IsStored()) return nullptr;
+  ReadBlob(session, ref, scratch);
+  return &scratch;
 }
 
 bool TABSDiskBlobManager::FitsSmallPage(Int64 size) const { return size + 24 < pageManager_->PageDataSize; }
@@ -407,50 +419,56 @@ void TABSDiskBlobManager::DeleteBlob(Integer session, TABSBlobRef& ref) {
 
 // ---- records ----
 
+void TABSDiskBlobManager::StoreBlob(Integer session, Byte* record, Integer i, const Byte* old) {
+  TABSBlobRef oldRef = old && !GetBufferBit(i, old) ? GetBlobRef(old, i) : TABSBlobRef{};
+  TEntry* entry = Attached(record, i);
+  if (entry == nullptr || !entry->Modified) {
+    if (old && GetBufferBit(i, record) && oldRef.IsStored()) {
+      // Set to null without a written value.
+      DeleteBlob(session, oldRef);
+      SetBlobRef(record, i, {});
+    } else if (old) {
+      // Unchanged: the stored value stays.
+      SetBlobRef(record, i, oldRef);
+      SetBufferBit(GetBufferBit(i, old), i, record);
+    } else if (!GetBufferBit(i, record) && GetBlobRef(record, i).IsStored()) {
+      // A new record never shares another record's stored value.
+      TEntry copy;
+      ReadBlob(session, GetBlobRef(record, i), copy);
+      SetBlobRef(record, i, copy.UncompressedSize > 0 ? WriteBlob(session, copy) : TABSBlobRef{});
+      SetBufferBit(copy.UncompressedSize <= 0, i, record);
+    } else {
+      SetBlobRef(record, i, {});
+    }
+    FreeCacheEntry(record, i, false);
+    return;
+  }
+  if (oldRef.IsStored()) DeleteBlob(session, oldRef);
+  TABSBlobRef ref;
+  if (entry->UncompressedSize > 0) ref = WriteBlob(session, *entry);
+  SetBlobRef(record, i, ref);
+  SetBufferBit(entry->UncompressedSize <= 0, i, record);
+  entry->Modified = false;
+  FreeCacheEntry(record, i, false);
+}
+
 void TABSDiskBlobManager::StoreRecordBlobs(Integer session, Byte* record, const Byte* old) {
   const TABSFieldDefs& defs = fieldManager_->FieldDefs;
-  for (Integer i = 0; i < defs.Count(); ++i) {
-    if (!defs.GetFieldDef(i)->IsBlob()) continue;
-    TABSBlobRef oldRef = old && !GetBufferBit(i, old) ? GetBlobRef(old, i) : TABSBlobRef{};
-    TEntry* entry = Attached(record, i);
-    if (entry == nullptr || !entry->Modified) {
-      if (old && GetBufferBit(i, record) && oldRef.IsStored()) {
-        // Set to null without a written value.
-        DeleteBlob(session, oldRef);
-        SetBlobRef(record, i, {});
-      } else if (old) {
-        // Unchanged: the stored value stays.
-        SetBlobRef(record, i, oldRef);
-        SetBufferBit(GetBufferBit(i, old), i, record);
-      } else if (!GetBufferBit(i, record) && GetBlobRef(record, i).IsStored()) {
-        // A new record never shares another record's stored value.
-        TEntry copy;
-        ReadBlob(session, GetBlobRef(record, i), copy);
-        SetBlobRef(record, i, copy.UncompressedSize > 0 ? WriteBlob(session, copy) : TABSBlobRef{});
-        SetBufferBit(copy.UncompressedSize <= 0, i, record);
-      } else {
-        SetBlobRef(record, i, {});
-      }
-      ReleaseCacheEntry(record, i, false);
-      continue;
-    }
-    if (oldRef.IsStored()) DeleteBlob(session, oldRef);
-    TABSBlobRef ref;
-    if (entry->UncompressedSize > 0) ref = WriteBlob(session, *entry);
-    SetBlobRef(record, i, ref);
-    SetBufferBit(entry->UncompressedSize <= 0, i, record);
-    entry->Modified = false;
-    ReleaseCacheEntry(record, i, false);
-  }
+  for (Integer i = 0; i < defs.Count(); ++i)
+    if (defs.GetFieldDef(i)->IsBlob()) StoreBlob(session, record, i, old);
+}
+
+void TABSDiskBlobManager::DeleteFieldBlob(Integer session, const Byte* record, Integer fieldNo) {
+  if (GetBufferBit(fieldNo, record)) return;
+  TABSBlobRef ref = GetBlobRef(record, fieldNo);
+  if (ref.IsStored()) DeleteBlob(session, ref);
+  if (TEntry* entry = Attached(record, fieldNo)) entry->Modified = false;
 }
 
 void TABSDiskBlobManager::DeleteRecordBlobs(Integer session, const Byte* record) {
   const TABSFieldDefs& defs = fieldManager_->FieldDefs;
-  for (Integer i = 0; i < defs.Count(); ++i) {
-    if (!defs.GetFieldDef(i)->IsBlob() || GetBufferBit(i, record)) continue;
-    TABSBlobRef ref = GetBlobRef(record, i);
-    if (ref.IsStored()) DeleteBlob(session, ref);
-  }
+  for (Integer i = 0; i < defs.Count(); ++i)
+    if (defs.GetFieldDef(i)->IsBlob()) DeleteFieldBlob(session, record, i);
 }
 
 void TABSDiskBlobManager::DeleteAllBlobs(Integer session) {
@@ -494,13 +512,8 @@ void TABSDiskBlobManager::ReadBlobToStream(Integer session, const Byte* record, 
   descriptor.UncompressedSize = 0;
   if (GetBufferBit(fieldNo, record)) return;
   TEntry loaded;
-  const TEntry* entry = Attached(record, fieldNo);
-  if (entry == nullptr) {
-    const TABSBlobRef ref = GetBlobRef(record, fieldNo);
-    if (!ref.IsStored()) throw EABSException(20162, "Cannot read BLOB field value");
-    ReadBlob(session, ref, loaded);
-    entry = &loaded;
-  }
+  const TEntry* entry = LoadBlob(session, record, fieldNo, loaded);
+  if (entry == nullptr) throw EABSException(20162, "Cannot read BLOB field value");
   if (!entry->Data.empty()) stream.WriteBuffer(entry->Data.data(), static_cast<Integer>(entry->Data.size()));
   descriptor.BlockCount = entry->BlockCount;
   descriptor.UncompressedSize = entry->UncompressedSize;
@@ -508,16 +521,15 @@ void TABSDiskBlobManager::ReadBlobToStream(Integer session, const Byte* record, 
 
 bool TABSDiskBlobManager::ReadPlainValue(Integer session, const Byte* record, Integer fieldNo, AnsiString& value) {
   if (GetBufferBit(fieldNo, record)) return true;
-  TEntry loaded;
-  const TEntry* entry = Attached(record, fieldNo);
-  if (entry == nullptr) {
-    const TABSBlobRef ref = GetBlobRef(record, fieldNo);
-    if (!ref.IsStored()) throw EABSException(20162, "Cannot read BLOB field value");
+  if (Attached(record, fieldNo) == nullptr) {
     // Most values are small: their bytes go from the page to value at once.
-    if (ref.BlobId != kLargeId && ref.BlobId != kAmbiguousId) return ReadSmallPlain(session, ref, value);
-    ReadBlob(session, ref, loaded);
-    entry = &loaded;
+    const TABSBlobRef ref = GetBlobRef(record, fieldNo);
+    if (ref.IsStored() && ref.BlobId != kLargeId && ref.BlobId != kAmbiguousId)
+      return ReadSmallPlain(session, ref, value);
   }
+  TEntry loaded;
+  const TEntry* entry = LoadBlob(session, record, fieldNo, loaded);
+  if (entry == nullptr) throw EABSException(20162, "Cannot read BLOB field value");
   if (entry->UncompressedSize < 0 || static_cast<std::uint64_t>(entry->UncompressedSize) > entry->Data.size())
     return false;
   value.append(reinterpret_cast<const char*>(entry->Data.data()), static_cast<std::size_t>(entry->UncompressedSize));
@@ -526,7 +538,7 @@ bool TABSDiskBlobManager::ReadPlainValue(Integer session, const Byte* record, In
 
 void TABSDiskBlobManager::CacheBlobFromStream(Byte* record, Integer fieldNo, TABSLocalBLOBStream& stream) {
   if (!stream.Modified) return;
-  TEntry& entry = Attach(record, fieldNo);
+  TEntry& entry = NewCacheEntry(record, fieldNo);
   TABSCompressedBLOBStream& compressed = stream.Compressed();
   entry.BlockCount = static_cast<Integer>(compressed.GetDescriptor().BlockCount);
   entry.UncompressedSize = compressed.GetDescriptor().UncompressedSize;
@@ -544,13 +556,8 @@ void TABSDiskBlobManager::GetBlobData(Integer session, const Byte* record, Byte*
   header = {};
   if (GetBufferBit(fieldNo, record)) return;
   TEntry loaded;
-  const TEntry* entry = Attached(record, fieldNo);
-  if (entry == nullptr) {
-    const TABSBlobRef ref = GetBlobRef(record, fieldNo);
-    if (!ref.IsStored()) throw EABSException(20291, "Cannot read BLOB field value");
-    ReadBlob(session, ref, loaded);
-    entry = &loaded;
-  }
+  const TEntry* entry = LoadBlob(session, record, fieldNo, loaded);
+  if (entry == nullptr) throw EABSException(20291, "Cannot read BLOB field value");
   header.BlockCount = entry->BlockCount;
   header.UncompressedSize = entry->UncompressedSize;
   header.DataLength = static_cast<Int64>(entry->Data.size());
@@ -561,7 +568,7 @@ void TABSDiskBlobManager::GetBlobData(Integer session, const Byte* record, Byte*
 
 void TABSDiskBlobManager::SetBlobData(Byte* record, const Byte* data, const TABSBlobDataHeader& header,
                                       Integer fieldNo) {
-  TEntry& entry = Attach(record, fieldNo);
+  TEntry& entry = NewCacheEntry(record, fieldNo);
   entry.Modified = true;
   entry.BlockCount = header.BlockCount;
   entry.UncompressedSize = header.DataLength > 0 ? header.UncompressedSize : 0;

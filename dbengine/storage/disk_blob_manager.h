@@ -53,12 +53,9 @@ class TABSDiskBlobManager : public TObject {
   void DeleteAllBlobs(Integer session);
   void DropBlobStorage(Integer session);
 
-  // Posting a record: every BLOB field with a written value stores it (replacing the value
-  // that old, the stored record, held); fields without one keep old's value, and a field
-  // set to null gives old's value up, whose pages would otherwise be lost. An insert (old
-  // nullptr) of a buffer that refers to another record's value gets a copy of it: sharing
-  // one stored value, deleting either record would take the other's value with it.
+  // Posting a record: StoreBlob for every BLOB field.
   void StoreRecordBlobs(Integer session, Byte* record, const Byte* old);
+  // Deleting a record: DeleteFieldBlob for every BLOB field.
   void DeleteRecordBlobs(Integer session, const Byte* record);
   // The field's value into stream (compressed blocks) and its block count and size.
   void ReadBlobToStream(Integer session, const Byte* record, TStream& stream, TABSBLOBDescriptor& descriptor,
@@ -73,17 +70,38 @@ class TABSDiskBlobManager : public TObject {
   // entry before it copies, so a field copied onto itself would read freed memory.
   void GetBlobData(Integer session, const Byte* record, Byte*& data, TABSBlobDataHeader& header, Integer fieldNo);
   void SetBlobData(Byte* record, const Byte* data, const TABSBlobDataHeader& header, Integer fieldNo);
-  // Drops the entry attached to the field; a written one only when forced.
+  // FreeCacheEntry when a record buffer is given.
   void ReleaseCacheEntry(Byte* record, Integer fieldNo, bool force);
   Integer CacheEntryCount() const { return static_cast<Integer>(cache_.size()); }
 
-  // The stored values.
+  // A value in memory: read from the file, or written and waiting for its record's post.
   struct TEntry {
     Integer BlockCount = 0;
     Int64 UncompressedSize = 0;
     bool Modified = false;
     std::vector<Byte> Data;  // the compressed blocks
   };
+
+  // One BLOB field of a record buffer.
+  // An empty entry (not modified) attached to the field. An entry attached already is
+  // dropped first, written or not: the field's handle is the only way to it.
+  TEntry& NewCacheEntry(Byte* record, Integer fieldNo);
+  // Drops the entry attached to the field, if any; a written one only when forced.
+  void FreeCacheEntry(Byte* record, Integer fieldNo, bool force);
+  // The field's value: the entry attached to it, else the stored value read into scratch;
+  // nullptr when neither is there (nothing stored). The stored value is not attached: the
+  // handle bytes go with the next record read into the buffer, and an entry left attached
+  // then would stay in the cache, reached by nothing, until the table closes.
+  const TEntry* LoadBlob(Integer session, const Byte* record, Integer fieldNo, TEntry& scratch);
+  // With a written value: stores it in place of the value that old (the stored record)
+  // held, clears its written mark and lets its entry go. Without one: old's value stays,
+  // or is given up when the field was set to null (its pages would otherwise be lost). An
+  // insert (old nullptr) of a buffer that refers to another record's value gets a copy of
+  // it: sharing one stored value, deleting either record would take the other's with it.
+  void StoreBlob(Integer session, Byte* record, Integer fieldNo, const Byte* old);
+  // Gives the field's stored value up (nothing for a null field); an entry attached to it
+  // is no longer a written value waiting for this record, and goes at its next release.
+  void DeleteFieldBlob(Integer session, const Byte* record, Integer fieldNo);
   void ReadBlob(Integer session, const TABSBlobRef& ref, TEntry& entry);
   TABSBlobRef WriteBlob(Integer session, const TEntry& entry);
   void DeleteBlob(Integer session, TABSBlobRef& ref);
@@ -93,7 +111,6 @@ class TABSDiskBlobManager : public TObject {
   void SetBlobRef(Byte* record, Integer fieldNo, const TABSBlobRef& ref) const;
   // The entry attached to the field, or nullptr.
   TEntry* Attached(const Byte* record, Integer fieldNo) const;
-  TEntry& Attach(Byte* record, Integer fieldNo);
   bool FitsSmallPage(Int64 size) const;
   bool LooksLikeLargeBlob(Integer session, Integer pageNo);
   void ReadSmall(Integer session, const TABSBlobRef& ref, TEntry& entry);

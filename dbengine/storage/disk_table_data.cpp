@@ -470,6 +470,14 @@ void TABSDiskTableData::CreateRecordManager() {
   Records().SetRecordLayout(GetRecordSize(), GetStoredRecordSize());
 }
 
+void TABSDiskTableData::CreateBlobManager() {
+  blobs_ = std::make_unique<TABSDiskBlobManager>(Disk().DiskPageManager(), &Records(), FieldManager.get());
+}
+
+void TABSDiskTableData::FreeIfDetached() {
+  if (Cursors.empty() && !parked_) Database->FreeTable(this);
+}
+
 void TABSDiskTableData::CreateFieldManager(TABSFieldDefs& fieldDefs) {
   FieldManager = std::make_unique<TFieldManager>(this);
   TABSTableData::CreateFieldManager(fieldDefs);
@@ -510,7 +518,7 @@ void TABSDiskTableData::CreateTable(TABSCursor* cursor, TABSFieldDefs& fieldDefs
     CreateIndexManager(indexDefs);
     CreateConstraintManager(constraintDefs);
     CreateRecordManager();
-    blobs_ = std::make_unique<TABSDiskBlobManager>(Disk().DiskPageManager(), &Records(), FieldManager.get());
+    CreateBlobManager();
     SaveTableHeader(SystemSessionID);
     Records().CreatePageIndex();
     if (FieldManager->HasBlobFields()) blobs_->CreateBlobPageIndex();
@@ -551,7 +559,7 @@ void TABSDiskTableData::OpenTable(TABSCursor* cursor) {
     IndexManager = std::make_unique<TABSBaseIndexManager>(this);
     ConstraintManager = std::make_unique<TABSBaseConstraintManager>(this);
     RecordManager = std::make_unique<TABSDiskRecordManager>(Disk().DiskPageManager(), tableId_, FieldManager.get());
-    blobs_ = std::make_unique<TABSDiskBlobManager>(Disk().DiskPageManager(), &Records(), FieldManager.get());
+    CreateBlobManager();
     ReadMetadata(session);
     const Integer indexRoot = Records().PageIndex().RootPageNo;
     Records().SetRecordLayout(GetRecordSize(), GetStoredRecordSize());
@@ -677,7 +685,7 @@ void TABSDiskTableData::DeleteTable(TABSCursor* cursor, bool force) {
   TABSTableData::DeleteTable(cursor, force);
   if (!Disk().IsOpen() || !Database->TableExists(TableName)) {
     // Never made it into the file (a create that failed).
-    if (Cursors.empty()) Database->FreeTable(this);
+    FreeIfDetached();
     return;
   }
   {

@@ -65,6 +65,12 @@ class TABSDiskTableData : public TABSTableData {
   // table and record locks that the sessions of every process hold.
   TABSTableLocksFile* LocksFile() const { return locksFile_.get(); }
   TABSDiskRecordManager& Records() const { return static_cast<TABSDiskRecordManager&>(*RecordManager); }
+  // The table's BLOB store while it is open (nullptr otherwise).
+  TABSDiskBlobManager* BlobManager() const { return blobs_.get(); }
+  // Frees the table when no cursor has it open and it keeps nothing for the next open: a
+  // table parked by its last cursor stays (see above); one closed (no managers) goes.
+  // Nothing may use the table afterwards.
+  void FreeIfDetached();
 
   void CreateRecordManager() override;
   void CreateFieldManager(TABSFieldDefs& fieldDefs) override;
@@ -153,6 +159,10 @@ class TABSDiskTableData : public TABSTableData {
   Integer GetStoredRecordSize() const;
   void OpenWithRepair(TABSCursor* cursor);
   void OpenTable(TABSCursor* cursor);
+  // A new BLOB manager on the record and field managers. Only while the table is being made
+  // or opened, before its metadata is read: a new one would lose the BLOB page index's root
+  // and the values attached to the cursors' buffers.
+  void CreateBlobManager();
   void FreeManagers();
   // The parked managers and files go; the next open reads the table afresh.
   void Unpark();

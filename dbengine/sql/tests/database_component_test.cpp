@@ -350,4 +350,17 @@ TEST(SessionTest, TheEnginesEndFreesEveryDatabaseBackEnd) {
   EXPECT_FALSE(memory.TableExists("ENGINE_END"));
 }
 
+// Wide-string blocks given to the engine live until its end, which frees them; the next
+// start begins with none.
+TEST(SessionTest, WideStringBlocksLastUntilTheEnginesEnd) {
+  TList& blocks = CalcWideStrings();
+  const Integer before = blocks.Count();
+  blocks.Add(new WideString(u"kept"));
+  Sessions();
+  EXPECT_EQ(CalcWideStrings().Count(), before + 1);
+  EXPECT_EQ(*static_cast<WideString*>(CalcWideStrings().Last()), u"kept");
+  EngineShutdown();
+  EXPECT_EQ(CalcWideStrings().Count(), 0);
+}
+
 }  // namespace

@@ -1253,3 +1253,98 @@ TEST_F(TDiskFile, ReleasingARecordsBlobsDropsTheValuesWrittenForIt) {
   ASSERT_EQ(c.cursor.LastResult, lrOk) << c.cursor.LastErrorText;
   EXPECT_EQ(c.Rows(), (std::map<Int64, TRow>{{row.Id, row}}));
 }
+
+TEST_F(TDiskFile, ABlobFieldIsCachedLoadedStoredAndDeletedByItself) {
+  TConnection c(name_);
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  const TRow a = c.Insert("a", 1, Pattern(80, 1));
+  const TRow b = c.Insert("b", 2, Pattern(5000, 2));
+  TABSDiskBlobManager& blobs = *static_cast<TABSDiskTableData*>(c.cursor.TableData)->BlobManager();
+  const Integer session = c.session.SessionID;
+  using TEntry = TABSDiskBlobManager::TEntry;
+  Byte* buf = c.cursor.AllocRecordBuffer();
+  std::memcpy(buf, c.cursor.CurrentRecord, static_cast<std::size_t>(c.cursor.RecordBufferSize));
+
+  // A stored value is read for the caller, not attached to the buffer.
+  TEntry stored;
+  ASSERT_EQ(blobs.LoadBlob(session, buf, fData, stored), &stored);
+  EXPECT_EQ(stored.UncompressedSize, 5000);
+  EXPECT_EQ(blobs.CacheEntryCount(), 0);
+
+  // An attached entry is the field's value; a new one takes the old one's place.
+  TEntry scratch;
+  TEntry& empty = blobs.NewCacheEntry(buf, fData);
+  EXPECT_EQ(blobs.LoadBlob(session, buf, fData, scratch), &empty);
+  EXPECT_TRUE(!empty.Modified && empty.Data.empty() && empty.UncompressedSize == 0);
+  TEntry& written = blobs.NewCacheEntry(buf, fData);
+  EXPECT_EQ(blobs.CacheEntryCount(), 1);
+  written = stored;
+  written.Modified = true;
+  blobs.FreeCacheEntry(buf, fData, false);
+  EXPECT_EQ(blobs.LoadBlob(session, buf, fData, scratch), &written) << "a written value goes only when forced";
+  blobs.FreeCacheEntry(buf, fData, true);
+  EXPECT_EQ(blobs.CacheEntryCount(), 0);
+
+  // Storing the written value as a new record's gives it a stored value of its own.
+  blobs.NewCacheEntry(buf, fData) = TEntry{stored.BlockCount, stored.UncompressedSize, true, stored.Data};
+  blobs.StoreBlob(session, buf, fData, nullptr);
+  EXPECT_EQ(blobs.CacheEntryCount(), 0);
+  EXPECT_NE(std::memcmp(buf + 0, c.cursor.CurrentRecord, static_cast<std::size_t>(c.cursor.RecordBufferSize)), 0);
+  TEntry copy;
+  ASSERT_EQ(blobs.LoadBlob(session, buf, fData, copy), &copy);
+  EXPECT_EQ(copy.Data, stored.Data);
+  EXPECT_EQ(copy.UncompressedSize, 5000);
+
+  // Deleting the field's stored value makes a value written for it releasable.
+  blobs.NewCacheEntry(buf, fData).Modified = true;
+  blobs.DeleteFieldBlob(session, buf, fData);
+  blobs.FreeCacheEntry(buf, fData, false);
+  EXPECT_EQ(blobs.CacheEntryCount(), 0);
+  c.cursor.FreeRecordBuffer(buf);
+  c.cursor.TableData->PageManager->RollbackSessionPages(session);
+  EXPECT_EQ(c.Rows(), (std::map<Int64, TRow>{{a.Id, a}, {b.Id, b}}));
+}
+
+TEST_F(TDiskFile, AClosedTableIsFreedWhenItsLastCursorLeavesAndAParkedOneIsKept) {
+  TConnection c(name_);
+  c.Create();
+  c.Connect();
+  c.CreateTable();
+  c.Open();
+  const TRow a = c.Insert("a", 1, Pattern(80, 1));
+  TABSDatabaseData& database = *c.cursor.TableData->Database;
+  auto listed = [&](const TABSTableData* table) {
+    return std::any_of(database.Tables.begin(), database.Tables.end(),
+                       [&](const auto& owned) { return owned.get() == table; });
+  };
+  auto* table = static_cast<TABSDiskTableData*>(c.cursor.TableData);
+  table->FreeIfDetached();
+  ASSERT_TRUE(listed(table)) << "a cursor has it open";
+  c.cursor.FreeRecordBuffer(c.cursor.CurrentRecord);
+  c.cursor.CurrentRecord = nullptr;
+  c.cursor.Close();
+  ASSERT_TRUE(listed(table)) << "parked for the next open";
+
+  // A temporary index keeps the table from parking: it closes, and goes.
+  c.Open();
+  table = static_cast<TABSDiskTableData*>(c.cursor.TableData);
+  TStringList names, directions, caseFlags;
+  names.Add("NAME");
+  directions.Add("ASC");
+  caseFlags.Add("");
+  AnsiString indexName;
+  bool created = false;
+  c.cursor.CreateIndexForFields(names, directions, indexName, created, caseFlags);
+  ASSERT_TRUE(created);
+  c.cursor.FreeRecordBuffer(c.cursor.CurrentRecord);
+  c.cursor.CurrentRecord = nullptr;
+  const Integer freed = database.TablesFreed;
+  c.cursor.Close();
+  EXPECT_FALSE(listed(table));
+  EXPECT_EQ(database.TablesFreed, freed + 1);
+  c.Open();
+  EXPECT_EQ(c.Rows(), (std::map<Int64, TRow>{{a.Id, a}}));
+}

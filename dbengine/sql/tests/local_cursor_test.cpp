@@ -1699,6 +1699,33 @@ TEST(MemoryRecordManager, SlotsAndApproximateNumbers) {
   EXPECT_EQ(again.PageNo, 0);
 }
 
+// The in-memory database keeps its table back ends past their last cursor, temporary
+// indexes or not: they hold the records.
+TEST(LocalCursorConstraints, AMemoryTableStaysAfterItsLastCursorLeaves) {
+  TTable t("STAYS");
+  ASSERT_EQ(t.Insert("x", 1), lrOk);
+  TStringList names, directions, caseFlags;
+  names.Add("NAME");
+  directions.Add("ASC");
+  caseFlags.Add("");
+  AnsiString indexName;
+  bool created = false;
+  t.cursor.CreateIndexForFields(names, directions, indexName, created, caseFlags);
+  ASSERT_TRUE(created);
+  TABSTableData* table = t.cursor.TableData;
+  TABSDatabaseData& database = *table->Database;
+  t.cursor.Close();
+  EXPECT_TRUE(std::any_of(database.Tables.begin(), database.Tables.end(),
+                          [&](const auto& owned) { return owned.get() == table; }));
+  TABSFieldDefs f;
+  TABSIndexDefs i;
+  TABSConstraintDefs c;
+  t.cursor.IsOpen = false;
+  t.cursor.Open(f, i, c);
+  t.cursor.LoadStructure();
+  EXPECT_EQ(t.cursor.GetRecordCount(), 1);
+}
+
 }  // namespace
 
 
