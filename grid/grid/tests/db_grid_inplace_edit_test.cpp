@@ -1425,8 +1425,10 @@ TEST_F(EditorStepsTest, ADescendantTakesOverTheButtonListAndCalculatorSteps) {
        [&] {
          TMRUListboxEh* list = editor->MRUListBox();
          ASSERT_TRUE(editor->MRUDroppedDown());
-         const POINT to = At(list->Grip(), 3, 3 + list->GetItemHeight());
-         Press(list->Grip(), 3, 3);
+         // A point inside the grip's triangle, near its corner.
+         const Integer x = list->Grip()->GetWidth() - 3, y = list->Grip()->GetHeight() - 3;
+         const POINT to = At(list->Grip(), x, y + list->GetItemHeight());
+         Press(list->Grip(), x, y);
          InputMouseMove(to);
          InputMouseButton(MouseButton::Left, false, to);
          Application->ProcessMessages();
