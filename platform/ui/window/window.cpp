@@ -496,10 +496,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     return nullptr;
   }
   if ((w = Live(hwnd)) == nullptr) return nullptr;
-  if (w->nativeCreated) {
-    CurrentBackend().SetNativeTitle(hwnd, AnsiToWide(w->text));
-    if (w->cls->icon != nullptr) ShowNativeIcons(hwnd);
-  }
+  if (w->nativeCreated) CurrentBackend().SetNativeTitle(hwnd, AnsiToWide(w->text));
   RECT r = w->rect;
   SendMessage(hwnd, WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&r));
   if ((w = Live(hwnd)) == nullptr) return nullptr;
@@ -640,7 +637,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     w->surface = std::make_unique<Surface>(RectWidth(w->rect), RectHeight(w->rect));
     CurrentBackend().CreateNativeWindow(hwnd, NativeInfoFor(w), w->rect);
     w->nativeCreated = true;
-    if (w->iconBig != nullptr || w->iconSmall != nullptr || w->cls->icon != nullptr) ShowNativeIcons(hwnd);
+    if (w->iconBig != nullptr || w->iconSmall != nullptr) ShowNativeIcons(hwnd);
   }
   if (visible) ShowWindow(hwnd, SW_SHOWNA);
   return old;
@@ -1200,7 +1197,6 @@ void ui_detail::ShowNativeIcons(HWND hwnd) {
   if (w == nullptr || w->parent != nullptr || !w->nativeCreated) return;
   HICON big = w->iconBig != nullptr ? w->iconBig : w->iconSmall;
   HICON small = w->iconSmall != nullptr ? w->iconSmall : w->iconBig;
-  if (big == nullptr) big = small = w->cls->icon;
   NativeIcon smallIcon, bigIcon;
   GetIconPixels(small, &smallIcon.width, &smallIcon.height, &smallIcon.argb);
   GetIconPixels(big, &bigIcon.width, &bigIcon.height, &bigIcon.argb);

@@ -151,8 +151,7 @@ void NoteGuiThread();
 void CollectZombies();
 
 // Shows the window's icons on its native window (a top-level one made natively): the small
-// and big icons set with WM_SETICON, a missing one standing in for by the other, and the
-// class icon when neither is set.
+// and big icons set with WM_SETICON, each standing in for the other when it is missing.
 void ShowNativeIcons(HWND hwnd);
 
 // ---- Geometry (window.cpp, nonclient.cpp) ----

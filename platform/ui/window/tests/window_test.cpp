@@ -261,6 +261,9 @@ TEST_F(WindowTest, WindowsKeepTheirBigAndSmallIconsAndShowThemNatively) {
   EXPECT_EQ(SetIcon(child, ICON_BIG, big), 0);
   EXPECT_EQ(GetIcon(child, ICON_BIG), big);
   EXPECT_EQ(backend->nativeIcons.count(child), 0u);
+  SetParent(child, nullptr);  // made top-level: its native window shows the icon it kept
+  ASSERT_EQ(backend->nativeIcons.count(child), 1u);
+  EXPECT_EQ(backend->nativeIcons[child].second.width, 3);
   for (HICON icon : {big, small, other}) EXPECT_TRUE(DestroyIcon(icon));
   EXPECT_FALSE(DestroyIcon(big)) << "an icon is freed once";
   EXPECT_FALSE(GetIconPixels(big, &width, &height, &argb));
