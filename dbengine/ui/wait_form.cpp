@@ -31,9 +31,51 @@ namespace {
 
 TCustomForm* MainForm() { return Application != nullptr ? Application->GetMainForm() : nullptr; }
 
+// The window's own icon: an hourglass like its cursor, 32 x 32, transparent around the
+// glass. Drawn here rather than kept as icon bytes in the layout, so that it reads as what
+// it is and the engine ships no image of its own.
+void DrawWaitIcon(TIcon& icon) {
+  constexpr Integer kSize = 32;
+  const std::vector<TPoint> glass{{9, 5}, {23, 5}, {17, 16}, {23, 27}, {9, 27}, {15, 16}};
+  const TRect bars[] = {{6, 2, 26, 6}, {6, 26, 26, 30}};
+  TBitmap image, mask;
+  for (TBitmap* b : {&image, &mask}) {
+    b->SetPixelFormat(pf32bit);
+    b->SetSize(kSize, kSize);
+  }
+  // Black around the shapes: the few pixels between a fill and its outline stay black, and
+  // the mask, drawn with a wider pen, shows them as part of the outline.
+  TCanvas* c = image.GetCanvas();
+  c->GetBrush()->SetColor(clBlack);
+  c->FillRect(Rect(0, 0, kSize, kSize));
+  c->GetPen()->SetColor(clBlack);
+  c->GetBrush()->SetColor(static_cast<TColor>(0xFAF0E0));  // pale blue glass
+  c->Polygon(glass);
+  c->GetBrush()->SetColor(static_cast<TColor>(0x40B0E0));  // sand: what is left above, the heap below
+  c->GetPen()->SetColor(static_cast<TColor>(0x40B0E0));
+  c->Polygon({{12, 9}, {20, 9}, {16, 14}});
+  c->Polygon({{11, 26}, {21, 26}, {16, 20}});
+  c->GetPen()->SetColor(clBlack);
+  c->GetBrush()->SetColor(static_cast<TColor>(0x204080));  // wooden ends
+  for (const TRect& r : bars) c->Rectangle(r);
+  // The mask: black where the hourglass is, white (transparent) around it.
+  TCanvas* m = mask.GetCanvas();
+  m->GetBrush()->SetColor(clWhite);
+  m->FillRect(Rect(0, 0, kSize, kSize));
+  m->GetPen()->SetColor(clBlack);
+  m->GetPen()->SetWidth(2);
+  m->GetBrush()->SetColor(clBlack);
+  m->Polygon(glass);
+  for (const TRect& r : bars) m->Rectangle(r);
+  icon.SetImage(&image, &mask);
+}
+
 }  // namespace
 
-TfrmWait::TfrmWait(TComponent* owner) : TForm(owner) { RegisterEngineFormClasses(); }
+TfrmWait::TfrmWait(TComponent* owner) : TForm(owner) {
+  RegisterEngineFormClasses();
+  DrawWaitIcon(*GetIcon());
+}
 
 TfrmWait::~TfrmWait() { DoDestroy(); }
 

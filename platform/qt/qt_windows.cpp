@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QInputMethod>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -522,6 +523,24 @@ class QtBackend final : public Backend {
     if (HostWindow* w = Find(hwnd)) {
       w->setTitle(QString::fromUtf16(title.data(), static_cast<qsizetype>(title.size())));
     }
+  }
+  void SetNativeIcon(HWND hwnd, const NativeIcon& small, const NativeIcon& big) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr) return;
+    // One QIcon with both sizes: the desktop picks the one it needs (_NET_WM_ICON carries
+    // every size it holds).
+    QIcon icon;
+    for (const NativeIcon* n : {&small, &big}) {
+      if (n->width <= 0 || n->height <= 0 ||
+          n->argb.size() < static_cast<size_t>(n->width) * static_cast<size_t>(n->height))
+        continue;
+      QImage image(n->width, n->height, QImage::Format_ARGB32);
+      for (int y = 0; y < n->height; ++y)
+        std::memcpy(image.scanLine(y), n->argb.data() + static_cast<size_t>(y) * static_cast<size_t>(n->width),
+                    static_cast<size_t>(n->width) * 4);
+      icon.addPixmap(QPixmap::fromImage(image));
+    }
+    w->setIcon(icon);
   }
   void SetNativeLayered(HWND hwnd, DWORD flags, COLORREF key, BYTE alpha) override {
     HostWindow* w = Find(hwnd);

@@ -89,6 +89,29 @@ TEST_F(EngineWindowFormsTest, WaitWindowAppearsOnlyWhenAtMostHalfWayAfter500ms) 
   EXPECT_EQ(WaitForm(), nullptr);
 }
 
+TEST_F(EngineWindowFormsTest, TheWaitWindowShowsItsOwnIcon) {
+  auto wait = EngineWindows().CreateWaitWindow();
+  wait->StartWaiting("Copy Table...");
+  Pass(500);
+  TfrmWait* form = WaitForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->GetVisible());
+  HWND hwnd = form->GetHandle();
+  const auto icon = reinterpret_cast<HICON>(SendMessage(hwnd, WM_GETICON, ICON_BIG, 0));
+  ASSERT_NE(icon, nullptr);
+  // What the desktop shows: the hourglass, transparent around it, its glass and sand opaque.
+  const NativeIcon& shown = backend->nativeIcons[hwnd].second;
+  ASSERT_EQ(shown.width, 32);
+  ASSERT_EQ(shown.height, 32);
+  auto at = [&](int x, int y) { return shown.argb[static_cast<size_t>(y * 32 + x)]; };
+  EXPECT_EQ(at(0, 0) >> 24, 0u) << "the corner is transparent";
+  EXPECT_EQ(at(2, 16) >> 24, 0u) << "beside the waist is transparent";
+  EXPECT_EQ(at(16, 24), 0xFFE0B040u) << "the sand below";
+  EXPECT_EQ(at(16, 3), 0xFF804020u) << "the top end";
+  EXPECT_EQ(backend->nativeIcons[hwnd].first.argb, shown.argb) << "the same icon stands for the small one";
+  wait->StopWaiting();
+}
+
 TEST_F(EngineWindowFormsTest, EnterEscapeAndAClickPressAbort) {
   for (UINT vk : {UINT(VK_RETURN), UINT(VK_ESCAPE), UINT(0)}) {
     auto wait = EngineWindows().CreateWaitWindow();

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -84,6 +86,35 @@ TEST_F(QtWindowsTest, NativeWindowFollowsTheLayersWindow) {
 // Qt resizing the native window (a window manager, xdotool) resizes the layer's window
 // through its own path: the frame is drawn again at the new size, and a window without a
 // sizing border is put back to its size.
+TEST_F(QtWindowsTest, TheWindowsIconsBecomeTheNativeWindowsIcon) {
+  hwnd = CreateWindowEx(0, "QtHosted", "hosted", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, 0, nullptr);
+  QWindow* native = Native();
+  ASSERT_NE(native, nullptr);
+  EXPECT_TRUE(native->icon().isNull());
+  auto makeIcon = [](int size, std::uint32_t rgb) {
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(size * size), rgb);
+    HBITMAP color = CreateBitmap(size, size, 1, 32, pixels.data());
+    ICONINFO info;
+    info.hbmColor = color;
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(color);
+    return icon;
+  };
+  HICON small = makeIcon(16, 0x0000FF), big = makeIcon(32, 0xFF0000);
+  SendMessage(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  SendMessage(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  const QIcon icon = native->icon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+  EXPECT_EQ(icon.pixmap(QSize(16, 16)).toImage().pixel(3, 3), 0xFF0000FFu);
+  EXPECT_EQ(icon.pixmap(QSize(32, 32)).toImage().pixel(3, 3), 0xFFFF0000u);
+  SendMessage(hwnd, WM_SETICON, ICON_SMALL, 0);
+  SendMessage(hwnd, WM_SETICON, ICON_BIG, 0);
+  EXPECT_TRUE(native->icon().isNull()) << "no icon left";
+  DestroyIcon(small);
+  DestroyIcon(big);
+}
+
 TEST_F(QtWindowsTest, AResizeFromQtRedrawsTheFrameAndKeepsAFixedBorder) {
   struct Case {
     DWORD style;

@@ -437,6 +437,7 @@ constexpr LRESULT WVR_VALIDRECTS = 0x0400;
 // WM_SETICON / WM_GETICON wParam.
 constexpr WPARAM ICON_SMALL = 0;
 constexpr WPARAM ICON_BIG = 1;
+constexpr WPARAM ICON_SMALL2 = 2;  // WM_GETICON: the small icon, else the big one
 
 // WM_PRINT / WM_PRINTCLIENT lParam flags.
 constexpr LPARAM PRF_CHECKVISIBLE = 0x0001;

@@ -31,6 +31,9 @@ using HFONT = GdiObject*;
 using HBITMAP = GdiObject*;
 using HRGN = GdiObject*;
 using HPALETTE = GdiObject*;
+using HANDLE = void*;
+// An icon of the drawing layer (CreateIconIndirect), or nullptr.
+using HICON = HANDLE;
 
 struct POINT {
   LONG x = 0;

@@ -18,6 +18,8 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 320, 240);
   SetVisible(false);
   SetColor(clBtnFace);
+  icon_ = std::make_unique<TIcon>();
+  icon_->OnChange = [this](TObject*) { IconChanged(); };
   SetSystemMenuHandler(&ShowSystemMenu);
   if (Screen != nullptr) Screen->AddForm(this);
 }
@@ -98,6 +100,15 @@ void TCustomForm::GetChildren(const TGetChildProc& proc, TComponent* root) {
     TComponent* c = Components(i);
     if (!c->HasParent()) proc(c);
   }
+}
+
+void TCustomForm::CreateWnd() {
+  TWinControl::CreateWnd();
+  if (!icon_->GetEmpty()) IconChanged();
+}
+
+void TCustomForm::IconChanged() {
+  if (HandleAllocated()) SendMessage(GetHandle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_->GetHandle()));
 }
 
 // ---- Frame and geometry ----

@@ -12,6 +12,7 @@
 
 #include "platform/classes/layout_resources.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/graphics/icon.h"
 
 enum TPosition {
   poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
@@ -96,6 +97,10 @@ class TCustomForm : public TWinControl {
   void SetClientHeightProp(Integer value);
   Integer GetPixelsPerInch() const { return pixelsPerInch_; }
   void SetPixelsPerInch(Integer value) { pixelsPerInch_ = value; }
+  // The form's own icon, shown by its window (WM_SETICON ICON_BIG) while not empty; setting
+  // it copies value.
+  TIcon* GetIcon() const { return icon_.get(); }
+  void SetIcon(TIcon* value) { icon_->Assign(value); }
   bool GetOldCreateOrder() const { return oldCreateOrder_; }
   void SetOldCreateOrder(bool value) { oldCreateOrder_ = value; }
 
@@ -138,6 +143,7 @@ class TCustomForm : public TWinControl {
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
   void DestroyWnd() override;
   virtual void DoCreate();
   virtual void DoShow();
@@ -161,6 +167,7 @@ class TCustomForm : public TWinControl {
   void CMActivate(TMessage& m);
   void CMDeactivate(TMessage& m);
   void CMRelease(TMessage& m);
+  void IconChanged();
 
   TPosition position_ = poDesigned;
   TFormBorderStyle borderStyle_ = bsSizeable;
@@ -175,6 +182,7 @@ class TCustomForm : public TWinControl {
   bool oldCreateOrder_ = false;
   Integer pixelsPerInch_ = 96;
   TPoint readClientSize_{-1, -1};   // ClientWidth/ClientHeight read while loading, -1: none
+  std::unique_ptr<TIcon> icon_;     // the Icon property
   TWinControl* activeControl_ = nullptr;   // gets the focus when the form is active
   TWinControl* focusedControl_ = nullptr;  // the control the focus bookkeeping is at
   Integer focusCount_ = 0;          // changes of the focus, to detect re-entrant moves

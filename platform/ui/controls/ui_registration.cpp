@@ -214,6 +214,7 @@ void RegisterUiClasses() {
       .Property("ClientWidth", &TCustomForm::GetClientWidth, &TCustomForm::SetClientWidthProp);
   Named(form.Property("Color", &TControl::GetColor, &TControl::SetColor, clBtnFace), ColorIdentInfo());
   form.Enum("FormStyle", &TCustomForm::GetFormStyle, &TCustomForm::SetFormStyle, FormStyleNames(), fsNormal)
+      .Object("Icon", &TCustomForm::GetIcon)
       .Property("KeyPreview", &TCustomForm::GetKeyPreview, &TCustomForm::SetKeyPreview, false)
       .Property("OldCreateOrder", &TCustomForm::GetOldCreateOrder, &TCustomForm::SetOldCreateOrder, false)
       .Property("PixelsPerInch", &TCustomForm::GetPixelsPerInch, &TCustomForm::SetPixelsPerInch)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/base/wintypes.h"
 #include "platform/ui/gdi/font_engine.h"
@@ -333,6 +334,27 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
                   int ySrc, int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info,
                   UINT usage, DWORD rop);
 BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size);
+
+// Icons: an image with a transparency mask, as windows show them (WM_SETICON) and the
+// class library's TIcon hands them out. An icon keeps copies of its bitmaps; the caller
+// keeps and frees the bitmaps it passed.
+struct ICONINFO {
+  BOOL fIcon = 1;  // an icon (a cursor would carry a hot spot)
+  DWORD xHotspot = 0;
+  DWORD yHotspot = 0;
+  HBITMAP hbmMask = nullptr;   // monochrome, white where transparent; nullptr: opaque
+  HBITMAP hbmColor = nullptr;  // the image
+};
+// An icon of the colour bitmap and its mask (a mask of another size is read where the two
+// overlap, opaque elsewhere); nullptr when there is no colour bitmap.
+HICON CreateIconIndirect(const ICONINFO* info);
+// Frees an icon; FALSE for a handle that is no live icon.
+BOOL DestroyIcon(HICON icon);
+// New copies of the icon's bitmaps, which the caller deletes; FALSE for no live icon.
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
+// The icon's pixels, row-major, 0xAARRGGBB with alpha 0 where the mask is set and 255
+// elsewhere: what a native window system shows. FALSE for no live icon.
+BOOL GetIconPixels(HICON icon, int* width, int* height, std::vector<std::uint32_t>* argb);
 
 // Palettes: 32-bit devices need none; a palette holds its entries for callers that ask.
 struct PALETTEENTRY {

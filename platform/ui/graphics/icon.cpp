@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/ui/base/little_endian.h"
 
@@ -116,7 +117,28 @@ Decoded DecodeEntry(const std::uint8_t* data, size_t size) {
 }  // namespace
 
 TIcon::TIcon() = default;
-TIcon::~TIcon() = default;
+TIcon::~TIcon() { DestroyIcon(handle_); }
+
+void TIcon::Changed() {
+  DestroyIcon(handle_);
+  handle_ = nullptr;
+  TGraphic::Changed();
+}
+
+HICON TIcon::GetHandle() {
+  if (handle_ == nullptr && !GetEmpty()) {
+    ICONINFO info;
+    info.hbmColor = image_->GetHandle();
+    info.hbmMask = mask_ != nullptr ? mask_->GetHandle() : nullptr;
+    handle_ = CreateIconIndirect(&info);
+  }
+  return handle_;
+}
+
+void TIcon::DefineProperties(TFiler& filer) {
+  filer.DefineBinaryProperty(
+      "Data", [this](TStream& s) { ReadData(s); }, [this](TStream& s) { WriteData(s); }, !GetEmpty());
+}
 
 bool TIcon::GetEmpty() const { return image_ == nullptr || image_->GetEmpty(); }
 Integer TIcon::GetWidth() const { return image_ != nullptr ? image_->GetWidth() : 0; }

@@ -31,6 +31,9 @@ class TIcon : public TGraphic {
   void SetImage(TBitmap* image, TBitmap* mask);
   // New handles of copies of the image and the mask; the caller frees both.
   void GetIconInfo(HBITMAP& color, HBITMAP& mask);
+  // The icon's handle, what windows take with WM_SETICON: made on first use and owned by
+  // the icon, which frees it when it changes or goes; nullptr while the icon is empty.
+  HICON GetHandle();
 
   // ICO files: the entry nearest to 32 x 32 pixels with the most colours is read (1, 4,
   // 8, 24 or 32 bits; a 32-bit entry's alpha below 128 counts as transparent). Damaged
@@ -43,8 +46,11 @@ class TIcon : public TGraphic {
   void SaveToClipboardFormat(UINT& format, TClipboardData& data, HPALETTE& palette) override;
 
   void Assign(TPersistent* source) override;
+  // Layouts keep an icon as "Data": its ICO bytes.
+  void DefineProperties(TFiler& filer) override;
 
  protected:
+  void Changed() override;
   void Draw(TCanvas* canvas, const TRect& r) override;
   // A bitmap destination gets the image, transparent with the icon's mask.
   void AssignTo(TPersistent* dest) override;
@@ -53,4 +59,5 @@ class TIcon : public TGraphic {
   std::unique_ptr<TBitmap> image_;   // pf32bit pixels, or nullptr when empty.
   std::unique_ptr<TBitmap> mask_;    // Monochrome, 1 (white) = transparent.
   std::vector<std::uint8_t> file_;   // The ICO bytes it was loaded from, or empty.
+  HICON handle_ = nullptr;           // GetHandle's icon, or nullptr until asked for.
 };

@@ -29,6 +29,9 @@ class FakeBackend final : public QuietBackend {
     activated.push_back(hwnd);
     if (onActivate) onActivate(hwnd);
   }
+  void SetNativeIcon(HWND hwnd, const NativeIcon& small, const NativeIcon& big) override {
+    nativeIcons[hwnd] = {small, big};
+  }
   void Beep(UINT) override { ++beeps; }
   void SetNativeInputMethod(HWND hwnd, bool enabled) override { inputMethod[hwnd] = enabled; }
   void SetNativeShape(HWND hwnd, const Region* shape) override {
@@ -82,6 +85,7 @@ class FakeBackend final : public QuietBackend {
   int cursor = 0;                               // the cursor shape last set
   int beeps = 0;                                // alerts sounded
   int waits = 0;                                // ProcessEvents calls
+  std::map<HWND, std::pair<NativeIcon, NativeIcon>> nativeIcons;  // per native window: the small and big icons last shown
   std::map<HWND, bool> inputMethod;             // per native window: the input method last turned on or off
   std::map<HWND, Region> shapes;                // per native window: the shape it was last cut to
 

@@ -31,6 +31,14 @@ struct NativeWindowInfo {
   std::optional<Region> shape;  // the window's shape (see SetNativeShape), window coordinates
 };
 
+// An icon as the native window system shows it: width x height pixels 0xAARRGGBB,
+// row-major (alpha 0 where transparent); no pixels: no icon.
+struct NativeIcon {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> argb;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -47,6 +55,9 @@ class Backend {
   // Gives it the native activation (keyboard input).
   virtual void ActivateNativeWindow(HWND hwnd) = 0;
   virtual void SetNativeTitle(HWND hwnd, const WideString& title) = 0;
+  // The icons the native window shows: small (title bars, task lists) and big (window
+  // switchers); both without pixels: the window has none. Backends without icons ignore it.
+  virtual void SetNativeIcon(HWND /*hwnd*/, const NativeIcon& /*small*/, const NativeIcon& /*big*/) {}
   // Shows the area r (window coordinates) of the window's backing surface.
   virtual void PresentNativeWindow(HWND hwnd, const Surface& surface, const RECT& r) = 0;
   // Shows the cursor shape of a cursor id (IDC_*, or an id the class library registered).

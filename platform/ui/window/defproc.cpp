@@ -88,7 +88,8 @@ LRESULT DefSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 //   area from the styles; WM_NCHITTEST hit-tests frame, caption, scroll bars and client;
 //   WM_NCPAINT draws the frame; WM_NCACTIVATE redraws the caption; WM_PAINT validates via
 //   BeginPaint/EndPaint; WM_ERASEBKGND fills with the class brush; WM_SETTEXT, WM_GETTEXT,
-//   WM_GETTEXTLENGTH keep the text; WM_CLOSE destroys; WM_SYSCOMMAND SC_CLOSE closes;
+//   WM_GETTEXTLENGTH keep the text; WM_SETICON and WM_GETICON keep the big and small icons
+//   (shown on the native window); WM_CLOSE destroys; WM_SYSCOMMAND SC_CLOSE closes;
 //   WM_SETCURSOR asks the parent, then uses the class cursor; WM_MOUSEACTIVATE asks the
 //   parent, else activates (not WS_EX_NOACTIVATE windows); WM_ACTIVATE focuses the window;
 //   WM_MOUSEWHEEL goes to the parent; WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE;
@@ -231,6 +232,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       RedrawCaption(hwnd, w);
       return 1;
     }
+    case WM_SETICON: {
+      // The window keeps the handle (the caller still owns the icon) and answers the one
+      // it replaces.
+      HICON* slot = wParam == ICON_BIG ? &w->iconBig : wParam == ICON_SMALL ? &w->iconSmall : nullptr;
+      if (slot == nullptr) return 0;
+      HICON old = *slot;
+      *slot = reinterpret_cast<HICON>(lParam);
+      ShowNativeIcons(hwnd);
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON:
+      if (wParam == ICON_BIG) return reinterpret_cast<LRESULT>(w->iconBig);
+      if (wParam == ICON_SMALL) return reinterpret_cast<LRESULT>(w->iconSmall);
+      if (wParam == ICON_SMALL2) return reinterpret_cast<LRESULT>(w->iconSmall != nullptr ? w->iconSmall : w->iconBig);
+      return 0;
     case WM_GETTEXT:
       return CopyText(w->text, wParam, reinterpret_cast<char*>(lParam));
     case WM_GETTEXTLENGTH:

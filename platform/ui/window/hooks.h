@@ -22,8 +22,6 @@
 #include "platform/ui/base/messages.h"
 #include "platform/ui/base/wintypes.h"
 
-using HANDLE = void*;
-
 constexpr int WH_CALLWNDPROC = 4;
 constexpr int WH_MOUSE = 7;
 

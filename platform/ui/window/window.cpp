@@ -655,6 +655,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     w->surface = std::make_unique<Surface>(RectWidth(w->rect), RectHeight(w->rect));
     CurrentBackend().CreateNativeWindow(hwnd, NativeInfoFor(w), w->rect);
     w->nativeCreated = true;
+    if (w->iconBig != nullptr || w->iconSmall != nullptr) ShowNativeIcons(hwnd);
   }
   if (visible) ShowWindow(hwnd, SW_SHOWNA);
   return old;
@@ -1208,4 +1209,15 @@ HWND ChildWindowFromPointEx(HWND parent, POINT client, UINT flags) {
     if (Contains(cw->rect, client) && HoldsPoint(cw, {client.x - cw->rect.left, client.y - cw->rect.top})) return c;
   }
   return parent;
+}
+
+void ui_detail::ShowNativeIcons(HWND hwnd) {
+  WindowObject* w = Live(hwnd);
+  if (w == nullptr || w->parent != nullptr || !w->nativeCreated) return;
+  HICON big = w->iconBig != nullptr ? w->iconBig : w->iconSmall;
+  HICON small = w->iconSmall != nullptr ? w->iconSmall : w->iconBig;
+  NativeIcon smallIcon, bigIcon;
+  GetIconPixels(small, &smallIcon.width, &smallIcon.height, &smallIcon.argb);
+  GetIconPixels(big, &bigIcon.width, &bigIcon.height, &bigIcon.argb);
+  CurrentBackend().SetNativeIcon(hwnd, smallIcon, bigIcon);
 }

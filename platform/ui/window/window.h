@@ -17,10 +17,8 @@
 #include "platform/ui/base/wintypes.h"
 
 using ATOM = WORD;
-using HANDLE = void*;
 struct CursorObject;
 using HCURSOR = CursorObject*;
-using HICON = HANDLE;
 
 // ---- Window procedures ----
 // A window procedure; C++ objects bind themselves into it (a lambda capturing this).

@@ -52,6 +52,8 @@ struct WindowObject {
   RECT rect;                    // parent's client coordinates (child) or screen (top-level)
   RECT client;                  // window coordinates
   AnsiString text;
+  HICON iconBig = nullptr;      // WM_SETICON ICON_BIG, not owned
+  HICON iconSmall = nullptr;    // WM_SETICON ICON_SMALL, not owned
   WNDPROC proc{};
   std::shared_ptr<ui_detail::ProcEntry> procEntry;  // the entry of proc
   LONG_PTR id = 0;              // GWLP_ID
@@ -149,6 +151,10 @@ WindowObject* Live(HWND hwnd);
 void NoteGuiThread();
 // Frees destroyed windows when no message is being handled.
 void CollectZombies();
+
+// Shows the window's icons on its native window (a top-level one made natively): the small
+// and big icons set with WM_SETICON, each standing in for the other when it is missing.
+void ShowNativeIcons(HWND hwnd);
 
 // ---- Geometry (window.cpp, nonclient.cpp) ----
 HWND TopLevelOf(HWND hwnd);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/classes/layout_resources.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/ui/controls/actions.h"
 #include "platform/ui/controls/application.h"
 #include "platform/ui/controls/forms.h"
@@ -64,6 +65,24 @@ const char8_t kActionsLayout[] = u8R"(object frmActions: TfrmActions
 end
 )";
 
+// A form whose layout gives it an icon (its ICO bytes, made at registration).
+class TfrmIcon : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+// A width x height icon of one colour, opaque.
+std::unique_ptr<TIcon> SolidIcon(int width, int height, TColor color) {
+  TBitmap image;
+  image.SetPixelFormat(pf32bit);
+  image.SetSize(width, height);
+  image.GetCanvas()->GetBrush()->SetColor(color);
+  image.GetCanvas()->FillRect(Rect(0, 0, width, height));
+  auto icon = std::make_unique<TIcon>();
+  icon->SetImage(&image, nullptr);
+  return icon;
+}
+
 class TfrmNoLayout : public TForm {
  public:
   using TForm::TForm;
@@ -81,6 +100,18 @@ void RegisterTestClasses() {
       .Method("FormCreate", &TfrmActions::FormCreate)
       .Method("FormShow", &TfrmActions::FormShow);
   RegisterClass<TfrmNoLayout>("TfrmNoLayout");
+  RegisterClass<TfrmIcon>("TfrmIcon");
+  TMemoryStream ico;
+  SolidIcon(3, 2, clRed)->SaveToStream(ico);
+  static std::string iconLayout = "object frmIcon: TfrmIcon\n  Icon.Data = {";
+  const auto* bytes = static_cast<const unsigned char*>(ico.Memory());
+  for (Int64 i = 0; i < ico.GetSize(); ++i) {
+    static const char kHex[] = "0123456789ABCDEF";
+    iconLayout += kHex[bytes[i] >> 4];
+    iconLayout += kHex[bytes[i] & 15];
+  }
+  iconLayout += "}\nend\n";
+  RegisterLayoutResource("TFRMICON", reinterpret_cast<const unsigned char*>(iconLayout.data()), iconLayout.size());
   RegisterLayoutResource("TFRMACTIONS", reinterpret_cast<const unsigned char*>(kActionsLayout),
                          sizeof(kActionsLayout) - 1);
 }
@@ -295,6 +326,33 @@ TEST_F(FormsTest, BorderStyleAndFormStyleMakeTheWindowStyles) {
     AdjustWindowRectEx(&frame, style, FALSE, ex);
     EXPECT_EQ(form->GetClientWidth(), 200 - (frame.right - frame.left)) << c.border;
   }
+}
+
+TEST_F(FormsTest, TheFormsIconFromItsLayoutIsTheIconOfItsWindow) {
+  auto form = NewForm<TfrmIcon>();
+  ASSERT_EQ(form->GetIcon()->GetWidth(), 3) << "the layout's icon is read";
+  auto iconOf = [](TCustomForm* f) { return reinterpret_cast<HICON>(SendMessage(f->GetHandle(), WM_GETICON, ICON_BIG, 0)); };
+  auto shownColor = [&](TCustomForm* f) {
+    const NativeIcon& big = backend->nativeIcons[f->GetHandle()].second;
+    return big.argb.empty() ? 0u : big.argb[0];
+  };
+  EXPECT_NE(iconOf(form.get()), nullptr);
+  EXPECT_EQ(iconOf(form.get()), form->GetIcon()->GetHandle());
+  EXPECT_EQ(shownColor(form.get()), 0xFFFF0000u) << "the native window shows it";
+
+  form->SetIcon(SolidIcon(2, 2, clBlue).get());
+  EXPECT_EQ(iconOf(form.get()), form->GetIcon()->GetHandle()) << "a new icon reaches the window";
+  EXPECT_EQ(shownColor(form.get()), 0xFF0000FFu);
+  form->SetBorderStyle(bsDialog);  // a new window
+  EXPECT_EQ(shownColor(form.get()), 0xFF0000FFu) << "a new window of the form gets the icon again";
+  EXPECT_EQ(iconOf(form.get()), form->GetIcon()->GetHandle());
+  TIcon none;
+  form->SetIcon(&none);
+  EXPECT_EQ(iconOf(form.get()), nullptr) << "an empty icon takes it away";
+  EXPECT_EQ(shownColor(form.get()), 0u);
+
+  auto plain = Plain("frmPlain", 0, 0, 100, 100);
+  EXPECT_EQ(iconOf(plain.get()), nullptr) << "a form without an icon of its own has none";
 }
 
 TEST_F(FormsTest, ActivatingAnotherFormDeactivatesTheFirst) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/ui_test.h"
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/window.h"
@@ -191,6 +192,81 @@ TEST_F(WindowTest, WindowTextIsNeverCutInsideADoubleByteCharacter) {
     EXPECT_STREQ(buf, c.expected) << "buffer " << c.buffer;
     EXPECT_EQ(n, static_cast<int>(std::strlen(c.expected)));
   }
+}
+
+// A width x height icon of one colour whose mask leaves the top-right pixel transparent.
+HICON MakeIcon(int width, int height, std::uint32_t rgb) {
+  std::vector<std::uint32_t> pixels(static_cast<size_t>(width * height), rgb);
+  std::vector<BYTE> maskBits(static_cast<size_t>(2 * height), 0);  // rows of 16 bits, 1 = white
+  maskBits[0] = static_cast<BYTE>(0x80 >> (width - 1));
+  HBITMAP color = CreateBitmap(width, height, 1, 32, pixels.data());
+  HBITMAP mask = CreateBitmap(width, height, 1, 1, maskBits.data());
+  ICONINFO info;
+  info.hbmColor = color;
+  info.hbmMask = mask;
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(color);
+  DeleteObject(mask);
+  return icon;
+}
+
+LRESULT SetIcon(HWND w, WPARAM which, HICON icon) {
+  return SendMessage(w, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+}
+HICON GetIcon(HWND w, WPARAM which) { return reinterpret_cast<HICON>(SendMessage(w, WM_GETICON, which, 0)); }
+
+TEST_F(WindowTest, WindowsKeepTheirBigAndSmallIconsAndShowThemNatively) {
+  HICON big = MakeIcon(3, 2, 0xFF0000), small = MakeIcon(2, 2, 0x0000FF), other = MakeIcon(2, 1, 0x00FF00);
+  ASSERT_NE(big, nullptr);
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> argb;
+  ASSERT_TRUE(GetIconPixels(big, &width, &height, &argb));
+  EXPECT_EQ(argb, (std::vector<std::uint32_t>{0xFFFF0000, 0xFFFF0000, 0, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000}))
+      << "transparent where the mask is set";
+
+  HWND w = Top("w", 0, 0, 50, 50, WS_POPUP | WS_VISIBLE);
+  HWND child = Child("child", w, 0, 0, 10, 10);
+  auto shown = [&](bool smallOne) {  // the colour and width of an icon the native window shows
+    const NativeIcon& n = smallOne ? backend->nativeIcons[w].first : backend->nativeIcons[w].second;
+    return n.argb.empty() ? std::pair<std::uint32_t, int>{0, 0} : std::pair<std::uint32_t, int>{n.argb[0], n.width};
+  };
+  using Shown = std::pair<std::uint32_t, int>;
+  struct Step {
+    const char* what;
+    WPARAM which;
+    HICON icon;
+    HICON answer;  // the icon replaced
+    HICON bigNow, smallNow, small2Now;
+    Shown nativeSmall, nativeBig;
+  };
+  const Step steps[] = {
+      {"big first: it stands in for the small one", ICON_BIG, big, nullptr, big, nullptr, big,
+       {0xFFFF0000, 3}, {0xFFFF0000, 3}},
+      {"a small one of its own", ICON_SMALL, small, nullptr, big, small, small, {0xFF0000FF, 2}, {0xFFFF0000, 3}},
+      {"replacing answers the old one", ICON_BIG, other, big, other, small, small, {0xFF0000FF, 2}, {0xFF00FF00, 2}},
+      {"not an icon kind: nothing changes", 7, big, nullptr, other, small, small, {0xFF0000FF, 2}, {0xFF00FF00, 2}},
+      {"removing the small one", ICON_SMALL, nullptr, small, other, nullptr, other, {0xFF00FF00, 2}, {0xFF00FF00, 2}},
+      {"removing the last one leaves none", ICON_BIG, nullptr, other, nullptr, nullptr, nullptr, {0, 0}, {0, 0}},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(reinterpret_cast<HICON>(SetIcon(w, s.which, s.icon)), s.answer) << s.what;
+    EXPECT_EQ(GetIcon(w, ICON_BIG), s.bigNow) << s.what;
+    EXPECT_EQ(GetIcon(w, ICON_SMALL), s.smallNow) << s.what;
+    EXPECT_EQ(GetIcon(w, ICON_SMALL2), s.small2Now) << s.what;
+    EXPECT_EQ(shown(true), s.nativeSmall) << s.what;
+    EXPECT_EQ(shown(false), s.nativeBig) << s.what;
+  }
+
+  // A child window keeps an icon too, but has no native window to show it.
+  EXPECT_EQ(SetIcon(child, ICON_BIG, big), 0);
+  EXPECT_EQ(GetIcon(child, ICON_BIG), big);
+  EXPECT_EQ(backend->nativeIcons.count(child), 0u);
+  SetParent(child, nullptr);  // made top-level: its native window shows the icon it kept
+  ASSERT_EQ(backend->nativeIcons.count(child), 1u);
+  EXPECT_EQ(backend->nativeIcons[child].second.width, 3);
+  for (HICON icon : {big, small, other}) EXPECT_TRUE(DestroyIcon(icon));
+  EXPECT_FALSE(DestroyIcon(big)) << "an icon is freed once";
+  EXPECT_FALSE(GetIconPixels(big, &width, &height, &argb));
 }
 
 struct FrameCase {
