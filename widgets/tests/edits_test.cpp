@@ -588,7 +588,9 @@ TEST_F(EditsTest, ComboThemedFieldColourRingAndButtonGap) {
     const int gapX = 120 - 1 - GetSystemMetrics(SM_CXVSCROLL) - 1;
     EXPECT_EQ(PixelOf(combo, 20, 1) == field, c.ring);
     EXPECT_EQ(PixelOf(combo, 1, 10) == field, c.ring);
-    if (c.style != csSimple) EXPECT_EQ(PixelOf(combo, gapX, 10) == field, c.gap);
+    if (c.style != csSimple) {
+      EXPECT_EQ(PixelOf(combo, gapX, 10) == field, c.gap);
+    }
     delete combo;
   }
   SetWindowsVersion(TWindowsVersion{});

@@ -241,10 +241,11 @@ TEST(ValueArithmetic, EveryOperatorOverEveryIntegerPairAtTheBounds) {
               message = e.Message;
             }
             ASSERT_EQ(error, expectedError) << what;
-            if (error == 30125)
+            if (error == 30125) {
               EXPECT_NE(message.find(std::string("Integer overflow in numeric operator '") + op + "'"),
                         std::string::npos)
                   << what << ": " << message;
+            }
             if (error != 0) continue;
             EXPECT_EQ(a.GetDataType(), result.type) << what;
             EXPECT_EQ(a.GetAsString(), Text(exact)) << what;

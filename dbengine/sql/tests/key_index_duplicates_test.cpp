@@ -77,7 +77,9 @@ TEST(KeyIndexDuplicates, ARefusedIndexLeavesItsPagesFreeOnTheFile) {
     for (int i = 0; i < 20000; ++i)
       ASSERT_EQ(db.Run("INSERT INTO t VALUES (" + std::to_string(i % 19999) + ", 'the text of row " + std::to_string(i) + "')"), "-");
     ASSERT_EQ(db.Run("COMMIT"), "-");
-    if (refused) EXPECT_EQ(db.Run("CREATE UNIQUE INDEX ua ON t (a)"), "error 30320");
+    if (refused) {
+      EXPECT_EQ(db.Run("CREATE UNIQUE INDEX ua ON t (a)"), "error 30320");
+    }
     ASSERT_EQ(db.Run("CREATE INDEX na ON t (a)"), "-");
     ASSERT_EQ(db.Run("CREATE INDEX nb ON t (b)"), "-");
     struct stat st {};

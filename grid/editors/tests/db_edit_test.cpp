@@ -700,7 +700,9 @@ TEST_F(DBEditTest, PasteCutAndUndoMessagesStartTheEdit) {
     SendMessage(edit->GetHandle(), c.msg, 0, 0);
     Application->ProcessMessages();
     EXPECT_EQ(data->State(), dsEdit);
-    if (c.text != nullptr) EXPECT_EQ(edit->GetText(), c.text);
+    if (c.text != nullptr) {
+      EXPECT_EQ(edit->GetText(), c.text);
+    }
     Key(VK_ESCAPE);
     Focus(other);
     data->Cancel();
@@ -849,7 +851,9 @@ TEST_F(DBEditTest, LeavingAnIncompleteMaskedTextKeepsTheFocusOnIt) {
     EXPECT_TRUE(edit->Focused());
     EXPECT_EQ(edit->GetEditText(), "1_-__");
     EXPECT_EQ(edit->GetSelLength(), 5);
-    if (bound) EXPECT_EQ(S(), "abc");
+    if (bound) {
+      EXPECT_EQ(S(), "abc");
+    }
     Key(VK_ESCAPE);
   }
   Application->OnException = nullptr;

@@ -468,7 +468,9 @@ TEST_F(ImportProgressTest, AnotherProgramsRowsAreStoredAsTheyCross) {
     EXPECT_EQ(query->GetRecordCount(), rows);
     EXPECT_TRUE(dialogs->Requests().empty());
     EXPECT_FALSE(db->InTransaction());
-    if (!c.broken) EXPECT_GT(postedAtLastPiece, 0) << "rows were stored before the text had crossed whole";
+    if (!c.broken) {
+      EXPECT_GT(postedAtLastPiece, 0) << "rows were stored before the text had crossed whole";
+    }
     if (c.large) {
       ASSERT_NE(shownAt, 0u);
       EXPECT_LT(shownAt - start, 100u) << "a text announced large shows its progress at once";

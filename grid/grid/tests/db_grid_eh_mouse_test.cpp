@@ -724,7 +724,9 @@ TEST_F(DBGridMouseTest, ClickEventsComeInOrder) {
     EXPECT_EQ(events, c.events);
     EXPECT_EQ(RecNo(), c.recNo);
     EXPECT_EQ(GetCapture(), nullptr);
-    if (c.column >= 0) EXPECT_EQ(grid->GetCurrentColumnIndex(), c.column);
+    if (c.column >= 0) {
+      EXPECT_EQ(grid->GetCurrentColumnIndex(), c.column);
+    }
     EXPECT_EQ(grid->GetRowDetailPanel()->GetShown(), c.shownAfter);
     grid->GetRowDetailPanel()->SetShown(false);
   }

@@ -1129,7 +1129,9 @@ TEST_F(GridEditorTest, TheRecentlyUsedTextsTakeTheirKeysByTheColumnsStyle) {
     Key(c.key, c.modifiers);
     EXPECT_EQ(data->GetRecNo(), 1) << "the key stayed with the editor";
     EXPECT_EQ(editor->MRUDroppedDown(), c.dropped);
-    if (c.dropped) EXPECT_EQ(editor->MRUListBox()->GetItemIndex(), c.index);
+    if (c.dropped) {
+      EXPECT_EQ(editor->MRUListBox()->GetItemIndex(), c.index);
+    }
     EXPECT_EQ(editor->GetSelStart(), c.caret);
     EXPECT_EQ(editor->GetText(), "Ber");
     Key(VK_ESCAPE);

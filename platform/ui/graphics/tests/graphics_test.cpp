@@ -407,7 +407,9 @@ TEST(Bitmap, ColourTableKeepsItsLength) {
       row[0] = static_cast<std::uint8_t>(c.Bits == 1 ? pastIndex << 6 : pastIndex);
     const TColor first = c.Kept > 0 ? TColor(30 | 20 << 8 | 10 << 16) : clBlack;
     EXPECT_EQ(At(*b, 0, 0), first);
-    if (past) EXPECT_EQ(At(*b, 1, 0), clBlack);
+    if (past) {
+      EXPECT_EQ(At(*b, 1, 0), clBlack);
+    }
     const std::vector<std::uint8_t> file = SaveBytes(*b);
     ASSERT_GT(file.size(), 54u);
     // An empty table cannot be stored as such: 0 colours used means a full table.
@@ -418,7 +420,9 @@ TEST(Bitmap, ColourTableKeepsItsLength) {
     LoadBytes(loaded, file);
     EXPECT_EQ(loaded.GetColorTable().size(), stored);
     EXPECT_EQ(At(loaded, 0, 0), first);
-    if (past) EXPECT_EQ(At(loaded, 1, 0), clBlack);
+    if (past) {
+      EXPECT_EQ(At(loaded, 1, 0), clBlack);
+    }
   }
   // A format change still gives the format's full table.
   auto b = MakeBitmap(2, 1, pf8bit);
