@@ -146,11 +146,8 @@ TEST(OperatorColumnValue, ColumnAttributesAreReadOrRefusedOutsideTheColumns) {
 // projects one is refused, and the operator stays unmaterialised.
 TEST(OperatorColumnValue, AResultThatProjectsAHiddenColumnIsRefused) {
   TRowCursor row({{"I", atInteger, 0}, {"S", atString, 20}});
-  TABSLocalSession temp;
-  temp.DatabaseName = "TEMP";
-  temp.SetConnected(true);
-  TABSAOContext context;
-  context.ResultSession = &temp;
+  TTempResults results;
+  TABSAOContext& context = results.context;
   for (bool hide : {false, true}) {
     TColumnsAO above(std::make_unique<TColumnsAO>(row));
     above.ProjectFirstTwo();

@@ -95,11 +95,8 @@ TEST(OperatorFieldLink, AfterItsRowsAreWrittenTheColumnsReadTheResultTable) {
   TRowCursor row({{"I", atInteger, 0}, {"S", atString, 20}});
   row.SetInt(0, 5);
   row.SetText(1, "abc");
-  TABSLocalSession temp;
-  temp.DatabaseName = "TEMP";
-  temp.SetConnected(true);
-  TABSAOContext context;
-  context.ResultSession = &temp;
+  TTempResults results;
+  TABSAOContext& context = results.context;
   TLinkedAO above(std::make_unique<TLinkedAO>(row));
   EXPECT_EQ(above.Result(), nullptr);
   above.Open(context, nullptr, nullptr);

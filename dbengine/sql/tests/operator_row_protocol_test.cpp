@@ -11,6 +11,7 @@
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/table_cursor.h"
+#include "dbengine/sql/tests/row_columns.h"
 #include "dbengine/sql/tests/row_cursor.h"
 #include "dbengine/sql/tests/sql_test_database.h"
 
@@ -69,11 +70,8 @@ std::string Walk(TABSAO& op) {
 
 TEST(OperatorRowProtocol, OwnRowsUntilMaterialisedThenTheResultTable) {
   TRowCursor row({{"N", atLargeInt, 0}});
-  TABSLocalSession temp;
-  temp.DatabaseName = "TEMP";
-  temp.SetConnected(true);
-  TABSAOContext context;
-  context.ResultSession = &temp;
+  TTempResults results;
+  TABSAOContext& context = results.context;
   struct Case {
     const char* Name;
     Integer FirstRow, RowCount;  // SetTop's, or -1
@@ -104,11 +102,8 @@ TEST(OperatorRowProtocol, OwnRowsUntilMaterialisedThenTheResultTable) {
 // business of an operator above it, which reads the ordered, distinct rows).
 TEST(OperatorRowProtocol, ASortingOrDistinctOperatorIgnoresARowLimit) {
   TRowCursor row({{"N", atLargeInt, 0}});
-  TABSLocalSession temp;
-  temp.DatabaseName = "TEMP";
-  temp.SetConnected(true);
-  TABSAOContext context;
-  context.ResultSession = &temp;
+  TTempResults results;
+  TABSAOContext& context = results.context;
   const struct {
     const char* Name;
     bool Distinct, Ordered;

@@ -139,11 +139,8 @@ TEST(OperatorSettings, InputColumnsBehindAProjection) {
 
 TEST(OperatorSettings, RowsAreDistinctOverTheColumnsNamed) {
   TRowCursor row({{"N", atLargeInt, 0}, {"S", atString, 10}});
-  TABSLocalSession temp;
-  temp.DatabaseName = "TEMP";
-  temp.SetConnected(true);
-  TABSAOContext context;
-  context.ResultSession = &temp;
+  TTempResults results;
+  TABSAOContext& context = results.context;
   struct Case {
     const char* Names;
     bool Distinct;
@@ -185,11 +182,8 @@ TEST(OperatorSettings, RowsAreDistinctOverTheColumnsNamed) {
 // opened as results that are not live.
 TEST(OperatorSettings, ALiveResultIsTheRootsAlone) {
   TRowCursor row({{"N", atLargeInt, 0}, {"S", atString, 10}});
-  TABSLocalSession temp;
-  temp.DatabaseName = "TEMP";
-  temp.SetConnected(true);
-  TABSAOContext context;
-  context.ResultSession = &temp;
+  TTempResults results;
+  TABSAOContext& context = results.context;
   for (bool live : {false, true}) {
     bool inputLive = true;
     auto input = std::make_unique<TSettingsAO>(row);
@@ -252,11 +246,8 @@ TEST(OperatorSettings, TheTargetTableAndWhetherItIsWrittenAtOnce) {
 
 TEST(OperatorSettings, ResultTablesKeepToMemoryWhereAnInputDoes) {
   OnBothBackEnds([](TABSBaseSession& session, bool inMemory, auto) {
-    TABSLocalSession temp;
-    temp.DatabaseName = "TEMP";
-    temp.SetConnected(true);
-    TABSAOContext context;
-    context.ResultSession = &temp;
+    TTempResults results;
+    TABSAOContext& context = results.context;
     for (bool noTempFiles : {false, true}) {
       std::unique_ptr<TABSAO> join = JoinOfTU(session, inMemory, noTempFiles);
       EXPECT_EQ(join->GetLeft()->HasNoTempFiles(), noTempFiles);
@@ -274,11 +265,8 @@ TEST(OperatorSettings, ResultTablesKeepToMemoryWhereAnInputDoes) {
 // the answer is false, the tables after it not tried.
 TEST(OperatorSettings, SourceTablesAreOpenedAgain) {
   OnBothBackEnds([](TABSBaseSession& session, bool inMemory, auto run) {
-    TABSLocalSession temp;
-    temp.DatabaseName = "TEMP";
-    temp.SetConnected(true);
-    TABSAOContext context;
-    context.ResultSession = &temp;
+    TTempResults results;
+    TABSAOContext& context = results.context;
     std::unique_ptr<TABSAO> join = JoinOfTU(session, inMemory);
     TABSTableCursor& u = *join->GetRight()->RowCursor();
     EXPECT_TRUE(join->OpenSourceTables());

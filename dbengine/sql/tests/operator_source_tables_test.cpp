@@ -130,11 +130,8 @@ TEST(OperatorSourceTables, AColumnIsCopiedIntoTheResultsRow) {
   row.SetInt(0, 5);
   row.SetText(1, "abc");
   row.SetNull(2);
-  TABSLocalSession temp;
-  temp.DatabaseName = "TEMP";
-  temp.SetConnected(true);
-  TABSAOContext context;
-  context.ResultSession = &temp;
+  TTempResults results;
+  TABSAOContext& context = results.context;
   for (bool missing : {false, true}) {
     TCopyingAO op(std::make_unique<TCopyingAO>(row));
     op.SetLeftRowNull(missing);

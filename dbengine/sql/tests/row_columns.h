@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "dbengine/sql/local_session.h"
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/tests/row_cursor.h"
 
@@ -20,3 +21,14 @@ inline void AddRowColumns(std::vector<TABSFieldLink>& columns, TRowCursor& row) 
     c.SourceIndex = i;
   }
 }
+
+// A context whose operators write their result tables into the TEMP database.
+struct TTempResults {
+  TTempResults() {
+    temp.DatabaseName = "TEMP";
+    temp.SetConnected(true);
+    context.ResultSession = &temp;
+  }
+  TABSLocalSession temp;
+  TABSAOContext context;
+};
