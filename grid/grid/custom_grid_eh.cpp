@@ -424,7 +424,13 @@ void TCustomGridEh::RemoveColumn(Integer index) {
 void TCustomGridEh::RemoveRow(Integer index) {
   BeginPaintLock();
   try {
-    if (index == currentCell_.Y && currentCell_.Y > 0) MoveCurrentCell(currentCell_.X, currentCell_.Y - 1, true, false);
+    // The current cell steps onto a neighbour before its row leaves. The first row has none
+    // above: the next row, which takes its place, becomes current; left on the removed row,
+    // the current cell would travel with it to the end of the grid.
+    if (index == currentCell_.Y && currentCell_.Y > 0)
+      MoveCurrentCell(currentCell_.X, currentCell_.Y - 1, true, false);
+    else if (index == currentCell_.Y && index + 1 < rowCount_)
+      MoveCurrentCell(currentCell_.X, index + 1, true, false);
     MoveRow(index, rowCount_ - 1);
     SetRowCount(rowCount_ - 1);
   } catch (...) {

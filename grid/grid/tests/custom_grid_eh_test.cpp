@@ -231,6 +231,24 @@ TEST_F(CustomGridTest, RemovedCellsTakeTheirExtentAlongAndContraCellsKeepTheirs)
   EXPECT_EQ(grid->GetRowHeight(4), 98);
 }
 
+// Removing the current row leaves the current cell on a neighbour of the removed row: the one
+// above it, or, for the first row, the one that takes its place.
+TEST_F(CustomGridTest, RemovingTheCurrentRowKeepsTheCurrentCellNearby) {
+  struct Case {
+    Integer current, removed, expected;
+  };
+  const Case cases[] = {{0, 0, 0}, {2, 2, 1}, {3, 1, 2}, {1, 3, 1}};
+  ShowForm();
+  for (const Case& c : cases) {
+    grid->SetRowCount(5);
+    grid->SetFixedRows(0);
+    grid->MoveCurrentCell(1, c.current, true, true);
+    grid->RemoveRow(c.removed);
+    EXPECT_EQ(grid->GetRowCount(), 4);
+    EXPECT_EQ(grid->GetRow(), c.expected) << "current " << c.current << ", removed " << c.removed;
+  }
+}
+
 TEST_F(CustomGridTest, HitTestMissesBothAxesWhenEitherMisses) {
   ShowForm();
   // Default extents 64 x 24 with one-pixel lines: column 1 spans 65..128 and its line 129, row 1 25..48 and its line 49.
