@@ -66,6 +66,7 @@ void TCustomGridEh::SetDefaultDrawing(bool value) {
 
 // ---- extents -----------------------------------------------------------------------------
 
+// A negative index gets the default: element 0 of the array is the entry count, not a width.
 Integer TCustomGridEh::GetColWidth(Integer index) const {
   if (!colWidths_.empty() && index >= 0 && index < GetFullColCount()) return colWidths_[index + 1];
   return defaultColWidth_;
@@ -413,7 +414,7 @@ void TCustomGridEh::MoveRow(Integer from, Integer to) {
   RefreshEditor();
 }
 
-// The removed cell goes to the end of the regular band, which the count change then drops:
+// The removed cell (column or row) goes to the end of the regular band, which the count change then drops:
 // moved past the contra cells, it would hand its extent to the last contra cell and the
 // first contra cell's extent would be the one dropped.
 void TCustomGridEh::RemoveColumn(Integer index) {
