@@ -20,6 +20,10 @@ Byte RoundByte(double v) { return static_cast<Byte>(std::clamp(std::nearbyint(v)
 
 bool ThemesOn() { return ThemeServices()->ThemesEnabled(); }
 
+// Resolved so that what these routines answer is always a plain RGB value, as the rest of
+// the colour arithmetic gives.
+TColor Plain(TColor color) { return static_cast<TColor>(ColorToRGB(color)); }
+
 ColorSchemeNameSource& SchemeSource() {
   static ColorSchemeNameSource source;
   return source;
@@ -144,7 +148,7 @@ TColor OppositeHueColor(TColor color, int luminance) {
 }
 
 TColor ThemedElementColor(int slot) {
-  if (!ThemesOn()) return clBtnFace;
+  if (!ThemesOn()) return Plain(clBtnFace);
   TThemeServices* services = ThemeServices();
   auto color = [&](TThemedElementDetails details, int prop) {
     return static_cast<TColor>(services->GetElementColor(details, prop, ColorToRGB(clBtnFace)));
@@ -189,7 +193,7 @@ void PanelGradientColors(TRzGradientColorStyle colorStyle, TColor& startColor, T
     startColor = Office(XPColorScheme()).panelStart;
     stopColor = Office(XPColorScheme()).panelStop;
   } else {
-    startColor = clWindow;
+    startColor = Plain(clWindow);
     stopColor = DarkenColor(clBtnFace, 10);
   }
 }
@@ -206,7 +210,7 @@ void StatusBarGradientColors(TRzGradientColorStyle colorStyle, TColor& startColo
     dividerColor = startColor;
   } else {
     startColor = DarkenColor(clBtnFace, 20);
-    stopColor = clWindow;
+    stopColor = Plain(clWindow);
     dividerColor = DarkenColor(clBtnFace, 40);
   }
 }

@@ -25,6 +25,24 @@ TRect PaintFrameStyle(TCanvas* canvas, const TRect& rect, TFrameStyleEx style, T
 // A frame style in colours shaded from faceColor.
 TRect PaintColorFrameStyle(TCanvas* canvas, const TRect& rect, TColor faceColor, TFrameStyleEx style,
                            TSides sides = sdAllSides);
+// The same routines under their sides names, for callers that always pass the sides.
+inline TRect Paint3DFrameSides(TCanvas* canvas, const TRect& rect, bool lowered, TSides sides) {
+  return Paint3DFrame(canvas, rect, lowered, sides);
+}
+inline TRect PaintButtonFrameSides(TCanvas* canvas, const TRect& rect, bool down, TSides sides) {
+  return PaintButtonFrame(canvas, rect, down, sides);
+}
+inline TRect PaintColorButtonFrameSides(TCanvas* canvas, const TRect& rect, TColor faceColor, bool down,
+                                        TSides sides) {
+  return PaintColorButtonFrame(canvas, rect, faceColor, down, sides);
+}
+inline TRect PaintFrameStyleSides(TCanvas* canvas, const TRect& rect, TFrameStyleEx style, TSides sides) {
+  return PaintFrameStyle(canvas, rect, style, sides);
+}
+inline TRect PaintColorFrameStyleSides(TCanvas* canvas, const TRect& rect, TColor faceColor, TFrameStyleEx style,
+                                       TSides sides) {
+  return PaintColorFrameStyle(canvas, rect, faceColor, style, sides);
+}
 TRect PaintBoxOutline(TCanvas* canvas, const TRect& rect, TColor lineColor);
 // Every other pixel in black along the edges.
 TRect PaintDottedFocusFrame(TCanvas* canvas, const TRect& rect);

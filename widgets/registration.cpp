@@ -224,12 +224,14 @@ void PanelProperties(TClassBuilder<T>& p, TFrameStyleEx outer, TFrameStyleEx inn
 void RegisterPanels() {
   RegisterClass<TRzCustomPanel>("TRzCustomPanel");
   auto panel = RegisterClass<TRzPanel>("TRzPanel");
+  AboutProperty(panel);
   PanelProperties(panel, fsRaised, fsNone);
   // Among the platform panel's usual events, which the panel publishes as they are.
   panel.Property("UseDockManager", &TRzPanel::GetUseDockManager, &TRzPanel::SetUseDockManager, false)
       .Event("OnContextPopup", &TControl::OnContextPopup);
   RegisterClass<TRzCustomGroupBox>("TRzCustomGroupBox");
   auto group = RegisterClass<TRzGroupBox>("TRzGroupBox");
+  AboutProperty(group);
   PanelProperties(group, fsNone, fsNone);
   static const TEnumInfo groupStyles =
       TEnumInfo::Sequential({"gsStandard", "gsCustom", "gsTopLine", "gsFlat", "gsBanner", "gsUnderline"});
@@ -285,6 +287,7 @@ void RegisterPanels() {
   using R = TRzCustomProgressBar;
   RegisterClass<TRzCustomProgressBar>("TRzCustomProgressBar");
   auto progress = RegisterClass<TRzProgressBar>("TRzProgressBar");
+  AboutProperty(progress);
   static const TEnumInfo barStyles = TEnumInfo::Sequential({"bsTraditional", "bsLED", "bsGradient"});
   progress.Enum("BarStyle", &R::GetBarStyle, &R::SetBarStyle, barStyles, bsTraditional);
   Color(progress, "BarColor", &R::GetBarColor, &R::SetBarColor, clHighlight);
@@ -354,6 +357,7 @@ void RegisterButtons() {
   RegisterClass<TRzCustomButton>("TRzCustomButton");
   using B = TRzButton;
   auto button = RegisterClass<TRzButton>("TRzButton");
+  AboutProperty(button);
   CustomButtonProperties(button);
   Color(button, "Color", &TControl::GetColor, &TControl::SetColor, clBtnFace);
   button.Enum("Alignment", &B::GetAlignment, &B::SetAlignment, AlignmentNames(), taCenter)
@@ -374,6 +378,7 @@ void RegisterButtons() {
   static const TEnumInfo kinds = TEnumInfo::Sequential(
       {"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo", "bkClose", "bkAbort", "bkRetry", "bkIgnore", "bkAll"});
   auto bit = RegisterClass<TRzBitBtn>("TRzBitBtn");
+  AboutProperty(bit);
   // Kind first: a preset read from a layout must not overwrite the values stored after it.
   bit.Enum("Kind", &T::GetKind, &T::SetKind, kinds, bkCustom)
       .Property("Caption", &TControl::GetCaption, &TControl::SetCaption)
@@ -399,6 +404,7 @@ void RegisterButtons() {
   static const TEnumInfo styles =
       TEnumInfo::Sequential({"cbsNone", "cbsLeft", "cbsUp", "cbsRight", "cbsDown", "cbsDropDown"});
   auto control = RegisterClass<TRzControlButton>("TRzControlButton");
+  AboutProperty(control);
   control.Property("Flat", &K::GetFlat, &K::SetFlat, false)
       .Object("Glyph", &K::GetGlyph)
       .Property("NumGlyphs", &K::GetNumGlyphs, &K::SetNumGlyphs, 1)
@@ -413,8 +419,9 @@ void RegisterButtons() {
 
   using F = TRzRapidFireButton;
   static const TEnumInfo scrolls = TEnumInfo::Sequential({"scsNone", "scsLeft", "scsUp", "scsRight", "scsDown"});
-  RegisterClass<TRzRapidFireButton>("TRzRapidFireButton")
-      .Property("Delay", &F::GetDelay, &F::SetDelay, 100)
+  auto rapid = RegisterClass<TRzRapidFireButton>("TRzRapidFireButton");
+  AboutProperty(rapid);
+  rapid.Property("Delay", &F::GetDelay, &F::SetDelay, 100)
       .Property("InitialDelay", &F::GetInitialDelay, &F::SetInitialDelay, 400)
       .Enum("ScrollStyle", &F::GetScrollStyle, &F::SetScrollStyle, scrolls, scsNone);
 
@@ -426,6 +433,7 @@ void RegisterButtons() {
   RegisterClass<TRzCustomGlyphButton>("TRzCustomGlyphButton");
   RegisterClass<TRzCustomCheckBox>("TRzCustomCheckBox");
   auto box = RegisterClass<TRzCheckBox>("TRzCheckBox");
+  AboutProperty(box);
   CustomButtonProperties(box);
   box.Event("OnContextPopup", &TControl::OnContextPopup);
   box.Enum("AlignmentVertical", &G::GetAlignmentVertical, &G::SetAlignmentVertical, AlignmentVerticalNames(), avTop)
@@ -458,6 +466,7 @@ void RegisterButtons() {
 
   using D = TRzDialogButtons;
   auto bar = RegisterClass<TRzDialogButtons>("TRzDialogButtons");
+  AboutProperty(bar);
   PanelProperties(bar, fsNone, fsNone);
   bar.Enum("Align", &D::GetButtonsAlign, &D::SetButtonsAlign, AlignNames, alBottom)
       .Property("CaptionOk", &D::GetCaptionOk, &D::SetCaptionOk)
@@ -506,6 +515,7 @@ void RegisterButtons() {
 void RegisterLabel() {
   using L = TRzLabel;
   auto label = RegisterClass<TRzLabel>("TRzLabel");
+  AboutProperty(label);
   label.Property("Angle", &L::GetAngle, &L::SetAngle, 0)
       .Property("Blinking", &L::GetBlinking, &L::SetBlinking, false);
   Color(label, "BlinkColor", &L::GetBlinkColor, &L::SetBlinkColor, clHighlight);
@@ -594,6 +604,7 @@ void RegisterEdits() {
   using E = TRzCustomEdit;
   RegisterClass<TRzCustomEdit>("TRzCustomEdit");
   auto edit = RegisterClass<TRzEdit>("TRzEdit");
+  AboutProperty(edit);
   FramedProperties<decltype(edit), E>(edit);
   // The plain edit rejects no key and has no drop-down of its own, so the beep switch is
   // published only by the edits built on it, and the drop-down events by none.
@@ -611,6 +622,7 @@ void RegisterEdits() {
 
   using N = TRzNumericEdit;
   auto numeric = RegisterClass<TRzNumericEdit>("TRzNumericEdit");
+  AboutProperty(numeric);
   editProperties(numeric, taRightJustify);
   // The value and the format rebuild the text, so neither of its two names is written.
   numeric.Property("Text", &E::GetText, &E::SetText)
@@ -636,6 +648,7 @@ void RegisterEdits() {
 
   using M = TRzMemo;
   auto memo = RegisterClass<TRzMemo>("TRzMemo");
+  AboutProperty(memo);
   FramedProperties<decltype(memo), M>(memo);
   memo.Property("ReadOnly", &M::GetReadOnly, &M::SetReadOnly, false)
       .Event("OnLineColChange", &M::OnLineColChange)
@@ -647,6 +660,7 @@ void RegisterEdits() {
   using C = TRzComboBox;
   RegisterClass<TRzCustomComboBox>("TRzCustomComboBox");
   auto combo = RegisterClass<TRzComboBox>("TRzComboBox");
+  AboutProperty(combo);
   FramedProperties<decltype(combo), C>(combo);
   // The standard combo box publishes these on its leaf class; ours are its siblings.
   static const TEnumInfo comboStyles =
@@ -694,6 +708,7 @@ void RegisterEdits() {
   using T = TRzButtonEdit;
   RegisterClass<TRzCustomButtonEdit>("TRzCustomButtonEdit");
   auto buttonEdit = RegisterClass<TRzButtonEdit>("TRzButtonEdit");
+  AboutProperty(buttonEdit);
   FramedProperties<decltype(buttonEdit), T>(buttonEdit);
   editProperties(buttonEdit, taLeftJustify);
   buttonEdit.Property("Text", &E::GetText, &E::SetText)
@@ -727,6 +742,7 @@ void RegisterEdits() {
 
   using P = TRzButtonPair;
   auto pair = RegisterClass<TRzButtonPair>("TRzButtonPair");
+  AboutProperty(pair);
   pair.Property("Flat", &P::GetFlat, &P::SetFlat, false)
       .Property("FocusControl", &P::GetFocusControl, &P::SetFocusControl)
       .Property("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, true)
@@ -874,6 +890,7 @@ void RegisterCalculator() {
   color("Display", &K::Get<K::kDisplay>, &K::Set<K::kDisplay>, clWindow);
   using C = TRzCalculator;
   auto calc = RegisterClass<TRzCalculator>("TRzCalculator");
+  AboutProperty(calc);
   // The recorded default is the style a calculator is made with: recorded as fsStatus, a
   // calculator set to fsStatus would be stored without it and come back fsLowered.
   PanelProperties(calc, fsLowered, fsNone);
@@ -890,6 +907,7 @@ void RegisterCalculator() {
       .Event("OnChange", &C::OnChange)
       .Event("OnSetBtnClick", &C::OnSetBtnClick);
   auto popup = RegisterClass<TRzPopupPanel>("TRzPopupPanel");
+  AboutProperty(popup);
   // Recorded as the style a popup panel is made with, as for the calculator: recorded as
   // fsRaised, a panel set to fsRaised would be stored without it and come back fsPopup.
   PanelProperties(popup, fsPopup, fsNone);

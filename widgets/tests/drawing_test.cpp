@@ -2,6 +2,7 @@
 // pixel on small bitmaps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,66 @@ TEST(Colors, SchemeNameSelectsThePalette) {
   }
   SetColorSchemeNameSource(nullptr);
   EXPECT_EQ(DetectXPColorScheme(), xcsNormal);
+}
+
+// Callers compare and mix what these return, so a system colour must come back resolved
+// whatever the palette or theme state.
+TEST(Colors, PalettesAndThemedColoursArePlainRgb) {
+  auto isRgb = [](TColor c) { return (static_cast<unsigned>(c) >> 24) == 0; };
+  for (bool themes : {true, false}) {
+    SetThemesEnabled(themes);
+    for (TRzGradientColorStyle style : {gcsSystem, gcsMSOffice, gcsCustom}) {
+      TColor a, b, c, d, e, f, g;
+      PanelGradientColors(style, a, b);
+      StatusBarGradientColors(style, c, d, e);
+      GroupBarGradientColors(style, f, g);
+      for (TColor x : {a, b, c, d, e, f, g, PanelGradientFrameColor(style)})
+        EXPECT_TRUE(isRgb(x)) << std::hex << x << " themes " << themes << " style " << style;
+    }
+    for (int slot : {0, 6, 7, 99}) EXPECT_TRUE(isRgb(ThemedElementColor(slot))) << slot << " themes " << themes;
+  }
+  SetThemesEnabled(false);
+  EXPECT_EQ(ThemedElementColor(0), Rgb(clBtnFace));
+  SetThemesEnabled(true);
+  TColor start, stop, divider;
+  PanelGradientColors(gcsSystem, start, stop);
+  EXPECT_EQ(start, Rgb(clWindow));
+  StatusBarGradientColors(gcsSystem, start, stop, divider);
+  EXPECT_EQ(stop, Rgb(clWindow));
+}
+
+// The routines that take a sides argument are also reachable by their sides names, and
+// draw exactly what their all-sides twins draw on the sides given.
+TEST(Frames, SidesNamedRoutinesMatchTheirTwins) {
+  using Draw = std::function<TRect(TCanvas*, const TRect&, TSides)>;
+  struct Case {
+    const char* name;
+    Draw sidesNamed, twin;
+  } cases[] = {
+      {"Paint3DFrameSides", [](TCanvas* c, const TRect& r, TSides s) { return Paint3DFrameSides(c, r, true, s); },
+       [](TCanvas* c, const TRect& r, TSides s) { return Paint3DFrame(c, r, true, s); }},
+      {"PaintButtonFrameSides", [](TCanvas* c, const TRect& r, TSides s) { return PaintButtonFrameSides(c, r, false, s); },
+       [](TCanvas* c, const TRect& r, TSides s) { return PaintButtonFrame(c, r, false, s); }},
+      {"PaintColorButtonFrameSides",
+       [](TCanvas* c, const TRect& r, TSides s) { return PaintColorButtonFrameSides(c, r, clTeal, true, s); },
+       [](TCanvas* c, const TRect& r, TSides s) { return PaintColorButtonFrame(c, r, clTeal, true, s); }},
+      {"PaintFrameStyleSides", [](TCanvas* c, const TRect& r, TSides s) { return PaintFrameStyleSides(c, r, fsBump, s); },
+       [](TCanvas* c, const TRect& r, TSides s) { return PaintFrameStyle(c, r, fsBump, s); }},
+      {"PaintColorFrameStyleSides",
+       [](TCanvas* c, const TRect& r, TSides s) { return PaintColorFrameStyleSides(c, r, clTeal, fsGroove, s); },
+       [](TCanvas* c, const TRect& r, TSides s) { return PaintColorFrameStyle(c, r, clTeal, fsGroove, s); }},
+  };
+  for (const Case& c : cases) {
+    for (TSides sides : {TSides(sdTop), TSides(sdLeft | sdBottom), sdAllSides}) {
+      auto a = Canvas(9, 7, clYellow), b = Canvas(9, 7, clYellow);
+      const TRect ra = c.sidesNamed(a->GetCanvas(), TRect{0, 0, 9, 7}, sides);
+      const TRect rb = c.twin(b->GetCanvas(), TRect{0, 0, 9, 7}, sides);
+      EXPECT_TRUE(ra.left == rb.left && ra.top == rb.top && ra.right == rb.right && ra.bottom == rb.bottom)
+          << c.name << " sides " << sides;
+      for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x) EXPECT_EQ(At(a.get(), x, y), At(b.get(), x, y)) << c.name << " " << x << "," << y;
+    }
+  }
 }
 
 TEST(Frames, SidesShrinkEvenWhenAColourIsNone) {

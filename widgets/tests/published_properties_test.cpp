@@ -254,7 +254,11 @@ TEST_F(WidgetsPublishedTest, RoundedFrameStyleOnlyForPanelBorders) {
 
 namespace {
 TEST_F(WidgetsPublishedTest, TheVendorNoteIsShownButNeverStored) {
-  for (const char* name : {"TRzSplitter", "TRzStatusBar", "TRzStatusPane"}) {
+  for (const char* name :
+       {"TRzSplitter", "TRzStatusBar", "TRzStatusPane", "TRzPanel", "TRzGroupBox", "TRzProgressBar", "TRzButton",
+        "TRzBitBtn", "TRzControlButton", "TRzRapidFireButton", "TRzCheckBox", "TRzDialogButtons", "TRzLabel",
+        "TRzEdit", "TRzNumericEdit", "TRzMemo", "TRzComboBox", "TRzButtonEdit", "TRzButtonPair", "TRzListView",
+        "TRzCalculator", "TRzPopupPanel"}) {
     const TPropInfo* about = FindClass(name)->FindProperty("About");
     ASSERT_NE(about, nullptr) << name;
     ASSERT_TRUE(about->Stored) << name;
