@@ -767,7 +767,8 @@ void RegisterSplitterAndList() {
       .Event("OnContextPopup", &TControl::OnContextPopup);
   for (const TPropInfo* inherited : pane.Info().Parent->AllProperties()) {
     bool kept = false;
-    for (const char* name : {"Tag", "Left", "Top", "Width", "Height", "Visible"}) kept |= SameText(inherited->Name, name);
+    for (const char* name : {"Tag", "Left", "Top", "Width", "Height", "Visible"})
+      kept |= SameText(inherited->Name, name);
     for (const TPropInfo& own : pane.Info().Properties) kept |= SameText(inherited->Name, own.Name);
     if (!kept) pane.Hide(inherited->Name);
   }

@@ -1,6 +1,7 @@
 // Combo box: dropping the list and picking by keyboard and by mouse, a click outside that
 // closes the list and goes nowhere else, Escape, incremental search by typed prefix with
-// its 1500 ms reset, completion in the edit, owner-drawn items and the edit child.
+// its 1500 ms reset, completion in the edit, owner-drawn items, the edit child and the
+// button's side in a right-to-left layout.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -159,7 +160,8 @@ TEST_F(ComboBoxTest, TheButtonGoesLeftInARightToLeftLayout) {
       combo->SetItemIndex(-1);
       HWND h = combo->GetHandle();
       const LONG_PTR ex = GetWindowLongPtr(h, GWL_EXSTYLE);
-      SetWindowLongPtr(h, GWL_EXSTYLE, c.left ? ex | WS_EX_LEFTSCROLLBAR : ex & ~static_cast<LONG_PTR>(WS_EX_LEFTSCROLLBAR));
+      SetWindowLongPtr(h, GWL_EXSTYLE,
+                       c.left ? ex | WS_EX_LEFTSCROLLBAR : ex & ~static_cast<LONG_PTR>(WS_EX_LEFTSCROLLBAR));
       Application->ProcessMessages();
       COMBOBOXINFO info{};
       SendMessage(h, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
