@@ -362,21 +362,31 @@ bool TRzCustomComboBox::DrawsFlatButton() {
   return flatButtons_ && !(IsWindowsVersionOrLater(wvWinVista) && ThemeServices()->ThemesEnabled());
 }
 
-// Always at the right, right-to-left reading or not: the window layer's combo keeps its
-// drop button at the right in every reading order, and a strip drawn at the left would cover
-// the text.
+bool TRzCustomComboBox::ButtonAtLeft() const { return GetBiDiMode() != bdLeftToRight; }
+
+void TRzCustomComboBox::CreateParams(TCreateParams& params) {
+  TRzFramed<TCustomComboBox>::CreateParams(params);
+  if (ButtonAtLeft()) params.ExStyle |= WS_EX_LEFTSCROLLBAR;
+}
+
 TRect TRzCustomComboBox::ButtonRect() {
   const Integer a = ThemeServices()->ThemesEnabled() ? 1 : 2;
   const TRect client = GetClientRect();
   const Integer w = GetSystemMetrics(SM_CXVSCROLL);
+  if (ButtonAtLeft()) return TRect{client.left + a, a, client.left + a + w, client.bottom - a};
   return TRect{client.right - a - w, a, client.right - a, client.bottom - a};
 }
 
 void TRzCustomComboBox::RefreshHotFrame(bool mouseOver, bool value) {
   TRzFramed<TCustomComboBox>::RefreshHotFrame(mouseOver, value);
   if (!HandleAllocated() || GetDroppedDown() || !DrawsFlatButton() || GetFrameHotTrack()) return;
+  // The button's strip and two pixels beside it on the field's side.
   TRect r = ButtonRect();
-  r.left -= 2;
+  if (ButtonAtLeft()) {
+    r.right += 2;
+  } else {
+    r.left -= 2;
+  }
   RedrawWindow(GetHandle(), &r, nullptr, RDW_NOERASE | RDW_INVALIDATE);
 }
 
@@ -395,7 +405,11 @@ void TRzCustomComboBox::PaintFieldBorder() {
   auto ring = [&] {
     if (ColorToRGB(color) == 0xFFFFFF) return;
     TRect r = client;
-    r.right = button.left;
+    if (ButtonAtLeft()) {
+      r.left = button.right;
+    } else {
+      r.right = button.left;
+    }
     r.left += 1;
     r.top += 1;
     r.right -= 1;
@@ -416,7 +430,8 @@ void TRzCustomComboBox::PaintFieldBorder() {
   if (themed && ((IsWindowsVersion(wvWinXP) && style != csSimple) ||
                  (IsWindowsVersion(wvWinVista) && style == csDropDown))) {
     canvas.GetBrush()->SetColor(color);
-    canvas.FillRect(TRect{button.left - 2, button.top, button.left, button.bottom});
+    canvas.FillRect(ButtonAtLeft() ? TRect{button.right, button.top, button.right + 2, button.bottom}
+                                   : TRect{button.left - 2, button.top, button.left, button.bottom});
   }
   canvas.SetHandle(nullptr);
   ReleaseDC(GetHandle(), dc);
@@ -623,6 +638,17 @@ void TRzCustomComboBox::Dispatch(TMessage& m) {
     }
   }
   if (m.Msg == WM_KILLFOCUS) search_.clear();
+  if (m.Msg == CM_BIDIMODECHANGED) {
+    TRzFramed<TCustomComboBox>::Dispatch(m);
+    // The window's button changes sides with the reading order, as the strip drawn over it.
+    if (HandleAllocated()) {
+      const LONG_PTR ex = GetWindowLongPtr(GetHandle(), GWL_EXSTYLE);
+      SetWindowLongPtr(GetHandle(), GWL_EXSTYLE,
+                       ButtonAtLeft() ? ex | WS_EX_LEFTSCROLLBAR : ex & ~static_cast<LONG_PTR>(WS_EX_LEFTSCROLLBAR));
+      Invalidate();
+    }
+    return;
+  }
   if (readOnly_ && (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK)) return;
   if (m.Msg == WM_PAINT) {
     TRzFramed<TCustomComboBox>::Dispatch(m);

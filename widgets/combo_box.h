@@ -81,6 +81,7 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   void DropDown() override;
   void CloseUp() override;
   void RefreshHotFrame(bool mouseOver, bool value) override;
+  void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void CMTextChanged(TMessage& m) override;
   // The focus colour follows the platform's entry (OnEnter still sees the colour it left).
@@ -108,6 +109,8 @@ class TRzCustomComboBox : public TRzFramed<TCustomComboBox> {
   // stale prefix would take the key at a caret that belongs to another text.
   bool ShowsCompletion();
   void CompleteFromText();
+  // The drop button sits at the left in right-to-left reading (the window's own button too).
+  bool ButtonAtLeft() const;
   // The drop button's strip inside the client area.
   TRect ButtonRect();
   // The field's colour over what the theme or the 3-D edge leaves inside the frame.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/classes/class_registry.h"
+#include "platform/rtl/strings.h"
 #include "platform/ui/controls/enum_names.h"
 #include "platform/ui/controls/static_controls.h"
 #include "platform/ui/graphics/graphics_colors.h"
@@ -765,9 +766,28 @@ void RegisterSplitterAndList() {
       .Property("DockSite", &D::GetDockSite, &D::SetDockSite, false)
       .Property("ShowDockClientCaptions", &D::GetShowDockClientCaptions, &D::SetShowDockClientCaptions, true)
       .Property("Visible", &D::GetVisible, &D::SetVisible, true);
+  // A pane publishes only its own few settings besides its place: the splitter never writes
+  // its panes (their owner is the splitter; layouts carry their settings as UpperLeft and
+  // LowerRight), so a layout naming any other panel or control setting of a pane is refused.
   auto pane = RegisterClass<TRzSplitterPane>("TRzSplitterPane");
-  PanelProperties(pane, fsNone, fsNone);
-  pane.Event("OnContextPopup", &TControl::OnContextPopup);
+  using P = TRzCustomPanel;
+  Color(pane, "Color", &TControl::GetColor, &TControl::SetColor, clBtnFace);
+  Color(pane, "BorderColor", &P::GetBorderColor, &P::SetBorderColor, clBtnFace);
+  pane.Enum("BorderOuter", &P::GetBorderOuter, &P::SetBorderOuter, FrameStyleNames(), fsNone)
+      .Enum("BorderInner", &P::GetBorderInner, &P::SetBorderInner, FrameStyleNames(), fsNone)
+      .Property("BorderWidth", &P::GetBorderWidth, &P::SetBorderWidth, 0);
+  Color(pane, "FlatColor", &P::GetFlatColor, &P::SetFlatColor, clBtnShadow);
+  pane.Property("FlatColorAdjustment", &P::GetFlatColorAdjustment, &P::SetFlatColorAdjustment, 30)
+      .Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, false)
+      .Property("ShowDockClientCaptions", &P::GetShowDockClientCaptions, &P::SetShowDockClientCaptions, true)
+      .Event("OnContextPopup", &TControl::OnContextPopup);
+  for (const TPropInfo* inherited : pane.Info().Parent->AllProperties()) {
+    bool kept = false;
+    for (const char* name : {"Tag", "Left", "Top", "Width", "Height", "Visible"})
+      kept |= SameText(inherited->Name, name);
+    for (const TPropInfo& own : pane.Info().Properties) kept |= SameText(inherited->Name, own.Name);
+    if (!kept) pane.Hide(inherited->Name);
+  }
 
   using S = TRzSplitter;
   auto splitter = RegisterClass<TRzSplitter>("TRzSplitter");

@@ -868,7 +868,11 @@ void TRzSplitter::Loaded() {
       MoveNamedControls(pane2_, names2_, streamed);
     }
     UpdatePanes();
-    if (form != nullptr && active != nullptr) form->SetActiveControl(active);
+    // Moving the form's active control into its pane took it from the form; it goes back.
+    // One in a pane the layout hides cannot take the focus, and the form would refuse it
+    // and fail the whole layout: the form then chooses on showing, as with none named.
+    if (form != nullptr && active != nullptr && ((form->ComponentState() & csLoading) || active->CanFocus()))
+      form->SetActiveControl(active);
   } catch (...) {
     --LoadingSplitters();
     throw;

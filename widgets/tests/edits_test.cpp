@@ -555,6 +555,62 @@ TEST_F(EditsTest, ComboFlatButtonIdleHotAndReadOnly) {
   SetThemesEnabled(true);
 }
 
+// In right-to-left reading the flat button is drawn at the left, over the window's own
+// button, which a click there drops; the field's side takes the edit. Changing the reading
+// order of a shown combo moves both.
+TEST_F(EditsTest, ComboButtonSitsAtTheLeftInRightToLeftReading) {
+  SetThemesEnabled(false);
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  const TRect atRight{120 - 2 - w, 2, 120 - 2, 21 - 2}, atLeft{2, 2, 2 + w, 21 - 2};
+  struct Case {
+    TBiDiMode mode;
+    bool left;
+  } cases[] = {{bdLeftToRight, false}, {bdRightToLeft, true}, {bdRightToLeftNoAlign, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    auto* combo = Make<TRzComboBox>(10, 10, 120, 21);
+    combo->SetBiDiMode(c.mode);
+    combo->SetFlatButtons(true);
+    combo->SetColor(clYellow);
+    combo->GetItems()->Add("x");
+    ShowForm();
+    auto check = [&](bool left) {
+      SCOPED_TRACE(left ? "at the left" : "at the right");
+      const TRect b = left ? atLeft : atRight, other = left ? atRight : atLeft;
+      COMBOBOXINFO info{};
+      SendMessage(combo->GetHandle(), CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+      EXPECT_EQ(info.rcButton.left, b.left);
+      EXPECT_EQ(info.rcButton.right, b.right);
+      // Hot: the raised bevel shows where the button is, the field's colour at the other end
+      // (the button's own strip is what the hot change repaints).
+      combo->Repaint();
+      SendMessage(combo->GetHandle(), CM_MOUSEENTER, 0, 0);
+      RECT dirty{};
+      GetUpdateRect(combo->GetHandle(), &dirty, FALSE);
+      EXPECT_EQ(dirty.left, left ? b.left : b.left - 2);
+      EXPECT_EQ(dirty.right, left ? b.right + 2 : b.right);
+      UpdateWindow(combo->GetHandle());
+      EXPECT_EQ(PixelOf(combo, b.left, b.top), ColorToRGB(clBtnHighlight));
+      EXPECT_EQ(PixelOf(combo, b.right - 1, b.bottom - 1), ColorToRGB(clBtnShadow));
+      EXPECT_EQ(PixelOf(combo, other.left + 4, other.top + 1), static_cast<COLORREF>(clYellow));
+      SendMessage(combo->GetHandle(), CM_MOUSELEAVE, 0, 0);
+      // A click on the other end is the edit's; one on the button drops the list.
+      ClickAt(combo, (other.left + other.right) / 2, 10);
+      EXPECT_FALSE(combo->GetDroppedDown());
+      clock->now += 1000;
+      ClickAt(combo, (b.left + b.right) / 2, 10);
+      EXPECT_TRUE(combo->GetDroppedDown());
+      Key(VK_ESCAPE);
+      clock->now += 1000;
+    };
+    check(c.left);
+    combo->SetBiDiMode(c.left ? bdLeftToRight : bdRightToLeft);
+    check(!c.left);
+    delete combo;
+  }
+  SetThemesEnabled(true);
+}
+
 // Under themes the field's colour reaches up to the theme's outer line: two pixels of it
 // inside the client rectangle (left of the drop button) unless the field is white, and on XP
 // and Vista, where the theme leaves a gap beside the button, two more pixels there.
@@ -595,6 +651,32 @@ TEST_F(EditsTest, ComboThemedFieldColourRingAndButtonGap) {
   }
   SetWindowsVersion(TWindowsVersion{});
   SetThemesEnabled(true);
+}
+
+// In right-to-left reading the themed field's colour ring stops short of the button at the
+// left, and XP's gap is filled on the button's right.
+TEST_F(EditsTest, ComboThemedFieldColourKeepsToTheFieldOfALeftButton) {
+  struct Case {
+    int major, minor;
+    bool gap;
+  } cases[] = {{5, 1, true}, {6, 1, false}};
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);
+    SetWindowsVersion(TWindowsVersion{2, c.major, c.minor});
+    auto* combo = Make<TRzComboBox>(10, 10, 120, 21);
+    combo->SetBiDiMode(bdRightToLeft);
+    combo->SetStyle(csDropDownList);
+    combo->SetColor(clYellow);
+    ShowForm();
+    combo->Repaint();
+    const COLORREF field = ColorToRGB(clYellow);
+    EXPECT_EQ(PixelOf(combo, 120 - 2, 10), field);  // the ring on the far side
+    EXPECT_EQ(PixelOf(combo, 60, 1), field);
+    EXPECT_EQ(PixelOf(combo, 1 + w, 10) == field, c.gap);
+    delete combo;
+  }
+  SetWindowsVersion(TWindowsVersion{});
 }
 
 // The state colour fills the edit part of a combo, not only the list style's field.

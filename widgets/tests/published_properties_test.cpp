@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/ui/testing/ui_test.h"
 #include "widgets/button.h"
 #include "widgets/registration.h"
@@ -193,6 +195,23 @@ TEST_F(WidgetsPublishedTest, SplitterAndPanes) {
        {"UpperLeft.Color", "clRed"}, {"UpperLeft.FlatColor"}, {"UpperLeft.FlatColorAdjustment"},
        {"UpperLeft.DockSite"}, {"UpperLeft.ShowDockClientCaptions"}, {"UpperLeft.Visible"},
        {"LowerRight.Color", "clRed"}, {"LowerRight.Visible"}});
+  // A pane publishes its place and its own few settings, nothing more of a panel or control.
+  ExpectNamesPublished("TRzSplitterPane",
+                       {{"Visible"}, {"Color", "clRed"}, {"BorderColor"}, {"BorderOuter"}, {"BorderInner"},
+                        {"BorderWidth"}, {"FlatColor"}, {"FlatColorAdjustment"}, {"TabStop"},
+                        {"ShowDockClientCaptions"}, {"OnContextPopup"}});
+  std::set<AnsiString> names;
+  for (const TPropInfo* p : FindClass("TRzSplitterPane")->AllProperties()) names.insert(p->Name);
+  EXPECT_EQ(names, (std::set<AnsiString>{"Tag", "Left", "Top", "Width", "Height", "Visible", "Color", "BorderColor",
+                                         "BorderOuter", "BorderInner", "BorderWidth", "FlatColor",
+                                         "FlatColorAdjustment", "TabStop", "ShowDockClientCaptions",
+                                         "OnContextPopup"}));
+  using published_detail::HostText;
+  using published_detail::ReadHost;
+  for (const char* line : {"Alignment = taLeftJustify", "VisualStyle = vsClassic", "Align = alLeft", "DockSite = True",
+                           "TabOrder = 1", "Caption = 'x'"}) {
+    EXPECT_ANY_THROW(ReadHost("TRzSplitterPane", HostText("TRzSplitterPane", AnsiString("    ") + line))) << line;
+  }
 }
 
 TEST_F(WidgetsPublishedTest, Calculator) {

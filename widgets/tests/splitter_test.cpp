@@ -1296,3 +1296,25 @@ TEST_F(SplitterTest, DescendantsSeeEachStepOfAPositionChange) {
   s->SetSelectedPane(spLowerRight);
   EXPECT_EQ(s->GetSelectedPaneControl(), s->Pane(2));
 }
+
+// A layout's active control moved into its pane stays the form's active control; one in a
+// pane the layout hides cannot take the focus, and the layout still loads without it.
+TEST_F(SplitterTest, TheLayoutsActiveControlSurvivesTheMoveIntoItsPane) {
+  struct Case {
+    const char* active;
+    bool lowerVisible;
+    const char* expected;  // nullptr: none
+  } cases[] = {{"btnA", true, "btnA"}, {"btnA", false, "btnA"}, {"lbl", false, "lbl"},
+               {"btnB", true, "btnB"}, {"btnB", false, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AnsiString(c.active) + (c.lowerVisible ? " shown" : " hidden"));
+    AnsiString text = kLayout;
+    text.insert(text.find("  ClientWidth"), AnsiString("  ActiveControl = ") + c.active + "\n");
+    if (!c.lowerVisible) text.replace(text.find("LowerRight.Visible = True"), 25, "LowerRight.Visible = False");
+    std::unique_ptr<TfrmSplit> split;
+    ASSERT_NO_THROW(split = ReadSplitForm(text.c_str()));
+    TWinControl* active = split->GetActiveControl();
+    EXPECT_EQ(active != nullptr ? active->GetName() : AnsiString("none"), c.expected != nullptr ? c.expected : "none");
+    EXPECT_EQ(SplitterOf(split.get())->Pane(2)->GetVisible(), c.lowerVisible);
+  }
+}

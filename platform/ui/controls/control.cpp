@@ -333,6 +333,12 @@ void TControl::SetPopupMenu(TPopupMenu* value) {
   if (auto* menu = reinterpret_cast<TComponent*>(value)) menu->FreeNotification(this);
 }
 
+void TControl::SetBiDiMode(TBiDiMode value) {
+  if (biDiMode_ == value) return;
+  biDiMode_ = value;
+  Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
 UINT TControl::DrawTextBiDiModeFlagsReadingOnly() const { return UseRightToLeftReading() ? DT_RTLREADING : 0; }
 
 TBasicAction* TControl::GetAction() const { return actionLink_ ? actionLink_->GetAction() : nullptr; }

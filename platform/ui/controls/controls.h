@@ -364,7 +364,8 @@ class TControl : public TComponent {
   TPopupMenu* GetPopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* value);
   TBiDiMode GetBiDiMode() const { return biDiMode_; }
-  void SetBiDiMode(TBiDiMode value) { biDiMode_ = value; }
+  // A change is announced with CM_BIDIMODECHANGED.
+  void SetBiDiMode(TBiDiMode value);
   bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
   bool UseRightToLeftReading() const { return biDiMode_ != bdLeftToRight && biDiMode_ != bdRightToLeftNoAlign; }
   // DT_RTLREADING when the text reads right to left, else 0.

@@ -91,17 +91,30 @@ int FieldPartHeight(const Combo& c) {
   return c.fieldHeight + 2 * kBorder + 2;
 }
 
+// A right-to-left layout puts the button where its scroll bars go: at the left.
+bool ButtonAtLeft(const Combo& c) { return (GetWindowLongPtr(c.hwnd, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0; }
+
 RECT ButtonRect(const Combo& c) {
   if (IsSimple(c)) return RECT{};
   const RECT r = ClientRect(c);
-  return RECT{std::max<LONG>(r.right - kBorder - ButtonWidth(), kBorder), kBorder, r.right - kBorder,
-              std::max<LONG>(r.bottom - kBorder, kBorder)};
+  const LONG bottom = std::max<LONG>(r.bottom - kBorder, kBorder);
+  if (ButtonAtLeft(c))
+    return RECT{kBorder, kBorder, std::max<LONG>(std::min<LONG>(kBorder + ButtonWidth(), r.right - kBorder), kBorder),
+                bottom};
+  return RECT{std::max<LONG>(r.right - kBorder - ButtonWidth(), kBorder), kBorder, r.right - kBorder, bottom};
 }
 
 RECT FieldRect(const Combo& c) {
   const RECT r = ClientRect(c);
   RECT f{kBorder, kBorder, r.right - kBorder, FieldPartHeight(c) - kBorder};
-  if (!IsSimple(c)) f.right = ButtonRect(c).left;
+  if (!IsSimple(c)) {
+    const RECT b = ButtonRect(c);
+    if (ButtonAtLeft(c)) {
+      f.left = b.right;
+    } else {
+      f.right = b.left;
+    }
+  }
   f.right = std::max(f.right, f.left);
   f.bottom = std::max(f.bottom, f.top);
   return f;
@@ -834,6 +847,13 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY: return OnDestroy(c, hwnd);
     case WM_NCDESTROY: return OnNcDestroy(hwnd, msg, wParam, lParam);
     case WM_SIZE: LayoutChildren(c); InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_STYLECHANGED:
+      // The button may have changed sides.
+      if (wParam == static_cast<WPARAM>(GWL_EXSTYLE)) {
+        LayoutChildren(c);
+        InvalidateRect(hwnd, nullptr, TRUE);
+      }
+      break;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(c); return 0;
     case WM_SETFONT: return OnSetFont(c, hwnd, wParam, lParam);

@@ -11,6 +11,9 @@
 // and measured by the parent through WM_DRAWITEM/WM_MEASUREITEM with CtlType ODT_COMBOBOX
 // and hwndItem the combo box (itemState ODS_COMBOBOXEDIT for the selection field).
 //
+// The button sits at the right; with WS_EX_LEFTSCROLLBAR (a right-to-left layout, also set
+// on a window that exists) it sits at the left and the field follows it.
+//
 // The edit child is subclassed by the combo box for its navigation keys; it is reachable
 // (CB_GETCOMBOBOXINFO) so that others can subclass it further.
 #pragma once

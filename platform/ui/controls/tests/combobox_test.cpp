@@ -1,6 +1,7 @@
 // Combo box: dropping the list and picking by keyboard and by mouse, a click outside that
 // closes the list and goes nowhere else, Escape, incremental search by typed prefix with
-// its 1500 ms reset, completion in the edit, owner-drawn items and the edit child.
+// its 1500 ms reset, completion in the edit, owner-drawn items, the edit child and the
+// button's side in a right-to-left layout.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/ui/native/combobox.h"
 #include "platform/ui/native/edit.h"
 #include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/themes.h"
 
 using namespace uitest;
 
@@ -137,6 +139,57 @@ TEST_F(ComboBoxTest, AClickDropsTheListOfAControlThatTakesTheMouse) {
   EXPECT_FALSE(combo->GetDroppedDown());
   EXPECT_EQ(combo->GetItemIndex(), 1);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// A right-to-left layout (WS_EX_LEFTSCROLLBAR, set also on a window that exists) puts the
+// button at the left: it is drawn, reported and clicked there, and the field with its edit
+// moves to the right of it.
+TEST_F(ComboBoxTest, TheButtonGoesLeftInARightToLeftLayout) {
+  SetThemesEnabled(false);
+  ShowForm();
+  const int w = GetSystemMetrics(SM_CXVSCROLL);
+  struct Case {
+    bool left;
+    RECT button;
+    int editLeft, editRight;
+  } cases[] = {{false, {150 - 2 - w, 2, 148, 20}, 3, 148 - w}, {true, {2, 2, 2 + w, 20}, 2 + w + 1, 148}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    for (TComboBoxStyle style : {csDropDownList, csDropDown}) {
+      combo->SetStyle(style);
+      combo->SetItemIndex(-1);
+      HWND h = combo->GetHandle();
+      const LONG_PTR ex = GetWindowLongPtr(h, GWL_EXSTYLE);
+      SetWindowLongPtr(h, GWL_EXSTYLE,
+                       c.left ? ex | WS_EX_LEFTSCROLLBAR : ex & ~static_cast<LONG_PTR>(WS_EX_LEFTSCROLLBAR));
+      Application->ProcessMessages();
+      COMBOBOXINFO info{};
+      SendMessage(h, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+      EXPECT_EQ(info.rcButton.left, c.button.left);
+      EXPECT_EQ(info.rcButton.right, c.button.right);
+      // The button's face where it is, the field's colour at the other end.
+      combo->Repaint();
+      EXPECT_EQ(PixelOf(h, c.button.left + 2, c.button.top + 2), GetSysColor(COLOR_BTNFACE));
+      EXPECT_NE(PixelOf(h, 150 - 1 - (c.button.left + 2), c.button.top + 2), GetSysColor(COLOR_BTNFACE));
+      if (style == csDropDown) {
+        RECT e;
+        GetWindowRect(combo->GetEditHandle(), &e);
+        MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&e), 2);
+        EXPECT_EQ(e.left, c.editLeft);
+        EXPECT_EQ(e.right, c.editRight);
+        // A click in the field is the edit's; one on the button drops the list.
+        ClickAt(combo, 150 - 1 - (c.button.left + 3), 10);
+        EXPECT_FALSE(combo->GetDroppedDown());
+        EXPECT_EQ(GetFocus(), combo->GetEditHandle());
+      }
+      clock->now += 1000;
+      ClickAt(combo, (c.button.left + c.button.right) / 2, 10);
+      EXPECT_TRUE(combo->GetDroppedDown()) << style;
+      Key(VK_ESCAPE);
+      clock->now += 1000;
+    }
+  }
+  SetThemesEnabled(true);
 }
 
 TEST_F(ComboBoxTest, ClickOutsideClosesWithoutPassingTheClick) {
