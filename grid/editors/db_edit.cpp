@@ -821,7 +821,7 @@ void TCustomDBEditEh::Change() {
   dataLink_->Modified();
   TCustomMaskEdit::Change();
   RefreshImageIndex();
-  if (userTyping_) TextChangedByUser();
+  if (userTyping_) userTextChanged_ = true;
 }
 
 void TCustomDBEditEh::TextChangedByUser() {
@@ -1247,8 +1247,12 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
   }
   // The window stays read-only until the edit starts: these would be refused by it.
   if ((m.Msg == WM_PASTE || m.Msg == WM_CUT || m.Msg == WM_UNDO) && !readOnly_) dataLink_->EditForUser();
-  if (m.Msg == WM_CHAR || m.Msg == WM_PASTE) {
+  // What the user does to the text (characters, keys such as Delete, the edit commands)
+  // moves the recent texts once the message is handled, however many changes it made.
+  if (m.Msg == WM_CHAR || m.Msg == WM_PASTE || m.Msg == WM_KEYDOWN || m.Msg == WM_CUT || m.Msg == WM_CLEAR ||
+      m.Msg == WM_UNDO) {
     const bool outer = !userTyping_;
+    if (outer) userTextChanged_ = false;
     userTyping_ = true;
     try {
       TCustomMaskEdit::Dispatch(m);
@@ -1256,7 +1260,10 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
       if (outer) userTyping_ = false;
       throw;
     }
-    if (outer) userTyping_ = false;
+    if (outer) {
+      userTyping_ = false;
+      if (std::exchange(userTextChanged_, false)) TextChangedByUser();
+    }
     return;
   }
   TCustomMaskEdit::Dispatch(m);

@@ -320,7 +320,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool flat_ = false;
   bool highlightRequired_ = false;
   bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open
-  bool userTyping_ = false;      // a character or paste message is being handled
+  bool userTyping_ = false;      // a message of the user's input is being handled
+  bool userTextChanged_ = false; // it changed the text
   bool charConsumed_ = false;    // the character being handled went no further than KeyPress
   AnsiString completeKeyPress_;  // the character being typed, both bytes of a double-byte one
   TMRUListboxEh* mruListBox_ = nullptr;    // made on first use; owned as a component

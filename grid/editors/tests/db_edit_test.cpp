@@ -2,6 +2,8 @@
 // through Text, Escape, read-only rules, the field's size as MaxLength, data independence.
 #include "grid/editors/db_edit.h"
 
+#include <cstring>
+
 #include "grid/editors/db_combo_box.h"
 
 #include "grid/editors/edit_button_control.h"
@@ -410,6 +412,43 @@ TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
   Key(VK_ESCAPE);
   EXPECT_FALSE(edit->MRUList()->DroppedDown);
   EXPECT_EQ(edit->GetText(), "");
+}
+
+// Text the user changes with keys rather than characters (Delete, a cut from a menu) moves
+// the recent texts as typing does: emptied, the list closes; left with a prefix, it opens.
+TEST_F(DBEditTest, DeletingAndCuttingMoveTheRecentTextsAsTypingDoes) {
+  edit->MRUList()->SetActive(true);
+  for (const char* s : {"apple", "banana"}) edit->MRUList()->AddOrPromote(s);
+  const struct {
+    const char* how;
+    const char* start;  // typed, so the list is open when something begins with it
+    bool openBefore;
+    const char* text;   // after the change
+    bool open;
+  } cases[] = {
+      {"Delete", "a", true, "", false},
+      {"Delete", "xa", false, "a", true},
+      {"cut", "xb", false, "b", true},
+      {"cut", "a", true, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " from " + c.start);
+    edit->SetText("");
+    Focus(edit);
+    Type(std::u16string(c.start, c.start + std::strlen(c.start)));
+    ASSERT_EQ(edit->MRUList()->DroppedDown, c.openBefore);
+    if (std::string(c.how) == "Delete") {
+      Key(VK_HOME);
+      Key(VK_DELETE);
+    } else {
+      SendMessage(edit->GetHandle(), EM_SETSEL, 0, 1);
+      SendMessage(edit->GetHandle(), WM_CUT, 0, 0);
+      Application->ProcessMessages();
+    }
+    EXPECT_EQ(edit->GetText(), c.text);
+    EXPECT_EQ(edit->MRUList()->DroppedDown, c.open);
+    edit->MRUList()->FinishDropDown(false);
+  }
 }
 
 TEST_F(DBEditTest, AMaskedEditEmptiedByTheUserClosesTheRecentTexts) {
