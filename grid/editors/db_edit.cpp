@@ -838,6 +838,7 @@ void TCustomDBEditEh::TextChangedByUser() {
 TMRUListboxEh* TCustomDBEditEh::CreateMRUListBox() {
   auto* list = new TMRUListboxEh(this);  // owned by this edit
   list->SetCtl3D(false);
+  list->SetSorted(true);
   return list;
 }
 

@@ -451,6 +451,24 @@ TEST_F(DBEditTest, DeletingAndCuttingMoveTheRecentTextsAsTypingDoes) {
   }
 }
 
+// The drop-down lists the matching recent texts sorted, without regard to case, whatever
+// order they were used in.
+TEST_F(DBEditTest, TheRecentTextsDropDownSorted) {
+  edit->MRUList()->SetActive(true);
+  for (const char* s : {"apricot", "zeta", "Apple", "alpha"}) edit->MRUList()->AddOrPromote(s);
+  Focus(edit);
+  Type(u"a");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  TStrings* shown = edit->MRUListBox()->GetItems();
+  ASSERT_EQ(shown->Count(), 3);
+  EXPECT_EQ(shown->Strings(0), "alpha");
+  EXPECT_EQ(shown->Strings(1), "Apple");
+  EXPECT_EQ(shown->Strings(2), "apricot");
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(edit->GetText(), "alpha");
+}
+
 TEST_F(DBEditTest, AMaskedEditEmptiedByTheUserClosesTheRecentTexts) {
   // Every recent text matches, so only the blank text itself can close the list.
   edit->MRUList()->SetActive(true);
