@@ -1248,24 +1248,35 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
   }
   // The window stays read-only until the edit starts: these would be refused by it.
   if ((m.Msg == WM_PASTE || m.Msg == WM_CUT || m.Msg == WM_UNDO) && !readOnly_) dataLink_->EditForUser();
-  // What the user does to the text (characters, keys such as Delete, the edit commands)
-  // moves the recent texts once the message is handled, however many changes it made.
-  if (m.Msg == WM_CHAR || m.Msg == WM_PASTE || m.Msg == WM_KEYDOWN || m.Msg == WM_CUT || m.Msg == WM_CLEAR ||
-      m.Msg == WM_UNDO) {
-    const bool outer = !userTyping_;
-    if (outer) userTextChanged_ = false;
-    userTyping_ = true;
-    try {
-      TCustomMaskEdit::Dispatch(m);
-    } catch (...) {
-      if (outer) userTyping_ = false;
-      throw;
-    }
-    if (outer) {
-      userTyping_ = false;
-      if (std::exchange(userTextChanged_, false)) TextChangedByUser();
-    }
+  // Undo is the edit's reset: the value is shown again as loaded, not the window's last
+  // typing taken back.
+  if (m.Msg == WM_UNDO && !readOnly_) {
+    AsUserInput([this] { Reset(); });
+    m.Result = TRUE;
+    return;
+  }
+  if (m.Msg == WM_CHAR || m.Msg == WM_PASTE || m.Msg == WM_KEYDOWN || m.Msg == WM_CUT || m.Msg == WM_CLEAR) {
+    AsUserInput([this, &m] { TCustomMaskEdit::Dispatch(m); });
     return;
   }
   TCustomMaskEdit::Dispatch(m);
+}
+
+// What the user does to the text (characters, keys such as Delete, the edit commands)
+// moves the recent texts once it is handled, however many changes it made.
+void TCustomDBEditEh::AsUserInput(const std::function<void()>& handle) {
+  if (userTyping_) {
+    handle();
+    return;
+  }
+  userTextChanged_ = false;
+  userTyping_ = true;
+  try {
+    handle();
+  } catch (...) {
+    userTyping_ = false;
+    throw;
+  }
+  userTyping_ = false;
+  if (std::exchange(userTextChanged_, false)) TextChangedByUser();
 }

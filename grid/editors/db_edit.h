@@ -281,6 +281,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // The sender of a cancel-mode notification is this edit, a child, or the MRU list box.
   bool OwnsCancelSource(TControl* sender) const;
   void TextChangedByUser();
+  // Runs handle as the user's input: a text change it makes runs TextChangedByUser after it.
+  void AsUserInput(const std::function<void()>& handle);
   void MRUDropDown();
   void MRUCloseUp(bool accept);
   void ButtonPressedDown(TObject* sender, bool topButton, bool& autoRepeat, bool& handled);

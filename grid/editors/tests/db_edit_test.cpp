@@ -766,6 +766,37 @@ TEST_F(DBEditTest, PasteCutAndUndoMessagesStartTheEdit) {
   }
 }
 
+// Undo is the edit's reset: the value of the field (or the edit's own value) is shown
+// again, all selected, so that typing replaces it.
+TEST_F(DBEditTest, UndoShowsTheValueAgainAllSelected) {
+  for (bool bound : {true, false}) {
+    SCOPED_TRACE(bound ? "bound" : "data-independent");
+    if (bound) {
+      Bind();
+    } else {
+      edit->SetDataSource(nullptr);
+      edit->SetDataField("");
+      edit->SetText("own");
+    }
+    const AnsiString value = bound ? S() : AnsiString("own");
+    Focus(edit);
+    Key(VK_END);
+    Type(u"zz");
+    ASSERT_EQ(edit->GetText(), value + "zz");
+    SendMessage(edit->GetHandle(), WM_UNDO, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(edit->GetText(), value);
+    EXPECT_EQ(edit->GetSelStart(), 0);
+    EXPECT_EQ(edit->GetSelLength(), static_cast<Integer>(value.size()));
+    EXPECT_FALSE(edit->GetModified());
+    Type(u"n");
+    EXPECT_EQ(edit->GetText(), "n");
+    Key(VK_ESCAPE);
+    Focus(other);
+    data->Cancel();
+  }
+}
+
 // Being designed, an edit or a free-text box takes no length from its field, and a length
 // the designer gave stays when the field changes.
 TEST_F(DBEditTest, ADesignersMaxLengthIsNeitherTakenFromTheFieldNorLetGo) {
