@@ -57,6 +57,9 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
   mruList_->OnSetCloseUp = [this](TObject*, bool accept) { MRUCloseUp(accept); };
   // Painted through PaintWindow even without children, for the text it draws itself.
   SetControlState(GetControlState() | csCustomPaint);
+  // A press holds the mouse until its release (over the buttons and the picture too), and
+  // a grid may paint the edit into its own canvas.
+  SetControlStyle(GetControlStyle() | csCaptureMouse | csReplicatable);
   SetMainEditButton(std::make_unique<TEditButtonEh>(*this));
   editButtons_ = std::make_unique<TEditButtonsEh>(this, ItemClassOf<TVisibleEditButtonEh>());
   editButtons_->OnChanged = [this](TObject*, TCollectionItem*) { LayoutButtons(); };

@@ -217,6 +217,22 @@ TEST_F(DBEditLookTest, APressOnThePictureLeavesTheCaretAlone) {
   EXPECT_EQ(edit->GetSelStart(), 0);
 }
 
+// A press holds the mouse until its release wherever it lands, the picture included, and
+// the edit can be painted into another canvas.
+TEST_F(DBEditLookTest, APressOnThePictureHoldsTheMouseUntilItsRelease) {
+  EXPECT_NE(edit->GetControlStyle() & csReplicatable, 0u);
+  edit->SetImages(MakeImages());
+  edit->SetText("hello");
+  Focus(edit);
+  edit->SetSelStart(5);
+  edit->SetSelLength(0);
+  Press(edit, 4, 5);
+  EXPECT_EQ(GetCapture(), edit->GetHandle());
+  Release(edit, 4, 5);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(edit->GetSelStart(), 5);
+}
+
 TEST_F(DBEditLookTest, AButtonsDropdownMenuHangsFromItsBottomEdge) {
   auto* mainMenu = new NotingMenu(form.get());
   auto* sideMenu = new NotingMenu(form.get());
