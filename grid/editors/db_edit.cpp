@@ -57,6 +57,9 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
   mruList_->OnSetCloseUp = [this](TObject*, bool accept) { MRUCloseUp(accept); };
   // Painted through PaintWindow even without children, for the text it draws itself.
   SetControlState(GetControlState() | csCustomPaint);
+  // A press holds the mouse until its release (over the buttons and the picture too), and
+  // a grid may paint the edit into its own canvas.
+  SetControlStyle(GetControlStyle() | csCaptureMouse | csReplicatable);
   SetMainEditButton(std::make_unique<TEditButtonEh>(*this));
   editButtons_ = std::make_unique<TEditButtonsEh>(this, ItemClassOf<TVisibleEditButtonEh>());
   editButtons_->OnChanged = [this](TObject*, TCollectionItem*) { LayoutButtons(); };
@@ -821,7 +824,7 @@ void TCustomDBEditEh::Change() {
   dataLink_->Modified();
   TCustomMaskEdit::Change();
   RefreshImageIndex();
-  if (userTyping_) TextChangedByUser();
+  if (userTyping_) userTextChanged_ = true;
 }
 
 void TCustomDBEditEh::TextChangedByUser() {
@@ -838,6 +841,7 @@ void TCustomDBEditEh::TextChangedByUser() {
 TMRUListboxEh* TCustomDBEditEh::CreateMRUListBox() {
   auto* list = new TMRUListboxEh(this);  // owned by this edit
   list->SetCtl3D(false);
+  list->SetSorted(true);
   return list;
 }
 
@@ -1247,17 +1251,35 @@ void TCustomDBEditEh::Dispatch(TMessage& m) {
   }
   // The window stays read-only until the edit starts: these would be refused by it.
   if ((m.Msg == WM_PASTE || m.Msg == WM_CUT || m.Msg == WM_UNDO) && !readOnly_) dataLink_->EditForUser();
-  if (m.Msg == WM_CHAR || m.Msg == WM_PASTE) {
-    const bool outer = !userTyping_;
-    userTyping_ = true;
-    try {
-      TCustomMaskEdit::Dispatch(m);
-    } catch (...) {
-      if (outer) userTyping_ = false;
-      throw;
-    }
-    if (outer) userTyping_ = false;
+  // Undo is the edit's reset: the value is shown again as loaded, not the window's last
+  // typing taken back.
+  if (m.Msg == WM_UNDO && !readOnly_) {
+    AsUserInput([this] { Reset(); });
+    m.Result = TRUE;
+    return;
+  }
+  if (m.Msg == WM_CHAR || m.Msg == WM_PASTE || m.Msg == WM_KEYDOWN || m.Msg == WM_CUT || m.Msg == WM_CLEAR) {
+    AsUserInput([this, &m] { TCustomMaskEdit::Dispatch(m); });
     return;
   }
   TCustomMaskEdit::Dispatch(m);
+}
+
+// What the user does to the text (characters, keys such as Delete, the edit commands)
+// moves the recent texts once it is handled, however many changes it made.
+void TCustomDBEditEh::AsUserInput(const std::function<void()>& handle) {
+  if (userTyping_) {
+    handle();
+    return;
+  }
+  userTextChanged_ = false;
+  userTyping_ = true;
+  try {
+    handle();
+  } catch (...) {
+    userTyping_ = false;
+    throw;
+  }
+  userTyping_ = false;
+  if (std::exchange(userTextChanged_, false)) TextChangedByUser();
 }

@@ -281,6 +281,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // The sender of a cancel-mode notification is this edit, a child, or the MRU list box.
   bool OwnsCancelSource(TControl* sender) const;
   void TextChangedByUser();
+  // Runs handle as the user's input: a text change it makes runs TextChangedByUser after it.
+  void AsUserInput(const std::function<void()>& handle);
   void MRUDropDown();
   void MRUCloseUp(bool accept);
   void ButtonPressedDown(TObject* sender, bool topButton, bool& autoRepeat, bool& handled);
@@ -320,7 +322,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool flat_ = false;
   bool highlightRequired_ = false;
   bool noClickCloseUp_ = false;  // the click ending the press that opened a drop-down keeps it open
-  bool userTyping_ = false;      // a character or paste message is being handled
+  bool userTyping_ = false;      // a message of the user's input is being handled
+  bool userTextChanged_ = false; // it changed the text
   bool charConsumed_ = false;    // the character being handled went no further than KeyPress
   AnsiString completeKeyPress_;  // the character being typed, both bytes of a double-byte one
   TMRUListboxEh* mruListBox_ = nullptr;    // made on first use; owned as a component

@@ -217,6 +217,43 @@ TEST_F(DBEditLookTest, APressOnThePictureLeavesTheCaretAlone) {
   EXPECT_EQ(edit->GetSelStart(), 0);
 }
 
+// A press holds the mouse until its release wherever it lands, the picture included, and
+// the edit can be painted into another canvas.
+TEST_F(DBEditLookTest, APressOnThePictureHoldsTheMouseUntilItsRelease) {
+  EXPECT_NE(edit->GetControlStyle() & csReplicatable, 0u);
+  edit->SetImages(MakeImages());
+  edit->SetText("hello");
+  Focus(edit);
+  edit->SetSelStart(5);
+  edit->SetSelLength(0);
+  Press(edit, 4, 5);
+  EXPECT_EQ(GetCapture(), edit->GetHandle());
+  Release(edit, 4, 5);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(edit->GetSelStart(), 5);
+}
+
+// A hint setting left to the parent follows the parent's later changes; the control shows
+// hints while that setting or Tooltips is on.
+TEST_F(DBEditLookTest, AParentControlledHintSettingFollowsTheParentsChanges) {
+  const struct {
+    bool tooltips, parentShowHint;
+    bool showHint, controlShowHint;
+  } cases[] = {
+      {false, true, true, true}, {false, false, false, false}, {true, false, false, true}, {true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tooltips ? "tooltips, " : "") + (c.parentShowHint ? "parent shows hints" : "parent shows none"));
+    edit->SetTooltips(c.tooltips);
+    form->SetShowHint(!c.parentShowHint);
+    edit->SetParentShowHint(true);
+    form->SetShowHint(c.parentShowHint);
+    EXPECT_EQ(edit->GetShowHint(), c.showHint);
+    EXPECT_EQ(edit->TControl::GetShowHint(), c.controlShowHint);
+    EXPECT_TRUE(edit->GetParentShowHint());
+  }
+}
+
 TEST_F(DBEditLookTest, AButtonsDropdownMenuHangsFromItsBottomEdge) {
   auto* mainMenu = new NotingMenu(form.get());
   auto* sideMenu = new NotingMenu(form.get());

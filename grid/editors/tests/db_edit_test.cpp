@@ -2,6 +2,8 @@
 // through Text, Escape, read-only rules, the field's size as MaxLength, data independence.
 #include "grid/editors/db_edit.h"
 
+#include <cstring>
+
 #include "grid/editors/db_combo_box.h"
 
 #include "grid/editors/edit_button_control.h"
@@ -412,6 +414,61 @@ TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
   EXPECT_EQ(edit->GetText(), "");
 }
 
+// Text the user changes with keys rather than characters (Delete, a cut from a menu) moves
+// the recent texts as typing does: emptied, the list closes; left with a prefix, it opens.
+TEST_F(DBEditTest, DeletingAndCuttingMoveTheRecentTextsAsTypingDoes) {
+  edit->MRUList()->SetActive(true);
+  for (const char* s : {"apple", "banana"}) edit->MRUList()->AddOrPromote(s);
+  const struct {
+    const char* how;
+    const char* start;  // typed, so the list is open when something begins with it
+    bool openBefore;
+    const char* text;   // after the change
+    bool open;
+  } cases[] = {
+      {"Delete", "a", true, "", false},
+      {"Delete", "xa", false, "a", true},
+      {"cut", "xb", false, "b", true},
+      {"cut", "a", true, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " from " + c.start);
+    edit->SetText("");
+    Focus(edit);
+    Type(std::u16string(c.start, c.start + std::strlen(c.start)));
+    ASSERT_EQ(edit->MRUList()->DroppedDown, c.openBefore);
+    if (std::string(c.how) == "Delete") {
+      Key(VK_HOME);
+      Key(VK_DELETE);
+    } else {
+      SendMessage(edit->GetHandle(), EM_SETSEL, 0, 1);
+      SendMessage(edit->GetHandle(), WM_CUT, 0, 0);
+      Application->ProcessMessages();
+    }
+    EXPECT_EQ(edit->GetText(), c.text);
+    EXPECT_EQ(edit->MRUList()->DroppedDown, c.open);
+    edit->MRUList()->FinishDropDown(false);
+  }
+}
+
+// The drop-down lists the matching recent texts sorted, without regard to case, whatever
+// order they were used in.
+TEST_F(DBEditTest, TheRecentTextsDropDownSorted) {
+  edit->MRUList()->SetActive(true);
+  for (const char* s : {"apricot", "zeta", "Apple", "alpha"}) edit->MRUList()->AddOrPromote(s);
+  Focus(edit);
+  Type(u"a");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  TStrings* shown = edit->MRUListBox()->GetItems();
+  ASSERT_EQ(shown->Count(), 3);
+  EXPECT_EQ(shown->Strings(0), "alpha");
+  EXPECT_EQ(shown->Strings(1), "Apple");
+  EXPECT_EQ(shown->Strings(2), "apricot");
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(edit->GetText(), "alpha");
+}
+
 TEST_F(DBEditTest, AMaskedEditEmptiedByTheUserClosesTheRecentTexts) {
   // Every recent text matches, so only the blank text itself can close the list.
   edit->MRUList()->SetActive(true);
@@ -703,6 +760,37 @@ TEST_F(DBEditTest, PasteCutAndUndoMessagesStartTheEdit) {
     if (c.text != nullptr) {
       EXPECT_EQ(edit->GetText(), c.text);
     }
+    Key(VK_ESCAPE);
+    Focus(other);
+    data->Cancel();
+  }
+}
+
+// Undo is the edit's reset: the value of the field (or the edit's own value) is shown
+// again, all selected, so that typing replaces it.
+TEST_F(DBEditTest, UndoShowsTheValueAgainAllSelected) {
+  for (bool bound : {true, false}) {
+    SCOPED_TRACE(bound ? "bound" : "data-independent");
+    if (bound) {
+      Bind();
+    } else {
+      edit->SetDataSource(nullptr);
+      edit->SetDataField("");
+      edit->SetText("own");
+    }
+    const AnsiString value = bound ? S() : AnsiString("own");
+    Focus(edit);
+    Key(VK_END);
+    Type(u"zz");
+    ASSERT_EQ(edit->GetText(), value + "zz");
+    SendMessage(edit->GetHandle(), WM_UNDO, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(edit->GetText(), value);
+    EXPECT_EQ(edit->GetSelStart(), 0);
+    EXPECT_EQ(edit->GetSelLength(), static_cast<Integer>(value.size()));
+    EXPECT_FALSE(edit->GetModified());
+    Type(u"n");
+    EXPECT_EQ(edit->GetText(), "n");
     Key(VK_ESCAPE);
     Focus(other);
     data->Cancel();

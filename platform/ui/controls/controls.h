@@ -856,6 +856,8 @@ class TWinControl : public TControl {
   void CMEnabledChanged(TMessage& m) override;
   void CMFontChanged(TMessage& m) override;
   void CMColorChanged(TMessage& m) override;
+  // Children whose hint setting is the parent's take the new one.
+  void CMShowHintChanged(TMessage& m) override;
   void CMSysColorChange(TMessage& m) override;
   void CMParentCtl3DChanged(TMessage& m);
 

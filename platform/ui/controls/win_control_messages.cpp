@@ -572,6 +572,11 @@ void TWinControl::CMFontChanged(TMessage& m) {
   NotifyControls(CM_PARENTFONTCHANGED);
 }
 
+void TWinControl::CMShowHintChanged(TMessage& m) {
+  TControl::CMShowHintChanged(m);
+  NotifyControls(CM_PARENTSHOWHINTCHANGED);
+}
+
 void TWinControl::CMColorChanged(TMessage& m) {
   TControl::CMColorChanged(m);
   brush_->SetColor(GetColor());
