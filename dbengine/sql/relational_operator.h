@@ -133,8 +133,8 @@ class TABSFields : public std::vector<TABSSelectListItem> {
 // for the next result of the same columns: making a table and dropping it again costs more
 // than emptying one, and a run of statements makes one for nearly every statement. (Measured
 // against SQLite on 10,000 short statements over tables of 10 rows: with every result table
-// dropped with its operator the run took about 40% longer, from 1.04 to 0.74 times SQLite's
-// speed on MEMORY and from 0.99 to 0.81 on a database file.)
+// dropped with its operator instead, the run fell from about 1.06 to 0.79 times SQLite's
+// speed on MEMORY and from about 0.92 to 0.79 on a database file.)
 class TABSResultTableSpares {
  public:
   // session: the result database's (outlives this).
