@@ -634,6 +634,12 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   ProjectionApplied = true;
 }
 
+// The inputs of a join are not made distinct by their own, though a join without a
+// condition would then read fewer rows: the select list (and with it DISTINCT) is applied
+// before WHERE is pushed down, so a join that has no condition yet may get one that reads a
+// column the input's DISTINCT left out. In "SELECT DISTINCT D.X FROM (SELECT X, Y FROM T) D,
+// U WHERE D.Y = U.K", over T rows (1, 5), (1, 6) and U row 6, D would keep (1, 5) alone and
+// the answer 1 would be lost.
 void TABSAO::SetDistinct(const AnsiString& names) {
   if (names.empty() && !Distinct) return;  // (every projection that is not distinct says so)
   const std::vector<AnsiString> split = SplitNames(names);
