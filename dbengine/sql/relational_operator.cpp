@@ -1147,6 +1147,14 @@ void TABSAO::Materialize(const TABSAOContext& context) {
                             "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = %d",
                             {c.TableName, c.Name.empty() ? c.FieldName : c.Name, c.DisplayName, i});
     }
+  // A projected result goes into its target table only when the statement asked for a live
+  // result to be written there at once; otherwise it is made as a temporary result, which
+  // the statement copies into the target once every row is made (a failure on the way then
+  // leaves no target table behind, half filled).
+  if (ProjectionApplied && !(LiveResult && TargetImmediate)) {
+    TargetTableName.clear();
+    TargetDatabaseName.clear();
+  }
   // The result holds the projected columns, then the sort columns the projection hides (a
   // target table only the projected ones); without a projection every column.
   const bool toTarget = !TargetTableName.empty();
@@ -1173,9 +1181,6 @@ void TABSAO::Materialize(const TABSAOContext& context) {
   }
   TABSIndexDefs indexes;
   TABSConstraintDefs constraints;
-  // The result goes straight into the target table whatever LiveResult and TargetImmediate
-  // say: a temporary result copied there afterwards would make the same table at twice the
-  // cost.
   if (toTarget) {
     TABSBaseSession& session = context.TargetSession(TargetDatabaseName, TargetInMemory);
     ResultTable = CreateTableCursor(session, TargetTableName, TargetInMemory, fields, indexes, constraints);

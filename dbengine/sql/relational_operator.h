@@ -481,8 +481,8 @@ class TABSAO : public TObject {
   AnsiString TargetTableName, TargetDatabaseName;
   AnsiString OperandTableName, OperandAlias;  // a table operand's table name and alias
   bool TargetInMemory = false;
-  // Asked to be written into the target at once. The result goes there directly whenever
-  // the operator has a target (see Materialize), so nothing here turns on it.
+  // Asked to be written into the target at once: with LiveResult, a projected result goes
+  // straight into the target; otherwise it is made as a temporary result and copied there.
   bool TargetImmediate = false;
   bool LiveResult = false;   // the statement asked for a live result (set by Open)
   // The result tables keep their pages in memory: taken from a table operand's cursor, and

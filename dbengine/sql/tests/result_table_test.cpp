@@ -44,4 +44,29 @@ TEST(ResultTables, LiveInTheTemporaryDatabase) {
   ExpectResultTables(*file.connection, "file");
 }
 
+// SELECT ... INTO makes its rows as a temporary result first and copies them into the target
+// once all are made: a row that fails on the way leaves no target table, and the result the
+// statement answers is the temporary one, its rows those the target took.
+TEST(ResultTables, SelectIntoFillsItsTargetOnlyOnceEveryRowIsMade) {
+  auto check = [](auto& db, const char* backEnd) {
+    ASSERT_EQ(db.Run("CREATE TABLE S (A INTEGER, B VARCHAR(10))"), "-") << backEnd;
+    ASSERT_EQ(db.Run("INSERT INTO S VALUES (1, '1'), (2, '2'), (3, 'x'), (4, '4')"), "-") << backEnd;
+    EXPECT_EQ(db.Run("SELECT A, CAST(B AS INTEGER) AS N INTO D FROM S WHERE A > 0").rfind("error", 0), 0u)
+        << backEnd;
+    EXPECT_EQ(db.Run("SELECT COUNT(*) FROM D").rfind("error", 0), 0u) << backEnd << ": D was left behind";
+    db.processor->SetSQLText("SELECT A, B AS C INTO E FROM S WHERE A < 3");
+    TABSCursor* result = db.processor->Execute();
+    ASSERT_NE(result, nullptr) << backEnd;
+    EXPECT_EQ(result->TableName.rfind("TEMPORARY_TABLE_", 0), 0u) << backEnd;
+    EXPECT_EQ(TSQLDatabase::Rows(*result), "1|1;2|2") << backEnd;
+    EXPECT_EQ(db.Run("SELECT C, A FROM E"), "1|1;2|2") << backEnd;
+  };
+  {
+    TSQLDatabase memory;
+    check(memory, "MEMORY");
+  }
+  TSQLScratchFile file("RESULT_TABLES");
+  check(*file.connection, "file");
+}
+
 }  // namespace
