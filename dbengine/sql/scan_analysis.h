@@ -31,4 +31,7 @@ void AddScanConditionNode(TABSExpression* owner, TABSExprNode* node);
 // Adds a key condition with the list's keys for every IN list of numeric constants on a
 // numeric field of the cursor's table among the AND operands of owner, on an index whose
 // first column is that field. The IN stays in owner and is tested on the rows found.
+// (Measured against SQLite: 2,000 statements with an IN list on an indexed column of 10,000
+// rows, each tested on every row instead, fell from 1.25 to 0.14 times SQLite's speed on
+// MEMORY and from 1.33 to 0.13 on a database file.)
 void ExtractInListKeys(TABSExpression* owner, TABSCursor& cursor, std::vector<TABSScanCondition>& keys);

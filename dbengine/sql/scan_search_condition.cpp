@@ -95,9 +95,9 @@ void TABSScanSearchConditionArray::BuildIndexConditions(TABSIndexDefs& indexDefs
 }
 
 void TABSScanSearchConditionArray::DeleteIndexConditionsExcept(Integer& index1, Integer& index2) {
-  // Positions are compared as integers, so every position of the array can be chosen and
-  // -1 never stands for a real one: as members of a set of byte values, -1 would be taken
-  // for position 255 and a choice above 255 would wrap onto another position, deleting the
+  // Positions are compared as integers, so every position of the array can be kept and -1
+  // never stands for a real one: as members of a set of byte values, -1 would be taken for
+  // position 255 and a position above 255 would wrap onto another one, deleting the
   // condition the scan was planned with. Every position is examined, the last one included.
   Integer i = 0;
   while (i < Count()) {

@@ -164,7 +164,9 @@ void TABSRecordSearch::Choose() {
   estimate_ = 0;
   seed_.reset();
   const auto& items = list_.Items;
-  const Integer count = static_cast<Integer>(items.size());
+  // Only the first kMostChosenConditions conditions of the list can be scanned on (both of a
+  // pair among them); those further on are tested on the records the scan yields.
+  const Integer count = std::min(static_cast<Integer>(items.size()), kMostChosenConditions);
   const TABSFieldDefs& fields = table_.FieldManager->FieldDefs;
   // An equality on a one-column unique index, or on an autoincrement column, reads one key.
   for (Integer i = 0; i < count; ++i) {

@@ -28,6 +28,8 @@ class TABSRecordSearch {
   static constexpr Int64 kSmallTableRecords = 16;
   // The keys of a list of keys whose matches are estimated when choosing a scan.
   static constexpr std::size_t kEstimatedListKeys = 2;
+  // The conditions a scan can be planned on: positions 0 to 255 of the search's list.
+  static constexpr Integer kMostChosenConditions = 256;
   // The most bytes of records a fill keeps for the walk after it: a walk that stops early
   // has paid no more than a copy of what it did not take, and beyond them the walk reads the
   // rest as it goes.

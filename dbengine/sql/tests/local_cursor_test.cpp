@@ -551,6 +551,43 @@ TEST(LocalCursorModel, SearchPlansMergeAndDetach) {
   RecordTestPreparer = preparer;
 }
 
+// A scan is planned only on the first 256 conditions of a search's list: an equality further
+// on is tested on the records instead, however few it would read, and finds the same rows.
+TEST(LocalCursorModel, OnlyTheFirst256ConditionsCanBeScannedOn) {
+  TTable t("FAR_KEYS", 0, 1000, [](TABSIndexDefs& indexes, TABSConstraintDefs&) {
+    for (int i = 0; i < 256; ++i) {
+      TABSIndexDef* more = indexes.AddIndexDef();
+      more->Name = "IX_N" + std::to_string(i);
+      more->Columns = {{"N", false, false, 20}};
+    }
+  });
+  for (Integer i = 0; i < 200; ++i) ASSERT_EQ(t.Insert("x", i % 50), lrOk);
+  const std::vector<Byte> all = t.KeyN(0), seven = t.KeyN(7);
+  // N >= 0 on each index but the last, at positions 0 to 255; N = 7 on the last, at 256.
+  ASSERT_EQ(t.cursor.IndexDefs.Count(), 257);
+  std::vector<TABSScanCondition> keys;
+  for (Integer i = 0; i < t.cursor.IndexDefs.Count(); ++i) {
+    const bool last = i + 1 == t.cursor.IndexDefs.Count();
+    keys.push_back(TABSScanCondition::ForKey(t.cursor.IndexDefs.GetIndexDef(i)->ObjectId,
+                                             last ? seven.data() : all.data(), 1, last ? scEqual : scGreaterOrEqual));
+  }
+  std::vector<Integer> found;
+  std::vector<Byte> record(static_cast<std::size_t>(t.cursor.RecordBufferSize));
+  TABSRecordID id;
+  for (bool first = true; found.size() <= 200; first = false) {
+    TABSRecordSearch search(*t.cursor.TableData, &t.cursor, true, first, nullptr, false);
+    if (!first) search.SetStart(id, record.data());
+    const bool hit = search.Run(nullptr, keys, record.data(), id);
+    ASSERT_EQ(search.Conditions().Items.size(), 257u);
+    EXPECT_LE(search.Main(), 255);
+    EXPECT_LE(search.Partner(), 255);
+    if (!hit) break;
+    std::memcpy(t.cursor.CurrentRecord, record.data(), record.size());
+    found.push_back(static_cast<Integer>(t.Current().Id));
+  }
+  EXPECT_EQ(found, (std::vector<Integer>{8, 58, 108, 158}));
+}
+
 // Two key conditions on one two-column index, of every kind, over one or both columns, as
 // FindKey keys, a range and the distinct step give them: whatever the merging leaves of
 // them is scanned as one range where they are side by side, an equality beside a bound too,

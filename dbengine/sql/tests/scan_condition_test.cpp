@@ -209,8 +209,8 @@ TEST(ScanConditions, ArrayOperations) {
   EXPECT_EQ(CodeOf([&] { array.Delete(-1); }), 10413);
 }
 
-// Positions are whole integers: a condition beyond position 255 can be chosen, and the
-// last condition is examined too.
+// Positions are whole integers: a condition beyond position 255 named to be kept is kept,
+// and the last condition is examined too.
 TEST(ScanConditions, DeleteIndexConditionsExcept) {
   const auto build = [](TABSScanSearchConditionArray& array, Integer indexConditions, TABSExpression& e) {
     array.AddExpression(&e);
