@@ -1,11 +1,13 @@
-// The drop-down list's incremental search timing, whole rows and hot tracking, and the
-// size grip's corners.
+// The drop-down list's incremental search timing, whole rows and hot tracking, the size
+// grip's corners and the recently-used list's flat bar.
 #include "grid/editors/popup_list_box.h"
 
 #include "grid/editors/drop_down.h"
 #include "grid/editors/mru_list_box.h"
 #include "grid/editors/popup_month_calendar.h"
 #include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/native/scrollbar.h"
+#include "platform/ui/window/themes.h"
 #include "platform/classes/string_list.h"
 #include "platform/ui/testing/std_control_test.h"
 
@@ -212,6 +214,42 @@ TEST_F(PopupListTest, OutsideItsTriangleTheGripLeavesTheListToShowAndTakeThePres
   grip->SetTriangleShape(true);
   Application->ProcessMessages();
   EXPECT_EQ(shown(farthest[1]), listBackground);
+}
+
+// The recently-used list's own bar is flat: its arrows and thumb are flat buttons, a shadow
+// frame around the face with no bevel, whether a theme is on or not.
+TEST_F(PopupListTest, TheRecentValuesBarIsFlat) {
+  auto* mru = new TMRUListboxEh(form.get());
+  mru->SetItemHeight(13);
+  for (int i = 0; i < 20; ++i) mru->GetItems()->Add("text");
+  mru->SetBounds(300, 300, 120, mru->BorderHeight() + 13 * 8);
+  mru->HandleNeeded();
+  ShowWindow(mru->GetHandle(), SW_SHOWNOACTIVATE);
+  mru->UpdateScrollBar();
+  HWND bar = mru->ScrollBar()->GetHandle();
+  ASSERT_TRUE(IsWindowVisible(bar));
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), face = GetSysColor(COLOR_BTNFACE);
+  for (bool themed : {true, false}) {
+    SCOPED_TRACE(themed ? "themed" : "classic");
+    SetThemesEnabled(themed);
+    InvalidateRect(bar, nullptr, TRUE);
+    UpdateWindow(bar);
+    const ScrollBarControlGeometry parts = ScrollBarControlParts(bar);
+    ASSERT_FALSE(IsRectEmpty(&parts.thumb));
+    for (const RECT& part : {parts.upArrow, parts.downArrow, parts.thumb}) {
+      // Along the frame and the ring inside it, at every corner and mid-side.
+      for (const POINT p : {POINT{part.left, part.top}, POINT{part.right - 1, part.top},
+                            POINT{part.left, part.bottom - 1}, POINT{part.right - 1, part.bottom - 1},
+                            POINT{(part.left + part.right) / 2, part.top}, POINT{part.left, (part.top + part.bottom) / 2},
+                            POINT{(part.left + part.right) / 2, part.bottom - 1},
+                            POINT{part.right - 1, (part.top + part.bottom) / 2}}) {
+        EXPECT_EQ(PixelOf(bar, p.x, p.y), shadow) << p.x << "," << p.y;
+        const POINT in{p.x + (p.x == part.left ? 1 : p.x == part.right - 1 ? -1 : 0),
+                       p.y + (p.y == part.top ? 1 : p.y == part.bottom - 1 ? -1 : 0)};
+        EXPECT_EQ(PixelOf(bar, in.x, in.y), face) << in.x << "," << in.y;
+      }
+    }
+  }
 }
 
 TEST_F(PopupListTest, TheDropDownWindowsAreReplicatable) {
