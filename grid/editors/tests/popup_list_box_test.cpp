@@ -252,6 +252,53 @@ TEST_F(PopupListTest, TheRecentValuesBarIsFlat) {
   }
 }
 
+// A grip on the top or the left side moves that edge alone, pixel by pixel: the opposite
+// edges stay put while the height snaps to whole rows (or stops at its least).
+TEST_F(PopupListTest, AGripOnTheTopOrLeftKeepsTheOppositeEdges) {
+  list->SetItemHeight(13);
+  TSizeGripEh* grip = list->Grip();
+  grip->SetGripVisible(true);
+  ShowWindow(list->GetHandle(), SW_SHOWNOACTIVATE);
+  struct Case {
+    Byte corner;
+    int dx, dy;  // one step of the drag
+  };
+  for (const Case& c : {Case{1, 0, -1}, Case{0, -1, -1}, Case{3, -1, 1}, Case{1, 1, 1}, Case{0, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "corner " << int(c.corner) << " step " << c.dx << "," << c.dy);
+    list->SetRowCount(1);
+    list->SetBounds(300, 400, 120, list->GetHeight());
+    grip->SetCorner(c.corner);
+    grip->SetGripVisible(true);
+    Application->ProcessMessages();
+    const TRect start = list->GetBoundsRect();
+    const bool left = c.corner == 0 || c.corner == 3, top = c.corner == 0 || c.corner == 1;
+    const Integer w = grip->GetWidth(), h = grip->GetHeight();
+    // Inside the triangle, near its right angle.
+    const POINT press{left ? 2 : w - 3, top ? 2 : h - 3};
+    const POINT from = At(grip, press.x, press.y);
+    Press(grip, press.x, press.y);
+    for (int step = 1; step <= 30; ++step) {
+      InputMouseMove(POINT{from.x + c.dx * step, from.y + c.dy * step});
+      Application->ProcessMessages();
+      const TRect now = list->GetBoundsRect();
+      if (left) {
+        ASSERT_EQ(now.right, start.right) << "step " << step;
+      } else {
+        ASSERT_EQ(now.left, start.left) << "step " << step;
+      }
+      if (top) {
+        ASSERT_EQ(now.bottom, start.bottom) << "step " << step;
+      } else {
+        ASSERT_EQ(now.top, start.top) << "step " << step;
+      }
+    }
+    InputMouseButton(MouseButton::Left, false, POINT{from.x + c.dx * 30, from.y + c.dy * 30});
+    Application->ProcessMessages();
+    const Integer grown = (top ? -c.dy : c.dy) * 30;
+    EXPECT_EQ(list->GetVisibleRows(), std::max<Integer>((start.bottom - start.top + grown - list->BorderHeight()) / 13, 1));
+  }
+}
+
 TEST_F(PopupListTest, TheDropDownWindowsAreReplicatable) {
   auto* mru = new TMRUListboxEh(form.get());
   auto* calendar = new TPopupMonthCalendarEh(form.get());
