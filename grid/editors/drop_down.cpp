@@ -23,10 +23,12 @@ TRect DropDownWorkArea(const TRect& rect) {
 
 TPoint PlaceDropDownInWorkArea(const TRect& master, TWinControl* dropDown, TDropDownAlign align,
                                const TRect& work) {
-  HWND wnd = dropDown->HandleAllocated() ? dropDown->GetHandle() : nullptr;
-  auto gripSide = [&](WPARAM side) {
-    if (wnd != nullptr) SendMessage(wnd, MSG_GRIP_SIDE, side, 0);
-  };
+  // The window the sides are sent to must be the one that shows: an owner that gave a list a
+  // new item height has made it drop its window, which would otherwise be made only when
+  // shown, with the grip left in its old corner.
+  dropDown->HandleNeeded();
+  HWND wnd = dropDown->GetHandle();
+  auto gripSide = [&](WPARAM side) { SendMessage(wnd, MSG_GRIP_SIDE, side, 0); };
   TPoint p{master.left, master.bottom};
   Integer h = dropDown->GetHeight();
   const bool fitsBelow = master.bottom + h <= work.bottom;

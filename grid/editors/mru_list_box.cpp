@@ -12,6 +12,7 @@
 TMRUListboxEh::TMRUListboxEh(TComponent* owner) : TPopupListboxEh(owner) {
   bar_ = new TScrollBar(this);
   bar_->SetKind(sbVertical);
+  bar_->SetFlat(true);
   bar_->SetTabStop(false);
   bar_->SetControlStyle(bar_->GetControlStyle() | csReplicatable);
   bar_->SetVisible(false);
@@ -46,7 +47,6 @@ void TMRUListboxEh::UpdateScrollBar() {
   const Integer visibleRows = GetClientHeight() / rowHeight;
   TSizeGripEh* grip = Grip();
   // A hidden grip takes no room: the bar would otherwise stop short of an empty corner.
-  // The platform's scroll bar has one look, with no flat variant.
   const bool gripRight = grip->GripVisible() && (grip->GetCorner() == 1 || grip->GetCorner() == 2);
   const bool show = count > 0 && count > visibleRows;
   const Integer width = GetSystemMetrics(SM_CXVSCROLL);

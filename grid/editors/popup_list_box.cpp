@@ -145,7 +145,16 @@ void TSizeGripEh::MouseMove(TShiftState shift, Integer x, Integer y) {
     height = startClientHeight_ + (at.y - downAt_.y) + frameH;
     height -= std::max(top + height - work.bottom, 0);
   }
+  const Integer right = left + width, bottom = top + height;
   parent->SetBounds(left, top, width, height);
+  // The parent may keep another size than the one asked for (a list keeps whole rows and
+  // never gets smaller than a scroll bar's arrow): a grip on the left or the top moves that
+  // edge alone, so the parent is put back against the edges that stay.
+  const bool leftSide = corner_ == 0 || corner_ == 3, topSide = corner_ == 0 || corner_ == 1;
+  const Integer keptLeft = leftSide ? right - parent->GetWidth() : parent->GetLeft();
+  const Integer keptTop = topSide ? bottom - parent->GetHeight() : parent->GetTop();
+  if (keptLeft != parent->GetLeft() || keptTop != parent->GetTop())
+    parent->SetBounds(keptLeft, keptTop, parent->GetWidth(), parent->GetHeight());
   lastAt_ = at;
   if ((parent->GetClientWidth() != oldClientW || parent->GetClientHeight() != oldClientH) && OnGripResize)
     OnGripResize(this);

@@ -19,25 +19,57 @@
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/message_loop.h"
 
-TCustomDBGridEh::TCustomDBGridEh(TComponent* owner, TEmbeddedEh) : TCustomDBGridEh(owner, true) {}
+namespace {
 
-TCustomDBGridEh::TCustomDBGridEh(TComponent* owner) : TCustomDBGridEh(owner, false) {}
+// The creation operations make the scroll-bar object of the kind asked for: the grid keeps
+// each bar as its kind.
+template <class TBar>
+std::unique_ptr<TBar> ScrollBarOfKind(std::unique_ptr<TDBGridEhScrollBar> bar, TScrollBarKind kind) {
+  auto* typed = dynamic_cast<TBar*>(bar.get());
+  if (typed == nullptr || bar->Kind() != kind)
+    throw Exception("The grid's creation operations made a scroll-bar object of another kind.");
+  bar.release();
+  return std::unique_ptr<TBar>(typed);
+}
 
-TCustomDBGridEh::TCustomDBGridEh(TComponent* owner, bool embedded)
+}  // namespace
+
+std::unique_ptr<TColumnDefValuesEh> TCustomDBGridEh::TCreationEh::CreateColumnDefValues(TCustomDBGridEh* grid) const {
+  return std::make_unique<TDBGridEhColumnDefValuesEh>(grid);
+}
+
+std::unique_ptr<TDBGridColumnsEh> TCustomDBGridEh::TCreationEh::CreateColumns(TCustomDBGridEh* grid) const {
+  return std::make_unique<TDBGridColumnsEh>(grid, ItemClassOf<TDBGridColumnEh>());
+}
+
+std::unique_ptr<TDBGridEhScrollBar> TCustomDBGridEh::TCreationEh::CreateScrollBar(TCustomDBGridEh* grid,
+                                                                                  TScrollBarKind kind) const {
+  if (kind == sbHorizontal) return std::make_unique<THorzDBGridEhScrollBar>(grid);
+  return std::make_unique<TVertDBGridEhScrollBar>(grid);
+}
+
+const TCustomDBGridEh::TCreationEh& TCustomDBGridEh::DefaultCreation() {
+  static const TCreationEh creation;
+  return creation;
+}
+
+TCustomDBGridEh::TCustomDBGridEh(TComponent* owner, TEmbeddedEh) : TCustomDBGridEh(owner, DefaultCreation(), true) {}
+
+TCustomDBGridEh::TCustomDBGridEh(TComponent* owner) : TCustomDBGridEh(owner, DefaultCreation(), false) {}
+
+TCustomDBGridEh::TCustomDBGridEh(TComponent* owner, const TCreationEh& creation, bool embedded)
     : TCustomGridEh(owner),
       titleFont_(std::make_unique<TFont>()),
       footerFont_(std::make_unique<TFont>()) {
   embedded_ = embedded;
   // The columns carry the widths into layouts, not the cell extents.
   storeCellExtents_ = false;
-  vertScrollBar_ = std::make_unique<TVertDBGridEhScrollBar>(this);
-  horzScrollBar_ = std::make_unique<THorzDBGridEhScrollBar>(this);
   SetScrollBars(gssHorizontal);
   SetDesignOptions(bgoColSizing);
   SetOptions(kDefaultDBGridOptions);
   TCustomGridEh::SetOptions(MapBaseOptions(options_, optionsEh_));
-  columnDefValues_ = CreateColumnDefValues();
-  columns_ = CreateColumns();
+  columnDefValues_ = creation.CreateColumnDefValues(this);
+  columns_ = creation.CreateColumns(this);
   ChangeCounts(2, 2);
   dataLink_ = std::make_unique<TGridDataLinkEh>(this);
   SetColor(clWindow);
@@ -54,6 +86,8 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* owner, bool embedded)
     if (OnSumListAfterRecalcAll) OnSumListAfterRecalcAll(sender);
   };
   sumList_->SumListChanged = [this](TObject*) { RepaintFooters(); };
+  horzScrollBar_ = ScrollBarOfKind<THorzDBGridEhScrollBar>(creation.CreateScrollBar(this, sbHorizontal), sbHorizontal);
+  vertScrollBar_ = ScrollBarOfKind<TVertDBGridEhScrollBar>(creation.CreateScrollBar(this, sbVertical), sbVertical);
   selectedRows_ = std::make_unique<TBookmarkListEh>(this);
   selection_ = std::make_unique<TDBGridEhSelection>(this);
   stFilter_ = std::make_unique<TSTDBGridEhFilter>(this);
@@ -103,10 +137,6 @@ void TCustomDBGridEh::KeepClipboardPromisesNow() {
   copyPromise_.reset();
 }
 
-std::unique_ptr<TDBGridColumnsEh> TCustomDBGridEh::CreateColumns() {
-  return std::make_unique<TDBGridColumnsEh>(this, ItemClassOf<TDBGridColumnEh>());
-}
-
 void TCustomDBGridEh::CellClick(TColumnEh* column) {
   if (OnCellClick) OnCellClick(column);
 }
@@ -137,10 +167,6 @@ void TCustomDBGridEh::GetFooterParams(Integer dataCol, Integer row, TColumnEh* c
                                       TColor& background, TAlignment& alignment, TGridDrawState state,
                                       AnsiString& text) {
   if (OnGetFooterParams) OnGetFooterParams(this, dataCol, row, column, font, background, alignment, state, text);
-}
-
-std::unique_ptr<TColumnDefValuesEh> TCustomDBGridEh::CreateColumnDefValues() {
-  return std::make_unique<TDBGridEhColumnDefValuesEh>(this);
 }
 
 // --- data ---

@@ -50,6 +50,23 @@ constexpr Integer kDetailSignWidthEh = 18;
 
 class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
  public:
+  // How a grid makes the objects it owns from birth: its column defaults, its columns and
+  // its two scroll-bar objects. They are made by the base constructor, which C++ never lets
+  // reach a descendant's virtual override; a descendant that wants its own kinds derives
+  // from these operations, overrides what it needs and passes them to the protected
+  // constructor (they are used only while the grid is being built).
+  class TCreationEh {
+   public:
+    virtual ~TCreationEh() = default;
+    virtual std::unique_ptr<TColumnDefValuesEh> CreateColumnDefValues(TCustomDBGridEh* grid) const;
+    virtual std::unique_ptr<TDBGridColumnsEh> CreateColumns(TCustomDBGridEh* grid) const;
+    // An object of kind's class: THorzDBGridEhScrollBar or TVertDBGridEhScrollBar (or a
+    // class derived from it).
+    virtual std::unique_ptr<TDBGridEhScrollBar> CreateScrollBar(TCustomDBGridEh* grid, TScrollBarKind kind) const;
+  };
+  // The data grid's own kinds.
+  static const TCreationEh& DefaultCreation();
+
   explicit TCustomDBGridEh(TComponent* owner);
   // A grid built inside another control: marked before it is constructed, so that it never
   // announces itself to a form designer nor keeps designer data of its own.
@@ -538,13 +555,14 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   bool FramesFixedCells() const override { return false; }
 
  protected:
+  // A descendant's own kinds of the objects the grid makes while it is built.
+  TCustomDBGridEh(TComponent* owner, const TCreationEh& creation, bool embedded = false);
   // Makes grid row row the current one (same column, no scrolling, the data set staying
   // where it is), closing the editor unless dgAlwaysShowEditor and reloading it.
   void MoveCurrentRowTo(Integer row);
   // Shares the client width among the visible columns once, in proportion to their current
   // widths, and keeps the shared widths as their own; the auto-fit setting is not touched.
   void FitColumnsToClientOnce();
-  virtual std::unique_ptr<TDBGridColumnsEh> CreateColumns();
   // The steps behind these events: a derived grid takes part in a click, a column change or a
   // cell paint without taking the event from the form that assigned it.
   virtual void CellClick(TColumnEh* column);
@@ -556,7 +574,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // While designed, the mouse sizes columns; customised columns also move, and in row-panel
   // mode their rows size too.
   TBaseGridOptionsEh DesignTimeOptions() const override;
-  virtual std::unique_ptr<TColumnDefValuesEh> CreateColumnDefValues();
   void CreateWnd() override;
   // Adds the grid's own vertical scroll bar; a Flat grid on a 3D control gives up the
   // sunken client edge for its own one-pixel border (bsSingle).
@@ -755,7 +772,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   bool oddRowColorAssigned_ = false;
   TColor footerColor_ = clWindow;
   bool embedded_ = false;  // built through CreateEmbedded
-  TCustomDBGridEh(TComponent* owner, bool embedded);
   Integer footerRowCount_ = 0;
   Integer frozenColsEh_ = 0;
   bool readOnly_ = false;
@@ -1128,12 +1144,6 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer EditButtonAt(Integer col, Integer row, Integer x, Integer y);
   // Row-panel mode scrolls its one column by pixels: it is usually wider than the window.
   bool IsHorzSmoothScroll() const override;
-
-  // Lookup grids (db_lookup_grids_eh.cpp): a derived grid's constructor makes the (still
-  // empty) columns and their defaults again through its own factories, which the base
-  // constructor could not reach.
- protected:
-  void RecreateColumnCollections();
 
   // Text search through the action centre (db_grid_eh_find.cpp).
  public:

@@ -55,14 +55,6 @@ struct LookupFlagGuard {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// TCustomDBGridEh hook
-
-void TCustomDBGridEh::RecreateColumnCollections() {
-  columnDefValues_ = CreateColumnDefValues();
-  columns_ = CreateColumns();
-}
-
-// ---------------------------------------------------------------------------------------
 // TLookupGridDataLinkEh
 
 void TLookupGridDataLinkEh::ActiveChanged() {
@@ -234,8 +226,10 @@ void TDBLookupGridColumnEh::SetIndex(Integer value) {
 // ---------------------------------------------------------------------------------------
 // TDBLookupGridEh: construction and properties
 
-TDBLookupGridEh::TDBLookupGridEh(TComponent* owner) : TCustomDBGridEh(owner) {
-  RecreateColumnCollections();
+TDBLookupGridEh::TDBLookupGridEh(TComponent* owner) : TDBLookupGridEh(owner, LookupCreation()) {}
+
+TDBLookupGridEh::TDBLookupGridEh(TComponent* owner, const TLookupCreationEh& creation)
+    : TCustomDBGridEh(owner, creation) {
   SetParentColor(false);
   lookupSource_ = std::make_unique<TDataSource>(nullptr);
   boundLink_ = std::make_unique<TLookupGridDataLinkEh>(this);
@@ -259,12 +253,18 @@ TDBLookupGridEh::~TDBLookupGridEh() {
   TCustomDBGridEh::SetDataSource(nullptr);
 }
 
-std::unique_ptr<TDBGridColumnsEh> TDBLookupGridEh::CreateColumns() {
-  return std::make_unique<TDBGridColumnsEh>(this, ItemClassOf<TDBLookupGridColumnEh>());
+std::unique_ptr<TDBGridColumnsEh> TDBLookupGridEh::TLookupCreationEh::CreateColumns(TCustomDBGridEh* grid) const {
+  return std::make_unique<TDBGridColumnsEh>(grid, ItemClassOf<TDBLookupGridColumnEh>());
 }
 
-std::unique_ptr<TColumnDefValuesEh> TDBLookupGridEh::CreateColumnDefValues() {
-  return std::make_unique<TDBLookupGridColumnDefValuesEh>(this);
+std::unique_ptr<TColumnDefValuesEh> TDBLookupGridEh::TLookupCreationEh::CreateColumnDefValues(
+    TCustomDBGridEh* grid) const {
+  return std::make_unique<TDBLookupGridColumnDefValuesEh>(grid);
+}
+
+const TDBLookupGridEh::TLookupCreationEh& TDBLookupGridEh::LookupCreation() {
+  static const TLookupCreationEh creation;
+  return creation;
 }
 
 TDataSet* TDBLookupGridEh::ListDataSet() const { return GetDataLink()->GetDataSet(); }

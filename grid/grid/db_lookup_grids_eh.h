@@ -115,6 +115,15 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   explicit TDBLookupGridEh(TComponent* owner);
   ~TDBLookupGridEh() override;
 
+  // The lookup grid's kinds: lookup columns and their defaults. A descendant derives its own
+  // kinds from these.
+  class TLookupCreationEh : public TCreationEh {
+   public:
+    std::unique_ptr<TColumnDefValuesEh> CreateColumnDefValues(TCustomDBGridEh* grid) const override;
+    std::unique_ptr<TDBGridColumnsEh> CreateColumns(TCustomDBGridEh* grid) const override;
+  };
+  static const TLookupCreationEh& LookupCreation();
+
   // --- the bound data set (its fields receive the key) ---
   TDataSource* GetDataSource() const { return boundLink_->GetDataSource(); }
   void SetDataSource(TDataSource* value);
@@ -223,8 +232,7 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   std::function<void(TObject*, TMouseButton, TShiftState, Integer, Integer)> OnMouseDownEh;
 
  protected:
-  std::unique_ptr<TDBGridColumnsEh> CreateColumns() override;
-  std::unique_ptr<TColumnDefValuesEh> CreateColumnDefValues() override;
+  TDBLookupGridEh(TComponent* owner, const TLookupCreationEh& creation);
   void CreateWnd() override;
   void ColWidthsChangedNotify() override;
   void Resize() override;

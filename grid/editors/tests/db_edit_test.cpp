@@ -590,6 +590,41 @@ TEST_F(DBEditTest, TheMRUListsOwnScrollBarShowsWhileTheTextsDoNotFit) {
   EXPECT_EQ(edit->MRUList()->Rows, 4);
 }
 
+// Near the bottom of the work area the recent texts open above the edit, from their very
+// first opening, with the grip in the top right corner: dragging it up adds rows above while
+// the list keeps sitting on the edit.
+TEST_F(DBEditTest, RecentTextsOpenedAboveTheEditHaveTheirGripOnTop) {
+  edit->MRUList()->SetActive(true);
+  for (const char* s : {"a1", "b2"}) edit->MRUList()->AddOrPromote(s);
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  form->SetTop(form->GetTop() + (work.bottom - 5) - At(edit, 0, edit->GetHeight()).y);
+  Application->ProcessMessages();
+  Focus(edit);
+  Type(u"a");
+  ASSERT_TRUE(edit->MRUList()->DroppedDown);
+  TMRUListboxEh* list = edit->MRUListBox();
+  RECT shown{};
+  GetWindowRect(list->GetHandle(), &shown);
+  ASSERT_LE(shown.bottom, At(edit, 0, edit->GetHeight()).y - 5) << "opened above the edit";
+  TSizeGripEh* grip = list->Grip();
+  EXPECT_EQ(grip->GetCorner(), 1);
+  EXPECT_EQ(grip->GetTop(), 0);
+  const POINT from = At(grip, grip->GetWidth() - 3, 2);
+  Press(grip, grip->GetWidth() - 3, 2);
+  for (int step = 1; step <= 2 * list->GetItemHeight(); ++step) {
+    InputMouseMove(POINT{from.x, from.y - step});
+    Application->ProcessMessages();
+  }
+  InputMouseButton(MouseButton::Left, false, POINT{from.x, from.y - 2 * list->GetItemHeight()});
+  Application->ProcessMessages();
+  RECT resized{};
+  GetWindowRect(list->GetHandle(), &resized);
+  EXPECT_EQ(resized.bottom, shown.bottom);
+  EXPECT_EQ(list->GetVisibleRows(), 3);
+  EXPECT_EQ(edit->MRUList()->Rows, 3);
+}
+
 }  // namespace
 
 namespace {

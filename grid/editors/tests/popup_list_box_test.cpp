@@ -1,11 +1,13 @@
-// The drop-down list's incremental search timing, whole rows and hot tracking, and the
-// size grip's corners.
+// The drop-down list's incremental search timing, whole rows and hot tracking, the size
+// grip's corners and the recently-used list's flat bar.
 #include "grid/editors/popup_list_box.h"
 
 #include "grid/editors/drop_down.h"
 #include "grid/editors/mru_list_box.h"
 #include "grid/editors/popup_month_calendar.h"
 #include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/native/scrollbar.h"
+#include "platform/ui/window/themes.h"
 #include "platform/classes/string_list.h"
 #include "platform/ui/testing/std_control_test.h"
 
@@ -212,6 +214,89 @@ TEST_F(PopupListTest, OutsideItsTriangleTheGripLeavesTheListToShowAndTakeThePres
   grip->SetTriangleShape(true);
   Application->ProcessMessages();
   EXPECT_EQ(shown(farthest[1]), listBackground);
+}
+
+// The recently-used list's own bar is flat: its arrows and thumb are flat buttons, a shadow
+// frame around the face with no bevel, whether a theme is on or not.
+TEST_F(PopupListTest, TheRecentValuesBarIsFlat) {
+  auto* mru = new TMRUListboxEh(form.get());
+  mru->SetItemHeight(13);
+  for (int i = 0; i < 20; ++i) mru->GetItems()->Add("text");
+  mru->SetBounds(300, 300, 120, mru->BorderHeight() + 13 * 8);
+  mru->HandleNeeded();
+  ShowWindow(mru->GetHandle(), SW_SHOWNOACTIVATE);
+  mru->UpdateScrollBar();
+  HWND bar = mru->ScrollBar()->GetHandle();
+  ASSERT_TRUE(IsWindowVisible(bar));
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), face = GetSysColor(COLOR_BTNFACE);
+  for (bool themed : {true, false}) {
+    SCOPED_TRACE(themed ? "themed" : "classic");
+    SetThemesEnabled(themed);
+    InvalidateRect(bar, nullptr, TRUE);
+    UpdateWindow(bar);
+    const ScrollBarControlGeometry parts = ScrollBarControlParts(bar);
+    ASSERT_FALSE(IsRectEmpty(&parts.thumb));
+    for (const RECT& part : {parts.upArrow, parts.downArrow, parts.thumb}) {
+      // Along the frame and the ring inside it, at every corner and mid-side.
+      for (const POINT p : {POINT{part.left, part.top}, POINT{part.right - 1, part.top},
+                            POINT{part.left, part.bottom - 1}, POINT{part.right - 1, part.bottom - 1},
+                            POINT{(part.left + part.right) / 2, part.top}, POINT{part.left, (part.top + part.bottom) / 2},
+                            POINT{(part.left + part.right) / 2, part.bottom - 1},
+                            POINT{part.right - 1, (part.top + part.bottom) / 2}}) {
+        EXPECT_EQ(PixelOf(bar, p.x, p.y), shadow) << p.x << "," << p.y;
+        const POINT in{p.x + (p.x == part.left ? 1 : p.x == part.right - 1 ? -1 : 0),
+                       p.y + (p.y == part.top ? 1 : p.y == part.bottom - 1 ? -1 : 0)};
+        EXPECT_EQ(PixelOf(bar, in.x, in.y), face) << in.x << "," << in.y;
+      }
+    }
+  }
+}
+
+// A grip on the top or the left side moves that edge alone, pixel by pixel: the opposite
+// edges stay put while the height snaps to whole rows (or stops at its least).
+TEST_F(PopupListTest, AGripOnTheTopOrLeftKeepsTheOppositeEdges) {
+  list->SetItemHeight(13);
+  TSizeGripEh* grip = list->Grip();
+  grip->SetGripVisible(true);
+  ShowWindow(list->GetHandle(), SW_SHOWNOACTIVATE);
+  struct Case {
+    Byte corner;
+    int dx, dy;  // one step of the drag
+  };
+  for (const Case& c : {Case{1, 0, -1}, Case{0, -1, -1}, Case{3, -1, 1}, Case{1, 1, 1}, Case{0, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "corner " << int(c.corner) << " step " << c.dx << "," << c.dy);
+    list->SetRowCount(1);
+    list->SetBounds(300, 400, 120, list->GetHeight());
+    grip->SetCorner(c.corner);
+    grip->SetGripVisible(true);
+    Application->ProcessMessages();
+    const TRect start = list->GetBoundsRect();
+    const bool left = c.corner == 0 || c.corner == 3, top = c.corner == 0 || c.corner == 1;
+    const Integer w = grip->GetWidth(), h = grip->GetHeight();
+    // Inside the triangle, near its right angle.
+    const POINT press{left ? 2 : w - 3, top ? 2 : h - 3};
+    const POINT from = At(grip, press.x, press.y);
+    Press(grip, press.x, press.y);
+    for (int step = 1; step <= 30; ++step) {
+      InputMouseMove(POINT{from.x + c.dx * step, from.y + c.dy * step});
+      Application->ProcessMessages();
+      const TRect now = list->GetBoundsRect();
+      if (left) {
+        ASSERT_EQ(now.right, start.right) << "step " << step;
+      } else {
+        ASSERT_EQ(now.left, start.left) << "step " << step;
+      }
+      if (top) {
+        ASSERT_EQ(now.bottom, start.bottom) << "step " << step;
+      } else {
+        ASSERT_EQ(now.top, start.top) << "step " << step;
+      }
+    }
+    InputMouseButton(MouseButton::Left, false, POINT{from.x + c.dx * 30, from.y + c.dy * 30});
+    Application->ProcessMessages();
+    const Integer grown = (top ? -c.dy : c.dy) * 30;
+    EXPECT_EQ(list->GetVisibleRows(), std::max<Integer>((start.bottom - start.top + grown - list->BorderHeight()) / 13, 1));
+  }
 }
 
 TEST_F(PopupListTest, TheDropDownWindowsAreReplicatable) {

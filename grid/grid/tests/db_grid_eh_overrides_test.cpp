@@ -1,11 +1,13 @@
 // A grid derived from the data grid replaces the steps the grid takes on its own (painting,
 // the filter row, record and panel-column dragging, the drag auto-scroll, the detail panel's
 // row heights, the find dialog, a layout left pending under the update lock): each
-// replacement is reached when a user does what uses it.
+// replacement is reached when a user does what uses it. Its own kinds of columns, column
+// defaults and scroll-bar objects are the ones it is built with.
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/db_grid_eh_center.h"
@@ -354,6 +356,113 @@ TEST_F(DBGridOverridesTest, ALayoutPendingUnderTheUpdateLockFinishesThroughTheRe
   EXPECT_EQ(Calls("FinishDeferredLayout"), 1);
   Key(VK_DOWN, MOD_SHIFT_KEY);
   EXPECT_EQ(Calls("FinishDeferredLayout"), 1) << "only a pending layout is finished";
+}
+
+// A grid of its own kinds: its creation operations log each call and make objects of
+// classes only this grid uses.
+class TOwnColumnEh : public TDBGridColumnEh {
+ public:
+  using TDBGridColumnEh::TDBGridColumnEh;
+};
+class TOwnColumnsEh : public TDBGridColumnsEh {
+ public:
+  using TDBGridColumnsEh::TDBGridColumnsEh;
+};
+class TOwnColumnDefValuesEh : public TDBGridEhColumnDefValuesEh {
+ public:
+  using TDBGridEhColumnDefValuesEh::TDBGridEhColumnDefValuesEh;
+};
+class TOwnVertScrollBarEh : public TVertDBGridEhScrollBar {
+ public:
+  using TVertDBGridEhScrollBar::TVertDBGridEhScrollBar;
+  int smoothStepChanges = 0;
+
+ protected:
+  void SmoothStepChanged() override {
+    ++smoothStepChanges;
+    TVertDBGridEhScrollBar::SmoothStepChanged();
+  }
+};
+class TOwnHorzScrollBarEh : public THorzDBGridEhScrollBar {
+ public:
+  using THorzDBGridEhScrollBar::THorzDBGridEhScrollBar;
+};
+
+std::vector<std::string>& CreationLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+class TOwnCreationEh : public TCustomDBGridEh::TCreationEh {
+ public:
+  std::unique_ptr<TColumnDefValuesEh> CreateColumnDefValues(TCustomDBGridEh* grid) const override {
+    CreationLog().push_back("column defaults");
+    return std::make_unique<TOwnColumnDefValuesEh>(grid);
+  }
+  std::unique_ptr<TDBGridColumnsEh> CreateColumns(TCustomDBGridEh* grid) const override {
+    CreationLog().push_back("columns");
+    return std::make_unique<TOwnColumnsEh>(grid, ItemClassOf<TOwnColumnEh>());
+  }
+  std::unique_ptr<TDBGridEhScrollBar> CreateScrollBar(TCustomDBGridEh* grid, TScrollBarKind kind) const override {
+    CreationLog().push_back(kind == sbHorizontal ? "horizontal bar" : "vertical bar");
+    if (kind == sbHorizontal) return std::make_unique<TOwnHorzScrollBarEh>(grid);
+    return std::make_unique<TOwnVertScrollBarEh>(grid);
+  }
+};
+
+class TOwnKindsGrid : public TDBGridEh {
+ public:
+  explicit TOwnKindsGrid(TComponent* owner) : TDBGridEh(owner, Creation()) {}
+  static const TOwnCreationEh& Creation() {
+    static const TOwnCreationEh creation;
+    return creation;
+  }
+};
+
+class DBGridCreationTest : public DataGridFixture {
+ protected:
+  TDBGridEh* NewGrid(TComponent* owner) override {
+    CreationLog().clear();
+    return new TOwnKindsGrid(owner);
+  }
+};
+
+TEST_F(DBGridCreationTest, ADerivedGridWorksWithTheObjectsItsCreationOperationsMake) {
+  SetUpGrid({{"Name", {ftString, 20}}, {"Qty", {ftInteger, 0}}}, 300, 200);
+  EXPECT_EQ(CreationLog(),
+            (std::vector<std::string>{"column defaults", "columns", "horizontal bar", "vertical bar"}));
+  EXPECT_NE(dynamic_cast<TOwnColumnDefValuesEh*>(grid->GetColumnDefValues()), nullptr);
+  EXPECT_NE(dynamic_cast<TOwnColumnsEh*>(grid->GetColumns()), nullptr);
+  EXPECT_NE(dynamic_cast<TOwnHorzScrollBarEh*>(grid->GetHorzScrollBar()), nullptr);
+  auto* vert = dynamic_cast<TOwnVertScrollBarEh*>(grid->GetVertScrollBar());
+  ASSERT_NE(vert, nullptr);
+
+  // Binding generates the columns through the grid's own collection.
+  for (int i = 1; i <= 30; ++i) data->AppendRecord({Variant("n"), Variant(i)});
+  grid->SetDataSource(source.get());
+  Application->ProcessMessages();
+  ASSERT_EQ(grid->GetColumns()->Count(), 2);
+  for (Integer i = 0; i < 2; ++i) EXPECT_NE(dynamic_cast<TOwnColumnEh*>(grid->GetColumns()->Items(i)), nullptr);
+  // Settings made through the grid reach its own bar, which shows and scrolls the rows.
+  grid->SetVertScrollTracking(false);
+  EXPECT_FALSE(vert->GetTracking());
+  vert->SetSmoothStep(true);
+  EXPECT_EQ(vert->smoothStepChanges, 1);
+  EXPECT_TRUE(vert->IsShown());
+}
+
+// A creation operation that makes a bar of the other kind stops the grid being built.
+TEST_F(DBGridCreationTest, ABarOfTheOtherKindIsRefused) {
+  struct TSwappedBars : TCustomDBGridEh::TCreationEh {
+    std::unique_ptr<TDBGridEhScrollBar> CreateScrollBar(TCustomDBGridEh* grid, TScrollBarKind kind) const override {
+      return TCreationEh::CreateScrollBar(grid, kind == sbHorizontal ? sbVertical : sbHorizontal);
+    }
+  };
+  struct TSwappedGrid : TDBGridEh {
+    explicit TSwappedGrid(const TCreationEh& creation) : TDBGridEh(nullptr, creation) {}
+  };
+  const TSwappedBars swapped;
+  EXPECT_THROW(TSwappedGrid{swapped}, Exception);
 }
 
 }  // namespace

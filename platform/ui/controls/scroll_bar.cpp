@@ -24,6 +24,12 @@ void TScrollBar::SetKind(TScrollBarKind value) {
   RecreateWnd();
 }
 
+void TScrollBar::SetFlat(bool value) {
+  if (flat_ == value) return;
+  flat_ = value;
+  RecreateWnd();
+}
+
 void TScrollBar::SetPageSize(Integer value) {
   if (value == pageSize_ || value > max_) return;
   pageSize_ = value;
@@ -57,6 +63,7 @@ void TScrollBar::CreateParams(TCreateParams& params) {
   RegisterScrollBarWindowClass();
   CreateSubClass(params, "SCROLLBAR");
   params.Style |= kind_ == sbVertical ? SBS_VERT : SBS_HORZ;
+  if (flat_) params.Style |= SBS_FLAT;
 }
 
 void TScrollBar::CreateWnd() {

@@ -15,6 +15,9 @@ class TScrollBar : public TWinControl {
 
   TScrollBarKind GetKind() const { return kind_; }
   void SetKind(TScrollBarKind value);
+  // The flat look (SBS_FLAT); changing it makes a new window.
+  bool GetFlat() const { return flat_; }
+  void SetFlat(bool value);
   Integer GetMin() const { return min_; }
   void SetMin(Integer value) { SetParams(position_, value, max_); }
   Integer GetMax() const { return max_; }
@@ -47,6 +50,7 @@ class TScrollBar : public TWinControl {
   void PushState();
 
   TScrollBarKind kind_ = sbHorizontal;
+  bool flat_ = false;  // drawn flat
   Integer min_ = 0;
   Integer max_ = 100;
   Integer position_ = 0;

@@ -104,7 +104,9 @@ bool PaintThemed(HWND hwnd, HDC dc) {
 }
 
 void Paint(HWND hwnd, HDC dc) {
-  if (PaintThemed(hwnd, dc)) return;
+  // A flat bar keeps its look under a theme: it sits among parts that draw themselves flat.
+  const bool flat = (GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_FLAT) != 0;
+  if (!flat && PaintThemed(hwnd, dc)) return;
   const BarState& st = StateOf(hwnd);
   RECT client;
   GetClientRect(hwnd, &client);
@@ -119,7 +121,7 @@ void Paint(HWND hwnd, HDC dc) {
   RECT all = client;
   FillRect(dc, &all, track);
   auto arrow = [&](RECT r, UINT kind, ScrollPart part, UINT disabledBit) {
-    UINT state = kind;
+    UINT state = kind | (flat ? DFCS_FLAT : 0);
     if (!enabled || (st.arrows & disabledBit)) state |= DFCS_INACTIVE;
     if (st.pressed == part && st.pressedShown) state |= DFCS_PUSHED | DFCS_FLAT;
     DrawFrameControl(dc, &r, DFC_SCROLL, state);
@@ -140,7 +142,7 @@ void Paint(HWND hwnd, HDC dc) {
   if (enabled && !IsRectEmpty(&g.thumb)) {
     RECT thumb = g.thumb;
     FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | (flat ? BF_FLAT : 0));
   }
 }
 

@@ -1,13 +1,15 @@
 // Bars: the scroll-bar control (arrows with auto-repeat on the fake clock, thumb drags,
-// keys), the progress bar (pixels, stepping) and the status bar (parts, texts, grip).
+// keys, the flat look), the progress bar (pixels, stepping) and the status bar (parts, texts, grip).
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/ui/controls/progress_bar.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/controls/status_bar.h"
+#include "platform/ui/native/scrollbar.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/themes.h"
 
@@ -27,6 +29,20 @@ class BarsTest : public StdControlTest {
   void Advance(Cardinal ms) {
     clock->now += ms;
     Application->ProcessMessages();
+  }
+  // The colours on the ring inset pixels inside r.
+  static std::set<COLORREF> RingColors(HWND hwnd, RECT r, int inset) {
+    InflateRect(&r, -inset, -inset);
+    std::set<COLORREF> out;
+    for (int x = r.left; x < r.right; ++x) {
+      out.insert(PixelOf(hwnd, x, r.top));
+      out.insert(PixelOf(hwnd, x, r.bottom - 1));
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+      out.insert(PixelOf(hwnd, r.left, y));
+      out.insert(PixelOf(hwnd, r.right - 1, y));
+    }
+    return out;
   }
 };
 
@@ -109,6 +125,40 @@ TEST_F(BarsTest, ScrollBarParamsAndPageSize) {
   Key(VK_END);
   EXPECT_EQ(bar->GetPosition(), 81);
   EXPECT_EQ(SendMessage(bar->GetHandle(), SBM_GETPOS, 0, 0), 81);
+}
+
+// A flat bar draws its arrows and thumb as flat buttons, themed or not: a shadow frame
+// around the face, with no bevel.
+TEST_F(BarsTest, AFlatScrollBarDrawsItsButtonsWithoutBevels) {
+  auto* bar = Make<TScrollBar>(10, 10, 17, 200);
+  bar->SetKind(sbVertical);
+  bar->SetBounds(10, 10, 17, 200);
+  bar->SetParams(0, 0, 100);
+  bar->SetPageSize(20);
+  ShowForm();
+  bar->SetFlat(true);
+  Application->ProcessMessages();
+  ASSERT_TRUE(GetWindowLongPtr(bar->GetHandle(), GWL_STYLE) & SBS_FLAT);
+  const std::set<COLORREF> shadow{GetSysColor(COLOR_BTNSHADOW)}, face{GetSysColor(COLOR_BTNFACE)};
+  for (bool themed : {true, false}) {
+    SCOPED_TRACE(themed ? "themed" : "classic");
+    SetThemesEnabled(themed);
+    InvalidateRect(bar->GetHandle(), nullptr, TRUE);
+    UpdateWindow(bar->GetHandle());
+    const ScrollBarControlGeometry parts = ScrollBarControlParts(bar->GetHandle());
+    ASSERT_FALSE(IsRectEmpty(&parts.thumb));
+    for (const RECT& part : {parts.upArrow, parts.downArrow, parts.thumb}) {
+      EXPECT_EQ(RingColors(bar->GetHandle(), part, 0), shadow);
+      EXPECT_EQ(RingColors(bar->GetHandle(), part, 1), face);
+    }
+  }
+  // The standard classic look keeps its bevel.
+  bar->SetFlat(false);
+  Application->ProcessMessages();
+  UpdateWindow(bar->GetHandle());
+  EXPECT_TRUE(RingColors(bar->GetHandle(), ScrollBarControlParts(bar->GetHandle()).thumb, 1)
+                  .count(GetSysColor(COLOR_BTNHIGHLIGHT)));
+  SetThemesEnabled(true);
 }
 
 TEST_F(BarsTest, ProgressBarFillsItsShareOfTheInnerArea) {
