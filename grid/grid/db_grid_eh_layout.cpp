@@ -204,16 +204,26 @@ void TCustomDBGridEh::RebuildLayout() {
   }
   if (rowPanel_) ApplyRowPanelHeights();
   ApplyColumnGeometry();
+  // Row counting resets the left column; a selected row keeps the columns it was scrolled to,
+  // also when a later step raises and the layout is left half done.
   const Integer leftCol = GetLeftCol();
-  UpdateRowCount();
-  if ((options_ & dgRowSelect) && leftCol < GetColCount() && leftCol >= GetFixedCols()) SetLeftCol(leftCol);
-  SyncCurrentRecord();
-  Invalidate();
-  // Moved columns keep their places in a column selection: what it copies and clears goes
-  // in the columns' new order.
-  if (selection_ != nullptr && selection_->GetSelectionType() == gstColumns) selection_->Columns()->Revalidate();
-  if (filterEditMode_) PlaceFilterEditor(false);
-  ApplyLineColors();
+  auto restoreLeftCol = [&] {
+    if ((options_ & dgRowSelect) && leftCol < GetColCount() && leftCol >= GetFixedCols()) SetLeftCol(leftCol);
+  };
+  try {
+    UpdateRowCount();
+    restoreLeftCol();
+    SyncCurrentRecord();
+    Invalidate();
+    // Moved columns keep their places in a column selection: what it copies and clears goes
+    // in the columns' new order.
+    if (selection_ != nullptr && selection_->GetSelectionType() == gstColumns) selection_->Columns()->Revalidate();
+    if (filterEditMode_) PlaceFilterEditor(false);
+    ApplyLineColors();
+  } catch (...) {
+    restoreLeftCol();
+    throw;
+  }
 }
 
 void TCustomDBGridEh::ApplyLineColors() {

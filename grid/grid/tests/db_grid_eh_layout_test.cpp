@@ -93,4 +93,35 @@ TEST_F(DBGridLayoutTest, StyleAndCentreMoveTheGridBetweenObjects) {
   EXPECT_FALSE(center->HasGrid(grid));
 }
 
+// A grid whose row counting raises once armed, after scrolling back to the first column as
+// row counting does.
+class FailingRowCountGrid : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  bool fail = false;
+  void UpdateRowCount() override {
+    TDBGridEh::UpdateRowCount();
+    if (!fail) return;
+    SetLeftCol(GetFixedCols());
+    throw Exception("row counting failed");
+  }
+};
+
+class DBGridLayoutFailureTest : public DBGridLayoutTest {
+ protected:
+  TDBGridEh* NewGrid(TComponent* owner) override { return new FailingRowCountGrid(owner); }
+};
+
+// A layout that raises after the rows were counted leaves a selected row scrolled where it was.
+TEST_F(DBGridLayoutFailureTest, ARaisingLayoutKeepsTheRowSelectLeftColumn) {
+  for (const char* name : {"A", "B", "C", "A", "B"}) grid->GetColumns()->Add()->SetFieldName(name);
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) grid->GetColumns()->Items(i)->SetWidth(150);
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  grid->SetLeftCol(3);
+  ASSERT_EQ(grid->GetLeftCol(), 3);
+  static_cast<FailingRowCountGrid*>(grid)->fail = true;
+  EXPECT_THROW(grid->SetTitleHeight(0), Exception);
+  EXPECT_EQ(grid->GetLeftCol(), 3);
+}
+
 }  // namespace
