@@ -158,7 +158,10 @@ void TCustomDBGridEh::RebuildLayout() {
   // take frozen columns.
   if (bound)
     contra = std::max<Integer>(std::min(contraColCount_, columns_->Count() - frozenColsEh_ - indicatorOffset_), 0);
-  if (rowPanel_) contra = 0;  // one panel column holds them all
+  // One grid column carries the whole panel. Kept as one grid column per column, the frozen
+  // block would make the panel's column fixed, and the current cell would land on a hidden
+  // column of no width: the panel could not be navigated or edited.
+  if (rowPanel_) contra = 0;
   const Integer cols =
       rowPanel_ ? indicatorOffset_ + 1 : std::max<Integer>(columns_->Count() + indicatorOffset_ - contra, 1);
   Integer fixedCols = bound ? indicatorOffset_ + frozenColsEh_ + hidden : indicatorOffset_ + hidden;
