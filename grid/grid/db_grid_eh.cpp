@@ -797,11 +797,18 @@ void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) 
     rowDetailControl_ = nullptr;
   } else if (component == GetDataSource()) {
     SetDataSource(nullptr);
-  } else if (auto* field = dynamic_cast<TField*>(component)) {
+  } else {
+    // Compared by address too: a field being freed is no longer a TField when this is heard,
+    // and a column left holding it would read a freed object.
+    bool cached = false;
+    for (Integer i = 0; i < columns_->Count() && !cached; ++i)
+      cached = static_cast<TComponent*>(columns_->Items(i)->CachedField()) == component;
+    if (!cached && dynamic_cast<TField*>(component) == nullptr) return;
     LockLayout();
     bool touched = false;
     for (Integer i = 0; i < columns_->Count(); ++i)
-      if (columns_->Items(i)->CachedField() == field) {
+      if (columns_->Items(i)->CachedField() != nullptr &&
+          static_cast<TComponent*>(columns_->Items(i)->CachedField()) == component) {
         columns_->Items(i)->DropFieldCache();
         touched = true;
       }

@@ -158,7 +158,10 @@ void TCustomDBGridEh::RebuildLayout() {
   // take frozen columns.
   if (bound)
     contra = std::max<Integer>(std::min(contraColCount_, columns_->Count() - frozenColsEh_ - indicatorOffset_), 0);
-  if (rowPanel_) contra = 0;  // one panel column holds them all
+  // One grid column carries the whole panel. Kept as one grid column per column, the frozen
+  // block would make the panel's column fixed, and the current cell would land on a hidden
+  // column of no width: the panel could not be navigated or edited.
+  if (rowPanel_) contra = 0;
   const Integer cols =
       rowPanel_ ? indicatorOffset_ + 1 : std::max<Integer>(columns_->Count() + indicatorOffset_ - contra, 1);
   Integer fixedCols = bound ? indicatorOffset_ + frozenColsEh_ + hidden : indicatorOffset_ + hidden;
@@ -204,16 +207,26 @@ void TCustomDBGridEh::RebuildLayout() {
   }
   if (rowPanel_) ApplyRowPanelHeights();
   ApplyColumnGeometry();
+  // Row counting resets the left column; a selected row keeps the columns it was scrolled to,
+  // also when a later step raises and the layout is left half done.
   const Integer leftCol = GetLeftCol();
-  UpdateRowCount();
-  if ((options_ & dgRowSelect) && leftCol < GetColCount() && leftCol >= GetFixedCols()) SetLeftCol(leftCol);
-  SyncCurrentRecord();
-  Invalidate();
-  // Moved columns keep their places in a column selection: what it copies and clears goes
-  // in the columns' new order.
-  if (selection_ != nullptr && selection_->GetSelectionType() == gstColumns) selection_->Columns()->Revalidate();
-  if (filterEditMode_) PlaceFilterEditor(false);
-  ApplyLineColors();
+  auto restoreLeftCol = [&] {
+    if ((options_ & dgRowSelect) && leftCol < GetColCount() && leftCol >= GetFixedCols()) SetLeftCol(leftCol);
+  };
+  try {
+    UpdateRowCount();
+    restoreLeftCol();
+    SyncCurrentRecord();
+    Invalidate();
+    // Moved columns keep their places in a column selection: what it copies and clears goes
+    // in the columns' new order.
+    if (selection_ != nullptr && selection_->GetSelectionType() == gstColumns) selection_->Columns()->Revalidate();
+    if (filterEditMode_) PlaceFilterEditor(false);
+    ApplyLineColors();
+  } catch (...) {
+    restoreLeftCol();
+    throw;
+  }
 }
 
 void TCustomDBGridEh::ApplyLineColors() {

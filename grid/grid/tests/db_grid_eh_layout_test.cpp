@@ -7,6 +7,7 @@
 #include "grid/grid/db_grid_eh_style.h"
 #include "grid/grid/db_grid_selection_eh.h"
 #include "grid/grid/tests/data_grid_fixture.h"
+#include "platform/data/field_classes.h"
 #include "platform/rtl/numconv.h"
 #include "platform/ui/window/message_loop.h"
 
@@ -91,6 +92,60 @@ TEST_F(DBGridLayoutTest, StyleAndCentreMoveTheGridBetweenObjects) {
   grid->SetCenter(globalCenter);
   EXPECT_TRUE(globalCenter->HasGrid(grid));
   EXPECT_FALSE(center->HasGrid(grid));
+}
+
+// A field the form owns, freed while a column holds it, is let go of by the column: what the
+// column gives afterwards is never the freed object.
+TEST_F(DBGridLayoutTest, AFreedFieldIsDroppedByTheColumnsHoldingIt) {
+  grid->SetDataSource(nullptr);
+  source->SetDataSet(nullptr);
+  data = std::make_unique<TMemoryDataSet>(nullptr);
+  TField* name = AddField(new TStringField(form.get()), "Name", fkData);
+  TField* city = AddField(new TStringField(form.get()), "City", fkData);
+  name->SetSize(10);
+  city->SetSize(10);
+  data->Open();
+  source->SetDataSet(data.get());
+  for (const char* field : {"Name", "City"}) grid->GetColumns()->Add()->SetFieldName(field);
+  grid->SetDataSource(source.get());
+  ASSERT_EQ(grid->GetColumns()->Items(1)->GetField(), city);
+  data->Close();
+  ASSERT_EQ(grid->GetColumns()->Items(1)->GetField(), city) << "a closed data set keeps its own fields";
+  delete city;
+  EXPECT_EQ(grid->GetColumns()->Items(1)->CachedField(), nullptr);
+  EXPECT_EQ(grid->GetColumns()->Items(1)->GetField(), nullptr);
+  EXPECT_EQ(grid->GetColumns()->Items(0)->GetField(), name);
+}
+
+// A grid whose row counting raises once armed, after scrolling back to the first column as
+// row counting does.
+class FailingRowCountGrid : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  bool fail = false;
+  void UpdateRowCount() override {
+    TDBGridEh::UpdateRowCount();
+    if (!fail) return;
+    SetLeftCol(GetFixedCols());
+    throw Exception("row counting failed");
+  }
+};
+
+class DBGridLayoutFailureTest : public DBGridLayoutTest {
+ protected:
+  TDBGridEh* NewGrid(TComponent* owner) override { return new FailingRowCountGrid(owner); }
+};
+
+// A layout that raises after the rows were counted leaves a selected row scrolled where it was.
+TEST_F(DBGridLayoutFailureTest, ARaisingLayoutKeepsTheRowSelectLeftColumn) {
+  for (const char* name : {"A", "B", "C", "A", "B"}) grid->GetColumns()->Add()->SetFieldName(name);
+  for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) grid->GetColumns()->Items(i)->SetWidth(150);
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  grid->SetLeftCol(3);
+  ASSERT_EQ(grid->GetLeftCol(), 3);
+  static_cast<FailingRowCountGrid*>(grid)->fail = true;
+  EXPECT_THROW(grid->SetTitleHeight(0), Exception);
+  EXPECT_EQ(grid->GetLeftCol(), 3);
 }
 
 }  // namespace
