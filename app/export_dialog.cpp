@@ -41,6 +41,17 @@ TfmExpEmail::TfmExpEmail(TComponent* owner) : TForm(owner) { RegisterExportDialo
 
 TfmExpEmail::~TfmExpEmail() { DoDestroy(); }
 
+void TfmExpEmail::Loaded() {
+  TForm::Loaded();
+  // The layout holds no pictures: the button shares the rule buttons' generated one, whose
+  // second cell is its disabled look.
+  TBitmap glyph;
+  TfrmFilters::MakeRuleGlyph(&glyph);
+  auto* button = Find<TSpeedButton>("btnFilter");
+  button->SetGlyph(&glyph);
+  button->SetNumGlyphs(2);
+}
+
 template <class T>
 T* TfmExpEmail::Find(const char* name) {
   T* control = dynamic_cast<T*>(FindComponent(name));

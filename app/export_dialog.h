@@ -47,6 +47,10 @@ class TfmExpEmail : public TForm {
   // dialog runs (its progress window pumps messages, so the button stays clickable).
   void btn2ClickOk(TObject* sender);
 
+ protected:
+  // The filter settings button gets its picture, as the filter dialog's rule buttons do.
+  void Loaded() override;
+
  private:
   template <class T>
   T* Find(const char* name);

@@ -156,6 +156,30 @@ TEST_F(ExportDialogTest, TheDialogHasItsDesignedSizeWithEveryControlAboveTheButt
              }});
 }
 
+// The filter settings button is a flat picture button like the filter dialog's rule
+// buttons: the rule picture (with its disabled cell) beside its caption.
+TEST_F(ExportDialogTest, TheFilterButtonShowsTheRulePictureBesideItsCaption) {
+  RunDialog({}, {[](TfmExpEmail& d) {
+               auto* button = Part<TSpeedButton>(&d, "btnFilter");
+               EXPECT_TRUE(button->GetFlat());
+               EXPECT_EQ(button->GetCaption(), "设置过滤规则");
+               EXPECT_EQ(button->GetHint(), "设置过滤规则");
+               EXPECT_EQ(button->GetNumGlyphs(), 2);
+               EXPECT_EQ(button->GetGlyph()->GetWidth(), 24);
+               EXPECT_EQ(button->GetGlyph()->GetHeight(), 12);
+               // The pencil's yellow is on the button as it is painted.
+               HWND parent = button->GetParent()->GetHandle();
+               UpdateWindow(parent);
+               HDC dc = GetDC(parent);
+               int yellow = 0;
+               for (Integer y = button->GetTop(); y < button->GetTop() + button->GetHeight(); ++y)
+                 for (Integer x = button->GetLeft(); x < button->GetLeft() + button->GetWidth(); ++x)
+                   yellow += GetPixel(dc, x, y) == RGB(255, 255, 0) ? 1 : 0;
+               ReleaseDC(parent, dc);
+               EXPECT_GT(yellow, 0);
+             }});
+}
+
 TEST_F(ExportDialogTest, ClosingSavesTheOptionsAsTheControlsShowThem) {
   RunDialog({}, {[](TfmExpEmail& d) {
                SetCheck(&d, "cbDivide", true);
