@@ -146,6 +146,12 @@ void TCustomDBGridEh::TitleClick(TColumnEh* column) {
 }
 
 void TCustomDBGridEh::CheckTitleButton(Integer areaCol, TColumnEh* column, bool& enabled) {
+  // A title with no column behind it has no button to press, and the form's handler is
+  // only ever told about columns it can look up.
+  if (areaCol < 0 || areaCol >= columns_->Count()) {
+    enabled = false;
+    return;
+  }
   if (OnCheckButton) OnCheckButton(this, areaCol, column, enabled);
 }
 
@@ -433,11 +439,13 @@ void TCustomDBGridEh::SetRowSizingAllowed(bool value) {
 }
 
 void TCustomDBGridEh::SetTitleHeight(Integer value) {
+  if (value == titleHeight_) return;
   titleHeight_ = value;
   RequestLayout();
 }
 
 void TCustomDBGridEh::SetTitleLines(Integer value) {
+  if (value == titleLines_) return;
   titleLines_ = value;
   RequestLayout();
 }
@@ -449,7 +457,8 @@ void TCustomDBGridEh::SetUseMultiTitle(bool value) {
 }
 
 void TCustomDBGridEh::SetVTitleMargin(Integer value) {
-  if (value != vTitleMargin_) KeepClipboardPromises();
+  if (value == vTitleMargin_) return;
+  KeepClipboardPromises();
   vTitleMargin_ = value;
   RequestLayout();
 }

@@ -128,6 +128,15 @@ class TCountingGrid : public TDBGridEh {
     ++calls["CheckTitleButton"];
     TDBGridEh::CheckTitleButton(areaCol, column, enabled);
   }
+  // The step as a derived grid reaches it for any column index it likes.
+  bool TitleButtonEnabled(Integer areaCol, TColumnEh* column, bool enabled) {
+    TDBGridEh::CheckTitleButton(areaCol, column, enabled);
+    return enabled;
+  }
+  void RequestLayout() override {
+    ++calls["RequestLayout"];
+    TDBGridEh::RequestLayout();
+  }
   void ColEnter() override {
     ++calls["ColEnter"];
     TDBGridEh::ColEnter();
@@ -463,6 +472,47 @@ TEST_F(DBGridCreationTest, ABarOfTheOtherKindIsRefused) {
   };
   const TSwappedBars swapped;
   EXPECT_THROW(TSwappedGrid{swapped}, Exception);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBGridOverridesTest, ATitleButtonOutsideTheColumnsIsDisabledWithoutAskingTheForm) {
+  int asked = 0;
+  grid->OnCheckButton = [&](TObject*, Integer, TColumnEh*, bool& enabled) {
+    ++asked;
+    enabled = true;
+  };
+  const struct {
+    Integer areaCol;
+    bool enabled;
+    int asked;
+  } cases[] = {{-1, false, 0}, {3, false, 0}, {99, false, 0}, {1, true, 1}};
+  for (const auto& c : cases) {
+    asked = 0;
+    TColumnEh* column = c.areaCol >= 0 && c.areaCol < 3 ? grid->GetColumns()->Items(c.areaCol) : nullptr;
+    EXPECT_EQ(counting->TitleButtonEnabled(c.areaCol, column, true), c.enabled) << c.areaCol;
+    EXPECT_EQ(asked, c.asked) << c.areaCol;
+  }
+}
+
+TEST_F(DBGridOverridesTest, TitleSizeSettersLayOutOnlyWhenTheValueChanges) {
+  const struct {
+    const char* name;
+    std::function<void(Integer)> set;
+  } setters[] = {
+      {"TitleHeight", [&](Integer v) { grid->SetTitleHeight(v); }},
+      {"TitleLines", [&](Integer v) { grid->SetTitleLines(v); }},
+      {"VTitleMargin", [&](Integer v) { grid->SetVTitleMargin(v); }},
+  };
+  for (const auto& s : setters) {
+    s.set(3);
+    EXPECT_GT(Calls("RequestLayout"), 0) << s.name << " changed";
+    counting->calls.clear();
+    s.set(3);
+    EXPECT_EQ(Calls("RequestLayout"), 0) << s.name << " set to what it holds";
+  }
 }
 
 }  // namespace
