@@ -645,6 +645,40 @@ TEST_F(GridPanelTest, APanelColumnDroppedOnItsOwnLowerLineStays) {
   EXPECT_EQ(columns->Items(1)->PanelLeft, 31);
 }
 
+// A panel wider than the grid, scrolled sideways: a dragged title is dropped after the column
+// drawn under the mouse, and the mark stands at that column's drawn right edge.
+TEST_F(GridPanelTest, APanelColumnMoveFollowsTheScrolledPanel) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  for (Integer i = 0; i < 3; ++i) {
+    columns->Items(i)->SetWidth(200);
+    columns->Items(i)->GetTitle()->SetTitleButton(true);
+  }
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghColumnMove);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  grid->SetPanelColumn(1);
+  Application->ProcessMessages();
+  const Integer offset = grid->GetHorzCellOffset();
+  ASSERT_GT(offset, 0) << "B brought into view";
+  const TRect title = Cell(1, 0);
+  const Integer line = grid->GetPanelLineHeight() + grid->GetLineWidth();
+  const Integer bLeft = title.left + columns->Items(1)->PanelLeft - offset;  // B as drawn
+  Press(grid, title.left + 20, title.top + line + 5);                       // C's title, line 1
+  InputMouseMove(At(grid, bLeft + 20, title.top + 5));
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->PanelColumnMoving());
+  const TPoint mark = grid->ScreenToClient(TPoint{GetMoveLine()->GetLeft() + 3, GetMoveLine()->GetTop()});
+  EXPECT_EQ(mark.x, bLeft + 200) << "at B's drawn right edge";
+  Release(grid, bLeft + 20, title.top + 5);
+  std::vector<AnsiString> order;
+  for (Integer i = 0; i < 3; ++i) order.push_back(columns->Items(i)->GetFieldName());
+  EXPECT_EQ(order, (std::vector<AnsiString>{"A", "B", "C"}));
+  EXPECT_EQ(columns->Items(2)->GetInRowLinePos(), 0);
+  EXPECT_EQ(columns->Items(2)->PanelLeft, 402) << "after B on its line";
+}
+
 // In a row panel the column keys step the panel's current column, with the column events.
 TEST_F(GridPanelTest, ColumnKeysStepThePanelsCurrentColumn) {
   TDBGridColumnsEh* columns = grid->GetColumns();
