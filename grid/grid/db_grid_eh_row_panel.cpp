@@ -200,7 +200,10 @@ Integer TCustomDBGridEh::PaintRowDetailSign(Integer dataRow, const TRect& rect, 
   if (!rowDetailPanel_->GetActive()) return 0;
   TCanvas* canvas = GetCanvas();
   TColor background = GetColor();
-  if ((state & gdSelected) && style_ != nullptr) {
+  // The painter made this row's record the active one: a record in the row selection is
+  // selected although its cells' state does not say so.
+  const bool selected = (state & gdSelected) || (dataLink_->Active() && selectedRows_->IsCurrentRowSelected());
+  if (selected && style_ != nullptr) {
     TFont font;
     style_->GetDataCellColors(this, indicatorOffset_, &font, background, true, state, 0, dataRow, 0, -1);
   }

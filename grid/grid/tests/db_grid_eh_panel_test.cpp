@@ -216,6 +216,27 @@ TEST_F(GridPanelTest, TheFocusRectangleLeavesOutTheDetailSignAndThePanel) {
   CurrentGridStyle()->SetShowFocusFrame(true);
 }
 
+// The sign of a selected record takes the selection's colour, as the rest of its row does.
+TEST_F(GridPanelTest, TheSignOfASelectedRecordIsInTheSelectionColour) {
+  Panel()->SetActive(true);
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  data->Next();
+  grid->SelectedRows()->SelectCurrentRow(true);
+  data->First();
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const Integer top = grid->TopDataRow();
+  for (const Integer row : {top + 1, top + 2}) {
+    const TRect r = Cell(1, row);
+    const COLORREF sign = PixelOf(grid, r.left + 1, r.top + 1);
+    const COLORREF cell = PixelOf(grid, r.right - 2, r.top + 1);
+    EXPECT_EQ(sign, cell) << "row " << row;
+  }
+  EXPECT_NE(PixelOf(grid, Cell(1, top + 1).right - 2, Cell(1, top + 1).top + 1),
+            PixelOf(grid, Cell(1, top + 2).right - 2, Cell(1, top + 2).top + 1))
+      << "the selected row stands out";
+}
+
 TEST_F(GridPanelTest, ARecordWithoutADetailPanelShowsNoSign) {
   Panel()->SetActive(true);
   grid->OnCheckRowHaveDetailPanel = [this](TCustomDBGridEh*, bool& hasDetail) {
