@@ -1120,6 +1120,47 @@ TEST_F(GridPanelTest, DeleteConfirmationNamesOneOrAllSelectedRecords) {
   InstallDialogService(std::move(previous));
 }
 
+// A check-box column toggles on a click in its own place, inside a row panel as outside it;
+// a press on the check released over another panel column toggles nothing.
+class PanelCheckBoxTest : public DataGridFixture {};
+
+TEST_F(PanelCheckBoxTest, ACheckBoxColumnInTheRowPanelTogglesOnAClick) {
+  StdControlTest::SetUp();
+  SetUpGrid({{"A", {ftInteger, 0}}, {"F", {ftBoolean, 0}}}, 300, 250);
+  for (int i = 1; i <= 5; ++i) data->AppendRecord({Variant(i), Variant(false)});
+  data->First();
+  grid->SetDataSource(source.get());
+  grid->SetOptions(grid->GetOptions() | dgEditing);
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  columns->Add()->SetFieldName("A");
+  columns->Add()->SetFieldName("F");
+  columns->Items(1)->SetCheckboxes(true);
+  columns->Items(1)->SetInRowLinePos(1);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  const Integer row = grid->TopDataRow() + 1;
+  for (const bool panel : {false, true}) {
+    SCOPED_TRACE(panel);
+    grid->SetRowPanel(panel);
+    Application->ProcessMessages();
+    const TRect check = panel ? grid->PanelColumnRect(1, CellRect(1, row)) : CellRect(2, row);
+    const TPoint at{(check.left + check.right) / 2, (check.top + check.bottom) / 2};
+    for (const bool expected : {true, false}) {
+      clock->now += 1000;
+      ClickAt(grid, at.x, at.y);
+      EXPECT_EQ(data->GetRecNo(), 2);
+      EXPECT_EQ(data->FieldByName("F")->GetAsBoolean(), expected);
+    }
+    if (panel) {
+      const TRect a = grid->PanelColumnRect(0, CellRect(1, row));
+      clock->now += 1000;
+      Press(grid, at.x, at.y);
+      Release(grid, a.left + 5, a.top + 4);
+      EXPECT_FALSE(data->FieldByName("F")->GetAsBoolean()) << "released on another column";
+    }
+  }
+}
+
 class RecordDragTest : public GridPanelTest {
  protected:
   void SetUp() override {
