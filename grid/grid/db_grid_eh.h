@@ -1074,6 +1074,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer panelMoveLine_ = 0;              // the line it goes to
   TPoint panelDragOffset_;                 // mouse-down point less the moved column's top-left
   void DrawPanelDropMark();
+  TRect DrawnPanelCell();
+  TGridCoord CheckCellOf(TGridCoord cell, TColumnEh* column) const;
   // Cell painting state.
   TEditButtonsShowOptionsEh editButtonsShowOptions_ = 0;
   TCustomImageList* titleImages_ = nullptr;                 // not owned

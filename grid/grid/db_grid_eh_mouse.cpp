@@ -19,6 +19,14 @@ bool TogglesOnClick(TColumnEh* column) {
 
 }  // namespace
 
+// The check a press and its release must both be on. A row panel's columns share one grid
+// cell, so there the panel column stands for the grid column: a press on one column's check
+// released over another column of the same record toggles nothing.
+TGridCoord TCustomDBGridEh::CheckCellOf(TGridCoord cell, TColumnEh* column) const {
+  if (!rowPanel_ || column == nullptr) return cell;
+  return TGridCoord{column->GetIndex() + indicatorOffset_, cell.Y};
+}
+
 void TCustomDBGridEh::SortMarkingChanged() {
   if (!(optionsEh_ & dghAutoSortMarking)) return;
   if (OnSortMarkingChanged)
@@ -347,7 +355,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     if ((options_ & dgAlwaysShowEditor) || inButtons ||
         (GetCurrentCell() == oldCell && panelColumn_ == oldPanelColumn))
       SetEditorMode(true);
-    if (TogglesOnClick(column)) clickedCheckCell_ = cell;
+    if (TogglesOnClick(column)) clickedCheckCell_ = CheckCellOf(cell, column);
     if (inButtons && GetInplaceEditor() != nullptr && GetInplaceEditor()->GetVisible()) {
       EndMouseTracking();
       POINT screen{x, y};
@@ -515,12 +523,16 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
   Integer areaCol = 0;
   Integer areaRow = 0;
   const TCellAreaTypeEh type = GetCellType(cell.X, cell.Y, areaCol, areaRow);
-  if (rowPanel_ && type.Horz == cahData && (type.Vert == cavTitle || type.Vert == cavFilter)) {
-    // A panel title holds every column: the click is the one drawn under the point.
+  if (rowPanel_ && type.Horz == cahData && type.Vert != cavFooter) {
+    // A panel title or record holds every column: the click is the one drawn under the point
+    // (a record's click off every column stays the cell's, as before).
     TRect r;
     GetCellRect(cell.X, cell.Y, r);
     TColumnEh* under = PanelColumnAt(TPoint{x - r.left, y - r.top});
-    areaCol = under != nullptr ? under->GetIndex() : columns_->Count();
+    if (under != nullptr)
+      areaCol = under->GetIndex();
+    else if (type.Vert != cavData)
+      areaCol = columns_->Count();
   }
   if (type.Horz != cahData || areaCol >= columns_->Count()) return;
   TColumnEh* column = columns_->Items(areaCol);
@@ -529,7 +541,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
   } else if (type.Vert == cavData && !treeButtonPress) {
     CellClick(column);
   }
-  if (cell == clickedCheckCell_ && TogglesOnClick(column) && !column->GetDblClickNextVal() && !(shift & ssDouble) &&
+  if (CheckCellOf(cell, column) == clickedCheckCell_ && TogglesOnClick(column) && !column->GetDblClickNextVal() && !(shift & ssDouble) &&
       column->CanModifyData(true))
     column->StepValue((shift & ssShift) ? -1.0L : 1.0L);
   clickedCheckCell_ = TGridCoord{-1, -1};

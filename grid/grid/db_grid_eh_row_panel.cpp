@@ -200,7 +200,10 @@ Integer TCustomDBGridEh::PaintRowDetailSign(Integer dataRow, const TRect& rect, 
   if (!rowDetailPanel_->GetActive()) return 0;
   TCanvas* canvas = GetCanvas();
   TColor background = GetColor();
-  if ((state & gdSelected) && style_ != nullptr) {
+  // The painter made this row's record the active one: a record in the row selection is
+  // selected although its cells' state does not say so.
+  const bool selected = (state & gdSelected) || (dataLink_->Active() && selectedRows_->IsCurrentRowSelected());
+  if (selected && style_ != nullptr) {
     TFont font;
     style_->GetDataCellColors(this, indicatorOffset_, &font, background, true, state, 0, dataRow, 0, -1);
   }
@@ -553,8 +556,7 @@ void TCustomDBGridEh::BeginPanelColumnMove() {
   TColumnEh* moved = columns_->Items(pressed);
   panelMoveLine_ = moved->GetInRowLinePos();
   // The box keeps the place under the mouse that the press had on the column's title.
-  TRect cell;
-  GetCellRect(indicatorOffset_, 0, cell);
+  const TRect cell = DrawnPanelCell();
   panelDragOffset_ = TPoint{mouseDownPoint_.x - (cell.left + moved->PanelLeft),
                             mouseDownPoint_.y - (cell.top + moved->PanelTop)};
   SetCapture(GetHandle());
@@ -579,8 +581,7 @@ void TCustomDBGridEh::TrackPanelColumnMove(Integer x, Integer y) {
   } else {
     ::KillTimer(GetHandle(), 1);
   }
-  TRect cell;
-  GetCellRect(indicatorOffset_, 0, cell);
+  const TRect cell = DrawnPanelCell();
   const Integer step = GetPanelLineHeight() + GetLineWidth();
   Integer lines = 1;
   for (Integer i = 0; i < columns_->Count(); ++i) {
@@ -601,9 +602,17 @@ void TCustomDBGridEh::TrackPanelColumnMove(Integer x, Integer y) {
   DrawPanelDropMark();
 }
 
-void TCustomDBGridEh::DrawPanelDropMark() {
+// The title cell where the panel is drawn: a panel wider than the grid is drawn scrolled
+// by the pixel offset, and the mouse meets its columns there.
+TRect TCustomDBGridEh::DrawnPanelCell() {
   TRect cell;
   GetCellRect(indicatorOffset_, 0, cell);
+  OffsetRect(&cell, -GetHorzCellOffset(), 0);
+  return cell;
+}
+
+void TCustomDBGridEh::DrawPanelDropMark() {
+  const TRect cell = DrawnPanelCell();
   const Integer step = GetPanelLineHeight() + GetLineWidth();
   Integer x = cell.left;
   if (panelMoveTarget_ >= 0 && panelMoveTarget_ < columns_->Count()) {

@@ -106,7 +106,8 @@ void TRowDetailPanelEh::SetActive(bool value) {
   const bool designing = (grid_->ComponentState() & csDesigning) != 0 && !(grid_->ComponentState() & csLoading);
   if (value && designing) SetShown(true);
   if (!value) SetShown(false);
-  // A veto cannot keep a panel open that is no longer active.
+  // A veto cannot keep a panel open that is no longer active: unseen and without a sign to
+  // close it, it would refuse every move to another record.
   if (!value) shown_ = false;
   grid_->PlaceDetailControl();
   grid_->RequestLayout();

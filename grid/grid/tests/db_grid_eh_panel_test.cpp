@@ -216,6 +216,27 @@ TEST_F(GridPanelTest, TheFocusRectangleLeavesOutTheDetailSignAndThePanel) {
   CurrentGridStyle()->SetShowFocusFrame(true);
 }
 
+// The sign of a selected record takes the selection's colour, as the rest of its row does.
+TEST_F(GridPanelTest, TheSignOfASelectedRecordIsInTheSelectionColour) {
+  Panel()->SetActive(true);
+  grid->SetOptions(grid->GetOptions() | dgMultiSelect);
+  data->Next();
+  grid->SelectedRows()->SelectCurrentRow(true);
+  data->First();
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const Integer top = grid->TopDataRow();
+  for (const Integer row : {top + 1, top + 2}) {
+    const TRect r = Cell(1, row);
+    const COLORREF sign = PixelOf(grid, r.left + 1, r.top + 1);
+    const COLORREF cell = PixelOf(grid, r.right - 2, r.top + 1);
+    EXPECT_EQ(sign, cell) << "row " << row;
+  }
+  EXPECT_NE(PixelOf(grid, Cell(1, top + 1).right - 2, Cell(1, top + 1).top + 1),
+            PixelOf(grid, Cell(1, top + 2).right - 2, Cell(1, top + 2).top + 1))
+      << "the selected row stands out";
+}
+
 TEST_F(GridPanelTest, ARecordWithoutADetailPanelShowsNoSign) {
   Panel()->SetActive(true);
   grid->OnCheckRowHaveDetailPanel = [this](TCustomDBGridEh*, bool& hasDetail) {
@@ -645,6 +666,40 @@ TEST_F(GridPanelTest, APanelColumnDroppedOnItsOwnLowerLineStays) {
   EXPECT_EQ(columns->Items(1)->PanelLeft, 31);
 }
 
+// A panel wider than the grid, scrolled sideways: a dragged title is dropped after the column
+// drawn under the mouse, and the mark stands at that column's drawn right edge.
+TEST_F(GridPanelTest, APanelColumnMoveFollowsTheScrolledPanel) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  for (Integer i = 0; i < 3; ++i) {
+    columns->Items(i)->SetWidth(200);
+    columns->Items(i)->GetTitle()->SetTitleButton(true);
+  }
+  columns->Items(2)->SetInRowLinePos(1);
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghColumnMove);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  grid->SetPanelColumn(1);
+  Application->ProcessMessages();
+  const Integer offset = grid->GetHorzCellOffset();
+  ASSERT_GT(offset, 0) << "B brought into view";
+  const TRect title = Cell(1, 0);
+  const Integer line = grid->GetPanelLineHeight() + grid->GetLineWidth();
+  const Integer bLeft = title.left + columns->Items(1)->PanelLeft - offset;  // B as drawn
+  Press(grid, title.left + 20, title.top + line + 5);                       // C's title, line 1
+  InputMouseMove(At(grid, bLeft + 20, title.top + 5));
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->PanelColumnMoving());
+  const TPoint mark = grid->ScreenToClient(TPoint{GetMoveLine()->GetLeft() + 3, GetMoveLine()->GetTop()});
+  EXPECT_EQ(mark.x, bLeft + 200) << "at B's drawn right edge";
+  Release(grid, bLeft + 20, title.top + 5);
+  std::vector<AnsiString> order;
+  for (Integer i = 0; i < 3; ++i) order.push_back(columns->Items(i)->GetFieldName());
+  EXPECT_EQ(order, (std::vector<AnsiString>{"A", "B", "C"}));
+  EXPECT_EQ(columns->Items(2)->GetInRowLinePos(), 0);
+  EXPECT_EQ(columns->Items(2)->PanelLeft, 402) << "after B on its line";
+}
+
 // In a row panel the column keys step the panel's current column, with the column events.
 TEST_F(GridPanelTest, ColumnKeysStepThePanelsCurrentColumn) {
   TDBGridColumnsEh* columns = grid->GetColumns();
@@ -1063,6 +1118,47 @@ TEST_F(GridPanelTest, DeleteConfirmationNamesOneOrAllSelectedRecords) {
     EXPECT_EQ(data->GetRecordCount(), c.recordsLeft) << c.text;
   }
   InstallDialogService(std::move(previous));
+}
+
+// A check-box column toggles on a click in its own place, inside a row panel as outside it;
+// a press on the check released over another panel column toggles nothing.
+class PanelCheckBoxTest : public DataGridFixture {};
+
+TEST_F(PanelCheckBoxTest, ACheckBoxColumnInTheRowPanelTogglesOnAClick) {
+  StdControlTest::SetUp();
+  SetUpGrid({{"A", {ftInteger, 0}}, {"F", {ftBoolean, 0}}}, 300, 250);
+  for (int i = 1; i <= 5; ++i) data->AppendRecord({Variant(i), Variant(false)});
+  data->First();
+  grid->SetDataSource(source.get());
+  grid->SetOptions(grid->GetOptions() | dgEditing);
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  columns->Add()->SetFieldName("A");
+  columns->Add()->SetFieldName("F");
+  columns->Items(1)->SetCheckboxes(true);
+  columns->Items(1)->SetInRowLinePos(1);
+  grid->SetFocus();
+  Application->ProcessMessages();
+  const Integer row = grid->TopDataRow() + 1;
+  for (const bool panel : {false, true}) {
+    SCOPED_TRACE(panel);
+    grid->SetRowPanel(panel);
+    Application->ProcessMessages();
+    const TRect check = panel ? grid->PanelColumnRect(1, CellRect(1, row)) : CellRect(2, row);
+    const TPoint at{(check.left + check.right) / 2, (check.top + check.bottom) / 2};
+    for (const bool expected : {true, false}) {
+      clock->now += 1000;
+      ClickAt(grid, at.x, at.y);
+      EXPECT_EQ(data->GetRecNo(), 2);
+      EXPECT_EQ(data->FieldByName("F")->GetAsBoolean(), expected);
+    }
+    if (panel) {
+      const TRect a = grid->PanelColumnRect(0, CellRect(1, row));
+      clock->now += 1000;
+      Press(grid, at.x, at.y);
+      Release(grid, a.left + 5, a.top + 4);
+      EXPECT_FALSE(data->FieldByName("F")->GetAsBoolean()) << "released on another column";
+    }
+  }
 }
 
 class RecordDragTest : public GridPanelTest {
