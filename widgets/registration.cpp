@@ -852,14 +852,17 @@ void RegisterSplitterAndList() {
   AboutProperty(list);
   // The standard list view publishes these on its leaf class; ours is its sibling. Settings
   // the platform's list view does not have (large and state images, item streaming, icon
-  // options, hover and work areas) have nothing to carry.
+  // options, owner data and owner drawing, flat scroll bars, hot tracking, hover and work
+  // areas, the parent's reading order) have nothing to carry.
   using V = TCustomListView;
   static const TEnumInfo viewStyles = TEnumInfo::Sequential({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
   static const TEnumInfo sortTypes = TEnumInfo::Sequential({"stNone", "stData", "stText", "stBoth"});
-  list.Property("Checkboxes", &V::GetCheckboxes, &V::SetCheckboxes, false)
+  list.Property("AllocBy", &V::GetAllocBy, &V::SetAllocBy, 0)
+      .Property("Checkboxes", &V::GetCheckboxes, &V::SetCheckboxes, false)
       .Property("SmallImages", &V::GetSmallImages, &V::SetSmallImages)
       .Property("ColumnClick", &V::GetColumnClick, &V::SetColumnClick, true)
       .Collection("Columns", &V::GetColumns)
+      .Property("FullDrag", &V::GetFullDrag, &V::SetFullDrag, true)
       .Property("GridLines", &V::GetGridLines, &V::SetGridLines, false)
       .Property("HideSelection", &V::GetHideSelection, &V::SetHideSelection, true)
       .Property("MultiSelect", &V::GetMultiSelect, &V::SetMultiSelect, false)

@@ -259,3 +259,62 @@ TEST_F(ListViewTest, PublishesTheVendorNoteWithoutWritingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two of the platform list view's settings are read from layouts and written back: the room
+// made for items and whether a divider drag resizes the column while the mouse moves.
+TEST_F(ListViewTest, LayoutsCarryAllocByAndFullDrag) {
+  struct Case {
+    const char* lines;
+    int allocBy;
+    bool fullDrag;
+  } cases[] = {{"", 0, true}, {"AllocBy = 10\n    FullDrag = False\n", 10, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const std::string layout = std::string("object frmList: TfrmList\n  object lv: TRzListView\n    Width = 300\n") +
+                               "    Height = 200\n    ViewStyle = vsReport\n    " + c.lines +
+                               "    Columns = <\n      item\n        Width = 100\n      end\n      item\n" +
+                               "        Width = 100\n      end>\n  end\nend\n";
+    auto loaded = std::make_unique<TfrmList>(nullptr);
+    TReader reader(layout.c_str(), "lv");
+    reader.ReadRootComponent(loaded.get());
+    auto* list = dynamic_cast<TRzListView*>(loaded->FindComponent("lv"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetAllocBy(), c.allocBy);
+    EXPECT_EQ(list->GetFullDrag(), c.fullDrag);
+    const std::string written = ComponentToLayout(loaded.get()).c_str();
+    EXPECT_EQ(written.find("AllocBy = 10") != std::string::npos, c.allocBy == 10);
+    EXPECT_EQ(written.find("FullDrag = False") != std::string::npos, !c.fullDrag);
+    // Half-way through a drag of the first divider the view has been told of the column's new
+    // width only with full drag; without it, at the release.
+    loaded->Show();
+    Application->ProcessMessages();
+    int changes = 0;
+    const auto previous = list->WindowProc;
+    list->WindowProc = [&changes, previous](TMessage& m) {
+      const auto* n = reinterpret_cast<const NMHEADERA*>(m.LParam);
+      if (m.Msg == WM_NOTIFY && n->hdr.code == HDN_ITEMCHANGEDA && n->iItem == 0) ++changes;
+      previous(m);
+    };
+    HWND header = list->GetHeaderHandle();
+    RECT section;
+    SendMessage(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&section));
+    POINT from{section.right - 1, (section.top + section.bottom) / 2}, to{from.x - 40, from.y};
+    ClientToScreen(header, &from);
+    ClientToScreen(header, &to);
+    clock->now += 1000;
+    InputMouseMove(from);
+    InputMouseButton(MouseButton::Left, true, from);
+    InputMouseMove(to);
+    Application->ProcessMessages();
+    EXPECT_EQ(changes > 0, c.fullDrag);
+    InputMouseButton(MouseButton::Left, false, to);
+    Application->ProcessMessages();
+    EXPECT_GT(changes, 0);
+    list->WindowProc = previous;
+    EXPECT_EQ(ShownWidth(list, 0), 60);
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/control_internal.h"
 #include "platform/ui/controls/enum_names.h"
 #include "platform/ui/graphics/imagelist.h"
+#include "platform/ui/native/header.h"
 #include "platform/ui/window/message_loop.h"
 #include "platform/ui/window/paint.h"
 
@@ -341,6 +342,8 @@ void TCustomListView::CreateWnd() {
   TWinControl::CreateWnd();
   HWND h = GetHandle();
   UpdateExtendedStyle();
+  if (allocBy_ > 0) SendMessage(h, LVM_SETITEMCOUNT, static_cast<WPARAM>(allocBy_), 0);
+  UpdateHeaderDrag();
   if (smallImages_ != nullptr) SendMessage(h, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_));
   SendMessage(h, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(GetColor())));
   SendMessage(h, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(GetColor())));
@@ -662,6 +665,25 @@ void TCustomListView::SetShowColumnHeaders(bool value) {
   if (showColumnHeaders_ == value) return;
   showColumnHeaders_ = value;
   RecreateWnd();
+}
+
+void TCustomListView::SetAllocBy(Integer value) {
+  if (allocBy_ == value) return;
+  allocBy_ = value;
+  if (HandleAllocated() && value > 0) SendMessage(GetHandle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(value), 0);
+}
+
+void TCustomListView::SetFullDrag(bool value) {
+  if (fullDrag_ == value) return;
+  fullDrag_ = value;
+  UpdateHeaderDrag();
+}
+
+void TCustomListView::UpdateHeaderDrag() {
+  HWND header = HandleAllocated() ? GetHeaderHandle() : nullptr;
+  if (header == nullptr) return;
+  const LONG_PTR style = GetWindowLongPtr(header, GWL_STYLE);
+  SetWindowLongPtr(header, GWL_STYLE, fullDrag_ ? style | HDS_FULLDRAG : style & ~static_cast<LONG_PTR>(HDS_FULLDRAG));
 }
 
 void TCustomListView::SetColumnClick(bool value) {

@@ -245,6 +245,14 @@ class TCustomListView : public TWinControl {
   void SetShowColumnHeaders(bool value);
   bool GetColumnClick() const { return columnClick_; }
   void SetColumnClick(bool value);
+  // Room for this many items is made at once when the window is made (a hint: the list grows
+  // past it as needed).
+  Integer GetAllocBy() const { return allocBy_; }
+  void SetAllocBy(Integer value);
+  // Dragging a header divider resizes the column at every move; off, the header only shows
+  // the new width until the button is released.
+  bool GetFullDrag() const { return fullDrag_; }
+  void SetFullDrag(bool value);
   TSortType GetSortType() const { return sortType_; }
   void SetSortType(TSortType value);
   TBorderStyle GetBorderStyle() const { return borderStyle_; }
@@ -324,6 +332,8 @@ class TCustomListView : public TWinControl {
   // The header's sections were made again from the columns.
   virtual void ColumnsUpdated() {}
   void UpdateExtendedStyle();
+  // Gives the header its divider-drag style from FullDrag.
+  void UpdateHeaderDrag();
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
@@ -341,6 +351,8 @@ class TCustomListView : public TWinControl {
   bool hideSelection_ = true;
   bool showColumnHeaders_ = true;
   bool columnClick_ = true;
+  Integer allocBy_ = 0;
+  bool fullDrag_ = true;
   TViewStyle viewStyle_ = vsIcon;
   TSortType sortType_ = stNone;
   TBorderStyle borderStyle_ = bsSingle;
