@@ -14,7 +14,8 @@ class TLabel;
 class TPanel;
 class TSpeedButtonEh;
 
-// What an editor asks of a value editor it drops down.
+// What an editor asks of a value editor it drops down. Editors find it with dynamic_cast:
+// there is no interface identifier to query for it on this platform.
 class IPopupValueEditorEh {
  public:
   virtual ~IPopupValueEditorEh() = default;
