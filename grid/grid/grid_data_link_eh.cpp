@@ -60,6 +60,7 @@ TField* TGridDataLinkEh::FieldAt(Integer i) const {
   if (i < 0 || i >= mapCount_) return nullptr;
   Integer index = map_[static_cast<size_t>(i)];
   TDataSet* dataSet = GetDataSet();
+  // A map not yet rebuilt after the data set lost fields may hold indexes past its field list.
   if (index < 0 || dataSet == nullptr || index >= dataSet->FieldCount()) return nullptr;
   return dataSet->Fields()->Fields(index);
 }
