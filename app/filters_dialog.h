@@ -9,6 +9,8 @@
 class TBitmap;
 class TFilters;
 
+// Its three group boxes (layout TfrmFilters.vxl) are no tab stops: a group box shows no focus
+// and takes no keys, so Tab would seem to lose the focus on each of them.
 class TfrmFilters : public TForm {
  public:
   explicit TfrmFilters(TComponent* owner);

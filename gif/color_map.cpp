@@ -150,6 +150,7 @@ bool TGIFColorMap::Optimize() {
 
 void TGIFColorMap::Assign(TPersistent* source) {
   if (auto* map = dynamic_cast<TGIFColorMap*>(source)) {
+    // Clearing first would empty a table assigned to itself.
     if (map == this) return;
     Clear();
     colors_ = map->colors_;
@@ -185,6 +186,8 @@ void RemapFrame(TGIFSubImage* frame, const std::uint8_t t[256], Integer count) {
 
 void CountFrame(TGIFSubImage* frame, std::vector<std::pair<std::uint32_t, int>>& usage) {
   const std::uint8_t* p = frame->Data();
+  // A damaged frame may hold pixels past its table: they name no colour, and counting them
+  // would write past the usage pairs.
   for (std::size_t i = 0, n = frame->DataSize(); i < n; ++i)
     if (p[i] < usage.size()) ++usage[p[i]].first;
 }
@@ -210,7 +213,8 @@ std::vector<std::pair<std::uint32_t, int>> TGIFGlobalColorMap::UsageCount() {
   TGIFImageList& frames = image_->GetImages();
   for (Integer i = 0; i < frames.GetCount(); ++i)
     if (&frames[i]->ActiveColorMap() == this) CountFrame(frames[i], usage);
-  // The background colour stays in the table even when no pixel shows it.
+  // The header's background index names a colour of this table: counted as a use, that colour
+  // stays when no pixel shows it, so the index never points past the shortened table.
   const int background = image_->GetHeader().GetBackgroundColorIndex();
   if (background < GetCount()) ++usage[static_cast<std::size_t>(background)].first;
   return usage;
@@ -220,7 +224,8 @@ void TGIFGlobalColorMap::RemapPixels(const std::uint8_t translation[256]) {
   TGIFImageList& frames = image_->GetImages();
   for (Integer i = 0; i < frames.GetCount(); ++i)
     if (&frames[i]->ActiveColorMap() == this) RemapFrame(frames[i], translation, GetCount());
-  // The background index names a global colour as well; it follows its colour.
+  // The background index names a global colour as well; left alone it would name whatever
+  // colour sorting moved into its old place.
   TGIFHeader& header = image_->GetHeader();
   header.SetBackgroundColorIndex(translation[header.GetBackgroundColorIndex()]);
 }

@@ -144,6 +144,7 @@ void TRzPanelDockManager::PaintDockFrame(TCanvas* canvas, TControl* control, con
   if (!GrabbersOnLeft()) {
     const TRect r{grabber.left, grabber.top, grabber.right, grabber.top + kGrabberSize};
     canvas->TextRect(r, r.left + 2, r.top, caption);
+    // Drawn as pixels: the symbol font whose "r" is this cross is not installed on Linux.
     PaintCloseGlyph(canvas, TRect{r.right - 15, r.top + 1, r.right - 2, r.top + 12}, ink);
     return;
   }
