@@ -608,6 +608,13 @@ void RegisterEdits() {
   // No IME mode or IME name: the desktop's input method is chosen for the session, and no
   // window can switch it or pick another, so there would be nothing for them to set.
   edit.Property("Text", &E::GetText, &E::SetText).Event("OnContextPopup", &TControl::OnContextPopup);
+  // The caption is the text under another name and the mask belongs to the mask edit beneath:
+  // an edit writes neither (its text goes once, as Text), and still reads older layouts that
+  // name them.
+  edit.Property("Caption", &TControl::GetCaption, &TControl::SetCaption)
+      .Stored([](E*) { return false; })
+      .Property("EditMask", &TCustomMaskEdit::GetEditMask, &TCustomMaskEdit::SetEditMask)
+      .Stored([](E*) { return false; });
 
   using N = TRzNumericEdit;
   auto numeric = RegisterClass<TRzNumericEdit>("TRzNumericEdit");

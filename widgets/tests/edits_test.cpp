@@ -2369,3 +2369,46 @@ TEST_F(EditsTest, ButtonPairButtonsAreHiddenFromADesigner) {
 }
 
 }  // namespace
+
+namespace {
+
+// An edit's text is written once, as Text: its caption is the same text and its mask is the
+// mask edit's own, so neither name is written, while layouts that still name them are read.
+TEST_F(EditsTest, AnEditWritesItsTextOnlyAsText) {
+  const struct {
+    const char* cls;
+    const char* mask;
+    const char* text;
+  } cases[] = {
+      {"TRzEdit", "", "hello"},
+      {"TRzEdit", "000;1;_", "123"},
+      {"TRzButtonEdit", "", "hello"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cls << " mask '" << c.mask << "'");
+    auto root = std::make_unique<TfrmOldEdits>(nullptr);
+    root->SetName("frmOldEdits");
+    auto* edit = dynamic_cast<TRzEdit*>(FindClass(c.cls)->Create(root.get()));
+    edit->SetName("c");
+    edit->SetParent(root.get());
+    edit->SetEditMask(c.mask);
+    edit->SetText(c.text);
+    const std::string all = TWriter().WriteRootComponent(root.get());
+    EXPECT_NE(all.find(std::string("    Text = '") + c.text + "'\n"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Caption ="), std::string::npos) << all;
+    EXPECT_EQ(all.find("EditMask ="), std::string::npos) << all;
+
+    const std::string layout = std::string("object frmOldEdits: TfrmOldEdits\n  object c: ") + c.cls +
+                               "\n    Caption = 'old'\n    EditMask = '" + c.mask + "'\n    Text = '" + c.text +
+                               "'\n  end\nend\n";
+    auto back = std::make_unique<TfrmOldEdits>(nullptr);
+    TReader reader(layout.c_str(), "old");
+    reader.ReadRootComponent(back.get());
+    auto* read = dynamic_cast<TRzEdit*>(back->FindComponent("c"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetText(), c.text);
+    EXPECT_EQ(read->GetEditMask(), c.mask);
+  }
+}
+
+}  // namespace
