@@ -617,9 +617,20 @@ void RegisterEdits() {
     if (beep) b.Property("BeepOnInvalidKey", &E::GetBeepOnInvalidKey, &E::SetBeepOnInvalidKey, true);
   };
   editProperties(edit, taLeftJustify, false);
-  // No IME mode or IME name: the desktop's input method is chosen for the session, and no
-  // window can switch it or pick another, so there would be nothing for them to set.
-  edit.Property("Text", &E::GetText, &E::SetText).Event("OnContextPopup", &TControl::OnContextPopup);
+  // A closed or disabled mode keeps the desktop's input method out of the edit; a name selects
+  // nothing here (the input method is the session's) and is only kept for the layout.
+  edit.Property("Text", &E::GetText, &E::SetText)
+      .Event("OnContextPopup", &TControl::OnContextPopup)
+      .Enum("ImeMode", &E::GetImeMode, &E::SetImeMode, ImeModeNames(), imDontCare)
+      .Property("ImeName", [](E* e) { return AnsiString(e->GetImeName()); },
+                [](E* e, const AnsiString& v) { e->SetImeName(v); });
+  // The caption is the text under another name and the mask belongs to the mask edit beneath:
+  // an edit writes neither (its text goes once, as Text), and still reads older layouts that
+  // name them.
+  edit.Property("Caption", &TControl::GetCaption, &TControl::SetCaption)
+      .Stored([](E*) { return false; })
+      .Property("EditMask", &TCustomMaskEdit::GetEditMask, &TCustomMaskEdit::SetEditMask)
+      .Stored([](E*) { return false; });
 
   using N = TRzNumericEdit;
   auto numeric = RegisterClass<TRzNumericEdit>("TRzNumericEdit");

@@ -12,6 +12,7 @@
 #include "platform/ui/gdi/font_engine.h"
 #include "platform/ui/window/clipboard.h"
 #include "platform/ui/testing/std_control_test.h"
+#include "platform/ui/window/ime.h"
 #include "platform/ui/window/themes.h"
 #include "widgets/button_edit.h"
 #include "widgets/combo_box.h"
@@ -2448,6 +2449,95 @@ namespace {
 TEST_F(EditsTest, ButtonPairButtonsAreHiddenFromADesigner) {
   auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
   for (int i = 1; i <= 2; ++i) EXPECT_TRUE(edit->GetButton(i)->GetControlStyle() & csNoDesignVisible) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// An edit's text is written once, as Text: its caption is the same text and its mask is the
+// mask edit's own, so neither name is written, while layouts that still name them are read.
+TEST_F(EditsTest, AnEditWritesItsTextOnlyAsText) {
+  const struct {
+    const char* cls;
+    const char* mask;
+    const char* text;
+  } cases[] = {
+      {"TRzEdit", "", "hello"},
+      {"TRzEdit", "000;1;_", "123"},
+      {"TRzButtonEdit", "", "hello"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cls << " mask '" << c.mask << "'");
+    auto root = std::make_unique<TfrmOldEdits>(nullptr);
+    root->SetName("frmOldEdits");
+    auto* edit = dynamic_cast<TRzEdit*>(FindClass(c.cls)->Create(root.get()));
+    edit->SetName("c");
+    edit->SetParent(root.get());
+    edit->SetEditMask(c.mask);
+    edit->SetText(c.text);
+    const std::string all = TWriter().WriteRootComponent(root.get());
+    EXPECT_NE(all.find(std::string("    Text = '") + c.text + "'\n"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Caption ="), std::string::npos) << all;
+    EXPECT_EQ(all.find("EditMask ="), std::string::npos) << all;
+
+    const std::string layout = std::string("object frmOldEdits: TfrmOldEdits\n  object c: ") + c.cls +
+                               "\n    Caption = 'old'\n    EditMask = '" + c.mask + "'\n    Text = '" + c.text +
+                               "'\n  end\nend\n";
+    auto back = std::make_unique<TfrmOldEdits>(nullptr);
+    TReader reader(layout.c_str(), "old");
+    reader.ReadRootComponent(back.get());
+    auto* read = dynamic_cast<TRzEdit*>(back->FindComponent("c"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetText(), c.text);
+    EXPECT_EQ(read->GetEditMask(), c.mask);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The edits take their input-method settings from a layout and write them back: a disabled
+// or closed mode keeps the desktop's input method from composing text into the edit, and a
+// name, which selects nothing here, is kept as it was read.
+TEST_F(EditsTest, EditsReadAndWriteTheirInputMethodSettings) {
+  const struct {
+    const char* cls;
+    const char* mode;
+    bool composes;
+  } cases[] = {
+      {"TRzEdit", "imDisable", false},
+      {"TRzEdit", "imClose", false},
+      {"TRzEdit", "imOpen", true},
+      {"TRzNumericEdit", "imDisable", false},
+      {"TRzButtonEdit", "imClose", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cls << " " << c.mode);
+    const std::string layout = std::string("object frmOldEdits: TfrmOldEdits\n  object c: ") + c.cls +
+                               "\n    ImeMode = " + c.mode + "\n    ImeName = 'Pinyin'\n  end\nend\n";
+    auto root = std::make_unique<TfrmOldEdits>(nullptr);
+    root->SetName("frmOldEdits");
+    TReader reader(layout.c_str(), "ime");
+    reader.ReadRootComponent(root.get());
+    auto* edit = dynamic_cast<TRzEdit*>(root->FindComponent("c"));
+    ASSERT_NE(edit, nullptr);
+    root->Show();
+    edit->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(InputMethodEnabled(edit->GetHandle()), c.composes);
+    const std::string written = TWriter().WriteRootComponent(root.get());
+    EXPECT_NE(written.find(std::string("    ImeMode = ") + c.mode + "\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("    ImeName = 'Pinyin'\n"), std::string::npos) << written;
+  }
+  auto root = std::make_unique<TfrmOldEdits>(nullptr);
+  root->SetName("frmOldEdits");
+  auto* edit = new TRzEdit(root.get());
+  edit->SetName("c");
+  edit->SetParent(root.get());
+  const std::string plain = TWriter().WriteRootComponent(root.get());
+  EXPECT_EQ(plain.find("Ime"), std::string::npos) << plain;
 }
 
 }  // namespace
