@@ -116,6 +116,24 @@ AnsiString TSTColumnFilterEh::FilterFieldName() const {
   return lookup != nullptr ? lookup->KeyFields : column_->GetFieldName();
 }
 
+std::unique_ptr<IMemTableDataFieldValueListEh> TSTColumnFilterEh::CreateValueList() const {
+  TCustomDBGridEh* grid = column_->OwnerGrid();
+  if (grid == nullptr || !grid->GetDataLink()->Active() || listSource_ == nullptr) return nullptr;
+  TDataSet* list = listSource_->GetDataSet();
+  if (list == nullptr || !list->GetActive()) return nullptr;
+  // Without a list field of its own, a lookup column offers its result field's texts, the
+  // field a chosen text is looked up in: a list data set's field merely named like the
+  // column would offer texts that find no record there, and a chosen one would filter for
+  // an empty key. Other columns take the list data set's field of the column's name.
+  const AnsiString listField = EffectiveListField();
+  const AnsiString name = listField.empty() ? column_->GetFieldName() : listField;
+  if (list->FindField(name) == nullptr) return nullptr;
+  auto values = std::make_unique<TDatasetFieldValueListEh>();
+  values->SetFieldName(name);
+  values->SetDataSource(listSource_);
+  return values;
+}
+
 void TSTColumnFilterEh::SetListSource(TDataSource* value) {
   listSource_ = value;
   // Held without a data link, the source would dangle once freed: the grid is told and

@@ -3,6 +3,8 @@
 // a list data set, resetting, and the filter row shown by the grid's STFilter.
 #include "grid/grid/st_filter_eh.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "grid/grid/db_grid_eh.h"
@@ -167,4 +169,53 @@ TEST_F(FilterTest, ColumnChangesHoldTheFilterEditorStill) {
   grid->GetCellRect(3, 1, cell);
   EXPECT_EQ(grid->FilterEditor()->GetBoundsRect().left, cell.left + 1);
 }
+}  // namespace
+
+namespace {
+
+// The drop-down's values come from the list source's data set, and only while both the grid
+// and that data set are open and the field exists.
+TEST_F(FilterTest, ValueListFromTheListSource) {
+  TMemoryDataSet list(nullptr);
+  list.FieldDefs()->Add("Name", ftString, 10);
+  list.FieldDefs()->Add("Other", ftString, 10);
+  list.Open();
+  list.AppendRecord({Variant("pear"), Variant("plum")});
+  list.AppendRecord({Variant("apple"), Variant("fig")});
+  TDataSource listSource(nullptr), bare(nullptr);
+  grid->GetColumns()->Clear();  // columns of its own: they stay while the grid's data set closes
+  TColumnEh* column = grid->GetColumns()->Add();
+  column->SetFieldName("Name");
+  TSTColumnFilterEh* filter = column->GetSTFilter();
+  struct Case {
+    const char* setup;
+    std::function<void()> act;
+    const char* values;  // joined by '|'; nullptr: no list
+  };
+  const Case cases[] = {
+      {"no list source", [] {}, nullptr},
+      {"source without data set", [&] { filter->SetListSource(&bare); }, nullptr},
+      {"field named like the column", [&] { listSource.SetDataSet(&list); filter->SetListSource(&listSource); },
+       "apple|pear"},
+      {"list field", [&] { filter->ListField = "Other"; }, "fig|plum"},
+      {"list field missing", [&] { filter->ListField = "None"; }, nullptr},
+      {"list closed", [&] { filter->ListField = ""; list.Close(); }, nullptr},
+      {"list open, grid closed", [&] { list.Open(); data->Close(); }, nullptr},
+      {"both open", [&] { data->Open(); }, "apple|pear"},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    std::unique_ptr<IMemTableDataFieldValueListEh> values = filter->CreateValueList();
+    if (c.values == nullptr) {
+      EXPECT_EQ(values, nullptr) << c.setup;
+      continue;
+    }
+    ASSERT_NE(values, nullptr) << c.setup;
+    AnsiString joined;
+    for (Integer i = 0; i < values->GetValues()->Count(); ++i)
+      joined += (i > 0 ? "|" : "") + values->GetValues()->Strings(i);
+    EXPECT_EQ(joined, c.values) << c.setup;
+  }
+}
+
 }  // namespace
