@@ -58,7 +58,7 @@ class TSTColumnFilterEh : public TPersistent {
   // unless the grid shows data and that data set is open and has the field.
   virtual std::unique_ptr<IMemTableDataFieldValueListEh> CreateValueList() const;
   virtual Variant FirstFilterOperand() const;
-  virtual Variant SecondFilterOperand() const { return expression_.SecondValue; }
+  virtual Variant SecondFilterOperand() const { return expression_.SecondOperand; }
   AnsiString EffectiveKeyField() const;
   AnsiString EffectiveListField() const;
   TDataSet* ListDataSet() const;

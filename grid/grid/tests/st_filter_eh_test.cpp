@@ -50,7 +50,7 @@ TEST_F(FilterTest, PickTextsBecomeKeys) {
   for (const char* pick : {"Yes", "No", "Maybe"}) kind->GetPickList()->Add(pick);
   for (const char* key : {"1", "2"}) kind->GetKeyList()->Add(key);
   FilterOf(2)->SetExpressionText("=No");
-  EXPECT_EQ(VarToStr(FilterOf(2)->ReadExpression().FirstValue), "2");
+  EXPECT_EQ(VarToStr(FilterOf(2)->ReadExpression().FirstOperand), "2");
   // A pick text whose index has no key is a broken column set-up: it is reported, not
   // silently filtered on the pick text, which the key field would never hold.
   for (const char* typed : {"=Maybe", "In (No,Maybe)"}) {
@@ -73,13 +73,13 @@ TEST_F(FilterTest, LookupFilterFindsTheKeyOfTheDisplayText) {
   filter->ListField = "Text";
   filter->SetListSource(&listSource);
   filter->SetExpressionText("seven");
-  EXPECT_EQ(filter->ReadExpression().FirstOp, foIn);
+  EXPECT_EQ(filter->ReadExpression().FirstOperator, foIn);
   EXPECT_EQ(filter->FirstFilterOperand().AsInteger(), 7);
   EXPECT_EQ(filter->ExpressionAsText(), "seven");
   filter->SetExpressionText("eight");
-  EXPECT_EQ(filter->ReadExpression().FirstOp, foNull) << "no such text: a null-key test";
+  EXPECT_EQ(filter->ReadExpression().FirstOperator, foNull) << "no such text: a null-key test";
   filter->SetExpressionText("");
-  EXPECT_EQ(filter->ReadExpression().FirstOp, foNon);
+  EXPECT_EQ(filter->ReadExpression().FirstOperator, foNon);
 }
 
 // The drop-down offers the list data set's texts only while the grid shows data; its commands
@@ -142,7 +142,7 @@ TEST_F(FilterTest, ReadExpressionIsASnapshot) {
   FilterOf(0)->SetExpressionText("=a");
   const TSTFilterExpressionEh& read = FilterOf(0)->ReadExpression();
   FilterOf(0)->SetExpressionText("=b");
-  EXPECT_EQ(VarToStr(read.FirstValue), "a") << "a filter read before the user typed again keeps what it read";
+  EXPECT_EQ(VarToStr(read.FirstOperand), "a") << "a filter read before the user typed again keeps what it read";
 }
 
 // Moving a column or changing widths holds the filter editor still (its update count is up
