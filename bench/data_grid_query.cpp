@@ -255,9 +255,9 @@ double RunQueryWorkloads(const std::string& only, bool large) {
     for (Integer i = 0; i < grid->GetColumns()->Count(); ++i) {
       TSTColumnFilterEh* filter = grid->GetColumns()->Items(i)->GetSTFilter();
       const TSTFilterExpressionEh& e = filter->ReadExpression();
-      if (e.FirstOp != foLike || VarIsNull(e.FirstValue)) continue;  // the program filters by LIKE only
+      if (e.FirstOperator != foLike || VarIsNull(e.FirstOperand)) continue;  // the program filters by LIKE only
       where += (where.empty() ? " where " : " and ") + filter->FilterFieldName() + " like " +
-               Quoted(e.FirstValue.AsString());
+               Quoted(e.FirstOperand.AsString());
     }
     reopen();
   };

@@ -75,6 +75,8 @@ void TRzDialogButtons::SetHotTrackColorType(TRzHotTrackColorType v) {
 void TRzDialogButtons::SetShowGlyphs(bool v) {
   if (showGlyphs_ == v) return;
   showGlyphs_ = v;
+  // A Linux program carries no bitmap resources to load: the buttons take the drawn glyphs
+  // of their kinds, 32 x 16 with the normal and the disabled image side by side.
   const TBitBtnKind kinds[] = {bkOK, bkCancel, bkHelp};
   int i = 0;
   ForEach([&](TRzBitBtn* b) {

@@ -10,7 +10,7 @@
 #include "platform/rtl/settings.h"
 #include "platform/rtl/strings.h"
 
-const std::array<const char*, 16> ColumnFilterOperatorTexts = {
+const std::array<const char*, 16> FilterOperatorTexts = {
     "", "=", "<>", ">", "<", ">=", "<=", "~", "!~", "In", "!In", "Null", "Null", "AND", "OR", ""};
 
 namespace {
@@ -51,12 +51,12 @@ class FilterParser {
     SkipBlanks();
     Lexeme first = Read();
     if (first.code == foValue) {
-      e_.FirstOp = ValueOperator(first.value);
-      e_.FirstValue = first.value;
+      e_.FirstOperator = ValueOperator(first.value);
+      e_.FirstOperand = first.value;
     } else if (first.code == foNon) {
       Fail(msg::ErrorInExpression);
     } else {
-      ReadTerm(first.code, e_.FirstOp, e_.FirstValue);
+      ReadTerm(first.code, e_.FirstOperator, e_.FirstOperand);
     }
     SkipBlanks();
     const Lexeme junction = Read();
@@ -65,7 +65,7 @@ class FilterParser {
       return Finish(false);
     }
     if (junction.code != foAND && junction.code != foOR) Fail(msg::UnexpectedAndOr);
-    e_.Junction = junction.code;
+    e_.Conjunction = junction.code;
     SkipBlanks();
     Lexeme second = Read();
     if (second.code == foNon) {
@@ -73,10 +73,10 @@ class FilterParser {
       return Finish(false);
     }
     if (second.code == foValue) {
-      e_.SecondOp = ValueOperator(second.value);
-      e_.SecondValue = second.value;
+      e_.SecondOperator = ValueOperator(second.value);
+      e_.SecondOperand = second.value;
     } else {
-      ReadTerm(second.code, e_.SecondOp, e_.SecondValue);
+      ReadTerm(second.code, e_.SecondOperator, e_.SecondOperand);
     }
     return Finish(true);
   }
@@ -295,8 +295,8 @@ class FilterParser {
     auto convert = [&](Byte op, Variant& value) {
       value = op >= foEqual && op <= foNotIn ? Converted(value) : Null();
     };
-    convert(e_.FirstOp, e_.FirstValue);
-    convert(e_.SecondOp, e_.SecondValue);
+    convert(e_.FirstOperator, e_.FirstOperand);
+    convert(e_.SecondOperator, e_.SecondOperand);
     return result;
   }
 
@@ -310,11 +310,11 @@ class FilterParser {
 }  // namespace
 
 void ResetColumnFilterExpression(TSTFilterExpressionEh& e) {
-  e.FirstOp = foNon;
-  e.FirstValue = Null();
-  e.Junction = foNon;
-  e.SecondOp = foNon;
-  e.SecondValue = Null();
+  e.FirstOperator = foNon;
+  e.FirstOperand = Null();
+  e.Conjunction = foNon;
+  e.SecondOperator = foNon;
+  e.SecondOperand = Null();
 }
 
 bool ParseColumnFilterText(const AnsiString& text, TSTFilterExpressionEh& expression) {

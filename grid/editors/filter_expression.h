@@ -19,20 +19,20 @@ enum TSTFilterValueKindEh : Byte { fvkOther = 0, fvkText = 1, fvkNumber = 2, fvk
 
 struct TSTFilterExpressionEh {
   Byte ValueKind = fvkOther;  // set by the caller
-  Byte FirstOp = foNon;
-  Variant FirstValue = Null();
-  Byte Junction = foNon;      // foNon, foAND or foOR
-  Byte SecondOp = foNon;
-  Variant SecondValue = Null();
+  Byte FirstOperator = foNon;
+  Variant FirstOperand = Null();
+  Byte Conjunction = foNon;  // foNon, foAND or foOR
+  Byte SecondOperator = foNon;
+  Variant SecondOperand = Null();
 };
 
 // The operators as the filter row shows them, by code.
-extern const std::array<const char*, 16> ColumnFilterOperatorTexts;
+extern const std::array<const char*, 16> FilterOperatorTexts;
 
-// Clears both terms and the junction; ValueKind stays.
+// Clears both terms and the conjunction; ValueKind stays.
 void ResetColumnFilterExpression(TSTFilterExpressionEh& expression);
 
-// Fills expression from text. True only when a junction and a second term were parsed.
+// Fills expression from text. True only when a conjunction and a second term were parsed.
 // Raises Exception with the error text followed by the whole trimmed text on a syntax
 // error, and the conversion errors of numbers and dates as they come.
 bool ParseColumnFilterText(const AnsiString& text, TSTFilterExpressionEh& expression);

@@ -191,20 +191,8 @@ void TCustomDBGridEh::FillFilterDropDown() {
   TSTColumnFilterEh* filter = column->GetSTFilter();
   filterEditor_->ClearItems();
   // A grid without data has no values to narrow: the list data set's texts wait until it opens.
-  if (TDataSet* list = filter->ListDataSet(); dataLink_->Active() && list != nullptr && list->GetActive()) {
-    TDataSource source(nullptr);
-    source.SetDataSet(list);
-    TDatasetFieldValueListEh values;
-    // Without a list field of its own, a lookup column offers its result field's texts, the
-    // field a chosen text is looked up in: a list data set's field merely named like the
-    // column would offer texts that find no record there, and a chosen one would filter for
-    // an empty key. Other columns take the list data set's field of the column's name.
-    const AnsiString listField = filter->EffectiveListField();
-    values.SetFieldName(listField.empty() ? column->GetFieldName() : listField);
-    values.SetDataSource(&source);
-    filterEditor_->GetItems()->Assign(values.GetValues());
-    values.SetDataSource(nullptr);
-  }
+  if (std::unique_ptr<IMemTableDataFieldValueListEh> values = filter->CreateValueList())
+    filterEditor_->GetItems()->Assign(values->GetValues());
   TStrings* items = filterEditor_->GetItems();
   if (column->HasKeyList() && column->HasPickList()) {
     TStrings* keys = column->GetKeyList();

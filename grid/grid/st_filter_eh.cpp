@@ -27,7 +27,7 @@ AnsiString FilterValueText(const Variant& value) {
 AnsiString FilterTermText(Byte op, const Variant& operand) {
   if (op == foNull) return "=Null";
   if (op == foNotNull) return "<>Null";
-  const AnsiString opText = ColumnFilterOperatorTexts[op];
+  const AnsiString opText = FilterOperatorTexts[op];
   if (op == foIn || op == foNotIn) {
     AnsiString text = opText + " (";
     if (VarIsArray(operand)) {
@@ -116,6 +116,24 @@ AnsiString TSTColumnFilterEh::FilterFieldName() const {
   return lookup != nullptr ? lookup->KeyFields : column_->GetFieldName();
 }
 
+std::unique_ptr<IMemTableDataFieldValueListEh> TSTColumnFilterEh::CreateValueList() const {
+  TCustomDBGridEh* grid = column_->OwnerGrid();
+  if (grid == nullptr || !grid->GetDataLink()->Active() || listSource_ == nullptr) return nullptr;
+  TDataSet* list = listSource_->GetDataSet();
+  if (list == nullptr || !list->GetActive()) return nullptr;
+  // Without a list field of its own, a lookup column offers its result field's texts, the
+  // field a chosen text is looked up in: a list data set's field merely named like the
+  // column would offer texts that find no record there, and a chosen one would filter for
+  // an empty key. Other columns take the list data set's field of the column's name.
+  const AnsiString listField = EffectiveListField();
+  const AnsiString name = listField.empty() ? column_->GetFieldName() : listField;
+  if (list->FindField(name) == nullptr) return nullptr;
+  auto values = std::make_unique<TDatasetFieldValueListEh>();
+  values->SetFieldName(name);
+  values->SetDataSource(listSource_);
+  return values;
+}
+
 void TSTColumnFilterEh::SetListSource(TDataSource* value) {
   listSource_ = value;
   // Held without a data link, the source would dangle once freed: the grid is told and
@@ -128,7 +146,7 @@ void TSTColumnFilterEh::ListSourceFreed(TComponent* source) {
 }
 
 Variant TSTColumnFilterEh::FirstFilterOperand() const {
-  return EffectiveKeyField().empty() ? expression_.FirstValue : listKeyValue_;
+  return EffectiveKeyField().empty() ? expression_.FirstOperand : listKeyValue_;
 }
 
 void TSTColumnFilterEh::Parse(const AnsiString& text) {
@@ -141,7 +159,7 @@ void TSTColumnFilterEh::Parse(const AnsiString& text) {
 void TSTColumnFilterEh::StoreExpressionText(const AnsiString& text) {
   const AnsiString keyField = EffectiveKeyField();
   Parse(text);
-  if (keyField.empty() || expression_.FirstOp == foNull || expression_.FirstOp == foNotNull) {
+  if (keyField.empty() || expression_.FirstOperator == foNull || expression_.FirstOperator == foNotNull) {
     expressionText_ = text;
     return;
   }
@@ -153,10 +171,10 @@ void TSTColumnFilterEh::StoreExpressionText(const AnsiString& text) {
   Parse(AnsiString());
   expression_.ValueKind = 1;
   if (VarIsNull(listKeyValue_)) {
-    expression_.FirstOp = text.empty() ? foNon : foNull;
+    expression_.FirstOperator = text.empty() ? foNon : foNull;
   } else {
-    expression_.FirstOp = foIn;
-    expression_.FirstValue = Variant(text);
+    expression_.FirstOperator = foIn;
+    expression_.FirstOperand = Variant(text);
   }
   expressionText_ = text;
 }
@@ -195,17 +213,17 @@ void TSTColumnFilterEh::RecodePickTexts(TSTFilterExpressionEh& expression) const
       operand.PutElement(i, element);
     }
   };
-  recodeOperand(expression.FirstOp, expression.FirstValue);
-  recodeOperand(expression.SecondOp, expression.SecondValue);
+  recodeOperand(expression.FirstOperator, expression.FirstOperand);
+  recodeOperand(expression.SecondOperator, expression.SecondOperand);
 }
 
 AnsiString TSTColumnFilterEh::ExpressionAsText() const {
-  if (expression_.ValueKind == 0 || expression_.FirstOp == foNon) return AnsiString();
-  if (listSource_ != nullptr) return VarToQuotedCommaText(expression_.FirstValue);
-  AnsiString text = FilterTermText(expression_.FirstOp, expression_.FirstValue);
-  if (expression_.Junction != foNon)
-    text += " " + AnsiString(ColumnFilterOperatorTexts[expression_.Junction]) + " " +
-            FilterTermText(expression_.SecondOp, expression_.SecondValue);
+  if (expression_.ValueKind == 0 || expression_.FirstOperator == foNon) return AnsiString();
+  if (listSource_ != nullptr) return VarToQuotedCommaText(expression_.FirstOperand);
+  AnsiString text = FilterTermText(expression_.FirstOperator, expression_.FirstOperand);
+  if (expression_.Conjunction != foNon)
+    text += " " + AnsiString(FilterOperatorTexts[expression_.Conjunction]) + " " +
+            FilterTermText(expression_.SecondOperator, expression_.SecondOperand);
   return text;
 }
 

@@ -5,6 +5,9 @@
 // the field name, the operands and the parsed expression from here.
 #pragma once
 
+#include <memory>
+
+#include "grid/editors/data_lists.h"
 #include "grid/editors/filter_expression.h"
 #include "platform/classes/persistent.h"
 #include "platform/rtl/variant.h"
@@ -22,9 +25,9 @@ class TSTColumnFilterEh : public TPersistent {
   AnsiString DataField;   // the field to filter on when not the column's own
   AnsiString KeyField;    // the list data set's key field
   AnsiString ListField;   // the list data set's field of display texts
-  // The list source is held, not linked: the filter editor's drop-down reads the list data
-  // set afresh each time it opens, so there is no cached value list that the list data set's
-  // opening or closing would have to release.
+  // The list source is held, not linked: the filter editor's drop-down asks for a new value
+  // list (CreateValueList) each time it opens, so there is no cached value list that the
+  // list data set's opening or closing would have to release.
   TDataSource* GetListSource() const { return listSource_; }
   // The grid hears of the source being freed and clears it here (ListSourceFreed).
   void SetListSource(TDataSource* value);
@@ -51,8 +54,11 @@ class TSTColumnFilterEh : public TPersistent {
   // Pick-list texts in the operands become their key-list values.
   virtual void RecodePickTexts(TSTFilterExpressionEh& expression) const;
   virtual AnsiString FilterFieldName() const;
+  // The texts the filter editor's drop-down offers from the list source's data set; nullptr
+  // unless the grid shows data and that data set is open and has the field.
+  virtual std::unique_ptr<IMemTableDataFieldValueListEh> CreateValueList() const;
   virtual Variant FirstFilterOperand() const;
-  virtual Variant SecondFilterOperand() const { return expression_.SecondValue; }
+  virtual Variant SecondFilterOperand() const { return expression_.SecondOperand; }
   AnsiString EffectiveKeyField() const;
   AnsiString EffectiveListField() const;
   TDataSet* ListDataSet() const;

@@ -36,7 +36,7 @@ class FilterParserTest : public ::testing::Test {
     TSTFilterExpressionEh e;
     e.ValueKind = kind;
     const bool r = ParseColumnFilterText(text, e);
-    return {r, e.FirstOp, Show(e.FirstValue), e.Junction, e.SecondOp, Show(e.SecondValue)};
+    return {r, e.FirstOperator, Show(e.FirstOperand), e.Conjunction, e.SecondOperator, Show(e.SecondOperand)};
   }
 };
 
@@ -141,12 +141,12 @@ TEST_F(FilterParserTest, NumbersBecomeDoublesAndACommaDecimalSeparatorEndsListMo
   TSTFilterExpressionEh e;
   e.ValueKind = fvkNumber;
   ParseColumnFilterText("> 5", e);
-  EXPECT_EQ(e.FirstValue.VarType(), varDouble);
-  EXPECT_EQ(e.FirstValue.AsDouble(), 5.0);
+  EXPECT_EQ(e.FirstOperand.VarType(), varDouble);
+  EXPECT_EQ(e.FirstOperand.AsDouble(), 5.0);
   DecimalSeparator = ',';
   ParseColumnFilterText("1,2", e);
-  EXPECT_EQ(e.FirstOp, foEqual);
-  EXPECT_DOUBLE_EQ(e.FirstValue.AsDouble(), 1.2);
+  EXPECT_EQ(e.FirstOperator, foEqual);
+  EXPECT_DOUBLE_EQ(e.FirstOperand.AsDouble(), 1.2);
   EXPECT_THROW(ParseColumnFilterText("= x", e), EConvertError);
 }
 
@@ -178,6 +178,17 @@ TEST_F(FilterParserTest, SyntaxErrorsNameTheWholeText) {
       EXPECT_EQ(ex.Message, c.message);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The filter row writes operators back by these texts, indexed by the operator codes.
+TEST(FilterOperatorTextsTest, TextsByCode) {
+  const char* const expected[16] = {"", "=", "<>", ">", "<", ">=", "<=", "~", "!~", "In", "!In", "Null", "Null", "AND",
+                                    "OR", ""};
+  for (int code = 0; code < 16; ++code) EXPECT_STREQ(FilterOperatorTexts[code], expected[code]) << code;
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ class QueryActionsTest : public DataGridFixture {
     };
     grid->OnApplyFilter = [this](TObject*) {
       const TSTFilterExpressionEh& e = grid->GetColumns()->Items(2)->GetSTFilter()->ReadExpression();
-      prefix = e.FirstOp == foLike && !VarIsNull(e.FirstValue) ? e.FirstValue.AsString() : AnsiString();
+      prefix = e.FirstOperator == foLike && !VarIsNull(e.FirstOperand) ? e.FirstOperand.AsString() : AnsiString();
       if (!prefix.empty() && prefix.back() == '%') prefix.pop_back();
       Load();
     };

@@ -81,7 +81,7 @@ class LiveQueryFilterFindTest : public uitest::StdControlTest, public ::testing:
     grid->OnApplyFilter = [this](TObject*) {
       const TSTFilterExpressionEh& e = grid->GetColumns()->Items(2)->GetSTFilter()->ReadExpression();
       AnsiString where;
-      if (e.FirstOp == foLike && !VarIsNull(e.FirstValue)) where = " where Name like '" + e.FirstValue.AsString() + "'";
+      if (e.FirstOperator == foLike && !VarIsNull(e.FirstOperand)) where = " where Name like '" + e.FirstOperand.AsString() + "'";
       query->Close();
       query->GetSQL()->SetText("select * from T" + where);
       query->Open();

@@ -3,6 +3,8 @@
 // a list data set, resetting, and the filter row shown by the grid's STFilter.
 #include "grid/grid/st_filter_eh.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "grid/grid/db_grid_eh.h"
@@ -48,7 +50,7 @@ TEST_F(FilterTest, PickTextsBecomeKeys) {
   for (const char* pick : {"Yes", "No", "Maybe"}) kind->GetPickList()->Add(pick);
   for (const char* key : {"1", "2"}) kind->GetKeyList()->Add(key);
   FilterOf(2)->SetExpressionText("=No");
-  EXPECT_EQ(VarToStr(FilterOf(2)->ReadExpression().FirstValue), "2");
+  EXPECT_EQ(VarToStr(FilterOf(2)->ReadExpression().FirstOperand), "2");
   // A pick text whose index has no key is a broken column set-up: it is reported, not
   // silently filtered on the pick text, which the key field would never hold.
   for (const char* typed : {"=Maybe", "In (No,Maybe)"}) {
@@ -71,13 +73,13 @@ TEST_F(FilterTest, LookupFilterFindsTheKeyOfTheDisplayText) {
   filter->ListField = "Text";
   filter->SetListSource(&listSource);
   filter->SetExpressionText("seven");
-  EXPECT_EQ(filter->ReadExpression().FirstOp, foIn);
+  EXPECT_EQ(filter->ReadExpression().FirstOperator, foIn);
   EXPECT_EQ(filter->FirstFilterOperand().AsInteger(), 7);
   EXPECT_EQ(filter->ExpressionAsText(), "seven");
   filter->SetExpressionText("eight");
-  EXPECT_EQ(filter->ReadExpression().FirstOp, foNull) << "no such text: a null-key test";
+  EXPECT_EQ(filter->ReadExpression().FirstOperator, foNull) << "no such text: a null-key test";
   filter->SetExpressionText("");
-  EXPECT_EQ(filter->ReadExpression().FirstOp, foNon);
+  EXPECT_EQ(filter->ReadExpression().FirstOperator, foNon);
 }
 
 // The drop-down offers the list data set's texts only while the grid shows data; its commands
@@ -140,7 +142,7 @@ TEST_F(FilterTest, ReadExpressionIsASnapshot) {
   FilterOf(0)->SetExpressionText("=a");
   const TSTFilterExpressionEh& read = FilterOf(0)->ReadExpression();
   FilterOf(0)->SetExpressionText("=b");
-  EXPECT_EQ(VarToStr(read.FirstValue), "a") << "a filter read before the user typed again keeps what it read";
+  EXPECT_EQ(VarToStr(read.FirstOperand), "a") << "a filter read before the user typed again keeps what it read";
 }
 
 // Moving a column or changing widths holds the filter editor still (its update count is up
@@ -167,4 +169,53 @@ TEST_F(FilterTest, ColumnChangesHoldTheFilterEditorStill) {
   grid->GetCellRect(3, 1, cell);
   EXPECT_EQ(grid->FilterEditor()->GetBoundsRect().left, cell.left + 1);
 }
+}  // namespace
+
+namespace {
+
+// The drop-down's values come from the list source's data set, and only while both the grid
+// and that data set are open and the field exists.
+TEST_F(FilterTest, ValueListFromTheListSource) {
+  TMemoryDataSet list(nullptr);
+  list.FieldDefs()->Add("Name", ftString, 10);
+  list.FieldDefs()->Add("Other", ftString, 10);
+  list.Open();
+  list.AppendRecord({Variant("pear"), Variant("plum")});
+  list.AppendRecord({Variant("apple"), Variant("fig")});
+  TDataSource listSource(nullptr), bare(nullptr);
+  grid->GetColumns()->Clear();  // columns of its own: they stay while the grid's data set closes
+  TColumnEh* column = grid->GetColumns()->Add();
+  column->SetFieldName("Name");
+  TSTColumnFilterEh* filter = column->GetSTFilter();
+  struct Case {
+    const char* setup;
+    std::function<void()> act;
+    const char* values;  // joined by '|'; nullptr: no list
+  };
+  const Case cases[] = {
+      {"no list source", [] {}, nullptr},
+      {"source without data set", [&] { filter->SetListSource(&bare); }, nullptr},
+      {"field named like the column", [&] { listSource.SetDataSet(&list); filter->SetListSource(&listSource); },
+       "apple|pear"},
+      {"list field", [&] { filter->ListField = "Other"; }, "fig|plum"},
+      {"list field missing", [&] { filter->ListField = "None"; }, nullptr},
+      {"list closed", [&] { filter->ListField = ""; list.Close(); }, nullptr},
+      {"list open, grid closed", [&] { list.Open(); data->Close(); }, nullptr},
+      {"both open", [&] { data->Open(); }, "apple|pear"},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    std::unique_ptr<IMemTableDataFieldValueListEh> values = filter->CreateValueList();
+    if (c.values == nullptr) {
+      EXPECT_EQ(values, nullptr) << c.setup;
+      continue;
+    }
+    ASSERT_NE(values, nullptr) << c.setup;
+    AnsiString joined;
+    for (Integer i = 0; i < values->GetValues()->Count(); ++i)
+      joined += (i > 0 ? "|" : "") + values->GetValues()->Strings(i);
+    EXPECT_EQ(joined, c.values) << c.setup;
+  }
+}
+
 }  // namespace
