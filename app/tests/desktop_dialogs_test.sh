@@ -123,7 +123,9 @@ fi
 start_manager() {
   if [ "$wm" = xfwm4 ]; then
     # Without the accessibility bridge: nothing needs it, and it would start a bus of its own.
-    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$out/bus.address") NO_AT_BRIDGE=1 "$wm" >> "$out/wm.log" 2>&1 &
+    # Without its compositor: on a display without a graphics card its start through the
+    # software renderer once held the server grabbed for good, and every client waited.
+    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$out/bus.address") NO_AT_BRIDGE=1 "$wm" --compositor=off >> "$out/wm.log" 2>&1 &
   else
     "$wm" >> "$out/wm.log" 2>&1 &
   fi

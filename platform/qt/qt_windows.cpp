@@ -49,6 +49,16 @@
 
 namespace {
 
+// Presses of a key or mouse button the program has seen: a user acting since the program
+// asked for an activation has the last word on the focus.
+unsigned g_userActions = 0;
+// The window whose activation the program asked for last, while it is watched (see
+// WatchActivation); its native focus arriving ends the watch.
+HWND g_activationWatched = nullptr;
+// The sequence number of the program's connection when the watch began: a focus change
+// the server made before it says nothing of the request.
+uint32_t g_activationSequence = 0;
+
 UINT ModifiersOf(Qt::KeyboardModifiers m) {
   UINT r = 0;
   if (m & Qt::ShiftModifier) r |= MOD_SHIFT_KEY;
@@ -151,6 +161,32 @@ bool ManagerKeepsWindowStates() {
 #endif
 }
 
+#if defined(VORLIX_WITH_XCB)
+xcb_window_t InputFocus(xcb_connection_t* c) {
+  xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  const xcb_window_t focus = r != nullptr ? r->focus : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+  std::free(r);
+  return focus;
+}
+
+// The top-level window of ours whose native window (or a native window inside it, such as
+// a foreign widget's) holds the server's input focus now; null when none does.
+QWindow* TopLevelHoldingFocus() {
+  xcb_connection_t* c = XConnection();
+  if (c == nullptr) return nullptr;
+  const xcb_window_t root = XRoot(c);
+  xcb_window_t w = InputFocus(c);
+  for (int depth = 0; depth < 16 && w != XCB_WINDOW_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT && w != root; ++depth) {
+    for (QWindow* q : QGuiApplication::topLevelWindows())
+      if (q->handle() != nullptr && static_cast<xcb_window_t>(q->winId()) == w) return q;
+    xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    w = t != nullptr ? t->parent : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+    std::free(t);
+  }
+  return nullptr;
+}
+#endif
+
 // One native window of a top-level window.
 class HostWindow final : public QRasterWindow {
  public:
@@ -251,7 +287,10 @@ class HostWindow final : public QRasterWindow {
     painter.drawImage(r, image, r);
   }
 
-  void mousePressEvent(QMouseEvent* e) override { Button(e, true); }
+  void mousePressEvent(QMouseEvent* e) override {
+    ++g_userActions;
+    Button(e, true);
+  }
   void mouseDoubleClickEvent(QMouseEvent* e) override { Button(e, true); }  // our own synthesis decides
   void mouseReleaseEvent(QMouseEvent* e) override { Button(e, false); }
   void mouseMoveEvent(QMouseEvent* e) override { InputMouseMove(ScreenPoint(e->globalPosition()), ModifiersOf(e->modifiers())); }
@@ -260,7 +299,10 @@ class HostWindow final : public QRasterWindow {
     if (delta != 0) InputMouseWheel(delta, ScreenPoint(e->globalPosition()), ModifiersOf(e->modifiers()));
   }
 
-  void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
+  void keyPressEvent(QKeyEvent* e) override {
+    ++g_userActions;
+    Key(e, true);
+  }
   void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
 
   bool event(QEvent* e) override {
@@ -306,6 +348,9 @@ class HostWindow final : public QRasterWindow {
         InputCloseRequest(hwnd_);
         return true;
       case QEvent::FocusIn:
+#if defined(VORLIX_WITH_XCB)
+        if (XConnection() != nullptr) break;  // the backend follows the server's own events
+#endif
         InputNativeActivate(hwnd_, true);
         break;
       case QEvent::FocusOut: {
@@ -392,7 +437,11 @@ class WakeTarget final : public QObject {
 // itself there, and keeps changing root properties as it goes on).
 class RootPropertyWatch final : public QAbstractNativeEventFilter {
  public:
-  RootPropertyWatch(xcb_connection_t* c, std::function<void()> changed) : root_(XRoot(c)), changed_(std::move(changed)) {
+  // focusIn: called with the window of each focus change into a window (or a window inside
+  // it) and the sequence number it came after, in the server's order.
+  RootPropertyWatch(xcb_connection_t* c, std::function<void()> changed,
+                    std::function<void(xcb_window_t, uint32_t)> focusIn)
+      : root_(XRoot(c)), changed_(std::move(changed)), focusIn_(std::move(focusIn)) {
     // Added to the events this program already takes on the root window, Qt's included.
     xcb_get_window_attributes_reply_t* a =
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root_), nullptr);
@@ -407,12 +456,17 @@ class RootPropertyWatch final : public QAbstractNativeEventFilter {
     if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
         reinterpret_cast<const xcb_property_notify_event_t*>(e)->window == root_)
       changed_();
+    if ((e->response_type & 0x7F) == XCB_FOCUS_IN) {
+      const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+      if (f->detail != XCB_NOTIFY_DETAIL_POINTER) focusIn_(f->event, e->full_sequence);
+    }
     return false;
   }
 
  private:
   xcb_window_t root_;              // the screen's root window
   std::function<void()> changed_;  // what runs on a change
+  std::function<void(xcb_window_t, uint32_t)> focusIn_;
 };
 #endif
 
@@ -460,8 +514,19 @@ class QtBackend final : public Backend {
  public:
   QtBackend() : wake_(std::make_unique<WakeTarget>()) {
 #if defined(VORLIX_WITH_XCB)
+    activationTimer_.setSingleShot(true);
+    QObject::connect(&activationTimer_, &QTimer::timeout, wake_.get(), [this] { CheckActivation(); });
     if (xcb_connection_t* c = XConnection()) {
-      rootWatch_ = std::make_unique<RootPropertyWatch>(c, [this] { ScheduleMapCheck(); });
+      // The server's focus changes, each in its order, not Qt's word on them: Qt passes on
+      // a change only when it moves its own focus window, and its own can run ahead of the
+      // server's (a window it took for focused on a request the manager then dropped), so
+      // a focus that went away and came back can reach the program as nothing at all.
+      rootWatch_ = std::make_unique<RootPropertyWatch>(
+          c, [this] { ScheduleMapCheck(); },
+          [this](xcb_window_t id, uint32_t sequence) {
+            QMetaObject::invokeMethod(
+                wake_.get(), [this, id, sequence] { FollowNativeFocus(id, sequence); }, Qt::QueuedConnection);
+          });
       QCoreApplication::instance()->installNativeEventFilter(rootWatch_.get());
     }
 #endif
@@ -507,11 +572,31 @@ class QtBackend final : public Backend {
       return;
     }
     w->show();
-    if (activate) w->requestActivate();
+    if (activate) Activate(w);
     PlaceNativeWidgets(hwnd);
   }
   void RaiseNativeWindow(HWND hwnd) override {
     if (HostWindow* w = Find(hwnd)) w->raise();
+  }
+#if defined(VORLIX_WITH_XCB)
+  // A focus change into the native window id (ours or not).
+  void FollowNativeFocus(xcb_window_t id, uint32_t sequence) {
+    for (auto& [h, w] : windows_) {
+      if (w->handle() == nullptr || static_cast<xcb_window_t>(w->winId()) != id) continue;
+      if (g_activationWatched == h && static_cast<int32_t>(sequence - g_activationSequence) >= 0)
+        g_activationWatched = nullptr;
+      if (IsWindow(h)) InputNativeActivate(h, true);
+      return;
+    }
+  }
+#endif
+  bool NativeWindowActive(HWND hwnd) override {
+    HostWindow* w = Find(hwnd);
+    if (w == nullptr) return true;
+#if defined(VORLIX_WITH_XCB)
+    if (XConnection() != nullptr) return TopLevelHoldingFocus() == w;
+#endif
+    return QGuiApplication::focusWindow() == w;
   }
   void ActivateNativeWindow(HWND hwnd) override {
     if (HostWindow* w = Find(hwnd)) {
@@ -677,10 +762,15 @@ class QtBackend final : public Backend {
   // disabled main window) stamped later than that key, and the layer brings the box's opener
   // back: stamped with the key's time, the request and the focus change the manager makes
   // on it are dropped, and the dialog the layer draws active never gets the keys. A mapped
-  // window is therefore asked for with the server's time now; one not mapped yet Qt
-  // activates as it maps.
+  // window is therefore asked for with the server's time now; one not mapped yet is asked
+  // for so once it is (Qt's own request made as it maps would come late: after a window
+  // the program activated since, and take the focus from it).
   void Activate(HostWindow* w) {
-    if (!ActivateNow(w)) w->requestActivate();
+    if (XConnection() == nullptr) {
+      w->requestActivate();
+      return;
+    }
+    WatchActivation(w, ActivateNow(w));
   }
   bool ActivateNow(HostWindow* w) {
     xcb_connection_t* c = XConnection();
@@ -718,6 +808,73 @@ class QtBackend final : public Backend {
     return true;
   }
 
+  // A request can still come to nothing: a manager busy with windows mapping, or with a
+  // focus change of its own made in the same moment, drops it without a word, and the
+  // window the program activated never gets the keys. The last window asked for is asked
+  // for again a few times, until the server's focus comes to it after the request, while
+  // the focus has not gone to another program and no key or button was pressed in the
+  // program meanwhile.
+  void WatchActivation(HostWindow* w, bool asked) {
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr) return;
+    pending_ = PendingActivation{w->Handle(), InputFocus(c), g_userActions, 0, 0, asked};
+    g_activationWatched = w->Handle();
+    g_activationSequence = xcb_no_operation(c).sequence;
+    xcb_flush(c);
+    activationTimer_.start(asked ? kActivationCheckMs : kMapCheckMs);
+  }
+  void CheckActivation() {
+    if (pending_.hwnd == nullptr) return;
+    HostWindow* w = Find(pending_.hwnd);
+    xcb_connection_t* c = XConnection();
+    // Its focus came (see FollowNativeFocus), another watch began, or the user acted.
+    if (g_activationWatched != pending_.hwnd || w == nullptr || !w->isVisible() || c == nullptr ||
+        g_userActions != pending_.userActions) {
+      pending_ = PendingActivation{};
+      return;
+    }
+    if (!pending_.asked) {
+      if (ActivateNow(w)) {
+        pending_.asked = true;
+        pending_.focusAtRequest = InputFocus(c);
+        activationTimer_.start(kActivationCheckMs);
+      } else if (++pending_.waits <= kMapWaits) {
+        activationTimer_.start(kMapCheckMs);
+      } else {
+        pending_ = PendingActivation{};
+      }
+      return;
+    }
+    const xcb_window_t focus = InputFocus(c);
+    const bool reached = focus == static_cast<xcb_window_t>(w->winId());
+    const bool takenElsewhere = focus != pending_.focusAtRequest && !IsOurWindow(focus);
+    if (reached || takenElsewhere || ++pending_.tries > kActivationTries) {
+      pending_ = PendingActivation{};
+      // The server's focus came to it while Qt, taking it for focused already, said nothing.
+      if (reached && GetActiveWindow() != w->Handle()) InputNativeActivate(w->Handle(), true);
+      return;
+    }
+    ActivateNow(w);
+    activationTimer_.start(kActivationCheckMs);
+  }
+  bool IsOurWindow(xcb_window_t id) const {
+    for (const auto& [h, w] : windows_)
+      if (w->handle() != nullptr && static_cast<xcb_window_t>(w->winId()) == id) return true;
+    return false;
+  }
+
+  struct PendingActivation {
+    HWND hwnd = nullptr;                  // the window last asked for; null: none watched
+    xcb_window_t focusAtRequest = XCB_WINDOW_NONE;
+    unsigned userActions = 0;             // g_userActions when asked
+    int tries = 0;                        // checks made since the request
+    int waits = 0;                        // checks made while it was not mapped
+    bool asked = false;                   // the request was made (the window was mapped)
+  };
+  static constexpr int kActivationCheckMs = 200, kActivationTries = 10;  // two seconds
+  static constexpr int kMapCheckMs = 20, kMapWaits = 250;                // five seconds
+  PendingActivation pending_;
+  QTimer activationTimer_;  // the next check of the watched activation
   ServerClock clock_;                              // the server's time for activations
   std::unique_ptr<RootPropertyWatch> rootWatch_;  // calls ScheduleMapCheck; null off X
   bool mapCheckPending_ = false;                  // a check is queued

@@ -144,7 +144,7 @@ TEST_F(DBGridLayoutFailureTest, ARaisingLayoutKeepsTheRowSelectLeftColumn) {
   grid->SetLeftCol(3);
   ASSERT_EQ(grid->GetLeftCol(), 3);
   static_cast<FailingRowCountGrid*>(grid)->fail = true;
-  EXPECT_THROW(grid->SetTitleHeight(0), Exception);
+  EXPECT_THROW(grid->SetTitleHeight(grid->GetTitleHeight() + 5), Exception);  // a change: a layout
   EXPECT_EQ(grid->GetLeftCol(), 3);
 }
 

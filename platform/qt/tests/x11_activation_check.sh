@@ -42,7 +42,9 @@ manager_ready() {
 }
 # A manager that ended before it was up (the display still settling) is started again.
 for attempt in 1 2 3 4 5; do
-  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$out/bus.address") NO_AT_BRIDGE=1 xfwm4 > "$out/wm.log" 2>&1 &
+  # Without its compositor: on a display without a graphics card its start through the
+  # software renderer once held the server grabbed for good, and every client waited.
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$out/bus.address") NO_AT_BRIDGE=1 xfwm4 --compositor=off > "$out/wm.log" 2>&1 &
   manager=$!
   for _ in $(seq 1 600); do manager_ready && break; kill -0 "$manager" 2> /dev/null || break; sleep 0.1; done
   manager_ready && break

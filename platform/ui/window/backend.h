@@ -54,6 +54,9 @@ class Backend {
   virtual void RaiseNativeWindow(HWND hwnd) = 0;
   // Gives it the native activation (keyboard input).
   virtual void ActivateNativeWindow(HWND hwnd) = 0;
+  // Whether it holds the keyboard input now, by the system's word (which the layer's own
+  // can lag); a backend that cannot tell says it does.
+  virtual bool NativeWindowActive(HWND /*hwnd*/) { return true; }
   virtual void SetNativeTitle(HWND hwnd, const WideString& title) = 0;
   // The icons the native window shows: small (title bars, task lists) and big (window
   // switchers); both without pixels: the window has none. Backends without icons ignore it.

@@ -533,7 +533,16 @@ HWND SetActiveWindow(HWND hwnd) {
     if (hwnd == nullptr) return nullptr;
   }
   HWND old = s.active;
-  if (old == hwnd) return old;
+  if (old == hwnd) {
+    // The layer's word can lag the system's: a late native focus event followed, or a
+    // request the manager dropped. A window the program asks for again is asked for
+    // natively again when the system says it does not hold the keys.
+    WindowObject* w = hwnd != nullptr ? Live(hwnd) : nullptr;
+    if (w && w->nativeCreated && (w->style & WS_VISIBLE) && hwnd != I().managerActivated &&
+        !CurrentBackend().NativeWindowActive(hwnd))
+      CurrentBackend().ActivateNativeWindow(hwnd);
+    return old;
+  }
   s.active = hwnd;
   if (old && Live(old)) {
     SendMessage(old, WM_NCACTIVATE, 0, 0);
