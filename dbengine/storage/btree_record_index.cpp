@@ -14,6 +14,7 @@
 #include "dbengine/foundation/data_types.h"
 #include "dbengine/foundation/memory_manager.h"
 #include "dbengine/storage/scan_condition.h"
+#include "platform/data/data_work.h"
 #include "platform/rtl/collation.h"
 
 namespace {
@@ -64,6 +65,21 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
     def.RootPage = IndexDef.RootPage = root->GetPageNo();
   }
   if (!records) return;
+  try {
+    FillSorted(session, records);
+  } catch (...) {
+    // Given up (a watch of the work raised between two steps) or failed: the pages written
+    // so far go back.
+    try {
+      DropIndex(session);
+    } catch (...) {
+      // The first failure is the one passed on.
+    }
+    throw;
+  }
+}
+
+void TABSBTreeRecordIndex::FillSorted(Integer session, const TABSRecordSource& records) {
   TABSMemoryBuffer record(std::max(KeyRef.RecordSize, 1), true);
   TABSRecordID id;
   // Every key is gathered and sorted in the tree's order (the key, then the record id
@@ -83,7 +99,11 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
   std::vector<std::pair<std::uint32_t, std::uint32_t>> whole;  // per entry: where its whole text is
   std::vector<Byte> fullKey(text != nullptr && text->PrefixPadding != 0 ? std::max(KeyRef.FullKeySize, 1) : 0);
   std::vector<Byte> entries;
+  // Whoever waits for the index (a title click over a million rows) gets a turn between
+  // steps of the gathering and of the sort; none once the tree is being written.
+  unsigned gathered = 0;
   while (records(id, record.get())) {
+    DataWorkTick(gathered);
     entries.resize(entries.size() + entrySize);
     Byte* at = entries.data() + entries.size() - entrySize;
     KeyRef.BuildKey(record.get(), at);
@@ -112,6 +132,8 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
     std::memcpy(&r, entries.data() + i * entrySize + keySize, sizeof r);
     return r;
   };
+  const std::function<void()> turn = DataWorkWatched() ? std::function<void()>([] { DataWorkStep(); }) : nullptr;
+  if (turn) turn();
   TABSIntegerKeyShape shape;
   if (text != nullptr) {
     // Stable passes from the last criterion to the first: the record id, the whole text
@@ -125,7 +147,7 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
       if (descending) std::reverse(order.begin(), order.end());
       std::vector<std::string_view> texts(count);
       for (std::size_t j = 0; j < count; ++j) texts[j] = textOf(order[j]);
-      const std::vector<std::size_t> sorted = AnsiSortOrder(texts, ignoreCase, false);
+      const std::vector<std::size_t> sorted = AnsiSortOrder(texts, ignoreCase, false, 0, turn);
       std::vector<std::uint32_t> next(count);
       for (std::size_t j = 0; j < count; ++j) next[j] = order[sorted[j]];
       if (descending) std::reverse(next.begin(), next.end());
@@ -198,6 +220,7 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
       return CompareEntryValues(ka + keySize, kb + keySize, sizeof(TABSRecordID)) < 0;
     });
   }
+  if (turn) turn();
   auto entryAt = [&](Integer i) { return entries.data() + order[static_cast<std::size_t>(i)] * entrySize; };
   if (Root(session, 20127)->LoadSorted(session, static_cast<Integer>(count), entryAt)) return;
   for (std::size_t i = 0; i < count; ++i) {

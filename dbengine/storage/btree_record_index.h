@@ -129,6 +129,8 @@ class TABSBTreeRecordIndex : public TABSIndex {
 
  private:
   TABSBTreePagePtr Root(Integer session, Integer code);
+  // Writes the keys of every record of records into the empty tree, in order.
+  void FillSorted(Integer session, const TABSRecordSource& records);
   // The search key of a condition in key; ColumnCount and partial lengths set for it (the
   // caller restores them with ResetColumns).
   void PrepareCondition(const TABSIndexKeyCondition& condition, Byte* key);
