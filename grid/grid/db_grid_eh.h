@@ -230,8 +230,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // Every column's filter emptied.
   void ClearAllFilters();
   // OnApplyFilter, or the action centre's filter, which no data set here serves. Watched
-  // as the sort is: a Cancel brings the filter row back to the texts it held before and has
-  // them applied again.
+  // as the sort is: a Cancel brings the filter row back to the texts it was last applied
+  // with, and has them applied again.
   virtual void ApplyColumnFilters();
   TNotifyEvent OnApplyFilter;
 
@@ -731,6 +731,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   std::unique_ptr<TDBGridColumnsEh> columns_;
   TColumnsEhList visibleColumns_;
   TColumnsEhList sortMarkedColumns_;
+  // Each column's filter text when the filter row was last applied in full (a Cancel of a
+  // later apply brings them back); empty until the first: the data set unfiltered.
+  std::vector<AnsiString> appliedFilterTexts_;
   std::unique_ptr<TDBGridEhSumList> sumList_;
   THeadTreeNode headRoot_{"Root", 0, 0};
   std::vector<THeadTreeNode*> leaves_;    // column i's leaf in the header tree

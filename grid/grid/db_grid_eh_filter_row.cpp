@@ -300,9 +300,6 @@ void TCustomDBGridEh::ApplyFilter() {
 }
 
 void TCustomDBGridEh::ApplyColumnFilters() {
-  // The texts the data set was filtered by, for a Cancel to bring back.
-  std::vector<AnsiString> earlier;
-  for (Integer i = 0; i < columns_->Count(); ++i) earlier.push_back(columns_->Items(i)->GetSTFilter()->GetExpressionText());
   if (filterCol_ >= 0 && filterEditor_ != nullptr && filterEditor_->GetVisible()) ApplyFilterText(filterCol_);
   const Integer leftCol = GetLeftCol();
   const Integer recalculations = sumList_ != nullptr ? sumList_->Recalculations() : 0;
@@ -325,10 +322,19 @@ void TCustomDBGridEh::ApplyColumnFilters() {
       ApplyFilter();
   };
   try {
-    if (RunWatchedReopen("筛选", "取消筛选时，表格回到原来的筛选。", apply)) {
-      for (Integer i = 0; i < columns_->Count() && i < static_cast<Integer>(earlier.size()); ++i)
-        columns_->Items(i)->GetSTFilter()->SetExpressionText(earlier[static_cast<std::size_t>(i)]);
-      RunWatchedReopen("筛选", "再次取消时，表格不显示记录。", apply);
+    const bool cancelled = RunWatchedReopen("筛选", "取消筛选时，表格回到原来的筛选。", apply);
+    if (cancelled) {
+      // The texts the data set was filtered by come back, and are applied again.
+      for (Integer i = 0; i < columns_->Count(); ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        columns_->Items(i)->GetSTFilter()->SetExpressionText(at < appliedFilterTexts_.size() ? appliedFilterTexts_[at]
+                                                                                             : AnsiString());
+      }
+    }
+    if (!cancelled || !RunWatchedReopen("筛选", "再次取消时，表格不显示记录。", apply)) {
+      appliedFilterTexts_.clear();
+      for (Integer i = 0; i < columns_->Count(); ++i)
+        appliedFilterTexts_.push_back(columns_->Items(i)->GetSTFilter()->GetExpressionText());
     }
   } catch (...) {
     after();

@@ -368,6 +368,79 @@ TEST_P(LiveQueryFilterFindTest, ASlowSortShowsItsProgressAndCancelLeavesTheRowsU
   }
 }
 
+// A filter typed over an earlier one: opened again slowly (the fake clock moved on while the
+// query was closed), it shows its progress; a Cancel brings the filter row back to the
+// earlier text and the rows to that filter. A quick one shows nothing.
+TEST_P(LiveQueryFilterFindTest, ASlowFilterShowsItsProgressAndCancelBringsTheEarlierFilterBack) {
+  struct Case {
+    const char* name;
+    const char16_t* typed;  // over "LIKE 王%"
+    Cardinal takes;         // ms the program's reopen with the typed filter takes
+    bool cancel;
+    const char* rowsBegin;  // what every row's name then begins with
+  };
+  const Case cases[] = {{"quick", u"LIKE 李%", 0, false, "李"},
+                        {"slow, cancelled", u"LIKE 张%", 400, true, "王"},
+                        {"slow", u"LIKE 张%", 400, false, "张"}};
+  const AnsiString earlier = "LIKE 王%";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridImportProgressSettings() = {100, 10};
+    auto typeFilter = [&](std::u16string_view text) {
+      Click(kNameCol, kFilterRow);
+      if (!grid->GetColumns()->Items(2)->GetSTFilter()->GetExpressionText().empty()) {
+        Key(VK_HOME, MOD_SHIFT_KEY);
+        Key(VK_DELETE);
+      }
+      InputText(std::u16string(text));
+      Key(VK_RETURN);
+      Application->ProcessMessages();
+    };
+    typeFilter(u"LIKE 王%");
+    ASSERT_EQ(query->GetRecordCount(), kRows / 3);
+    // Only the open with the typed filter is slow.
+    const AnsiString typedWhere = " where Name like '" + WideToAnsi(std::u16string_view(c.typed).substr(5)) + "'";
+    whileOpening = [&] {
+      if (where == typedWhere) clock->now += c.takes;
+    };
+    bool shown = false, clicked = false;
+    AnsiString shownText;
+    GridImportProgressSettings().OnShown = [&] {
+      shown = true;
+      TCustomForm* progress = GridImportProgressForm();
+      for (Integer i = 0; i < progress->ControlCount(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i)); label != nullptr && shownText.empty()) {
+          shownText = label->GetCaption();
+        } else if (auto* button = dynamic_cast<TButton*>(progress->Controls(i)); button != nullptr && c.cancel) {
+          const POINT p = button->ClientToScreen(Point(5, 5));
+          InputMouseMove(p);
+          InputMouseButton(MouseButton::Left, true, p);
+          InputMouseButton(MouseButton::Left, false, p);
+          clicked = true;
+        }
+    };
+    typeFilter(c.typed);
+    whileOpening = nullptr;
+    GridImportProgressSettings().OnShown = nullptr;
+    EXPECT_EQ(shown, c.takes > 0);
+    EXPECT_EQ(clicked, c.cancel);
+    if (shown) {
+      EXPECT_NE(shownText.find("正在筛选"), std::string::npos) << AnsiToUtf8(shownText);
+    }
+    EXPECT_EQ(GridImportProgressForm(), nullptr);
+    EXPECT_EQ(grid->GetColumns()->Items(2)->GetSTFilter()->GetExpressionText(),
+              c.cancel ? earlier : WideToAnsi(c.typed));
+    ASSERT_TRUE(query->GetActive());
+    EXPECT_EQ(query->GetRecordCount(), kRows / 3);
+    bool all = true;
+    for (query->First(); !query->Eof(); query->Next())
+      all = all && query->FieldByName("Name")->GetAsString().rfind(c.rowsBegin, 0) == 0;
+    EXPECT_TRUE(all);
+    Key(VK_ESCAPE);
+    Application->ProcessMessages();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, LiveQueryFilterFindTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
 
