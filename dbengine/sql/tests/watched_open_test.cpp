@@ -1,8 +1,8 @@
-// A query ordered over a table, opened while a watch of the data set's work is installed (as
-// the grid installs one around a title click): the engine gives the watch turns while it
-// orders the rows, and a watch that raises there (the user's Cancel) ends the open cleanly,
-// on MEMORY and on a database file: the query is closed, the half-made index is taken
-// down, and the next open orders the rows in full.
+// A query ordered or filtered over a table, opened while a watch of the data set's work is
+// installed (as the grid installs one around a title click or a filter): the engine gives
+// the watch turns while it orders the rows or passes over them, and a watch that raises
+// there (the user's Cancel) ends the open cleanly, on MEMORY and on a database file: the
+// query is closed, a half-made index is taken down, and the next open gives every row.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,11 +20,11 @@
 
 namespace {
 
-class WatchedOrderTest : public ::testing::TestWithParam<bool> {
+class WatchedOpenTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (GetParam()) {
-      char dirTemplate[] = "/tmp/vorlix-watched-order-XXXXXX";
+      char dirTemplate[] = "/tmp/vorlix-watched-open-XXXXXX";
       dir_ = mkdtemp(dirTemplate);
       db_ = std::make_unique<TABSDatabase>(nullptr);
       db_->SetDatabaseName("WATCHED");
@@ -68,7 +68,7 @@ class WatchedOrderTest : public ::testing::TestWithParam<bool> {
   std::unique_ptr<TABSDatabase> db_;
 };
 
-TEST_P(WatchedOrderTest, AWatchThatRaisesEndsTheOpenAndTheNextOpenOrdersEveryRow) {
+TEST_P(WatchedOpenTest, AWatchThatRaisesEndsTheOpenAndTheNextOpenOrdersEveryRow) {
   struct Case {
     const char* orderBy;
     int giveUpAt;  // the turn at which the watch raises
@@ -128,7 +128,35 @@ TEST_P(WatchedOrderTest, AWatchThatRaisesEndsTheOpenAndTheNextOpenOrdersEveryRow
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BackEnds, WatchedOrderTest, ::testing::Values(false, true),
+TEST_P(WatchedOpenTest, AWatchThatRaisesEndsAFilteredOpenAndTheNextOpenFiltersEveryRow) {
+  // Turns come before the pass over the records and every 4096 of them.
+  for (int giveUpAt : {1, 2}) {
+    SCOPED_TRACE("given up at turn " + std::to_string(giveUpAt));
+    TABSQuery query(nullptr);
+    query.SetDatabaseName(name_);
+    query.SetRequestLive(true);
+    query.GetSQL()->SetText("select * from T where Name like '王%'");
+    int turns = 0;
+    {
+      TDataWorkWatch watch([&](double) {
+        if (++turns == giveUpAt) Abort();
+      });
+      EXPECT_THROW(query.Open(), EAbort);
+    }
+    EXPECT_EQ(turns, giveUpAt);
+    EXPECT_FALSE(query.GetActive());
+    query.Open();
+    EXPECT_EQ(query.GetRecordCount(), kRows / 4);
+    Integer rows = 0;
+    bool all = true;
+    for (query.First(); !query.Eof(); query.Next(), ++rows)
+      all = all && query.FieldByName("Name")->GetAsString().rfind("王", 0) == 0;
+    EXPECT_EQ(rows, kRows / 4);
+    EXPECT_TRUE(all);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, WatchedOpenTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
 
 }  // namespace
