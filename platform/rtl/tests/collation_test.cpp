@@ -183,10 +183,11 @@ TEST(CollationTest, BulkSortGivesTheCallerTurnsThatMayGiveItUp) {
     });
     EXPECT_EQ(order, AnsiSortOrder(views, false, false, threads));
     EXPECT_FALSE(elsewhere);
-    // One turn at least within the keys of the calling thread's share (every 4096 texts),
-    // and one after them.
-    ASSERT_GE(turns, 2);
-    for (int giveUpAt = 1; giveUpAt <= turns; ++giveUpAt) {
+    // Turns within the keys of the calling thread's share (every 4096 texts) and after each
+    // stage: five at least either way (how many buckets the calling thread sorts, each
+    // followed by a turn, varies from run to run).
+    ASSERT_GE(turns, 5);
+    for (int giveUpAt = 1; giveUpAt <= 5; ++giveUpAt) {
       int turn = 0;
       EXPECT_THROW(AnsiSortOrder(views, false, false, threads,
                                  [&] {
