@@ -37,6 +37,34 @@ class KeyBuffer {
   std::unique_ptr<TABSMemoryBuffer> block_;  // a long key
   Byte* key_ = inline_;                      // where the key is
 };
+
+// Sorts [first, last) by less (stably with stable), giving turn a call between pieces of the
+// work when it is set: slices are sorted one by one, then merged pairwise, level by level.
+// The result is that of one sort of the whole.
+template <bool stable, typename It, typename Less>
+void SortInTurns(It first, It last, Less less, const std::function<void()>& turn) {
+  auto sortSlice = [&](It from, It to) {
+    if constexpr (stable)
+      std::stable_sort(from, to, less);
+    else
+      std::sort(from, to, less);
+  };
+  const std::ptrdiff_t n = last - first;
+  constexpr std::ptrdiff_t kSlice = 65536;  // a few milliseconds of sorting each
+  if (!turn || n <= kSlice) {
+    sortSlice(first, last);
+    return;
+  }
+  for (std::ptrdiff_t at = 0; at < n; at += kSlice) {
+    sortSlice(first + at, first + std::min(n, at + kSlice));
+    turn();
+  }
+  for (std::ptrdiff_t width = kSlice; width < n; width *= 2) {
+    for (std::ptrdiff_t at = 0; at + width < n; at += 2 * width)
+      std::inplace_merge(first + at, first + at + width, first + std::min(n, at + 2 * width), less);
+    turn();
+  }
+}
 }  // namespace
 
 TABSBTreeRecordIndex::TABSBTreeRecordIndex(TABSPageManager* pageManager, const TABSFieldDefs& fieldDefs,
@@ -202,23 +230,29 @@ void TABSBTreeRecordIndex::FillSorted(Integer session, const TABSRecordSource& r
       item.at = static_cast<std::uint32_t>(i);
     }
     const bool descending = shape.Descending;
-    std::sort(items.begin(), items.end(), [descending](const Item& a, const Item& b) {
-      if (a.null != b.null) return descending ? b.null : a.null;
-      if (a.value != b.value) return descending ? a.value > b.value : a.value < b.value;
-      if (a.page != b.page) return a.page < b.page;
-      return a.slot < b.slot;
-    });
+    SortInTurns<false>(
+        items.begin(), items.end(),
+        [descending](const Item& a, const Item& b) {
+          if (a.null != b.null) return descending ? b.null : a.null;
+          if (a.value != b.value) return descending ? a.value > b.value : a.value < b.value;
+          if (a.page != b.page) return a.page < b.page;
+          return a.slot < b.slot;
+        },
+        turn);
     for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
   } else {
     // As a leaf compares a key with its entries: a tie of a prefix column whose text fills
     // the prefix is settled by both records' whole values, read by their ids.
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      const Byte* ka = entries.data() + a * entrySize;
-      const Byte* kb = entries.data() + b * entrySize;
-      const Integer r = KeyRef.CompareStoredKeys(ka, kb, true, session, ka + keySize, kb + keySize);
-      if (r != 0) return r < 0;
-      return CompareEntryValues(ka + keySize, kb + keySize, sizeof(TABSRecordID)) < 0;
-    });
+    SortInTurns<true>(
+        order.begin(), order.end(),
+        [&](std::uint32_t a, std::uint32_t b) {
+          const Byte* ka = entries.data() + a * entrySize;
+          const Byte* kb = entries.data() + b * entrySize;
+          const Integer r = KeyRef.CompareStoredKeys(ka, kb, true, session, ka + keySize, kb + keySize);
+          if (r != 0) return r < 0;
+          return CompareEntryValues(ka + keySize, kb + keySize, sizeof(TABSRecordID)) < 0;
+        },
+        turn);
   }
   if (turn) turn();
   auto entryAt = [&](Integer i) { return entries.data() + order[static_cast<std::size_t>(i)] * entrySize; };

@@ -156,6 +156,44 @@ TEST_P(WatchedOpenTest, AWatchThatRaisesEndsAFilteredOpenAndTheNextOpenFiltersEv
   }
 }
 
+// Over more rows than one slice of the sort, a watched open sorts in slices with turns
+// between them and merges them: the rows come in just the order an unwatched open gives.
+TEST_P(WatchedOpenTest, AWatchedSortInSlicesOrdersAsOneSort) {
+  // 6000 rows doubled four times: 96,000, with many equal keys.
+  for (const char* table : {"W", "U"}) {
+    Exec(std::string("CREATE TABLE ") + table + " (ID integer, Qty integer, Name varchar(20))");
+    copies_.push_back(table);
+    Exec(std::string("INSERT INTO ") + table + " SELECT * FROM T");
+    for (int i = 0; i < 4; ++i) Exec(std::string("INSERT INTO ") + table + " SELECT ID + " + std::to_string(kRows << i) +
+                                     ", Qty, Name FROM " + table);
+  }
+  auto ids = [&](const char* table, const char* orderBy, int* turns) {
+    TABSQuery query(nullptr);
+    query.SetDatabaseName(name_);
+    query.SetRequestLive(true);
+    query.GetSQL()->SetText((std::string("select * from ") + table + " order by " + orderBy).c_str());
+    if (turns != nullptr) {
+      TDataWorkWatch watch([&](double) { ++*turns; });
+      query.Open();
+    } else {
+      query.Open();
+    }
+    std::vector<Integer> out;
+    for (query.First(); !query.Eof(); query.Next()) out.push_back(query.FieldByName("ID")->GetAsInteger());
+    return out;
+  };
+  for (const char* orderBy : {"Qty desc", "Qty, Name desc"}) {
+    SCOPED_TRACE(orderBy);
+    int turns = 0;
+    const std::vector<Integer> watched = ids("W", orderBy, &turns);
+    EXPECT_EQ(watched.size(), static_cast<std::size_t>(kRows * 16));
+    // Besides a turn every 4096 keys gathered, one before the sort and one before the tree
+    // is written: one after each of the two slices and after their merge.
+    EXPECT_GE(turns, kRows * 16 / 4096 + 2 + 3);
+    EXPECT_TRUE(watched == ids("U", orderBy, nullptr));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, WatchedOpenTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "File" : "Memory"; });
 
