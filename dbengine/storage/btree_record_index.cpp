@@ -93,21 +93,25 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
     def.RootPage = IndexDef.RootPage = root->GetPageNo();
   }
   if (!records) return;
+  bool writing = false;
   try {
-    FillSorted(session, records);
+    FillSorted(session, records, writing);
   } catch (...) {
-    // Given up (a watch of the work raised between two steps) or failed: the pages written
-    // so far go back.
-    try {
-      DropIndex(session);
-    } catch (...) {
-      // The first failure is the one passed on.
+    // Given up (a watch of the work raised between two steps) or failed before the tree was
+    // written: its empty root goes back. (A tree failed while written is left as it stands:
+    // its pages cannot be trusted to be walked.)
+    if (!writing) {
+      try {
+        DropIndex(session);
+      } catch (...) {
+        // The first failure is the one passed on.
+      }
     }
     throw;
   }
 }
 
-void TABSBTreeRecordIndex::FillSorted(Integer session, const TABSRecordSource& records) {
+void TABSBTreeRecordIndex::FillSorted(Integer session, const TABSRecordSource& records, bool& writing) {
   TABSMemoryBuffer record(std::max(KeyRef.RecordSize, 1), true);
   TABSRecordID id;
   // Every key is gathered and sorted in the tree's order (the key, then the record id
@@ -255,6 +259,7 @@ void TABSBTreeRecordIndex::FillSorted(Integer session, const TABSRecordSource& r
         turn);
   }
   if (turn) turn();
+  writing = true;
   auto entryAt = [&](Integer i) { return entries.data() + order[static_cast<std::size_t>(i)] * entrySize; };
   if (Root(session, 20127)->LoadSorted(session, static_cast<Integer>(count), entryAt)) return;
   for (std::size_t i = 0; i < count; ++i) {
