@@ -35,7 +35,9 @@
 # VORLIX_PERF_CTL: the control fifo of "perf record -D -1 --control fifo:FIFO", so that a
 # profile covers only our timed workloads (best with "--ours WORKLOAD").
 # A workload long enough to show its progress window also prints when it showed
-# ("note WORKLOAD: its progress (with Cancel) showed after N ms").
+# ("note WORKLOAD: its progress (with Cancel) showed after N ms"); each workload over
+# 1,000,000 rows prints the user's wait for an answer, until the repaint or until its
+# progress window came up ("note WORKLOAD: answered ... after N ms at best, M ms at worst").
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -24,7 +24,9 @@
 //   sorts it ascending, and one that sorts it descending (the marker set the other way
 //   first, untimed; the peer's proxy likewise), each timed on its own.
 // Then the sorts, the filter and the finds again over 1,000,000 rows (names ending in
-// "_1m"; best of three), where a user waits for each of them.
+// "_1m"; best of three), where a user waits for each of them: beside each time, the user's
+// wait for an answer (until the repaint, or until the progress window with its Cancel came
+// up, whichever was first), at best and at worst of the runs.
 // The peer is a QTableView over a QStandardItemModel of the same typed values behind a
 // QSortFilterProxyModel: a click on the header section, the proxy's regular expression
 // filter set and cleared, the selection copied as tab-separated text (and read back for
@@ -612,6 +614,9 @@ double RunQueryWorkloads(const std::string& only, bool large) {
   for (const auto& group : groups) {
     std::vector<double> ours(group.size(), 1e18), peer(group.size(), 1e18), reopened(group.size(), 0),
         progressShown(group.size(), -1);
+    // The user's wait for an answer: until the repaint, or until the progress window (with
+    // Cancel) came up when it did; the best and the worst of the runs.
+    std::vector<double> answerBest(group.size(), 1e18), answerWorst(group.size(), 0);
     std::vector<bool> reached(group.size(), true);
     auto named = [&](const Workload* w) { return only == std::string(w->name) + suffix; };
     const bool run = only.empty() || std::any_of(group.begin(), group.end(), named);
@@ -632,9 +637,12 @@ double RunQueryWorkloads(const std::string& only, bool large) {
         GridImportProgressSettings().OnShown = nullptr;
         const double shownMs = shownAt < 0 ? -1 : (shownAt - started) * 1000;
         if (!only.empty() && named(group[k]))
-          std::printf("%s%s: vorlix %.3f ms%s\n", group[k]->name, suffix, t,
-                      shownMs < 0 ? "" : (", progress shown after " + std::to_string(shownMs) + " ms").c_str());
+          std::printf("%s%s: vorlix %.3f ms, answered after %.3f ms (%s)\n", group[k]->name, suffix, t,
+                      shownMs < 0 ? t : std::min(t, shownMs), shownMs < 0 ? "the repaint" : "its progress window");
         if (t < ours[k]) reopened[k] = reopenMs, progressShown[k] = shownMs;
+        const double answer = shownMs < 0 ? t : std::min(t, shownMs);
+        answerBest[k] = std::min(answerBest[k], answer);
+        answerWorst[k] = std::max(answerWorst[k], answer);
         ours[k] = std::min(ours[k], t);
         reached[k] = reached[k] && group[k]->check();
       }
@@ -654,6 +662,10 @@ double RunQueryWorkloads(const std::string& only, bool large) {
       if (reopened[k] > 0) std::printf("note %s: of which the query's reopen %.3f ms\n", name.c_str(), reopened[k]);
       if (progressShown[k] >= 0)
         std::printf("note %s: its progress (with Cancel) showed after %.3f ms\n", name.c_str(), progressShown[k]);
+      if (large)
+        std::printf("note %s: answered (repainted, or its progress with Cancel up) after %.3f ms at best, %.3f ms "
+                    "at worst of %d runs\n",
+                    name.c_str(), answerBest[k], answerWorst[k], kRuns);
       worst = std::min(worst, reached[k] ? ratio : 0.0);
     }
   }

@@ -14,6 +14,7 @@
 #include "dbengine/foundation/data_types.h"
 #include "dbengine/foundation/memory_manager.h"
 #include "dbengine/storage/scan_condition.h"
+#include "platform/data/data_work.h"
 #include "platform/rtl/collation.h"
 
 namespace {
@@ -36,6 +37,34 @@ class KeyBuffer {
   std::unique_ptr<TABSMemoryBuffer> block_;  // a long key
   Byte* key_ = inline_;                      // where the key is
 };
+
+// Sorts [first, last) by less (stably with stable), giving turn a call between pieces of the
+// work when it is set: slices are sorted one by one, then merged pairwise, level by level.
+// The result is that of one sort of the whole.
+template <bool stable, typename It, typename Less>
+void SortInTurns(It first, It last, Less less, const std::function<void()>& turn) {
+  auto sortSlice = [&](It from, It to) {
+    if constexpr (stable)
+      std::stable_sort(from, to, less);
+    else
+      std::sort(from, to, less);
+  };
+  const std::ptrdiff_t n = last - first;
+  constexpr std::ptrdiff_t kSlice = 65536;  // a few milliseconds of sorting each
+  if (!turn || n <= kSlice) {
+    sortSlice(first, last);
+    return;
+  }
+  for (std::ptrdiff_t at = 0; at < n; at += kSlice) {
+    sortSlice(first + at, first + std::min(n, at + kSlice));
+    turn();
+  }
+  for (std::ptrdiff_t width = kSlice; width < n; width *= 2) {
+    for (std::ptrdiff_t at = 0; at + width < n; at += 2 * width)
+      std::inplace_merge(first + at, first + at + width, first + std::min(n, at + 2 * width), less);
+    turn();
+  }
+}
 }  // namespace
 
 TABSBTreeRecordIndex::TABSBTreeRecordIndex(TABSPageManager* pageManager, const TABSFieldDefs& fieldDefs,
@@ -64,6 +93,25 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
     def.RootPage = IndexDef.RootPage = root->GetPageNo();
   }
   if (!records) return;
+  bool writing = false;
+  try {
+    FillSorted(session, records, writing);
+  } catch (...) {
+    // Given up (a watch of the work raised between two steps) or failed before the tree was
+    // written: its empty root goes back. (A tree failed while written is left as it stands:
+    // its pages cannot be trusted to be walked.)
+    if (!writing) {
+      try {
+        DropIndex(session);
+      } catch (...) {
+        // The first failure is the one passed on.
+      }
+    }
+    throw;
+  }
+}
+
+void TABSBTreeRecordIndex::FillSorted(Integer session, const TABSRecordSource& records, bool& writing) {
   TABSMemoryBuffer record(std::max(KeyRef.RecordSize, 1), true);
   TABSRecordID id;
   // Every key is gathered and sorted in the tree's order (the key, then the record id
@@ -83,7 +131,11 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
   std::vector<std::pair<std::uint32_t, std::uint32_t>> whole;  // per entry: where its whole text is
   std::vector<Byte> fullKey(text != nullptr && text->PrefixPadding != 0 ? std::max(KeyRef.FullKeySize, 1) : 0);
   std::vector<Byte> entries;
+  // Whoever waits for the index (a title click over a million rows) gets a turn between
+  // steps of the gathering and of the sort; none once the tree is being written.
+  unsigned gathered = 0;
   while (records(id, record.get())) {
+    DataWorkTick(gathered);
     entries.resize(entries.size() + entrySize);
     Byte* at = entries.data() + entries.size() - entrySize;
     KeyRef.BuildKey(record.get(), at);
@@ -112,6 +164,8 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
     std::memcpy(&r, entries.data() + i * entrySize + keySize, sizeof r);
     return r;
   };
+  const std::function<void()> turn = DataWorkWatched() ? std::function<void()>([] { DataWorkStep(); }) : nullptr;
+  if (turn) turn();
   TABSIntegerKeyShape shape;
   if (text != nullptr) {
     // Stable passes from the last criterion to the first: the record id, the whole text
@@ -125,7 +179,7 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
       if (descending) std::reverse(order.begin(), order.end());
       std::vector<std::string_view> texts(count);
       for (std::size_t j = 0; j < count; ++j) texts[j] = textOf(order[j]);
-      const std::vector<std::size_t> sorted = AnsiSortOrder(texts, ignoreCase, false);
+      const std::vector<std::size_t> sorted = AnsiSortOrder(texts, ignoreCase, false, 0, turn);
       std::vector<std::uint32_t> next(count);
       for (std::size_t j = 0; j < count; ++j) next[j] = order[sorted[j]];
       if (descending) std::reverse(next.begin(), next.end());
@@ -180,24 +234,32 @@ void TABSBTreeRecordIndex::CreateIndex(Integer session, TABSIndexDef& def, const
       item.at = static_cast<std::uint32_t>(i);
     }
     const bool descending = shape.Descending;
-    std::sort(items.begin(), items.end(), [descending](const Item& a, const Item& b) {
-      if (a.null != b.null) return descending ? b.null : a.null;
-      if (a.value != b.value) return descending ? a.value > b.value : a.value < b.value;
-      if (a.page != b.page) return a.page < b.page;
-      return a.slot < b.slot;
-    });
+    SortInTurns<false>(
+        items.begin(), items.end(),
+        [descending](const Item& a, const Item& b) {
+          if (a.null != b.null) return descending ? b.null : a.null;
+          if (a.value != b.value) return descending ? a.value > b.value : a.value < b.value;
+          if (a.page != b.page) return a.page < b.page;
+          return a.slot < b.slot;
+        },
+        turn);
     for (std::size_t i = 0; i < count; ++i) order[i] = items[i].at;
   } else {
     // As a leaf compares a key with its entries: a tie of a prefix column whose text fills
     // the prefix is settled by both records' whole values, read by their ids.
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      const Byte* ka = entries.data() + a * entrySize;
-      const Byte* kb = entries.data() + b * entrySize;
-      const Integer r = KeyRef.CompareStoredKeys(ka, kb, true, session, ka + keySize, kb + keySize);
-      if (r != 0) return r < 0;
-      return CompareEntryValues(ka + keySize, kb + keySize, sizeof(TABSRecordID)) < 0;
-    });
+    SortInTurns<true>(
+        order.begin(), order.end(),
+        [&](std::uint32_t a, std::uint32_t b) {
+          const Byte* ka = entries.data() + a * entrySize;
+          const Byte* kb = entries.data() + b * entrySize;
+          const Integer r = KeyRef.CompareStoredKeys(ka, kb, true, session, ka + keySize, kb + keySize);
+          if (r != 0) return r < 0;
+          return CompareEntryValues(ka + keySize, kb + keySize, sizeof(TABSRecordID)) < 0;
+        },
+        turn);
   }
+  if (turn) turn();
+  writing = true;
   auto entryAt = [&](Integer i) { return entries.data() + order[static_cast<std::size_t>(i)] * entrySize; };
   if (Root(session, 20127)->LoadSorted(session, static_cast<Integer>(count), entryAt)) return;
   for (std::size_t i = 0; i < count; ++i) {

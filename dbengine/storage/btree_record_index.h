@@ -129,6 +129,9 @@ class TABSBTreeRecordIndex : public TABSIndex {
 
  private:
   TABSBTreePagePtr Root(Integer session, Integer code);
+  // Writes the keys of every record of records into the empty tree, in order; writing turns
+  // true once the tree's pages are being written.
+  void FillSorted(Integer session, const TABSRecordSource& records, bool& writing);
   // The search key of a condition in key; ColumnCount and partial lengths set for it (the
   // caller restores them with ResetColumns).
   void PrepareCondition(const TABSIndexKeyCondition& condition, Byte* key);

@@ -8,6 +8,7 @@
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/storage/record_bitmap.h"
 #include "dbengine/storage/table_data.h"
+#include "platform/data/data_work.h"
 
 namespace {
 Integer SessionOfCursor(const TABSCursor* cursor) {
@@ -394,6 +395,10 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
     TKeptRecords kept;
     const bool handing = walkFollows_ && fromEnd_ && startBof_ && cursor_->Bitmap() == bitmap_;
     if (handing) kept.Reserve(table_.RecordManager->RecordCount, size);
+    // Whoever waits for the pass (a filter over a million rows opened again) gets a turn
+    // before it and every few batches.
+    unsigned batches = 0;
+    if (DataWorkWatched()) DataWorkStep();
     for (Integer n;
          (n = table_.RecordManager->ReadRecords(session_, request, batch.data(), ids.data(), batchSize)) > 0;) {
       // Matches are kept a run at a time (run: those just before record i, not kept yet).
@@ -419,6 +424,7 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
       }
       keep(n);
       if (n < batchSize) break;
+      if ((++batches & 7u) == 0 && DataWorkWatched()) DataWorkStep();
     }
     bitmap_->SetPositions(positions);
     if (handing) HandOnKept(kept, positions);

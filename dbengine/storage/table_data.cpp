@@ -13,6 +13,7 @@
 #include "dbengine/storage/local_blob_stream.h"
 #include "dbengine/storage/record_search.h"
 #include "platform/classes/string_list.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/strings.h"
 
 TABSExpressionRecordTest ExpressionRecordTest = nullptr;
@@ -390,6 +391,10 @@ void TABSTableData::NoteRestrictedStep(TABSCursor* cursor, bool fromEnd) {
   try {
     RefreshRecordBitmap(cursor, fromEnd);
     if (!fromEnd) cursor->RestrictedRun = 0;
+  } catch (const EAbort&) {
+    // Whoever waited for the pass gave it up: the walk ends here, not step by step.
+    bitmap->Invalidate();
+    throw;
   } catch (...) {
     // A record the walk has not reached yet fails the filter's test: the walk goes on step
     // by step and meets the fault where it lies, if it gets that far.

@@ -7,6 +7,7 @@
 #include "platform/classes/class_registry.h"
 #include "platform/classes/component.h"
 #include "platform/data/data_set.h"
+#include "platform/data/data_work.h"
 #include "platform/data/field.h"
 #include "platform/rtl/arith.h"
 #include "platform/rtl/collation.h"
@@ -238,7 +239,11 @@ void TDBSumListProducer::FullPass() {
       TDBSum* s = sums_->Items(i);
       if (Counted(s)) counted.emplace_back(s, FieldOf(s));
     }
+    // Whoever waits for the data set (a sort or filter opened again over a million rows, of
+    // which this pass is a part) gets a turn every few thousand records, between two of them.
+    unsigned passed = 0;
     for (dataSet_->First(); !dataSet_->Eof(); dataSet_->Next()) {
+      DataWorkTick(passed);
       for (const auto& [s, field] : counted) {
         switch (s->GetGroupOperation()) {
           case goSum:

@@ -155,7 +155,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
 
   // --- sort marking ---
   // With dghAutoSortMarking: OnSortMarkingChanged (the action centre's sort otherwise,
-  // which nothing here provides).
+  // which nothing here provides). A sort that opens the data set again over many rows and
+  // runs past the progress delay shows the progress with Cancel; a Cancel leaves every
+  // column unmarked and has the sort run once more that way (the rows as the data set gives
+  // them unsorted, which is quick), under the same watch; a second Cancel leaves the data
+  // set as the cancelled open left it (closed).
   virtual void SortMarkingChanged();
   virtual void TitleBtnClick(Integer acol, TColumnEh* column);
   // The default sort and filter: the action centre's, which a grid class may replace.
@@ -242,7 +246,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void SetFilterRowVisible(bool value) { stFilter_->SetVisible(value); }
   // Every column's filter emptied.
   void ClearAllFilters();
-  // OnApplyFilter, or the action centre's filter, which no data set here serves.
+  // OnApplyFilter, or the action centre's filter, which no data set here serves. Watched
+  // as the sort is: a Cancel brings the filter row back to the texts it was last applied
+  // with, and has them applied again.
   virtual void ApplyColumnFilters();
   TNotifyEvent OnApplyFilter;
 
@@ -365,6 +371,11 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // The cell parameters object shared by painting and the columns' edit checks.
   TColCellParamsEh& CellParams() { return cellParams_; }
   void RebuildSortMarkedColumns();
+  // Runs reopen (a sort or filter handler, which may open the data set again) under a watch
+  // of the data set's work: once it has run for the progress delay, the progress window
+  // (action) shows with Cancel, and a Cancel gives the work up at its next step. True when
+  // the user cancelled; what the cancel raised goes no further.
+  bool RunWatchedReopen(const AnsiString& action, const AnsiString& note, const std::function<void()>& reopen);
   // The columns were reordered, added or removed: the filter being edited stays with its
   // column wherever that now stands, and ends when the column is gone.
   void FollowFilterColumn();
@@ -737,6 +748,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   std::unique_ptr<TDBGridColumnsEh> columns_;
   TColumnsEhList visibleColumns_;
   TColumnsEhList sortMarkedColumns_;
+  // Each column's filter text when the filter row was last applied in full (a Cancel of a
+  // later apply brings them back); empty until the first: the data set unfiltered.
+  std::vector<AnsiString> appliedFilterTexts_;
   std::unique_ptr<TDBGridEhSumList> sumList_;
   THeadTreeNode headRoot_{"Root", 0, 0};
   std::vector<THeadTreeNode*> leaves_;    // column i's leaf in the header tree

@@ -303,11 +303,27 @@ void TCustomDBGridEh::ApplyColumnFilters() {
       sumList_->RecalculateAll();
     Invalidate();
   };
-  try {
+  auto apply = [this] {
     if (OnApplyFilter)
       OnApplyFilter(this);
     else
       ApplyFilter();
+  };
+  try {
+    const bool cancelled = RunWatchedReopen("筛选", "取消筛选时，表格回到原来的筛选。", apply);
+    if (cancelled) {
+      // The texts the data set was filtered by come back, and are applied again.
+      for (Integer i = 0; i < columns_->Count(); ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        columns_->Items(i)->GetSTFilter()->SetExpressionText(at < appliedFilterTexts_.size() ? appliedFilterTexts_[at]
+                                                                                             : AnsiString());
+      }
+    }
+    if (!cancelled || !RunWatchedReopen("筛选", "再次取消时，表格不显示记录。", apply)) {
+      appliedFilterTexts_.clear();
+      for (Integer i = 0; i < columns_->Count(); ++i)
+        appliedFilterTexts_.push_back(columns_->Items(i)->GetSTFilter()->GetExpressionText());
+    }
   } catch (...) {
     after();
     throw;

@@ -75,8 +75,9 @@ class TDBGridEhImportProgress::Form : public TForm {
     TForm::Show();
   }
   void Update(Integer stored, double done, bool reading) {
-    label_->SetCaption(reading ? "正在" + action_ + "：已读取 " + IntToStr(stored) + " 行"
-                               : "正在" + action_ + "：已" + verb_ + " " + IntToStr(stored) + " 条记录");
+    label_->SetCaption(stored < 0 ? "正在" + action_ + "……"
+                       : reading  ? "正在" + action_ + "：已读取 " + IntToStr(stored) + " 行"
+                                  : "正在" + action_ + "：已" + verb_ + " " + IntToStr(stored) + " 条记录");
     if (done >= 0) bar_->SetPosition(static_cast<Integer>(std::lround(std::min(done, 1.0) * 100)));
   }
 
@@ -118,6 +119,11 @@ bool TDBGridEhImportProgress::Step(Integer stored, double done) {
     lastPump_ = 0;
   }
   return Advance(stored, done, false);
+}
+
+bool TDBGridEhImportProgress::StepWork(double done) {
+  reading_ = false;
+  return Advance(-1, done, false);
 }
 
 bool TDBGridEhImportProgress::StepReading(Integer lines, double done, bool waiting) {

@@ -60,6 +60,10 @@ class TDBGridEhImportProgress {
   // it shows at half ShowDelay, so that it is up when ShowDelay has passed. The clock is
   // read at every call: a piece of the source takes a while.
   bool StepReading(Integer lines, double done, bool waiting = true);
+  // The same for work that counts no records (a data set opened again over many rows: done
+  // is the part of it done, negative when unknown): the window says "正在" + action + "……".
+  // The clock is read at every call: the work steps seldom.
+  bool StepWork(double done);
   // Shows the window at once, whatever the clock says, counting lines read (reading) or
   // records stored: a source known to be large takes seconds, and the user sees the work
   // begin before its first expensive steps.

@@ -3,10 +3,13 @@
 #include "grid/grid/db_grid_eh.h"
 
 #include "grid/grid/db_grid_eh_center.h"
+#include "grid/grid/db_grid_eh_import_progress.h"
 #include "grid/grid/grid_cursors_eh.h"
 #include "grid/grid/grid_metrics.h"
 #include "grid/grid/inplace_edit.h"
 #include "platform/data/data_set.h"
+#include "platform/data/data_work.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/timers.h"
 
@@ -29,10 +32,37 @@ TGridCoord TCustomDBGridEh::CheckCellOf(TGridCoord cell, TColumnEh* column) cons
 
 void TCustomDBGridEh::SortMarkingChanged() {
   if (!(optionsEh_ & dghAutoSortMarking)) return;
-  if (OnSortMarkingChanged)
-    OnSortMarkingChanged(this);
-  else
-    ApplySorting();
+  auto sort = [this] {
+    if (OnSortMarkingChanged)
+      OnSortMarkingChanged(this);
+    else
+      ApplySorting();
+  };
+  if (!RunWatchedReopen("排序", "取消排序时，表格不再按任何列排序。", sort)) return;
+  // The cancelled open may have left the data set closed, and opening it in the earlier
+  // order would cost what the user just gave up: it is opened unsorted, as the markers say.
+  for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetTitle()->SetSortMarker(smNoneEh);
+  RebuildSortMarkedColumns();
+  InvalidateTitle();
+  RunWatchedReopen("排序", "再次取消时，表格不显示记录。", sort);
+}
+
+bool TCustomDBGridEh::RunWatchedReopen(const AnsiString& action, const AnsiString& note,
+                                       const std::function<void()>& reopen) {
+  TDBGridEhImportProgress progress(this, action, action, note);
+  // Nothing on screen moves while a data set opens: the window is up by the delay.
+  progress.ShowByDelay();
+  TDataWorkWatch watch([&progress](double done) {
+    if (progress.StepWork(done)) Abort();
+  });
+  try {
+    reopen();
+  } catch (...) {
+    // The handler may have turned the abort into a failure of its own: whatever a Cancel
+    // raised is its answer.
+    if (!progress.Cancelled()) throw;
+  }
+  return progress.Cancelled();
 }
 
 void TCustomDBGridEh::ApplySorting() {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -504,7 +505,26 @@ void RunWorkers(unsigned count, Fn fn) {
 }  // namespace
 
 std::vector<size_t> AnsiSortOrder(const std::vector<std::string_view>& texts, bool ignoreCase, bool unique,
-                                  unsigned threads) {
+                                  unsigned threads, const std::function<void()>& between) {
+  auto turn = [&] {
+    if (between) between();
+  };
+  // A turn within a stage runs on the calling thread (worker 0) while the others work: what
+  // it raises is kept until they have stopped.
+  std::atomic<bool> stop{false};
+  std::exception_ptr failure;
+  auto turnWithin = [&](unsigned w, size_t i) {
+    if (w != 0 || !between || (i & 4095u) != 4095u) return;
+    try {
+      between();
+    } catch (...) {
+      failure = std::current_exception();
+      stop.store(true, std::memory_order_relaxed);
+    }
+  };
+  auto passOn = [&] {
+    if (failure) std::rethrow_exception(failure);
+  };
   const size_t n = texts.size();
   // Threads pay off only for sizeable slices; the split never changes the result, since
   // equal keys are ordered by input index.
@@ -528,6 +548,8 @@ std::vector<size_t> AnsiSortOrder(const std::vector<std::string_view>& texts, bo
     std::vector<size_t> offsets;  // the buffer moves while it grows: pointers are set afterwards
     offsets.reserve(bounds[w + 1] - bounds[w]);
     for (size_t i = bounds[w]; i < bounds[w + 1]; ++i) {
+      if (stop.load(std::memory_order_relaxed)) return;
+      turnWithin(w, i);
       offsets.push_back(buf.size());
       AppendAnsiSortKey(texts[i], ignoreCase, buf);
     }
@@ -538,6 +560,8 @@ std::vector<size_t> AnsiSortOrder(const std::vector<std::string_view>& texts, bo
       entries[i] = KeyEntry{KeyPrefix(key, end - start), key, end - start, i};
     }
   });
+  passOn();
+  turn();
 
   if (workers == 1) {
     std::sort(entries.get(), entries.get() + n, KeyLess);
@@ -565,6 +589,7 @@ std::vector<size_t> AnsiSortOrder(const std::vector<std::string_view>& texts, bo
         ++count[b];
       }
     });
+    turn();
     std::vector<size_t> bucketStart(bucketCount + 1, 0);
     std::vector<size_t> next(workers * bucketCount);  // where worker w puts its next entry of bucket b
     size_t at = 0;
@@ -581,14 +606,18 @@ std::vector<size_t> AnsiSortOrder(const std::vector<std::string_view>& texts, bo
       size_t* slot = next.data() + w * bucketCount;
       for (size_t i = bounds[w]; i < bounds[w + 1]; ++i) sorted[slot[bucketOf[i]]++] = entries[i];
     });
+    turn();
     std::atomic<size_t> nextBucket{0};
-    RunWorkers(workerCount, [&](unsigned) {
-      for (size_t b; (b = nextBucket.fetch_add(1)) < bucketCount;) {
+    RunWorkers(workerCount, [&](unsigned w) {
+      for (size_t b; !stop.load(std::memory_order_relaxed) && (b = nextBucket.fetch_add(1)) < bucketCount;) {
         std::sort(sorted.get() + bucketStart[b], sorted.get() + bucketStart[b + 1], KeyLess);
+        turnWithin(w, 4095);
       }
     });
+    passOn();
     entries.swap(sorted);
   }
+  turn();
 
   // The indexes in order, each worker taking a slice of the sorted entries; with unique an
   // entry equal to the one before it (maybe in the previous slice) is left out.

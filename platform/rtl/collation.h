@@ -15,6 +15,7 @@
 // function here may be called from any thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,9 @@ void PrepareOrderPrefixes();
 // ignoreCase, AnsiCompareText); texts that compare equal keep their input order. With
 // unique, only the first index of each run of equal texts is kept. The keys are made and
 // sorted on threads threads (0: as many as the machine has and the size warrants); the
-// result does not depend on the number of threads.
+// result does not depend on the number of threads. between, when given, is called now and
+// then on the calling thread only (between the stages of the work and within the longest),
+// so that a caller who waits can look up; it may raise to give the sort up, which stops the
+// other threads and passes the failure on once they have.
 std::vector<size_t> AnsiSortOrder(const std::vector<std::string_view>& texts, bool ignoreCase, bool unique,
-                                  unsigned threads = 0);
+                                  unsigned threads = 0, const std::function<void()>& between = {});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/data/data_work.h"
 #include "platform/data/field.h"
 #include "platform/data/testing/memory_data_set.h"
 #include "platform/rtl/arith.h"
@@ -156,6 +157,32 @@ TEST_F(FooterSumsTest, ASumOverAMissingFieldTotalsNothingAndLetsChangesThrough) 
 }
 
 // A data set that cannot number its records: the producer keeps their bookmarks.
+// The pass over every record gives a waiting watch a turn every 4096 records; a watch that
+// raises there (the user's Cancel of the open the pass belongs to) ends the pass with the
+// data set's controls enabled again.
+TEST_F(FooterSumsTest, APassGivesAWatchTurnsThatMayEndIt) {
+  for (Integer i = 1; i <= 10000; ++i) Append(i, Variant(1));
+  TDBSum* sum = AddSum(goSum, "V");
+  Start();
+  for (bool giveUp : {false, true}) {
+    SCOPED_TRACE(giveUp ? "given up" : "to the end");
+    int turns = 0;
+    TDataWorkWatch watch([&](double) {
+      ++turns;
+      if (giveUp) Abort();
+    });
+    if (giveUp) {
+      EXPECT_THROW(producer.RecalculateAll(), EAbort);
+      EXPECT_EQ(turns, 1);
+    } else {
+      producer.RecalculateAll();
+      EXPECT_EQ(turns, 2);
+      EXPECT_EQ(Of(sum), 10000);
+    }
+    EXPECT_FALSE(data.ControlsDisabled());
+  }
+}
+
 class UnsequencedDataSet : public TMemoryDataSet {
  public:
   using TMemoryDataSet::TMemoryDataSet;

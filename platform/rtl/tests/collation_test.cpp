@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,6 +161,42 @@ TEST(CollationTest, BulkSortOrderMatchesComparisonAndDropsDuplicates) {
   }
   EXPECT_TRUE(AnsiSortOrder({}, true, true).empty());
   EXPECT_EQ(AnsiSortOrder({"b", "a"}, false, false, 5), (std::vector<size_t>{1, 0}));
+}
+
+// A caller waiting for a bulk sort gets turns on its own thread, within the making of the
+// keys too; the turns change nothing of the result, and a turn that raises (the user gave the
+// sort up) ends the sort with that failure, on one thread or several, whichever turn it is.
+TEST(CollationTest, BulkSortGivesTheCallerTurnsThatMayGiveItUp) {
+  std::vector<AnsiString> texts;
+  std::mt19937 random(7);
+  const char* names[] = {"张", "李", "王", "赵", "abc", "ABC"};
+  for (int i = 0; i < 20000; ++i) texts.push_back(AnsiString(names[random() % 6]) + std::to_string(random() % 5000));
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  const std::thread::id caller = std::this_thread::get_id();
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    int turns = 0;
+    bool elsewhere = false;
+    const std::vector<size_t> order = AnsiSortOrder(views, false, false, threads, [&] {
+      ++turns;
+      elsewhere = elsewhere || std::this_thread::get_id() != caller;
+    });
+    EXPECT_EQ(order, AnsiSortOrder(views, false, false, threads));
+    EXPECT_FALSE(elsewhere);
+    // Turns within the keys of the calling thread's share (every 4096 texts) and after each
+    // stage: five at least either way (how many buckets the calling thread sorts, each
+    // followed by a turn, varies from run to run).
+    ASSERT_GE(turns, 5);
+    for (int giveUpAt = 1; giveUpAt <= 5; ++giveUpAt) {
+      int turn = 0;
+      EXPECT_THROW(AnsiSortOrder(views, false, false, threads,
+                                 [&] {
+                                   if (++turn == giveUpAt) throw std::runtime_error("given up");
+                                 }),
+                   std::runtime_error)
+          << "at turn " << giveUpAt;
+    }
+  }
 }
 
 }  // namespace
