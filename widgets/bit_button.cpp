@@ -115,7 +115,8 @@ void DrawGlyphCell(TCanvas* canvas, TBitmap* glyph, int numGlyphs, int cell, con
   TBitmap composed;
   composed.SetSize(w, h);
   BitBlt(composed.GetCanvas()->GetHandle(), 0, 0, w, h, canvas->GetHandle(), r.left, r.top, SRCCOPY);
-  const TColor transparent = glyph->GetCanvas()->GetPixel(0, glyph->GetHeight() - 1);
+  // The glyph's own transparent colour: its bottom-left pixel unless it was fixed.
+  const TColor transparent = static_cast<TColor>(glyph->GetTransparentColor() & 0x00FFFFFF);
   DrawTransparentStretched(composed.GetCanvas(), glyph, TRect{0, 0, w, h}, transparent,
                            TRect{cell * cellWidth, 0, (cell + 1) * cellWidth, glyph->GetHeight()});
   canvas->Draw(r.left, r.top, &composed);
