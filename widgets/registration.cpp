@@ -410,6 +410,8 @@ void RegisterButtons() {
       .Event("OnMouseLeave", &K::OnMouseLeave)
       .Event("OnContextPopup", &TControl::OnContextPopup);
   Color(control, "Color", &TControl::GetColor, &TControl::SetColor, clBtnFace);
+  AboutProperty(bit);
+  AboutProperty(control);
 
   using F = TRzRapidFireButton;
   static const TEnumInfo scrolls = TEnumInfo::Sequential({"scsNone", "scsLeft", "scsUp", "scsRight", "scsDown"});

@@ -254,7 +254,7 @@ TEST_F(WidgetsPublishedTest, RoundedFrameStyleOnlyForPanelBorders) {
 
 namespace {
 TEST_F(WidgetsPublishedTest, TheVendorNoteIsShownButNeverStored) {
-  for (const char* name : {"TRzSplitter", "TRzStatusBar", "TRzStatusPane"}) {
+  for (const char* name : {"TRzSplitter", "TRzStatusBar", "TRzStatusPane", "TRzBitBtn", "TRzControlButton"}) {
     const TPropInfo* about = FindClass(name)->FindProperty("About");
     ASSERT_NE(about, nullptr) << name;
     ASSERT_TRUE(about->Stored) << name;
