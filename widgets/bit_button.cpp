@@ -97,6 +97,7 @@ TBitmap* KindGlyph(TBitBtnKind kind) {
   if (!g) {
     g = std::make_unique<TBitmap>();
     if (kind != bkCustom) {
+      g->SetPixelFormat(pf8bit);
       g->SetSize(32, 16);
       TCanvas* c = g->GetCanvas();
       c->GetBrush()->SetColor(clOlive);

@@ -1160,3 +1160,23 @@ TEST_F(ButtonsTest, GlyphsShowTheFaceThroughTheirFixedTransparentColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every preset glyph is an indexed 32 x 16 bitmap of an up cell and a disabled cell; the
+// cells keep their sign colours over the transparent bottom-left colour.
+TEST_F(ButtonsTest, KindGlyphsAreIndexedTwoCellBitmaps) {
+  for (TBitBtnKind kind : {bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TBitmap* g = KindGlyph(kind);
+    EXPECT_EQ(g, KindGlyph(kind));
+    EXPECT_EQ(g->GetWidth(), 32);
+    EXPECT_EQ(g->GetHeight(), 16);
+    EXPECT_EQ(g->GetPixelFormat(), pf8bit);
+    EXPECT_EQ(ColorToRGB(g->GetCanvas()->GetPixel(0, 15)), ColorToRGB(clOlive));
+    EXPECT_EQ(ColorToRGB(g->GetCanvas()->GetPixel(24, 8)), ColorToRGB(clGray));
+  }
+  EXPECT_EQ(ColorToRGB(KindGlyph(bkOK)->GetCanvas()->GetPixel(6, 11)), ColorToRGB(clGreen));
+}
+
+}  // namespace
