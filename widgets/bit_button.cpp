@@ -97,6 +97,7 @@ TBitmap* KindGlyph(TBitBtnKind kind) {
   if (!g) {
     g = std::make_unique<TBitmap>();
     if (kind != bkCustom) {
+      g->SetPixelFormat(pf8bit);
       g->SetSize(32, 16);
       TCanvas* c = g->GetCanvas();
       c->GetBrush()->SetColor(clOlive);
@@ -115,7 +116,8 @@ void DrawGlyphCell(TCanvas* canvas, TBitmap* glyph, int numGlyphs, int cell, con
   TBitmap composed;
   composed.SetSize(w, h);
   BitBlt(composed.GetCanvas()->GetHandle(), 0, 0, w, h, canvas->GetHandle(), r.left, r.top, SRCCOPY);
-  const TColor transparent = glyph->GetCanvas()->GetPixel(0, glyph->GetHeight() - 1);
+  // The glyph's own transparent colour: its bottom-left pixel unless it was fixed.
+  const TColor transparent = static_cast<TColor>(glyph->GetTransparentColor() & 0x00FFFFFF);
   DrawTransparentStretched(composed.GetCanvas(), glyph, TRect{0, 0, w, h}, transparent,
                            TRect{cell * cellWidth, 0, (cell + 1) * cellWidth, glyph->GetHeight()});
   canvas->Draw(r.left, r.top, &composed);

@@ -153,7 +153,7 @@ class TRzControlButton : public TGraphicControl {
 };
 
 // Draws cell `cell` of glyph (numGlyphs cells side by side) into r of canvas, its
-// transparent colour (the bottom-left pixel) showing what the canvas held.
+// transparent colour (the glyph's TransparentColor) showing what the canvas held.
 void DrawGlyphCell(TCanvas* canvas, TBitmap* glyph, int numGlyphs, int cell, const TRect& r);
 
 }  // namespace widgets

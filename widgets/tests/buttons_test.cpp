@@ -1124,3 +1124,59 @@ TEST_F(ButtonsTest, BitButtonScalingKeepsTheMeasuredArrangement) {
     delete b;
   }
 }
+
+namespace {
+
+// A glyph whose transparent colour was fixed shows the face where it has that colour, on
+// the bit button and on the control button alike; its bottom-left colour then stays opaque.
+TEST_F(ButtonsTest, GlyphsShowTheFaceThroughTheirFixedTransparentColour) {
+  auto* bit = Make<TRzBitBtn>(10, 10, 100, 40);
+  auto* control = Make<TRzControlButton>(120, 10, 30, 30);
+  TBitmap glyph;
+  glyph.SetSize(16, 16);
+  glyph.GetCanvas()->GetBrush()->SetColor(clRed);
+  glyph.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+  glyph.GetCanvas()->SetPixel(0, 15, clOlive);  // the colour an automatic mode would take
+  glyph.GetCanvas()->GetBrush()->SetColor(clAqua);
+  glyph.GetCanvas()->FillRect(TRect{4, 4, 12, 12});
+  glyph.SetTransparentColor(clAqua);
+  bit->SetGlyph(&glyph);
+  control->SetGlyph(&glyph);
+  ShowForm();
+  struct Case {
+    TControl* button;
+    TRect glyphRect;
+  } cases[] = {{bit, bit->GetGlyphRect()}, {control, CenteredRect(TRect{3, 3, 27, 27}, 16, 16)}};
+  cases[1].glyphRect.left += 1, cases[1].glyphRect.top += 1;
+  for (const Case& c : cases) {
+    c.button->Repaint();
+    const TRect& g = c.glyphRect;
+    SCOPED_TRACE(c.button->ClassName());
+    const COLORREF face = PixelOf(c.button, g.left - 1, g.top + 8);
+    EXPECT_EQ(PixelOf(c.button, g.left + 8, g.top + 8), face);  // the aqua square shows the face
+    EXPECT_EQ(PixelOf(c.button, g.left + 2, g.top + 2), ColorToRGB(clRed));
+    EXPECT_EQ(PixelOf(c.button, g.left, g.top + 15), ColorToRGB(clOlive));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every preset glyph is an indexed 32 x 16 bitmap of an up cell and a disabled cell; the
+// cells keep their sign colours over the transparent bottom-left colour.
+TEST_F(ButtonsTest, KindGlyphsAreIndexedTwoCellBitmaps) {
+  for (TBitBtnKind kind : {bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TBitmap* g = KindGlyph(kind);
+    EXPECT_EQ(g, KindGlyph(kind));
+    EXPECT_EQ(g->GetWidth(), 32);
+    EXPECT_EQ(g->GetHeight(), 16);
+    EXPECT_EQ(g->GetPixelFormat(), pf8bit);
+    EXPECT_EQ(ColorToRGB(g->GetCanvas()->GetPixel(0, 15)), ColorToRGB(clOlive));
+    EXPECT_EQ(ColorToRGB(g->GetCanvas()->GetPixel(24, 8)), ColorToRGB(clGray));
+  }
+  EXPECT_EQ(ColorToRGB(KindGlyph(bkOK)->GetCanvas()->GetPixel(6, 11)), ColorToRGB(clGreen));
+}
+
+}  // namespace
