@@ -113,6 +113,8 @@ bool SetProxyServer(const AnsiString&, const AnsiString& proxy, const AnsiString
 
 bool SetProxyServerWithLogin(const AnsiString&, const AnsiString& address, const AnsiString& userName, Integer port,
                              const AnsiString& password) {
+  // The configured port is the proxy's: a proxy named by its address alone would be asked
+  // on port 80, and the port the user gave would serve only a connection that is dropped.
   ProxyServer server;
   if (!ParseHostPort(address, port, server)) return false;
   server.UserName = userName;
