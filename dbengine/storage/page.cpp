@@ -14,6 +14,7 @@ constexpr const char* kPageTypeNames[] = {
 }  // namespace
 
 AnsiString GetPageTypeName(Integer pageType) {
+  // A negative type read from a damaged page must not index before the table.
   if (pageType < 0 || pageType > ptTableIndex) throw EABSException(30382, "Unknown Page Type: (%d)", {pageType});
   return kPageTypeNames[pageType];
 }
@@ -52,6 +53,8 @@ void TABSPage::AllocBuffer() {
   FreeBuffer();
   Buffer = static_cast<Byte*>(MemoryManager.GetPageMem(GetPageSize()));
   OwnsBuffer = true;
+  // A page manager without a header keeps only data in its pages: header bytes written
+  // there would land in the page's data area.
   if (GetHeaderSize() != 0) InitHeader();
 }
 
