@@ -114,7 +114,7 @@ void TABSConstraintDefUnique::LoadFromStream(TStream& stream) {
   TABSMetaObjectDef::LoadFromStream(stream);
   LoadTarget(Target, kUniqueCodes, true, stream);
   const Integer count = ReadIntChecked(stream, 30309);
-  CheckStoredCount(count, 9, stream, 30309);
+  CheckStoredCount(count, 30309);
   Columns.clear();
   for (Integer i = 0; i < count; ++i) {
     TABSConstraintColumn c;

@@ -54,7 +54,7 @@ void TABSIndexDef::LoadFromStream(TStream& stream) {
   Primary = ReadByteChecked(stream, 10351) != 0;
   const Integer count = ReadIntChecked(stream, 10352);
   RootPage = ReadIntChecked(stream, 10353);
-  CheckStoredCount(count, 7, stream, 10352);
+  CheckStoredCount(count, 10352);
   Columns.clear();
   for (Integer i = 0; i < count; ++i) {
     TABSIndexColumn c;

@@ -67,10 +67,8 @@ AnsiString ReadCountedShortString(bool intLength, TStream& stream, Integer lengt
   return AnsiString(reinterpret_cast<const char*>(bytes + 1), bytes[0]);
 }
 
-void CheckStoredCount(Integer count, Integer minItemSize, TStream& stream, Integer code) {
-  const Int64 left = stream.GetSize() - stream.GetPosition();
-  if (count < 0 || Int64{count} * minItemSize > left)
-    throw EABSException(code, "Invalid stored item count %d", {count});
+void CheckStoredCount(Integer count, Integer code) {
+  if (count < 0) throw EABSException(code, "Invalid stored item count %d", {count});
 }
 
 void TABSMetaObjectDef::Assign(const TABSMetaObjectDef& source) {

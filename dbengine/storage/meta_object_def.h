@@ -45,6 +45,8 @@ void WriteCountedShortString(const AnsiString& s, bool intLength, TStream& strea
                              Integer textCode);
 AnsiString ReadCountedShortString(bool intLength, TStream& stream, Integer lengthCode, Integer textCode);
 
-// Raises code unless count items of at least minItemSize bytes each can still follow in the
-// stream: a damaged count must not make a reader allocate or loop for nothing.
-void CheckStoredCount(Integer count, Integer minItemSize, TStream& stream, Integer code);
+// Raises code for a negative count, which only damage can write: read as "no items" it
+// would load a key without its columns as if nothing were wrong. A count larger than the
+// stream can hold needs no check of its own: the items are read one by one, so the first
+// member that runs short fails under its own code before anything is allocated for the rest.
+void CheckStoredCount(Integer count, Integer code);

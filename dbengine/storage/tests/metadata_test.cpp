@@ -321,12 +321,55 @@ TEST(TableMetadata, DamagedBlocksRaiseEngineErrors) {
   const std::size_t constraintStart = indexStart + 4 + 18 + 9;
   for (const Damage& d : {Damage{11, 0, 10187},                       // base type 0
                           Damage{16, 0x80, 10189},                    // negative size
-                          Damage{indexStart + 4 + 13, 0x7F, 10352},  // column count
+                          Damage{indexStart + 4 + 13, 0x80, 10352},  // negative column count
+                          // A column count past the end: columns are read until one cannot
+                          // be, here on the constraints' bytes, whose lengths disagree.
+                          Damage{indexStart + 4 + 13, 0x7F, 10359},
                           Damage{constraintStart + 4, 1, 30316},      // constraint kind 1
                           Damage{constraintStart + 4 + 23, 9, 30306}}) {  // string length
     Bytes b = bytes;
     b[d.offset] = d.value;
     EXPECT_EQ(CodeOf([&] { load(b); }), d.code) << d.offset;
+  }
+}
+
+// A block cut inside the key columns fails on the column member that ran short, under that
+// member's own code, like every other short read of the stored form.
+TEST(TableMetadata, BlocksCutInsideTheColumnsNameTheShortMember) {
+  TABSIndexDef index;
+  index.Name = "IX";
+  index.Columns.push_back({"NAME", true, true, 20});
+  TABSConstraintDefUnique unique;
+  unique.Name = "UQ";
+  unique.Columns.push_back({"NAME", 12});
+  struct Cut {
+    const TABSMetaObjectDef* def;
+    std::size_t bytesLeftOut;  // counted back from the end of the block
+    Integer code;
+  } cuts[] = {
+      {&index, 11, 10358},   // column name length
+      {&index, 10, 10359},   // column name
+      {&index, 6, 10360},    // descending
+      {&index, 5, 10361},    // case-insensitive
+      {&index, 4, 20168},    // length
+      {&unique, 13, 30310},  // field id
+      {&unique, 9, 30311},   // name length
+      {&unique, 5, 30312},   // name
+  };
+  for (const Cut& c : cuts) {
+    const Bytes bytes = BytesOf([&](TStream& s) { c.def->SaveToStream(s); });
+    TABSMemoryStream in;
+    FillStream(in, Bytes(bytes.begin(), bytes.end() - static_cast<long>(c.bytesLeftOut)));
+    const Integer code = CodeOf([&] {
+      if (c.def == &index) {
+        TABSIndexDef back;
+        back.LoadFromStream(in);
+      } else {
+        TABSConstraintDefUnique back;
+        back.LoadFromStream(in);
+      }
+    });
+    EXPECT_EQ(code, c.code) << c.bytesLeftOut;
   }
 }
 
