@@ -218,8 +218,21 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
     } else if (IsWord(skw::MINVALUE) || IsWord(skw::MAXVALUE)) {
       const bool min = IsWord(skw::MINVALUE);
       NextToken();
+      // The bound is kept as the text written and becomes a value of the column's type once
+      // the column's type is known (ApplyRange): taken as a 64-bit integer first, 'b' would
+      // become 0 on a text column (refusing every non-empty text), 1.5 would become 1 on a
+      // FLOAT column and '2020-01-01' the day 2020 on a DATE column. A sign written before a
+      // number is part of the bound.
+      AnsiString text = Token->Text;
+      TToken next;
+      if ((text == "-" || text == "+") && Lexer.PeekNextToken(next) &&
+          (next.TokenType == tktInt || next.TokenType == tktFloat)) {
+        NextToken();
+        text += Token->Text;
+      }
       TABSVariant& v = min ? field.MinValue : field.MaxValue;
-      v.SetAsLargeInt(std::strtoll(Token->Text.c_str(), nullptr, 10));
+      // With its terminator, so that an empty text is a bound too and not a missing one.
+      v.SetData(text.c_str(), static_cast<Integer>(text.size()) + 1, btString);
       (min ? field.MinValueGiven : field.MaxValueGiven) = true;
     } else if (IsWord(skw::NOMINVALUE) || IsWord(skw::NOMAXVALUE)) {
       (IsWord(skw::NOMINVALUE) ? field.MinValue : field.MaxValue).SetNull();
@@ -360,7 +373,9 @@ void TABSDDLTableManipulation::ApplyRange(const TSQLFieldDef& s, const TABSField
   }
   if (s.MinValueGiven) low.Assign(s.MinValue);
   if (s.MaxValueGiven) high.Assign(s.MaxValue);
-  // The bounds are compared with the column's values, so they take its type.
+  // The bounds are compared with the column's values, so they take its type; a bound the
+  // type cannot hold ('abc' on an INTEGER, 300 on a BYTE) fails the statement with the
+  // conversion's error.
   for (TABSVariant* v : {&low, &high})
     if (!v->IsNull()) v->CastTo(d.BaseType);
   if (low.IsNull() && high.IsNull()) {

@@ -92,11 +92,6 @@ AnsiString TABSBaseConstraintManager::NameForIndex(const TABSIndexDef& index) {
   return KeyConstraintName(index.Primary, columns);
 }
 
-void TABSBaseConstraintManager::LoadConstraintDefs(TStream& stream) {
-  ConstraintDefs.LoadFromStream(stream);
-  NameLegacyConstraints();
-}
-
 void TABSBaseConstraintManager::NameLegacyConstraints() {
   for (Integer i = 0; i < ConstraintDefs.Count(); ++i) {
     TABSConstraintDef* c = ConstraintDefs.GetConstraint(i);

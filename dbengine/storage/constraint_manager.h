@@ -10,10 +10,18 @@ class TABSBaseConstraintManager : public TObject {
  public:
   explicit TABSBaseConstraintManager(TABSTableData* table) : Table(table) {}
 
-  // The definitions from / to a table's metadata stream. Names that earlier builds gave on
-  // roads that name differently now are read as today's names (NameLegacyConstraints).
-  void LoadConstraintDefs(TStream& stream);
+  // The definitions from / to a table's metadata stream, names as they stand.
+  void LoadConstraintDefs(TStream& stream) { ConstraintDefs.LoadFromStream(stream); }
   void SaveConstraintDefs(TStream& stream) const { ConstraintDefs.SaveToStream(stream); }
+  // Earlier builds named a unique or primary key constraint that SQL or an added index made
+  // after its index, and a not-null or check constraint that the table component (and SQL,
+  // for checks) made "C_NotNull$F" / "C_Check$F": such names become the ones these
+  // constraints get today (a not-null or check one when that name is free), so that a
+  // violation names the constraint alike whichever road and build made the table. Only for
+  // a table those builds stored (its metadata tells): the same names are a caller's own
+  // choice in a table stored since, and stay. Only the copy in memory changes; the file
+  // keeps the old names until the table's metadata is written again.
+  void NameLegacyConstraints();
 
   // Primary key / unique: the index by name (30325 / 30326 "Index '%s' not found") and each
   // key field (30331 / 30332 "Field '%s' not found"); not null / check: the field (30027);
@@ -46,13 +54,4 @@ class TABSBaseConstraintManager : public TObject {
   TABSConstraintDefs ConstraintDefs;
   TABSTableData* Table;  // the owner
 
- private:
-  // Earlier builds named a unique or primary key constraint that SQL or an added index made
-  // after its index, and a not-null or check constraint that the table component (and SQL,
-  // for checks) made "C_NotNull$F" / "C_Check$F": such names become the ones these
-  // constraints get today (a not-null or check one when that name is free), so that a
-  // violation names the constraint alike whichever road and build made the table. Only the
-  // copy in memory changes; the file keeps the old names until the table's metadata is
-  // written again.
-  void NameLegacyConstraints();
 };

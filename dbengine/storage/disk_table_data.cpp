@@ -20,6 +20,11 @@ constexpr TABSTableLockType ltWrite = 4;
 constexpr Byte kMetadataMode = 1;
 constexpr Byte kMetadataAlgorithm = 1;  // ZLIB
 constexpr Integer kMetadataHeaderSize = 10;  // the internal file's header on its first page
+// Written after the two page-index roots: the metadata's revision. Earlier builds wrote
+// nothing there and named some constraints otherwise (NameLegacyConstraints); from revision
+// 1 on the constraint names are stored as the table reports them. Builds that know no
+// revision read the metadata as before and leave the trailing bytes alone.
+constexpr Integer kMetadataRevision = 1;
 
 // The database's table-directory lock for a scope.
 class TTablesLock {
@@ -298,6 +303,13 @@ void TABSDiskTableData::ReadMetadata(Integer session) {
   ConstraintManager->LoadConstraintDefs(stream);
   Records().LoadPageIndexRoot(stream);
   blobs_->LoadBlobPageIndexRoot(stream);
+  Integer revision = 0;
+  if (stream.GetSize() - stream.Seek(Int64{0}, soCurrent) >= 4) stream.ReadBuffer(&revision, 4);
+  // Only a table an earlier build stored can carry the names it gave: in a table stored
+  // since, a constraint named like them was named so by its caller (a primary key named as
+  // its index, a not-null constraint "C_NotNull$F"), and keeps that name on a file as it
+  // does in memory.
+  if (revision < kMetadataRevision) ConstraintManager->NameLegacyConstraints();
   if (fresh && haveStored) {
     fresh->StartPage = metadata_->GetStartPage();
     fresh->Stored = std::move(stored);
@@ -312,6 +324,7 @@ void TABSDiskTableData::WriteMetadata(Integer session) {
   ConstraintManager->SaveConstraintDefs(stream);
   Records().SavePageIndexRoot(stream);
   blobs_->SaveBlobPageIndexRoot(stream);
+  stream.WriteBuffer(&kMetadataRevision, 4);
   metadata_->WriteFile(session, stream.GetMemory(), kMetadataMode, kMetadataAlgorithm,
                        static_cast<Integer>(stream.GetSize()));
 }

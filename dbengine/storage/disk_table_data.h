@@ -9,9 +9,10 @@
 // them afresh otherwise.
 //
 // The table keeps two internal files: the metadata file (field, index and constraint
-// definitions, then the int32 roots of the record page index and the BLOB page index;
-// compressed) and the table header file (the autoincrement counters as an int32 count and
-// one int64 per field, then the int32 change counter and the int32 record count). Its
+// definitions, then the int32 roots of the record page index and the BLOB page index, then
+// the int32 revision of this layout, which earlier builds did not write; compressed) and
+// the table header file (the autoincrement counters as an int32 count and one int64 per
+// field, then the int32 change counter and the int32 record count). Its
 // temporary indexes live in a temporary page manager, never in the file.
 //
 // In a multi-user database reads hold the table's read lock (type 1) and re-read the table

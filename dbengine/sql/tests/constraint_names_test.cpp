@@ -5,9 +5,13 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/abs_database.h"
@@ -15,6 +19,10 @@
 #include "dbengine/sql/abs_table.h"
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
+#include "dbengine/sql/table_cursor.h"
+#include "dbengine/storage/disk_database_data.h"
+#include "dbengine/storage/internal_transacted_file.h"
+#include "dbengine/storage/page.h"
 #include "platform/data/field.h"
 #include "platform/rtl/files.h"
 
@@ -195,6 +203,23 @@ TEST_F(ConstraintNames, RenamedFieldsKeepTheirConstraintsThroughARestructure) {
   }
 }
 
+// Rewrites the table's metadata as builds before the metadata's revision wrote it: the same
+// bytes without the revision that ends them.
+void StoreMetadataAsEarlierBuilds(TABSLocalSession& session, const char* table) {
+  auto* disk = static_cast<TABSDiskDatabaseData*>(session.LocalDatabaseData());
+  TABSInternalDBTransactedAccessFile metadata(disk->DiskPageManager(), ptTableMetaData);
+  metadata.Open(disk->GetTableEntry(table).MetadataPage);
+  const Integer system = -2;  // the session that writes metadata
+  const Integer size = metadata.GetUncompressedSize(system);
+  std::vector<Byte> bytes(static_cast<std::size_t>(size));
+  metadata.ReadFile(system, bytes.data(), true, size);
+  Integer revision = 0;
+  std::memcpy(&revision, bytes.data() + size - 4, 4);
+  ASSERT_EQ(revision, 1);
+  metadata.WriteFile(system, bytes.data(), 1, 1, size - 4);
+  disk->Commit(system, true);
+}
+
 // A table that an earlier build stored with its unique and primary key constraints named
 // after their indexes and its not-null and check constraints named "C_NotNull$F" and
 // "C_Check$F" opens, and reports them under today's names; names of their own stay.
@@ -242,6 +267,7 @@ TEST_F(ConstraintNames, ATableStoredWithEarlierNamesReportsTodaysNames) {
     cursor.Session = &creator;
     cursor.TableName = "u";
     cursor.CreateTable(fields, indexes, constraints);
+    StoreMetadataAsEarlierBuilds(creator, "u");
     creator.SetConnected(false);
   }
   TABSDatabase database(nullptr);
@@ -266,6 +292,83 @@ TEST_F(ConstraintNames, ATableStoredWithEarlierNamesReportsTodaysNames) {
   const std::string message = Exec("LEGACYDB", "INSERT INTO u VALUES (2, 1, 2, 'x', 5, 0)");
   EXPECT_NE(message.find("Constraint unique 'C_Unique$a' violated."), std::string::npos) << message;
   database.Close();
+}
+
+// Names a caller gave the constraints of a table it made with its definitions stay on a
+// file, after the table is read again, as they stay in memory: also names shaped like those
+// earlier builds gave (a key named as its index, "C_NotNull$F", "C_Check$F").
+TEST_F(ConstraintNames, NamesTheCallerGaveStayOnAFileAsInMemory) {
+  const std::pair<const char*, const char*> violations[] = {
+      {"1, 2, 2, 5", "Primary Key constraint 'PKX' violated."},
+      {"2, 1, 2, 5", "Constraint unique 'UX' violated."},
+      {"2, 2, NULL, 5", "Constraint 'C_NotNull$N' violated."},
+      {"2, 2, 2, 11", "Constraint 'C_Check$M' violated."},
+  };
+  for (bool onFile : {false, true}) {
+    SCOPED_TRACE(onFile ? "on a file" : "in memory");
+    Remove();
+    const char* name = onFile ? "CALLERDB" : "MEMORY";
+    {
+      TABSLocalSession creator;
+      creator.DatabaseName = name;
+      if (onFile) {
+        creator.DatabaseFileName = path_;
+        creator.CreateDatabase();
+      }
+      creator.SetConnected(true);
+      TABSFieldDefs fields;
+      for (const char* field : {"ID", "U", "N", "M"}) {
+        TABSFieldDef* f = fields.AddFieldDef();
+        f->Name = field;
+        f->SetDataType(atInteger, 0);
+      }
+      TABSIndexDefs indexes;
+      for (auto [index, column, primary] : {std::tuple{"PKX", "ID", true}, {"UX", "U", false}}) {
+        TABSIndexDef* i = indexes.AddIndexDef();
+        i->Name = index;
+        i->Primary = primary;
+        i->Unique = !primary;
+        i->Columns = {{column, false, false, 20}};
+      }
+      TABSConstraintDefs constraints;
+      for (auto [key, primary] : {std::pair{"PKX", true}, {"UX", false}}) {
+        TABSConstraintDefUnique* c = primary ? constraints.AddPrimary() : constraints.AddUnique();
+        c->Name = key;
+        c->Target.TargetName = key;
+        c->Columns = {{primary ? "ID" : "U", 0}};
+      }
+      TABSConstraintDefNotNull* notNull = constraints.AddNotNull();
+      notNull->Name = "C_NotNull$N";
+      notNull->Target.TargetName = "N";
+      TABSConstraintDefCheck* check = constraints.AddCheck();
+      check->Name = "C_Check$M";
+      check->Target.TargetName = "M";
+      check->MaxValue.SetAsInteger(10);
+      ASSERT_NO_THROW(CreateTableCursor(creator, "TX", !onFile, fields, indexes, constraints));
+      if (onFile) creator.SetConnected(false);
+    }
+    TABSDatabase database(nullptr);
+    if (onFile) {
+      database.SetDatabaseName(name);
+      database.SetDatabaseFileName(path_);
+      database.Open();
+    }
+    ASSERT_EQ(Exec(name, "INSERT INTO TX VALUES (1, 1, 1, 5)"), "");
+    for (const auto& [values, expected] : violations) {
+      SCOPED_TRACE(values);
+      const std::string message = Exec(name, std::string("INSERT INTO TX VALUES (") + values + ")");
+      EXPECT_NE(message.find(expected), std::string::npos) << message;
+    }
+    // A change of structure stores the table again, names and all.
+    EXPECT_EQ(Exec(name, "ALTER TABLE TX ADD (Z INTEGER)"), "");
+    for (const auto& [values, expected] : violations) {
+      SCOPED_TRACE(std::string(values) + " after ALTER TABLE");
+      const std::string message = Exec(name, std::string("INSERT INTO TX VALUES (") + values + ", 0)");
+      EXPECT_NE(message.find(expected), std::string::npos) << message;
+    }
+    EXPECT_EQ(Exec(name, "DROP TABLE TX"), "");
+    if (onFile) database.Close();
+  }
 }
 
 }  // namespace
