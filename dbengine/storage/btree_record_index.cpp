@@ -544,6 +544,7 @@ void TABSBTreeRecordIndex::KeyPathToRecordId(Integer session, const TABSKeyPath&
   for (Integer l = 0;; ++l) {
     const Integer position = path.Entries[l].Position;
     const bool last = l == path.Count - 1;
+    // A stale or foreign path would lead past a page's entries or stop above the leaves.
     if (position < 0 || position >= page->GetEntryCount() || page->IsLeaf() != last)
       throw EABSException(20068, "Index error: invalid position");
     if (last) {
@@ -689,6 +690,8 @@ void TABSBTreeRecordIndex::FinishNavigation(Integer session, TABSNavigationReque
   request.Result = nrRead;
   request.Bof = request.Eof = false;
   GetValueAtPath(session, path, request.RecordID);
+  // An entry whose record cannot be read is no record read: answered as success, the
+  // caller would take the buffer's old bytes for that record.
   if (request.RecordBuffer &&
       !(KeyRef.RecordReader && KeyRef.RecordReader(session, request.RecordID, request.RecordBuffer)))
     request.Result = nrNotFound;

@@ -108,7 +108,8 @@ Integer TABSInternalDBDirectAccessFile::GetSize() {
 void TABSInternalDBDirectAccessFile::Seek(Integer position, Integer& pageNo, Integer& offsetInPage) const {
   const Integer d = pageManager_->PageDataSize;
   const Integer index = (position + kInternalHeaderSize) / d;
-  // A position inside the size but past the loaded chain is as unreachable as one past it.
+  // A position inside the size but past the loaded chain (or any before the start) is as
+  // unreachable as one past the size: the page list has no entry for it.
   if (position > size_ || position < 0 || index >= pages_.GetCount())
     throw EABSException(20159, "Seek position bigger then file size. FileSize=%d. Position=%d", {size_, position});
   pageNo = pages_[index];

@@ -175,6 +175,7 @@ void TABSInternalDBTransactedAccessFile::ReadFile(Integer session, void* buffer,
   Byte* out = static_cast<Byte*>(buffer);
   const Integer d = pageManager_->PageDataSize;
   Integer copied = 0, offset = kFirstPageHeaderSize;
+  // A damaged chain that loops ends after as many pages as the file has.
   for (Integer no = startPage_, walked = 0; no != -1 && copied < stored && walked <= pageManager_->PageCount;
        ++walked) {
     PageUse page(pageManager_, pageManager_->GetPage(session, no, validate, static_cast<Word>(pageType_)));
@@ -196,6 +197,7 @@ void TABSInternalDBTransactedAccessFile::ReadFile(Integer session, void* buffer,
   void* plain = nullptr;
   Integer plainSize = info.UncompressedSize;
   const bool ok = ABSDecompressBuffer(info.Algorithm, packed.data(), stored, plain, plainSize);
+  // Fewer bytes than asked for would be copied from past the end of the result.
   if (!ok || plainSize < count) {
     FreeCodecBuffer(plain);
     throw EABSException(20189, "Table file decompression error. Possible table corruption");
