@@ -225,6 +225,10 @@ bool TABSDatabaseTableLockManager::UnlockRecord(Integer session, TABSTableLocksF
     }
     Pause(guard, kUnlockDelayMs);
   }
+  // The byte is still in the file: forgotten here, nothing could give it back before the file
+  // closes, the record would stay locked for everyone and the session's own next record lock
+  // on the table would meet its own byte.
+  Add(List(session), ltRecord, table, 1, true, record);
   return false;
 }
 
