@@ -177,6 +177,8 @@ bool TABSDatabaseTableLockManager::UnlockTable(Integer session, TABSTableLockTyp
 bool TABSDatabaseTableLockManager::LockRecord(Integer session, TABSTableLocksFile& file, Integer delay,
                                               Integer attempts, const TABSRecordID& record) {
   const Cardinal start = GetTickCount();
+  // Taken also when the file is open exclusively: its sessions have ids of their own then,
+  // and without record locks two of them could edit one record and lose one of the edits.
   std::unique_lock<std::recursive_mutex> guard(section_);
   LockList& list = List(session);
   const Integer table = file.StartPage();
