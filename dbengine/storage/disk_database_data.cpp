@@ -257,7 +257,9 @@ bool TABSDiskDatabaseData::UnlockTables() {
   // and the byte could get out of step with a LockTables attempt of another thread (the byte
   // given up while that thread counts it held).
   TCriticalSectionGuard guard(DataLock);
-  if (tablesLockCount_ == 0) return true;
+  // Nothing held: giving back what was never taken is the caller's error, as releasing a
+  // byte not locked would be.
+  if (tablesLockCount_ == 0) throw EABSException(20211, "Cannot unlock database tables");
   if (--tablesLockCount_ == 0 && !DiskPageManager()->UnlockTablesByte())
     throw EABSException(20211, "Cannot unlock database tables");
   return true;

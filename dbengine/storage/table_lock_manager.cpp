@@ -177,6 +177,8 @@ bool TABSDatabaseTableLockManager::UnlockTable(Integer session, TABSTableLockTyp
 bool TABSDatabaseTableLockManager::LockRecord(Integer session, TABSTableLocksFile& file, Integer delay,
                                               Integer attempts, const TABSRecordID& record) {
   const Cardinal start = GetTickCount();
+  // Taken also when the file is open exclusively: its sessions have ids of their own then,
+  // and without record locks two of them could edit one record and lose one of the edits.
   std::unique_lock<std::recursive_mutex> guard(section_);
   LockList& list = List(session);
   const Integer table = file.StartPage();
@@ -225,6 +227,10 @@ bool TABSDatabaseTableLockManager::UnlockRecord(Integer session, TABSTableLocksF
     }
     Pause(guard, kUnlockDelayMs);
   }
+  // The byte is still in the file: forgotten here, nothing could give it back before the file
+  // closes, the record would stay locked for everyone and the session's own next record lock
+  // on the table would meet its own byte.
+  Add(List(session), ltRecord, table, 1, true, record);
   return false;
 }
 

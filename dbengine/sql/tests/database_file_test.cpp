@@ -701,3 +701,30 @@ TEST_F(DatabaseFileTest, WaitingForTheTablesLockLetsOtherThreadsUseTheDatabase) 
   EXPECT_TRUE(read);
   other.CloseDatabaseFile();
 }
+
+// The table-directory lock nests within the process; giving it back once more than it was
+// taken is an error, not a silent success, and leaves the lock as it was.
+TEST_F(DatabaseFileTest, GivingBackATablesLockNotHeldIsAnError) {
+  {
+    TABSLocalSession creator;
+    creator.DatabaseName = "DIRLOCK";
+    creator.DatabaseFileName = path;
+    creator.CreateDatabase();
+  }
+  TSQLFileConnection connection(path, "DIRLOCK", false, true);
+  auto* database = dynamic_cast<TABSDiskDatabaseData*>(connection.session.LocalDatabaseData());
+  ASSERT_NE(database, nullptr);
+  TABSDiskPageManager other;
+  bool multiUser = true, needsRepair = false, readOnly = false;
+  other.OpenDatabaseFile(path, {}, multiUser, false, needsRepair, readOnly);
+  EXPECT_EQ(CodeOf([&] { database->UnlockTables(); }), 20211);
+  ASSERT_TRUE(database->LockTables());
+  ASSERT_TRUE(database->LockTables());
+  EXPECT_TRUE(database->UnlockTables());
+  EXPECT_FALSE(other.LockTablesByte());  // still held once
+  EXPECT_TRUE(database->UnlockTables());
+  EXPECT_EQ(CodeOf([&] { database->UnlockTables(); }), 20211);
+  EXPECT_TRUE(other.LockTablesByte());
+  EXPECT_TRUE(other.UnlockTablesByte());
+  other.CloseDatabaseFile();
+}

@@ -158,5 +158,24 @@ TEST_F(TableLocks, ASecondCommitUnderAnExclusiveLockReleasesItsWriteLocks) {
   EXPECT_TRUE(other.LockTable(1, 4, 1, false, 10, 1, fb));
 }
 
+// A record unlock that cannot reach the file (another opener keeps its whole-file lock) keeps
+// the lock recorded, as a table unlock does: a later unlock gives the byte back, and the
+// record, and the session's next record lock on the table, are not shut out for good.
+TEST_F(TableLocks, ARecordUnlockThatCannotReachTheFileKeepsTheLock) {
+  TABSDatabaseTableLockManager m(kSlots, &a_), other(kSlots, &b_);
+  TABSTableLocksFile fa(&a_), fb(&b_);
+  fa.Open(tables_[0]);
+  fb.Open(tables_[0]);
+  ASSERT_TRUE(m.LockRecord(0, fa, 10, 1, {3, 1}));
+  ASSERT_TRUE(fb.LockFile());
+  EXPECT_FALSE(m.UnlockRecord(0, fa, {3, 1}));
+  EXPECT_EQ(m.GetLockCount(0, ltRecord, tables_[0]), 1);
+  ASSERT_TRUE(fb.UnlockFile());
+  EXPECT_TRUE(m.UnlockRecord(0, fa, {3, 1}));
+  EXPECT_EQ(m.GetLockCount(0, ltRecord, tables_[0]), 0);
+  EXPECT_TRUE(other.LockRecord(1, fb, 10, 1, {3, 1}));
+  EXPECT_TRUE(m.LockRecord(0, fa, 10, 1, {3, 2}));
+}
+
 }  // namespace
 
