@@ -299,9 +299,12 @@ void TDBGridInplaceEdit::ReloadContents() {
     SetColor(params.Background);
     readOnlyFromParams_ = params.ReadOnly != columnReadOnly;
     if (readOnlyFromParams_) SetReadOnly(params.ReadOnly);
-    // In a panel only a column spanning lines wraps; in rows only when rows hold lines.
+    // In a panel only a column spanning lines wraps; in rows only when the cell holds more
+    // than a line of the column's own font, as the cell is painted.
+    TRect cell;
+    CurrentCellRect(cell);
     const bool lines = grid != nullptr && (grid->GetRowPanel() ? column->GetInRowLineHeight() > 1
-                                                                : grid->IsMultiLineRows());
+                                                                : column->HeightExceedsLine(cell.bottom - cell.top));
     ApplyWrapText(column->GetWordWrap() && lines);
   }
   TInplaceEdit::ReloadContents();

@@ -1266,6 +1266,31 @@ TEST_F(GridEditorTest, TypedTextSurvivesAChangeOfWidths) {
   }
 }
 
+// The editor wraps a column's text as its cell is painted: only when the cell is taller
+// than a line of the column's own font, whatever the grid's font allows.
+TEST_F(GridEditorTest, TheEditorWrapsOnlyWhenTheCellHoldsTwoLinesOfTheColumnsFont) {
+  struct Case {
+    Integer fontSize;  // 0: the grid's
+    bool wrapped;
+  };
+  const Case cases[] = {{0, true}, {20, false}};
+  grid->SetRowHeightEh(30);
+  Col(0)->SetWordWrap(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fontSize);
+    if (c.fontSize > 0) Col(0)->GetFont()->SetSize(c.fontSize);
+    grid->SetCurrentColumnIndex(2);  // the editor reloads when it comes to the cell
+    Application->ProcessMessages();
+    TDBGridInplaceEdit* editor = Edit(0);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(grid->IsMultiLineRows());
+    EXPECT_EQ(Col(0)->HeightExceedsLine(editor->GetHeight()), c.wrapped);
+    EXPECT_EQ(editor->GetWrapText(), c.wrapped);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+  }
+}
+
 // A press on the button the grid draws in a cell (at the cell's right edge, at its left edge
 // in a right-to-left grid) opens the editor with its button under the press, and presses it:
 // the pick list drops down at once.
