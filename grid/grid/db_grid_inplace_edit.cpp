@@ -573,10 +573,11 @@ void TDBGridInplaceEdit::OpenCalendar(TColumnEh* column) {
 
 void TDBGridInplaceEdit::OpenCalculator() {
   calculator_ = GetPopupCalculator();
-  Extended value = 0;
+  // A text that is no number stops the opening with the conversion's error: shown as 0,
+  // accepting would write 0 over what the user typed.
+  const Variant value = GetText().empty() ? Variant(0) : Variant(static_cast<double>(StrToFloat(GetText())));
   calculator_->HandleNeeded();
-  calculator_->SetValue(!GetText().empty() && TryStrToFloat(GetText(), value) ? Variant(static_cast<double>(value))
-                                                                              : Variant(0));
+  calculator_->SetValue(value);
   TCustomDBGridEh* grid = DBGrid();
   calculator_->SetFlat(grid != nullptr && grid->GetFlat());
   HideCaret(GetHandle());

@@ -931,6 +931,24 @@ TEST_F(GridEditorTest, UpDownButtonStepsByIncrementFromTheTypedText) {
   }
 }
 
+// The calculator starts from the number typed: a text that is no number is reported, not
+// silently taken as 0 (which accepting would then write over it).
+TEST_F(GridEditorTest, TheCalculatorRefusesATextThatIsNoNumber) {
+  Col(2)->SetButtonStyle(cbsDropDown);
+  TDBGridInplaceEdit* editor = Edit(2);
+  editor->SelectAll();
+  InputText(u"1-2");
+  Application->ProcessMessages();
+  ASSERT_EQ(editor->GetText(), "1-2");
+  AnsiString reported;
+  Application->OnException = [&](TObject*, Exception& e) { reported = e.Message; };
+  AltKey(VK_DOWN);
+  Application->OnException = nullptr;
+  EXPECT_NE(reported.find("1-2"), AnsiString::npos) << reported;
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "1-2");
+}
+
 TEST_F(GridEditorTest, CtrlEnterDropsTheCalculatorOfANumberDown) {
   Integer clicks = 0;
   grid->OnEditButtonClick = [&](TObject*) { ++clicks; };
