@@ -622,6 +622,28 @@ TEST_F(LookupColumnTest, TheListsRowsAndASizeGivenByTheUserAreKeptByTheColumn) {
   EXPECT_FALSE(list->UserResized);
 }
 
+// A drop-down listing several fields opens on the cell's key like one listing one field.
+TEST_F(LookupColumnTest, TheDropDownOfSeveralDisplayFieldsOpensOnTheKey) {
+  grid->GetColumns()->Items(0)->SetLookupDisplayFields("Name;ID");
+  data->Next();  // Banana
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  AnsiString reported;
+  Application->OnException = [&](TObject*, Exception& e) { reported = e.Message; };
+  AltKey(VK_DOWN);
+  Application->OnException = nullptr;
+  EXPECT_EQ(reported, "");
+  ASSERT_TRUE(editor->ListShown());
+  TPopupDataGridEh* list = editor->LookupList();
+  EXPECT_EQ(list->GetColumns()->Count(), 2);
+  EXPECT_EQ(KeyOf(list), 3);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(editor->GetText(), "Blueberry");
+  EXPECT_EQ(grid->EditorKeyValue().AsInteger(), 4);
+}
+
 TEST_F(LookupColumnTest, AColumnFreedWithItsOpenListLeavesTheEditorWithoutIt) {
   Key(VK_F2);
   TDBGridInplaceEdit* editor = Editor();
