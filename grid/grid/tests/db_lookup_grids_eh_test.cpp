@@ -644,6 +644,32 @@ TEST_F(LookupColumnTest, TheDropDownOfSeveralDisplayFieldsOpensOnTheKey) {
   EXPECT_EQ(grid->EditorKeyValue().AsInteger(), 4);
 }
 
+// Special-row texts the open drop-down changed (its columns reordered) stay with the column
+// for the next drop-down; a list left untouched leaves the column's texts alone.
+TEST_F(LookupColumnTest, TheDropDownsSpecialRowTextsGoBackToTheColumn) {
+  TColumnEh* fruit = grid->GetColumns()->Items(0);
+  fruit->SetLookupDisplayFields("Name;ID");
+  fruit->GetDropDownSpecRow()->SetVisible(true);
+  fruit->GetDropDownSpecRow()->SetCellsText("(none);-");
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  struct Case {
+    const char* changedTo;  // nullptr: the list's texts are left as they are
+    const char* kept;
+  } cases[] = {{nullptr, "(none);-"}, {"-;(none)", "-;(none)"}};
+  for (const Case& c : cases) {
+    AltKey(VK_DOWN);
+    ASSERT_TRUE(editor->ListShown());
+    TPopupDataGridEh* list = editor->LookupList();
+    if (c.changedTo != nullptr) list->GetSpecRow()->SetCellsText(c.changedTo);
+    Key(VK_ESCAPE);
+    ASSERT_FALSE(editor->ListShown());
+    EXPECT_EQ(fruit->GetDropDownSpecRow()->GetCellsText(), c.kept);
+  }
+  AltKey(VK_DOWN);
+  EXPECT_EQ(editor->LookupList()->GetSpecRow()->GetCellsText(), "-;(none)") << "the next drop-down shows them";
+}
+
 TEST_F(LookupColumnTest, AColumnFreedWithItsOpenListLeavesTheEditorWithoutIt) {
   Key(VK_F2);
   TDBGridInplaceEdit* editor = Editor();
