@@ -251,7 +251,9 @@ bool TCustomDBGridEh::CanSelectCell(Integer col, Integer row) {
         bool& flag;
         ~Reset() { flag = false; }
       } reset{syncing_};
-      MoveCurrentCell(col, GetRow(), true, true);
+      // A change of the counts clamps both coordinates at once: the old current row may
+      // then lie beyond the rows left, and the target row is where the record now stands.
+      MoveCurrentCell(col, GetRow() < GetRowCount() ? GetRow() : row, true, true);
     }
     return false;
   }

@@ -299,9 +299,12 @@ void TDBGridInplaceEdit::ReloadContents() {
     SetColor(params.Background);
     readOnlyFromParams_ = params.ReadOnly != columnReadOnly;
     if (readOnlyFromParams_) SetReadOnly(params.ReadOnly);
-    // In a panel only a column spanning lines wraps; in rows only when rows hold lines.
+    // In a panel only a column spanning lines wraps; in rows only when the cell holds more
+    // than a line of the column's own font, as the cell is painted.
+    TRect cell;
+    CurrentCellRect(cell);
     const bool lines = grid != nullptr && (grid->GetRowPanel() ? column->GetInRowLineHeight() > 1
-                                                                : grid->IsMultiLineRows());
+                                                                : column->HeightExceedsLine(cell.bottom - cell.top));
     ApplyWrapText(column->GetWordWrap() && lines);
   }
   TInplaceEdit::ReloadContents();
@@ -570,10 +573,11 @@ void TDBGridInplaceEdit::OpenCalendar(TColumnEh* column) {
 
 void TDBGridInplaceEdit::OpenCalculator() {
   calculator_ = GetPopupCalculator();
-  Extended value = 0;
+  // A text that is no number stops the opening with the conversion's error: shown as 0,
+  // accepting would write 0 over what the user typed.
+  const Variant value = GetText().empty() ? Variant(0) : Variant(static_cast<double>(StrToFloat(GetText())));
   calculator_->HandleNeeded();
-  calculator_->SetValue(!GetText().empty() && TryStrToFloat(GetText(), value) ? Variant(static_cast<double>(value))
-                                                                              : Variant(0));
+  calculator_->SetValue(value);
   TCustomDBGridEh* grid = DBGrid();
   calculator_->SetFlat(grid != nullptr && grid->GetFlat());
   HideCaret(GetHandle());

@@ -265,5 +265,6 @@ class TDBGridInplaceEdit : public TInplaceEdit, public IDropDownOwnerEh {
   // False only for a column with OnNotInList whose text is no result in its lookup data set.
   bool LookupTextInList();
   TPopupDataGridEh* lookupList_ = nullptr;         // the column's; freed by the column
+  bool listColumnsChanged_ = false;                // the open list's special-row texts changed
   std::unique_ptr<TDataSource> lookupListSource_;  // the lookup data set while the list is open
 };

@@ -22,12 +22,14 @@ void TDBGridInplaceEdit::AttachLookupList(TPopupDataGridEh* list) {
   if (lookupList_ != nullptr) {
     // The column keeps its grid; only the ties to this editor go.
     lookupList_->OnCloseUp = nullptr;
+    lookupList_->OnSpecRowChanged = nullptr;
     lookupList_->RemoveFreeNotification(this);
   }
   lookupList_ = list;
   if (list == nullptr) return;
   list->SetCtl3D(true);
   list->OnCloseUp = [this](TObject*, bool accept) { CloseList(accept); };
+  list->OnSpecRowChanged = [this](TObject*) { listColumnsChanged_ = true; };
   list->FreeNotification(this);
 }
 
@@ -85,6 +87,8 @@ bool TDBGridInplaceEdit::OpenDataList(TColumnEh* column) {
   list->SetKeyValue(grid->EditorKeyValue());
   list->SetAutoFitColWidths(column->GetDropDownBox()->GetAutoFitColWidths());
   list->SizeGrip()->SetGripVisible(column->GetDropDownSizing());
+  // Only what changes while the list is open goes back to the column.
+  listColumnsChanged_ = false;
   return true;
 }
 
@@ -96,6 +100,10 @@ void TDBGridInplaceEdit::DataListClosed(TColumnEh* column) {
     column->SetDropDownWidth(list->GetWidth());
     list->UserResized = false;
   }
+  // The special row's texts as the open list left them (its columns may have moved) are
+  // the column's for the next drop-down.
+  if (listColumnsChanged_) column->GetDropDownSpecRow()->SetCellsText(list->GetSpecRow()->GetCellsText());
+  listColumnsChanged_ = false;
   list->SetAutoFitColWidths(false);
   list->SetListSource(nullptr);
   if (lookupListSource_ != nullptr) lookupListSource_->SetDataSet(nullptr);

@@ -54,6 +54,11 @@ void TPopupDataGridEh::PaintFlatBorder() {
   ReleaseDC(GetHandle(), dc);
 }
 
+void TPopupDataGridEh::SpecRowChanged(TObject* sender) {
+  TDBLookupGridEh::SpecRowChanged(sender);
+  if (OnSpecRowChanged) OnSpecRowChanged(this);
+}
+
 void TPopupDataGridEh::KeyValueChanged() {
   TDBLookupGridEh::KeyValueChanged();
   if (inUserInput_ && OnUserChange) OnUserChange(this);

@@ -26,10 +26,13 @@ class TPopupDataGridEh : public TDBLookupGridEh {
   std::function<void(TObject* sender, bool accept)> OnCloseUp;
   // The key changed through the user's keys or mouse.
   TNotifyEvent OnUserChange;
+  // The special row changed (its texts, or their order when columns moved).
+  TNotifyEvent OnSpecRowChanged;
 
   void KeyValueChanged() override;
 
  protected:
+  void SpecRowChanged(TObject* sender) override;
   void CreateParams(TCreateParams& params) override;
   // The raised outer edge around the whole window (3D look).
   void PaintFlatBorder() override;

@@ -99,6 +99,14 @@ void TInplaceEdit::FocusEdit() {
   if (IsEditVisible()) ::SetFocus(GetHandle());
 }
 
+void TInplaceEdit::CurrentCellRect(TRect& rect) {
+  if (grid_ == nullptr) {
+    rect = GetBoundsRect();
+    return;
+  }
+  grid_->GetEditorCellRect(grid_->GetCol(), grid_->GetRow(), rect);
+}
+
 bool TInplaceEdit::EditCanModify() { return grid_ != nullptr && grid_->CanModifyInEditor(); }
 
 void TInplaceEdit::Refuse(Word& key) {

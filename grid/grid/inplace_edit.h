@@ -34,6 +34,9 @@ class TInplaceEdit : public TCustomMaskEdit {
   bool Reloading() const { return reloading_; }
 
  protected:
+  // The rectangle the grid places the editor over for its current cell (the editor itself
+  // is moved there only after its contents are loaded).
+  void CurrentCellRect(TRect& rect);
   void CreateParams(TCreateParams& params) override;
   bool EditCanModify() override;
   void KeyDown(Word& key, TShiftState shift) override;

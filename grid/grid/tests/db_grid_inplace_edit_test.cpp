@@ -931,6 +931,24 @@ TEST_F(GridEditorTest, UpDownButtonStepsByIncrementFromTheTypedText) {
   }
 }
 
+// The calculator starts from the number typed: a text that is no number is reported, not
+// silently taken as 0 (which accepting would then write over it).
+TEST_F(GridEditorTest, TheCalculatorRefusesATextThatIsNoNumber) {
+  Col(2)->SetButtonStyle(cbsDropDown);
+  TDBGridInplaceEdit* editor = Edit(2);
+  editor->SelectAll();
+  InputText(u"1-2");
+  Application->ProcessMessages();
+  ASSERT_EQ(editor->GetText(), "1-2");
+  AnsiString reported;
+  Application->OnException = [&](TObject*, Exception& e) { reported = e.Message; };
+  AltKey(VK_DOWN);
+  Application->OnException = nullptr;
+  EXPECT_NE(reported.find("1-2"), AnsiString::npos) << reported;
+  EXPECT_FALSE(editor->ListShown());
+  EXPECT_EQ(editor->GetText(), "1-2");
+}
+
 TEST_F(GridEditorTest, CtrlEnterDropsTheCalculatorOfANumberDown) {
   Integer clicks = 0;
   grid->OnEditButtonClick = [&](TObject*) { ++clicks; };
@@ -1263,6 +1281,31 @@ TEST_F(GridEditorTest, TypedTextSurvivesAChangeOfWidths) {
     Key(VK_ESCAPE);
     Key(VK_ESCAPE);
     Application->ProcessMessages();
+  }
+}
+
+// The editor wraps a column's text as its cell is painted: only when the cell is taller
+// than a line of the column's own font, whatever the grid's font allows.
+TEST_F(GridEditorTest, TheEditorWrapsOnlyWhenTheCellHoldsTwoLinesOfTheColumnsFont) {
+  struct Case {
+    Integer fontSize;  // 0: the grid's
+    bool wrapped;
+  };
+  const Case cases[] = {{0, true}, {20, false}};
+  grid->SetRowHeightEh(30);
+  Col(0)->SetWordWrap(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fontSize);
+    if (c.fontSize > 0) Col(0)->GetFont()->SetSize(c.fontSize);
+    grid->SetCurrentColumnIndex(2);  // the editor reloads when it comes to the cell
+    Application->ProcessMessages();
+    TDBGridInplaceEdit* editor = Edit(0);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(grid->IsMultiLineRows());
+    EXPECT_EQ(Col(0)->HeightExceedsLine(editor->GetHeight()), c.wrapped);
+    EXPECT_EQ(editor->GetWrapText(), c.wrapped);
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
   }
 }
 

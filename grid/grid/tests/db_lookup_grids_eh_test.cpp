@@ -622,6 +622,54 @@ TEST_F(LookupColumnTest, TheListsRowsAndASizeGivenByTheUserAreKeptByTheColumn) {
   EXPECT_FALSE(list->UserResized);
 }
 
+// A drop-down listing several fields opens on the cell's key like one listing one field.
+TEST_F(LookupColumnTest, TheDropDownOfSeveralDisplayFieldsOpensOnTheKey) {
+  grid->GetColumns()->Items(0)->SetLookupDisplayFields("Name;ID");
+  data->Next();  // Banana
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  AnsiString reported;
+  Application->OnException = [&](TObject*, Exception& e) { reported = e.Message; };
+  AltKey(VK_DOWN);
+  Application->OnException = nullptr;
+  EXPECT_EQ(reported, "");
+  ASSERT_TRUE(editor->ListShown());
+  TPopupDataGridEh* list = editor->LookupList();
+  EXPECT_EQ(list->GetColumns()->Count(), 2);
+  EXPECT_EQ(KeyOf(list), 3);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(editor->GetText(), "Blueberry");
+  EXPECT_EQ(grid->EditorKeyValue().AsInteger(), 4);
+}
+
+// Special-row texts the open drop-down changed (its columns reordered) stay with the column
+// for the next drop-down; a list left untouched leaves the column's texts alone.
+TEST_F(LookupColumnTest, TheDropDownsSpecialRowTextsGoBackToTheColumn) {
+  TColumnEh* fruit = grid->GetColumns()->Items(0);
+  fruit->SetLookupDisplayFields("Name;ID");
+  fruit->GetDropDownSpecRow()->SetVisible(true);
+  fruit->GetDropDownSpecRow()->SetCellsText("(none);-");
+  Key(VK_F2);
+  TDBGridInplaceEdit* editor = Editor();
+  struct Case {
+    const char* changedTo;  // nullptr: the list's texts are left as they are
+    const char* kept;
+  } cases[] = {{nullptr, "(none);-"}, {"-;(none)", "-;(none)"}};
+  for (const Case& c : cases) {
+    AltKey(VK_DOWN);
+    ASSERT_TRUE(editor->ListShown());
+    TPopupDataGridEh* list = editor->LookupList();
+    if (c.changedTo != nullptr) list->GetSpecRow()->SetCellsText(c.changedTo);
+    Key(VK_ESCAPE);
+    ASSERT_FALSE(editor->ListShown());
+    EXPECT_EQ(fruit->GetDropDownSpecRow()->GetCellsText(), c.kept);
+  }
+  AltKey(VK_DOWN);
+  EXPECT_EQ(editor->LookupList()->GetSpecRow()->GetCellsText(), "-;(none)") << "the next drop-down shows them";
+}
+
 TEST_F(LookupColumnTest, AColumnFreedWithItsOpenListLeavesTheEditorWithoutIt) {
   Key(VK_F2);
   TDBGridInplaceEdit* editor = Editor();
