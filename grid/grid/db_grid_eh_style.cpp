@@ -34,8 +34,12 @@ TDBGridEhStyle::~TDBGridEhStyle() {
 void TDBGridEhStyle::AddGrid(TCustomDBGridEh* grid) {
   if (HasGrid(grid)) return;
   grids_.push_back(grid);
-  if (window_ == nullptr)
+  if (window_ == nullptr) {
     window_ = AllocateHWnd([this](HWND, TMessage& message) { StyleWindowProc(message); });
+    // Without a window a colour change went unheard: read the screen again now that the
+    // window listens, so the first grid attached after a change does not paint by a stale count.
+    ReadScreenColors();
+  }
 }
 
 bool TDBGridEhStyle::HasGrid(TCustomDBGridEh* grid) const {

@@ -107,8 +107,10 @@ AnsiString TGridColumnSpecCellEh::GetText() const {
   return row != nullptr ? row->CellAt(owner_->GetIndex()) : text_;
 }
 
+// Only a value that differs from the one shown marks the cell's own: setting what the
+// special row already gives keeps the cell following the row (and out of stored layouts).
 void TGridColumnSpecCellEh::SetText(const AnsiString& value) {
-  if (textAssigned_ && value == text_) return;
+  if (value == GetText()) return;
   text_ = value;
   textAssigned_ = true;
 }
@@ -120,7 +122,7 @@ TColor TGridColumnSpecCellEh::GetColor() const {
 }
 
 void TGridColumnSpecCellEh::SetColor(TColor value) {
-  if (colorAssigned_ && value == color_) return;
+  if (value == GetColor()) return;
   color_ = value;
   colorAssigned_ = true;
 }

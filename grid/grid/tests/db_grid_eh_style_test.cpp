@@ -87,6 +87,16 @@ TEST_F(GridStyleTest, SelectedCellsTakeTheStyleColours) {
   EXPECT_EQ(Cell(2, 3), Rgb(clBtnFace)) << "few colours: the plain system colour";
 }
 
+// The style listens for colour changes only while grids are attached; attaching one again
+// catches up with a change made while none was.
+TEST_F(GridStyleTest, AttachingAGridReadsTheScreenColoursAgain) {
+  TDBGridEhStyle style;
+  ScreenColorCount = 256;  // a count from before the display changed
+  style.AddGrid(grid);
+  EXPECT_EQ(ScreenColorCount, -1);
+  style.RemoveGrid(grid);
+}
+
 TEST_F(GridStyleTest, WaitCursorNests) {
   Screen->SetCursor(crDefault);
   PopGridWaitCursor();

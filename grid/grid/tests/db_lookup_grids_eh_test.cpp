@@ -1,5 +1,6 @@
 // The lookup grid, the drop-down data grid and a lookup column's drop-down, driven by input
 // messages on the fake backend.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -851,6 +852,37 @@ TEST_F(LookupColumnTest, TheBoxForgetsAFreedListSource) {
 
 // ---------------------------------------------------------------------------------------
 // Moving the lookup grid's columns and scrolling its list
+
+// A column's special-row cell becomes its own only through a value other than the one it
+// shows; setting the shown value keeps it following the special row.
+TEST_F(LookupGridTest, TheSpecialRowCellTakesOnlyADifferentValueAsItsOwn) {
+  TDBLookupGridEh* grid = MakeLookupGrid(true);
+  auto* column = dynamic_cast<TDBLookupGridColumnEh*>(grid->GetColumns()->Items(0));
+  ASSERT_NE(column, nullptr);
+  TGridColumnSpecCellEh* cell = column->GetSpecCell();
+  TGridColumnSpecCellEh lone(nullptr);
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    std::function<bool()> assigned;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"the row's text", [&] { cell->SetText("(none)"); }, [&] { return cell->TextAssigned(); }, false},
+      {"the row's colour", [&] { cell->SetColor(grid->GetSpecRow()->GetColor()); },
+       [&] { return cell->ColorAssigned(); }, false},
+      {"a lone cell's empty text", [&] { lone.SetText(""); }, [&] { return lone.TextAssigned(); }, false},
+      {"a lone cell's colour", [&] { lone.SetColor(lone.GetColor()); }, [&] { return lone.ColorAssigned(); }, false},
+      {"another text", [&] { cell->SetText("(nothing)"); }, [&] { return cell->TextAssigned(); }, true},
+      {"another colour", [&] { cell->SetColor(clRed); }, [&] { return cell->ColorAssigned(); }, true},
+  };
+  for (const Case& c : cases) {
+    c.set();
+    EXPECT_EQ(c.assigned(), c.expected) << c.what;
+  }
+  grid->GetSpecRow()->SetCellsText("(empty)");
+  EXPECT_EQ(cell->GetText(), "(nothing)") << "an own text stays";
+}
 
 TEST_F(LookupGridTest, ADraggedGeneratedColumnTakesTheListFieldAndTheSpecialRowTextAlong) {
   TDBLookupGridEh* grid = MakeLookupGrid(true);
