@@ -564,7 +564,12 @@ bool TABSAO::BindSelectItem(TABSExpression& expression) {
 
 void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   ProjectedColumns.clear();
-  if (items.empty()) ProjectedColumns = OutputColumns();
+  if (items.empty()) {
+    // As "*": every column, the hidden ones made visible (a grouping operator's excepted).
+    TABSColumnList all;
+    FindColumns("*", AnsiString(), true, &all, false, false);
+    ProjectedColumns.assign(all.begin(), all.end());
+  }
   // Room for the computed columns made here: Columns is not moved again while they are added.
   std::size_t computed = 0;
   for (const TABSSelectListItem& item : items) computed += item.IsExpression;
