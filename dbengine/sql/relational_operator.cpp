@@ -771,15 +771,17 @@ bool TABSAO::OpenSourceTables() {
 bool TABSAO::LockSourceTables() {
   if (IsTableOperand()) {
     auto& operand = static_cast<TABSAOTable&>(*this);
-    TABSCursor& table = *operand.RowCursor();
-    if (!TakesTableLocks(table)) return true;
+    TABSTableCursor& table = *operand.RowCursor();
+    // A table that is not open is not read by this statement: nothing to lock.
+    if (!table.IsOpen || !TakesTableLocks(table)) return true;
     operand.SourceLocked = TryReadLock(table);
     return operand.SourceLocked;
   }
-  // The first refusal ends the attempt: the locks had so far are given back before the next.
+  // Every operand tries, whatever the others got; the caller gives back what was taken.
+  bool all = true;
   for (TABSAO* input : {LeftInput.get(), RightInput.get()})
-    if (input != nullptr && !input->LockSourceTables()) return false;
-  return true;
+    if (input != nullptr && !input->LockSourceTables()) all = false;
+  return all;
 }
 
 bool TABSAO::UnlockSourceTables() {
