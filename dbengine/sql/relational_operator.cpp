@@ -505,6 +505,9 @@ void TABSAO::MakeUniqueColumnNames() {
     else few[fewCount++] = name;
   };
   AnsiString candidate;
+  // Each column keeps the name it was given rather than going back to the name of the field
+  // below it: a derived table's alias would otherwise be lost (SELECT * FROM (SELECT X AS K
+  // FROM A) D, B would show X and X_1 instead of K and X).
   for (TABSFieldLink& c : Columns) {
     if (c.Name.empty()) c.Name = GetUniqueName("Expr");
     if (!isTaken(c.Name)) {  // the common case: a free name
