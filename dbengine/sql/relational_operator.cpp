@@ -607,7 +607,9 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
       c.BaseType = AdvancedToBaseDataType(type);
       c.Size = size;
       c.ColumnExtra = extra;
-      // Later operators built from the same list read the column by its name.
+      // Later operators built from the same list read the column by its name. So does a
+      // grouping operator's item: left an expression item without its expression, the next
+      // reader of the list would find a nil expression.
       c.Expression = std::move(item.Expression);
       ProjectedColumns.push_back(ColumnCount() - 1);
       HasComputedColumns = true;
