@@ -505,6 +505,9 @@ void TABSAO::MakeUniqueColumnNames() {
     else few[fewCount++] = name;
   };
   AnsiString candidate;
+  // Each column keeps the name it was given rather than going back to the name of the field
+  // below it: a derived table's alias would otherwise be lost (SELECT * FROM (SELECT X AS K
+  // FROM A) D, B would show X and X_1 instead of K and X).
   for (TABSFieldLink& c : Columns) {
     if (c.Name.empty()) c.Name = GetUniqueName("Expr");
     if (!isTaken(c.Name)) {  // the common case: a free name
@@ -564,7 +567,12 @@ bool TABSAO::BindSelectItem(TABSExpression& expression) {
 
 void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   ProjectedColumns.clear();
-  if (items.empty()) ProjectedColumns = OutputColumns();
+  if (items.empty()) {
+    // As "*": every column, the hidden ones made visible (a grouping operator's excepted).
+    TABSColumnList all;
+    FindColumns("*", AnsiString(), true, &all, false, false);
+    ProjectedColumns.assign(all.begin(), all.end());
+  }
   // Room for the computed columns made here: Columns is not moved again while they are added.
   std::size_t computed = 0;
   for (const TABSSelectListItem& item : items) computed += item.IsExpression;
@@ -599,7 +607,9 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
       c.BaseType = AdvancedToBaseDataType(type);
       c.Size = size;
       c.ColumnExtra = extra;
-      // Later operators built from the same list read the column by its name.
+      // Later operators built from the same list read the column by its name. So does a
+      // grouping operator's item: left an expression item without its expression, the next
+      // reader of the list would find a nil expression.
       c.Expression = std::move(item.Expression);
       ProjectedColumns.push_back(ColumnCount() - 1);
       HasComputedColumns = true;
@@ -766,15 +776,17 @@ bool TABSAO::OpenSourceTables() {
 bool TABSAO::LockSourceTables() {
   if (IsTableOperand()) {
     auto& operand = static_cast<TABSAOTable&>(*this);
-    TABSCursor& table = *operand.RowCursor();
-    if (!TakesTableLocks(table)) return true;
+    TABSTableCursor& table = *operand.RowCursor();
+    // A table that is not open is not read by this statement: nothing to lock.
+    if (!table.IsOpen || !TakesTableLocks(table)) return true;
     operand.SourceLocked = TryReadLock(table);
     return operand.SourceLocked;
   }
-  // The first refusal ends the attempt: the locks had so far are given back before the next.
+  // Every operand tries, whatever the others got; the caller gives back what was taken.
+  bool all = true;
   for (TABSAO* input : {LeftInput.get(), RightInput.get()})
-    if (input != nullptr && !input->LockSourceTables()) return false;
-  return true;
+    if (input != nullptr && !input->LockSourceTables()) all = false;
+  return all;
 }
 
 bool TABSAO::UnlockSourceTables() {

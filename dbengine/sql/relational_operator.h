@@ -416,10 +416,10 @@ class TABSAO : public TObject {
   std::unique_ptr<TABSTableCursor> TakeResultCursor();
   // Whether the result was written to the named target table.
   bool WroteTarget() const { return !TargetTableName.empty() && targetWritten_; }
-  // One try at the read locks of the tree's table operands, left to right: each its table's
-  // lock, taken beside other readers' (none inside a transaction), remembered as the
-  // operand's SourceLocked. False at the first refusal; the locks had so far stay held until
-  // UnlockSourceTables.
+  // One try at the read locks of the tree's table operands whose table is open, left to
+  // right: each its table's lock, taken beside other readers' (none inside a transaction),
+  // remembered as the operand's SourceLocked. Every operand tries; false when one was
+  // refused. The locks taken stay held until UnlockSourceTables.
   bool LockSourceTables();
   // Every table operand that holds its read lock gives it back and forgets it; false when
   // one could not be given back (that operand keeps it until it goes).

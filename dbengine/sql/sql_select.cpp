@@ -643,11 +643,20 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildFromList(bool allowUnapplied, TABSAO
 
 void TABSSQLSelect::ShowRepeatedColumnsApart(TABSAO& tree, TABSFields& items) {
   std::vector<Integer> named;  // the column of each plain item so far (-1: none or several)
+  // The columns an all-fields item shows, wherever it stands in the list: an item that names
+  // one of them again under an alias would otherwise rename it at both places (SELECT T.*,
+  // A AS W would show W, B, C, W). Without an alias both places show the name anyway.
+  std::vector<Integer> starred;
+  for (const TABSSelectListItem& item : items)
+    if (item.AllFields && !item.IsExpression)
+      for (Integer column : tree.FindColumns(item.TableName, AnsiString("*"), true)) starred.push_back(column);
   for (TABSSelectListItem& item : items) {
     if (item.IsExpression || item.AllFields || item.FieldName.empty()) continue;
     const TABSColumnList found = tree.FindColumns(item.TableName, item.FieldName, true);
     const Integer column = found.size() == 1 ? found[0] : -1;
-    if (column < 0 || std::find(named.begin(), named.end(), column) == named.end()) {
+    const bool shownByStar =
+        column >= 0 && !item.Alias.empty() && std::find(starred.begin(), starred.end(), column) != starred.end();
+    if (!shownByStar && (column < 0 || std::find(named.begin(), named.end(), column) == named.end())) {
       named.push_back(column);
       continue;
     }

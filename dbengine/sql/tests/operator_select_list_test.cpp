@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/tests/expr_test_support.h"
 #include "dbengine/sql/tests/row_cursor.h"
@@ -29,6 +30,7 @@ class TListedAO : public TABSAO {
     }
   }
   bool Computes() const { return HasComputedColumns; }
+  void Hide(Integer i) { Columns[static_cast<std::size_t>(i)].Hidden = true; }
 };
 
 TABSSelectListItem Field(const char* name, const char* alias = "") {
@@ -90,6 +92,29 @@ TEST(OperatorSelectList, ItemsAreAddedInOrderAndComputedOnesBecomeColumns) {
     }
     EXPECT_EQ(a.FieldName, "A");
   }
+}
+
+// An empty select list shows every column, as "*" does: a column that was hidden becomes part
+// of the output and reads as any other.
+TEST(OperatorSelectList, AnEmptyListShowsEveryColumnHiddenOnesToo) {
+  TRowCursor row({{"A", atInteger, 0}, {"B", atInteger, 0}});
+  row.SetInt(0, 5);
+  row.SetInt(1, 7);
+  TListedAO op(row);
+  op.Hide(1);
+  TABSFields none;
+  op.SetProjection(none, false);
+  std::string shown;
+  TABSVariant v;
+  for (Integer i : op.OutputColumns()) {
+    try {
+      op.GetFieldValue(v, i, false);
+      shown += " " + std::string(op.Column(i).DisplayName) + "=" + std::string(v.GetAsString());
+    } catch (const EABSException& e) {
+      shown += " " + std::string(op.Column(i).DisplayName) + ": error " + std::to_string(e.NativeError);
+    }
+  }
+  EXPECT_EQ(shown, " A=5 B=7");
 }
 
 }  // namespace

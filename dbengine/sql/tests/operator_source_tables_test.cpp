@@ -82,6 +82,28 @@ TEST(OperatorSourceTables, ReadLocksAreTakenAtOnceAndGivenBack) {
   EXPECT_EQ(Held(*join), "-");
 }
 
+// Each operand whose table is open tries its lock, whatever the others got: a refusal of the
+// first leaves the second trying, and an operand whose table is closed takes no part.
+TEST(OperatorSourceTables, EveryOpenOperandTriesItsLock) {
+  TSQLScratchFile file("SRCTRIES");
+  ASSERT_EQ(file.connection->Run("CREATE TABLE T (A INTEGER); CREATE TABLE U (B INTEGER)"), "-");
+  file.connection.reset();
+  TSQLFileConnection reader(file.Path(), "SRCTRIES_R", false, true), writer(file.Path(), "SRCTRIES_W", false, true);
+  auto t = OpenTableCursor(writer.session, "T", false);
+  std::unique_ptr<TABSAO> join = JoinOfTU(reader.session, false);
+  ASSERT_TRUE(t->LockTable(4, 1, 0, false));
+  EXPECT_FALSE(join->LockSourceTables());
+  EXPECT_EQ(Held(*join), "U");
+  EXPECT_TRUE(join->UnlockSourceTables());
+  ASSERT_TRUE(t->UnlockTable(4, false));
+
+  join->GetRight()->RowCursor()->Close();
+  EXPECT_TRUE(join->LockSourceTables());
+  EXPECT_EQ(Held(*join), "T");
+  EXPECT_TRUE(join->UnlockSourceTables());
+  EXPECT_EQ(Held(*join), "-");
+}
+
 // The in-memory database: the operands hold their locks between the two steps; inside a
 // transaction a statement takes none.
 TEST(OperatorSourceTables, InMemoryAndInsideATransaction) {

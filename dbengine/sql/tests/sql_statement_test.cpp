@@ -1067,7 +1067,10 @@ TEST(SQLStatements, ColumnNames) {
                               {"SELECT A AS K, B + 'z' AS BZ, C FROM T", "K|BZ|C"},
                               {"SELECT T.A, U.A FROM T, U WHERE T.A = U.A", "A|A_1"},
                               {"SELECT COUNT(*) AS N, B FROM T GROUP BY B", "N|B"},
-                              {"SELECT A FROM T UNION SELECT A FROM U", "A"}}) {
+                              {"SELECT A FROM T UNION SELECT A FROM U", "A"},
+                              // A column "*" shows keeps its name where an item names it again.
+                              {"SELECT T.*, A AS W FROM T", "A|B|C|W"},
+                              {"SELECT A AS W, T.* FROM T", "W|A|B|C"}}) {
     EXPECT_NE(db.Run(sql).substr(0, 5), "error") << sql << ": " << db.lastMessage;
     EXPECT_EQ(db.Columns(), columns) << sql;
   }
