@@ -179,7 +179,11 @@ TEST_F(WidgetsPublishedTest, ListView) {
                         {"FrameSides"}, {"FrameStyle"}, {"FrameVisible"}, {"FramingPreference"}, {"AlphaSortAll"}, {"Color", "clRed"}, {"EditOnRowClick"}, {"FillLastColumn"},
                         {"HeaderDefaultDrawing"}, {"HeaderSortDisplayMode"}, {"Checkboxes"}, {"GridLines"},
                         {"HideSelection"}, {"MultiSelect"}, {"ReadOnly"}, {"RowSelect"}, {"ShowColumnHeaders"},
-                        {"ViewStyle"}, {"Columns"}, {"BorderStyle", "bsNone"}, {"SortType", "stText"}});
+                        {"ViewStyle"}, {"Columns"}, {"BorderStyle", "bsNone"}, {"SortType", "stText"},
+                        {"FlatScrollBars"}, {"HotTrack"}, {"HotTrackStyles", "[htHandPoint, htUnderlineHot]"},
+                        {"HoverTime", "300"}, {"IconOptions.Arrangement", "iaLeft"}, {"IconOptions.AutoArrange"},
+                        {"IconOptions.WrapText", "False"}, {"LargeImages"}, {"StateImages"}, {"OwnerData"},
+                        {"OwnerDraw"}, {"ShowWorkAreas"}, {"ParentBiDiMode", "False"}, {"OnDrawItem"}});
 }
 
 TEST_F(WidgetsPublishedTest, SplitterAndPanes) {

@@ -57,6 +57,7 @@ struct ListView {
   int rowHeight = 16;
   int headerHeight = 0;
   int hot = -1;          // item under the mouse (LVS_EX_INFOTIP asks its tip once)
+  int hoverTime = -1;    // LVM_SETHOVERTIME; -1: kSystemHoverTime
   bool focused = false;
   HWND edit = nullptr;   // the label's edit while an item is being edited
   int editItem = -1;     // the item it edits
@@ -65,6 +66,8 @@ struct ListView {
 };
 
 constexpr UINT_PTR kEditTimer = 0x4C45;  // runs out on a slow second click
+constexpr UINT_PTR kHoverTimer = 0x4C48;  // runs out when the mouse has rested on the hot item
+constexpr UINT kSystemHoverTime = 400;
 
 WindowStates<ListView>& Table() {
   static WindowStates<ListView> table;
@@ -736,6 +739,26 @@ void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent, bo
   }
 }
 
+// An owner-drawn report row: the parent draws all of it (WM_DRAWITEM), the window nothing.
+void DrawRowByOwner(ListView& lv, HDC dc, int i, const RECT& paint) {
+  const RECT row = RowRect(lv, i);
+  if (row.bottom <= paint.top || row.top >= paint.bottom) return;
+  const Item& it = lv.items[static_cast<size_t>(i)];
+  DRAWITEMSTRUCT dis;
+  dis.CtlType = ODT_LISTVIEW;
+  dis.CtlID = static_cast<UINT>(Id(lv));
+  dis.itemID = static_cast<UINT>(i);
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.itemState = ((it.state & LVIS_SELECTED) ? ODS_SELECTED : 0) | ((it.state & LVIS_FOCUSED) && lv.focused ? ODS_FOCUS : 0) |
+                  (IsWindowEnabled(lv.hwnd) ? 0 : ODS_DISABLED);
+  dis.hwndItem = lv.hwnd;
+  dis.hDC = dc;
+  dis.rcItem = row;
+  dis.rcItem.right = std::max<LONG>(row.right, Client(lv).right);
+  dis.itemData = static_cast<ULONG_PTR>(it.data);
+  SendMessage(GetParent(lv.hwnd), WM_DRAWITEM, static_cast<WPARAM>(Id(lv)), reinterpret_cast<LPARAM>(&dis));
+}
+
 void Paint(ListView& lv) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(lv.hwnd, &ps);
@@ -760,9 +783,15 @@ void Paint(ListView& lv) {
     // Without a focused item the mark sits on the first row, where an arrow key starts: a
     // list holding the focus always shows that it does.
     const int marked = std::max(FocusedItem(lv), 0);
+    const bool ownerDraw = (Style(lv) & LVS_OWNERDRAWFIXED) && (Style(lv) & LVS_TYPEMASK) == LVS_REPORT;
     for (int i = lv.top; i < last && i < Count(lv); ++i) {
       SelectObject(dc, font);  // a row's handler may have chosen another (CDRF_NEWFONT)
-      PaintRow(lv, dc, i, ps.rcPaint, (pre & CDRF_NOTIFYITEMDRAW) != 0, i == marked);
+      if (ownerDraw) {
+        DrawRowByOwner(lv, dc, i, ps.rcPaint);
+        if (Find(self) == nullptr) break;
+      } else {
+        PaintRow(lv, dc, i, ps.rcPaint, (pre & CDRF_NOTIFYITEMDRAW) != 0, i == marked);
+      }
     }
   }
   if (pre & CDRF_NOTIFYPOSTPAINT) {
@@ -976,14 +1005,20 @@ void KeyDown(ListView& lv, UINT vk) {
 }
 
 void MouseMoved(ListView& lv, LPARAM lp) {
-  if (!(lv.exStyle & LVS_EX_INFOTIP)) return;
+  const bool track = (lv.exStyle & LVS_EX_TRACKSELECT) != 0;
+  if (!(lv.exStyle & LVS_EX_INFOTIP) && !track) return;
   const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   UINT flags = 0;
   int sub = 0;
   const int i = HitTest(lv, p, &flags, &sub);
   if (i == lv.hot) return;
   lv.hot = i;
-  if (i < 0) return;
+  // Hot tracking: resting on an item for the hover time selects it; moving on starts again.
+  if (track) {
+    KillTimer(lv.hwnd, kHoverTimer);
+    if (i >= 0) SetTimer(lv.hwnd, kHoverTimer, lv.hoverTime < 0 ? kSystemHoverTime : static_cast<UINT>(lv.hoverTime));
+  }
+  if (i < 0 || !(lv.exStyle & LVS_EX_INFOTIP)) return;
   char buffer[1024] = {};
   CopyOut(lv.items[static_cast<size_t>(i)].text, buffer, sizeof buffer);
   NMLVGETINFOTIPA tip;
@@ -993,6 +1028,24 @@ void MouseMoved(ListView& lv, LPARAM lp) {
   tip.iSubItem = sub;
   tip.lParam = lv.items[static_cast<size_t>(i)].data;
   SendNotify(lv, &tip.hdr, LVN_GETINFOTIPA);
+}
+
+void OnHoverTimer(ListView& lv) {
+  KillTimer(lv.hwnd, kHoverTimer);
+  const int i = lv.hot;
+  if (!(lv.exStyle & LVS_EX_TRACKSELECT) || !Valid(lv, i) || !IsWindowEnabled(lv.hwnd)) return;
+  // The mouse may have left the window since; only an item it still rests on is taken.
+  POINT p{};
+  GetCursorPos(&p);
+  ScreenToClient(lv.hwnd, &p);
+  UINT flags = 0;
+  int sub = 0;
+  if (HitTest(lv, p, &flags, &sub) != i) {
+    lv.hot = -1;
+    return;
+  }
+  if ((lv.items[static_cast<size_t>(i)].state & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED)) return;
+  FocusAndSelect(lv, i, false, false);
 }
 
 int FontRowHeight(ListView& lv) {
@@ -1347,9 +1400,19 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         OnEditTimer(lv);
         return 0;
       }
+      if (wParam == kHoverTimer) {
+        OnHoverTimer(lv);
+        return 0;
+      }
       break;
     case LVM_GETHOTITEM: return lv.hot;
     case LVM_SETHOTITEM: return OnSetHotItem(lv, wParam);
+    case LVM_GETHOVERTIME: return lv.hoverTime;
+    case LVM_SETHOVERTIME: {
+      const int old = lv.hoverTime;
+      lv.hoverTime = static_cast<int>(static_cast<LONG_PTR>(lParam));
+      return old;
+    }
     default: break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
