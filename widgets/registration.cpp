@@ -866,7 +866,7 @@ void RegisterSplitterAndList() {
   using V = TCustomListView;
   static const TEnumInfo viewStyles = TEnumInfo::Sequential({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
   static const TEnumInfo sortTypes = TEnumInfo::Sequential({"stNone", "stData", "stText", "stBoth"});
-  static const TEnumInfo hotTrackStyles = TEnumInfo::Sequential({"htHandPoint", "htUnderlineCold", "htUnderlineHot"});
+  static const TEnumInfo hotTrackStyles = TEnumInfo::Flags({"htHandPoint", "htUnderlineCold", "htUnderlineHot"});
   list.Property("AllocBy", &V::GetAllocBy, &V::SetAllocBy, 0)
       .Property("Checkboxes", &V::GetCheckboxes, &V::SetCheckboxes, false)
       .Property("SmallImages", &V::GetSmallImages, &V::SetSmallImages)
