@@ -711,7 +711,11 @@ void TControl::CMParentBiDiModeChanged(TMessage&) {
   parentBiDiMode_ = true;
 }
 
-void TControl::CMBiDiModeChanged(TMessage& m) { DefaultHandler(m); }
+// What reads the other way is drawn again.
+void TControl::CMBiDiModeChanged(TMessage& m) {
+  Invalidate();
+  DefaultHandler(m);
+}
 void TControl::CMShowHintChanged(TMessage& m) { DefaultHandler(m); }
 void TControl::CMSysColorChange(TMessage& m) { DefaultHandler(m); }
 void TControl::CMTextChanged(TMessage&) { Invalidate(); }

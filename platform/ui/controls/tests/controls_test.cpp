@@ -607,6 +607,16 @@ end
   inserted->SetParentBiDiMode(true);
   EXPECT_EQ(inserted->GetBiDiMode(), bdRightToLeft) << "following again takes the parent's mode at once";
   inserted->SetParent(nullptr);
+
+  // What reads the other way is drawn again.
+  pnl->SetBounds(0, 0, 200, 100);
+  boxFollows->SetBounds(10, 10, 30, 30);
+  form->Show();
+  Application->ProcessMessages();
+  const Integer paints = boxFollows->paints;
+  pnl->SetBiDiMode(bdLeftToRight);
+  Application->ProcessMessages();
+  EXPECT_GT(boxFollows->paints, paints);
 }
 
 TEST_F(ControlsTest, ParentErrorsAndChildListsStayConsistent) {
