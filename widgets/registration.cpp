@@ -861,8 +861,7 @@ void RegisterSplitterAndList() {
   auto list = RegisterClass<TRzListView>("TRzListView");
   FramedProperties<decltype(list), L>(list, false);
   AboutProperty(list);
-  // The standard list view publishes these on its leaf class; ours is its sibling. The items
-  // are the program's to fill: a layout carries none.
+  // The standard list view publishes these on its leaf class; ours is its sibling.
   using V = TCustomListView;
   static const TEnumInfo viewStyles = TEnumInfo::Sequential({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
   static const TEnumInfo sortTypes = TEnumInfo::Sequential({"stNone", "stData", "stText", "stBoth"});
@@ -888,6 +887,7 @@ void RegisterSplitterAndList() {
       .Set("HotTrackStyles", &V::GetHotTrackStyles, &V::SetHotTrackStyles, hotTrackStyles, 0)
       .Property("HoverTime", &V::GetHoverTime, &V::SetHoverTime, -1)
       .Object("IconOptions", &V::GetIconOptions)
+      .Object("Items", &V::GetItems)
       .Property("LargeImages", &V::GetLargeImages, &V::SetLargeImages)
       .Property("StateImages", &V::GetStateImages, &V::SetStateImages)
       .Property("OwnerData", &V::GetOwnerData, &V::SetOwnerData, false)

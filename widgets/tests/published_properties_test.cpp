@@ -183,7 +183,7 @@ TEST_F(WidgetsPublishedTest, ListView) {
                         {"FlatScrollBars"}, {"HotTrack"}, {"HotTrackStyles", "[htHandPoint, htUnderlineHot]"},
                         {"HoverTime", "300"}, {"IconOptions.Arrangement", "iaLeft"}, {"IconOptions.AutoArrange"},
                         {"IconOptions.WrapText", "False"}, {"LargeImages"}, {"StateImages"}, {"OwnerData"},
-                        {"OwnerDraw"}, {"ShowWorkAreas"}, {"ParentBiDiMode", "False"}, {"OnDrawItem"}});
+                        {"OwnerDraw"}, {"ShowWorkAreas"}, {"ParentBiDiMode", "False"}, {"OnDrawItem"}, {"Items"}});
 }
 
 TEST_F(WidgetsPublishedTest, SplitterAndPanes) {

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/classes/class_registry.h"
+#include "platform/classes/filer.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/consts.h"
 #include "platform/ui/controls/control_internal.h"
@@ -299,6 +301,71 @@ void TListItems::Assign(TPersistent* source) {
     return;
   }
   TPersistent::Assign(source);
+}
+
+namespace {
+
+void WriteInt(TStream& s, std::int32_t v) { s.WriteBuffer(&v, sizeof v); }
+std::int32_t ReadInt(TStream& s) {
+  std::int32_t v = 0;
+  s.ReadBuffer(&v, sizeof v);
+  return v;
+}
+void WriteText(TStream& s, const AnsiString& text) {
+  WriteInt(s, static_cast<std::int32_t>(text.size()));
+  if (!text.empty()) s.WriteBuffer(text.data(), static_cast<Integer>(text.size()));
+}
+// A length beyond what is left is a damaged block, refused before anything is allocated.
+std::int32_t ReadCount(TStream& s) {
+  const std::int32_t n = ReadInt(s);
+  if (n < 0 || n > s.GetSize() - s.GetPosition()) throw EReadError("Invalid list view item data");
+  return n;
+}
+AnsiString ReadText(TStream& s) {
+  AnsiString text(static_cast<size_t>(ReadCount(s)), '\0');
+  if (!text.empty()) s.ReadBuffer(text.data(), static_cast<Integer>(text.size()));
+  return text;
+}
+
+}  // namespace
+
+void TListItems::DefineProperties(TFiler& filer) {
+  TPersistent::DefineProperties(filer);
+  auto read = [this](TStream& s) {
+    BeginUpdate();
+    try {
+      Clear();
+      const std::int32_t count = ReadCount(s);
+      for (std::int32_t i = 0; i < count; ++i) {
+        TListItem* item = Add();
+        item->SetCaption(ReadText(s));
+        item->SetImageIndex(ReadInt(s));
+        std::uint8_t checked = 0;
+        s.ReadBuffer(&checked, 1);
+        if (checked != 0) item->SetChecked(true);
+        const std::int32_t subCount = ReadCount(s);
+        for (std::int32_t k = 0; k < subCount; ++k) item->GetSubItems()->Add(ReadText(s));
+      }
+    } catch (...) {
+      Clear();
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+  };
+  auto write = [this](TStream& s) {
+    WriteInt(s, Count());
+    for (const auto& item : items_) {
+      WriteText(s, item->GetCaption());
+      WriteInt(s, item->GetImageIndex());
+      const std::uint8_t checked = item->GetChecked() ? 1 : 0;
+      s.WriteBuffer(&checked, 1);
+      TStrings* sub = item->GetSubItems();
+      WriteInt(s, sub->Count());
+      for (Integer k = 0; k < sub->Count(); ++k) WriteText(s, sub->Strings(k));
+    }
+  };
+  filer.DefineBinaryProperty("Data", read, write, Count() > 0);
 }
 
 // ---- TCustomListView ----
@@ -965,6 +1032,7 @@ void RegisterListViewClasses() {
       .Enum("Arrangement", &TIconOptions::GetArrangement, &TIconOptions::SetArrangement, arrangements, iaTop)
       .Property("AutoArrange", &TIconOptions::GetAutoArrange, &TIconOptions::SetAutoArrange, false)
       .Property("WrapText", &TIconOptions::GetWrapText, &TIconOptions::SetWrapText, true);
+  RegisterClass<TListItems>("TListItems");
   RegisterClass<TCustomListView>("TCustomListView");
   RegisterClass<TListView>("TListView")
       .Enum("BorderStyle", &TCustomListView::GetBorderStyle, &TCustomListView::SetBorderStyle, ControlBorderNames(), bsSingle)

@@ -167,6 +167,11 @@ class TListItems : public TPersistent {
   TCustomListView* GetOwnerView() const { return owner_; }
   void Assign(TPersistent* source) override;
 
+ protected:
+  // A layout carries the items as "Data": per item its caption, image index, check mark
+  // and the texts of the further columns.
+  void DefineProperties(TFiler& filer) override;
+
  private:
   friend class TListItem;
   friend class TCustomListView;
