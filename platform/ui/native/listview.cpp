@@ -644,6 +644,21 @@ LRESULT CustomDraw(ListView& lv, NMLVCUSTOMDRAW* cd, DWORD stage) {
   return SendNotify(lv, &cd->nmcd.hdr, NM_CUSTOMDRAW);
 }
 
+// The hot item's label is underlined with LVS_EX_UNDERLINEHOT, the others' with
+// LVS_EX_UNDERLINECOLD.
+bool LabelUnderlined(const ListView& lv, int i) {
+  return (lv.exStyle & (i == lv.hot ? LVS_EX_UNDERLINEHOT : LVS_EX_UNDERLINECOLD)) != 0;
+}
+
+// The font selected into dc, underlined; the caller deletes it.
+HFONT UnderlinedFont(const ListView& lv, HDC dc) {
+  LOGFONTA lf{};
+  HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
+  GetObject(current != nullptr ? current : (lv.font != nullptr ? lv.font : GetStockObject(DEFAULT_GUI_FONT)), sizeof lf, &lf);
+  lf.lfUnderline = 1;
+  return CreateFontIndirect(&lf);
+}
+
 // Paints row i; askParent sends CDDS_ITEMPREPAINT first. focusMark: the row wears the focus
 // rectangle while the list has the focus.
 void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent, bool focusMark) {
@@ -713,12 +728,15 @@ void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent, bo
                    : customText != CLR_DEFAULT ? customText
                                                : Resolve(lv.textColor, COLOR_WINDOWTEXT));
     const std::string text = SubText(it, sub);
+    HGDIOBJ plainFont = nullptr;
+    if (k == 0 && LabelUnderlined(lv, i)) plainFont = SelectObject(dc, UnderlinedFont(lv, dc));
     RECT tr{cell.left + kLabelMargin + (k == 0 ? 0 : 4), cell.top, cell.right - kLabelMargin - 2, cell.bottom};
     UINT align = DT_LEFT;
     if ((fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT) align = DT_RIGHT;
     if ((fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER) align = DT_CENTER;
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &tr,
              align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (plainFont != nullptr) DeleteObject(SelectObject(dc, plainFont));
   }
   if (lv.exStyle & LVS_EX_GRIDLINES) {
     HPEN pen = CreatePen(0, 1, GetSysColor(COLOR_BTNFACE));
@@ -1006,12 +1024,18 @@ void KeyDown(ListView& lv, UINT vk) {
 
 void MouseMoved(ListView& lv, LPARAM lp) {
   const bool track = (lv.exStyle & LVS_EX_TRACKSELECT) != 0;
-  if (!(lv.exStyle & LVS_EX_INFOTIP) && !track) return;
+  const bool underline = (lv.exStyle & (LVS_EX_UNDERLINEHOT | LVS_EX_UNDERLINECOLD)) != 0;
+  if (!(lv.exStyle & LVS_EX_INFOTIP) && !track && !underline) return;
   const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   UINT flags = 0;
   int sub = 0;
   const int i = HitTest(lv, p, &flags, &sub);
   if (i == lv.hot) return;
+  // The labels whose underline depends on being hot are drawn again.
+  if (underline) {
+    if (Valid(lv, lv.hot)) InvalidateItem(lv, lv.hot);
+    if (Valid(lv, i)) InvalidateItem(lv, i);
+  }
   lv.hot = i;
   // Hot tracking: resting on an item for the hover time selects it; moving on starts again.
   if (track) {
@@ -1342,6 +1366,21 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: KeyDown(lv, static_cast<UINT>(wParam)); return 0;
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: ButtonDown(lv, msg, wParam, lParam); return 0;
     case WM_MOUSEMOVE: MouseMoved(lv, lParam); return 0;
+    case WM_SETCURSOR:
+      // One-click activation shows the hand over an item.
+      if ((lv.exStyle & LVS_EX_ONECLICKACTIVATE) && reinterpret_cast<HWND>(wParam) == hwnd &&
+          LOWORD(static_cast<DWORD>(lParam)) == HTCLIENT) {
+        POINT p{};
+        GetCursorPos(&p);
+        ScreenToClient(hwnd, &p);
+        UINT flags = 0;
+        int sub = 0;
+        if (HitTest(lv, p, &flags, &sub) >= 0) {
+          SetCursor(LoadCursor(nullptr, IDC_HAND));
+          return TRUE;
+        }
+      }
+      break;
     case WM_VSCROLL: return OnVScroll(lv, wParam);
     case WM_HSCROLL: return OnHScroll(lv, wParam);
     case WM_MOUSEWHEEL: SetTop(lv, lv.top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA); return 0;

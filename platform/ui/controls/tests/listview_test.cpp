@@ -567,6 +567,45 @@ TEST_F(ListViewTest, SettingsGiveTheWindowItsExtendedStyles) {
   }
 }
 
+// Hot-track styles: the hand over an item (one-click activation), the hot label underlined,
+// or the others'.
+TEST_F(ListViewTest, HotTrackStylesShowTheHandAndUnderlineLabels) {
+  ShowForm();
+  const auto moveTo = [&](int row) {
+    const TPoint p = row >= 0 ? RowPoint(row) : Point(60, 190);
+    InputMouseMove(At(view, p.x, p.y));
+    Application->ProcessMessages();
+    UpdateWindow(view->GetHandle());
+  };
+  // Pixels of row 1's label that are not the background.
+  const auto ink = [&] {
+    const TRect r = view->GetItems()->Item(1)->DisplayRect(drLabel);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += PixelOf(view, x, y) != GetSysColor(COLOR_WINDOW);
+    return n;
+  };
+  const int plain = ink();
+  ASSERT_GT(plain, 0);
+
+  view->SetHotTrackStyles(1 << htHandPoint);
+  moveTo(1);
+  EXPECT_EQ(backend->cursor, IDC_HAND);
+  moveTo(-1);  // below the items
+  EXPECT_EQ(backend->cursor, IDC_ARROW);
+
+  view->SetHotTrackStyles(1 << htUnderlineHot);
+  moveTo(1);
+  EXPECT_GT(ink(), plain) << "hot: underlined";
+  moveTo(3);
+  EXPECT_EQ(ink(), plain) << "no longer hot";
+  view->SetHotTrackStyles(1 << htUnderlineCold);
+  UpdateWindow(view->GetHandle());
+  EXPECT_GT(ink(), plain) << "cold: underlined";
+  moveTo(1);
+  EXPECT_EQ(ink(), plain) << "hot: plain";
+}
+
 // Owner-drawn report rows come to OnDrawItem with their state; without a handler the row is
 // filled in its colours.
 TEST_F(ListViewTest, OwnerDrawRowsGoToOnDrawItem) {
