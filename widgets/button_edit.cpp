@@ -319,6 +319,8 @@ void TRzCustomButtonEdit::DefineProperties(TFiler& filer) {
 void TRzCustomButtonEdit::Dispatch(TMessage& m) {
   if ((m.Msg == WM_PASTE || m.Msg == WM_CUT) && (!allowKeyEdit_ || GetReadOnly())) return;
   TRzEdit::Dispatch(m);
+  // The buttons sit on the side the text reads towards.
+  if (m.Msg == CM_BIDIMODECHANGED) ArrangeButtons();
 }
 
 void TRzCustomButtonEdit::CreateWnd() {

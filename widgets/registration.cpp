@@ -861,13 +861,11 @@ void RegisterSplitterAndList() {
   auto list = RegisterClass<TRzListView>("TRzListView");
   FramedProperties<decltype(list), L>(list, false);
   AboutProperty(list);
-  // The standard list view publishes these on its leaf class; ours is its sibling. Settings
-  // the platform's list view does not have (large and state images, item streaming, icon
-  // options, owner data and owner drawing, flat scroll bars, hot tracking, hover and work
-  // areas, the parent's reading order) have nothing to carry.
+  // The standard list view publishes these on its leaf class; ours is its sibling.
   using V = TCustomListView;
   static const TEnumInfo viewStyles = TEnumInfo::Sequential({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
   static const TEnumInfo sortTypes = TEnumInfo::Sequential({"stNone", "stData", "stText", "stBoth"});
+  static const TEnumInfo hotTrackStyles = TEnumInfo::Flags({"htHandPoint", "htUnderlineCold", "htUnderlineHot"});
   list.Property("AllocBy", &V::GetAllocBy, &V::SetAllocBy, 0)
       .Property("Checkboxes", &V::GetCheckboxes, &V::SetCheckboxes, false)
       .Property("SmallImages", &V::GetSmallImages, &V::SetSmallImages)
@@ -884,6 +882,18 @@ void RegisterSplitterAndList() {
       .Enum("BorderStyle", &V::GetBorderStyle, &V::SetBorderStyle, ControlBorderNames(), bsSingle)
       .Enum("SortType", &V::GetSortType, &V::SetSortType, sortTypes, stNone)
       .Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, true)
+      .Property("FlatScrollBars", &V::GetFlatScrollBars, &V::SetFlatScrollBars, false)
+      .Property("HotTrack", &V::GetHotTrack, &V::SetHotTrack, false)
+      .Set("HotTrackStyles", &V::GetHotTrackStyles, &V::SetHotTrackStyles, hotTrackStyles, 0)
+      .Property("HoverTime", &V::GetHoverTime, &V::SetHoverTime, -1)
+      .Object("IconOptions", &V::GetIconOptions)
+      .Object("Items", &V::GetItems)
+      .Property("LargeImages", &V::GetLargeImages, &V::SetLargeImages)
+      .Property("StateImages", &V::GetStateImages, &V::SetStateImages)
+      .Property("OwnerData", &V::GetOwnerData, &V::SetOwnerData, false)
+      .Property("OwnerDraw", &V::GetOwnerDraw, &V::SetOwnerDraw, false)
+      .Property("ShowWorkAreas", &V::GetShowWorkAreas, &V::SetShowWorkAreas, false)
+      .Event("OnDrawItem", &V::OnDrawItem)
       .Event("OnChange", &V::OnChange)
       .Event("OnChanging", &V::OnChanging)
       .Event("OnColumnClick", &V::OnColumnClick)

@@ -135,12 +135,6 @@ void TCustomDBEditEh::ApplyTextArea() {
   SendMessage(GetHandle(), EM_SCROLLCARET, 0, 0);
 }
 
-void TCustomDBEditEh::SetBiDiMode(TBiDiMode value) {
-  if (value == GetBiDiMode()) return;
-  TCustomMaskEdit::SetBiDiMode(value);
-  if (HandleAllocated()) RecreateWnd();
-}
-
 void TCustomDBEditEh::SetImages(TCustomImageList* value) {
   editImage_->SetImages(value);
   editImage_->SetVisible(true);
@@ -1156,6 +1150,11 @@ void TCustomDBEditEh::DrawRequiredMark(HDC dc) {
 }
 
 void TCustomDBEditEh::Dispatch(TMessage& m) {
+  if (m.Msg == CM_BIDIMODECHANGED) {
+    TCustomMaskEdit::Dispatch(m);
+    if (HandleAllocated()) RecreateWnd();
+    return;
+  }
   if (m.Msg == WM_GETDLGCODE) {
     TCustomMaskEdit::Dispatch(m);
     if (wantTabs_) m.Result |= DLGC_WANTTAB;

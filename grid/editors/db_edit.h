@@ -101,8 +101,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   TRect ButtonRect();
   TRect ImageRect();
   virtual TRect GetTextAreaRect();
-  // Reading right to left mirrors the buttons and the picture.
-  void SetBiDiMode(TBiDiMode value);
+  // Reading right to left mirrors the buttons and the picture: a change of BiDiMode, its own
+  // or its parent's, makes the window again.
 
   // The picture at the text's start; Images also shows it. The index follows the value
   // (a number picks the image) unless the OnGetImageIndex handler says otherwise.

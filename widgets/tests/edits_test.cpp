@@ -1080,6 +1080,26 @@ TEST_F(EditsTest, ButtonEditMeasuresALongTextOncePerSetting) {
   EXPECT_LE(atSet, characters + 1000) << "measured when set";
 }
 
+// The buttons move to the side the text reads from, whether the edit's own direction changes
+// or its parent's.
+TEST_F(EditsTest, ButtonEditButtonsChangeSidesWithTheReadingDirection) {
+  auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
+  ShowForm();
+  const auto pairLeft = [&] { return edit->GetButton(2)->GetParent()->GetLeft(); };
+  ASSERT_GT(pairLeft(), 60);
+  const struct {
+    const char* what;
+    TControl* turned;
+  } cases[] = {{"its parent", form.get()}, {"itself", edit}};
+  for (const auto& c : cases) {
+    c.turned->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(edit->GetBiDiMode(), bdRightToLeft) << c.what;
+    EXPECT_EQ(pairLeft(), 0) << c.what;
+    c.turned->SetBiDiMode(bdLeftToRight);
+    EXPECT_GT(pairLeft(), 60) << c.what;
+  }
+}
+
 TEST_F(EditsTest, ButtonEditShortcutAndKeys) {
   auto* edit = Make<TRzButtonEdit>(10, 10, 121, 21);
   int clicks = 0;

@@ -318,3 +318,64 @@ TEST_F(ListViewTest, LayoutsCarryAllocByAndFullDrag) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layout carries the items (captions, further column texts, image indexes, check marks)
+// and brings them back, into a list with or without a window; a damaged block is refused.
+TEST_F(ListViewTest, LayoutsCarryTheItems) {
+  auto* list = new TRzListView(form.get());
+  list->SetParent(form.get());
+  list->SetName("lv");
+  list->SetViewStyle(vsReport);
+  for (int i = 0; i < 2; ++i) list->GetColumns()->Add();
+  list->SetCheckboxes(true);
+  const struct {
+    const char* caption;
+    const char* sub;
+    int image;
+    bool checked;
+  } items[] = {{"地址", "first", 2, true}, {"", "", -1, false}, {"b", "second", 0, false}};
+  for (const auto& it : items) {
+    TListItem* item = list->GetItems()->Add();
+    item->SetCaption(it.caption);
+    if (*it.sub != '\0') item->GetSubItems()->Add(it.sub);
+    item->SetImageIndex(it.image);
+    item->SetChecked(it.checked);
+  }
+  ShowForm();
+  const AnsiString text = ComponentToLayout(form.get());
+  ASSERT_NE(text.find("Items.Data"), AnsiString::npos) << text;
+  for (bool show : {false, true}) {
+    SCOPED_TRACE(show);
+    auto loaded = std::make_unique<TfrmList>(nullptr);
+    TReader reader(text, "items");
+    reader.ReadRootComponent(loaded.get());
+    if (show) {
+      loaded->Show();
+      Application->ProcessMessages();
+    }
+    auto* read = dynamic_cast<TRzListView*>(loaded->FindComponent("lv"));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetItems()->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+      TListItem* item = read->GetItems()->Item(i);
+      EXPECT_EQ(item->GetCaption(), items[i].caption) << i;
+      EXPECT_EQ(item->GetSubItems()->Count(), *items[i].sub != '\0' ? 1 : 0) << i;
+      if (item->GetSubItems()->Count() == 1) EXPECT_EQ(item->GetSubItems()->Strings(0), items[i].sub) << i;
+      EXPECT_EQ(item->GetImageIndex(), items[i].image) << i;
+      EXPECT_EQ(item->GetChecked(), items[i].checked) << i;
+    }
+  }
+  list->GetItems()->Clear();
+  EXPECT_EQ(ComponentToLayout(form.get()).find("Items"), AnsiString::npos) << "no items, nothing written";
+
+  // A count larger than the block.
+  const std::string damaged =
+      "object frmList: TfrmList\n  object lv: TRzListView\n    Items.Data = {FFFFFF7F}\n  end\nend\n";
+  auto loaded = std::make_unique<TfrmList>(nullptr);
+  TReader reader(damaged.c_str(), "damaged");
+  EXPECT_THROW(reader.ReadRootComponent(loaded.get()), EReadError);
+}
+
+}  // namespace

@@ -140,7 +140,8 @@ TEST_F(WidgetsPublishedTest, Buttons) {
                         {"DropDownOnEnter"}, {"FrameColor"}, {"HighlightColor"}, {"HotTrack"}, {"HotTrackColor"},
                         {"HotTrackColorType"}, {"LightTextStyle"}, {"ModalResult"}, {"ShowDownPattern"},
                         {"ShowFocusRect"}, {"TextHighlightColor"}, {"TextShadowColor"}, {"TextShadowDepth"},
-                        {"TextStyle"}, {"ThemeAware"}, {"ParentColor", "True"}, {"TabStop", "False"}});
+                        {"TextStyle"}, {"ThemeAware"}, {"ParentColor", "True"}, {"TabStop", "False"},
+                        {"ParentBiDiMode", "False"}});
   ExpectNamesPublished("TRzBitBtn", {{"Kind"}, {"Layout"}, {"Margin"}, {"Spacing"}, {"ImageIndex"},
                                      {"DisabledIndex"}, {"Images"}, {"Glyph"}, {"NumGlyphs"}});
   ExpectNamesPublished("TRzControlButton", {{"Flat"}, {"Glyph"}, {"NumGlyphs"}, {"Delay"}, {"InitialDelay"},
@@ -157,7 +158,7 @@ TEST_F(WidgetsPublishedTest, CheckBox) {
        {"HotTrackColorType"}, {"HotTrackStyle"}, {"LightTextStyle"}, {"ParentColor", "False"}, {"ReadOnly"},
        {"ReadOnlyColor"}, {"ReadOnlyColorOnFocus"}, {"TextHighlightColor"}, {"TextShadowColor"},
        {"TextShadowDepth"}, {"State", "cbUnchecked", kAlwaysStored}, {"TabOnEnter"}, {"TextStyle"}, {"ThemeAware"},
-       {"Transparent"}, {"TransparentColor"}, {"UseCustomGlyphs"}, {"WinMaskColor"}});
+       {"Transparent"}, {"TransparentColor"}, {"UseCustomGlyphs"}, {"WinMaskColor"}, {"ParentBiDiMode", "False"}});
   ExpectRegistered("TRzCheckBox", {"WordWrap"});
 }
 
@@ -179,7 +180,11 @@ TEST_F(WidgetsPublishedTest, ListView) {
                         {"FrameSides"}, {"FrameStyle"}, {"FrameVisible"}, {"FramingPreference"}, {"AlphaSortAll"}, {"Color", "clRed"}, {"EditOnRowClick"}, {"FillLastColumn"},
                         {"HeaderDefaultDrawing"}, {"HeaderSortDisplayMode"}, {"Checkboxes"}, {"GridLines"},
                         {"HideSelection"}, {"MultiSelect"}, {"ReadOnly"}, {"RowSelect"}, {"ShowColumnHeaders"},
-                        {"ViewStyle"}, {"Columns"}, {"BorderStyle", "bsNone"}, {"SortType", "stText"}});
+                        {"ViewStyle"}, {"Columns"}, {"BorderStyle", "bsNone"}, {"SortType", "stText"},
+                        {"FlatScrollBars"}, {"HotTrack"}, {"HotTrackStyles", "[htHandPoint, htUnderlineHot]"},
+                        {"HoverTime", "300"}, {"IconOptions.Arrangement", "iaLeft"}, {"IconOptions.AutoArrange"},
+                        {"IconOptions.WrapText", "False"}, {"LargeImages"}, {"StateImages"}, {"OwnerData"},
+                        {"OwnerDraw"}, {"ShowWorkAreas"}, {"ParentBiDiMode", "False"}, {"OnDrawItem"}, {"Items"}});
 }
 
 TEST_F(WidgetsPublishedTest, SplitterAndPanes) {

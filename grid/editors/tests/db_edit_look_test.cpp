@@ -82,6 +82,21 @@ TEST_F(DBEditLookTest, ButtonsSitInsideTheRightEdgeWithTheMainButtonInnermost) {
   EXPECT_EQ(edit->GetTextAreaRect().right, edit->GetClientWidth());
 }
 
+// An edit that reads in its parent's direction lays out again when the parent turns.
+TEST_F(DBEditLookTest, ButtonsChangeSidesWhenTheParentsDirectionChanges) {
+  edit->EditButton()->SetVisible(true);
+  const Integer w = GetSystemMetrics(SM_CXVSCROLL);
+  ASSERT_TRUE(edit->GetParentBiDiMode());
+  ASSERT_EQ(edit->ButtonControl(0)->GetLeft(), edit->GetClientWidth() - w);
+  edit->GetParent()->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(edit->GetBiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(edit->GetParentBiDiMode());
+  EXPECT_EQ(edit->ButtonControl(0)->GetLeft(), 0);
+  EXPECT_EQ(edit->GetTextAreaRect().left, w);
+  edit->GetParent()->SetBiDiMode(bdLeftToRight);
+  EXPECT_EQ(edit->ButtonControl(0)->GetLeft(), edit->GetClientWidth() - w);
+}
+
 TEST_F(DBEditLookTest, FlatUnthemedButtonsHaveSeparatorLinesColouredByTheActiveBorder) {
   SetThemesEnabled(false);
   edit->EditButton()->SetVisible(true);

@@ -53,6 +53,7 @@ const TPublishedCase kEdits[] = {
     {"DragMode", "dmAutomatic"},
     {"Enabled", "False"},
     {"ParentFont", "False"},
+    {"ParentBiDiMode", "False"},
     {"ParentShowHint", "False"},
     {"TabStop", "False"},
     {"EditButtons", "<item Style = ebsEllipsisEh end item Style = ebsPlusEh Width = 20 end>"},

@@ -81,6 +81,7 @@ const TPublishedCase kGrid[] = {
     {"Font.Name", "'Arial'", kAlwaysStored},
     {"ParentColor", "True"},
     {"ParentFont", "False"},
+    {"ParentBiDiMode", "False"},
     {"ParentShowHint", "False"},
     {"ShowHint", "True"},
     {"Visible", "False"},

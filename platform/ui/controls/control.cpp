@@ -334,9 +334,16 @@ void TControl::SetPopupMenu(TPopupMenu* value) {
 }
 
 void TControl::SetBiDiMode(TBiDiMode value) {
+  parentBiDiMode_ = false;
   if (biDiMode_ == value) return;
   biDiMode_ = value;
   Perform(CM_BIDIMODECHANGED, 0, 0);
+}
+
+void TControl::SetParentBiDiMode(bool value) {
+  if (parentBiDiMode_ == value) return;
+  parentBiDiMode_ = value;
+  if (parent_ != nullptr && !(ComponentState() & csReading)) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
 }
 
 UINT TControl::DrawTextBiDiModeFlagsReadingOnly() const { return UseRightToLeftReading() ? DT_RTLREADING : 0; }
@@ -470,6 +477,8 @@ void TControl::Dispatch(TMessage& m) {
     case CM_PARENTFONTCHANGED: CMParentFontChanged(m); return;
     case CM_PARENTCOLORCHANGED: CMParentColorChanged(m); return;
     case CM_PARENTSHOWHINTCHANGED: CMParentShowHintChanged(m); return;
+    case CM_PARENTBIDIMODECHANGED: CMParentBiDiModeChanged(m); return;
+    case CM_BIDIMODECHANGED: CMBiDiModeChanged(m); return;
     case CM_SHOWHINTCHANGED: CMShowHintChanged(m); return;
     case CM_SYSCOLORCHANGE: CMSysColorChange(m); return;
     case CM_TEXTCHANGED: CMTextChanged(m); return;
@@ -696,6 +705,17 @@ void TControl::CMParentShowHintChanged(TMessage&) {
   parentShowHint_ = true;
 }
 
+void TControl::CMParentBiDiModeChanged(TMessage&) {
+  if (!parentBiDiMode_ || parent_ == nullptr) return;
+  SetBiDiMode(parent_->GetBiDiMode());
+  parentBiDiMode_ = true;
+}
+
+// What reads the other way is drawn again.
+void TControl::CMBiDiModeChanged(TMessage& m) {
+  Invalidate();
+  DefaultHandler(m);
+}
 void TControl::CMShowHintChanged(TMessage& m) { DefaultHandler(m); }
 void TControl::CMSysColorChange(TMessage& m) { DefaultHandler(m); }
 void TControl::CMTextChanged(TMessage&) { Invalidate(); }
@@ -784,6 +804,7 @@ void TControl::Loaded() {
     Perform(CM_PARENTCOLORCHANGED, 0, 0);
     Perform(CM_PARENTFONTCHANGED, 0, 0);
     Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+    Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
   }
   if (actionLink_ && actionLink_->GetAction() != nullptr) ActionChange(actionLink_->GetAction(), true);
   if (originalParentSize_.x == 0 && originalParentSize_.y == 0) UpdateAnchorRules();

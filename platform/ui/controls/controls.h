@@ -265,7 +265,7 @@ class TSizeConstraints : public TPersistent {
 class TControl : public TComponent {
  public:
   // A visible, enabled control of 0 x 0 at (0, 0) without a parent; ParentFont,
-  // ParentColor and ParentShowHint set, style csCaptureMouse, csClickEvents, csSetCaption,
+  // ParentColor, ParentShowHint and ParentBiDiMode set, style csCaptureMouse, csClickEvents, csSetCaption,
   // csDoubleClicks.
   explicit TControl(TComponent* owner);
   // Leaves the parent and drops the action link; a control that has the mouse captured
@@ -364,8 +364,13 @@ class TControl : public TComponent {
   TPopupMenu* GetPopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* value);
   TBiDiMode GetBiDiMode() const { return biDiMode_; }
-  // A change is announced with CM_BIDIMODECHANGED.
+  // A change is announced with CM_BIDIMODECHANGED; a mode set here is the control's own
+  // (ParentBiDiMode turns off).
   void SetBiDiMode(TBiDiMode value);
+  // While set, the control reads in its parent's direction: it takes the parent's BiDiMode
+  // when parented, after loading and whenever the parent's changes.
+  bool GetParentBiDiMode() const { return parentBiDiMode_; }
+  void SetParentBiDiMode(bool value);
   bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
   bool UseRightToLeftReading() const { return biDiMode_ != bdLeftToRight && biDiMode_ != bdRightToLeftNoAlign; }
   // DT_RTLREADING when the text reads right to left, else 0.
@@ -532,6 +537,8 @@ class TControl : public TComponent {
   virtual void CMParentFontChanged(TMessage& m);
   virtual void CMParentColorChanged(TMessage& m);
   virtual void CMParentShowHintChanged(TMessage& m);
+  virtual void CMParentBiDiModeChanged(TMessage& m);
+  virtual void CMBiDiModeChanged(TMessage& m);
   virtual void CMShowHintChanged(TMessage& m);
   virtual void CMSysColorChange(TMessage& m);
   virtual void CMTextChanged(TMessage& m);
@@ -588,6 +595,7 @@ class TControl : public TComponent {
   TCursor cursor_ = crDefault;
   TPopupMenu* popupMenu_ = nullptr;     // not owned
   TBiDiMode biDiMode_ = bdLeftToRight;
+  bool parentBiDiMode_ = true;          // biDiMode_ follows the parent's
   TControlStyle controlStyle_ = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   TControlState controlState_ = 0;
   std::unique_ptr<TControlActionLink> actionLink_;
@@ -858,6 +866,8 @@ class TWinControl : public TControl {
   void CMColorChanged(TMessage& m) override;
   // Children whose hint setting is the parent's take the new one.
   void CMShowHintChanged(TMessage& m) override;
+  // Children that read in the parent's direction take the new one.
+  void CMBiDiModeChanged(TMessage& m) override;
   void CMSysColorChange(TMessage& m) override;
   void CMParentCtl3DChanged(TMessage& m);
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/classes/class_registry.h"
+#include "platform/classes/filer.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/consts.h"
 #include "platform/ui/controls/control_internal.h"
@@ -301,13 +303,79 @@ void TListItems::Assign(TPersistent* source) {
   TPersistent::Assign(source);
 }
 
+namespace {
+
+void WriteInt(TStream& s, std::int32_t v) { s.WriteBuffer(&v, sizeof v); }
+std::int32_t ReadInt(TStream& s) {
+  std::int32_t v = 0;
+  s.ReadBuffer(&v, sizeof v);
+  return v;
+}
+void WriteText(TStream& s, const AnsiString& text) {
+  WriteInt(s, static_cast<std::int32_t>(text.size()));
+  if (!text.empty()) s.WriteBuffer(text.data(), static_cast<Integer>(text.size()));
+}
+// A length beyond what is left is a damaged block, refused before anything is allocated.
+std::int32_t ReadCount(TStream& s) {
+  const std::int32_t n = ReadInt(s);
+  if (n < 0 || n > s.GetSize() - s.GetPosition()) throw EReadError("Invalid list view item data");
+  return n;
+}
+AnsiString ReadText(TStream& s) {
+  AnsiString text(static_cast<size_t>(ReadCount(s)), '\0');
+  if (!text.empty()) s.ReadBuffer(text.data(), static_cast<Integer>(text.size()));
+  return text;
+}
+
+}  // namespace
+
+void TListItems::DefineProperties(TFiler& filer) {
+  TPersistent::DefineProperties(filer);
+  auto read = [this](TStream& s) {
+    BeginUpdate();
+    try {
+      Clear();
+      const std::int32_t count = ReadCount(s);
+      for (std::int32_t i = 0; i < count; ++i) {
+        TListItem* item = Add();
+        item->SetCaption(ReadText(s));
+        item->SetImageIndex(ReadInt(s));
+        std::uint8_t checked = 0;
+        s.ReadBuffer(&checked, 1);
+        if (checked != 0) item->SetChecked(true);
+        const std::int32_t subCount = ReadCount(s);
+        for (std::int32_t k = 0; k < subCount; ++k) item->GetSubItems()->Add(ReadText(s));
+      }
+    } catch (...) {
+      Clear();
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+  };
+  auto write = [this](TStream& s) {
+    WriteInt(s, Count());
+    for (const auto& item : items_) {
+      WriteText(s, item->GetCaption());
+      WriteInt(s, item->GetImageIndex());
+      const std::uint8_t checked = item->GetChecked() ? 1 : 0;
+      s.WriteBuffer(&checked, 1);
+      TStrings* sub = item->GetSubItems();
+      WriteInt(s, sub->Count());
+      for (Integer k = 0; k < sub->Count(); ++k) WriteText(s, sub->Strings(k));
+    }
+  };
+  filer.DefineBinaryProperty("Data", read, write, Count() > 0);
+}
+
 // ---- TCustomListView ----
 
 TCustomListView::TCustomListView(TComponent* owner)
     : TWinControl(owner),
       columns_(std::make_unique<TListColumns>(this)),
       items_(std::make_unique<TListItems>(this)),
-      canvas_(std::make_unique<TControlCanvas>()) {
+      canvas_(std::make_unique<TControlCanvas>()),
+      iconOptions_(std::make_unique<TIconOptions>()) {
   canvas_->SetControl([this] { return GetHandle(); });
   SetControlStyle(GetControlStyle() & ~static_cast<TControlStyle>(csCaptureMouse | csClickEvents));
   SetBounds(0, 0, 250, 150);
@@ -334,6 +402,7 @@ void TCustomListView::CreateParams(TCreateParams& params) {
   if (!showColumnHeaders_) params.Style |= LVS_NOCOLUMNHEADER;
   if (!columnClick_) params.Style |= LVS_NOSORTHEADER;
   if (!readOnly_) params.Style |= LVS_EDITLABELS;
+  if (ownerDraw_ && viewStyle_ == vsReport) params.Style |= LVS_OWNERDRAWFIXED;
   if (borderStyle_ == bsSingle) ctl_detail::AddSingleBorder(params, GetCtl3D());
   params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
@@ -342,6 +411,7 @@ void TCustomListView::CreateWnd() {
   TWinControl::CreateWnd();
   HWND h = GetHandle();
   UpdateExtendedStyle();
+  if (hoverTime_ != -1) SendMessage(h, LVM_SETHOVERTIME, 0, static_cast<LPARAM>(hoverTime_));
   if (allocBy_ > 0) SendMessage(h, LVM_SETITEMCOUNT, static_cast<WPARAM>(allocBy_), 0);
   UpdateHeaderDrag();
   if (smallImages_ != nullptr) SendMessage(h, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_));
@@ -352,6 +422,7 @@ void TCustomListView::CreateWnd() {
 }
 
 void TCustomListView::DestroyWnd() {
+  GetHoverTime();
   // The objects keep what only the window knew: states and column widths.
   for (auto& it : items_->items_) it->GetState(0);
   for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetWidth();
@@ -365,8 +436,93 @@ void TCustomListView::UpdateExtendedStyle() {
   if (rowSelect_) ex |= LVS_EX_FULLROWSELECT;
   if (gridLines_) ex |= LVS_EX_GRIDLINES;
   if (OnInfoTip) ex |= LVS_EX_INFOTIP;
-  SendMessage(GetHandle(), LVM_SETEXTENDEDLISTVIEWSTYLE,
-              LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP, static_cast<LPARAM>(ex));
+  if (flatScrollBars_) ex |= LVS_EX_FLATSB;
+  if (hotTrack_) ex |= LVS_EX_TRACKSELECT;
+  if (hotTrackStyles_ & (1 << htHandPoint)) ex |= LVS_EX_ONECLICKACTIVATE;
+  if (hotTrackStyles_ & (1 << htUnderlineCold)) ex |= LVS_EX_UNDERLINECOLD;
+  if (hotTrackStyles_ & (1 << htUnderlineHot)) ex |= LVS_EX_UNDERLINEHOT;
+  const DWORD mask = LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP | LVS_EX_FLATSB |
+                     LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINECOLD | LVS_EX_UNDERLINEHOT;
+  SendMessage(GetHandle(), LVM_SETEXTENDEDLISTVIEWSTYLE, mask, static_cast<LPARAM>(ex));
+}
+
+void TCustomListView::SetFlatScrollBars(bool value) {
+  flatScrollBars_ = value;
+  UpdateExtendedStyle();
+}
+
+void TCustomListView::SetHotTrack(bool value) {
+  hotTrack_ = value;
+  UpdateExtendedStyle();
+}
+
+void TCustomListView::SetHotTrackStyles(THotTrackStyles value) {
+  hotTrackStyles_ = value;
+  UpdateExtendedStyle();
+}
+
+Integer TCustomListView::GetHoverTime() {
+  if (HandleAllocated()) hoverTime_ = static_cast<Integer>(SendMessage(GetHandle(), LVM_GETHOVERTIME, 0, 0));
+  return hoverTime_;
+}
+
+void TCustomListView::SetHoverTime(Integer value) {
+  hoverTime_ = value;
+  if (HandleAllocated()) SendMessage(GetHandle(), LVM_SETHOVERTIME, 0, static_cast<LPARAM>(value));
+}
+
+void TCustomListView::SetOwnerDraw(bool value) {
+  if (ownerDraw_ == value) return;
+  ownerDraw_ = value;
+  RecreateWnd();
+}
+
+void TCustomListView::SetLargeImages(TCustomImageList* value) {
+  if (value == largeImages_) return;
+  if (largeImages_ != nullptr) largeImages_->RemoveFreeNotification(this);
+  largeImages_ = value;
+  if (value != nullptr) value->FreeNotification(this);
+}
+
+void TCustomListView::SetStateImages(TCustomImageList* value) {
+  if (value == stateImages_) return;
+  if (stateImages_ != nullptr) stateImages_->RemoveFreeNotification(this);
+  stateImages_ = value;
+  if (value != nullptr) value->FreeNotification(this);
+}
+
+void TIconOptions::Assign(TPersistent* source) {
+  if (auto* other = dynamic_cast<TIconOptions*>(source)) {
+    arrangement_ = other->arrangement_;
+    autoArrange_ = other->autoArrange_;
+    wrapText_ = other->wrapText_;
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+void TCustomListView::CNDrawItem(TMessage& m) {
+  const auto& dis = *reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam);
+  TListItem* item = ItemOfParam(static_cast<LPARAM>(dis.itemData));
+  canvas_->SetHandle(dis.hDC);
+  canvas_->SetFont(GetFont());
+  canvas_->SetBrush(GetBrush());
+  if (dis.itemState & ODS_SELECTED) {
+    canvas_->GetBrush()->SetColor(clHighlight);
+    canvas_->GetFont()->SetColor(clHighlightText);
+  }
+  if (item != nullptr) DrawItem(item, dis.rcItem, static_cast<TOwnerDrawState>(dis.itemState & 0xFFFF));
+  canvas_->SetHandle(nullptr);
+  m.Result = 1;
+}
+
+void TCustomListView::DrawItem(TListItem* item, TRect rect, TOwnerDrawState state) {
+  if (OnDrawItem) {
+    OnDrawItem(this, item, rect, state);
+    return;
+  }
+  canvas_->FillRect(rect);
+  canvas_->TextOut(rect.left + 2, rect.top, item->GetCaption());
 }
 
 void TCustomListView::SetSmallImages(TCustomImageList* value) {
@@ -382,6 +538,8 @@ void TCustomListView::SetSmallImages(TCustomImageList* value) {
 void TCustomListView::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
   if (operation == opRemove && component == smallImages_) SetSmallImages(nullptr);
+  if (operation == opRemove && component == largeImages_) largeImages_ = nullptr;
+  if (operation == opRemove && component == stateImages_) stateImages_ = nullptr;
 }
 
 DWORD TCustomListView::GetExtendedStyle() {
@@ -436,6 +594,10 @@ HWND TCustomListView::GetHeaderHandle() {
 void TCustomListView::Dispatch(TMessage& m) {
   if (m.Msg == CN_NOTIFY) {
     CNNotify(m);
+    return;
+  }
+  if (m.Msg == CN_DRAWITEM) {
+    CNDrawItem(m);
     return;
   }
   TWinControl::Dispatch(m);
@@ -865,6 +1027,12 @@ void RegisterListViewClasses() {
       .Property("MaxWidth", &TListColumn::GetMaxWidth, &TListColumn::SetMaxWidth, 0)
       .Property("MinWidth", &TListColumn::GetMinWidth, &TListColumn::SetMinWidth, 0)
       .Property("Width", &TListColumn::GetWidth, &TListColumn::SetWidth, 50);
+  static const TEnumInfo arrangements = TEnumInfo::Sequential({"iaTop", "iaLeft"});
+  RegisterClass<TIconOptions>("TIconOptions")
+      .Enum("Arrangement", &TIconOptions::GetArrangement, &TIconOptions::SetArrangement, arrangements, iaTop)
+      .Property("AutoArrange", &TIconOptions::GetAutoArrange, &TIconOptions::SetAutoArrange, false)
+      .Property("WrapText", &TIconOptions::GetWrapText, &TIconOptions::SetWrapText, true);
+  RegisterClass<TListItems>("TListItems");
   RegisterClass<TCustomListView>("TCustomListView");
   RegisterClass<TListView>("TListView")
       .Enum("BorderStyle", &TCustomListView::GetBorderStyle, &TCustomListView::SetBorderStyle, ControlBorderNames(), bsSingle)

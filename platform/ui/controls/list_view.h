@@ -167,6 +167,11 @@ class TListItems : public TPersistent {
   TCustomListView* GetOwnerView() const { return owner_; }
   void Assign(TPersistent* source) override;
 
+ protected:
+  // A layout carries the items as "Data": per item its caption, image index, check mark
+  // and the texts of the further columns.
+  void DefineProperties(TFiler& filer) override;
+
  private:
   friend class TListItem;
   friend class TCustomListView;
@@ -204,6 +209,35 @@ using TCustomDrawState = Word;  // a set of TCustomDrawStateFlag bits, the CDIS_
 using TLVCustomDrawEvent = std::function<void(TCustomListView* sender, const TRect& rect, bool& defaultDraw)>;
 using TLVCustomDrawItemEvent =
     std::function<void(TCustomListView* sender, TListItem* item, TCustomDrawState state, bool& defaultDraw)>;
+
+// Owner drawing of a report row (OwnerDraw): the canvas holds the paint DC with the view's
+// font and brush (the highlight colours for a selected row).
+using TLVDrawItemEvent = std::function<void(TCustomListView* sender, TListItem* item, TRect rect, TOwnerDrawState state)>;
+
+// Ways a hot-tracked item shows: the hand cursor (and activation by one click), its label
+// underlined while hot, the other labels underlined.
+enum THotTrackStyle { htHandPoint, htUnderlineCold, htUnderlineHot };
+using THotTrackStyles = Byte;  // bits 1 << THotTrackStyle
+
+enum TIconArrangement { iaTop, iaLeft };
+
+// How icon views arrange their items. The window draws report rows only, so these are
+// settings a layout carries for the icon views.
+class TIconOptions : public TPersistent {
+ public:
+  TIconArrangement GetArrangement() const { return arrangement_; }
+  void SetArrangement(TIconArrangement value) { arrangement_ = value; }
+  bool GetAutoArrange() const { return autoArrange_; }
+  void SetAutoArrange(bool value) { autoArrange_ = value; }
+  bool GetWrapText() const { return wrapText_; }
+  void SetWrapText(bool value) { wrapText_ = value; }
+  void Assign(TPersistent* source) override;
+
+ private:
+  TIconArrangement arrangement_ = iaTop;
+  bool autoArrange_ = false;
+  bool wrapText_ = true;
+};
 
 // Before a label edit starts (allowEdit false refuses it) and after one ends with text s
 // (which the handler may change before it becomes the caption).
@@ -263,6 +297,36 @@ class TCustomListView : public TWinControl {
   // for them before each label, and column ImageIndex values refer to them.
   TCustomImageList* GetSmallImages() const { return smallImages_; }
   void SetSmallImages(TCustomImageList* value);
+  // The images of the icon view and the state images (not owned; forgotten when the list is
+  // freed). The window draws report rows with small images and check boxes only.
+  TCustomImageList* GetLargeImages() const { return largeImages_; }
+  void SetLargeImages(TCustomImageList* value);
+  TCustomImageList* GetStateImages() const { return stateImages_; }
+  void SetStateImages(TCustomImageList* value);
+  TIconOptions* GetIconOptions() const { return iconOptions_.get(); }
+  void SetIconOptions(TIconOptions* value) { iconOptions_->Assign(value); }
+
+  // Scroll bars in the flat look (LVS_EX_FLATSB).
+  bool GetFlatScrollBars() const { return flatScrollBars_; }
+  void SetFlatScrollBars(bool value);
+  // The item under the mouse is hot; resting on it for HoverTime selects and focuses it.
+  bool GetHotTrack() const { return hotTrack_; }
+  void SetHotTrack(bool value);
+  THotTrackStyles GetHotTrackStyles() const { return hotTrackStyles_; }
+  void SetHotTrackStyles(THotTrackStyles value);
+  // Milliseconds the mouse rests before a hot item is selected; -1: the system's time.
+  Integer GetHoverTime();
+  void SetHoverTime(Integer value);
+  // Report rows are drawn by DrawItem (OnDrawItem) instead of the window; takes effect in
+  // report view and makes the window again.
+  bool GetOwnerDraw() const { return ownerDraw_; }
+  void SetOwnerDraw(bool value);
+  // Carried for layouts only: the items are always objects of the list (no virtual list),
+  // and work areas belong to the icon views the window does not draw.
+  bool GetOwnerData() const { return ownerData_; }
+  void SetOwnerData(bool value) { ownerData_ = value; }
+  bool GetShowWorkAreas() const { return showWorkAreas_; }
+  void SetShowWorkAreas(bool value) { showWorkAreas_ = value; }
 
   // The first selected item / the focused one; nullptr when none.
   TListItem* GetSelected();
@@ -299,6 +363,7 @@ class TCustomListView : public TWinControl {
   // defaultDraw.
   TLVCustomDrawEvent OnCustomDraw;
   TLVCustomDrawItemEvent OnCustomDrawItem;
+  TLVDrawItemEvent OnDrawItem;
 
  protected:
   friend class TListColumns;
@@ -327,6 +392,9 @@ class TCustomListView : public TWinControl {
   // Run the events; false when the program drew and the default drawing is to be skipped.
   virtual bool CustomDraw(const TRect& rect, TCustomDrawStage stage);
   virtual bool CustomDrawItem(TListItem* item, TCustomDrawState state, TCustomDrawStage stage);
+  // Draws an owner-drawn row: OnDrawItem, else the row's background and caption.
+  virtual void DrawItem(TListItem* item, TRect rect, TOwnerDrawState state);
+  void CNDrawItem(TMessage& m);
   // The columns as the window should show them (all of them again).
   void UpdateColumns();
   // The header's sections were made again from the columns.
@@ -358,6 +426,16 @@ class TCustomListView : public TWinControl {
   TBorderStyle borderStyle_ = bsSingle;
   bool updatingColumns_ = false;  // UpdateColumns is talking to the header
   TCustomImageList* smallImages_ = nullptr;
+  TCustomImageList* largeImages_ = nullptr;
+  TCustomImageList* stateImages_ = nullptr;
+  std::unique_ptr<TIconOptions> iconOptions_;
+  bool flatScrollBars_ = false;
+  bool hotTrack_ = false;
+  THotTrackStyles hotTrackStyles_ = 0;
+  Integer hoverTime_ = -1;         // kept while there is no window
+  bool ownerDraw_ = false;
+  bool ownerData_ = false;
+  bool showWorkAreas_ = false;
 };
 
 class TListView : public TCustomListView {

@@ -152,8 +152,11 @@ void RegisterUiClasses() {
       .Enum("Align", &TControl::GetAlign, &TControl::SetAlign, AlignNames(), alNone)
       .Set("Anchors", &TControl::GetAnchors, &TControl::SetAnchors, AnchorNames(), akLeft | akTop)
       .Property("AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize, false)
-      .Enum("BiDiMode", &TControl::GetBiDiMode, &TControl::SetBiDiMode, BiDiModeNames(), bdLeftToRight)
       .Property("Caption", &TControl::GetCaption, &TControl::SetCaption);
+  // A direction taken from the parent is not the control's own: written, it would turn
+  // ParentBiDiMode off when read back.
+  control.Enum("BiDiMode", &TControl::GetBiDiMode, &TControl::SetBiDiMode, BiDiModeNames(), bdLeftToRight)
+      .Stored([](TControl* c) { return !c->GetParentBiDiMode(); });
   // A colour taken from the parent is not the control's own: written, it would turn
   // ParentColor off when read back.
   Named(control.Property("Color", &TControl::GetColor, &TControl::SetColor, clWindow), ColorIdentInfo())
@@ -179,6 +182,7 @@ void RegisterUiClasses() {
       .Property("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, true)
       .Property("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont, true)
       .Property("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint, true)
+      .Property("ParentBiDiMode", &TControl::GetParentBiDiMode, &TControl::SetParentBiDiMode, true)
       .Property("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint, false)
       .Property("Visible", &TControl::GetVisible, &TControl::SetVisible, true)
       .Event("OnClick", &TControl::OnClick)

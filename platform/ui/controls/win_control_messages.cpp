@@ -577,6 +577,11 @@ void TWinControl::CMShowHintChanged(TMessage& m) {
   NotifyControls(CM_PARENTSHOWHINTCHANGED);
 }
 
+void TWinControl::CMBiDiModeChanged(TMessage& m) {
+  TControl::CMBiDiModeChanged(m);
+  NotifyControls(CM_PARENTBIDIMODECHANGED);
+}
+
 void TWinControl::CMColorChanged(TMessage& m) {
   TControl::CMColorChanged(m);
   brush_->SetColor(GetColor());

@@ -57,6 +57,7 @@ struct ListView {
   int rowHeight = 16;
   int headerHeight = 0;
   int hot = -1;          // item under the mouse (LVS_EX_INFOTIP asks its tip once)
+  int hoverTime = -1;    // LVM_SETHOVERTIME; -1: kSystemHoverTime
   bool focused = false;
   HWND edit = nullptr;   // the label's edit while an item is being edited
   int editItem = -1;     // the item it edits
@@ -65,6 +66,8 @@ struct ListView {
 };
 
 constexpr UINT_PTR kEditTimer = 0x4C45;  // runs out on a slow second click
+constexpr UINT_PTR kHoverTimer = 0x4C48;  // runs out when the mouse has rested on the hot item
+constexpr UINT kSystemHoverTime = 400;
 
 WindowStates<ListView>& Table() {
   static WindowStates<ListView> table;
@@ -641,6 +644,21 @@ LRESULT CustomDraw(ListView& lv, NMLVCUSTOMDRAW* cd, DWORD stage) {
   return SendNotify(lv, &cd->nmcd.hdr, NM_CUSTOMDRAW);
 }
 
+// The hot item's label is underlined with LVS_EX_UNDERLINEHOT, the others' with
+// LVS_EX_UNDERLINECOLD.
+bool LabelUnderlined(const ListView& lv, int i) {
+  return (lv.exStyle & (i == lv.hot ? LVS_EX_UNDERLINEHOT : LVS_EX_UNDERLINECOLD)) != 0;
+}
+
+// The font selected into dc, underlined; the caller deletes it.
+HFONT UnderlinedFont(const ListView& lv, HDC dc) {
+  LOGFONTA lf{};
+  HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
+  GetObject(current != nullptr ? current : (lv.font != nullptr ? lv.font : GetStockObject(DEFAULT_GUI_FONT)), sizeof lf, &lf);
+  lf.lfUnderline = 1;
+  return CreateFontIndirect(&lf);
+}
+
 // Paints row i; askParent sends CDDS_ITEMPREPAINT first. focusMark: the row wears the focus
 // rectangle while the list has the focus.
 void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent, bool focusMark) {
@@ -710,12 +728,15 @@ void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent, bo
                    : customText != CLR_DEFAULT ? customText
                                                : Resolve(lv.textColor, COLOR_WINDOWTEXT));
     const std::string text = SubText(it, sub);
+    HGDIOBJ plainFont = nullptr;
+    if (k == 0 && LabelUnderlined(lv, i)) plainFont = SelectObject(dc, UnderlinedFont(lv, dc));
     RECT tr{cell.left + kLabelMargin + (k == 0 ? 0 : 4), cell.top, cell.right - kLabelMargin - 2, cell.bottom};
     UINT align = DT_LEFT;
     if ((fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT) align = DT_RIGHT;
     if ((fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER) align = DT_CENTER;
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &tr,
              align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (plainFont != nullptr) DeleteObject(SelectObject(dc, plainFont));
   }
   if (lv.exStyle & LVS_EX_GRIDLINES) {
     HPEN pen = CreatePen(0, 1, GetSysColor(COLOR_BTNFACE));
@@ -734,6 +755,26 @@ void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent, bo
     RECT f = selRect;
     DrawFocusRect(dc, &f);
   }
+}
+
+// An owner-drawn report row: the parent draws all of it (WM_DRAWITEM), the window nothing.
+void DrawRowByOwner(ListView& lv, HDC dc, int i, const RECT& paint) {
+  const RECT row = RowRect(lv, i);
+  if (row.bottom <= paint.top || row.top >= paint.bottom) return;
+  const Item& it = lv.items[static_cast<size_t>(i)];
+  DRAWITEMSTRUCT dis;
+  dis.CtlType = ODT_LISTVIEW;
+  dis.CtlID = static_cast<UINT>(Id(lv));
+  dis.itemID = static_cast<UINT>(i);
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.itemState = ((it.state & LVIS_SELECTED) ? ODS_SELECTED : 0) | ((it.state & LVIS_FOCUSED) && lv.focused ? ODS_FOCUS : 0) |
+                  (IsWindowEnabled(lv.hwnd) ? 0 : ODS_DISABLED);
+  dis.hwndItem = lv.hwnd;
+  dis.hDC = dc;
+  dis.rcItem = row;
+  dis.rcItem.right = std::max<LONG>(row.right, Client(lv).right);
+  dis.itemData = static_cast<ULONG_PTR>(it.data);
+  SendMessage(GetParent(lv.hwnd), WM_DRAWITEM, static_cast<WPARAM>(Id(lv)), reinterpret_cast<LPARAM>(&dis));
 }
 
 void Paint(ListView& lv) {
@@ -760,9 +801,15 @@ void Paint(ListView& lv) {
     // Without a focused item the mark sits on the first row, where an arrow key starts: a
     // list holding the focus always shows that it does.
     const int marked = std::max(FocusedItem(lv), 0);
+    const bool ownerDraw = (Style(lv) & LVS_OWNERDRAWFIXED) && (Style(lv) & LVS_TYPEMASK) == LVS_REPORT;
     for (int i = lv.top; i < last && i < Count(lv); ++i) {
       SelectObject(dc, font);  // a row's handler may have chosen another (CDRF_NEWFONT)
-      PaintRow(lv, dc, i, ps.rcPaint, (pre & CDRF_NOTIFYITEMDRAW) != 0, i == marked);
+      if (ownerDraw) {
+        DrawRowByOwner(lv, dc, i, ps.rcPaint);
+        if (Find(self) == nullptr) break;
+      } else {
+        PaintRow(lv, dc, i, ps.rcPaint, (pre & CDRF_NOTIFYITEMDRAW) != 0, i == marked);
+      }
     }
   }
   if (pre & CDRF_NOTIFYPOSTPAINT) {
@@ -976,14 +1023,26 @@ void KeyDown(ListView& lv, UINT vk) {
 }
 
 void MouseMoved(ListView& lv, LPARAM lp) {
-  if (!(lv.exStyle & LVS_EX_INFOTIP)) return;
+  const bool track = (lv.exStyle & LVS_EX_TRACKSELECT) != 0;
+  const bool underline = (lv.exStyle & (LVS_EX_UNDERLINEHOT | LVS_EX_UNDERLINECOLD)) != 0;
+  if (!(lv.exStyle & LVS_EX_INFOTIP) && !track && !underline) return;
   const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   UINT flags = 0;
   int sub = 0;
   const int i = HitTest(lv, p, &flags, &sub);
   if (i == lv.hot) return;
+  // The labels whose underline depends on being hot are drawn again.
+  if (underline) {
+    if (Valid(lv, lv.hot)) InvalidateItem(lv, lv.hot);
+    if (Valid(lv, i)) InvalidateItem(lv, i);
+  }
   lv.hot = i;
-  if (i < 0) return;
+  // Hot tracking: resting on an item for the hover time selects it; moving on starts again.
+  if (track) {
+    KillTimer(lv.hwnd, kHoverTimer);
+    if (i >= 0) SetTimer(lv.hwnd, kHoverTimer, lv.hoverTime < 0 ? kSystemHoverTime : static_cast<UINT>(lv.hoverTime));
+  }
+  if (i < 0 || !(lv.exStyle & LVS_EX_INFOTIP)) return;
   char buffer[1024] = {};
   CopyOut(lv.items[static_cast<size_t>(i)].text, buffer, sizeof buffer);
   NMLVGETINFOTIPA tip;
@@ -993,6 +1052,24 @@ void MouseMoved(ListView& lv, LPARAM lp) {
   tip.iSubItem = sub;
   tip.lParam = lv.items[static_cast<size_t>(i)].data;
   SendNotify(lv, &tip.hdr, LVN_GETINFOTIPA);
+}
+
+void OnHoverTimer(ListView& lv) {
+  KillTimer(lv.hwnd, kHoverTimer);
+  const int i = lv.hot;
+  if (!(lv.exStyle & LVS_EX_TRACKSELECT) || !Valid(lv, i) || !IsWindowEnabled(lv.hwnd)) return;
+  // The mouse may have left the window since; only an item it still rests on is taken.
+  POINT p{};
+  GetCursorPos(&p);
+  ScreenToClient(lv.hwnd, &p);
+  UINT flags = 0;
+  int sub = 0;
+  if (HitTest(lv, p, &flags, &sub) != i) {
+    lv.hot = -1;
+    return;
+  }
+  if ((lv.items[static_cast<size_t>(i)].state & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED)) return;
+  FocusAndSelect(lv, i, false, false);
 }
 
 int FontRowHeight(ListView& lv) {
@@ -1289,6 +1366,21 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: KeyDown(lv, static_cast<UINT>(wParam)); return 0;
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: ButtonDown(lv, msg, wParam, lParam); return 0;
     case WM_MOUSEMOVE: MouseMoved(lv, lParam); return 0;
+    case WM_SETCURSOR:
+      // One-click activation shows the hand over an item.
+      if ((lv.exStyle & LVS_EX_ONECLICKACTIVATE) && reinterpret_cast<HWND>(wParam) == hwnd &&
+          LOWORD(static_cast<DWORD>(lParam)) == HTCLIENT) {
+        POINT p{};
+        GetCursorPos(&p);
+        ScreenToClient(hwnd, &p);
+        UINT flags = 0;
+        int sub = 0;
+        if (HitTest(lv, p, &flags, &sub) >= 0) {
+          SetCursor(LoadCursor(nullptr, IDC_HAND));
+          return TRUE;
+        }
+      }
+      break;
     case WM_VSCROLL: return OnVScroll(lv, wParam);
     case WM_HSCROLL: return OnHScroll(lv, wParam);
     case WM_MOUSEWHEEL: SetTop(lv, lv.top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA); return 0;
@@ -1347,9 +1439,19 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         OnEditTimer(lv);
         return 0;
       }
+      if (wParam == kHoverTimer) {
+        OnHoverTimer(lv);
+        return 0;
+      }
       break;
     case LVM_GETHOTITEM: return lv.hot;
     case LVM_SETHOTITEM: return OnSetHotItem(lv, wParam);
+    case LVM_GETHOVERTIME: return lv.hoverTime;
+    case LVM_SETHOVERTIME: {
+      const int old = lv.hoverTime;
+      lv.hoverTime = static_cast<int>(static_cast<LONG_PTR>(lParam));
+      return old;
+    }
     default: break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -202,6 +202,10 @@ constexpr UINT LVM_GETSUBITEMRECT = LVM_FIRST + 56;   // lParam RECT* (top = sub
 constexpr UINT LVM_SUBITEMHITTEST = LVM_FIRST + 57;
 constexpr UINT LVM_SETHOTITEM = LVM_FIRST + 60;
 constexpr UINT LVM_GETHOTITEM = LVM_FIRST + 61;
+// The pause (ms) the mouse rests on an item before LVS_EX_TRACKSELECT selects it; -1 (the
+// default) is the system's hover time.
+constexpr UINT LVM_SETHOVERTIME = LVM_FIRST + 71;  // lParam the time; returns the old one
+constexpr UINT LVM_GETHOVERTIME = LVM_FIRST + 72;
 constexpr UINT LVM_CANCELEDITLABEL = LVM_FIRST + 179;
 constexpr UINT LVM_GETITEM = LVM_GETITEMA;
 constexpr UINT LVM_EDITLABEL = LVM_EDITLABELA;

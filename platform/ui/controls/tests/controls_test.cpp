@@ -555,6 +555,70 @@ TEST_F(ControlsTest, ParentColorFollowsTheParentUntilSetItself) {
   EXPECT_EQ(pnlClient->ControlCount(), 2);
 }
 
+// The reading direction passes down like the colour: to windowed and graphic children that
+// follow their parent, when read from a layout, when parented and when the parent's changes;
+// a child with a direction of its own keeps it, and only that one is written.
+TEST_F(ControlsTest, ParentBiDiModeFollowsTheParentUntilSetItself) {
+  const char* layout = R"(object frmPanels: TfrmPanels
+  object pnl: TTestPanel
+    BiDiMode = bdRightToLeft
+    object edFollows: TTestEdit
+    end
+    object boxFollows: TTestBox
+    end
+    object edOwn: TTestEdit
+      ParentBiDiMode = False
+    end
+  end
+end
+)";
+  form = std::make_unique<TfrmPanels>(nullptr);
+  TReader reader(layout, "bidi");
+  reader.ReadRootComponent(form.get());
+  auto* pnl = form->Find<TTestPanel>("pnl");
+  auto* edFollows = form->Find<TTestEdit>("edFollows");
+  auto* boxFollows = form->Find<TTestBox>("boxFollows");
+  auto* edOwn = form->Find<TTestEdit>("edOwn");
+  ASSERT_NE(edOwn, nullptr);
+  EXPECT_FALSE(pnl->GetParentBiDiMode()) << "a mode set in the layout is the panel's own";
+  EXPECT_TRUE(edFollows->GetParentBiDiMode());
+  EXPECT_EQ(edFollows->GetBiDiMode(), bdRightToLeft);
+  EXPECT_EQ(boxFollows->GetBiDiMode(), bdRightToLeft);
+  EXPECT_FALSE(edOwn->GetParentBiDiMode());
+  EXPECT_EQ(edOwn->GetBiDiMode(), bdLeftToRight);
+
+  const AnsiString text = ComponentToLayout(form.get());
+  EXPECT_NE(text.find("ParentBiDiMode = False"), AnsiString::npos) << text;
+  EXPECT_EQ(text.find("BiDiMode = bdRightToLeft"), text.rfind("BiDiMode = bdRightToLeft"))
+      << "only the panel writes its mode\n" << text;
+
+  pnl->SetBiDiMode(bdRightToLeftReadingOnly);
+  EXPECT_EQ(edFollows->GetBiDiMode(), bdRightToLeftReadingOnly);
+  EXPECT_EQ(boxFollows->GetBiDiMode(), bdRightToLeftReadingOnly);
+  EXPECT_EQ(edOwn->GetBiDiMode(), bdLeftToRight);
+
+  auto inserted = std::make_unique<TTestEdit>(nullptr);
+  inserted->SetParent(pnl);
+  EXPECT_EQ(inserted->GetBiDiMode(), bdRightToLeftReadingOnly) << "parented: takes the parent's mode";
+  inserted->SetBiDiMode(bdLeftToRight);
+  EXPECT_FALSE(inserted->GetParentBiDiMode());
+  pnl->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(inserted->GetBiDiMode(), bdLeftToRight);
+  inserted->SetParentBiDiMode(true);
+  EXPECT_EQ(inserted->GetBiDiMode(), bdRightToLeft) << "following again takes the parent's mode at once";
+  inserted->SetParent(nullptr);
+
+  // What reads the other way is drawn again.
+  pnl->SetBounds(0, 0, 200, 100);
+  boxFollows->SetBounds(10, 10, 30, 30);
+  form->Show();
+  Application->ProcessMessages();
+  const Integer paints = boxFollows->paints;
+  pnl->SetBiDiMode(bdLeftToRight);
+  Application->ProcessMessages();
+  EXPECT_GT(boxFollows->paints, paints);
+}
+
 TEST_F(ControlsTest, ParentErrorsAndChildListsStayConsistent) {
   Load();
   auto* pnlTop = form->Find<TTestPanel>("pnlTop");

@@ -507,6 +507,131 @@ TEST_F(ListViewTest, CustomDrawItemSetsRowColoursOrDrawsTheRow) {
   EXPECT_EQ(PixelOf(view, p2.x, p2.y), RGB(0, 255, 0));
 }
 
+// Hot tracking: the item the mouse rests on for the hover time is selected and focused;
+// moving on restarts the wait, leaving the window cancels it, and without HotTrack resting
+// selects nothing.
+TEST_F(ListViewTest, HotTrackSelectsTheItemTheMouseRestsOn) {
+  view->SetHoverTime(300);
+  ShowForm();
+  EXPECT_EQ(view->GetHoverTime(), 300) << "kept for the window made later";
+  const auto restOn = [&](int row, int ms) {
+    const TPoint p = RowPoint(row);
+    InputMouseMove(At(view, p.x, p.y));
+    Application->ProcessMessages();
+    clock->now += ms;
+    Application->ProcessMessages();
+  };
+  restOn(1, 1000);
+  EXPECT_EQ(view->GetSelected(), nullptr) << "no hot tracking";
+  view->SetHotTrack(true);
+  restOn(2, 299);
+  EXPECT_EQ(view->GetSelected(), nullptr) << "not yet";
+  restOn(3, 200);
+  EXPECT_EQ(view->GetSelected(), nullptr) << "moving on starts the wait again";
+  clock->now += 100;
+  Application->ProcessMessages();
+  EXPECT_EQ(view->GetSelected(), view->GetItems()->Item(3));
+  EXPECT_EQ(view->GetItemFocused(), view->GetItems()->Item(3));
+  EXPECT_EQ(events, (std::vector<std::string>{"+bravo"}));
+  restOn(1, 100);
+  InputMouseMove(At(form.get(), 5, 5));  // out of the list before the time is up
+  clock->now += 1000;
+  Application->ProcessMessages();
+  EXPECT_EQ(view->GetSelected(), view->GetItems()->Item(3));
+}
+
+// The extended styles the settings give the window.
+TEST_F(ListViewTest, SettingsGiveTheWindowItsExtendedStyles) {
+  ShowForm();
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    DWORD style;
+  } cases[] = {
+      {"flat scroll bars", [&] { view->SetFlatScrollBars(true); }, LVS_EX_FLATSB},
+      {"hot track", [&] { view->SetHotTrack(true); }, LVS_EX_TRACKSELECT},
+      {"hand point", [&] { view->SetHotTrackStyles(1 << htHandPoint); }, LVS_EX_ONECLICKACTIVATE},
+      {"underline cold", [&] { view->SetHotTrackStyles(1 << htUnderlineCold); }, LVS_EX_UNDERLINECOLD},
+      {"underline hot", [&] { view->SetHotTrackStyles(1 << htUnderlineHot); }, LVS_EX_UNDERLINEHOT},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(view->GetExtendedStyle() & c.style) << c.what;
+    c.set();
+    EXPECT_TRUE(view->GetExtendedStyle() & c.style) << c.what;
+    view->RecreateWnd();
+    view->HandleNeeded();
+    EXPECT_TRUE(view->GetExtendedStyle() & c.style) << c.what << " survives a new window";
+    view->SetFlatScrollBars(false);
+    view->SetHotTrack(false);
+    view->SetHotTrackStyles(0);
+  }
+}
+
+// Hot-track styles: the hand over an item (one-click activation), the hot label underlined,
+// or the others'.
+TEST_F(ListViewTest, HotTrackStylesShowTheHandAndUnderlineLabels) {
+  ShowForm();
+  const auto moveTo = [&](int row) {
+    const TPoint p = row >= 0 ? RowPoint(row) : Point(60, 190);
+    InputMouseMove(At(view, p.x, p.y));
+    Application->ProcessMessages();
+    UpdateWindow(view->GetHandle());
+  };
+  // Pixels of row 1's label that are not the background.
+  const auto ink = [&] {
+    const TRect r = view->GetItems()->Item(1)->DisplayRect(drLabel);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += PixelOf(view, x, y) != GetSysColor(COLOR_WINDOW);
+    return n;
+  };
+  const int plain = ink();
+  ASSERT_GT(plain, 0);
+
+  view->SetHotTrackStyles(1 << htHandPoint);
+  moveTo(1);
+  EXPECT_EQ(backend->cursor, IDC_HAND);
+  moveTo(-1);  // below the items
+  EXPECT_EQ(backend->cursor, IDC_ARROW);
+
+  view->SetHotTrackStyles(1 << htUnderlineHot);
+  moveTo(1);
+  EXPECT_GT(ink(), plain) << "hot: underlined";
+  moveTo(3);
+  EXPECT_EQ(ink(), plain) << "no longer hot";
+  view->SetHotTrackStyles(1 << htUnderlineCold);
+  UpdateWindow(view->GetHandle());
+  EXPECT_GT(ink(), plain) << "cold: underlined";
+  moveTo(1);
+  EXPECT_EQ(ink(), plain) << "hot: plain";
+}
+
+// Owner-drawn report rows come to OnDrawItem with their state; without a handler the row is
+// filled in its colours.
+TEST_F(ListViewTest, OwnerDrawRowsGoToOnDrawItem) {
+  view->SetOwnerDraw(true);
+  std::vector<std::string> drawn;
+  view->OnDrawItem = [&](TCustomListView* sender, TListItem* item, TRect rect, TOwnerDrawState state) {
+    drawn.push_back(item->GetCaption() + ((state & odSelected) ? " selected" : ""));
+    if (item->GetIndex() == 2) {
+      sender->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+      sender->GetCanvas()->FillRect(rect);
+    }
+  };
+  view->GetItems()->Item(1)->SetSelected(true);
+  ShowForm();
+  UpdateWindow(view->GetHandle());
+  EXPECT_EQ(drawn, (std::vector<std::string>{"delta", "alpha selected", "charlie", "bravo"}));
+  const TPoint p2 = RowPoint(2, 150);
+  EXPECT_EQ(PixelOf(view, p2.x, p2.y), RGB(255, 0, 255));
+  view->OnDrawItem = nullptr;
+  view->SetFocus();
+  view->Invalidate();
+  UpdateWindow(view->GetHandle());
+  const TPoint p1 = RowPoint(1, 250);
+  EXPECT_EQ(PixelOf(view, p1.x, p1.y), GetSysColor(COLOR_HIGHLIGHT)) << "the selected row in the highlight";
+}
+
 // Records the theme elements drawn, so a test sees which path painted.
 class RecordingRenderer : public ThemeRenderer {
  public:
