@@ -274,6 +274,8 @@ bool TRzCustomComboBox::EditChar(TMessage& m) {
     SetSelStart(static_cast<Integer>(caret));
     SetSelLength(0);
   }
+  // The trail byte that follows belongs to the character the edit inserts now: taken through
+  // completion as a key of its own, it would enter the prefix a second time.
   trailPending_ = lead;
   DefaultEditHandler(m);
   return true;
