@@ -95,6 +95,8 @@ void TfmExpEmail::PrepareDialog() {
   Find<widgets::TRzCheckBox>("cbDivide")->SetChecked(false);
   Find<widgets::TRzNumericEdit>("edDivide")->SetIntValue(0);
   Find<widgets::TRzNumericEdit>("edTestNum")->SetIntValue(500);
+  // The template combo is laid out editable (AllowEdit left on), unlike the order list: the
+  // user may type a template of his own, which a combo refusing unlisted text would beep away.
   TStrings* templates = Find<TCustomComboBox>("cbExpFormat")->GetItems();
   templates->Clear();
   for (const AnsiString& t : ExportTemplates(kindWord_)) templates->Add(t);

@@ -274,6 +274,8 @@ bool TRzCustomComboBox::EditChar(TMessage& m) {
     SetSelStart(static_cast<Integer>(caret));
     SetSelLength(0);
   }
+  // The trail byte that follows belongs to the character the edit inserts now: taken through
+  // completion as a key of its own, it would enter the prefix a second time.
   trailPending_ = lead;
   DefaultEditHandler(m);
   return true;
@@ -488,6 +490,13 @@ void TRzCustomComboBox::KeyPress(char& key) {
     return;
   }
   enterInOpenList_ = false;
+  // Enter may move on like Tab; the cleared key still goes through the platform's key press,
+  // as every key the control clears before it does.
+  const bool movesOn = GetTabOnEnter() && key == '\r';
+  if (movesOn) {
+    key = 0;
+    PostMessage(GetHandle(), WM_KEYDOWN, VK_TAB, 0);
+  }
   // A full edit takes no more characters unless some are selected to be replaced.
   const auto c = static_cast<unsigned char>(key);
   if (GetStyle() == csDropDown && c >= 32 && GetMaxLength() > 0 &&
@@ -495,9 +504,11 @@ void TRzCustomComboBox::KeyPress(char& key) {
     InvalidKeyBeep();
     key = 0;
   }
-  // Our own search replaces the platform's; Enter may move on like Tab.
-  TRzFramed<TCustomComboBox>::KeyPress(key);
-  if (!GetAutoDropDown() || key == 0 || !HandleAllocated()) return;
+  // Our own search replaces the platform's.
+  TCustomComboBox::KeyPress(key);
+  // The Enter that moves on drops no list: the open list would take the posted Tab as its
+  // own key, choosing an item, and the focus would stay.
+  if (!GetAutoDropDown() || movesOn || !HandleAllocated()) return;
   if (key == VK_TAB) {
     if (GetDroppedDown()) SetDroppedDown(false);
   } else if (key != VK_BACK && key != VK_ESCAPE && !GetDroppedDown()) {

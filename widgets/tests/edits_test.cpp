@@ -822,6 +822,47 @@ TEST_F(EditsTest, ComboMaxLengthBeepsAndAutoDropDownOpensOnTyping) {
   SetEditBeepHook(nullptr);
 }
 
+// A key the control turns into #0 (refused by MaxLength, or Enter moving on as Tab) still
+// reaches OnKeyPress as #0, and with AutoDropDown it drops the list like any other key.
+TEST_F(EditsTest, ComboKeyClearedBeforeThePlatformStillReachesItsKeyPress) {
+  SetEditBeepHook([] { ++beeps; });
+  struct Case {
+    bool tabOnEnter;
+    UINT key;
+    bool dropped, movesOn;
+  } cases[] = {
+      {false, 'D', true, false},  // refused: the edit is full
+      {true, VK_RETURN, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tabOnEnter);
+    auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
+    auto* next = Make<TRzEdit>(10, 40, 100, 21);
+    combo->GetItems()->Add("Apple");
+    combo->SetMaxLength(3);
+    combo->SetTabOnEnter(c.tabOnEnter);
+    combo->SetAutoDropDown(true);
+    std::vector<int> pressed;
+    combo->OnKeyPress = [&](TObject*, char& k) { pressed.push_back(static_cast<unsigned char>(k)); };
+    ShowForm();
+    combo->SetFocus();
+    Application->ProcessMessages();
+    combo->SetTextDirect("abc");
+    combo->SetSelStart(3);
+    beeps = 0;
+    Key(c.key);
+    Application->ProcessMessages();
+    EXPECT_EQ(combo->GetText(), "abc");
+    EXPECT_EQ(pressed, std::vector<int>{0});
+    EXPECT_EQ(beeps, c.tabOnEnter ? 0 : 1);
+    EXPECT_EQ(combo->GetDroppedDown(), c.dropped);
+    EXPECT_EQ(next->Focused(), c.movesOn);
+    delete next;
+    delete combo;
+  }
+  SetEditBeepHook(nullptr);
+}
+
 TEST_F(EditsTest, ComboWheelMovesTheSelectionOrTheOpenList) {
   auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
   combo->SetStyle(csDropDownList);
