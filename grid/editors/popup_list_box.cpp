@@ -272,6 +272,11 @@ void TPopupListboxEh::Dispatch(TMessage& m) {
       if (!(ComponentState() & (csReading | csDestroying))) KeepDropDownAtLeastArrowSize(m);
       TCustomListBox::Dispatch(m);
       return;
+    case CM_CTL3DCHANGED:
+      // The frame follows the look: the window is made again with its border or without.
+      TCustomListBox::Dispatch(m);
+      if (HandleAllocated()) RecreateWnd();
+      return;
     case WM_NCCALCSIZE:
     case WM_NCPAINT:
       // Without the three-dimensional look the plain border is the window's own.

@@ -85,6 +85,17 @@ TEST_F(PopupListTest, DisplayItemsAreShownAndSearchedWithoutBeingCopied) {
   EXPECT_EQ(list->GetItems()->Strings(1), "banana") << "its own items again";
 }
 
+// The frame follows the look: a plain border without it, the raised frame with it.
+TEST_F(PopupListTest, ChangingTheLookMakesTheWindowAgainWithItsFrame) {
+  for (bool look : {false, true}) {
+    list->SetCtl3D(look);
+    list->HandleNeeded();
+    const bool border = (GetWindowLongPtr(list->GetHandle(), GWL_STYLE) & WS_BORDER) != 0;
+    EXPECT_EQ(border, !look) << look;
+    EXPECT_EQ(list->GetHeight() - list->GetClientHeight(), list->BorderHeight()) << look;
+  }
+}
+
 TEST_F(PopupListTest, HeightKeepsWholeRowsAndAtLeastOne) {
   list->SetItemHeight(13);
   ASSERT_EQ(list->GetItemHeight(), 13);
