@@ -123,6 +123,25 @@ TEST_F(PopupListTest, TheGripFollowsTheSideThePlacementNames) {
   EXPECT_EQ(list->Grip()->GetLeft(), list->GetClientWidth() - list->Grip()->GetWidth());
 }
 
+// In every corner the stripes start at the corner itself with the highlight line, then
+// two shadow lines and a face line, over and over.
+TEST_F(PopupListTest, TheGripsStripesStartWithTheHighlightInItsCorner) {
+  ShowWindow(list->GetHandle(), SW_SHOWNOACTIVATE);
+  TSizeGripEh* grip = list->Grip();
+  const COLORREF pattern[] = {ColorToRGB(clBtnHighlight), ColorToRGB(clBtnShadow), ColorToRGB(clBtnShadow),
+                              ColorToRGB(clBtnFace)};
+  for (Byte corner : {0, 1, 2, 3}) {
+    grip->SetCorner(corner);
+    grip->SetGripVisible(true);
+    grip->Repaint();
+    const Integer w = grip->GetWidth(), h = grip->GetHeight();
+    for (Integer k = 0; k < 8; ++k) {  // along the edge the corner sits on, from the corner
+      const Integer x = corner == 0 || corner == 3 ? k : w - 1 - k, y = corner < 2 ? 0 : h - 1;
+      EXPECT_EQ(PixelOf(grip->GetHandle(), x, y), pattern[k % 4]) << "corner " << int(corner) << " step " << k;
+    }
+  }
+}
+
 TEST_F(PopupListTest, TheWheelScrollsOneRowUnlessTheControlTakesTheTurn) {
   for (int i = 0; i < 20; ++i) list->GetItems()->Add("more");
   list->SetItemHeight(13);
