@@ -93,6 +93,14 @@ bool TakePendingClick(TControl* control, bool inClient) {
     TControl* hit = holder->ControlAtPos(p, false, true);
     if (win == nullptr && hit != control) return false;
     if (win != nullptr && hit != nullptr && hit != control) return false;
+    // A press outside the window (a captured mouse reports those too) is on no control.
+    if (win != nullptr && hit == nullptr) {
+      RECT bounds{};
+      GetWindowRect(win->GetHandle(), &bounds);
+      const TPoint origin = win->ClientToScreen(TPoint{0, 0});
+      OffsetRect(&bounds, -origin.x, -origin.y);
+      if (!PtInRect(&bounds, p)) return false;
+    }
   }
   if (win == nullptr) p = TPoint{p.x - control->GetLeft(), p.y - control->GetTop()};
   if (inClient && !PtInRect(control->GetClientRect(), p)) return false;

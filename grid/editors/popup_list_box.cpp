@@ -171,8 +171,10 @@ void TSizeGripEh::Paint() {
   for (Integer d = 1; d < std::min(w, h); ++d) {
     c->GetPen()->SetColor(pattern[(d - 1) % 4]);
     switch (corner_) {
-      case 2: c->MoveTo(w - d, h); c->LineTo(w, h - d); break;
-      case 3: c->MoveTo(d - 1, h); c->LineTo(-1, h - d); break;
+      // The first line is the corner pixel itself: a line begun below the bottom row
+      // would lose the highlight outside the window.
+      case 2: c->MoveTo(w - d, h - 1); c->LineTo(w, h - 1 - d); break;
+      case 3: c->MoveTo(d - 1, h - 1); c->LineTo(-1, h - 1 - d); break;
       case 0: c->MoveTo(d - 1, 0); c->LineTo(-1, d); break;
       default: c->MoveTo(w - d, 0); c->LineTo(w, d); break;
     }
@@ -271,6 +273,11 @@ void TPopupListboxEh::Dispatch(TMessage& m) {
     case WM_WINDOWPOSCHANGING:
       if (!(ComponentState() & (csReading | csDestroying))) KeepDropDownAtLeastArrowSize(m);
       TCustomListBox::Dispatch(m);
+      return;
+    case CM_CTL3DCHANGED:
+      // The frame follows the look: the window is made again with its border or without.
+      TCustomListBox::Dispatch(m);
+      if (HandleAllocated()) RecreateWnd();
       return;
     case WM_NCCALCSIZE:
     case WM_NCPAINT:

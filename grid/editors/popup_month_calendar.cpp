@@ -8,6 +8,9 @@
 TPopupMonthCalendarEh::TPopupMonthCalendarEh(TComponent* owner) : TMonthCalendar(owner) {
   SetControlStyle(GetControlStyle() | csReplicatable);
   SetAutoSize(true);
+  // The raised frame is the drop-down's own, whatever look the window it opens over has.
+  SetParentCtl3D(false);
+  SetCtl3D(true);
 }
 
 void TPopupMonthCalendarEh::CloseUp(bool accept) {

@@ -80,6 +80,31 @@ TEST_F(DropDownTest, PlacementKeepsClearOfTheDesktopsPanels) {
   EXPECT_EQ(DropDownWorkArea(), (TRect{0, 0, 1024, 768}));
 }
 
+// The owner swallows only a press that landed on it: one the captured mouse reports
+// from outside its window stays for whatever lies there.
+TEST_F(DropDownTest, APendingPressIsTakenOnlyWhenItIsOnTheControl) {
+  drop->SetBounds(10, 10, 100, 100);
+  Application->ProcessMessages();
+  MSG m{};
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {}
+  const struct {
+    UINT msg;
+    int x, y;
+    bool taken;
+  } cases[] = {
+      {WM_LBUTTONDOWN, 5, 5, true},
+      {WM_LBUTTONDBLCLK, 99, 99, true},
+      {WM_LBUTTONUP, 5, 5, false},
+      {WM_LBUTTONDOWN, -5, -5, false},
+      {WM_LBUTTONDOWN, 150, 20, false},
+  };
+  for (const auto& c : cases) {
+    PostMessage(drop->GetHandle(), c.msg, 0, MAKELPARAM(c.x & 0xFFFF, c.y & 0xFFFF));
+    EXPECT_EQ(TakePendingClickOnControl(drop), c.taken) << c.x << "," << c.y;
+    EXPECT_EQ(PeekMessage(&m, drop->GetHandle(), c.msg, c.msg, PM_REMOVE) != 0, !c.taken) << c.x << "," << c.y;
+  }
+}
+
 std::vector<AnsiString> Lines(TStrings* s) {
   std::vector<AnsiString> out;
   for (Integer i = 0; i < s->Count(); ++i) out.push_back(s->Strings(i));

@@ -85,6 +85,17 @@ TEST_F(PopupListTest, DisplayItemsAreShownAndSearchedWithoutBeingCopied) {
   EXPECT_EQ(list->GetItems()->Strings(1), "banana") << "its own items again";
 }
 
+// The frame follows the look: a plain border without it, the raised frame with it.
+TEST_F(PopupListTest, ChangingTheLookMakesTheWindowAgainWithItsFrame) {
+  for (bool look : {false, true}) {
+    list->SetCtl3D(look);
+    list->HandleNeeded();
+    const bool border = (GetWindowLongPtr(list->GetHandle(), GWL_STYLE) & WS_BORDER) != 0;
+    EXPECT_EQ(border, !look) << look;
+    EXPECT_EQ(list->GetHeight() - list->GetClientHeight(), list->BorderHeight()) << look;
+  }
+}
+
 TEST_F(PopupListTest, HeightKeepsWholeRowsAndAtLeastOne) {
   list->SetItemHeight(13);
   ASSERT_EQ(list->GetItemHeight(), 13);
@@ -110,6 +121,25 @@ TEST_F(PopupListTest, TheGripFollowsTheSideThePlacementNames) {
   EXPECT_EQ(list->Grip()->GetCorner(), 1);
   EXPECT_EQ(list->Grip()->GetTop(), 0);
   EXPECT_EQ(list->Grip()->GetLeft(), list->GetClientWidth() - list->Grip()->GetWidth());
+}
+
+// In every corner the stripes start at the corner itself with the highlight line, then
+// two shadow lines and a face line, over and over.
+TEST_F(PopupListTest, TheGripsStripesStartWithTheHighlightInItsCorner) {
+  ShowWindow(list->GetHandle(), SW_SHOWNOACTIVATE);
+  TSizeGripEh* grip = list->Grip();
+  const COLORREF pattern[] = {ColorToRGB(clBtnHighlight), ColorToRGB(clBtnShadow), ColorToRGB(clBtnShadow),
+                              ColorToRGB(clBtnFace)};
+  for (Byte corner : {0, 1, 2, 3}) {
+    grip->SetCorner(corner);
+    grip->SetGripVisible(true);
+    grip->Repaint();
+    const Integer w = grip->GetWidth(), h = grip->GetHeight();
+    for (Integer k = 0; k < 8; ++k) {  // along the edge the corner sits on, from the corner
+      const Integer x = corner == 0 || corner == 3 ? k : w - 1 - k, y = corner < 2 ? 0 : h - 1;
+      EXPECT_EQ(PixelOf(grip->GetHandle(), x, y), pattern[k % 4]) << "corner " << int(corner) << " step " << k;
+    }
+  }
 }
 
 TEST_F(PopupListTest, TheWheelScrollsOneRowUnlessTheControlTakesTheTurn) {

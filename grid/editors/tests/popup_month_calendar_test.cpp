@@ -79,6 +79,15 @@ TEST_F(PopupCalendarTest, TheWheelMovesTheDateByADay) {
   EXPECT_EQ(cal->GetDate(), EncodeDate(2026, 3, 14));
 }
 
+// The raised look is the calendar's own: a flat parent does not take it away.
+TEST_F(PopupCalendarTest, TheLookIsNotTakenFromTheParent) {
+  form->SetCtl3D(false);
+  auto* placed = new TPopupMonthCalendarEh(form.get());
+  placed->SetParent(form.get());
+  EXPECT_TRUE(placed->GetCtl3D());
+  EXPECT_EQ(placed->BorderWidth(), 2);
+}
+
 TEST_F(PopupCalendarTest, ARaisedFrameSurroundsTheCalendarsOwnSize) {
   ASSERT_EQ(cal->BorderWidth(), 2);
   RECT need{};
