@@ -813,9 +813,11 @@ void TRzSplitter::ShowControl(TControl* control) {
 
 void TRzSplitter::GetChildren(const TGetChildProc& proc, TComponent* root) {
   TRzCustomPanel::GetChildren(proc, root);
+  // The same controls the name lists record: those of the splitter's owner, whatever root
+  // is being written, so that no name in a list lacks its control.
   for (TRzSplitterPane* pane : {pane1_, pane2_})
     for (Integer i = 0; i < pane->ControlCount(); ++i)
-      if (pane->Controls(i)->Owner() == root) proc(pane->Controls(i));
+      if (pane->Controls(i)->Owner() == Owner()) proc(pane->Controls(i));
 }
 
 void TRzSplitter::MoveNamedControls(TRzSplitterPane* pane, const std::vector<AnsiString>& names,

@@ -1318,3 +1318,26 @@ TEST_F(SplitterTest, TheLayoutsActiveControlSurvivesTheMoveIntoItsPane) {
     EXPECT_EQ(SplitterOf(split.get())->Pane(2)->GetVisible(), c.lowerVisible);
   }
 }
+
+// The panes' controls are written with the splitter whenever they belong to the splitter's
+// owner, as the name lists record them, also when the splitter itself is the root written.
+TEST_F(SplitterTest, ThePanesControlsAreWrittenWhereverTheNameListsNameThem) {
+  auto* s = MakeSplitter(orVertical, 300, 300);
+  s->SetName("spl");
+  auto* a = new TRzButton(form.get());
+  a->SetName("a");
+  a->SetParent(s->Pane(1));
+  auto* b = new TRzButton(form.get());
+  b->SetName("b");
+  b->SetParent(s->Pane(2));
+  for (TComponent* root : {static_cast<TComponent*>(form.get()), static_cast<TComponent*>(s)}) {
+    SCOPED_TRACE(root->GetName().c_str());
+    const AnsiString text = ComponentToLayout(root);
+    for (const char* object : {"object a: TRzButton", "object b: TRzButton"}) {
+      const auto at = text.find(object);
+      EXPECT_NE(at, AnsiString::npos) << object << "\n" << text;
+      EXPECT_EQ(text.find(object, at + 1), AnsiString::npos) << object << "\n" << text;
+    }
+    EXPECT_LT(text.find("object a:"), text.find("object b:")) << text;
+  }
+}
