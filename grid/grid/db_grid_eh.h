@@ -254,6 +254,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // --- geometry ---
   Integer IndicatorOffset() const { return indicatorOffset_; }
   virtual bool HasIndicatorColumn() const;
+  // The base grid's answer, and only while updates are not locked: the rows may be about to
+  // move then, and the rectangle would mark one of them.
+  bool DrawsRowFocusRect() override;
   virtual Integer TitleRowCount() const { return (options_ & dgTitles) ? 1 : 0; }
   virtual Integer FilterRowCount() const { return GetFilterRowVisible() ? 1 : 0; }
   Integer TopDataRow() const { return TitleRowCount() + FilterRowCount(); }
