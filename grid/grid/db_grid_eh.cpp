@@ -495,6 +495,8 @@ bool TCustomDBGridEh::DrawsFocusFrame() const {
   return updateLock_ == 0 && (style_ == nullptr || style_->GetShowFocusFrame());
 }
 
+bool TCustomDBGridEh::DrawsRowFocusRect() { return updateLock_ == 0 && TCustomGridEh::DrawsRowFocusRect(); }
+
 void TCustomDBGridEh::CellMouseClick(TGridCoord cell, TMouseButton button, TShiftState shift, Integer x, Integer y) {
   if (center_ != nullptr) center_->CellMouseClick(this, cell, button, shift, x, y);
 }

@@ -125,10 +125,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   TBookmarkStr CurrentBookmark() const;
   // dgAlwaysShowEditor and not editing the filter row (its editor has the keys then).
   virtual bool EditorAlwaysShown() const { return (options_ & dgAlwaysShowEditor) != 0 && !InFilterEditMode(); }
-  // The filter row, not the data, is being edited. A selection made with the mouse keeps this
-  // mode (the filter editor is only hidden while it stands), so the cell editor must not come
-  // back beside it: the mode alone answers, selection or not.
-  virtual bool InFilterEditMode() const { return filterEditMode_; }
+  // The filter row, not the data, is being edited: the mode is on and no selection stands
+  // (the filter editor is hidden while one does, and the data is what the user works on).
+  virtual bool InFilterEditMode() const;
   // Moves by distance records; with select the rows passed are (un)selected as the
   // first one was toggled to.
   void MoveWithSelection(bool select, Integer distance);
@@ -255,6 +254,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // --- geometry ---
   Integer IndicatorOffset() const { return indicatorOffset_; }
   virtual bool HasIndicatorColumn() const;
+  // The base grid's answer, and only while updates are not locked: the rows may be about to
+  // move then, and the rectangle would mark one of them.
+  bool DrawsRowFocusRect() override;
   virtual Integer TitleRowCount() const { return (options_ & dgTitles) ? 1 : 0; }
   virtual Integer FilterRowCount() const { return GetFilterRowVisible() ? 1 : 0; }
   Integer TopDataRow() const { return TitleRowCount() + FilterRowCount(); }

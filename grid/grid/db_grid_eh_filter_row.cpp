@@ -335,6 +335,10 @@ void TCustomDBGridEh::ApplyColumnFilters() {
 
 bool TCustomDBGridEh::EditorMayModify(TWinControl*) { return true; }
 
+bool TCustomDBGridEh::InFilterEditMode() const {
+  return filterEditMode_ && selection_->GetSelectionType() == gstNon;
+}
+
 void TCustomDBGridEh::GetLastMouseDown(TPoint& screenPos, LONG& messageTime) {
   screenPos = lastFilterClickPoint_;
   messageTime = lastFilterClickTime_;

@@ -1185,3 +1185,33 @@ TEST_F(RowHeightTest, ARowIsMeasuredOnItsOwnRecord) {
 }
 
 }  // namespace
+
+namespace {
+// While updates are locked the rows may be about to move: the row-select grid's focus
+// rectangle does not mark one of them, and comes back once the lock is gone.
+TEST_F(DBGridTest, NoRowFocusRectangleWhileUpdatesAreLocked) {
+  grid->SetOptions(grid->GetOptions() | dgRowSelect);
+  Bind();
+  grid->SetFocus();
+  const TRect row = CellRect(1, 1);
+  // The dotted focus rectangle runs along the row's top edge; the cell's fill is one colour.
+  auto dotted = [&] {
+    Repaint();
+    const COLORREF fill = PixelOf(grid, row.left + 2, row.top + 3);
+    for (Integer x = row.left; x < row.right; ++x)
+      if (PixelOf(grid, x, row.top) != fill) return true;
+    return false;
+  };
+  struct Case {
+    const char* what;
+    Integer locks;
+    bool drawn;
+  };
+  for (const Case& c : {Case{"unlocked", 0, true}, Case{"locked", 1, false}, Case{"unlocked again", 0, true}}) {
+    while (grid->UpdateLockCount() < c.locks) grid->LockUpdate();
+    while (grid->UpdateLockCount() > c.locks) grid->UnlockUpdate();
+    EXPECT_EQ(grid->DrawsRowFocusRect(), c.drawn) << c.what;
+    EXPECT_EQ(dotted(), c.drawn) << c.what;
+  }
+}
+}  // namespace

@@ -147,6 +147,33 @@ TEST_F(FilterTest, ReadExpressionIsASnapshot) {
 
 // Moving a column or changing widths holds the filter editor still (its update count is up
 // while handlers run) and places it over its column's filter cell afterwards.
+// A selection standing beside the filter row ends its editing mode for the grid's
+// questions: the data is what the user works on then, and an always-shown cell editor may
+// come back; once the selection goes, the filter row is being edited again.
+TEST_F(FilterTest, ASelectionLeavesFilterEditModeWhileItStands) {
+  grid->SetOptions(grid->GetOptions() | dgAlwaysShowEditor | dgMultiSelect);
+  grid->GetSTFilter()->SetVisible(true);
+  Application->ProcessMessages();
+  grid->EditFilterCell(0);
+  Application->ProcessMessages();
+  ASSERT_TRUE(grid->GetFilterEditMode());
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool inFilterEditMode;
+  };
+  const Case cases[] = {
+      {"no selection", [] {}, true},
+      {"all selected", [&] { grid->Selection()->MarkAll(); }, false},
+      {"selection gone", [&] { grid->Selection()->Unmark(); }, true},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    EXPECT_EQ(grid->InFilterEditMode(), c.inFilterEditMode) << c.what;
+    EXPECT_EQ(grid->EditorAlwaysShown(), !c.inFilterEditMode) << c.what;
+  }
+}
+
 TEST_F(FilterTest, ColumnChangesHoldTheFilterEditorStill) {
   grid->GetSTFilter()->SetVisible(true);
   Application->ProcessMessages();
