@@ -599,13 +599,11 @@ void TRzListView::WMSize(TMessage& m) {
 bool TRzListView::DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) {
   if (TRzFramed<TCustomListView>::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
   if (!HandleAllocated() || wheelDelta == 0) return true;
-  // A step of one image height: the small images' outside the icon style (16 without them).
-  // The icon style has no large image list here, so its step is the standard icon's 32.
-  int step = 32;
-  if (GetViewStyle() != vsIcon) {
-    TCustomImageList* images = GetSmallImages();
-    step = images != nullptr && images->GetHeight() >= 1 ? images->GetHeight() : 16;
-  }
+  // A step of one image height: the large images' in the icon style (the standard icon's 32
+  // without them), the small images' in the others (16 without them).
+  const bool icon = GetViewStyle() == vsIcon;
+  TCustomImageList* images = icon ? GetLargeImages() : GetSmallImages();
+  const int step = images != nullptr && images->GetHeight() >= 1 ? images->GetHeight() : icon ? 32 : 16;
   const int pixels = Mouse->GetWheelScrollLines() * step;
   SendMessage(GetHandle(), LVM_SCROLL, 0, wheelDelta < 0 ? pixels : -pixels);
   return true;

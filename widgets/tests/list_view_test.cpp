@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/classes/class_registry.h"
 #include "platform/classes/filer.h"
 #include "platform/ui/gdi/sys_colors.h"
+#include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/native/header.h"
 #include "platform/ui/native/listview.h"
 #include "platform/ui/testing/std_control_test.h"
@@ -24,15 +26,17 @@ class TfrmList : public TForm {
   using TForm::TForm;
 };
 
-// Counts the paints of its edge.
+// Counts the paints of its edge and records the vertical scrolls asked of its window.
 class TEdgeCountingListView : public TRzListView {
  public:
   using TRzListView::TRzListView;
   int edgePaints = 0;
+  std::vector<LPARAM> scrolls;
 
  protected:
   void Dispatch(TMessage& m) override {
     edgePaints += m.Msg == WM_NCPAINT;
+    if (m.Msg == LVM_SCROLL) scrolls.push_back(m.LParam);
     TRzListView::Dispatch(m);
   }
 };
@@ -376,6 +380,38 @@ TEST_F(ListViewTest, LayoutsCarryTheItems) {
   auto loaded = std::make_unique<TfrmList>(nullptr);
   TReader reader(damaged.c_str(), "damaged");
   EXPECT_THROW(reader.ReadRootComponent(loaded.get()), EReadError);
+}
+
+// A wheel step scrolls by whole image heights: the large images' in the icon style, the small
+// images' in the others, the standard sizes where the style's list is missing.
+TEST_F(ListViewTest, WheelScrollsByTheStylesImageHeight) {
+  struct Case {
+    TViewStyle style;
+    int large, small;  // image heights, 0 for no list
+    int step;
+  } cases[] = {{vsIcon, 0, 0, 32},   {vsIcon, 48, 0, 48},   {vsIcon, 0, 20, 32},
+               {vsReport, 0, 0, 16}, {vsReport, 48, 20, 20}, {vsList, 48, 24, 24}};
+  for (const Case& c : cases) {
+    auto* list = Make(1, 40);
+    list->SetViewStyle(c.style);
+    for (auto [height, large] : {std::pair{c.large, true}, std::pair{c.small, false}}) {
+      if (height == 0) continue;
+      auto* images = new TImageList(form.get());
+      images->SetSize(height, height);
+      large ? list->SetLargeImages(images) : list->SetSmallImages(images);
+    }
+    ShowForm();
+    list->SetFocus();
+    InputMouseMove(At(list, 50, 50));
+    Application->ProcessMessages();
+    list->scrolls.clear();
+    InputMouseWheel(-WHEEL_DELTA, At(list, 50, 50));
+    InputMouseWheel(WHEEL_DELTA, At(list, 50, 50));
+    Application->ProcessMessages();
+    const LPARAM pixels = Mouse->GetWheelScrollLines() * c.step;
+    EXPECT_EQ(list->scrolls, (std::vector<LPARAM>{pixels, -pixels})) << c.style << " " << c.large << " " << c.small;
+    delete list;
+  }
 }
 
 }  // namespace
