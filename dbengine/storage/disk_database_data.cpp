@@ -242,8 +242,14 @@ bool TABSDiskDatabaseData::LockTables() {
   // The wait for another process runs outside the database lock, so that the other threads
   // of this process go on meanwhile; each attempt takes it, as it uses the file and the
   // nesting count.
+  {
+    // A closed file has no lock byte: waiting for one would be for nothing.
+    TCriticalSectionGuard guard(DataLock);
+    if (!PageManager) throw EABSException(20210, "Database tables are locked");
+  }
   const bool locked = RetryLock(LockRetryAttempts, LockRetryDelayMs, [this] {
     TCriticalSectionGuard guard(DataLock);
+    if (!PageManager) return false;
     if (tablesLockCount_ == 0 && !DiskPageManager()->LockTablesByte()) return false;
     ++tablesLockCount_;
     return true;

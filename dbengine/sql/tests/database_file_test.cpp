@@ -728,3 +728,11 @@ TEST_F(DatabaseFileTest, GivingBackATablesLockNotHeldIsAnError) {
   EXPECT_TRUE(other.UnlockTablesByte());
   other.CloseDatabaseFile();
 }
+
+// A database whose file is closed has no table-directory lock to take or give back: both
+// refuse with their errors at once.
+TEST(DiskDatabaseClosed, TablesLockIsRefusedWhileTheFileIsClosed) {
+  TABSDiskDatabaseData database;
+  EXPECT_EQ(CodeOf([&] { database.LockTables(); }), 20210);
+  EXPECT_EQ(CodeOf([&] { database.UnlockTables(); }), 20211);
+}
