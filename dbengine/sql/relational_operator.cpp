@@ -12,6 +12,7 @@
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/expr_aggregate_node.h"
@@ -644,12 +645,6 @@ void TABSAO::SetProjection(TABSFields& items, bool distinct) {
   ProjectionApplied = true;
 }
 
-// The inputs of a join are not made distinct by their own, though a join without a
-// condition would then read fewer rows: the select list (and with it DISTINCT) is applied
-// before WHERE is pushed down, so a join that has no condition yet may get one that reads a
-// column the input's DISTINCT left out. In "SELECT DISTINCT D.X FROM (SELECT X, Y FROM T) D,
-// U WHERE D.Y = U.K", over T rows (1, 5), (1, 6) and U row 6, D would keep (1, 5) alone and
-// the answer 1 would be lost.
 void TABSAO::SetDistinct(const AnsiString& names) {
   if (names.empty() && !Distinct) return;  // (every projection that is not distinct says so)
   const std::vector<AnsiString> split = SplitNames(names);
@@ -663,6 +658,18 @@ void TABSAO::SetDistinct(const AnsiString& names) {
         DistinctColumns[k] = i;
         break;
       }
+  // A join with no condition of its own multiplies every repeat of an input by the other
+  // input's rows: each input that makes a result of its own drops its repeats first, over
+  // the columns of it the join shows (under the input's own names).
+  if (!Distinct || (Condition && !Condition->IsEmpty()) || dynamic_cast<TABSAOJoin*>(this) == nullptr) return;
+  for (TABSAO* input : {LeftInput.get(), RightInput.get()}) {
+    if (input == nullptr || input->IsTableOperand()) continue;
+    AnsiString inputNames;
+    for (const TABSFieldLink& c : Columns)
+      if (!c.Hidden && c.SourceOperator == input && c.SourceIndex >= 0 && c.SourceIndex < input->ColumnCount())
+        inputNames += (inputNames.empty() ? "" : ";") + input->Column(c.SourceIndex).Name;
+    input->SetDistinct(inputNames);
+  }
 }
 
 namespace {

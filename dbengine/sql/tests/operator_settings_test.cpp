@@ -178,6 +178,40 @@ TEST(OperatorSettings, RowsAreDistinctOverTheColumnsNamed) {
   EXPECT_TRUE(op.GetDistinctColumns().empty());
 }
 
+// A distinct join without a condition has each input that makes a result of its own drop
+// its repeats first, over the columns of it the join shows, under the input's own names
+// (the join names the right input's N and S apart); the rows the join makes stay distinct.
+TEST(OperatorSettings, ADistinctJoinWithoutConditionMakesItsInputsDistinct) {
+  TRowCursor leftRow({{"N", atLargeInt, 0}, {"S", atString, 10}});
+  TRowCursor rightRow({{"N", atLargeInt, 0}, {"S", atString, 10}});
+  auto left = std::make_unique<TSettingsAO>(leftRow);
+  auto right = std::make_unique<TSettingsAO>(rightRow);
+  left->rows = {{1, "a"}, {1, "a"}, {2, "b"}};
+  right->rows = {{7, "x"}, {7, "x"}};
+  TSettingsAO* const l = left.get();
+  TSettingsAO* const r = right.get();
+  TABSFields none;
+  TABSAOJoin join(std::move(left), std::move(right), jkCross, false, none, none, nullptr);
+  AnsiString names;
+  for (Integer i = 0; i < join.ColumnCount(); ++i) names += (i ? ";" : "") + join.Column(i).Name;
+  join.SetDistinct(names);
+  EXPECT_TRUE(l->IsDistinct());
+  EXPECT_EQ(l->DistinctColumnNames, "N;S");
+  EXPECT_TRUE(r->IsDistinct());
+  EXPECT_EQ(r->DistinctColumnNames, "N;S");
+  TTempResults results;
+  join.Open(results.context, nullptr, nullptr);
+  std::string rows;
+  TABSVariant v;
+  for (join.First(); !join.Eof(); join.Next()) {
+    for (Integer i = 0; i < join.OutputColumnCount(); ++i) {
+      join.GetFieldValue(v, join.ProjectedColumnIndex(i), false);
+      rows += (i ? "|" : (rows.empty() ? "" : ";")) + std::string(v.GetAsString());
+    }
+  }
+  EXPECT_EQ(rows, "1|a|7|x;2|b|7|x");
+}
+
 // Opened for a statement that asked for a live result, the operator says so; its inputs are
 // opened as results that are not live.
 TEST(OperatorSettings, ALiveResultIsTheRootsAlone) {
