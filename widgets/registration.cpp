@@ -569,8 +569,10 @@ auto NotOwnedByController(TRzFrameControllerPropertyConnection c) {
 template <class B, class T>
 void FramedProperties(B& b, bool editLike = true) {
   auto owned = [](TRzFrameControllerPropertyConnection c) { return NotOwnedByController<T>(c); };
-  Color(b, "Color", &TControl::GetColor, &TControl::SetColor, clWindow)
-      .Stored([owned](T* t) { return t->GetEnabled() && owned(fcpColor)(t); });
+  // A disabled or read-only control shows its state colour; the layout keeps the control's own
+  // colour, which it shows again in the normal state (the state colour written in its place,
+  // or left out, would lose it on reading).
+  Color(b, "Color", [](T* t) { return t->NormalColor(); }, &TControl::SetColor, clWindow).Stored(owned(fcpColor));
   Color(b, "DisabledColor", &T::GetDisabledColor, &T::SetDisabledColor, clBtnFace).Stored(owned(fcpDisabledColor));
   Color(b, "FocusColor", &T::GetFocusColor, &T::SetFocusColor, clWindow)
       .Stored([owned](T* t) {

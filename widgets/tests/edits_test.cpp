@@ -1038,6 +1038,46 @@ TEST_F(EditsTest, LoadingEndsWithTheStateColour) {
   }
 }
 
+// A disabled or read-only control shows its state colour, but its own colour must survive a
+// saved layout: back in the normal state after loading, it shows the colour it had before.
+TEST_F(EditsTest, AControlKeepsItsOwnColourThroughALayoutWhateverItsState) {
+  struct Case {
+    const char* cls;
+    bool readOnly;  // else disabled
+  } cases[] = {{"TRzEdit", false},  {"TRzNumericEdit", false}, {"TRzMemo", false}, {"TRzComboBox", false},
+               {"TRzEdit", true},   {"TRzMemo", true}};
+  auto setReadOnly = [](TControl* control, bool v) {
+    if (auto* edit = dynamic_cast<TRzCustomEdit*>(control)) edit->SetReadOnly(v);
+    if (auto* memo = dynamic_cast<TRzMemo*>(control)) memo->SetReadOnly(v);
+  };
+  for (const Case& c : cases) {
+    const char* cls = c.cls;
+    auto saved = std::make_unique<TfrmOldEdits>(nullptr);
+    saved->SetName("frmOldEdits");
+    auto* control = dynamic_cast<TControl*>(FindClass(cls)->Create(saved.get()));
+    ASSERT_NE(control, nullptr) << cls;
+    control->SetName("c");
+    control->SetParent(saved.get());
+    control->SetColor(clLime);
+    if (c.readOnly)
+      setReadOnly(control, true);
+    else
+      control->SetEnabled(false);
+    const AnsiString layout = ComponentToLayout(saved.get());
+    auto root = std::make_unique<TfrmOldEdits>(nullptr);
+    TReader reader(layout, "saved");
+    reader.ReadRootComponent(root.get());
+    auto* loaded = dynamic_cast<TControl*>(root->FindComponent("c"));
+    ASSERT_NE(loaded, nullptr) << cls;
+    EXPECT_EQ(loaded->GetColor(), c.readOnly ? clInfoBk : clBtnFace) << cls << " in its state";
+    if (c.readOnly)
+      setReadOnly(loaded, false);
+    else
+      loaded->SetEnabled(true);
+    EXPECT_EQ(loaded->GetColor(), clLime) << cls << " back in the normal state\n" << layout;
+  }
+}
+
 TEST_F(EditsTest, ComboValues) {
   auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
   combo->SetStyle(csDropDownList);
