@@ -155,6 +155,23 @@ class LiveQueryFilterFindTest : public uitest::StdControlTest, public ::testing:
     InputMouseButton(MouseButton::Left, false, p);
     Application->ProcessMessages();
   }
+  // When the progress window shows: notes it and its text, and clicks its Cancel if cancel.
+  void WatchProgress(bool cancel, bool& shown, bool& clicked, AnsiString& shownText) {
+    GridImportProgressSettings().OnShown = [cancel, &shown, &clicked, &shownText] {
+      shown = true;
+      TCustomForm* progress = GridImportProgressForm();
+      for (Integer i = 0; i < progress->ControlCount(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i)); label != nullptr && shownText.empty()) {
+          shownText = label->GetCaption();
+        } else if (auto* button = dynamic_cast<TButton*>(progress->Controls(i)); button != nullptr && cancel) {
+          const POINT p = button->ClientToScreen(Point(5, 5));
+          InputMouseMove(p);
+          InputMouseButton(MouseButton::Left, true, p);
+          InputMouseButton(MouseButton::Left, false, p);
+          clicked = true;
+        }
+    };
+  }
   void CtrlKey(UINT vk) {
     InputKey(VK_CONTROL, true, MOD_CONTROL_KEY);
     Key(vk, MOD_CONTROL_KEY);
@@ -312,20 +329,7 @@ TEST_P(LiveQueryFilterFindTest, ASlowSortShowsItsProgressAndCancelLeavesTheRowsU
     };
     bool shown = false, clicked = false;
     AnsiString shownText;
-    GridImportProgressSettings().OnShown = [&] {
-      shown = true;
-      TCustomForm* progress = GridImportProgressForm();
-      for (Integer i = 0; i < progress->ControlCount(); ++i)
-        if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i)); label != nullptr && shownText.empty()) {
-          shownText = label->GetCaption();
-        } else if (auto* button = dynamic_cast<TButton*>(progress->Controls(i)); button != nullptr && c.cancel) {
-          const POINT p = button->ClientToScreen(Point(5, 5));
-          InputMouseMove(p);
-          InputMouseButton(MouseButton::Left, true, p);
-          InputMouseButton(MouseButton::Left, false, p);
-          clicked = true;
-        }
-    };
+    WatchProgress(c.cancel, shown, clicked, shownText);
     Click(c.column + 1, 0);
     whileOpening = nullptr;
     GridImportProgressSettings().OnShown = nullptr;
@@ -405,20 +409,7 @@ TEST_P(LiveQueryFilterFindTest, ASlowFilterShowsItsProgressAndCancelBringsTheEar
     };
     bool shown = false, clicked = false;
     AnsiString shownText;
-    GridImportProgressSettings().OnShown = [&] {
-      shown = true;
-      TCustomForm* progress = GridImportProgressForm();
-      for (Integer i = 0; i < progress->ControlCount(); ++i)
-        if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i)); label != nullptr && shownText.empty()) {
-          shownText = label->GetCaption();
-        } else if (auto* button = dynamic_cast<TButton*>(progress->Controls(i)); button != nullptr && c.cancel) {
-          const POINT p = button->ClientToScreen(Point(5, 5));
-          InputMouseMove(p);
-          InputMouseButton(MouseButton::Left, true, p);
-          InputMouseButton(MouseButton::Left, false, p);
-          clicked = true;
-        }
-    };
+    WatchProgress(c.cancel, shown, clicked, shownText);
     typeFilter(c.typed);
     whileOpening = nullptr;
     GridImportProgressSettings().OnShown = nullptr;
