@@ -182,6 +182,7 @@ TEST(OperatorSettings, RowsAreDistinctOverTheColumnsNamed) {
 // its repeats first, over the columns of it the join shows, under the input's own names
 // (the join names the right input's N and S apart); the rows the join makes stay distinct.
 TEST(OperatorSettings, ADistinctJoinWithoutConditionMakesItsInputsDistinct) {
+  TTempResults results;  // outlives the join, whose result tables it holds
   TRowCursor leftRow({{"N", atLargeInt, 0}, {"S", atString, 10}});
   TRowCursor rightRow({{"N", atLargeInt, 0}, {"S", atString, 10}});
   auto left = std::make_unique<TSettingsAO>(leftRow);
@@ -199,7 +200,6 @@ TEST(OperatorSettings, ADistinctJoinWithoutConditionMakesItsInputsDistinct) {
   EXPECT_EQ(l->DistinctColumnNames, "N;S");
   EXPECT_TRUE(r->IsDistinct());
   EXPECT_EQ(r->DistinctColumnNames, "N;S");
-  TTempResults results;
   join.Open(results.context, nullptr, nullptr);
   std::string rows;
   TABSVariant v;
