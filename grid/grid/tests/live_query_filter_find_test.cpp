@@ -155,21 +155,25 @@ class LiveQueryFilterFindTest : public uitest::StdControlTest, public ::testing:
     InputMouseButton(MouseButton::Left, false, p);
     Application->ProcessMessages();
   }
+  // Notes the progress window's text and clicks its Cancel if cancel.
+  static void NoteOrCancel(TCustomForm* progress, bool cancel, bool& clicked, AnsiString& shownText) {
+    for (Integer i = 0; i < progress->ControlCount(); ++i)
+      if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i)); label != nullptr && shownText.empty()) {
+        shownText = label->GetCaption();
+      } else if (auto* button = dynamic_cast<TButton*>(progress->Controls(i)); button != nullptr && cancel) {
+        const POINT p = button->ClientToScreen(Point(5, 5));
+        InputMouseMove(p);
+        InputMouseButton(MouseButton::Left, true, p);
+        InputMouseButton(MouseButton::Left, false, p);
+        clicked = true;
+      }
+  }
   // When the progress window shows: notes it and its text, and clicks its Cancel if cancel.
   void WatchProgress(bool cancel, bool& shown, bool& clicked, AnsiString& shownText) {
     GridImportProgressSettings().OnShown = [cancel, &shown, &clicked, &shownText] {
       shown = true;
       TCustomForm* progress = GridImportProgressForm();
-      for (Integer i = 0; i < progress->ControlCount(); ++i)
-        if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i)); label != nullptr && shownText.empty()) {
-          shownText = label->GetCaption();
-        } else if (auto* button = dynamic_cast<TButton*>(progress->Controls(i)); button != nullptr && cancel) {
-          const POINT p = button->ClientToScreen(Point(5, 5));
-          InputMouseMove(p);
-          InputMouseButton(MouseButton::Left, true, p);
-          InputMouseButton(MouseButton::Left, false, p);
-          clicked = true;
-        }
+      NoteOrCancel(progress, cancel, clicked, shownText);
     };
   }
   void CtrlKey(UINT vk) {
@@ -246,16 +250,7 @@ TEST_P(LiveQueryFilterFindTest, ALongFindShowsItsProgressAndCancelLeavesTheGridA
       if (progress != nullptr && shownAfter == 0) shownAfter = clock->now - started;
       clock->now += 5;
       if (progress == nullptr || clicked) return;
-      for (Integer i = 0; i < progress->ControlCount(); ++i)
-        if (auto* label = dynamic_cast<TLabel*>(progress->Controls(i)); label != nullptr && shownText.empty()) {
-          shownText = label->GetCaption();
-        } else if (auto* button = dynamic_cast<TButton*>(progress->Controls(i)); button != nullptr && cancel) {
-          const POINT p = button->ClientToScreen(Point(5, 5));
-          InputMouseMove(p);
-          InputMouseButton(MouseButton::Left, true, p);
-          InputMouseButton(MouseButton::Left, false, p);
-          clicked = true;
-        }
+      NoteOrCancel(progress, cancel, clicked, shownText);
     };
     CtrlKey('F');
     ASSERT_NE(DBGridEhFindDlg(), nullptr);
