@@ -15,7 +15,7 @@ packages=(
   libicu-dev zlib1g-dev libbz2-dev libcrypto++-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-base-dev libxkbcommon-dev qt6-translations-l10n qt6-webengine-dev fonts-wqy-microhei fonts-dejavu-core
-  time python3
+  time python3 strace
   libgif-dev gifsicle imagemagick
   libreoffice-writer-nogui sqlite3 bzip2 xz-utils
   xvfb openbox xfwm4 dbus-daemon xdotool x11-utils libxcb1-dev xclip

@@ -13,6 +13,12 @@
 //     DIR as above. ROUNDS times: a new file on the full disk and its first CREATE TABLE: it
 //     succeeds or reports the full disk, and the file opens.
 //
+//   durability_driver kill-prepare|kill-run|kill-steps FILE SCENARIO [STATEMENTS]
+//   durability_driver kill-state FILE
+//     The parts sync_kills.sh puts together to kill a statement at each of its syncs: the
+//     file a scenario starts from, its statements (the first STATEMENTS of them), how many
+//     it has, and what a new open of the file shows.
+//
 // Exit status 0 when every check held.
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,13 +30,17 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/storage/rollback_journal.h"
+#include "platform/data/data_work.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 
 namespace {
@@ -250,14 +260,132 @@ int FirstTable(const std::string& dir, int rounds) {
   return bad == 0 ? 0 : 1;
 }
 
+
+// Statements killed at each of their syncs (sync_kills.sh runs "kill-run" under strace, which
+// kills it at the Nth fdatasync or fsync); a new open must then show the state after one of the
+// statements that committed, nothing between. The scenarios:
+//   create  CREATE TABLE with named and bounded constraints, its index and first rows
+//   fill    INSERT ... SELECT of 20,000 rows in one statement
+//   alter   ALTER TABLE adding a column and an index over 20,000 rows (the table stored again)
+//   order   an ORDER BY over 20,000 rows given up from its progress watch as it builds its index
+constexpr const char* kTable =
+    "CREATE TABLE T (ID INTEGER NOT NULL, K INTEGER MINVALUE 0 MAXVALUE 1000000, S VARCHAR(60) NOT NULL, "
+    "PRIMARY KEY PK_T (ID), UNIQUE INDEX UQ_K (K))";
+
+void RunOrThrow(TConnection& c, const std::string& sql) {
+  const std::string result = c.Run(sql);
+  if (result.starts_with("error ")) throw std::runtime_error(sql.substr(0, 60) + ": " + result);
+}
+
+void FillSource(TConnection& c, int rows) {
+  RunOrThrow(c, "CREATE TABLE SRC (ID INTEGER, S VARCHAR(60))");
+  c.session.StartTransaction();
+  for (int i = 1; i <= rows; ++i)
+    RunOrThrow(c, "INSERT INTO SRC VALUES (" + std::to_string(i) + ", 'row " + std::to_string(i * 7919 % rows) +
+                      std::string(30, static_cast<char>('a' + i % 26)) + "')");
+  c.session.Commit(true);
+}
+
+int KillPrepare(const std::string& path, const std::string& scenario) {
+  DeleteFile(path);
+  DeleteFile(TABSRollbackJournal::JournalName(path));
+  Create(path);
+  TConnection c(path);
+  FillSource(c, 20000);
+  if (scenario != "create") {
+    RunOrThrow(c, kTable);
+    if (scenario != "fill") RunOrThrow(c, "INSERT INTO T SELECT ID, ID * 3, S FROM SRC");
+  }
+  return 0;
+}
+
+// Each statement of a scenario commits on its own: a kill may leave the state after any of them.
+std::vector<std::string> KillStatements(const std::string& scenario) {
+  if (scenario == "create")
+    return {kTable, "CREATE INDEX IX_S ON T (S)", "INSERT INTO T SELECT ID, ID * 3, S FROM SRC WHERE ID <= 100"};
+  if (scenario == "fill") return {"INSERT INTO T SELECT ID, ID * 3, S FROM SRC"};
+  if (scenario == "alter") return {"ALTER TABLE T ADD (Z INTEGER)", "CREATE INDEX IX_Z ON T (S, ID)"};
+  if (scenario == "order") return {"SELECT ID, S FROM T ORDER BY S DESC, ID"};
+  return {};
+}
+
+// Runs the first `count` statements of the scenario (all when negative).
+int KillRun(const std::string& path, const std::string& scenario, int count) {
+  const std::vector<std::string> statements = KillStatements(scenario);
+  if (statements.empty()) {
+    std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
+    return 2;
+  }
+  TConnection c(path);
+  if (scenario == "order") {
+    // Given up from its progress watch while it builds its index.
+    int steps = 0;
+    TDataWorkWatch watch([&steps](double) {
+      if (++steps == 2) Abort();
+    });
+    std::string result = "finished";
+    try {
+      c.Run(statements[0]);
+    } catch (const EAbort&) {
+      result = "given up";
+    }
+    std::printf("order: %d turns, %s\n", steps, result.c_str());
+    return 0;
+  }
+  for (std::size_t i = 0; i < statements.size() && (count < 0 || static_cast<int>(i) < count); ++i)
+    RunOrThrow(c, statements[i]);
+  return 0;
+}
+
+// What a new open shows: whether it opens, the tables, T's rows by a scan and by its key, and
+// the names its constraints report when broken.
+int KillState(const std::string& path) {
+  const std::string opens = Opens(path);
+  std::printf("opens: %s\n", opens.c_str());
+  if (opens != "ok") return 1;
+  TConnection c(path);
+  TStringList names;
+  c.session.GetTableNames(names);
+  std::string tables;
+  for (Integer i = 0; i < names.Count(); ++i) tables += (i ? "," : "") + std::string(names.Strings(i));
+  std::printf("tables: %s\n", tables.c_str());
+  std::printf("source: %s\n", c.Run("SELECT COUNT(*), SUM(ID), MIN(S), MAX(S) FROM SRC").c_str());
+  if (c.Run("SELECT COUNT(*) FROM T").starts_with("error ")) return 0;
+  std::printf("first row: %s\n", c.Run("SELECT * FROM T WHERE ID = 1").c_str());
+  std::printf("rows: %s\n", c.Run("SELECT COUNT(*), SUM(ID), SUM(K), MIN(S), MAX(S) FROM T").c_str());
+  std::printf("by key: %s\n", c.Run("SELECT COUNT(*) FROM T WHERE ID BETWEEN 1 AND 20000").c_str());
+  std::printf("ordered: %s\n", c.Run("SELECT ID FROM T ORDER BY S DESC, ID").substr(0, 60).c_str());
+  c.session.StartTransaction();
+  for (const char* broken : {"INSERT INTO T (ID, K, S) VALUES (1, 999999, 'x')", "INSERT INTO T (ID, K, S) VALUES (-1, 3, 'x')",
+                             "INSERT INTO T (ID, K, S) VALUES (-2, 999998, NULL)",
+                             "INSERT INTO T (ID, K, S) VALUES (-3, 1000001, 'x')"}) {
+    const std::string result = c.Run(broken);
+    std::printf("broken: %s\n", result == "-" ? "accepted" : result.c_str());
+  }
+  c.session.Rollback();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "kill-state") return KillState(argv[2]);
+  if (argc == 5 && std::string(argv[1]) == "kill-run") return KillRun(argv[2], argv[3], std::atoi(argv[4]));
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s kill-create|full-commit|first-table DIR ROUNDS\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s kill-create|full-commit|first-table DIR ROUNDS\n"
+                 "       %s kill-prepare|kill-run|kill-steps FILE create|fill|alter|order [statements]\n"
+                 "       %s kill-state FILE\n",
+                 argv[0], argv[0], argv[0]);
     return 2;
   }
   const std::string mode = argv[1], dir = argv[2];
+  if (mode == "kill-prepare") return KillPrepare(dir, argv[3]);
+  if (mode == "kill-run") return KillRun(dir, argv[3], -1);
+  if (mode == "kill-steps") {
+    std::printf("%zu\n", KillStatements(argv[3]).size());
+    return 0;
+  }
   const int rounds = std::atoi(argv[3]);
   if (mode == "kill-create") return KillCreate(dir, rounds);
   if (mode == "full-commit") return FullCommit(dir, rounds);
