@@ -10,9 +10,11 @@ VORLIX_VERSION_RECORD(VORLIX_VERSION_MAJOR, VORLIX_VERSION_MINOR, VORLIX_VERSION
 
 int main() {
   // The web engine must be in place before the window system creates Qt's application.
-  return RunProgram([] {
+  const int status = RunProgram([] {
     InstallQtBrowserEngine();
     InstallQtBackend();
     InstallQtBrowserServices();
   });
+  // Its files and windows are closed by now; the web engine's threads are not.
+  return LeaveWithBrowserEngine(status);
 }

@@ -51,3 +51,8 @@ TEST(LowerPane, ALocalPageWithTheMarkerRevealsThePaneAndGrowsTheWindow) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return LeaveWithBrowserEngine(RUN_ALL_TESTS());
+}

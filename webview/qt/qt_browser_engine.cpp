@@ -33,6 +33,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWindow>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -163,9 +165,13 @@ class View final : public QWebEngineView {
   QtBrowserEngine* engine_;
 };
 
+// Set for good once an engine view exists: the engine's threads then live to the process's end.
+std::atomic<bool> engineStarted{false};
+
 class QtBrowserEngine final : public QObject, public BrowserEngine {
  public:
   QtBrowserEngine() : view_(new View(this)) {
+    engineStarted = true;
     view_->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
     page_ = new Page(this, view_.get());
     view_->setPage(page_);
@@ -774,6 +780,12 @@ void QuietEngineNotices(QtMsgType type, const QMessageLogContext& context, const
 }
 
 }  // namespace
+
+int LeaveWithBrowserEngine(int status) {
+  if (!engineStarted) return status;
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
 
 void InstallQtBrowserEngine() {
   // The engine describes its graphics set-up at every start; the terminal stays quiet

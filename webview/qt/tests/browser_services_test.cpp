@@ -272,3 +272,8 @@ TEST_F(QtBrowserServicesTest, WheelOverARealPageMovesTheFocusIntoIt) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return LeaveWithBrowserEngine(RUN_ALL_TESTS());
+}

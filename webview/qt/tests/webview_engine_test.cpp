@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/qt/qt_windows.h"
@@ -150,3 +151,60 @@ TEST_F(QtWebViewTest, CtrlShortcutsOfTheListNeverReachThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a static object of the process was torn down: its destructor writes a line to the
+// log, which is fully buffered so that only a flush at the end brings what was printed.
+std::FILE* teardownLog = nullptr;
+struct TTornDown {
+  ~TTornDown() {
+    if (teardownLog != nullptr) std::fputs("torn down\n", teardownLog);
+  }
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Leaving with the engine started ends the process at once: output flushed, the status
+// kept, no static object torn down; without the engine the program leaves as usual.
+TEST(LeaveWithBrowserEngine, EndsAStartedEngineProcessAtOnceWithItsOutputFlushed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  uitest::ScratchDir dir;
+  // The child runs this body again from the start: it writes where its parent reads.
+  if (std::getenv("VORLIX_LEAVE_LOG_DIR") == nullptr) setenv("VORLIX_LEAVE_LOG_DIR", dir.Path().c_str(), 1);
+  const std::string base = std::getenv("VORLIX_LEAVE_LOG_DIR");
+  for (bool started : {false, true}) {
+    SCOPED_TRACE(started ? "engine started" : "engine never started");
+    const std::string log = base + (started ? "started.log" : "idle.log");
+    EXPECT_EXIT(
+        {
+          static TTornDown tornDown;
+          teardownLog = std::fopen(log.c_str(), "w");
+          std::setvbuf(teardownLog, nullptr, _IOFBF, 1 << 16);
+          if (started) {
+            InstallQtBrowserEngine();
+            InstallQtBackend();
+            TForm form(nullptr);
+            TEmbeddedWB* wb = new TEmbeddedWB(&form);
+            wb->SetParent(&form);
+            form.Show();
+            Application->ProcessMessages();
+          }
+          std::fputs("printed\n", teardownLog);
+          std::exit(LeaveWithBrowserEngine(3));
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(ReadAll(log), started ? "printed\n" : "printed\ntorn down\n");
+  }
+  unsetenv("VORLIX_LEAVE_LOG_DIR");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return LeaveWithBrowserEngine(RUN_ALL_TESTS());
+}

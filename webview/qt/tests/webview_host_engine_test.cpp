@@ -568,3 +568,8 @@ TEST_F(QtWebHostTest, TabRunsThroughThePageOnceBothWaysWithTheKeysWhereTheFocusI
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return LeaveWithBrowserEngine(RUN_ALL_TESTS());
+}
