@@ -154,11 +154,6 @@ const std::set<std::string>& KnownDisagreements() {
 }
 
 const std::vector<unsigned> kCiSeeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-// Productions too rare for the CI seeds to be asked for: a name is left unqualified only
-// where it can mean one column alone, and across four scopes of tables that share their
-// column names that happens about once in a hundred thousand statements (longer runs of
-// query_generator.sh make it).
-const std::set<std::string> kRareProductions = {"column ref: unqualified, resolved three levels out"};
 #if defined(__SANITIZE_ADDRESS__)
 // The instrumented engine is about ten times slower: fewer statements keep the sanitizer run
 // within its time. Those few do not reach the rarest productions, which the full run checks.
@@ -858,6 +853,7 @@ class TGenerator {
   TStatement Statement() {
     shapes_.clear();
     scopes_.clear();
+    chain_.clear();
     TStatement st;
     const int kind = r_.Pick(20);
     if (kind == 0) return LargeProduct();
@@ -1508,7 +1504,9 @@ class TGenerator {
   // restores minOuter_.
   TText SubqueryFrom(std::vector<TText>& where) {
     TScope scope;
-    const int count = r_.Chance(4) ? 2 : 1;
+    if (scopes_.size() == 1 && chain_.empty() && r_.Chance(8)) chain_ = r_.One<std::string>({"B", "C", "U"});
+    const bool chained = !chain_.empty() && derivedDepth_ < 3;
+    const int count = chained ? 1 : r_.Chance(4) ? 2 : 1;
     std::vector<std::string> outside, outsideNames;
     for (const TScope& s : scopes_)
       for (const TRef& o : s.Refs) {
@@ -1522,7 +1520,8 @@ class TGenerator {
         return false;
       };
       TRef ref;
-      if (derivedDepth_ < 3 && r_.Chance(5)) {
+      if (chained || (derivedDepth_ < 3 && r_.Chance(5))) {
+        if (chained) without_ = chain_;
         ref = DerivedTable(count == 1);
         Note("subquery: FROM a derived table");
       } else {
@@ -1547,11 +1546,12 @@ class TGenerator {
     scopes_.push_back(scope);
     if (scope.Refs.size() == 2) where.push_back(Same(scope.Refs[0].Name() + ".A = " + scope.Refs[1].Name() + ".A"));
     // The correlation: an inner column against an outer one, of any query around.
-    const std::size_t outer = static_cast<std::size_t>(r_.Pick(static_cast<int>(scopes_.size() - 1)));
-    const TKind kind = r_.One<TKind>({TKind::Int, TKind::Int, TKind::Int, TKind::Real, TKind::Text});
+    const bool deepest = chained && scopes_.size() == kDeepest;
+    const std::size_t outer = deepest ? 0 : static_cast<std::size_t>(r_.Pick(static_cast<int>(scopes_.size() - 1)));
+    const TKind kind = deepest ? TKind::Int : r_.One<TKind>({TKind::Int, TKind::Int, TKind::Int, TKind::Real, TKind::Text});
     std::vector<const TColumn*> columns;
     for (const TColumn& c : kColumns)
-      if (c.Kind == kind) columns.push_back(&c);
+      if (deepest ? c.Name == chain_ : c.Kind == kind) columns.push_back(&c);
     TExpr inner = ColumnAt(scopes_.size() - 1, columns), out = ColumnAt(outer, columns);
     TText correlation = inner.Text + " " + r_.One<std::string>({"=", "<", ">", "<=", "<>"}) + " " + out.Text;
     // (null as a value: the outer text is a constant here, and the inner side a constant where
@@ -1561,6 +1561,9 @@ class TGenerator {
       if (inner.Nullable) correlation = "(" + inner.Text + " IS NOT NULL AND " + correlation + ")";
     }
     where.push_back(correlation);
+    if (deepest) chain_.clear();
+    // (a chain goes down to the deepest level)
+    if (chained && scopes_.size() < kDeepest) where.push_back(Exists(0));
     if (r_.Chance(3)) where.push_back(Condition(0, scopes_.size() < kDeepest));
     return from;
   }
@@ -1760,6 +1763,7 @@ class TGenerator {
   TChange Change() {
     shapes_.clear();
     scopes_.clear();
+    chain_.clear();
     TChange c;
     c.Table = Table();
     const std::string& t = c.Table;
@@ -2024,10 +2028,13 @@ class TGenerator {
     Note(derivedDepth_ == 1 ? "table_ref: derived table" : derivedDepth_ == 2 ? "table_ref: derived table in a derived table"
                                                                              : "table_ref: derived table three deep");
     const int form = r_.Pick(6);
+    std::string without, chain;
+    without.swap(without_);
+    chain.swap(chain_);
     std::vector<std::string> names = {"K", "A"};
     for (const TColumn& c : kColumns) {
       const std::string name = c.Name;
-      if (name == "K" || name == "A" || !r_.Chance(3)) continue;
+      if (name == "K" || name == "A" || name == without || !r_.Chance(3)) continue;
       // (set operations and groups: no plain MEMO or BLOB, and like with like)
       if (form <= 1 && (c.Lob || c.Kind == TKind::Bool || c.Kind == TKind::Guid || name == "Y" || name == "W")) continue;
       names.push_back(name);
@@ -2130,6 +2137,7 @@ class TGenerator {
       ref.Derived.Theirs += " LIMIT -1";
     --derivedDepth_;
     scopes_.swap(around);
+    chain_.swap(chain);
     minOuter_ = minOuter;
     innerOnly_ = innerOnly;
     if (alone && r_.Chance(4)) {
@@ -2421,6 +2429,11 @@ class TGenerator {
   std::size_t minOuter_ = 0;  // the outermost query level a subquery being made may read
   int derivedDepth_ = 0;      // derived tables being made, one in another
   bool fellBack_ = false;     // ColumnAt found no column of the level asked for
+  // A column the subqueries below the outermost query leave out of their FROM (each reads one
+  // derived table without it), so that the deepest reads the outermost's column unqualified,
+  // three levels out: across scopes that share their names that is otherwise very rare.
+  std::string chain_;
+  std::string without_;  // a column the derived table being made leaves out
   int columnCount_ = 0;       // for the names of added columns
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> extra_;  // added columns (name, type)
   int derivedCount_ = 0;      // for their aliases
@@ -2561,11 +2574,17 @@ void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals
   const auto c = g.Change();
   ++totals.Compared;
   for (const std::string& shape : g.Shapes()) ++totals.Shapes[shape];
-  bool refuse = c.Check.Theirs == "past";
+  bool refuse = c.Check.Theirs == "past", checkLimit = false;
   if (!refuse && !c.Check.Theirs.empty()) {
     Rows rows;
     std::string error;
     refuse = !e.peer.TryQuery(c.Check.Theirs, rows, error);
+    // (SQLite's own limit met by the check, not a value past its type: as with a change it
+    // cannot read, below)
+    if (refuse && error.find("parser stack overflow") != std::string::npos) {
+      refuse = false;
+      checkLimit = true;
+    }
   }
   // (in a transaction, so that a change ours should have refused is taken back after it is
   // reported, and the tables stay alike for what follows)
@@ -2578,9 +2597,9 @@ void RunChange(unsigned seed, int n, TEngines& e, TGenerator& g, TTotals& totals
   const std::string memory = e.RunMemory(c.Sql.Ours), file = e.RunFile(c.Sql.Ours);
   if (std::getenv("VORLIX_QUERY_TRACE") != nullptr)
     std::fprintf(stderr, "%u/%d change %s\n  memory: %s\n  file: %s\n", seed, n, c.Sql.Ours.c_str(), memory.c_str(), file.c_str());
-  std::string peer = "-";
+  std::string peer = checkLimit ? "error parser stack overflow" : "-";
   auto failed = [](const std::string& answer) { return answer.rfind("error", 0) == 0; };
-  if (!refuse && !c.Sql.Theirs.empty()) {
+  if (!refuse && !checkLimit && !c.Sql.Theirs.empty()) {
     char* error = nullptr;
     e.peer.Exec("SAVEPOINT change");
     if (sqlite3_exec(e.peer.Handle(), c.Sql.Theirs.c_str(), nullptr, nullptr, &error) != SQLITE_OK) peer = std::string("error ") + (error ? error : "");
@@ -2703,7 +2722,7 @@ TEST(QueryGenerator, AgreesWithSQLiteOnBothBackEnds) {
     const auto found = totals.Shapes.find(production);
     const long count = found == totals.Shapes.end() ? 0 : found->second;
     std::printf("  %6ld  %s\n", count, production.c_str());
-    if (count == 0 && !kRareProductions.count(production)) never.push_back(production);
+    if (count == 0) never.push_back(production);
   }
   // The CI seeds make every production: a change that loses one shows here.
   if (kCiMakesEveryProduction && seeds == kCiSeeds && queries == kCiQueries)
