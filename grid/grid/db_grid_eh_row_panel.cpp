@@ -39,7 +39,9 @@ void TCustomDBGridEh::UpdateRowHeight(Integer dataRow) {
   const Integer row = TopDataRow() + dataRow;
   const bool open = rowDetailPanel_->GetActive() && rowDetailPanel_->GetShown();
   Integer height = GetDefaultRowHeight();
-  if (row == GetRow() && open) height = GetDataRowHeight(dataRow) + rowDetailPanel_->GetHeight();
+  // The current record's row is as tall as the record asks whether or not its panel is open:
+  // closing the panel takes away the panel's height only.
+  if (row == GetRow()) height = GetDataRowHeight(dataRow) + (open ? rowDetailPanel_->GetHeight() : 0);
   if (GetRowHeight(row) != height) SetRowHeight(row, height);
 }
 
