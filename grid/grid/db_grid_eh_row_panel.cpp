@@ -175,7 +175,9 @@ void TCustomDBGridEh::GetEditorCellRect(Integer col, Integer row, TRect& rect) {
   if (rowPanel_ && col >= indicatorOffset_ && panelColumn_ >= 0 && panelColumn_ < columns_->Count()) {
     rect = PanelColumnRect(panelColumn_, rect);
     // The first panel column carries the detail sign at its left, as a data cell does: the
-    // editor leaves it uncovered and clickable.
+    // editor leaves it uncovered and clickable. Only that column: the others share the grid
+    // cell but lie away from the sign, and an editor moved off their left edge would leave
+    // part of the column it edits uncovered.
     if (rowDetailPanel_->GetActive() && visibleColumns_.Count() > 0 &&
         visibleColumns_.ColumnAt(0) == columns_->Items(panelColumn_) && rect.right - rect.left > kDetailSignWidthEh) {
       if (UseRightToLeftAlignment())
