@@ -39,7 +39,9 @@ void TCustomDBGridEh::UpdateRowHeight(Integer dataRow) {
   const Integer row = TopDataRow() + dataRow;
   const bool open = rowDetailPanel_->GetActive() && rowDetailPanel_->GetShown();
   Integer height = GetDefaultRowHeight();
-  if (row == GetRow() && open) height = GetDataRowHeight(dataRow) + rowDetailPanel_->GetHeight();
+  // The current record's row is as tall as the record asks whether or not its panel is open:
+  // closing the panel takes away the panel's height only.
+  if (row == GetRow()) height = GetDataRowHeight(dataRow) + (open ? rowDetailPanel_->GetHeight() : 0);
   if (GetRowHeight(row) != height) SetRowHeight(row, height);
 }
 
@@ -173,7 +175,9 @@ void TCustomDBGridEh::GetEditorCellRect(Integer col, Integer row, TRect& rect) {
   if (rowPanel_ && col >= indicatorOffset_ && panelColumn_ >= 0 && panelColumn_ < columns_->Count()) {
     rect = PanelColumnRect(panelColumn_, rect);
     // The first panel column carries the detail sign at its left, as a data cell does: the
-    // editor leaves it uncovered and clickable.
+    // editor leaves it uncovered and clickable. Only that column: the others share the grid
+    // cell but lie away from the sign, and an editor moved off their left edge would leave
+    // part of the column it edits uncovered.
     if (rowDetailPanel_->GetActive() && visibleColumns_.Count() > 0 &&
         visibleColumns_.ColumnAt(0) == columns_->Items(panelColumn_) && rect.right - rect.left > kDetailSignWidthEh) {
       if (UseRightToLeftAlignment())

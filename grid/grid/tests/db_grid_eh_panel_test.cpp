@@ -347,6 +347,29 @@ TEST_F(GridPanelTest, ADataChangeClosesThePanelOnlyForAnotherRecord) {
   EXPECT_EQ(grid->GetRowHeight(grid->GetRow()), grid->GetDefaultDataRowHeight());
 }
 
+// The current record's row is as tall as that record asks, with the panel open or closed:
+// closing the panel takes away the panel's height, not what the record needs.
+TEST_F(GridPanelTest, TheCurrentRowKeepsItsRecordsHeightAroundThePanel) {
+  grid->OnGetRowHeight = [&](TObject*, Integer& height) {
+    if (data->FieldByName("A")->GetAsInteger() == 2) height = 30;
+  };
+  Panel()->SetActive(true);
+  Panel()->SetHeight(60);
+  Key(VK_DOWN);
+  ASSERT_EQ(RecNo(), 2);
+  const Integer row = grid->GetRow();
+  struct Case {
+    bool shown;
+    Integer height;
+  };
+  for (const Case& c : {Case{true, 30 + 60}, Case{false, 30}}) {
+    Panel()->SetShown(c.shown);
+    ASSERT_EQ(Panel()->GetShown(), c.shown);
+    EXPECT_EQ(grid->GetRowHeight(row), c.height) << "shown " << c.shown;
+  }
+  EXPECT_EQ(grid->GetRowHeight(row + 1), grid->GetDefaultDataRowHeight()) << "another record's row";
+}
+
 TEST_F(GridPanelTest, CtrlUpInThePanelReturnsToTheGrid) {
   Panel()->SetActive(true);
   auto* edit = new TEdit(form.get());
