@@ -464,7 +464,11 @@ void TCustomDBGridEh::SetVTitleMargin(Integer value) {
 }
 
 void TCustomDBGridEh::SetStyle(TDBGridEhStyle* value) {
-  if (value == nullptr) value = CurrentGridStyle();
+  // Nil stands for the global style. Once that is gone (freed at the end, or taken away by
+  // whoever replaced it with none) no new one is made behind the owner's back, which nobody
+  // would free: the grid keeps the style it has and only lays out again.
+  if (value == nullptr) value = ExistingGridStyle();
+  if (value == nullptr) return RequestLayout();
   if (value == style_) return;
   if (style_ != nullptr) style_->RemoveGrid(this);
   style_ = value;

@@ -103,8 +103,8 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // --- style and action centre (every grid attaches to the global ones) ---
   TDBGridEhStyle* GetStyle() const { return style_; }
   TDBGridEhCenter* GetCenter() const { return center_; }
-  // Moves the grid from its style or centre to another; a grid is never left without a
-  // style: nil attaches the global one.
+  // Moves the grid from its style or centre to another; a nil style attaches the global
+  // one, or, when there is none, leaves the style as it is and only lays out again.
   void SetStyle(TDBGridEhStyle* value);
   void SetCenter(TDBGridEhCenter* value);
   // A style or centre that is being freed lets go of the grid.

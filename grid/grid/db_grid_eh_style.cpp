@@ -161,6 +161,8 @@ TDBGridEhStyle* CurrentGridStyle() {
   return globalStyle;
 }
 
+TDBGridEhStyle* ExistingGridStyle() { return globalStyle; }
+
 TDBGridEhStyle* SetCurrentGridStyle(TDBGridEhStyle* style) {
   TDBGridEhStyle* old = globalStyle;
   globalStyle = style;

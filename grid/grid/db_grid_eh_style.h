@@ -56,5 +56,7 @@ extern Integer ScreenColorCount;
 
 // The global style (created on first use); freeing it detaches every grid and clears it.
 TDBGridEhStyle* CurrentGridStyle();
+// The global style when there is one; unlike CurrentGridStyle it never makes one.
+TDBGridEhStyle* ExistingGridStyle();
 // Replaces the global style; returns the old one, which the caller now owns.
 TDBGridEhStyle* SetCurrentGridStyle(TDBGridEhStyle* style);

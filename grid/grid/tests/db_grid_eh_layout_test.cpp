@@ -94,6 +94,20 @@ TEST_F(DBGridLayoutTest, StyleAndCentreMoveTheGridBetweenObjects) {
   EXPECT_FALSE(center->HasGrid(grid));
 }
 
+// Without a global style a nil style makes none: the grid keeps the style it has.
+TEST_F(DBGridLayoutTest, ANilStyleWithoutAGlobalOneKeepsTheGridsStyle) {
+  auto own = std::make_unique<TDBGridEhStyle>();
+  grid->SetStyle(own.get());
+  std::unique_ptr<TDBGridEhStyle> global(SetCurrentGridStyle(nullptr));
+  grid->SetStyle(nullptr);
+  EXPECT_EQ(grid->GetStyle(), own.get());
+  EXPECT_TRUE(own->HasGrid(grid));
+  std::unique_ptr<TDBGridEhStyle> made(SetCurrentGridStyle(global.release()));
+  EXPECT_EQ(made, nullptr) << "no global style was made";
+  grid->SetStyle(nullptr);
+  EXPECT_EQ(grid->GetStyle(), CurrentGridStyle());
+}
+
 // A field the form owns, freed while a column holds it, is let go of by the column: what the
 // column gives afterwards is never the freed object.
 TEST_F(DBGridLayoutTest, AFreedFieldIsDroppedByTheColumnsHoldingIt) {
