@@ -147,7 +147,8 @@ class TEmbeddedWB : public TCustomEmbeddedWB {
   // True while pure moves or pure sizes of the control are refused (reported by OnMove
   // and OnResize instead).
   bool GetBlockMoves() const { return blockMoves_; }
-  // Silences every page (disable) or lets them sound again.
+  // Switches the browser's navigation sounds off (disable) or on again: nothing here has
+  // them (see ewb_settings.h), and the pages' audio is left alone.
   void SetNavigationSounds(bool disable) { ::SetNavigationSounds(disable); }
 
   // The pass-through protocol: Start answers INET_E_USE_DEFAULT_PROTOCOLHANDLER (the

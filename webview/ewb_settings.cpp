@@ -129,13 +129,20 @@ bool RemoveProxyServer() {
 
 // ---- Sounds ----
 
-void SetNavigationSoundsRegistry(bool disable) {
-  if (BrowserServices* services = CurrentBrowserServices()) services->SetPagesMuted(disable);
-}
+// The sound scheme's key is not there to move aside: the write fails and, as a failed
+// registry write does, changes nothing.
+void SetNavigationSoundsRegistry(bool) {}
 
-// The browser platform's newer releases switch a process feature, older ones the sound
-// scheme; the engine has one switch for both.
-void SetNavigationSounds(bool disable) { SetNavigationSoundsRegistry(disable); }
+// Navigation sounds are the clicks the browser's platform plays as a page starts loading:
+// older browsers take them from the sound scheme, newer ones switch them off through the
+// internet layer's process feature, which is not there either (E_NOTIMPL). The engine plays
+// no such clicks, and the audio of a page is no navigation sound: it stays the page's.
+void SetNavigationSounds(bool disable) {
+  if (GetIEMajorVersion() < 7)
+    SetNavigationSoundsRegistry(disable);
+  else
+    InternetSetFeature(DisableNavigationSounds, SET_FEATURE_ON_PROCESS, disable);
+}
 
 // ---- Floating-point exceptions ----
 

@@ -5,9 +5,10 @@
 // The browser's platform keeps some of these in the per-user registry (the "Post
 // Platform" user agent, the navigation sound scheme) and in the internet library's
 // per-connection options. There is no registry here and nothing is written to one: the
-// registry user agent takes the path of a write that failed (nothing written, nothing to
-// remove), and the proxy and the sounds go to the browser engine's process-wide services
-// (ewb_services.h), which apply them to every page.
+// registry user agent and the navigation sound scheme take the path of a write that failed
+// (nothing written, nothing to remove), the sound feature that of a missing feature
+// function, and the proxy goes to the browser engine's process-wide services
+// (ewb_services.h), which apply it to every page.
 #pragma once
 
 #include <functional>
@@ -44,11 +45,12 @@ bool SetProxyServerWithLogin(const AnsiString& agent, const AnsiString& address,
 bool RemoveProxyServer();
 
 // ---- Navigation sounds ----
-// The per-user sound scheme the browser's platform keeps in the registry: there is none,
-// so this silences (or lets sound again) every page through the engine instead.
+// Moves the per-user navigation sound of the browser's platform aside (disable) or back,
+// in the registry: there is none, so the write fails and nothing changes.
 void SetNavigationSoundsRegistry(bool disable);
-// Silences every page (disable) or lets them sound again; what a browser control's
-// SetNavigationSounds does.
+// What a browser control's SetNavigationSounds does: below version 7, the registry above;
+// otherwise the process feature DisableNavigationSounds, which answers E_NOTIMPL here.
+// Either way nothing changes, and the audio of pages is left alone.
 void SetNavigationSounds(bool disable);
 
 // ---- Floating-point exceptions ----
@@ -96,8 +98,8 @@ class TUserAgentSetting {
 // which the module's end undoes. Without autoLoadProxy: nothing, False.
 bool ApplyProxyAtLoad(bool autoLoadProxy, const AnsiString& address, Integer port, const AnsiString& userName,
                       const AnsiString& password, const AnsiString& userAgent, const AnsiString& bypass);
-// With disableSounds: SetNavigationSounds(true) and the module's sounds-disabled flag,
-// which the module's end undoes.
+// With disableSounds: SetNavigationSounds(true) and the module's sounds-disabled flag, at
+// whose end the module calls SetNavigationSoundsRegistry(false).
 void ApplySoundsAtLoad(bool disableSounds);
 
 // ---- Browser dialogs over the owner form ----
@@ -146,7 +148,7 @@ struct WebViewModuleState {
 // Before any form is made: saves the control word, clears the flags, starts OLE, makes
 // the process's TEwbControl and activates its focus control and wheel fix. Once.
 void InitializeWebViewModule();
-// At the end: removes a proxy set at load, lets pages sound again, restores the control
+// At the end: removes a proxy set at load, restores the sound scheme, restores the control
 // word, ends OLE, frees the TEwbControl.
 void FinalizeWebViewModule();
 WebViewModuleState& WebViewModule();

@@ -80,13 +80,28 @@ void TRzPopup::WndProc(TMessage& m) {
     default: break;
   }
   if (m.Msg >= WM_KEYFIRST && m.Msg <= WM_KEYLAST) {
-    if (m.WParam == VK_ESCAPE) PostMessage(GetHandle(), CM_RZPOPUPCLOSE, 0, 0);
+    if (m.WParam == VK_ESCAPE && EscapeCloses(m.Msg, m.LParam)) PostMessage(GetHandle(), CM_RZPOPUPCLOSE, 0, 0);
     if (keyTarget_ != nullptr) {
       keyTarget_->Perform(m.Msg, m.WParam, m.LParam);
       return;
     }
   }
   TRzCustomPopup::WndProc(m);
+}
+
+// An Escape pressed before the popup showed, typically the one that ended the popup dropped
+// just before when the program drops it down again at once, is no answer to this popup: its
+// repeats and its release, still queued and reaching this popup through the focus, pass by.
+// A new press of Escape ends the popup.
+bool TRzPopup::EscapeCloses(UINT msg, LPARAM lParam) {
+  if (!heldEscape_) return true;
+  if (msg == WM_KEYUP || msg == WM_SYSKEYUP) {
+    heldEscape_ = false;
+    return false;
+  }
+  if ((lParam & KF_REPEAT_BIT) != 0) return false;
+  heldEscape_ = false;
+  return true;
 }
 
 bool TRzPopup::OwnsWindow(HWND h) {
@@ -140,6 +155,12 @@ bool TRzPopup::Popup(TControl* control, TAlignment alignment) {
   // A window without a parent form is not reached by the showing of a form's controls: the
   // children just moved here are shown from here.
   UpdateShowing();
+  // The key state follows the key messages taken so far, so a press whose release is still
+  // queued shows as down. It also stays down when a release went to no window at all; such a
+  // press has ended: the key is up and no release of it waits.
+  heldEscape_ = GetKeyState(VK_ESCAPE) < 0 &&
+                (GetAsyncKeyState(VK_ESCAPE) < 0 || MessageWaiting(nullptr, WM_KEYUP, VK_ESCAPE) ||
+                 MessageWaiting(nullptr, WM_SYSKEYUP, VK_ESCAPE));
   open_ = true;
   try {
     for (;;) {

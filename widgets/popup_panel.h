@@ -43,10 +43,12 @@ class TRzPopup : public TRzCustomPopup {
  private:
   void HideAndRestore();
   bool OwnsWindow(HWND h);
+  bool EscapeCloses(UINT msg, LPARAM lParam);
 
   TRzPopupPanel* panel_;              // the panel whose children it shows
   TWinControl* keyTarget_ = nullptr;  // receives the keys typed while it shows
   bool open_ = false;
+  bool heldEscape_ = false;  // Escape was down when it showed, and that press has not ended
 };
 
 // The design-time panel whose children pop up. It is 100 x 100 in clBtnFace at first and

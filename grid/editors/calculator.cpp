@@ -51,6 +51,8 @@ TLabel* TextBoxOf(const TCalculatorEh* c) { return dynamic_cast<TLabel*>(c->Find
 
 TCalculatorEh::TCalculatorEh(TComponent* owner) : TCustomControl(owner) {
   SetColor(clWindow);
+  if (Screen != nullptr) pixelsPerInch_ = Screen->GetPixelsPerInch();
+  // Reading the layout scales it (Loaded).
   InitInheritedComponent(this, ClassInfoOfType(typeid(TCustomControl)));
   for (Integer i = 0; i < ComponentCount(); ++i) {
     if (auto* key = dynamic_cast<TSpeedButtonEh*>(Components(i))) {
@@ -58,17 +60,28 @@ TCalculatorEh::TCalculatorEh(TComponent* owner) : TCustomControl(owner) {
       key->SetActive(true);
     }
   }
-  ScaleToFont();
   // The layout's font is not installed here, and the captions of a substitute ("Cancel",
   // "sqrt") run over the layout's keys; and the layout lays Cancel over the lower half of
   // the tall C key, across the middle where C's caption is drawn, hiding most of it.
   FitKeys();
 }
 
+void TCalculatorEh::ReadStateStarting() { scalingFlags_ = kAllScalingFlags; }
+
+void TCalculatorEh::Loaded() {
+  TCustomControl::Loaded();
+  if (scalingFlags_ == 0) return;
+  ScaleToFont();
+  scalingFlags_ = 0;
+}
+
 void TCalculatorEh::ScaleToFont() {
   const Integer screenPixels = Screen != nullptr ? Screen->GetPixelsPerInch() : 96;
-  if (pixelsPerInch_ > 0 && pixelsPerInch_ != screenPixels && !GetParentFont())
+  // Scaled once for the layout read (the resolution stays the one read): a font set since
+  // is the program's own, made for this screen.
+  if ((scalingFlags_ & sfFont) && pixelsPerInch_ > 0 && pixelsPerInch_ != screenPixels)
     GetFont()->SetHeight(MulDiv(GetFont()->GetHeight(), screenPixels, pixelsPerInch_));
+  scalingFlags_ &= static_cast<Byte>(~sfFont);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
   SIZE zero{};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "grid/editors/drop_down.h"
+#include "platform/classes/read_state.h"
 #include "platform/rtl/variant.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/controls/forms.h"
@@ -28,8 +29,13 @@ class IPopupValueEditorEh {
 
 enum TCalculatorEntryState : Byte { cesResult = 0, cesTyping = 1, cesError = 2 };
 
-class TCalculatorEh : public TCustomControl {
+class TCalculatorEh : public TCustomControl, public IReadStateListener {
  public:
+  // What a layout read into the calculator still needs scaled: all of it when the reading
+  // starts, as a form marks it; each part is cleared once scaled.
+  enum TScalingFlag : Byte { sfLeft = 1, sfTop = 2, sfWidth = 4, sfHeight = 8, sfFont = 16 };
+  static constexpr Byte kAllScalingFlags = sfLeft | sfTop | sfWidth | sfHeight | sfFont;
+
   explicit TCalculatorEh(TComponent* owner);
 
   // bsNone or bsSingle (any other style counts as single). A change recreates the window,
@@ -43,11 +49,12 @@ class TCalculatorEh : public TCustomControl {
   void SetPixelsPerInch(Integer value);
   // The height of "0" in the font the layout was made with.
   Integer TextHeight = 13;
-  // Fits the layout to the current font: the font follows the screen's pixels per inch
-  // when the layout was made at another, and when "0" is not TextHeight high any more the
-  // keys, the display and the client size grow or shrink by the ratio (TextHeight then
-  // holds the current height).
+  // Fits the layout to the current font: the font, while still marked for scaling (sfFont),
+  // follows the screen's pixels per inch when the layout was made at another; and when "0"
+  // is not TextHeight high any more the keys, the display and the client size grow or
+  // shrink by the ratio (TextHeight then holds the current height).
   void ScaleToFont();
+  Byte ScalingFlags() const { return scalingFlags_; }
   // Makes every key whole in the current font and the client area hold them: a key that
   // runs into the key below it in its column ends above that one, a column whose captions
   // do not fit its keys grows (what lies right of it moves over), and the client area
@@ -78,6 +85,10 @@ class TCalculatorEh : public TCustomControl {
  protected:
   // A single border: WS_BORDER, or the client edge with the three-dimensional look.
   void CreateParams(TCreateParams& params) override;
+  // A layout about to be read into the calculator as its root marks everything for scaling;
+  // once read (Loaded) it is fitted to the screen and the font.
+  void ReadStateStarting() override;
+  void Loaded() override;
   void KeyPress(char& key) override;
   void KeyDown(Word& key, TShiftState shift) override;
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
@@ -95,6 +106,7 @@ class TCalculatorEh : public TCustomControl {
   char pendingOperator_ = '=';
   Integer pixelsPerInch_ = 96;
   TFormBorderStyle borderStyle_ = bsNone;
+  Byte scalingFlags_ = 0;  // TScalingFlag values still to scale of the layout read last
 };
 
 class TPopupCalculatorEh : public TCalculatorEh, public IPopupValueEditorEh {

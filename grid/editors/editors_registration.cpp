@@ -65,6 +65,10 @@ void RegisterGridEditorsClasses() {
       .Stored([](TCalculatorEh*) { return false; })
       .Property("ClientWidth", &TCalculatorEh::GetClientWidth, &TCalculatorEh::SetClientWidth)
       .Stored([](TCalculatorEh*) { return false; })
+      // The calculator publishes the colour and font that a custom control keeps to itself,
+      // among its own properties.
+      .Publish("Color")
+      .Publish("Font")
       .Field("OldCreateOrder", &TCalculatorEh::OldCreateOrder, false)
       .Property("PixelsPerInch", &TCalculatorEh::GetPixelsPerInch, &TCalculatorEh::SetPixelsPerInch)
       .Stored([](TCalculatorEh*) { return false; })

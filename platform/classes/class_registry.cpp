@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <map>
 #include <typeindex>
 #include <unordered_map>
@@ -62,15 +63,16 @@ const TPropInfo* TClassInfo::FindProperty(const AnsiString& name) const {
 std::vector<const TPropInfo*> TClassInfo::AllProperties() const {
   std::vector<const TPropInfo*> result = Parent != nullptr ? Parent->AllProperties() : std::vector<const TPropInfo*>{};
   for (const TPropInfo& prop : Properties) {
-    bool replaced = false;
-    for (const TPropInfo*& inherited : result) {
-      if (SameText(inherited->Name, prop.Name)) {
-        inherited = &prop;
-        replaced = true;
-        break;
-      }
+    auto inherited = std::find_if(result.begin(), result.end(),
+                                  [&](const TPropInfo* p) { return SameText(p->Name, prop.Name); });
+    if (inherited == result.end()) {
+      result.push_back(&prop);
+    } else if (prop.OwnPlace) {
+      result.erase(inherited);
+      result.push_back(&prop);
+    } else {
+      *inherited = &prop;
     }
-    if (!replaced) result.push_back(&prop);
   }
   for (const AnsiString& hidden : Hidden)
     std::erase_if(result, [&](const TPropInfo* p) { return SameText(p->Name, hidden); });

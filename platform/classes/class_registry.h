@@ -12,7 +12,8 @@
 //
 // The parent class is the nearest C++ base class that is registered, so register base
 // classes first. A class's properties follow its parent's, in registration order; one
-// registered again under an inherited name replaces the parent's in place. Names of
+// registered again under an inherited name replaces the parent's in place, unless Publish
+// moves it to the class's own place. Names of
 // classes, properties and methods compare without regard to ASCII case.
 #pragma once
 
@@ -47,7 +48,8 @@ struct TClassInfo {
 
   // The property with that name, searched here and then in the parents; nullptr if none.
   const TPropInfo* FindProperty(const AnsiString& name) const;
-  // Every property, the top parent's first; an overriding property takes its base's place.
+  // Every property, the top parent's first; an overriding property takes its base's place,
+  // one published again with Publish the place it has in its own class.
   std::vector<const TPropInfo*> AllProperties() const;
   // The method with that name, here or in a parent; nullptr if none.
   const TMethodInfo* FindMethod(const AnsiString& name) const;
@@ -101,6 +103,18 @@ class TClassBuilder {
   // is never written (a class of this class's own may publish it again).
   TClassBuilder& Hide(const AnsiString& name) {
     info_.Hidden.push_back(name);
+    return *this;
+  }
+
+  // An inherited property this class publishes in its own order: it takes this place among
+  // the class's properties, as one declared here would, instead of its base's place (a base
+  // here may hold what its counterpart on the platform keeps unpublished). The base's
+  // accessors, default and storage come along; Stored may follow to change the storage.
+  TClassBuilder& Publish(const AnsiString& name) {
+    const TPropInfo* inherited = info_.Parent != nullptr ? info_.Parent->FindProperty(name) : nullptr;
+    if (inherited == nullptr) throw EStreamError("Property %s does not exist", {name});
+    info_.Properties.push_back(*inherited);
+    info_.Properties.back().OwnPlace = true;
     return *this;
   }
 

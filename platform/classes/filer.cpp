@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/classes/read_state.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
 
@@ -296,6 +297,8 @@ void TReader::ReadTop(const TLayoutObject& node, TComponent* component, TCompone
       }
     }
     parent_ = parent;
+    if (asRoot)
+      if (auto* listener = dynamic_cast<IReadStateListener*>(component)) listener->ReadStateStarting();
     ReadData(node, component);
     Finish();
   } catch (...) {

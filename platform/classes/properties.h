@@ -178,6 +178,9 @@ struct TPropInfo {
   bool HasDefault = true;
   // When set and false for an instance, the property is not written.
   std::function<bool(TObject*)> Stored;
+  // An inherited property published again in the order of the class that does so, instead
+  // of at the place its base gave it (see TClassBuilder::Publish).
+  bool OwnPlace = false;
 };
 
 // The names of the flags set in value, in the enumeration's order. Bits without a name

@@ -109,7 +109,8 @@ TEST_F(EmbeddedWBServicesTest, LoadAppliesTheSettingsAndTheModuleEndUndoesThem) 
   ASSERT_EQ(services->proxies.size(), 1u);
   EXPECT_EQ(services->proxies[0].Host, "127.0.0.1");
   EXPECT_EQ(services->proxies[0].Port, 3128);
-  EXPECT_TRUE(services->muted);
+  EXPECT_FALSE(services->muted) << "the pages keep their audio";
+  EXPECT_TRUE(WebViewModule().soundsDisabled);
   EXPECT_EQ(OwnerFormHooker(), wb);
   // The setter applies the mask at once.
   wb->DisableErrors.SetfpExceptions(true);

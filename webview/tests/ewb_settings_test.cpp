@@ -137,9 +137,8 @@ TEST_F(EwbSettingsTest, LoadAppliesProxyAndSoundsAndTheModuleEndUndoesThem) {
   EXPECT_TRUE(WebViewModule().proxySet);
   services->accept = true;
   ApplySoundsAtLoad(false);
-  EXPECT_FALSE(services->muted);
+  EXPECT_FALSE(WebViewModule().soundsDisabled);
   ApplySoundsAtLoad(true);
-  EXPECT_TRUE(services->muted);
   EXPECT_TRUE(WebViewModule().soundsDisabled);
 
   InitializeWebViewModule();  // flags cleared at start: set them again as controls would
@@ -159,6 +158,29 @@ TEST_F(EwbSettingsTest, LoadAppliesProxyAndSoundsAndTheModuleEndUndoesThem) {
   EXPECT_EQ(TEWBFocusControl::Instance(), nullptr);
   EXPECT_EQ(OleInitialize(nullptr), S_OK) << "the module ended its OLE";
   OleUninitialize();
+}
+
+// Disabling navigation sounds finds neither the sound scheme's registry key (browsers below
+// version 7) nor the internet layer's feature (E_NOTIMPL): nothing changes, and no page
+// loses its audio, whichever way it is asked, at load included, or undone at the end.
+TEST_F(EwbSettingsTest, DisablingNavigationSoundsLeavesThePagesTheirAudio) {
+  EXPECT_EQ(InternetSetFeature(DisableNavigationSounds, SET_FEATURE_ON_PROCESS, true), WB_E_NOTIMPL);
+  for (const char* version : {"108.0.5359.220", "6.0.2900.2180", ""}) {
+    SCOPED_TRACE(version);
+    services->version = version;
+    SetNavigationSounds(true);
+    EXPECT_FALSE(services->muted);
+    SetNavigationSoundsRegistry(true);
+    EXPECT_FALSE(services->muted);
+    ApplySoundsAtLoad(true);
+    EXPECT_FALSE(services->muted);
+    EXPECT_TRUE(WebViewModule().soundsDisabled);
+    services->muted = true;  // as the program may have silenced the pages itself
+    SetNavigationSounds(false);
+    FinalizeWebViewModule();
+    EXPECT_TRUE(services->muted);
+    services->muted = false;
+  }
 }
 
 TEST(EwbUserAgent, TheEnginePresentsTheAgentOfTheInternalModeOnly) {

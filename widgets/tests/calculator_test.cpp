@@ -870,6 +870,33 @@ TEST_F(PopupLoopTest, EscapeInAnyKeyMessageDismissesThePopup) {
   }
 }
 
+// Escape ends the popup and the program drops it down again at once, while the release of
+// that Escape still waits in the queue or the key is still held: neither the release nor the
+// key's repeats end the new popup; an Escape pressed in it does.
+TEST_F(PopupLoopTest, AnEscapePressedBeforeThePopupShowsAgainDoesNotEndIt) {
+  const auto escape = [] {
+    InputKey(VK_ESCAPE, true);
+    InputKey(VK_ESCAPE, false);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> first, whileShownAgain;
+  } cases[] = {
+      {"released before", escape, [] {}},
+      {"held", [] { InputKey(VK_ESCAPE, true); },
+       [] {
+         InputKey(VK_ESCAPE, true, 0, true);
+         InputKey(VK_ESCAPE, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(Run(c.first));
+    EXPECT_TRUE(Run(c.whileShownAgain));
+    EXPECT_FALSE(Run(escape));
+  }
+}
+
 // While the popup shows, the keyboard focus is on the panel's window and the popup belongs to
 // the panel's form; afterwards the focus is back on the control that had it. Destroying the
 // panel's window accepts the popup.

@@ -202,6 +202,34 @@ TEST_F(CalculatorTest, ThePopupIsReplicatableFlatAndOutOfTheTabOrder) {
   for (const char* key : {"SpeedButton1", "SpeedButton24", "spEqual"}) EXPECT_TRUE(popup->Key(key)->GetFlat()) << key;
 }
 
+// A layout read into the calculator at another resolution than the screen's has its font
+// scaled by screen / stored, once; the keys then follow the height of "0" in that font
+// against the layout's text height. One stored at the screen's resolution keeps its font.
+TEST_F(CalculatorTest, AFontStoredAtAnotherResolutionIsScaledToTheScreen) {
+  ASSERT_EQ(Screen->GetPixelsPerInch(), 96);
+  const struct {
+    Integer stored, height;
+  } cases[] = {{120, MulDiv(-11, 96, 120)}, {96, -11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    auto* read = new TCalculatorEh(form.get());  // owned by the form
+    TSpeedButtonEh* seven = read->Key("SpeedButton1");
+    const TRect before = seven->GetBoundsRect();
+    const Integer width = read->GetClientWidth();
+    const std::string layout = "object CalculatorEh: TCalculatorEh\n  Font.Height = -11\n  PixelsPerInch = " +
+                               std::to_string(c.stored) + "\n  TextHeight = 13\nend\n";
+    TReader(AnsiString(layout), "calculator").ReadRootComponent(read);
+    EXPECT_EQ(read->GetFont()->GetHeight(), c.height);
+    EXPECT_EQ(read->GetPixelsPerInch(), c.stored);
+    EXPECT_EQ(read->ScalingFlags(), 0);
+    const Integer current = read->TextHeight;
+    EXPECT_EQ(seven->GetLeft(), MulDiv(before.left, current, 13));
+    EXPECT_EQ(read->GetClientWidth(), MulDiv(width, current, 13));
+    read->ScaleToFont();  // scaled already
+    EXPECT_EQ(read->GetFont()->GetHeight(), c.height);
+  }
+}
+
 TEST_F(CalculatorTest, ALayoutMadeForAnotherTextHeightIsScaledToTheFont) {
   const Integer width = calc->GetClientWidth(), height = calc->GetClientHeight();
   TSpeedButtonEh* seven = calc->Key("SpeedButton1");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "grid/editors/calculator.h"
 #include "grid/editors/editors_registration.h"
 #include "platform/ui/testing/ui_test.h"
 
@@ -141,6 +142,25 @@ TEST_F(EditorsPublishedTest, CalculatorReadsButNeverWritesItsSize) {
   const TLayoutObject written = ParseLayout(ComponentToLayout(calc.get()), "calculator");
   for (const char* name : {"ClientHeight", "ClientWidth", "PixelsPerInch"})
     EXPECT_EQ(published_detail::FindWritten(written.Properties, name), nullptr) << name;
+}
+
+// The calculator's own properties are written in its order, after the custom control's,
+// the colour and font it publishes among them.
+TEST_F(EditorsPublishedTest, CalculatorWritesItsOwnPropertiesInItsOrder) {
+  std::unique_ptr<TComponent> made(FindClass("TCalculatorEh")->Create(nullptr));
+  auto* calc = dynamic_cast<TCalculatorEh*>(made.get());
+  ASSERT_NE(calc, nullptr);
+  calc->SetBorderStyle(bsSingle);
+  calc->OldCreateOrder = true;
+  const AnsiString text = ComponentToLayout(calc);
+  std::string order;
+  for (const TLayoutProperty& p : ParseLayout(text, "calculator").Properties) {
+    const std::string name = p.Name.c_str();
+    const std::string head = name.substr(0, name.find('.'));
+    for (const char* wanted : {"Left", "Height", "BorderStyle", "Color", "Font", "OldCreateOrder", "TextHeight"})
+      if (head == wanted && order.find(head) == std::string::npos) order += head + " ";
+  }
+  EXPECT_EQ(order, "Left Height BorderStyle Color Font OldCreateOrder TextHeight ") << text;
 }
 
 // Properties that name another component of the form: registered as references.

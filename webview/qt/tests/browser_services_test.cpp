@@ -189,24 +189,25 @@ TEST_F(QtBrowserServicesTest, ProxyChallengeIsAnsweredWithTheCredentialsSet) {
   ASSERT_GE(proxy.heads.size(), 2u) << "challenged, then answered";
 }
 
-TEST_F(QtBrowserServicesTest, NavigationSoundsMuteEveryPageThereAndLater) {
+// Disabling navigation sounds takes no page's audio away, from the pages there or those made
+// later; a page the program silenced itself stays silent when the sounds come back.
+TEST_F(QtBrowserServicesTest, NavigationSoundsLeaveThePagesTheirAudio) {
   EXPECT_GT(GetIEMajorVersion(), 7) << GetIEVersionString();
   QWebEngineView before;
   before.resize(100, 100);
   before.show();
   SetNavigationSounds(true);
-  EXPECT_TRUE(before.page()->isAudioMuted());
+  EXPECT_FALSE(before.page()->isAudioMuted());
   QWebEngineView after;
   after.resize(100, 100);
   after.show();
-  EXPECT_TRUE(after.page()->isAudioMuted()) << "a view shown later is muted too";
+  EXPECT_FALSE(after.page()->isAudioMuted()) << "a view shown later";
   QWebEnginePage adopted;
   AdoptQtPage(&adopted);
-  EXPECT_TRUE(adopted.isAudioMuted());
-  SetNavigationSounds(false);
-  EXPECT_FALSE(before.page()->isAudioMuted());
-  EXPECT_FALSE(after.page()->isAudioMuted());
   EXPECT_FALSE(adopted.isAudioMuted());
+  adopted.setAudioMuted(true);
+  SetNavigationSounds(false);
+  EXPECT_TRUE(adopted.isAudioMuted());
 }
 
 // Two real pages on one form, each over a browser's window chain: the wheel over a page
