@@ -27,11 +27,17 @@ TCustomGridEh::TCustomGridEh(TComponent* owner) : TCustomControl(owner) {
 }
 
 // The editor, a child window that may still reach its grid, goes while the grid is whole;
-// the line colours go after it.
+// the line colours go after it. An editor already freed elsewhere has left the grid's
+// components and is not freed again.
 TCustomGridEh::~TCustomGridEh() {
   TInplaceEdit* editor = editor_;
   editor_ = nullptr;
-  delete editor;
+  for (Integer i = 0; i < ComponentCount(); ++i) {
+    if (Components(i) == editor) {
+      delete editor;
+      break;
+    }
+  }
 }
 
 TGridLineColorsEh* TCustomGridEh::GetGridLineColors() const {

@@ -356,4 +356,18 @@ TEST_F(CustomGridTest, TheEditorGoesBeforeTheLineColours) {
   EXPECT_EQ(log, (std::vector<std::string>{"editor", "line colours"}));
 }
 
+TEST_F(CustomGridTest, AGridWhoseEditorWasFreedElsewhereGoesCleanly) {
+  std::vector<std::string> log;
+  auto* g = new TeardownGrid(form.get());
+  g->log = &log;
+  g->SetParent(form.get());
+  g->SetOptions(g->GetOptions() | bgoEditing);
+  ShowForm();
+  g->SetFocus();
+  g->SetEditorMode(true);
+  delete g->GetInplaceEditor();
+  delete g;
+  EXPECT_EQ(log, (std::vector<std::string>{"editor", "line colours"})) << "the editor is freed once";
+}
+
 }  // namespace
