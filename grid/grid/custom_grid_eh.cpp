@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "grid/grid/inplace_edit.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/region.h"
 #include "platform/ui/window/paint.h"
@@ -25,7 +26,19 @@ TCustomGridEh::TCustomGridEh(TComponent* owner) : TCustomControl(owner) {
   RecalcVertScrollRange();
 }
 
-TCustomGridEh::~TCustomGridEh() = default;
+// The editor, a child window that may still reach its grid, goes while the grid is whole;
+// the line colours go after it. An editor already freed elsewhere has left the grid's
+// components and is not freed again.
+TCustomGridEh::~TCustomGridEh() {
+  TInplaceEdit* editor = editor_;
+  editor_ = nullptr;
+  for (Integer i = 0; i < ComponentCount(); ++i) {
+    if (Components(i) == editor) {
+      delete editor;
+      break;
+    }
+  }
+}
 
 TGridLineColorsEh* TCustomGridEh::GetGridLineColors() const {
   if (!gridLineColors_) gridLineColors_ = const_cast<TCustomGridEh*>(this)->CreateGridLineColors();
@@ -128,6 +141,7 @@ void TCustomGridEh::SetLineWidth(Integer w) {
   InvalidateGrid();
 }
 
+// An index outside the columns is a stop: read from the array it would fall outside it.
 bool TCustomGridEh::IsColTabStop(Integer index) const {
   if (tabStops_.empty() || index < 0 || index >= GetFullColCount()) return true;
   return tabStops_[index + 1] != 0;
@@ -219,7 +233,7 @@ void TCustomGridEh::SetFixedRows(Integer n) {
   if (n < 0) RaiseGridError(kIndexOutOfRange);
   if (n >= rowCount_) RaiseGridError("Fixed row count must be less than row count");
   fixedRowCount_ = n;
-  frozenRowCount_ = std::min(frozenRowCount_, n);
+  frozenRowCount_ = std::min(frozenRowCount_, n);  // see SetFrozenCols
   RecalcVertScrollRange();
   UpdateScrollRanges();
   ResetPositions();

@@ -1,6 +1,7 @@
 // The base grid's layout on the fake backend: count changes and their refusals, extents
 // that survive inserts and moves, and hit tests against the shown window.
 #include "grid/grid/custom_grid_eh.h"
+#include "grid/grid/inplace_edit.h"
 
 #include "platform/classes/filer.h"
 #include "platform/ui/gdi/gdi.h"
@@ -302,6 +303,71 @@ TEST_F(CustomGridTest, AFailingMouseDownHandlerIsDropped) {
   EXPECT_TRUE(reported.empty()) << reported.front();
   EXPECT_EQ(grid->GetCurrentCell(), (TGridCoord{3, 2}));
   EXPECT_EQ(grid->GetGridState(), grsNormal);
+}
+
+}  // namespace
+
+namespace {
+
+// A grid tears down its cell editor before its own parts: the editor, a child that may still
+// reach its grid, goes while the grid is whole, and the line colours after it.
+class TeardownGrid : public TCustomGridEh {
+ public:
+  using TCustomGridEh::TCustomGridEh;
+  std::vector<std::string>* log = nullptr;
+
+ protected:
+  class LoggedColors : public TGridLineColorsEh {
+   public:
+    LoggedColors(TCustomGridEh* grid, std::vector<std::string>* log) : TGridLineColorsEh(grid), log_(log) {}
+    ~LoggedColors() override { log_->push_back("line colours"); }
+
+   private:
+    std::vector<std::string>* log_;
+  };
+  class LoggedEditor : public TInplaceEdit {
+   public:
+    LoggedEditor(TComponent* owner, std::vector<std::string>* log) : TInplaceEdit(owner), log_(log) {}
+    ~LoggedEditor() override { log_->push_back("editor"); }
+
+   private:
+    std::vector<std::string>* log_;
+  };
+  void DrawCellContent(Integer, Integer, const TRect&, TGridDrawState) override {}
+  std::unique_ptr<TGridLineColorsEh> CreateGridLineColors() override {
+    return std::make_unique<LoggedColors>(this, log);
+  }
+  TInplaceEdit* CreateInplaceEditor() override { return new LoggedEditor(this, log); }
+};
+
+TEST_F(CustomGridTest, TheEditorGoesBeforeTheLineColours) {
+  std::vector<std::string> log;
+  auto* g = new TeardownGrid(form.get());
+  g->log = &log;
+  g->SetParent(form.get());
+  g->SetBounds(0, 0, 200, 100);
+  g->SetOptions(g->GetOptions() | bgoEditing);
+  ShowForm();
+  g->SetFocus();
+  g->SetEditorMode(true);
+  ASSERT_NE(g->GetInplaceEditor(), nullptr);
+  g->GetGridLineColors();
+  delete g;
+  EXPECT_EQ(log, (std::vector<std::string>{"editor", "line colours"}));
+}
+
+TEST_F(CustomGridTest, AGridWhoseEditorWasFreedElsewhereGoesCleanly) {
+  std::vector<std::string> log;
+  auto* g = new TeardownGrid(form.get());
+  g->log = &log;
+  g->SetParent(form.get());
+  g->SetOptions(g->GetOptions() | bgoEditing);
+  ShowForm();
+  g->SetFocus();
+  g->SetEditorMode(true);
+  delete g->GetInplaceEditor();
+  delete g;
+  EXPECT_EQ(log, (std::vector<std::string>{"editor", "line colours"})) << "the editor is freed once";
 }
 
 }  // namespace
