@@ -77,6 +77,10 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   TCheckDrawRequiredStateEventEh OnCheckDrawRequiredState;
 
   TMRUListEh* MRUList() const { return mruList_.get(); }
+  // These copy the given settings into the edit's own objects, which stay the edit's.
+  void SetMRUList(TMRUListEh* value) { mruList_->Assign(value); }
+  void SetEditButton(TEditButtonEh* value) { editButton_->Assign(value); }
+  void SetEditButtons(TEditButtonsEh* value) { editButtons_->Assign(value); }
   // The drop-down of recently used texts; nullptr until first opened.
   TMRUListboxEh* MRUListBox() const { return mruListBox_; }
   TUpdateDataEventEh OnUpdateData;

@@ -149,7 +149,10 @@ void RegisterGridEditorsClasses() {
       .Stored([](E*) { return false; });
   RegisterClass<TDBEditEh>("TDBEditEh")
       .Property("WantReturns", &TDBEditEh::GetWantReturns, &TDBEditEh::SetWantReturns, false)
-      .Property("WantTabs", &TDBEditEh::GetWantTabs, &TDBEditEh::SetWantTabs, false);
+      .Property("WantTabs", &TDBEditEh::GetWantTabs, &TDBEditEh::SetWantTabs, false)
+      .Event("OnCheckDrawRequiredState", &TDBEditEh::OnCheckDrawRequiredState)
+      .Event("OnGetImageIndex", &TDBEditEh::GetOnGetImageIndex, &TDBEditEh::SetOnGetImageIndex)
+      .Event("OnUpdateData", &TDBEditEh::OnUpdateData);
   RegisterClass<TCustomDBCheckBoxEh>("TCustomDBCheckBoxEh");
   // Its published set names the standard control events as a whole, the context popup
   // among them; the data edits name theirs one by one, without it.

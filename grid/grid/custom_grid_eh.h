@@ -252,6 +252,8 @@ class TCustomGridEh : public TCustomControl {
   // Paces the column auto-scroll timer by how far the mouse is outside the data area.
   void SetMoveTimerInterval(TPoint mouse, bool scrolledForward);
   void CancelGridState();
+  // A descendant's own sizing or moving takes the grid's state for its duration.
+  void SetGridState(TGridStateEh state) { gridState_ = state; }
   // Tells the form's designer that sizing or moving changed the layout. The platform has no
   // form designer, so the base grid tells nobody; a designing host overrides it.
   virtual void NotifyDesignerModified() {}

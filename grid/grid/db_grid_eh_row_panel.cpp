@@ -556,6 +556,8 @@ void TCustomDBGridEh::BeginPanelColumnMove() {
   if (pressed < 0 || pressed >= columns_->Count() || !HandleAllocated()) return;
   pressedPanelTitle_ = pressed;
   panelMoving_ = true;
+  // The grid is moving a column: no editor shows meanwhile and Esc cancels the move.
+  SetGridState(grsColMoving);
   panelMoveTarget_ = pressed;
   TColumnEh* moved = columns_->Items(pressed);
   panelMoveLine_ = moved->GetInRowLinePos();
@@ -634,6 +636,7 @@ void TCustomDBGridEh::DrawPanelDropMark() {
 void TCustomDBGridEh::EndPanelColumnMove(bool apply) {
   if (!panelMoving_) return;
   panelMoving_ = false;
+  if (GetGridState() == grsColMoving) SetGridState(grsNormal);
   HideMoveLine();
   GetDragBox()->SetVisible(false);
   if (HandleAllocated()) ::KillTimer(GetHandle(), 1);

@@ -207,6 +207,25 @@ class TClassBuilder {
     return *this;
   }
 
+  // An event kept behind accessors (its setter reacts to a new handler at once).
+  template <class Sig, class C>
+  TClassBuilder& Event(const AnsiString& name, const std::function<Sig>& (C::*get)() const,
+                       void (C::*set)(std::function<Sig>)) {
+    TPropInfo& p = Add(name, tkMethod);
+    p.GetMethodName = [get](TObject* o, TObject* root) -> AnsiString {
+      const auto* bound = (classreg::Cast<T>(o)->*get)().template target<TBoundMethod<Sig>>();
+      return bound != nullptr && bound->Data == root ? bound->Name : AnsiString();
+    };
+    p.SetMethod = [set](TObject* o, const std::any& method) {
+      const auto* bound = std::any_cast<TBoundMethod<Sig>>(&method);
+      if (bound == nullptr) return false;
+      (classreg::Cast<T>(o)->*set)(*bound);
+      return true;
+    };
+    p.ClearMethod = [set](TObject* o) { (classreg::Cast<T>(o)->*set)(nullptr); };
+    return *this;
+  }
+
   // A method of T that events may name.
   template <class R, class C, class... Args>
   TClassBuilder& Method(const AnsiString& name, R (C::*method)(Args...)) {

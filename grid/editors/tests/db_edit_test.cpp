@@ -170,6 +170,34 @@ TEST_F(DBEditTest, AFlatEditIsTwoBorderHeightsThinner) {
   EXPECT_EQ(edit->GetHeight(), 50);
 }
 
+// Given settings are copied: the edit keeps its own list and buttons, which later changes
+// of the given ones leave alone.
+TEST_F(DBEditTest, SettingTheRecentTextsAndButtonsCopiesThem) {
+  TMRUListEh list(nullptr);
+  list.SetActive(true);
+  list.Rows = 3;
+  list.AddOrPromote("kept");
+  TMRUListEh* own = edit->MRUList();
+  edit->SetMRUList(&list);
+  list.AddOrPromote("later");
+  EXPECT_EQ(edit->MRUList(), own);
+  EXPECT_TRUE(own->GetActive());
+  EXPECT_EQ(own->Rows, 3);
+  ASSERT_EQ(own->GetItems()->Count(), 1);
+  EXPECT_EQ(own->GetItems()->Strings(0), "kept");
+
+  TEditButtonsEh buttons(nullptr, ItemClassOf<TVisibleEditButtonEh>());
+  buttons.Add()->SetWidth(20);
+  TEditButtonEh main(*other);
+  main.SetShortCut(ShortCut('R', ssCtrl));
+  edit->SetEditButtons(&buttons);
+  edit->SetEditButton(&main);
+  buttons.Items(0)->SetWidth(30);
+  ASSERT_EQ(edit->EditButtons()->Count(), 1);
+  EXPECT_EQ(edit->EditButtons()->Items(0)->GetWidth(), 20);
+  EXPECT_EQ(edit->EditButton()->GetShortCut(), ShortCut('R', ssCtrl));
+}
+
 TEST_F(DBEditTest, SwitchingTheFieldReleasesTheFieldSizeAsMaxLength) {
   Bind();
   EXPECT_EQ(edit->GetMaxLength(), 20);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "grid/editors/calculator.h"
+#include "grid/editors/db_edit.h"
 #include "grid/editors/editors_registration.h"
+#include "platform/classes/layout_resources.h"
+#include "platform/ui/controls/forms.h"
 #include "platform/ui/testing/ui_test.h"
 
 namespace {
@@ -85,6 +88,53 @@ TEST_F(EditorsPublishedTest, EditPropertiesRoundTrip) {
       {"WantTabs", "True"},
   };
   for (const TPublishedCase& row : rows) ExpectPublished("TDBEditEh", row);
+}
+
+// A form whose layout binds the edit's own events to its methods.
+class TfrmEditEvents : public TForm {
+ public:
+  using TForm::TForm;
+  void edtUpdateData(TObject*, bool& handled) { handled = true; }
+  void edtCheckRequired(TObject*, bool& draw) { draw = true; }
+  void edtGetImageIndex(TObject*, Integer& index) { index = 2; }
+};
+
+const char8_t kEditEventsLayout[] = u8R"(object frmEditEvents: TfrmEditEvents
+  ClientHeight = 60
+  ClientWidth = 200
+  object edt: TDBEditEh
+    OnCheckDrawRequiredState = edtCheckRequired
+    OnGetImageIndex = edtGetImageIndex
+    OnUpdateData = edtUpdateData
+  end
+end
+)";
+
+// The edit's own events are read from a layout, bound to the form's methods, and written
+// back by name.
+TEST_F(EditorsPublishedTest, EditEventsAreBoundByTheLayoutAndWrittenBack) {
+  RegisterClass<TfrmEditEvents>("TfrmEditEvents")
+      .Method("edtUpdateData", &TfrmEditEvents::edtUpdateData)
+      .Method("edtCheckRequired", &TfrmEditEvents::edtCheckRequired)
+      .Method("edtGetImageIndex", &TfrmEditEvents::edtGetImageIndex);
+  RegisterLayoutResource("TFRMEDITEVENTS", reinterpret_cast<const unsigned char*>(kEditEventsLayout),
+                         sizeof(kEditEventsLayout) - 1);
+  std::unique_ptr<TfrmEditEvents> form;
+  ASSERT_NO_THROW(form = NewForm<TfrmEditEvents>());
+  auto* edit = dynamic_cast<TDBEditEh*>(form->FindComponent("edt"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->OnUpdateData && edit->OnCheckDrawRequiredState && edit->GetOnGetImageIndex());
+  bool handled = false, draw = false;
+  Integer index = 0;
+  edit->OnUpdateData(edit, handled);
+  edit->OnCheckDrawRequiredState(edit, draw);
+  edit->GetOnGetImageIndex()(edit, index);
+  EXPECT_TRUE(handled && draw);
+  EXPECT_EQ(index, 2);
+  const AnsiString written = ComponentToLayout(form.get());
+  for (const char* line : {"OnCheckDrawRequiredState = edtCheckRequired", "OnGetImageIndex = edtGetImageIndex",
+                           "OnUpdateData = edtUpdateData"})
+    EXPECT_NE(written.find(line), AnsiString::npos) << line << "\n" << written;
 }
 
 TEST_F(EditorsPublishedTest, ComboBoxPropertiesRoundTrip) {

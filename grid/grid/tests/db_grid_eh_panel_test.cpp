@@ -656,6 +656,42 @@ TEST_F(GridPanelTest, TheRightButtonDragsAPanelTitleToo) {
   }
 }
 
+// While a panel title is dragged the grid is in its column-moving state: Esc cancels the
+// move, leaving the columns where they were, and a completed move ends the state.
+TEST_F(GridPanelTest, APanelColumnMoveHoldsTheColumnMovingState) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+  for (Integer i = 0; i < 3; ++i) {
+    columns->Items(i)->SetWidth(50);
+    columns->Items(i)->GetTitle()->SetTitleButton(true);
+  }
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghColumnMove);
+  grid->SetRowPanel(true);
+  Application->ProcessMessages();
+  const TRect title = Cell(1, 0);
+  const TRect from = grid->PanelColumnRect(0, title);
+  const TRect onto = grid->PanelColumnRect(2, title);
+  auto order = [&] {
+    std::vector<AnsiString> names;
+    for (Integer i = 0; i < 3; ++i) names.push_back(columns->Items(i)->GetFieldName());
+    return names;
+  };
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Esc" : "release");
+    clock->now += 1000;
+    Press(grid, from.left + 10, from.top + 5);
+    InputMouseMove(At(grid, onto.left + 10, onto.top + 5));
+    Application->ProcessMessages();
+    ASSERT_TRUE(grid->PanelColumnMoving());
+    EXPECT_EQ(grid->GetGridState(), grsColMoving);
+    if (escape) Key(VK_ESCAPE);
+    Release(grid, onto.left + 10, onto.top + 5);
+    EXPECT_FALSE(grid->PanelColumnMoving());
+    EXPECT_EQ(grid->GetGridState(), grsNormal);
+    EXPECT_EQ(order(), escape ? (std::vector<AnsiString>{"A", "B", "C"}) : (std::vector<AnsiString>{"B", "C", "A"}));
+  }
+}
+
 // A column two lines high dragged down onto its own second line is dropped beside itself:
 // nothing moves.
 TEST_F(GridPanelTest, APanelColumnDroppedOnItsOwnLowerLineStays) {
