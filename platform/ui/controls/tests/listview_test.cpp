@@ -713,3 +713,128 @@ TEST_F(ListViewTest, ContextPopupOnceAndAnsweredKeepsTheMenuAway) {
 }
 
 }  // namespace
+
+namespace {
+
+// An owner-data list: the program keeps a thousand rows; the view holds their count.
+class OwnerDataTest : public ListViewTest {
+ protected:
+  void SetUp() override {
+    ListViewTest::SetUp();
+    view->SetMultiSelect(true);
+    view->SetOwnerData(true);
+    view->OnData = [this](TObject*, TListItem* item) {
+      const std::string n = std::to_string(item->GetIndex());
+      log.push_back("data " + n);
+      item->SetCaption("row" + n);
+      item->GetSubItems()->Add("size" + n);
+    };
+    view->OnDataHint = [this](TObject*, Integer from, Integer to) {
+      log.push_back("hint " + std::to_string(from) + "-" + std::to_string(to));
+    };
+    view->GetItems()->SetCount(1000);
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(OwnerDataTest, HoldsACountAndAsksForTheRowsItDraws) {
+  EXPECT_EQ(view->GetItems()->Count(), 1000);
+  ShowForm();
+  log.clear();
+  view->Invalidate();
+  UpdateWindow(view->GetHandle());
+  // The range first, then each row shown, its caption and its second column.
+  const int last = view->GetVisibleRowCount();
+  std::vector<std::string> want{"hint 0-" + std::to_string(last)};
+  for (int i = 0; i <= last; ++i) want.insert(want.end(), 2, "data " + std::to_string(i));
+  EXPECT_EQ(log, want);
+  // What OnData gave is what the window shows: text in the row's label and second column.
+  auto inked = [&](int row, int left, int right) {
+    const TRect r = view->GetItems()->Item(row)->DisplayRect(drBounds);
+    int n = 0;
+    for (int x = left; x < right; ++x)
+      for (int y = r.top; y < r.bottom; ++y) n += PixelOf(view, x, y) == GetSysColor(COLOR_WINDOWTEXT) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(inked(3, 0, 120), 0);
+  EXPECT_GT(inked(3, 120, 200), 0);
+  // Items hands out the program's item for an index; the count is the program's to change.
+  log.clear();
+  TListItem* item = view->GetItems()->Item(42);
+  EXPECT_EQ(item->GetCaption(), "row42");
+  EXPECT_EQ(item->GetSubItems()->Strings(0), "size42");
+  EXPECT_EQ(log, (std::vector<std::string>{"data 42"}));
+  EXPECT_THROW(view->GetItems()->Item(1000), EListError);
+  view->GetItems()->SetCount(2);
+  EXPECT_EQ(SendMessage(view->GetHandle(), LVM_GETITEMCOUNT, 0, 0), 2);
+  log.clear();
+  view->Invalidate();
+  UpdateWindow(view->GetHandle());
+  EXPECT_EQ(log, (std::vector<std::string>{"hint 0-1", "data 0", "data 0", "data 1", "data 1"}));
+  EXPECT_GT(inked(1, 0, 120), 0);
+}
+
+TEST_F(OwnerDataTest, SelectionIsKeptByIndexAndRangesAreToldAtOnce) {
+  std::vector<std::string> changes;
+  view->OnSelectItem = [&](TObject*, TListItem* item, bool selected) {
+    changes.push_back((selected ? "+" : "-") + item->GetCaption());
+  };
+  view->OnDataStateChange = [&](TObject*, Integer from, Integer to, TItemStates oldState, TItemStates newState) {
+    changes.push_back("range " + std::to_string(from) + "-" + std::to_string(to) + " " + std::to_string(oldState) +
+                      ">" + std::to_string(newState));
+  };
+  ShowForm();
+  ClickRow(2);
+  EXPECT_EQ(changes, (std::vector<std::string>{"+row2"}));
+  EXPECT_EQ(view->GetSelected()->GetIndex(), 2);
+  EXPECT_EQ(view->GetItemFocused()->GetCaption(), "row2");
+  // Shift with a click selects from the focused row at once, told as one range.
+  changes.clear();
+  const TPoint p = RowPoint(5);
+  InputMouseButton(MouseButton::Left, true, At(view, p.x, p.y), MOD_SHIFT_KEY);
+  InputMouseButton(MouseButton::Left, false, At(view, p.x, p.y), MOD_SHIFT_KEY);
+  Application->ProcessMessages();
+  clock->now += 1000;
+  EXPECT_EQ(changes, (std::vector<std::string>{"range 2-5 0>" + std::to_string(1 << isSelected)}));
+  EXPECT_EQ(view->GetSelCount(), 4);
+  EXPECT_TRUE(view->GetItems()->Item(4)->GetSelected());
+  EXPECT_FALSE(view->GetItems()->Item(6)->GetSelected());
+  EXPECT_TRUE(view->GetItems()->Item(5)->GetFocused());
+  // States stay with their indexes; the items beyond a smaller count are gone.
+  view->GetItems()->SetCount(4);
+  EXPECT_EQ(view->GetSelCount(), 2);
+  view->ClearSelection();
+  EXPECT_EQ(view->GetSelCount(), 0);
+  view->SelectAll();
+  EXPECT_EQ(view->GetSelCount(), 4);
+  // The program orders its own data.
+  EXPECT_FALSE(view->AlphaSort());
+}
+
+TEST_F(OwnerDataTest, SearchesAskTheProgram) {
+  std::vector<std::string> asked;
+  view->OnDataFind = [&](TObject*, TItemFind find, const AnsiString& text, const TPoint&, void* data, Integer start,
+                         TSearchDirection, bool wrap, Integer& index) {
+    asked.push_back(std::to_string(find) + " '" + text + "' " + std::to_string(start) + (wrap ? " wrap" : ""));
+    if (find == ifData) index = static_cast<Integer>(reinterpret_cast<intptr_t>(data));
+    if (find != ifData && text.size() > 3) index = std::stoi(text.substr(3));
+  };
+  ShowForm();
+  TListItem* found = view->FindCaption(0, "row7", false, true, true);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->GetIndex(), 7);
+  EXPECT_EQ(found->GetCaption(), "row7");
+  EXPECT_EQ(view->FindData(3, reinterpret_cast<void*>(intptr_t{9}), false, false)->GetIndex(), 9);
+  EXPECT_EQ(view->FindCaption(0, "row", true, false, false), nullptr);
+  // Typing an item's first letters searches from the focused item.
+  ClickRow(1);
+  view->SetFocus();
+  asked.clear();
+  for (const char* c : {"r", "o", "w", "1", "2"}) SendMessage(view->GetHandle(), WM_CHAR, static_cast<WPARAM>(*c), 0);
+  EXPECT_EQ(asked.front(), std::to_string(ifPartialString) + " 'r' 1 wrap");
+  EXPECT_EQ(asked.back(), std::to_string(ifPartialString) + " 'row12' 0 wrap");
+  EXPECT_EQ(view->GetItemFocused()->GetIndex(), 12);
+  EXPECT_TRUE(view->GetItems()->Item(12)->GetSelected());
+}
+
+}  // namespace
