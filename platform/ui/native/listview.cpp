@@ -1560,7 +1560,7 @@ void ButtonDown(ListView& lv, UINT msg, WPARAM keys, LPARAM lp) {
     SetTimer(self, kEditTimer, GetDoubleClickTime());
   }
   if (i >= 0) {
-    if (flags == LVHT_ONITEMSTATEICON && !right) {
+    if (flags == LVHT_ONITEMSTATEICON && !right && Checkboxes(*again)) {
       ToggleCheck(*again, i);
     } else if (!(right && (StateOf(*again, i) & LVIS_SELECTED))) {
       FocusAndSelect(*again, i, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
