@@ -494,6 +494,17 @@ void TCustomListView::CreateWnd() {
   UpdateColumns();
   if (ownerData_) {
     SendMessage(h, LVM_SETITEMCOUNT, static_cast<WPARAM>(items_->ownerCount_), 0);
+    // The states the last window kept come back without being told as changes.
+    restoringStates_ = true;
+    for (const auto& [index, state] : keptStates_) {
+      if (index >= items_->ownerCount_) continue;
+      LVITEMA it;
+      it.state = state;
+      it.stateMask = LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED;
+      SendMessage(h, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&it));
+    }
+    restoringStates_ = false;
+    keptStates_.clear();
     return;
   }
   for (Integer i = 0; i < items_->Count(); ++i) items_->InsertNative(i, items_->items_[static_cast<size_t>(i)].get());
@@ -503,6 +514,14 @@ void TCustomListView::DestroyWnd() {
   GetHoverTime();
   // The objects keep what only the window knew: states and column widths.
   for (auto& it : items_->items_) it->GetState(0);
+  keptStates_.clear();
+  if (ownerData_) {
+    const UINT kept = LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED;
+    for (Integer i = 0; i < items_->ownerCount_; ++i) {
+      const auto state = static_cast<UINT>(SendMessage(GetHandle(), LVM_GETITEMSTATE, static_cast<WPARAM>(i), kept));
+      if (state != 0) keptStates_.emplace_back(i, state);
+    }
+  }
   for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetWidth();
   TWinControl::DestroyWnd();
 }
@@ -558,7 +577,14 @@ void TCustomListView::SetOwnerDraw(bool value) {
 // An image list as the window draws it.
 class TCustomListView::WindowImages : public ListViewImages {
  public:
-  explicit WindowImages(TCustomImageList* list) : list_(list) {}
+  WindowImages(TCustomListView* view, int which, TCustomImageList* list) : list_(list) {
+    // A list that changes (its size above all) is taken again: rows and cells follow it.
+    link_.OnChange = [this, view, which](TObject*) {
+      if (view->HandleAllocated())
+        SendMessage(view->GetHandle(), LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(this));
+    };
+    list->RegisterChanges(&link_);
+  }
   SIZE ImageSize() const override { return SIZE{list_->GetWidth(), list_->GetHeight()}; }
   void DrawImage(HDC dc, int index, int x, int y, bool selected) const override {
     TCanvas canvas;
@@ -569,10 +595,11 @@ class TCustomListView::WindowImages : public ListViewImages {
 
  private:
   TCustomImageList* list_;  // not owned: the view forgets it when it is freed
+  TChangeLink link_;        // tells of the list's changes; leaves the list when freed
 };
 
 void TCustomListView::SendImageList(int which, TCustomImageList* list) {
-  auto images = list != nullptr ? std::make_unique<WindowImages>(list) : nullptr;
+  auto images = list != nullptr ? std::make_unique<WindowImages>(this, which, list) : nullptr;
   if (HandleAllocated())
     SendMessage(GetHandle(), LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images.get()));
   // The window lets go of the old one above, before it goes.
@@ -967,12 +994,14 @@ void TCustomListView::CNNotify(TMessage& m) {
       return;
     }
     case LVN_ITEMCHANGING: {
+      if (restoringStates_) return;
       const auto* nm = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
       TListItem* item = ItemAtIndex(nm->iItem);
       if (item != nullptr && (nm->uChanged & LVIF_STATE) && !CanChange(item, ctState)) m.Result = 1;
       return;
     }
     case LVN_ITEMCHANGED: {
+      if (restoringStates_) return;
       const auto* nm = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
       TListItem* item = ItemAtIndex(nm->iItem);
       if (item == nullptr || !(nm->uChanged & LVIF_STATE)) return;

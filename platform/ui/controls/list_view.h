@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/collection.h"
@@ -550,6 +551,8 @@ class TCustomListView : public TWinControl {
   std::unique_ptr<WindowImages> windowImages_[3];  // the image lists as the window draws them
   std::unique_ptr<TListItem> sharedItem_;   // owner data: what Items->Item hands out
   std::unique_ptr<TListItem> drawnItem_;    // owner data: what the window asks for
+  std::vector<std::pair<Integer, UINT>> keptStates_;  // owner data: states between two windows
+  bool restoringStates_ = false;            // CreateWnd gives the new window those states
 };
 
 class TListView : public TCustomListView {

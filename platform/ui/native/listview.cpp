@@ -63,6 +63,7 @@ struct ListView {
   POINT origin{};        // other styles: the view point at the client's top-left
   int listColumnWidth = 0;  // list style: the width of its columns (0: the default)
   std::vector<RECT> workAreas;  // view coordinates
+  int freeHint = 0;      // icon styles: the slots before it are taken
   int rowHeight = 16;
   int textHeight = 13;   // one line of the font
   int headerHeight = 0;
@@ -596,24 +597,23 @@ bool AutoArrange(const ListView& lv) { return (Style(lv) & LVS_AUTOARRANGE) != 0
 void Arrange(ListView& lv) {
   if (!IsIconStyle(lv) || OwnerData(lv)) return;
   for (int i = 0; i < Count(lv); ++i) lv.items[static_cast<size_t>(i)].pos = SlotPoint(lv, i);
+  lv.freeHint = Count(lv);
   lv.origin = POINT{0, 0};
   InvalidateRect(lv.hwnd, nullptr, TRUE);
   UpdateScroll(lv);
 }
 
-bool PointLess(POINT a, POINT b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
-
-// A new item's place: the first slot no other item occupies.
-POINT FreeSlot(const ListView& lv, int self) {
-  std::vector<POINT> taken;
-  taken.reserve(lv.items.size());
-  for (int k = 0; k < static_cast<int>(lv.items.size()); ++k) {
-    if (k != self) taken.push_back(lv.items[static_cast<size_t>(k)].pos);
-  }
-  std::sort(taken.begin(), taken.end(), PointLess);
-  for (int k = 0;; ++k) {
+// A new item's place: the first slot no item occupies. Slots before freeHint are known to
+// be taken, so items added one after another each look at one slot.
+POINT FreeSlot(ListView& lv) {
+  for (int k = lv.freeHint;; ++k) {
     const POINT p = SlotPoint(lv, k);
-    if (!std::binary_search(taken.begin(), taken.end(), p, PointLess)) return p;
+    const bool taken = std::any_of(lv.items.begin(), lv.items.end(),
+                                   [&](const Item& it) { return it.pos.x == p.x && it.pos.y == p.y; });
+    if (!taken) {
+      lv.freeHint = k + 1;
+      return p;
+    }
   }
 }
 
@@ -794,7 +794,7 @@ LRESULT InsertItem(ListView& lv, const LVITEMA* in) {
   if (it.state & LVIS_FOCUSED) {
     for (Item& other : lv.items) other.state &= ~LVIS_FOCUSED;
   }
-  if (IsIconStyle(lv) && !AutoArrange(lv)) it.pos = FreeSlot(lv, -1);
+  if (IsIconStyle(lv) && !AutoArrange(lv)) it.pos = FreeSlot(lv);
   lv.items.insert(lv.items.begin() + i, std::move(it));
   if (lv.editItem >= i) ++lv.editItem;
   if (!IsReport(lv)) {
@@ -827,6 +827,7 @@ BOOL DeleteItem(ListView& lv, int i) {
     again->odStates.erase(again->odStates.begin() + i);
   else
     again->items.erase(again->items.begin() + i);
+  again->freeHint = 0;  // the item's slot is free again
   if (again->editItem > i) --again->editItem;
   ItemsMoved(*again);
   return TRUE;
@@ -853,6 +854,7 @@ BOOL DeleteAll(ListView& lv) {
   }
   again->items.clear();
   again->odStates.clear();
+  again->freeHint = 0;
   again->top = 0;
   again->origin = POINT{0, 0};
   InvalidateRect(self, nullptr, TRUE);
@@ -1901,6 +1903,10 @@ LRESULT OnGetItemPosition(ListView& lv, WPARAM wParam, LPARAM lParam) {
   const int i = static_cast<int>(static_cast<LONG_PTR>(wParam));
   auto* p = reinterpret_cast<POINT*>(lParam);
   if (!Valid(lv, i) || p == nullptr) return FALSE;
+  if (!IsReport(lv)) {
+    *p = ViewPos(lv, i);
+    return TRUE;
+  }
   const RECT r = RowRect(lv, i);
   *p = POINT{r.left, r.top};
   return TRUE;
@@ -1911,6 +1917,7 @@ BOOL SetItemPosition(ListView& lv, int i, POINT p) {
   if (!Valid(lv, i) || !IsIconStyle(lv) || OwnerData(lv)) return FALSE;
   InvalidateItem(lv, i);
   lv.items[static_cast<size_t>(i)].pos = p;
+  lv.freeHint = 0;
   if (AutoArrange(lv)) Arrange(lv);
   InvalidateItem(lv, i);
   UpdateScroll(lv);

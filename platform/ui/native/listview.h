@@ -217,7 +217,7 @@ constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;      // wParam start (-1), lPar
 constexpr UINT LVM_FINDITEMA = LVM_FIRST + 13;        // wParam start (-1), lParam LVFINDINFOA*
 constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;      // wParam index, lParam RECT* (left = LVIR_*)
 constexpr UINT LVM_SETITEMPOSITION = LVM_FIRST + 15;  // wParam index, lParam MAKELPARAM(x, y) (view coordinates)
-constexpr UINT LVM_GETITEMPOSITION = LVM_FIRST + 16;  // wParam index, lParam POINT* (client coordinates)
+constexpr UINT LVM_GETITEMPOSITION = LVM_FIRST + 16;  // wParam index, lParam POINT* (view coordinates; a report row's client ones)
 constexpr UINT LVM_GETSTRINGWIDTHA = LVM_FIRST + 17;
 constexpr UINT LVM_HITTEST = LVM_FIRST + 18;          // lParam LVHITTESTINFO*
 constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;    // wParam index, lParam partial OK

@@ -802,6 +802,12 @@ TEST_F(OwnerDataTest, SelectionIsKeptByIndexAndRangesAreToldAtOnce) {
   EXPECT_TRUE(view->GetItems()->Item(4)->GetSelected());
   EXPECT_FALSE(view->GetItems()->Item(6)->GetSelected());
   EXPECT_TRUE(view->GetItems()->Item(5)->GetFocused());
+  // A new window (another style) keeps them, without telling them as changes.
+  changes.clear();
+  view->SetViewStyle(vsList);
+  EXPECT_EQ(view->GetSelCount(), 4);
+  EXPECT_TRUE(view->GetItems()->Item(5)->GetFocused());
+  EXPECT_EQ(changes, std::vector<std::string>{});
   // States stay with their indexes; the items beyond a smaller count are gone.
   view->GetItems()->SetCount(4);
   EXPECT_EQ(view->GetSelCount(), 2);
@@ -920,6 +926,10 @@ TEST_F(ListViewTest, IconStyleDrawsLargeImagesInRowsOrColumns) {
   // Columns from the left: the second item under the first.
   view->GetIconOptions()->SetArrangement(iaLeft);
   EXPECT_EQ(rect(1, drIcon).left, rect(0, drIcon).left);
+  EXPECT_GT(rect(1, drIcon).top, rect(0, drIcon).bottom);
+  // The cells follow a new size of the images.
+  view->GetLargeImages()->SetSize(48, 48);
+  EXPECT_EQ(rect(0, drIcon).bottom - rect(0, drIcon).top, 48);
   EXPECT_GT(rect(1, drIcon).top, rect(0, drIcon).bottom);
 }
 
