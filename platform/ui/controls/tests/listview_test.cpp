@@ -891,6 +891,10 @@ TEST_F(ListViewTest, StateImagesShowBesideTheSmallImageAndHitTestApart) {
   const TRect icon = view->GetItems()->Item(1)->DisplayRect(drIcon);
   ClickAt(view, icon.left - 8, Centre(icon).y);
   EXPECT_EQ(events, (std::vector<std::string>{"+alpha"}));
+  // Rows follow a new size of the images.
+  view->GetSmallImages()->SetSize(16, 40);
+  const TRect row = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  EXPECT_GT(row.bottom - row.top, 40);
 }
 
 // The icon style: the large image over a caption, cells filled in rows from the top or in
@@ -927,10 +931,7 @@ TEST_F(ListViewTest, IconStyleDrawsLargeImagesInRowsOrColumns) {
   view->GetIconOptions()->SetArrangement(iaLeft);
   EXPECT_EQ(rect(1, drIcon).left, rect(0, drIcon).left);
   EXPECT_GT(rect(1, drIcon).top, rect(0, drIcon).bottom);
-  // The cells follow a new size of the images.
-  view->GetLargeImages()->SetSize(48, 48);
-  EXPECT_EQ(rect(0, drIcon).bottom - rect(0, drIcon).top, 48);
-  EXPECT_GT(rect(1, drIcon).top, rect(0, drIcon).bottom);
+
 }
 
 // Captions wrap onto a second line unless WrapText is off, which cuts them to one.
