@@ -989,7 +989,8 @@ TEST_F(ListViewTest, AutoArrangePlacesItemsAgainAfterChanges) {
   EXPECT_GT(at(1).y, at(0).y);
 }
 
-// The list style flows items down a column, then into the next one to the right.
+// The list style flows items down a column, then into the next one to the right; the
+// small-icon style fills rows.
 TEST_F(ListViewTest, ListStyleFillsColumnsTopToBottom) {
   for (int i = 0; i < 30; ++i) view->GetItems()->Add()->SetCaption("more" + std::to_string(i));
   view->SetViewStyle(vsList);
@@ -1003,6 +1004,13 @@ TEST_F(ListViewTest, ListStyleFillsColumnsTopToBottom) {
   EXPECT_EQ(next.left, a.right);
   EXPECT_EQ(next.top, a.top);
   EXPECT_EQ(view->GetItemAt(next.left + 20, next.top + 2), view->GetItems()->Item(rows));
+  // The small-icon style fills rows of one-line cells instead.
+  view->SetViewStyle(vsSmallIcon);
+  const TRect c = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  const TRect d = view->GetItems()->Item(1)->DisplayRect(drBounds);
+  EXPECT_EQ(d.top, c.top);
+  EXPECT_EQ(d.left, c.right);
+  EXPECT_EQ(c.bottom - c.top, a.bottom - a.top);
 }
 
 // The icon styles scroll by pixels (a wheel step of whole image heights moves the items by
