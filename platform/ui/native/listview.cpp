@@ -64,6 +64,7 @@ struct ListView {
   int listColumnWidth = 0;  // list style: the width of its columns (0: the default)
   std::vector<RECT> workAreas;  // view coordinates
   int freeHint = 0;      // icon styles: the slots before it are taken
+  DWORD viewType = LVS_ICON;  // the style the items are laid out for
   int rowHeight = 16;
   int textHeight = 13;   // one line of the font
   int headerHeight = 0;
@@ -1701,6 +1702,7 @@ LRESULT OnCreate(ListView& lv, HWND hwnd) {
   lv.header = CreateWindowEx(0, "SysHeader32", "", WS_CHILD | HDS_BUTTONS | HDS_HORZ | HDS_FULLDRAG, 0, 0, 0, 0,
                              hwnd, 0, nullptr);
   lv.rowHeight = FontRowHeight(lv);
+  lv.viewType = ViewType(lv);
   Layout(lv);
   UpdateScroll(lv);
   return 0;
@@ -1726,6 +1728,9 @@ LRESULT OnSize(ListView& lv, HWND hwnd) {
 
 LRESULT OnStyleChanged(ListView& lv, HWND hwnd) {
   Layout(lv);
+  // Items come into an icon style from another one at their slots.
+  if (ViewType(lv) != lv.viewType && IsIconStyle(lv)) Arrange(lv);
+  lv.viewType = ViewType(lv);
   ItemsMoved(lv);
   InvalidateRect(hwnd, nullptr, TRUE);
   return 0;

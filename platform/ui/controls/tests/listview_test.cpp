@@ -1013,6 +1013,17 @@ TEST_F(ListViewTest, ListStyleFillsColumnsTopToBottom) {
   EXPECT_EQ(c.bottom - c.top, a.bottom - a.top);
 }
 
+// A window switched to an icon style by its style bits lays the items out side by side.
+TEST_F(ListViewTest, SwitchingTheWindowToAnIconStyleArrangesTheItems) {
+  ShowForm();
+  HWND h = view->GetHandle();
+  SetWindowLongPtr(h, GWL_STYLE, (GetWindowLongPtr(h, GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_TYPEMASK)) | LVS_ICON);
+  const TRect a = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  const TRect b = view->GetItems()->Item(1)->DisplayRect(drBounds);
+  EXPECT_EQ(b.top, a.top);
+  EXPECT_GE(b.left, a.right);
+}
+
 // The icon styles scroll by pixels (a wheel step of whole image heights moves the items by
 // exactly that).
 TEST_F(ListViewTest, IconStyleScrollsByPixels) {
