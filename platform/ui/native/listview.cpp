@@ -1361,7 +1361,26 @@ std::vector<int> VisibleItems(const ListView& lv) {
     return out;
   }
   const RECT c = Client(lv);
-  for (int i = 0; i < Count(lv); ++i) {
+  int first = 0;
+  int last = Count(lv) - 1;
+  if (ArrangedByIndex(lv)) {
+    // Only the slots of the rows (or columns) under the client area can show.
+    const SIZE cell = CellSize(lv);
+    const RECT area = ArrangeArea(lv);
+    const int n = SlotsAcross(lv);
+    if (ByColumns(lv)) {
+      const int from = std::max<int>((lv.origin.x - area.left) / std::max<LONG>(cell.cx, 1), 0);
+      const int to = std::max<int>((lv.origin.x + c.right - area.left) / std::max<LONG>(cell.cx, 1), 0);
+      first = from * n;
+      last = std::min(last, (to + 1) * n - 1);
+    } else {
+      const int from = std::max<int>((lv.origin.y - area.top) / std::max<LONG>(cell.cy, 1), 0);
+      const int to = std::max<int>((lv.origin.y + c.bottom - area.top) / std::max<LONG>(cell.cy, 1), 0);
+      first = from * n;
+      last = std::min(last, (to + 1) * n - 1);
+    }
+  }
+  for (int i = first; i <= last; ++i) {
     const RECT r = ItemRectOf(lv, i, LVIR_BOUNDS);
     if (r.right > 0 && r.left < c.right && r.bottom > 0 && r.top < c.bottom) out.push_back(i);
   }

@@ -776,6 +776,36 @@ TEST_F(OwnerDataTest, HoldsACountAndAsksForTheRowsItDraws) {
   EXPECT_GT(inked(1, 0, 120), 0);
 }
 
+// In the icon style too, a list of a million asks only for the cells it shows, and a wheel
+// step further down for the next ones.
+TEST_F(OwnerDataTest, IconStyleAsksOnlyForTheCellsShown) {
+  view->SetViewStyle(vsIcon);
+  view->GetItems()->SetCount(1000000);
+  ShowForm();
+  log.clear();
+  view->Invalidate();
+  UpdateWindow(view->GetHandle());
+  ASSERT_FALSE(log.empty());
+  const std::string hint = log.front();
+  const int last = std::stoi(hint.substr(hint.find('-') + 1));
+  EXPECT_EQ(hint, "hint 0-" + std::to_string(last));
+  EXPECT_LT(last, 40);
+  std::vector<std::string> want{hint};
+  for (int i = 0; i <= last; ++i) want.push_back("data " + std::to_string(i));
+  EXPECT_EQ(log, want);
+  // One row further down the first row is out of sight.
+  const TRect cell = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  int perRow = 1;
+  while (view->GetItems()->Item(perRow)->DisplayRect(drBounds).top == cell.top) ++perRow;
+  log.clear();
+  const int rowHeight = view->GetItems()->Item(perRow)->DisplayRect(drBounds).top - cell.top;
+  log.clear();
+  SendMessage(view->GetHandle(), LVM_SCROLL, 0, rowHeight);
+  UpdateWindow(view->GetHandle());
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front().rfind("hint " + std::to_string(perRow) + "-", 0), 0u) << log.front();
+}
+
 TEST_F(OwnerDataTest, SelectionIsKeptByIndexAndRangesAreToldAtOnce) {
   std::vector<std::string> changes;
   view->OnSelectItem = [&](TObject*, TListItem* item, bool selected) {
