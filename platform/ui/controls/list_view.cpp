@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "platform/classes/class_registry.h"
 #include "platform/classes/filer.h"
@@ -516,11 +517,16 @@ void TCustomListView::DestroyWnd() {
   for (auto& it : items_->items_) it->GetState(0);
   keptStates_.clear();
   if (ownerData_) {
-    const UINT kept = LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED;
-    for (Integer i = 0; i < items_->ownerCount_; ++i) {
-      const auto state = static_cast<UINT>(SendMessage(GetHandle(), LVM_GETITEMSTATE, static_cast<WPARAM>(i), kept));
-      if (state != 0) keptStates_.emplace_back(i, state);
+    // Only the items that have a state are looked at, however many there are.
+    std::map<Integer, UINT> states;
+    const std::pair<UINT, UINT> kinds[] = {{LVNI_SELECTED, LVIS_SELECTED}, {LVNI_FOCUSED, LVIS_FOCUSED},
+                                           {LVNI_CUT, LVIS_CUT}, {LVNI_DROPHILITED, LVIS_DROPHILITED}};
+    for (const auto& [flag, bit] : kinds) {
+      for (auto i = SendMessage(GetHandle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), flag); i >= 0;
+           i = SendMessage(GetHandle(), LVM_GETNEXTITEM, static_cast<WPARAM>(i), flag))
+        states[static_cast<Integer>(i)] |= bit;
     }
+    keptStates_.assign(states.begin(), states.end());
   }
   for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetWidth();
   TWinControl::DestroyWnd();

@@ -65,6 +65,7 @@ struct ListView {
   std::vector<RECT> workAreas;  // view coordinates
   int freeHint = 0;      // icon styles: the slots before it are taken
   DWORD viewType = LVS_ICON;  // the style the items are laid out for
+  bool ownerData = false;     // LVS_OWNERDATA
   int rowHeight = 16;
   int textHeight = 13;   // one line of the font
   int headerHeight = 0;
@@ -91,7 +92,8 @@ ListView* Find(HWND h) { return Table().Find(h); }
 void EndLabelEdit(ListView& lv, bool commit);
 
 DWORD Style(const ListView& lv) { return static_cast<DWORD>(GetWindowLongPtr(lv.hwnd, GWL_STYLE)); }
-bool OwnerData(const ListView& lv) { return (Style(lv) & LVS_OWNERDATA) != 0; }
+// Kept from the style (asked for every item, so not read from the window each time).
+bool OwnerData(const ListView& lv) { return lv.ownerData; }
 int Count(const ListView& lv) {
   return static_cast<int>(OwnerData(lv) ? lv.odStates.size() : lv.items.size());
 }
@@ -1720,6 +1722,7 @@ int FontRowHeight(ListView& lv) {
 LRESULT OnCreate(ListView& lv, HWND hwnd) {
   lv.header = CreateWindowEx(0, "SysHeader32", "", WS_CHILD | HDS_BUTTONS | HDS_HORZ | HDS_FULLDRAG, 0, 0, 0, 0,
                              hwnd, 0, nullptr);
+  lv.ownerData = (Style(lv) & LVS_OWNERDATA) != 0;
   lv.rowHeight = FontRowHeight(lv);
   lv.viewType = ViewType(lv);
   Layout(lv);

@@ -16,7 +16,8 @@
 // (LVM_FINDITEMA, typing an item's first letters) asks it by LVN_ODFINDITEMA; a range of
 // items changing state together (Shift+click, Shift+arrows) is told once by
 // LVN_ODSTATECHANGED, and clearing the whole selection by one LVN_ITEMCHANGED for item -1.
-// The icon styles of an owner-data list are always arranged by index.
+// The icon styles of an owner-data list are always arranged by index. LVS_OWNERDATA counts
+// as the window is made; changing it later does nothing.
 //
 // It keeps the items (caption, sub-item texts, state bits, image, data) and the columns,
 // paints them, scrolls, hit-tests, and answers the LVM_* messages with their classic
