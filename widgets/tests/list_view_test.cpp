@@ -414,4 +414,65 @@ TEST_F(ListViewTest, WheelScrollsByTheStylesImageHeight) {
   }
 }
 
+// A layout's owner-data and icon settings reach the window: the program's events fill an
+// item-count-only list drawn in icon columns from the left.
+TEST_F(ListViewTest, LayoutsCarryOwnerDataAndIconOptions) {
+  const char layout[] = R"(object frmList: TfrmList
+  ClientWidth = 400
+  ClientHeight = 300
+  object lv: TRzListView
+    Width = 300
+    Height = 200
+    IconOptions.Arrangement = iaLeft
+    IconOptions.AutoArrange = True
+    IconOptions.WrapText = False
+    OwnerData = True
+    ShowWorkAreas = True
+    ViewStyle = vsIcon
+  end
+end
+)";
+  auto loaded = std::make_unique<TfrmList>(nullptr);
+  TReader reader(layout, "lv");
+  reader.ReadRootComponent(loaded.get());
+  auto* list = dynamic_cast<TRzListView*>(loaded->FindComponent("lv"));
+  ASSERT_NE(list, nullptr);
+  std::vector<int> asked;
+  list->OnData = [&](TObject*, TListItem* item) {
+    asked.push_back(item->GetIndex());
+    item->SetCaption("x");
+  };
+  list->GetItems()->SetCount(3);
+  loaded->Show();
+  Application->ProcessMessages();
+  const auto style = static_cast<DWORD>(GetWindowLongPtr(list->GetHandle(), GWL_STYLE));
+  EXPECT_EQ(style & (LVS_OWNERDATA | LVS_ALIGNLEFT | LVS_AUTOARRANGE | LVS_NOLABELWRAP),
+            LVS_OWNERDATA | LVS_ALIGNLEFT | LVS_AUTOARRANGE | LVS_NOLABELWRAP);
+  EXPECT_TRUE(list->GetShowWorkAreas());
+  asked.clear();
+  UpdateWindow(list->GetHandle());
+  list->Invalidate();
+  UpdateWindow(list->GetHandle());
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 2}));
+  const TRect a = list->GetItems()->Item(0)->DisplayRect(drIcon);
+  const TRect b = list->GetItems()->Item(1)->DisplayRect(drIcon);
+  EXPECT_EQ(a.left, b.left);
+  EXPECT_GT(b.top, a.bottom);
+}
+
+// In the icon style a wheel step moves the items by the large image height per line.
+TEST_F(ListViewTest, WheelMovesIconItemsByTheLargeImageHeight) {
+  auto* list = Make(0, 60);
+  list->SetViewStyle(vsIcon);
+  auto* images = new TImageList(form.get());
+  images->SetSize(48, 48);
+  list->SetLargeImages(images);
+  ShowForm();
+  const int top = list->GetItems()->Item(0)->DisplayRect(drBounds).top;
+  InputMouseMove(At(list, 50, 50));
+  InputMouseWheel(-WHEEL_DELTA, At(list, 50, 50));
+  Application->ProcessMessages();
+  EXPECT_EQ(list->GetItems()->Item(0)->DisplayRect(drBounds).top, top - Mouse->GetWheelScrollLines() * 48);
+}
+
 }  // namespace

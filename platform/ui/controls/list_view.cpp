@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "platform/classes/class_registry.h"
 #include "platform/classes/filer.h"
@@ -10,6 +11,7 @@
 #include "platform/rtl/consts.h"
 #include "platform/ui/controls/control_internal.h"
 #include "platform/ui/controls/enum_names.h"
+#include "platform/ui/graphics/graphics.h"
 #include "platform/ui/graphics/imagelist.h"
 #include "platform/ui/native/header.h"
 #include "platform/ui/window/message_loop.h"
@@ -122,7 +124,12 @@ TListItem::~TListItem() { subItems_->OnChange = nullptr; }
 
 TCustomListView* TListItem::GetListView() const { return owner_ != nullptr ? owner_->GetOwnerView() : nullptr; }
 
-Integer TListItem::GetIndex() const { return owner_ != nullptr ? owner_->IndexOf(this) : -1; }
+bool TListItem::Shared() const { return index_ >= 0; }
+
+Integer TListItem::GetIndex() const {
+  if (Shared()) return index_;
+  return owner_ != nullptr ? owner_->IndexOf(this) : -1;
+}
 
 HWND TListItem::Window() const {
   TCustomListView* view = GetListView();
@@ -131,6 +138,8 @@ HWND TListItem::Window() const {
 
 void TListItem::SetCaption(const AnsiString& value) {
   caption_ = value;
+  // What OnData gives a shared item is asked for again whenever it is needed.
+  if (Shared()) return;
   if (HWND h = Window()) {
     LVITEMA it;
     it.iSubItem = 0;
@@ -140,6 +149,7 @@ void TListItem::SetCaption(const AnsiString& value) {
 }
 
 void TListItem::SubItemsChanged(TObject*) {
+  if (Shared()) return;
   HWND h = Window();
   if (h == nullptr) return;
   const Integer index = GetIndex();
@@ -155,6 +165,15 @@ void TListItem::SubItemsChanged(TObject*) {
 }
 
 bool TListItem::GetState(UINT mask) {
+  if (Shared()) {
+    // The window keeps the selection of the index; the state image is what OnData gave.
+    HWND h = Window();
+    const UINT kept = h != nullptr ? static_cast<UINT>(SendMessage(h, LVM_GETITEMSTATE, static_cast<WPARAM>(index_),
+                                                                   LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED))
+                                   : 0;
+    state_ = kept | (stateIndex_ >= 0 ? INDEXTOSTATEIMAGEMASK(static_cast<UINT>(stateIndex_ + 1) & 0xF) : 0);
+    return (state_ & mask) != 0;
+  }
   if (HWND h = Window()) {
     state_ = static_cast<UINT>(SendMessage(h, LVM_GETITEMSTATE, static_cast<WPARAM>(GetIndex()), 0xFFFF));
   }
@@ -162,6 +181,11 @@ bool TListItem::GetState(UINT mask) {
 }
 
 void TListItem::SetState(UINT state, UINT mask) {
+  if (Shared() && (mask & LVIS_STATEIMAGEMASK)) {
+    stateIndex_ = static_cast<Integer>((state & LVIS_STATEIMAGEMASK) >> 12) - 1;
+    mask &= ~LVIS_STATEIMAGEMASK;
+    if (mask == 0) return;
+  }
   if (HWND h = Window()) {
     LVITEMA it;
     it.state = state;
@@ -175,13 +199,31 @@ void TListItem::SetState(UINT state, UINT mask) {
   state_ = (state_ & ~mask) | (state & mask);
 }
 
-bool TListItem::GetChecked() {
+bool TListItem::GetChecked() { return GetStateIndex() == 1; }
+
+void TListItem::SetChecked(bool value) { SetStateIndex(value ? 1 : 0); }
+
+Integer TListItem::GetStateIndex() {
+  if (Shared()) return stateIndex_;
   GetState(0);
-  return (state_ & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+  return static_cast<Integer>((state_ & LVIS_STATEIMAGEMASK) >> 12) - 1;
 }
 
-void TListItem::SetChecked(bool value) {
-  SetState(INDEXTOSTATEIMAGEMASK(value ? 2 : 1), LVIS_STATEIMAGEMASK);
+void TListItem::SetStateIndex(Integer value) {
+  value = std::clamp<Integer>(value, -1, 14);
+  SetState(INDEXTOSTATEIMAGEMASK(static_cast<UINT>(value + 1)), LVIS_STATEIMAGEMASK);
+}
+
+TPoint TListItem::GetPosition() {
+  POINT p{};
+  if (HWND h = Window()) SendMessage(h, LVM_GETITEMPOSITION, static_cast<WPARAM>(GetIndex()), reinterpret_cast<LPARAM>(&p));
+  return Point(p.x, p.y);
+}
+
+void TListItem::SetPosition(const TPoint& value) {
+  if (HWND h = Window())
+    SendMessage(h, LVM_SETITEMPOSITION, static_cast<WPARAM>(GetIndex()),
+                MAKELPARAM(static_cast<WORD>(value.x), static_cast<WORD>(value.y)));
 }
 
 bool TListItem::GetSelected() { return GetState(LVIS_SELECTED); }
@@ -191,6 +233,7 @@ void TListItem::SetFocused(bool value) { SetState(value ? LVIS_FOCUSED : 0, LVIS
 
 void TListItem::SetImageIndex(Integer value) {
   imageIndex_ = value;
+  if (Shared()) return;
   if (HWND h = Window()) {
     LVITEMA it;
     it.mask = LVIF_IMAGE;
@@ -235,12 +278,25 @@ void TListItem::Assign(TPersistent* source) {
 TListItems::TListItems(TCustomListView* owner) : owner_(owner) {}
 TListItems::~TListItems() = default;
 
+Integer TListItems::Count() const {
+  return owner_->ownerData_ ? ownerCount_ : static_cast<Integer>(items_.size());
+}
+
+void TListItems::SetCount(Integer value) {
+  if (!owner_->ownerData_) return;
+  ownerCount_ = std::max<Integer>(value, 0);
+  if (owner_->HandleAllocated())
+    SendMessage(owner_->GetHandle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(ownerCount_), 0);
+}
+
 TListItem* TListItems::Item(Integer index) const {
   if (index < 0 || index >= Count()) throw EListError(rtlmsg::SListIndexError, {index});
+  if (owner_->ownerData_) return owner_->OwnerDataItem(owner_->sharedItem_, index);
   return items_[static_cast<size_t>(index)].get();
 }
 
 Integer TListItems::IndexOf(const TListItem* item) const {
+  if (item != nullptr && item->Shared()) return item->index_;
   for (size_t i = 0; i < items_.size(); ++i) {
     if (items_[i].get() == item) return static_cast<Integer>(i);
   }
@@ -264,6 +320,11 @@ void TListItems::InsertNative(Integer index, TListItem* item) {
 
 TListItem* TListItems::Insert(Integer index) {
   if (index < 0 || index > Count()) throw EListError(rtlmsg::SListIndexError, {index});
+  // The program holds owner data: the list only grows by one.
+  if (owner_->ownerData_) {
+    SetCount(Count() + 1);
+    return Item(index);
+  }
   auto item = std::make_unique<TListItem>(this);
   if (owner_->GetCheckboxes()) item->state_ |= INDEXTOSTATEIMAGEMASK(1);
   TListItem* raw = item.get();
@@ -277,12 +338,17 @@ TListItem* TListItems::Add() { return Insert(Count()); }
 void TListItems::Delete(Integer index) {
   if (index < 0 || index >= Count()) throw EListError(rtlmsg::SListIndexError, {index});
   if (owner_->HandleAllocated()) SendMessage(owner_->GetHandle(), LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
+  if (owner_->ownerData_) {
+    --ownerCount_;
+    return;
+  }
   items_.erase(items_.begin() + index);
 }
 
 void TListItems::Clear() {
   if (owner_->HandleAllocated()) SendMessage(owner_->GetHandle(), LVM_DELETEALLITEMS, 0, 0);
   items_.clear();
+  ownerCount_ = 0;
 }
 
 void TListItems::BeginUpdate() { ++updateCount_; }
@@ -365,7 +431,8 @@ void TListItems::DefineProperties(TFiler& filer) {
       for (Integer k = 0; k < sub->Count(); ++k) WriteText(s, sub->Strings(k));
     }
   };
-  filer.DefineBinaryProperty("Data", read, write, Count() > 0);
+  // Owner data lives with the program, not in the layout.
+  filer.DefineBinaryProperty("Data", read, write, !owner_->ownerData_ && Count() > 0);
 }
 
 // ---- TCustomListView ----
@@ -375,7 +442,8 @@ TCustomListView::TCustomListView(TComponent* owner)
       columns_(std::make_unique<TListColumns>(this)),
       items_(std::make_unique<TListItems>(this)),
       canvas_(std::make_unique<TControlCanvas>()),
-      iconOptions_(std::make_unique<TIconOptions>()) {
+      iconOptions_(std::make_unique<TIconOptions>(this)),
+      workAreas_(std::make_unique<TWorkAreas>(this)) {
   canvas_->SetControl([this] { return GetHandle(); });
   SetControlStyle(GetControlStyle() & ~static_cast<TControlStyle>(csCaptureMouse | csClickEvents));
   SetBounds(0, 0, 250, 150);
@@ -403,6 +471,10 @@ void TCustomListView::CreateParams(TCreateParams& params) {
   if (!columnClick_) params.Style |= LVS_NOSORTHEADER;
   if (!readOnly_) params.Style |= LVS_EDITLABELS;
   if (ownerDraw_ && viewStyle_ == vsReport) params.Style |= LVS_OWNERDRAWFIXED;
+  if (ownerData_) params.Style |= LVS_OWNERDATA;
+  if (iconOptions_->GetArrangement() == iaLeft) params.Style |= LVS_ALIGNLEFT;
+  if (iconOptions_->GetAutoArrange()) params.Style |= LVS_AUTOARRANGE;
+  if (!iconOptions_->GetWrapText()) params.Style |= LVS_NOLABELWRAP;
   if (borderStyle_ == bsSingle) ctl_detail::AddSingleBorder(params, GetCtl3D());
   params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
@@ -412,12 +484,30 @@ void TCustomListView::CreateWnd() {
   HWND h = GetHandle();
   UpdateExtendedStyle();
   if (hoverTime_ != -1) SendMessage(h, LVM_SETHOVERTIME, 0, static_cast<LPARAM>(hoverTime_));
-  if (allocBy_ > 0) SendMessage(h, LVM_SETITEMCOUNT, static_cast<WPARAM>(allocBy_), 0);
+  if (allocBy_ > 0 && !ownerData_) SendMessage(h, LVM_SETITEMCOUNT, static_cast<WPARAM>(allocBy_), 0);
   UpdateHeaderDrag();
-  if (smallImages_ != nullptr) SendMessage(h, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_));
+  SendImageList(LVSIL_SMALL, smallImages_);
+  SendImageList(LVSIL_NORMAL, largeImages_);
+  SendImageList(LVSIL_STATE, stateImages_);
+  UpdateWorkAreas();
   SendMessage(h, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(GetColor())));
   SendMessage(h, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(GetColor())));
   UpdateColumns();
+  if (ownerData_) {
+    SendMessage(h, LVM_SETITEMCOUNT, static_cast<WPARAM>(items_->ownerCount_), 0);
+    // The states the last window kept come back without being told as changes.
+    restoringStates_ = true;
+    for (const auto& [index, state] : keptStates_) {
+      if (index >= items_->ownerCount_) continue;
+      LVITEMA it;
+      it.state = state;
+      it.stateMask = LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED;
+      SendMessage(h, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&it));
+    }
+    restoringStates_ = false;
+    keptStates_.clear();
+    return;
+  }
   for (Integer i = 0; i < items_->Count(); ++i) items_->InsertNative(i, items_->items_[static_cast<size_t>(i)].get());
 }
 
@@ -425,6 +515,19 @@ void TCustomListView::DestroyWnd() {
   GetHoverTime();
   // The objects keep what only the window knew: states and column widths.
   for (auto& it : items_->items_) it->GetState(0);
+  keptStates_.clear();
+  if (ownerData_) {
+    // Only the items that have a state are looked at, however many there are.
+    std::map<Integer, UINT> states;
+    const std::pair<UINT, UINT> kinds[] = {{LVNI_SELECTED, LVIS_SELECTED}, {LVNI_FOCUSED, LVIS_FOCUSED},
+                                           {LVNI_CUT, LVIS_CUT}, {LVNI_DROPHILITED, LVIS_DROPHILITED}};
+    for (const auto& [flag, bit] : kinds) {
+      for (auto i = SendMessage(GetHandle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), flag); i >= 0;
+           i = SendMessage(GetHandle(), LVM_GETNEXTITEM, static_cast<WPARAM>(i), flag))
+        states[static_cast<Integer>(i)] |= bit;
+    }
+    keptStates_.assign(states.begin(), states.end());
+  }
   for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetWidth();
   TWinControl::DestroyWnd();
 }
@@ -477,11 +580,44 @@ void TCustomListView::SetOwnerDraw(bool value) {
   RecreateWnd();
 }
 
+// An image list as the window draws it.
+class TCustomListView::WindowImages : public ListViewImages {
+ public:
+  WindowImages(TCustomListView* view, int which, TCustomImageList* list) : list_(list) {
+    // A list that changes (its size above all) is taken again: rows and cells follow it.
+    link_.OnChange = [this, view, which](TObject*) {
+      if (view->HandleAllocated())
+        SendMessage(view->GetHandle(), LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(this));
+    };
+    list->RegisterChanges(&link_);
+  }
+  SIZE ImageSize() const override { return SIZE{list_->GetWidth(), list_->GetHeight()}; }
+  void DrawImage(HDC dc, int index, int x, int y, bool selected) const override {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    list_->Draw(&canvas, x, y, index, selected ? dsSelected : list_->GetDrawingStyle(), list_->GetImageType());
+    canvas.SetHandle(nullptr);
+  }
+
+ private:
+  TCustomImageList* list_;  // not owned: the view forgets it when it is freed
+  TChangeLink link_;        // tells of the list's changes; leaves the list when freed
+};
+
+void TCustomListView::SendImageList(int which, TCustomImageList* list) {
+  auto images = list != nullptr ? std::make_unique<WindowImages>(this, which, list) : nullptr;
+  if (HandleAllocated())
+    SendMessage(GetHandle(), LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images.get()));
+  // The window lets go of the old one above, before it goes.
+  windowImages_[which] = std::move(images);
+}
+
 void TCustomListView::SetLargeImages(TCustomImageList* value) {
   if (value == largeImages_) return;
   if (largeImages_ != nullptr) largeImages_->RemoveFreeNotification(this);
   largeImages_ = value;
   if (value != nullptr) value->FreeNotification(this);
+  SendImageList(LVSIL_NORMAL, value);
 }
 
 void TCustomListView::SetStateImages(TCustomImageList* value) {
@@ -489,6 +625,25 @@ void TCustomListView::SetStateImages(TCustomImageList* value) {
   if (stateImages_ != nullptr) stateImages_->RemoveFreeNotification(this);
   stateImages_ = value;
   if (value != nullptr) value->FreeNotification(this);
+  SendImageList(LVSIL_STATE, value);
+}
+
+void TIconOptions::SetArrangement(TIconArrangement value) {
+  if (arrangement_ == value) return;
+  arrangement_ = value;
+  if (owner_ != nullptr) owner_->UpdateIconOptions();
+}
+
+void TIconOptions::SetAutoArrange(bool value) {
+  if (autoArrange_ == value) return;
+  autoArrange_ = value;
+  if (owner_ != nullptr) owner_->UpdateIconOptions();
+}
+
+void TIconOptions::SetWrapText(bool value) {
+  if (wrapText_ == value) return;
+  wrapText_ = value;
+  if (owner_ != nullptr) owner_->UpdateIconOptions();
 }
 
 void TIconOptions::Assign(TPersistent* source) {
@@ -496,14 +651,189 @@ void TIconOptions::Assign(TPersistent* source) {
     arrangement_ = other->arrangement_;
     autoArrange_ = other->autoArrange_;
     wrapText_ = other->wrapText_;
+    if (owner_ != nullptr) owner_->UpdateIconOptions();
     return;
   }
   TPersistent::Assign(source);
 }
 
+void TCustomListView::UpdateIconOptions() {
+  if (!HandleAllocated()) return;
+  auto style = static_cast<DWORD>(GetWindowLongPtr(GetHandle(), GWL_STYLE));
+  style &= ~(LVS_ALIGNLEFT | LVS_AUTOARRANGE | LVS_NOLABELWRAP);
+  if (iconOptions_->GetArrangement() == iaLeft) style |= LVS_ALIGNLEFT;
+  if (iconOptions_->GetAutoArrange()) style |= LVS_AUTOARRANGE;
+  if (!iconOptions_->GetWrapText()) style |= LVS_NOLABELWRAP;
+  SetWindowLongPtr(GetHandle(), GWL_STYLE, static_cast<LONG_PTR>(style));
+  // The items take their places by the new options at once.
+  SendMessage(GetHandle(), LVM_ARRANGE, LVA_DEFAULT, 0);
+}
+
+void TWorkArea::SetRect(const TRect& value) {
+  rect_ = value;
+  Changed(false);
+}
+
+void TWorkArea::SetDisplayName(const AnsiString& value) {
+  if (displayName_ == value) return;
+  displayName_ = value;
+  Changed(false);
+}
+
+void TWorkArea::SetColor(TColor value) {
+  if (color_ == value) return;
+  color_ = value;
+  Changed(false);
+}
+
+TWorkAreas::TWorkAreas(TCustomListView* owner) : TCollection(ItemClassOf<TWorkArea>()), owner_(owner) {
+  PropName = "WorkAreas";
+}
+TPersistent* TWorkAreas::GetOwner() { return owner_; }
+void TWorkAreas::Update(TCollectionItem*) {
+  if (owner_ != nullptr) owner_->UpdateWorkAreas();
+}
+
+void TCustomListView::UpdateWorkAreas() {
+  if (!HandleAllocated()) return;
+  std::vector<RECT> areas;
+  for (Integer i = 0; i < workAreas_->Count(); ++i) areas.push_back(workAreas_->Items(i)->GetRect());
+  SendMessage(GetHandle(), LVM_SETWORKAREAS, areas.size(), reinterpret_cast<LPARAM>(areas.data()));
+  Invalidate();
+}
+
+void TCustomListView::SetShowWorkAreas(bool value) {
+  if (showWorkAreas_ == value) return;
+  showWorkAreas_ = value;
+  if (HandleAllocated()) Invalidate();
+}
+
+void TCustomListView::DrawWorkAreas() {
+  POINT origin{};
+  SendMessage(GetHandle(), LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
+  canvas_->GetBrush()->SetStyle(bsClear);
+  canvas_->GetPen()->SetStyle(psDot);
+  for (Integer i = 0; i < workAreas_->Count(); ++i) {
+    TWorkArea* area = workAreas_->Items(i);
+    TRect r = area->GetRect();
+    OffsetRect(&r, -origin.x, -origin.y);
+    canvas_->GetPen()->SetColor(area->GetColor());
+    canvas_->Rectangle(r);
+    if (!area->GetDisplayName().empty()) {
+      canvas_->GetFont()->SetColor(area->GetColor());
+      canvas_->TextOut(r.left, r.bottom, area->GetDisplayName());
+    }
+  }
+}
+
+void TCustomListView::SetOwnerData(bool value) {
+  if (ownerData_ == value) return;
+  items_->Clear();
+  ownerData_ = value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+TListItem* TCustomListView::OwnerDataItem(std::unique_ptr<TListItem>& shared, Integer index) {
+  if (!shared) shared = std::make_unique<TListItem>(items_.get());
+  TListItem* item = shared.get();
+  item->index_ = -1;
+  item->caption_.clear();
+  {
+    auto keep = std::move(item->subItems_->OnChange);
+    item->subItems_->OnChange = nullptr;
+    item->subItems_->Clear();
+    item->subItems_->OnChange = std::move(keep);
+  }
+  item->imageIndex_ = -1;
+  item->data_ = nullptr;
+  item->state_ = 0;
+  item->stateIndex_ = checkboxes_ ? 0 : -1;
+  item->index_ = index;
+  OwnerDataFetch(item);
+  return item;
+}
+
+void TCustomListView::OwnerDataFetch(TListItem* item) {
+  if (OnData) OnData(this, item);
+}
+
+void TCustomListView::OwnerDataHint(Integer startIndex, Integer endIndex) {
+  if (OnDataHint) OnDataHint(this, startIndex, endIndex);
+}
+
+Integer TCustomListView::OwnerDataFind(TItemFind find, const AnsiString& findString, const TPoint& findPosition,
+                                       void* findData, Integer startIndex, TSearchDirection direction, bool wrap) {
+  Integer index = -1;
+  if (OnDataFind) OnDataFind(this, find, findString, findPosition, findData, startIndex, direction, wrap, index);
+  return index;
+}
+
+void TCustomListView::OwnerDataStateChange(Integer startIndex, Integer endIndex, TItemStates oldState,
+                                           TItemStates newState) {
+  if (OnDataStateChange) OnDataStateChange(this, startIndex, endIndex, oldState, newState);
+}
+
+void TCustomListView::Arrange(TListArrangement code) {
+  if (!HandleAllocated()) return;
+  WPARAM how = LVA_DEFAULT;
+  if (code == arAlignLeft) how = LVA_ALIGNLEFT;
+  if (code == arAlignTop) how = LVA_ALIGNTOP;
+  if (code == arSnapToGrid) how = LVA_SNAPTOGRID;
+  SendMessage(GetHandle(), LVM_ARRANGE, how, 0);
+}
+
+THitTests TCustomListView::GetHitTestInfoAt(Integer x, Integer y) {
+  THitTests out = 0;
+  if (!HandleAllocated()) return out;
+  LVHITTESTINFO info;
+  info.pt = Point(x, y);
+  const auto i = static_cast<int>(SendMessage(GetHandle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+  auto add = [&](THitTest t) { out |= static_cast<THitTests>(1 << t); };
+  if (info.flags & LVHT_NOWHERE) add(htNowhere);
+  if (i >= 0) {
+    // On an item the bit that also means "above" is the state image.
+    if (info.flags & LVHT_ONITEMICON) add(htOnIcon);
+    if (info.flags & LVHT_ONITEMLABEL) add(htOnLabel);
+    if (info.flags & LVHT_ONITEMSTATEICON) add(htOnStateIcon);
+    if (info.flags & LVHT_ONITEM) add(htOnItem);
+    return out;
+  }
+  if (info.flags & LVHT_ABOVE) add(htAbove);
+  if (info.flags & LVHT_BELOW) add(htBelow);
+  if (info.flags & LVHT_TORIGHT) add(htToRight);
+  if (info.flags & LVHT_TOLEFT) add(htToLeft);
+  return out;
+}
+
+namespace {
+
+TListItem* FindBy(TCustomListView* view, Integer startIndex, bool inclusive, LVFINDINFOA& info) {
+  if (!view->HandleAllocated()) return nullptr;
+  const WPARAM start = static_cast<WPARAM>(inclusive ? startIndex - 1 : startIndex);
+  const auto i = static_cast<Integer>(SendMessage(view->GetHandle(), LVM_FINDITEMA, start, reinterpret_cast<LPARAM>(&info)));
+  return i >= 0 && i < view->GetItems()->Count() ? view->GetItems()->Item(i) : nullptr;
+}
+
+}  // namespace
+
+TListItem* TCustomListView::FindCaption(Integer startIndex, const AnsiString& value, bool partial, bool inclusive,
+                                        bool wrap) {
+  LVFINDINFOA info;
+  info.flags = LVFI_STRING | (partial ? LVFI_PARTIAL : 0) | (wrap ? LVFI_WRAP : 0);
+  info.psz = value.c_str();
+  return FindBy(this, startIndex, inclusive, info);
+}
+
+TListItem* TCustomListView::FindData(Integer startIndex, void* value, bool inclusive, bool wrap) {
+  LVFINDINFOA info;
+  info.flags = LVFI_PARAM | (wrap ? LVFI_WRAP : 0);
+  info.lParam = reinterpret_cast<LPARAM>(value);
+  return FindBy(this, startIndex, inclusive, info);
+}
+
 void TCustomListView::CNDrawItem(TMessage& m) {
   const auto& dis = *reinterpret_cast<const DRAWITEMSTRUCT*>(m.LParam);
-  TListItem* item = ItemOfParam(static_cast<LPARAM>(dis.itemData));
+  TListItem* item = ownerData_ ? ItemAtIndex(static_cast<int>(dis.itemID)) : ItemOfParam(static_cast<LPARAM>(dis.itemData));
   canvas_->SetHandle(dis.hDC);
   canvas_->SetFont(GetFont());
   canvas_->SetBrush(GetBrush());
@@ -530,16 +860,15 @@ void TCustomListView::SetSmallImages(TCustomImageList* value) {
   if (smallImages_ != nullptr) smallImages_->RemoveFreeNotification(this);
   smallImages_ = value;
   if (value != nullptr) value->FreeNotification(this);
-  // The window only needs to know that there are images: it keeps their cell.
-  if (HandleAllocated()) SendMessage(GetHandle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(value));
+  SendImageList(LVSIL_SMALL, value);
   UpdateColumns();
 }
 
 void TCustomListView::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
   if (operation == opRemove && component == smallImages_) SetSmallImages(nullptr);
-  if (operation == opRemove && component == largeImages_) largeImages_ = nullptr;
-  if (operation == opRemove && component == stateImages_) stateImages_ = nullptr;
+  if (operation == opRemove && component == largeImages_) SetLargeImages(nullptr);
+  if (operation == opRemove && component == stateImages_) SetStateImages(nullptr);
 }
 
 DWORD TCustomListView::GetExtendedStyle() {
@@ -627,6 +956,7 @@ TListItem* TCustomListView::ItemOfParam(LPARAM lParam) const {
 }
 
 TListItem* TCustomListView::ItemAtIndex(int index) const {
+  if (ownerData_) return index >= 0 && index < items_->Count() ? items_->Item(index) : nullptr;
   return index >= 0 && index < items_->Count() ? items_->items_[static_cast<size_t>(index)].get() : nullptr;
 }
 
@@ -670,12 +1000,14 @@ void TCustomListView::CNNotify(TMessage& m) {
       return;
     }
     case LVN_ITEMCHANGING: {
+      if (restoringStates_) return;
       const auto* nm = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
       TListItem* item = ItemAtIndex(nm->iItem);
       if (item != nullptr && (nm->uChanged & LVIF_STATE) && !CanChange(item, ctState)) m.Result = 1;
       return;
     }
     case LVN_ITEMCHANGED: {
+      if (restoringStates_) return;
       const auto* nm = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
       TListItem* item = ItemAtIndex(nm->iItem);
       if (item == nullptr || !(nm->uChanged & LVIF_STATE)) return;
@@ -702,6 +1034,18 @@ void TCustomListView::CNNotify(TMessage& m) {
     }
     case NM_CUSTOMDRAW: {
       auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(m.LParam);
+      const bool areas = showWorkAreas_ && workAreas_->Count() > 0;
+      if (cd->nmcd.dwDrawStage == CDDS_POSTPAINT) {
+        if (areas) {
+          canvas_->SetHandle(cd->nmcd.hdc);
+          canvas_->SetFont(GetFont());
+          DrawWorkAreas();
+          canvas_->SetHandle(nullptr);
+        }
+        return;
+      }
+      // The work areas are outlined over the items.
+      if (cd->nmcd.dwDrawStage == CDDS_PREPAINT && areas) m.Result = CDRF_NOTIFYPOSTPAINT;
       if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
         if (IsCustomDrawn(dtControl, cdPrePaint)) {
           canvas_->SetHandle(cd->nmcd.hdc);
@@ -710,7 +1054,7 @@ void TCustomListView::CNNotify(TMessage& m) {
           const bool defaultDraw = CustomDraw(cd->nmcd.rc, cdPrePaint);
           canvas_->SetHandle(nullptr);
           if (!defaultDraw) {
-            m.Result = CDRF_SKIPDEFAULT;
+            m.Result |= CDRF_SKIPDEFAULT;
             return;
           }
         }
@@ -737,6 +1081,61 @@ void TCustomListView::CNNotify(TMessage& m) {
         }
         canvas_->SetHandle(nullptr);
       }
+      return;
+    }
+    case LVN_GETDISPINFOA: {
+      auto* di = reinterpret_cast<NMLVDISPINFOA*>(m.LParam);
+      if (!ownerData_ || di->item.iItem < 0 || di->item.iItem >= items_->Count()) return;
+      TListItem* item = OwnerDataItem(drawnItem_, di->item.iItem);
+      if ((di->item.mask & LVIF_TEXT) && di->item.pszText != nullptr && di->item.cchTextMax > 0) {
+        const Integer sub = di->item.iSubItem;
+        const AnsiString text = sub == 0 ? item->caption_
+                                : sub - 1 < item->subItems_->Count() ? item->subItems_->Strings(sub - 1)
+                                                                     : AnsiString();
+        const size_t n = std::min(text.size(), static_cast<size_t>(di->item.cchTextMax - 1));
+        std::memcpy(di->item.pszText, text.data(), n);
+        di->item.pszText[n] = 0;
+      }
+      if (di->item.mask & LVIF_IMAGE) di->item.iImage = item->imageIndex_;
+      if (di->item.mask & LVIF_STATE) {
+        const UINT image = item->stateIndex_ >= 0 ? INDEXTOSTATEIMAGEMASK(static_cast<UINT>(item->stateIndex_ + 1) & 0xF) : 0;
+        di->item.state = (di->item.state & ~di->item.stateMask) | (image & di->item.stateMask);
+      }
+      return;
+    }
+    case LVN_ODCACHEHINT: {
+      const auto* hint = reinterpret_cast<const NMLVCACHEHINT*>(m.LParam);
+      OwnerDataHint(hint->iFrom, hint->iTo);
+      return;
+    }
+    case LVN_ODFINDITEMA: {
+      const auto* nm = reinterpret_cast<const NMLVFINDITEMA*>(m.LParam);
+      const UINT flags = nm->lvfi.flags;
+      const TItemFind find = (flags & LVFI_PARAM)      ? ifData
+                             : (flags & LVFI_PARTIAL)  ? ifPartialString
+                             : (flags & LVFI_STRING)   ? ifExactString
+                                                       : ifNearest;
+      TSearchDirection direction = sdAll;
+      if (nm->lvfi.vkDirection == VK_LEFT) direction = sdLeft;
+      if (nm->lvfi.vkDirection == VK_RIGHT) direction = sdRight;
+      if (nm->lvfi.vkDirection == VK_UP) direction = sdAbove;
+      if (nm->lvfi.vkDirection == VK_DOWN) direction = sdBelow;
+      m.Result = OwnerDataFind(find, nm->lvfi.psz != nullptr ? AnsiString(nm->lvfi.psz) : AnsiString(),
+                               Point(nm->lvfi.pt.x, nm->lvfi.pt.y), reinterpret_cast<void*>(nm->lvfi.lParam), nm->iStart,
+                               direction, (flags & LVFI_WRAP) != 0);
+      return;
+    }
+    case LVN_ODSTATECHANGED: {
+      const auto* nm = reinterpret_cast<const NMLVODSTATECHANGE*>(m.LParam);
+      auto states = [](UINT s) {
+        TItemStates out = 0;
+        if (s & LVIS_CUT) out |= 1 << isCut;
+        if (s & LVIS_DROPHILITED) out |= 1 << isDropHilited;
+        if (s & LVIS_FOCUSED) out |= 1 << isFocused;
+        if (s & LVIS_SELECTED) out |= 1 << isSelected;
+        return out;
+      };
+      OwnerDataStateChange(nm->iFrom, nm->iTo, states(nm->uOldState), states(nm->uNewState));
       return;
     }
     case NM_CLICK: Click(); return;
@@ -938,6 +1337,14 @@ TListItem* TCustomListView::GetNextItem(TListItem* start, TSearchDirection direc
 }
 
 void TCustomListView::ClearSelection() {
+  if (ownerData_) {
+    if (!HandleAllocated()) return;
+    LVITEMA it;
+    it.state = 0;
+    it.stateMask = LVIS_SELECTED;
+    SendMessage(GetHandle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&it));
+    return;
+  }
   for (auto& it : items_->items_) {
     if (it->GetSelected()) it->SetSelected(false);
   }
@@ -945,6 +1352,14 @@ void TCustomListView::ClearSelection() {
 
 void TCustomListView::SelectAll() {
   if (!multiSelect_) return;
+  if (ownerData_) {
+    if (!HandleAllocated()) return;
+    LVITEMA it;
+    it.state = LVIS_SELECTED;
+    it.stateMask = LVIS_SELECTED;
+    SendMessage(GetHandle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&it));
+    return;
+  }
   for (auto& it : items_->items_) it->SetSelected(true);
 }
 
@@ -969,6 +1384,8 @@ bool TCustomListView::CustomSort(const TLVCompare& compare, LPARAM data) {
     return AnsiCompareText(a->GetCaption(), b->GetCaption());
   };
   const TLVCompare& use = compare ? compare : fallback;
+  // The program orders owner data itself.
+  if (ownerData_) return false;
   if (!HandleAllocated()) {
     std::stable_sort(items_->items_.begin(), items_->items_.end(),
                      [&](const auto& a, const auto& b) { return use(a.get(), b.get(), data) < 0; });
@@ -1055,6 +1472,10 @@ void RegisterListViewClasses() {
       .Event("OnContextPopup", &TCustomListView::OnContextPopup)
       .Event("OnCustomDraw", &TCustomListView::OnCustomDraw)
       .Event("OnCustomDrawItem", &TCustomListView::OnCustomDrawItem)
+      .Event("OnData", &TCustomListView::OnData)
+      .Event("OnDataFind", &TCustomListView::OnDataFind)
+      .Event("OnDataHint", &TCustomListView::OnDataHint)
+      .Event("OnDataStateChange", &TCustomListView::OnDataStateChange)
       .Event("OnEdited", &TCustomListView::OnEdited)
       .Event("OnEditing", &TCustomListView::OnEditing)
       .Event("OnInfoTip", &TCustomListView::OnInfoTip)

@@ -7,6 +7,14 @@
 // While the window exists, the states (Selected, Focused, Checked) live in it; without a
 // window the objects keep them and hand them to the next window.
 //
+// Owner data (OwnerData): the list holds only Items->Count (settable); the program keeps
+// the items. Items->Item(i) hands out one shared item filled by OnData each time it is
+// asked for, and the window asks the same way (a second shared item) for what it draws,
+// measures or tips; OnDataHint tells the range about to be drawn, OnDataFind answers the
+// searches (FindCaption, FindData, typing an item's first letters) and OnDataStateChange
+// a range of items selected together (Shift with a click or an arrow). The window keeps
+// the selection and focus of every index; clearing the whole selection tells no item.
+//
 // Notifications come back reflected (CN_NOTIFY): LVN_ITEMCHANGING asks OnChanging (a refusal
 // cancels the change, check boxes included), LVN_ITEMCHANGED fires OnChange and, when the
 // selection bit changed, OnSelectItem; LVN_COLUMNCLICK fires OnColumnClick, LVN_GETINFOTIP
@@ -16,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/collection.h"
@@ -120,6 +129,15 @@ class TListItem : public TPersistent {
   void SetSelected(bool value);
   bool GetFocused();
   void SetFocused(bool value);
+  // The state image: StateImages image StateIndex is drawn beside the small image (before
+  // the large one in the icon style); -1 for none. With Checkboxes, 0 is the unchecked
+  // box and 1 the checked one.
+  Integer GetStateIndex();
+  void SetStateIndex(Integer value);
+  // The icon styles' place of the item (view coordinates); setting it moves the item
+  // unless the view arranges itself.
+  TPoint GetPosition();
+  void SetPosition(const TPoint& value);
   void* GetData() const { return data_; }
   void SetData(void* value) { data_ = value; }
   Integer GetImageIndex() const { return imageIndex_; }
@@ -141,7 +159,11 @@ class TListItem : public TPersistent {
   void SetState(UINT state, UINT mask);
   void SubItemsChanged(TObject*);
 
+  bool Shared() const;                     // the owner-data item handed out for an index
+
   TListItems* owner_;                      // the list that holds it
+  Integer index_ = -1;                     // owner data: the index it stands for
+  Integer stateIndex_ = -1;                // owner data: the state image OnData gave
   AnsiString caption_;
   std::unique_ptr<TStringList> subItems_;  // texts of columns 1...
   void* data_ = nullptr;
@@ -154,8 +176,11 @@ class TListItems : public TPersistent {
   explicit TListItems(TCustomListView* owner);
   ~TListItems() override;
 
-  Integer Count() const { return static_cast<Integer>(items_.size()); }
-  // REQUIRES 0 <= index < Count(), else EListError "List index out of bounds (%d)".
+  Integer Count() const;
+  // Owner data: the number of items (the program's); otherwise ignored.
+  void SetCount(Integer value);
+  // REQUIRES 0 <= index < Count(), else EListError "List index out of bounds (%d)". With
+  // owner data the shared item, filled by OnData.
   TListItem* Item(Integer index) const;
   TListItem* Add();
   TListItem* Insert(Integer index);
@@ -180,6 +205,7 @@ class TListItems : public TPersistent {
   TCustomListView* owner_;
   std::vector<std::unique_ptr<TListItem>> items_;  // in the window's order
   Integer updateCount_ = 0;
+  Integer ownerCount_ = 0;  // owner data: the number of items
 };
 
 // ---- The view ----
@@ -221,19 +247,22 @@ using THotTrackStyles = Byte;  // bits 1 << THotTrackStyle
 
 enum TIconArrangement { iaTop, iaLeft };
 
-// How icon views arrange their items. The window draws report rows only, so these are
-// settings a layout carries for the icon views.
+// How the icon styles arrange their items: rows from the top (iaTop) or columns from the
+// left (iaLeft), again after every change of the items or the size (AutoArrange), with
+// captions wrapped onto a second line (WrapText). A change arranges the items again.
 class TIconOptions : public TPersistent {
  public:
+  explicit TIconOptions(TCustomListView* owner = nullptr) : owner_(owner) {}
   TIconArrangement GetArrangement() const { return arrangement_; }
-  void SetArrangement(TIconArrangement value) { arrangement_ = value; }
+  void SetArrangement(TIconArrangement value);
   bool GetAutoArrange() const { return autoArrange_; }
-  void SetAutoArrange(bool value) { autoArrange_ = value; }
+  void SetAutoArrange(bool value);
   bool GetWrapText() const { return wrapText_; }
-  void SetWrapText(bool value) { wrapText_ = value; }
+  void SetWrapText(bool value);
   void Assign(TPersistent* source) override;
 
  private:
+  TCustomListView* owner_;  // the view whose window follows the options
   TIconArrangement arrangement_ = iaTop;
   bool autoArrange_ = false;
   bool wrapText_ = true;
@@ -243,6 +272,58 @@ class TIconOptions : public TPersistent {
 // (which the handler may change before it becomes the caption).
 using TLVEditingEvent = std::function<void(TObject* sender, TListItem* item, bool& allowEdit)>;
 using TLVEditedEvent = std::function<void(TObject* sender, TListItem* item, AnsiString& s)>;
+
+// Owner data. OnData fills item (its index is item->GetIndex()); OnDataHint: the items from
+// startIndex to endIndex are about to be asked for; OnDataFind answers index (-1: none) for
+// a search of the kind find from startIndex; OnDataStateChange: the items from startIndex
+// to endIndex changed their states together.
+enum TItemFind { ifData, ifPartialString, ifExactString, ifNearest };
+using TLVOwnerDataEvent = std::function<void(TObject* sender, TListItem* item)>;
+using TLVOwnerDataHintEvent = std::function<void(TObject* sender, Integer startIndex, Integer endIndex)>;
+using TLVOwnerDataFindEvent =
+    std::function<void(TObject* sender, TItemFind find, const AnsiString& findString, const TPoint& findPosition,
+                       void* findData, Integer startIndex, TSearchDirection direction, bool wrap, Integer& index)>;
+using TLVOwnerDataStateChangeEvent = std::function<void(TObject* sender, Integer startIndex, Integer endIndex,
+                                                        TItemStates oldState, TItemStates newState)>;
+
+// What lies at a client point of the view.
+enum THitTest { htAbove, htBelow, htNowhere, htOnItem, htOnButton, htOnIcon, htOnIndent, htOnLabel, htOnRight,
+                htOnStateIcon, htToLeft, htToRight };
+using THitTests = Word;  // bits 1 << THitTest
+
+enum TListArrangement { arAlignBottom, arAlignLeft, arAlignRight, arAlignTop, arDefault, arSnapToGrid };
+
+// A work area of the icon styles: a rectangle (view coordinates) that items are arranged
+// in, shown with ShowWorkAreas as a dotted outline in Color with DisplayName under it.
+class TWorkArea : public TCollectionItem {
+ public:
+  explicit TWorkArea(TCollection* collection) : TCollectionItem(collection) {}
+  TRect GetRect() const { return rect_; }
+  void SetRect(const TRect& value);
+  AnsiString GetDisplayName() override { return displayName_; }
+  void SetDisplayName(const AnsiString& value);
+  TColor GetColor() const { return color_; }
+  void SetColor(TColor value);
+
+ private:
+  TRect rect_{};
+  AnsiString displayName_;
+  TColor color_ = clWindowText;
+};
+
+class TWorkAreas : public TCollection {
+ public:
+  explicit TWorkAreas(TCustomListView* owner);
+  TWorkArea* Add() { return static_cast<TWorkArea*>(TCollection::Add()); }
+  TWorkArea* Items(Integer index) const { return static_cast<TWorkArea*>(TCollection::Items(index)); }
+  TPersistent* GetOwner() override;
+
+ protected:
+  void Update(TCollectionItem* item) override;
+
+ private:
+  TCustomListView* owner_;
+};
 
 // Compares two items for CustomSort: negative, zero, positive.
 using TLVCompare = std::function<Integer(TListItem* item1, TListItem* item2, LPARAM data)>;
@@ -297,8 +378,8 @@ class TCustomListView : public TWinControl {
   // for them before each label, and column ImageIndex values refer to them.
   TCustomImageList* GetSmallImages() const { return smallImages_; }
   void SetSmallImages(TCustomImageList* value);
-  // The images of the icon view and the state images (not owned; forgotten when the list is
-  // freed). The window draws report rows with small images and check boxes only.
+  // The images of the icon style and the state images (not owned; forgotten when the list
+  // is freed).
   TCustomImageList* GetLargeImages() const { return largeImages_; }
   void SetLargeImages(TCustomImageList* value);
   TCustomImageList* GetStateImages() const { return stateImages_; }
@@ -321,12 +402,21 @@ class TCustomListView : public TWinControl {
   // report view and makes the window again.
   bool GetOwnerDraw() const { return ownerDraw_; }
   void SetOwnerDraw(bool value);
-  // Carried for layouts only: the items are always objects of the list (no virtual list),
-  // and work areas belong to the icon views the window does not draw.
+  // The program keeps the items (see the top of this file). A change empties the list.
   bool GetOwnerData() const { return ownerData_; }
-  void SetOwnerData(bool value) { ownerData_ = value; }
+  void SetOwnerData(bool value);
+  // Work areas of the icon styles, shown outlined when ShowWorkAreas.
+  TWorkAreas* GetWorkAreas() { return workAreas_.get(); }
   bool GetShowWorkAreas() const { return showWorkAreas_; }
-  void SetShowWorkAreas(bool value) { showWorkAreas_ = value; }
+  void SetShowWorkAreas(bool value);
+  // Places the icon styles' items again.
+  void Arrange(TListArrangement code);
+  // What lies at a client point.
+  THitTests GetHitTestInfoAt(Integer x, Integer y);
+  // The next item after startIndex (from it when inclusive) whose caption is value (begins
+  // with it when partial) / whose Data is value; wrap goes on from the first item.
+  TListItem* FindCaption(Integer startIndex, const AnsiString& value, bool partial, bool inclusive, bool wrap);
+  TListItem* FindData(Integer startIndex, void* value, bool inclusive, bool wrap);
 
   // The first selected item / the focused one; nullptr when none.
   TListItem* GetSelected();
@@ -364,6 +454,10 @@ class TCustomListView : public TWinControl {
   TLVCustomDrawEvent OnCustomDraw;
   TLVCustomDrawItemEvent OnCustomDrawItem;
   TLVDrawItemEvent OnDrawItem;
+  TLVOwnerDataEvent OnData;
+  TLVOwnerDataHintEvent OnDataHint;
+  TLVOwnerDataFindEvent OnDataFind;
+  TLVOwnerDataStateChangeEvent OnDataStateChange;
 
  protected:
   friend class TListColumns;
@@ -403,8 +497,25 @@ class TCustomListView : public TWinControl {
   // Gives the header its divider-drag style from FullDrag.
   void UpdateHeaderDrag();
   void Notification(TComponent* component, TOperation operation) override;
+  // Owner data: fills item through OnData / answers a search / hears of a range.
+  virtual void OwnerDataFetch(TListItem* item);
+  virtual void OwnerDataHint(Integer startIndex, Integer endIndex);
+  virtual Integer OwnerDataFind(TItemFind find, const AnsiString& findString, const TPoint& findPosition,
+                                void* findData, Integer startIndex, TSearchDirection direction, bool wrap);
+  virtual void OwnerDataStateChange(Integer startIndex, Integer endIndex, TItemStates oldState, TItemStates newState);
+  // The window's style bits of the icon options.
+  void UpdateIconOptions();
+  void UpdateWorkAreas();
+  // Outlines the work areas on the canvas (ShowWorkAreas), after the items.
+  void DrawWorkAreas();
 
  private:
+  friend class TIconOptions;
+  friend class TWorkAreas;
+  class WindowImages;
+  void SendImageList(int which, TCustomImageList* list);
+  // The shared owner-data item for index, filled by OnData.
+  TListItem* OwnerDataItem(std::unique_ptr<TListItem>& shared, Integer index);
   TListItem* ItemOfParam(LPARAM lParam) const;
   TListItem* ItemAtIndex(int index) const;
 
@@ -436,6 +547,12 @@ class TCustomListView : public TWinControl {
   bool ownerDraw_ = false;
   bool ownerData_ = false;
   bool showWorkAreas_ = false;
+  std::unique_ptr<TWorkAreas> workAreas_;
+  std::unique_ptr<WindowImages> windowImages_[3];  // the image lists as the window draws them
+  std::unique_ptr<TListItem> sharedItem_;   // owner data: what Items->Item hands out
+  std::unique_ptr<TListItem> drawnItem_;    // owner data: what the window asks for
+  std::vector<std::pair<Integer, UINT>> keptStates_;  // owner data: states between two windows
+  bool restoringStates_ = false;            // CreateWnd gives the new window those states
 };
 
 class TListView : public TCustomListView {

@@ -1,6 +1,23 @@
-// The native list view: the window class "SysListView32", in report style (one row per
+// The native list view: the window class "SysListView32". In report style one row per
 // item, columns of captions and sub-item texts under a "SysHeader32" child with control
-// id 0). Other view styles are accepted and shown as the report without its header.
+// id 0; in list style the same rows (caption only) flow down columns from left to right; in
+// the icon styles items sit in cells (the large image over a caption of up to two wrapped
+// lines, or the small image beside a one-line caption) placed top row first
+// (LVS_ALIGNTOP) or left column first (LVS_ALIGNLEFT). An icon-style item keeps its place
+// (LVM_SETITEMPOSITION, LVM_GETITEMPOSITION) until LVM_ARRANGE places all of them again;
+// with LVS_AUTOARRANGE they are placed again after every insertion, deletion, sort and size
+// change. Work areas (LVM_SETWORKAREAS) split the icon view: items are arranged inside the
+// first one.
+//
+// Owner data (LVS_OWNERDATA): the window holds only a count (LVM_SETITEMCOUNT) and the
+// selection, focus and cut bits of each item; everything else is asked of the parent by
+// LVN_GETDISPINFOA whenever it is needed (drawn, measured, tipped, searched). Before
+// painting, the parent hears LVN_ODCACHEHINT with the range about to be drawn; a search
+// (LVM_FINDITEMA, typing an item's first letters) asks it by LVN_ODFINDITEMA; a range of
+// items changing state together (Shift+click, Shift+arrows) is told once by
+// LVN_ODSTATECHANGED, and clearing the whole selection by one LVN_ITEMCHANGED for item -1.
+// The icon styles of an owner-data list are always arranged by index. LVS_OWNERDATA counts
+// as the window is made; changing it later does nothing.
 //
 // It keeps the items (caption, sub-item texts, state bits, image, data) and the columns,
 // paints them, scrolls, hit-tests, and answers the LVM_* messages with their classic
@@ -63,6 +80,17 @@ constexpr UINT LVIF_IMAGE = 0x0002;
 constexpr UINT LVIF_PARAM = 0x0004;
 constexpr UINT LVIF_STATE = 0x0008;
 constexpr UINT LVIF_INDENT = 0x0010;
+
+// An image list as the window sees it (LVM_SETIMAGELIST lParam): the size of its images and
+// a way to draw one on a device context. The window does not own it.
+class ListViewImages {
+ public:
+  virtual ~ListViewImages() = default;
+  virtual SIZE ImageSize() const = 0;
+  // Draws image index (nothing outside the list) with its top-left at (x, y); selected
+  // images are blended with the highlight colour.
+  virtual void DrawImage(HDC dc, int index, int x, int y, bool selected) const = 0;
+};
 
 constexpr UINT LVIS_FOCUSED = 0x0001;
 constexpr UINT LVIS_SELECTED = 0x0002;
@@ -146,6 +174,27 @@ struct LVHITTESTINFO {
 };
 
 
+// LVM_FINDITEMA: what to look for from iStart + 1 (-1: from the first item).
+constexpr UINT LVFI_PARAM = 0x0001;
+constexpr UINT LVFI_STRING = 0x0002;
+constexpr UINT LVFI_PARTIAL = 0x0008;   // the caption begins with psz (no case)
+constexpr UINT LVFI_WRAP = 0x0020;      // go on from the first item after the last
+constexpr UINT LVFI_NEARESTXY = 0x0040;
+
+struct LVFINDINFOA {
+  UINT flags = 0;
+  const char* psz = nullptr;
+  LPARAM lParam = 0;
+  POINT pt;
+  UINT vkDirection = 0;
+};
+
+// LVM_ARRANGE wParam.
+constexpr int LVA_DEFAULT = 0x0000;
+constexpr int LVA_ALIGNLEFT = 0x0001;
+constexpr int LVA_ALIGNTOP = 0x0002;
+constexpr int LVA_SNAPTOGRID = 0x0005;
+
 constexpr int LVSIL_NORMAL = 0;
 constexpr int LVSIL_SMALL = 1;
 constexpr int LVSIL_STATE = 2;
@@ -166,12 +215,16 @@ constexpr UINT LVM_INSERTITEMA = LVM_FIRST + 7;       // lParam LVITEMA*; return
 constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
 constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
 constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;      // wParam start (-1), lParam LVNI_*
+constexpr UINT LVM_FINDITEMA = LVM_FIRST + 13;        // wParam start (-1), lParam LVFINDINFOA*
 constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;      // wParam index, lParam RECT* (left = LVIR_*)
+constexpr UINT LVM_SETITEMPOSITION = LVM_FIRST + 15;  // wParam index, lParam MAKELPARAM(x, y) (view coordinates)
+constexpr UINT LVM_GETITEMPOSITION = LVM_FIRST + 16;  // wParam index, lParam POINT* (view coordinates; a report row's client ones)
 constexpr UINT LVM_GETSTRINGWIDTHA = LVM_FIRST + 17;
 constexpr UINT LVM_HITTEST = LVM_FIRST + 18;          // lParam LVHITTESTINFO*
 constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;    // wParam index, lParam partial OK
 constexpr UINT LVM_SCROLL = LVM_FIRST + 20;           // wParam dx, lParam dy (pixels)
 constexpr UINT LVM_REDRAWITEMS = LVM_FIRST + 21;
+constexpr UINT LVM_ARRANGE = LVM_FIRST + 22;          // wParam LVA_*
 constexpr UINT LVM_EDITLABELA = LVM_FIRST + 23;        // wParam index (-1 cancels an edit); returns the edit or nullptr
 constexpr UINT LVM_GETEDITCONTROL = LVM_FIRST + 24;    // the label's edit while one is being edited
 constexpr UINT LVM_GETCOLUMNA = LVM_FIRST + 25;
@@ -188,11 +241,14 @@ constexpr UINT LVM_GETTEXTBKCOLOR = LVM_FIRST + 37;
 constexpr UINT LVM_SETTEXTBKCOLOR = LVM_FIRST + 38;
 constexpr UINT LVM_GETTOPINDEX = LVM_FIRST + 39;
 constexpr UINT LVM_GETCOUNTPERPAGE = LVM_FIRST + 40;
+constexpr UINT LVM_GETORIGIN = LVM_FIRST + 41;        // lParam POINT*: the view point at the client's top-left
 constexpr UINT LVM_UPDATE = LVM_FIRST + 42;
 constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;     // wParam index (-1: all), lParam LVITEMA*
 constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;     // wParam index, lParam mask
 constexpr UINT LVM_GETITEMTEXTA = LVM_FIRST + 45;
 constexpr UINT LVM_SETITEMTEXTA = LVM_FIRST + 46;
+// Owner data: the number of items (their states are kept where the count still holds
+// them); otherwise only room made ahead.
 constexpr UINT LVM_SETITEMCOUNT = LVM_FIRST + 47;
 constexpr UINT LVM_SORTITEMS = LVM_FIRST + 48;        // wParam lParamSort, lParam PFNLVCOMPARE
 constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
@@ -201,6 +257,11 @@ constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
 constexpr UINT LVM_GETSUBITEMRECT = LVM_FIRST + 56;   // lParam RECT* (top = sub-item, left = LVIR_*)
 constexpr UINT LVM_SUBITEMHITTEST = LVM_FIRST + 57;
 constexpr UINT LVM_SETHOTITEM = LVM_FIRST + 60;
+// Work areas: wParam the number of rectangles (view coordinates; 0 removes them), lParam
+// RECT*. LVM_GETWORKAREAS copies up to wParam of them; LVM_GETNUMBEROFWORKAREAS lParam UINT*.
+constexpr UINT LVM_SETWORKAREAS = LVM_FIRST + 65;
+constexpr UINT LVM_GETWORKAREAS = LVM_FIRST + 70;
+constexpr UINT LVM_GETNUMBEROFWORKAREAS = LVM_FIRST + 73;
 constexpr UINT LVM_GETHOTITEM = LVM_FIRST + 61;
 // The pause (ms) the mouse rests on an item before LVS_EX_TRACKSELECT selects it; -1 (the
 // default) is the system's hover time.
@@ -230,9 +291,12 @@ constexpr UINT LVN_ENDLABELEDITA = LVN_FIRST - 6;
 constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
 constexpr UINT LVN_BEGINDRAG = LVN_FIRST - 9;
 constexpr UINT LVN_BEGINRDRAG = LVN_FIRST - 11;
+constexpr UINT LVN_ODCACHEHINT = LVN_FIRST - 13;
 constexpr UINT LVN_ITEMACTIVATE = LVN_FIRST - 14;
+constexpr UINT LVN_ODSTATECHANGED = LVN_FIRST - 15;
 constexpr UINT LVN_HOTTRACK = LVN_FIRST - 21;
 constexpr UINT LVN_GETDISPINFOA = LVN_FIRST - 50;
+constexpr UINT LVN_ODFINDITEMA = LVN_FIRST - 52;
 constexpr UINT LVN_KEYDOWN = LVN_FIRST - 55;
 constexpr UINT LVN_GETINFOTIPA = LVN_FIRST - 57;
 constexpr UINT LVN_GETINFOTIPW = LVN_FIRST - 58;
@@ -275,6 +339,29 @@ struct NMLVKEYDOWN {
 struct NMLVDISPINFOA {
   NMHDR hdr;
   LVITEMA item;
+};
+
+// Owner data: the items iFrom..iTo are about to be drawn.
+struct NMLVCACHEHINT {
+  NMHDR hdr;
+  int iFrom = 0;
+  int iTo = 0;
+};
+
+// Owner data: the parent answers the index of the item that matches lvfi from iStart, or -1.
+struct NMLVFINDITEMA {
+  NMHDR hdr;
+  int iStart = -1;
+  LVFINDINFOA lvfi;
+};
+
+// Owner data: the items iFrom..iTo went from uOldState to uNewState together.
+struct NMLVODSTATECHANGE {
+  NMHDR hdr;
+  int iFrom = 0;
+  int iTo = 0;
+  UINT uNewState = 0;
+  UINT uOldState = 0;
 };
 
 // LVN_GETINFOTIPA: the parent writes the tip into pszText (cchTextMax bytes). The list

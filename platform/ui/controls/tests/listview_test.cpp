@@ -14,6 +14,8 @@
 #include "platform/ui/controls/menus.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/gdi/colors.h"
+#include "platform/ui/graphics/imagelist.h"
+#include "platform/ui/testing/solid_bitmap.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/themes.h"
 
@@ -710,6 +712,382 @@ TEST_F(ListViewTest, ContextPopupOnceAndAnsweredKeepsTheMenuAway) {
     Key(VK_APPS);
     EXPECT_EQ(log, (answer ? Log{"ask -1,-1"} : Log{"ask -1,-1", "menu"}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An owner-data list: the program keeps a thousand rows; the view holds their count.
+class OwnerDataTest : public ListViewTest {
+ protected:
+  void SetUp() override {
+    ListViewTest::SetUp();
+    view->SetMultiSelect(true);
+    view->SetOwnerData(true);
+    view->OnData = [this](TObject*, TListItem* item) {
+      const std::string n = std::to_string(item->GetIndex());
+      log.push_back("data " + n);
+      item->SetCaption("row" + n);
+      item->GetSubItems()->Add("size" + n);
+    };
+    view->OnDataHint = [this](TObject*, Integer from, Integer to) {
+      log.push_back("hint " + std::to_string(from) + "-" + std::to_string(to));
+    };
+    view->GetItems()->SetCount(1000);
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(OwnerDataTest, HoldsACountAndAsksForTheRowsItDraws) {
+  EXPECT_EQ(view->GetItems()->Count(), 1000);
+  ShowForm();
+  log.clear();
+  view->Invalidate();
+  UpdateWindow(view->GetHandle());
+  // The range first, then each row shown, its caption and its second column.
+  const int last = view->GetVisibleRowCount();
+  std::vector<std::string> want{"hint 0-" + std::to_string(last)};
+  for (int i = 0; i <= last; ++i) want.insert(want.end(), 2, "data " + std::to_string(i));
+  EXPECT_EQ(log, want);
+  // What OnData gave is what the window shows: text in the row's label and second column.
+  auto inked = [&](int row, int left, int right) {
+    const TRect r = view->GetItems()->Item(row)->DisplayRect(drBounds);
+    int n = 0;
+    for (int x = left; x < right; ++x)
+      for (int y = r.top; y < r.bottom; ++y) n += PixelOf(view, x, y) == GetSysColor(COLOR_WINDOWTEXT) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(inked(3, 0, 120), 0);
+  EXPECT_GT(inked(3, 120, 200), 0);
+  // Items hands out the program's item for an index; the count is the program's to change.
+  log.clear();
+  TListItem* item = view->GetItems()->Item(42);
+  EXPECT_EQ(item->GetCaption(), "row42");
+  EXPECT_EQ(item->GetSubItems()->Strings(0), "size42");
+  EXPECT_EQ(log, (std::vector<std::string>{"data 42"}));
+  EXPECT_THROW(view->GetItems()->Item(1000), EListError);
+  view->GetItems()->SetCount(2);
+  EXPECT_EQ(SendMessage(view->GetHandle(), LVM_GETITEMCOUNT, 0, 0), 2);
+  log.clear();
+  view->Invalidate();
+  UpdateWindow(view->GetHandle());
+  EXPECT_EQ(log, (std::vector<std::string>{"hint 0-1", "data 0", "data 0", "data 1", "data 1"}));
+  EXPECT_GT(inked(1, 0, 120), 0);
+}
+
+// In the icon style too, a list of a million asks only for the cells it shows, and a wheel
+// step further down for the next ones.
+TEST_F(OwnerDataTest, IconStyleAsksOnlyForTheCellsShown) {
+  view->SetViewStyle(vsIcon);
+  view->GetItems()->SetCount(1000000);
+  ShowForm();
+  log.clear();
+  view->Invalidate();
+  UpdateWindow(view->GetHandle());
+  ASSERT_FALSE(log.empty());
+  const std::string hint = log.front();
+  const int last = std::stoi(hint.substr(hint.find('-') + 1));
+  EXPECT_EQ(hint, "hint 0-" + std::to_string(last));
+  EXPECT_LT(last, 40);
+  std::vector<std::string> want{hint};
+  for (int i = 0; i <= last; ++i) want.push_back("data " + std::to_string(i));
+  EXPECT_EQ(log, want);
+  // One row further down the first row is out of sight.
+  const TRect cell = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  int perRow = 1;
+  while (view->GetItems()->Item(perRow)->DisplayRect(drBounds).top == cell.top) ++perRow;
+  log.clear();
+  const int rowHeight = view->GetItems()->Item(perRow)->DisplayRect(drBounds).top - cell.top;
+  log.clear();
+  SendMessage(view->GetHandle(), LVM_SCROLL, 0, rowHeight);
+  UpdateWindow(view->GetHandle());
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front().rfind("hint " + std::to_string(perRow) + "-", 0), 0u) << log.front();
+}
+
+TEST_F(OwnerDataTest, SelectionIsKeptByIndexAndRangesAreToldAtOnce) {
+  std::vector<std::string> changes;
+  view->OnSelectItem = [&](TObject*, TListItem* item, bool selected) {
+    changes.push_back((selected ? "+" : "-") + item->GetCaption());
+  };
+  view->OnDataStateChange = [&](TObject*, Integer from, Integer to, TItemStates oldState, TItemStates newState) {
+    changes.push_back("range " + std::to_string(from) + "-" + std::to_string(to) + " " + std::to_string(oldState) +
+                      ">" + std::to_string(newState));
+  };
+  ShowForm();
+  ClickRow(2);
+  EXPECT_EQ(changes, (std::vector<std::string>{"+row2"}));
+  EXPECT_EQ(view->GetSelected()->GetIndex(), 2);
+  EXPECT_EQ(view->GetItemFocused()->GetCaption(), "row2");
+  // Shift with a click selects from the focused row at once, told as one range.
+  changes.clear();
+  const TPoint p = RowPoint(5);
+  InputMouseButton(MouseButton::Left, true, At(view, p.x, p.y), MOD_SHIFT_KEY);
+  InputMouseButton(MouseButton::Left, false, At(view, p.x, p.y), MOD_SHIFT_KEY);
+  Application->ProcessMessages();
+  clock->now += 1000;
+  EXPECT_EQ(changes, (std::vector<std::string>{"range 2-5 0>" + std::to_string(1 << isSelected)}));
+  EXPECT_EQ(view->GetSelCount(), 4);
+  EXPECT_TRUE(view->GetItems()->Item(4)->GetSelected());
+  EXPECT_FALSE(view->GetItems()->Item(6)->GetSelected());
+  EXPECT_TRUE(view->GetItems()->Item(5)->GetFocused());
+  // A new window (another style) keeps them, without telling them as changes.
+  changes.clear();
+  view->SetViewStyle(vsList);
+  EXPECT_EQ(view->GetSelCount(), 4);
+  EXPECT_TRUE(view->GetItems()->Item(5)->GetFocused());
+  EXPECT_EQ(changes, std::vector<std::string>{});
+  // States stay with their indexes; the items beyond a smaller count are gone.
+  view->GetItems()->SetCount(4);
+  EXPECT_EQ(view->GetSelCount(), 2);
+  view->ClearSelection();
+  EXPECT_EQ(view->GetSelCount(), 0);
+  view->SelectAll();
+  EXPECT_EQ(view->GetSelCount(), 4);
+  // The program orders its own data.
+  EXPECT_FALSE(view->AlphaSort());
+}
+
+TEST_F(OwnerDataTest, SearchesAskTheProgram) {
+  std::vector<std::string> asked;
+  view->OnDataFind = [&](TObject*, TItemFind find, const AnsiString& text, const TPoint&, void* data, Integer start,
+                         TSearchDirection, bool wrap, Integer& index) {
+    asked.push_back(std::to_string(find) + " '" + text + "' " + std::to_string(start) + (wrap ? " wrap" : ""));
+    if (find == ifData) index = static_cast<Integer>(reinterpret_cast<intptr_t>(data));
+    if (find != ifData && text.size() > 3) index = std::stoi(text.substr(3));
+  };
+  ShowForm();
+  TListItem* found = view->FindCaption(0, "row7", false, true, true);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->GetIndex(), 7);
+  EXPECT_EQ(found->GetCaption(), "row7");
+  EXPECT_EQ(view->FindData(3, reinterpret_cast<void*>(intptr_t{9}), false, false)->GetIndex(), 9);
+  EXPECT_EQ(view->FindCaption(0, "row", true, false, false), nullptr);
+  // Typing an item's first letters searches from the focused item.
+  ClickRow(1);
+  view->SetFocus();
+  asked.clear();
+  for (const char* c : {"r", "o", "w", "1", "2"}) SendMessage(view->GetHandle(), WM_CHAR, static_cast<WPARAM>(*c), 0);
+  EXPECT_EQ(asked.front(), std::to_string(ifPartialString) + " 'r' 1 wrap");
+  EXPECT_EQ(asked.back(), std::to_string(ifPartialString) + " 'row12' 0 wrap");
+  EXPECT_EQ(view->GetItemFocused()->GetIndex(), 12);
+  EXPECT_TRUE(view->GetItems()->Item(12)->GetSelected());
+}
+
+}  // namespace
+
+namespace {
+
+// Images of one colour each, size x size.
+TImageList* SolidImages(TComponent* owner, int size, std::initializer_list<TColor> colors) {
+  auto* images = new TImageList(owner);
+  images->SetSize(size, size);
+  for (TColor c : colors) images->Add(Solid(size, size, c).get(), nullptr);
+  return images;
+}
+
+TPoint Centre(const TRect& r) { return Point((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+// State images sit in a cell before the small image of report (and list) rows; each part
+// answers its own hit test, and a click on the state image selects the item.
+TEST_F(ListViewTest, StateImagesShowBesideTheSmallImageAndHitTestApart) {
+  view->SetSmallImages(SolidImages(form.get(), 16, {clRed}));
+  view->SetStateImages(SolidImages(form.get(), 16, {clBlue, clLime}));
+  for (int i = 0; i < 3; ++i) view->GetItems()->Item(i)->SetImageIndex(0);
+  view->GetItems()->Item(0)->SetStateIndex(0);
+  view->GetItems()->Item(1)->SetStateIndex(1);
+  ShowForm();
+  UpdateWindow(view->GetHandle());
+  struct Case {
+    int item;
+    COLORREF state;
+  } cases[] = {{0, RGB(0, 0, 255)}, {1, RGB(0, 255, 0)}, {2, GetSysColor(COLOR_WINDOW)}};
+  for (const Case& c : cases) {
+    TListItem* item = view->GetItems()->Item(c.item);
+    const TRect icon = item->DisplayRect(drIcon);
+    EXPECT_EQ(icon.right - icon.left, 16);
+    const TPoint ic = Centre(icon);
+    const TPoint st = Point(icon.left - 8, ic.y);
+    EXPECT_EQ(PixelOf(view, ic.x, ic.y), RGB(255, 0, 0)) << c.item;
+    EXPECT_EQ(PixelOf(view, st.x, st.y), c.state) << c.item;
+    EXPECT_EQ(view->GetHitTestInfoAt(st.x, st.y), (1 << htOnStateIcon) | (1 << htOnItem)) << c.item;
+    EXPECT_EQ(view->GetHitTestInfoAt(ic.x, ic.y), (1 << htOnIcon) | (1 << htOnItem)) << c.item;
+    EXPECT_EQ(view->GetHitTestInfoAt(icon.right + 20, ic.y), (1 << htOnLabel) | (1 << htOnItem)) << c.item;
+  }
+  EXPECT_EQ(view->GetItems()->Item(1)->GetStateIndex(), 1);
+  EXPECT_EQ(view->GetItems()->Item(2)->GetStateIndex(), -1);
+  EXPECT_EQ(view->GetHitTestInfoAt(100, 190), 1 << htNowhere);
+  const TRect icon = view->GetItems()->Item(1)->DisplayRect(drIcon);
+  ClickAt(view, icon.left - 8, Centre(icon).y);
+  EXPECT_EQ(events, (std::vector<std::string>{"+alpha"}));
+  // Rows follow a new size of the images.
+  view->GetSmallImages()->SetSize(16, 40);
+  const TRect row = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  EXPECT_GT(row.bottom - row.top, 40);
+}
+
+// The icon style: the large image over a caption, cells filled in rows from the top or in
+// columns from the left, clicked by their images.
+TEST_F(ListViewTest, IconStyleDrawsLargeImagesInRowsOrColumns) {
+  view->SetLargeImages(SolidImages(form.get(), 32, {clLime, clFuchsia}));
+  for (int i = 0; i < 4; ++i) view->GetItems()->Item(i)->SetImageIndex(i % 2);
+  view->SetViewStyle(vsIcon);
+  ShowForm();
+  UpdateWindow(view->GetHandle());
+  auto rect = [&](int i, TDisplayCode code) { return view->GetItems()->Item(i)->DisplayRect(code); };
+  EXPECT_EQ(rect(0, drIcon).right - rect(0, drIcon).left, 32);
+  EXPECT_EQ(PixelOf(view, Centre(rect(0, drIcon)).x, Centre(rect(0, drIcon)).y), RGB(0, 255, 0));
+  EXPECT_EQ(PixelOf(view, Centre(rect(1, drIcon)).x, Centre(rect(1, drIcon)).y), RGB(255, 0, 255));
+  EXPECT_GE(rect(0, drLabel).top, rect(0, drIcon).bottom);
+  // Rows from the top: the second item beside the first.
+  EXPECT_EQ(rect(1, drIcon).top, rect(0, drIcon).top);
+  EXPECT_GT(rect(1, drIcon).left, rect(0, drIcon).right);
+  const TPoint second = Centre(rect(1, drIcon));
+  EXPECT_EQ(view->GetHitTestInfoAt(second.x, second.y), (1 << htOnIcon) | (1 << htOnItem));
+  EXPECT_EQ(view->GetItemAt(second.x, second.y), view->GetItems()->Item(1));
+  ClickAt(view, second.x, second.y);
+  EXPECT_EQ(events, (std::vector<std::string>{"+alpha"}));
+  // The selected caption is drawn on the highlight.
+  const TRect label = rect(1, drLabel);
+  bool highlighted = false;
+  for (int x = label.left; x < label.right; ++x)
+    highlighted |= PixelOf(view, x, label.top + 1) == GetSysColor(COLOR_HIGHLIGHT);
+  EXPECT_TRUE(highlighted);
+  // An arrow moves to the neighbour in its direction.
+  Key(VK_RIGHT);
+  EXPECT_EQ(view->GetItemFocused(), view->GetItems()->Item(2));
+  // Columns from the left: the second item under the first.
+  view->GetIconOptions()->SetArrangement(iaLeft);
+  EXPECT_EQ(rect(1, drIcon).left, rect(0, drIcon).left);
+  EXPECT_GT(rect(1, drIcon).top, rect(0, drIcon).bottom);
+
+}
+
+// Captions wrap onto a second line unless WrapText is off, which cuts them to one.
+TEST_F(ListViewTest, IconCaptionsWrapOntoASecondLine) {
+  view->SetViewStyle(vsIcon);
+  view->GetItems()->Item(0)->SetCaption("a caption far too long for one line");
+  ShowForm();
+  const TRect wrapped = view->GetItems()->Item(0)->DisplayRect(drLabel);
+  const int line = (wrapped.bottom - wrapped.top) / 2;
+  ASSERT_GT(line, 5);
+  for (bool wrap : {true, false}) {
+    view->GetIconOptions()->SetWrapText(wrap);
+    UpdateWindow(view->GetHandle());
+    const TRect label = view->GetItems()->Item(0)->DisplayRect(drLabel);
+    EXPECT_EQ(label.bottom - label.top, wrap ? 2 * line : line) << wrap;
+    // Ink under the first line: the second one.
+    int ink = 0;
+    for (int x = label.left; x < label.right; ++x)
+      for (int y = label.top + line + 1; y < label.top + 2 * line; ++y)
+        ink += PixelOf(view, x, y) == GetSysColor(COLOR_WINDOWTEXT) ? 1 : 0;
+    if (wrap) {
+      EXPECT_GT(ink, 0);
+    } else {
+      EXPECT_EQ(ink, 0);
+    }
+  }
+}
+
+// Items keep the places they were given until the view arranges them; AutoArrange does so
+// after every change.
+TEST_F(ListViewTest, AutoArrangePlacesItemsAgainAfterChanges) {
+  view->SetViewStyle(vsIcon);
+  ShowForm();
+  auto at = [&](int i) { return view->GetItems()->Item(i)->GetPosition(); };
+  const TPoint first = at(0);
+  const TPoint second = at(1);
+  EXPECT_GT(second.x, first.x);
+  view->GetItems()->Item(3)->SetPosition(Point(150, 100));
+  EXPECT_EQ(at(3).x, 150);
+  EXPECT_EQ(at(3).y, 100);
+  view->GetItems()->Delete(0);  // "delta" leaves a gap
+  EXPECT_EQ(at(0).x, second.x);
+  EXPECT_EQ(at(2).x, 150);
+  view->GetIconOptions()->SetAutoArrange(true);
+  EXPECT_EQ(at(0).x, first.x);  // closed up at once
+  EXPECT_EQ(at(1).x, second.x);
+  view->GetItems()->Item(0)->SetPosition(Point(150, 100));
+  EXPECT_EQ(at(0).x, first.x);
+  view->GetItems()->Delete(0);
+  EXPECT_EQ(at(0).x, first.x);
+  // A narrower view wraps the rows at once.
+  view->SetWidth(second.x + 10);
+  Application->ProcessMessages();
+  EXPECT_EQ(at(1).x, first.x);
+  EXPECT_GT(at(1).y, at(0).y);
+}
+
+// The list style flows items down a column, then into the next one to the right; the
+// small-icon style fills rows.
+TEST_F(ListViewTest, ListStyleFillsColumnsTopToBottom) {
+  for (int i = 0; i < 30; ++i) view->GetItems()->Add()->SetCaption("more" + std::to_string(i));
+  view->SetViewStyle(vsList);
+  ShowForm();
+  const TRect a = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  const TRect b = view->GetItems()->Item(1)->DisplayRect(drBounds);
+  EXPECT_EQ(b.left, a.left);
+  EXPECT_EQ(b.top, a.bottom);
+  const int rows = view->GetClientHeight() / (a.bottom - a.top);
+  const TRect next = view->GetItems()->Item(rows)->DisplayRect(drBounds);
+  EXPECT_EQ(next.left, a.right);
+  EXPECT_EQ(next.top, a.top);
+  EXPECT_EQ(view->GetItemAt(next.left + 20, next.top + 2), view->GetItems()->Item(rows));
+  // The small-icon style fills rows of one-line cells instead.
+  view->SetViewStyle(vsSmallIcon);
+  const TRect c = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  const TRect d = view->GetItems()->Item(1)->DisplayRect(drBounds);
+  EXPECT_EQ(d.top, c.top);
+  EXPECT_EQ(d.left, c.right);
+  EXPECT_EQ(c.bottom - c.top, a.bottom - a.top);
+}
+
+// A window switched to an icon style by its style bits lays the items out side by side.
+TEST_F(ListViewTest, SwitchingTheWindowToAnIconStyleArrangesTheItems) {
+  ShowForm();
+  HWND h = view->GetHandle();
+  SetWindowLongPtr(h, GWL_STYLE, (GetWindowLongPtr(h, GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_TYPEMASK)) | LVS_ICON);
+  const TRect a = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  const TRect b = view->GetItems()->Item(1)->DisplayRect(drBounds);
+  EXPECT_EQ(b.top, a.top);
+  EXPECT_GE(b.left, a.right);
+}
+
+// The icon styles scroll by pixels (a wheel step of whole image heights moves the items by
+// exactly that).
+TEST_F(ListViewTest, IconStyleScrollsByPixels) {
+  for (int i = 0; i < 40; ++i) view->GetItems()->Add()->SetCaption("more" + std::to_string(i));
+  view->SetViewStyle(vsIcon);
+  ShowForm();
+  const int top = view->GetItems()->Item(0)->DisplayRect(drBounds).top;
+  SendMessage(view->GetHandle(), LVM_SCROLL, 0, 48);
+  EXPECT_EQ(view->GetItems()->Item(0)->DisplayRect(drBounds).top, top - 48);
+  SendMessage(view->GetHandle(), LVM_SCROLL, 0, -20);
+  EXPECT_EQ(view->GetItems()->Item(0)->DisplayRect(drBounds).top, top - 28);
+}
+
+// Work areas: items are arranged inside the first one; ShowWorkAreas outlines them in their
+// colour.
+TEST_F(ListViewTest, WorkAreasHoldTheItemsAndShowWhenAsked) {
+  view->SetViewStyle(vsIcon);
+  TWorkArea* area = view->GetWorkAreas()->Add();
+  area->SetRect(TRect{20, 10, 200, 170});
+  area->SetColor(clRed);
+  area->SetDisplayName("Area");
+  ShowForm();
+  const TRect first = view->GetItems()->Item(0)->DisplayRect(drBounds);
+  EXPECT_GE(first.left, 20);
+  EXPECT_GE(first.top, 10);
+  auto redOnTop = [&] {
+    UpdateWindow(view->GetHandle());
+    int n = 0;
+    for (int x = 20; x < 200; ++x) n += PixelOf(view, x, 10) == RGB(255, 0, 0) ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(redOnTop(), 0);
+  view->SetShowWorkAreas(true);
+  EXPECT_GT(redOnTop(), 0);
 }
 
 }  // namespace
