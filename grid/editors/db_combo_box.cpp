@@ -16,12 +16,22 @@
 #include "platform/ui/window/paint.h"
 #include "platform/ui/window/window.h"
 
-TCustomDBComboBoxEh::TCustomDBComboBoxEh(TComponent* owner)
-    : TCustomDBEditEh(owner), items_(std::make_unique<TStringList>()), keyItems_(std::make_unique<TStringListEh>()) {
+std::unique_ptr<TEditButtonEh> TCustomDBComboBoxEh::TComboCreationEh::CreateMainEditButton(TCustomDBEditEh* edit) const {
+  return std::make_unique<TVisibleEditButtonEh>(*edit);
+}
+
+const TCustomDBComboBoxEh::TComboCreationEh& TCustomDBComboBoxEh::ComboCreation() {
+  static const TComboCreationEh creation;
+  return creation;
+}
+
+TCustomDBComboBoxEh::TCustomDBComboBoxEh(TComponent* owner) : TCustomDBComboBoxEh(owner, ComboCreation()) {}
+
+TCustomDBComboBoxEh::TCustomDBComboBoxEh(TComponent* owner, const TComboCreationEh& creation)
+    : TCustomDBEditEh(owner, creation), items_(std::make_unique<TStringList>()), keyItems_(std::make_unique<TStringListEh>()) {
   keyItems_->SetCaseSensitive(true);
   items_->OnChange = [this](TObject*) { ItemsChanged(); };
   keyItems_->OnChange = [this](TObject*) { KeyItemsChanged(); };
-  SetMainEditButton(std::make_unique<TVisibleEditButtonEh>(*this));
 }
 
 TCustomDBComboBoxEh::~TCustomDBComboBoxEh() {
@@ -147,28 +157,28 @@ Variant TCustomDBComboBoxEh::ValueFromText() { return KeyBased() ? value_ : TCus
 bool TCustomDBComboBoxEh::AcceptsChar(char c) { return KeyBased() || TCustomDBEditEh::AcceptsChar(c); }
 
 void TCustomDBComboBoxEh::StoreDataLinkText() {
-  if (!DataLink()->DataIndependent() || KeyBased()) DataLink()->SetText(TextOfValue(GetValue()));
+  if (!IsDataIndependent() || KeyBased()) DataLink()->SetText(TextOfValue(GetValue()));
   else DataLink()->SetText(GetEditText());
 }
 
 void TCustomDBComboBoxEh::RefreshFromField() {
   if (DataLink() == nullptr) return;
   TField* field = Field();
-  if (!DataLink()->DataIndependent() && field != nullptr) {
+  if (!IsDataIndependent() && field != nullptr) {
     // The field's mask shapes the field's text; a keyed box shows item texts instead,
     // which the key's mask would garble.
-    MaskByField(KeyBased() ? nullptr : field);
+    MaskByField(!KeyBased());
     if (!KeyBased() && !(ComponentState() & csDesigning) && GetMaxLength() == 0 &&
         (field->GetDataType() == ftString || field->GetDataType() == ftWideString))
       SetMaxLength(field->GetSize());
     if ((HasFocusedState() && DataLink()->CanModify()) || KeyBased()) ApplyValue(Variant(field->GetEditText()));
     else SetEditText(field->GetDisplayText());
-  } else if (DataLink()->DataIndependent()) {
-    MaskByField(nullptr);
+  } else if (IsDataIndependent()) {
+    MaskByField(false);
     if (KeyBased()) ApplyValue(DataLink()->OwnValue);
     else SetEditText(TextOfValue(DataLink()->OwnValue));
   } else {
-    MaskByField(nullptr);
+    MaskByField(false);
     SetEditText(AnsiString());
   }
   SetModified(false);
@@ -222,7 +232,7 @@ bool TCustomDBComboBoxEh::LocateItemText(const AnsiString& text, bool partial) {
 }
 
 void TCustomDBComboBoxEh::ExtendSearch(const AnsiString& s) {
-  if (!DataLink()->DataIndependent() && Field() == nullptr) return;
+  if (!IsDataIndependent() && Field() == nullptr) return;
   if (!DataLink()->EditForUser()) return;
   const AnsiString text = GetText();
   const Integer length = static_cast<Integer>(text.size());
@@ -381,7 +391,7 @@ void TCustomDBComboBoxEh::HandleKeyDown(Word& key, TShiftState shift) {
     StepItem(key == VK_UP);
     key = 0;
   } else if (key == VK_DELETE && KeyBased() &&
-             (DataLink()->DataIndependent() || (Field() != nullptr && !Field()->GetRequired()))) {
+             (IsDataIndependent() || (Field() != nullptr && !Field()->GetRequired()))) {
     if (DataLink()->EditForUser()) ApplyValue(Null());
     key = 0;
   }

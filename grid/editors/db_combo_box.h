@@ -17,6 +17,15 @@ using TNotInListEventEh = std::function<void(TObject* sender, const AnsiString& 
 
 class TCustomDBComboBoxEh : public TCustomDBEditEh {
  public:
+  // The combo box's kinds: its main button is shown by default. A descendant derives its
+  // own kinds from these.
+  class TComboCreationEh : public TCreationEh {
+   public:
+    // A TVisibleEditButtonEh.
+    std::unique_ptr<TEditButtonEh> CreateMainEditButton(TCustomDBEditEh* edit) const override;
+  };
+  static const TComboCreationEh& ComboCreation();
+
   explicit TCustomDBComboBoxEh(TComponent* owner);
   ~TCustomDBComboBoxEh() override;
 
@@ -56,6 +65,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   TGetItemImageIndexEventEh OnGetItemImageIndex;
 
  protected:
+  TCustomDBComboBoxEh(TComponent* owner, const TComboCreationEh& creation);
   void ApplyText(const AnsiString& text) override;
   void ApplyValue(const Variant& value) override;
   Variant ValueFromText() override;

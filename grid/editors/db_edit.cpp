@@ -44,15 +44,38 @@ bool IsMouseButtonMessage(UINT msg) {
 
 }  // namespace
 
-TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
-    : TCustomMaskEdit(owner), dataLink_(std::make_unique<TFieldDataLinkEh>()),
+std::unique_ptr<TFieldDataLinkEh> TCustomDBEditEh::TCreationEh::CreateFieldDataLink(TCustomDBEditEh*) const {
+  return std::make_unique<TFieldDataLinkEh>();
+}
+
+std::unique_ptr<TEditButtonEh> TCustomDBEditEh::TCreationEh::CreateMainEditButton(TCustomDBEditEh* edit) const {
+  return std::make_unique<TEditButtonEh>(*edit);
+}
+
+std::unique_ptr<TEditButtonsEh> TCustomDBEditEh::TCreationEh::CreateEditButtonsCollection(TCustomDBEditEh* edit) const {
+  return std::make_unique<TEditButtonsEh>(edit, ItemClassOf<TVisibleEditButtonEh>());
+}
+
+std::unique_ptr<TEditImageEh> TCustomDBEditEh::TCreationEh::CreateEditImage(TCustomDBEditEh* edit) const {
+  return std::make_unique<TEditImageEh>(edit);
+}
+
+const TCustomDBEditEh::TCreationEh& TCustomDBEditEh::DefaultCreation() {
+  static const TCreationEh creation;
+  return creation;
+}
+
+TCustomDBEditEh::TCustomDBEditEh(TComponent* owner) : TCustomDBEditEh(owner, DefaultCreation()) {}
+
+TCustomDBEditEh::TCustomDBEditEh(TComponent* owner, const TCreationEh& creation)
+    : TCustomMaskEdit(owner), dataLink_(creation.CreateFieldDataLink(this)),
       mruList_(std::make_unique<TMRUListEh>(this)) {
   dataLink_->Control = this;
   dataLink_->OnDataChange = [this](TObject*) { RefreshFromField(); };
-  dataLink_->OnEditingChange = [this](TObject*) { ApplyReadOnlyState(); };
+  dataLink_->OnEditingChange = [this](TObject*) { LinkEditingChanged(); };
   // Text left modified posts as Text does: mask check, OnUpdateData, the recent texts.
   dataLink_->OnUpdateData = [this](TObject*) { PostToLink(); };
-  dataLink_->OnActiveChange = [this](TObject*) { ReleaseFieldMaxLength(); };
+  dataLink_->OnActiveChange = [this](TObject*) { LinkActiveChanged(); };
   mruList_->OnSetDropDown = [this](TObject*) { MRUDropDown(); };
   mruList_->OnSetCloseUp = [this](TObject*, bool accept) { MRUCloseUp(accept); };
   // Painted through PaintWindow even without children, for the text it draws itself.
@@ -60,18 +83,17 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* owner)
   // A press holds the mouse until its release (over the buttons and the picture too), and
   // a grid may paint the edit into its own canvas.
   SetControlStyle(GetControlStyle() | csCaptureMouse | csReplicatable);
-  SetMainEditButton(std::make_unique<TEditButtonEh>(*this));
-  editButtons_ = std::make_unique<TEditButtonsEh>(this, ItemClassOf<TVisibleEditButtonEh>());
+  editButton_ = creation.CreateMainEditButton(this);
+  editButton_->OnChanged = [this](TObject*) { LayoutButtons(); };
+  editButtons_ = creation.CreateEditButtonsCollection(this);
   editButtons_->OnChanged = [this](TObject*, TCollectionItem*) { LayoutButtons(); };
-  editImage_ = std::make_unique<TEditImageEh>(this);
+  editImage_ = creation.CreateEditImage(this);
   ApplyReadOnlyState();
 }
 
-void TCustomDBEditEh::SetMainEditButton(std::unique_ptr<TEditButtonEh> button) {
-  editButton_ = std::move(button);
-  editButton_->OnChanged = [this](TObject*) { LayoutButtons(); };
-  LayoutButtons();
-}
+void TCustomDBEditEh::LinkActiveChanged() { ReleaseFieldMaxLength(); }
+
+void TCustomDBEditEh::LinkEditingChanged() { ApplyReadOnlyState(); }
 
 TEditButtonControlEh* TCustomDBEditEh::ButtonControl(Integer index) const {
   return index >= 0 && index < static_cast<Integer>(buttonControls_.size())
@@ -184,7 +206,7 @@ void TCustomDBEditEh::CreateWnd() {
     if (editImage_->GetWidth() > 0) imageWidth_ = editImage_->GetWidth() + 4;
     else if (editImage_->GetImages() != nullptr) imageWidth_ = editImage_->GetImages()->GetWidth() + 4;
   }
-  FitHeightToFont();
+  ApplyAutoSize();
   borderActive_ = false;
   UpdateBorderState();
   LayoutButtons();
@@ -353,11 +375,23 @@ TRect TToolTipsWindow::CalcHintRect(Integer maxWidth, const AnsiString& text, vo
 
 void TCustomDBEditEh::CMFontChanged(TMessage& m) {
   TCustomMaskEdit::CMFontChanged(m);
-  FitHeightToFont();
+  ApplyAutoSize();
+}
+
+void TCustomDBEditEh::SetAutoSize(bool value) {
+  if (value == GetAutoSize()) return;
+  // The platform edit's own height rule knows neither the flat look nor the picture: the
+  // edit's rule has the last word.
+  TCustomMaskEdit::SetAutoSize(value);
+  ApplyAutoSize();
+}
+
+void TCustomDBEditEh::ApplyAutoSize() {
+  if (GetAutoSize() && GetBorderStyle() == bsSingle) FitHeightToFont();
 }
 
 void TCustomDBEditEh::FitHeightToFont() {
-  if (!GetAutoSize() || GetBorderStyle() != bsSingle || !HandleAllocated()) return;
+  if (!HandleAllocated()) return;
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
   TEXTMETRIC tm{};
@@ -389,13 +423,11 @@ void TCustomDBEditEh::LayoutButtons() {
     buttonControls_.pop_back();
   }
   while (buttonControls_.size() < count) {
-    auto* control = new TEditButtonControlEh(this);  // owned by this edit
-    control->SetBounds(0, 0, 10, 17);
-    control->SetParent(this);
+    TEditButtonControlEh* control = CreateButtonControl();
     control->OnDown = [this](TObject* s, bool top, bool& repeat, bool& handled) { ButtonPressedDown(s, top, repeat, handled); };
     control->OnClick = [this](TObject* s) { ButtonClicked(s); };
-    control->OnMouseUp = [this, control](TObject*, TMouseButton, TShiftState, Integer x, Integer y) {
-      if (!PtInRect(control->GetClientRect(), TPoint{x, y})) noClickCloseUp_ = false;
+    control->OnMouseUp = [this](TObject* s, TMouseButton button, TShiftState shift, Integer x, Integer y) {
+      ButtonMouseReleased(s, button, shift, x, y);
     };
     control->OnMouseMove = [this](TObject* s, TShiftState shift, Integer x, Integer y) { ButtonMouseMoved(s, shift, x, y); };
     auto* separator = new TShape(this);  // owned by this edit
@@ -447,6 +479,14 @@ void TCustomDBEditEh::LayoutButtons() {
   buttonWidth_ = std::abs(start - edge);
   UpdateButtonStates();
   ApplyTextArea();
+}
+
+// The main button's kind of control serves every button: it belongs to this edit.
+TEditButtonControlEh* TCustomDBEditEh::CreateButtonControl() { return editButton_->CreateButtonControl(); }
+
+void TCustomDBEditEh::ButtonMouseReleased(TObject* sender, TMouseButton, TShiftState, Integer x, Integer y) {
+  auto* control = dynamic_cast<TControl*>(sender);
+  if (control != nullptr && !PtInRect(control->GetClientRect(), TPoint{x, y})) noClickCloseUp_ = false;
 }
 
 void TCustomDBEditEh::ButtonPressedDown(TObject* sender, bool topButton, bool& autoRepeat, bool& handled) {
@@ -559,7 +599,7 @@ void TCustomDBEditEh::SetEditMask(const TEditMask& value) {
   if (editMaskAssigned_ && value == GetEditMask()) return;
   TCustomMaskEdit::SetEditMask(value);
   editMaskAssigned_ = true;
-  if (dataLink_->DataIndependent()) StoreDataLinkText();
+  if (IsDataIndependent()) StoreDataLinkText();
   else RefreshFromField();
 }
 
@@ -586,28 +626,32 @@ void TCustomDBEditEh::ApplyReadOnlyState() {
   TCustomMaskEdit::SetReadOnly(ro);
 }
 
-void TCustomDBEditEh::MaskByField(TField* field) {
-  if (!editMaskAssigned_) TCustomMaskEdit::SetEditMask(field != nullptr ? field->GetEditMask() : TEditMask());
+TEditMask TCustomDBEditEh::EditMaskByField() const {
+  return Field() != nullptr ? Field()->GetEditMask() : TEditMask();
+}
+
+void TCustomDBEditEh::MaskByField(bool fromField) {
+  if (!editMaskAssigned_) TCustomMaskEdit::SetEditMask(fromField ? EditMaskByField() : TEditMask());
 }
 
 void TCustomDBEditEh::RefreshFromField() {
   if (dataLink_ == nullptr) return;
   TField* field = Field();
-  if (!dataLink_->DataIndependent() && field != nullptr) {
+  if (!IsDataIndependent() && field != nullptr) {
     // The text may stay the same while the field's alignment changed: paint it anew.
     const auto fieldAlignment = static_cast<TAlignment>(field->GetAlignment());
     if (fieldAlignment != loadedAlignment_) {
       loadedAlignment_ = fieldAlignment;
       Invalidate();
     }
-    MaskByField(field);
+    MaskByField(true);
     if (!(ComponentState() & csDesigning) && IsStringField(field) && GetMaxLength() == 0) SetMaxLength(field->GetSize());
     const bool memo = field->GetDataType() == ftMemo || field->GetDataType() == ftWideMemo;
     if (focused_ && dataLink_->CanModify()) ApplyText(memo ? field->GetAsString() : field->GetEditText());
     else SetEditText(memo ? field->GetAsString() : field->GetDisplayText());
   } else {
-    MaskByField(nullptr);
-    SetEditText(dataLink_->DataIndependent() ? TextOfValue(dataLink_->OwnValue) : AnsiString());
+    MaskByField(false);
+    SetEditText(IsDataIndependent() ? TextOfValue(dataLink_->OwnValue) : AnsiString());
   }
   ApplyReadOnlyState();
   SetModified(false);
@@ -620,7 +664,7 @@ void TCustomDBEditEh::ApplyValue(const Variant& value) { ApplyText(TextOfValue(v
 Variant TCustomDBEditEh::ValueFromText() { return Variant(GetText()); }
 
 void TCustomDBEditEh::StoreDataLinkText() {
-  dataLink_->SetText(dataLink_->DataIndependent() ? GetEditText() : GetText());
+  dataLink_->SetText(IsDataIndependent() ? GetEditText() : GetText());
 }
 
 void TCustomDBEditEh::PostToLink() {
@@ -643,8 +687,8 @@ void TCustomDBEditEh::PostToLink() {
 
 void TCustomDBEditEh::PostAndApply(const std::function<void()>& apply) {
   // A designer shows the field's binding, not a value typed into the form.
-  if ((ComponentState() & csDesigning) && !dataLink_->DataIndependent()) return;
-  if (!dataLink_->DataIndependent() && GetDataSource() != nullptr && GetDataSource()->GetDataSet() != nullptr)
+  if ((ComponentState() & csDesigning) && !IsDataIndependent()) return;
+  if (!IsDataIndependent() && GetDataSource() != nullptr && GetDataSource()->GetDataSet() != nullptr)
     GetDataSource()->GetDataSet()->Edit();
   apply();
   if (dataPosting_) return;
@@ -660,7 +704,9 @@ void TCustomDBEditEh::SetText(const AnsiString& value) {
   PostAndApply([&] { ApplyText(value); });
 }
 
-void TCustomDBEditEh::SetValue(const Variant& value) {
+void TCustomDBEditEh::SetValue(const Variant& value) { AssignValue(value); }
+
+void TCustomDBEditEh::AssignValue(const Variant& value) {
   PostAndApply([&] { ApplyValue(value); });
 }
 
@@ -790,7 +836,7 @@ void TCustomDBEditEh::HandleKeyPress(char& key) {
     mruList_->OpenDropDown();
   const auto code = static_cast<unsigned char>(key);
   // A character the field refuses beeps and is dropped.
-  if (code >= 32 && !dataLink_->DataIndependent() && !AcceptsChar(key)) {
+  if (code >= 32 && !IsDataIndependent() && !AcceptsChar(key)) {
     MessageBeep(0);
     key = 0;
     return;
@@ -839,6 +885,10 @@ TMRUListboxEh* TCustomDBEditEh::CreateMRUListBox() {
   return list;
 }
 
+void TCustomDBEditEh::MatchMRUItem(const AnsiString& item, bool& accept) {
+  accept = mruList_->AcceptsItem(item, GetText());
+}
+
 void TCustomDBEditEh::MRUListResized() {
   if (!mruList_->DroppedDown) return;
   mruList_->Rows = mruListBox_->GetVisibleRows();
@@ -854,7 +904,12 @@ void TCustomDBEditEh::MRUDropDown() {
     mruListBox_->Grip()->OnGripResize = [this](TObject*) { MRUListResized(); };
   }
   TStrings* items = mruListBox_->GetItems();
-  if (!mruList_->CollectMatches(items, GetText()) || items->Count() == 0) {
+  const bool complete = mruList_->CollectMatches(items, [this](const AnsiString& item) {
+    bool accept = false;
+    MatchMRUItem(item, accept);
+    return accept;
+  });
+  if (!complete || items->Count() == 0) {
     mruList_->FinishDropDown(false);
     return;
   }
@@ -1129,7 +1184,7 @@ AnsiString TCustomDBEditEh::TextForPainting() {
 void TCustomDBEditEh::DrawRequiredMark(HDC dc) {
   if (!highlightRequired_ || !dataLink_->GetActive()) return;
   bool due = false;
-  if (dataLink_->DataIndependent()) {
+  if (IsDataIndependent()) {
     due = VarIsNull(GetValue()) || GetText().empty();
   } else {
     TDataSet* data = dataLink_->GetDataSet();

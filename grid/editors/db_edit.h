@@ -42,13 +42,32 @@ class TToolTipsWindow : public THintWindow {
 
 class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
  public:
+  // How an edit makes the objects it owns from birth: its data link, its main button, the
+  // collection of further buttons and its picture. They are made by the base constructor,
+  // which C++ never lets reach a descendant's virtual override; a descendant that wants its
+  // own kinds derives from these operations, overrides what it needs and passes them to the
+  // protected constructor (they are used only while the edit is being built). The edit
+  // wires whatever they make to its own handlers afterwards.
+  class TCreationEh {
+   public:
+    virtual ~TCreationEh() = default;
+    virtual std::unique_ptr<TFieldDataLinkEh> CreateFieldDataLink(TCustomDBEditEh* edit) const;
+    // A hidden TEditButtonEh belonging to the edit.
+    virtual std::unique_ptr<TEditButtonEh> CreateMainEditButton(TCustomDBEditEh* edit) const;
+    // A collection of TVisibleEditButtonEh items.
+    virtual std::unique_ptr<TEditButtonsEh> CreateEditButtonsCollection(TCustomDBEditEh* edit) const;
+    virtual std::unique_ptr<TEditImageEh> CreateEditImage(TCustomDBEditEh* edit) const;
+  };
+  // The plain edit's own kinds.
+  static const TCreationEh& DefaultCreation();
+
   explicit TCustomDBEditEh(TComponent* owner);
   ~TCustomDBEditEh() override;
 
-  TDataSource* GetDataSource() const { return dataLink_->GetDataSource(); }
-  void SetDataSource(TDataSource* value);
-  AnsiString GetDataField() const { return dataLink_->GetFieldName(); }
-  void SetDataField(const AnsiString& value);
+  virtual TDataSource* GetDataSource() const { return dataLink_->GetDataSource(); }
+  virtual void SetDataSource(TDataSource* value);
+  virtual AnsiString GetDataField() const { return dataLink_->GetFieldName(); }
+  virtual void SetDataField(const AnsiString& value);
   TField* Field() const { return dataLink_->Field(); }
   TFieldDataLinkEh* DataLink() const { return dataLink_.get(); }
 
@@ -135,6 +154,8 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void SetWantTabs(bool value) { wantTabs_ = value; }
   bool GetWordWrap() const { return wordWrap_; }
   void SetWordWrap(bool value);
+  // AutoSize also follows the edit's own height rule (flat look, picture height).
+  void SetAutoSize(bool value) override;
   // A password character makes the window single-line (it is made again).
   void SetPasswordChar(char value);
   // The edit's own hint setting; the control shows hints when this or Tooltips is set.
@@ -167,6 +188,19 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   virtual void CloseDropDown(bool accept);
 
  protected:
+  // A descendant's own kinds of the objects the edit makes while it is built.
+  TCustomDBEditEh(TComponent* owner, const TCreationEh& creation);
+  // The control of a button, made when the buttons are laid out: owned by and parented to
+  // the edit, 10 x 17 pixels, replicatable, visible, not transparent.
+  virtual TEditButtonControlEh* CreateButtonControl();
+  // Neither a data source nor a field name: the edit works on a value of its own.
+  virtual bool IsDataIndependent() const { return dataLink_->DataIndependent(); }
+  // The link opened or closed.
+  virtual void LinkActiveChanged();
+  // The link's data set entered or left an editing state.
+  virtual void LinkEditingChanged();
+  // Value's step after the data set is put into edit mode: applies and posts.
+  virtual void AssignValue(const Variant& value);
   virtual void ApplyText(const AnsiString& text);
   virtual void ApplyValue(const Variant& value);
   virtual Variant ValueFromText();
@@ -174,8 +208,11 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // The alignment when none was assigned: the field's, left without one.
   virtual TAlignment AlignmentByField() const;
   virtual void StoreDataLinkText();
-  // Unless EditMask was set explicitly, the mask follows the field (none without one).
-  void MaskByField(TField* field);
+  // The mask a field shows its value through: the field's edit mask, none without a field.
+  virtual TEditMask EditMaskByField() const;
+  // Unless EditMask was set explicitly, the mask becomes EditMaskByField, or none when not
+  // fromField.
+  void MaskByField(bool fromField);
   virtual void RefreshFromField();
   // Read-only unless the link is editing (or OnUpdateData may post in edit state).
   virtual void ApplyReadOnlyState();
@@ -224,6 +261,10 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // With AutoSize and a single border: the font's height plus the border part, which a
   // flat edit keeps two border heights thinner.
   virtual void FitHeightToFont();
+  // The AutoSize rule: on window creation, font changes and AutoSize changes.
+  virtual void ApplyAutoSize();
+  // The window's show-hint setting is Tooltips or ShowHint.
+  virtual void ApplyHintState();
   // The MRU drop-down, made on its first use (hidden, owned by the edit).
   virtual TMRUListboxEh* CreateMRUListBox();
   // The user resized the open MRU drop-down: the list keeps its rows and width.
@@ -232,7 +273,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   virtual Integer BaseImageIndex() { return -1; }
   virtual void RefreshImageIndex();
   // The edit is enabled and its link active.
-  bool AreButtonsEnabled() const;
+  virtual bool AreButtonsEnabled() const;
   void DefaultHandler(TMessage& message) override;
   void CMMouseEnter(TMessage& m) override;
   void CMMouseLeave(TMessage& m) override;
@@ -245,6 +286,22 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   virtual void MainButtonPressed(bool topButton);
   // The pointer moved over a button control (sender) while over it or pressing it.
   virtual void ButtonMouseMoved(TObject* sender, TShiftState shift, Integer x, Integer y);
+  // A button control (sender) was pressed: the edit takes the focus, then OnButtonDown and
+  // the main button's menu or MainButtonPressed, or a further button's OnDown and menu.
+  virtual void ButtonPressedDown(TObject* sender, bool topButton, bool& autoRepeat, bool& handled);
+  // A button control (sender) was clicked: the button's Click and OnButtonClick; an
+  // unhandled click on the main button closes an open drop-down.
+  virtual void ButtonClicked(TObject* sender);
+  // The press on a button control (sender) ended at x, y (its client coordinates).
+  virtual void ButtonMouseReleased(TObject* sender, TMouseButton button, TShiftState shift, Integer x, Integer y);
+  // Whether the recent text item is offered for the text typed: it begins with it, as the
+  // list's OnFilterMatch may decide otherwise.
+  virtual void MatchMRUItem(const AnsiString& item, bool& accept);
+  // The user changed the text: the recent texts drop down or close.
+  virtual void TextChangedByUser();
+  // Entering (true) and leaving (false): the link shows the field's edit text or its
+  // display text.
+  virtual void SetFocusedState(bool value);
   virtual bool DroppedDown() const { return false; }
   // The character of the WM_CHAR being handled, with its trail byte for a double-byte
   // one; a key press that consumes it drops the trail byte's message too.
@@ -254,11 +311,7 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   bool CharConsumed() const { return charConsumed_; }
   // Key with shift is the ShortCut of a button that would take it.
   bool IsEditButtonShortCut(Word key, TShiftState shift) const { return ButtonIndexOfShortCut(key, shift) >= 0; }
-  // Replaces the main button (a descendant shows its own).
-  void SetMainEditButton(std::unique_ptr<TEditButtonEh> button);
-
  private:
-  void SetFocusedState(bool value);
   void InplaceMove(const TRect& rect, bool redraw);
   // A masked edit without a selection moves its caret two places back (not below 0).
   void ReplaceCaret();
@@ -270,7 +323,6 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   // A button whose ShortCut is key with shift is pressed and clicked; true when one was.
   bool PressButtonByShortCut(Word key, TShiftState shift);
   void UpdateBorderState();
-  void ApplyHintState();
   // Sets the window's formatting rectangle to the text area, keeping the caret in view.
   void ApplyTextArea();
   // The text, measured in the edit's font, is wider or taller than the text area.
@@ -284,13 +336,10 @@ class TCustomDBEditEh : public TCustomMaskEdit, public IDropDownOwnerEh {
   void CancelChildCapture();
   // The sender of a cancel-mode notification is this edit, a child, or the MRU list box.
   bool OwnsCancelSource(TControl* sender) const;
-  void TextChangedByUser();
   // Runs handle as the user's input: a text change it makes runs TextChangedByUser after it.
   void AsUserInput(const std::function<void()>& handle);
   void MRUDropDown();
   void MRUCloseUp(bool accept);
-  void ButtonPressedDown(TObject* sender, bool topButton, bool& autoRepeat, bool& handled);
-  void ButtonClicked(TObject* sender);
 
   std::unique_ptr<TFieldDataLinkEh> dataLink_;
   std::unique_ptr<TMRUListEh> mruList_;

@@ -47,11 +47,13 @@ bool TMRUListEh::ItemBeginsWith(const AnsiString& item, const AnsiString& text) 
 }
 
 bool TMRUListEh::CollectMatches(TStrings* target, const AnsiString& text) {
-  return CollectMatches(target, [this, &text](const AnsiString& item) {
-    bool accept = ItemBeginsWith(item, text);
-    if (OnFilterMatch) OnFilterMatch(this, accept);
-    return accept;
-  });
+  return CollectMatches(target, [this, &text](const AnsiString& item) { return AcceptsItem(item, text); });
+}
+
+bool TMRUListEh::AcceptsItem(const AnsiString& item, const AnsiString& text) {
+  bool accept = ItemBeginsWith(item, text);
+  if (OnFilterMatch) OnFilterMatch(this, accept);
+  return accept;
 }
 
 bool TMRUListEh::CollectMatches(TStrings* target, const std::function<bool(const AnsiString& item)>& accepts) {

@@ -41,6 +41,9 @@ class TMRUListEh : public TPersistent {
   bool CollectMatches(TStrings* target, const std::function<bool(const AnsiString& item)>& accepts);
   // Whether item begins with text, by the list's CaseSensitive rule.
   bool ItemBeginsWith(const AnsiString& item, const AnsiString& text) const;
+  // Whether item is offered for text: it begins with it, unless OnFilterMatch decides
+  // otherwise.
+  bool AcceptsItem(const AnsiString& item, const AnsiString& text);
   // The owning edit's hooks.
   virtual void OpenDropDown();
   virtual void FinishDropDown(bool accept);
