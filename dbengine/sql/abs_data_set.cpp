@@ -200,7 +200,9 @@ void TABSDataSet::InternalClose() {
 void TABSDataSet::InternalInitFieldDefs() {
   FieldDefs()->Clear();
   if (cursor_ == nullptr) return;
-  // An open dataset's record sizes are fixed: its structure is read once, at open.
+  // An open dataset's record sizes are fixed: its structure is read once, at open. Read again,
+  // the cursor's buffer size would fall back to the bare record while the buffers in use (and
+  // every one allocated later) must still hold the calculated fields after it.
   if (!GetActive()) cursor_->LoadStructure();
   LoadDefinitionsFrom(*cursor_);
 }
