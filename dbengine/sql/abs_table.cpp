@@ -173,6 +173,7 @@ std::unique_ptr<TABSLocalCursor> TABSTable::CreateCursor(bool forWriting) {
   cursor->InMemory = GetInMemory();
   cursor->Temporary = temporary_;
   cursor->AutoCreate = temporary_;
+  cursor->OpenOption = repair_ ? 1 : 0;
   AddPersistentFieldDefs();
   if (temporary_) {
     if (FieldDefs()->Count() == 0)
