@@ -332,10 +332,12 @@ void TABSTable::RefuseInTransaction(Integer code, const char* operation) {
 
 void TABSTable::PrepareDefinitionsForCreate() {
   AddPersistentFieldDefs();
-  if (AdvFieldDefs().Count() == 0) {
+  const bool fromFieldDefs = AdvFieldDefs().Count() == 0;
+  if (fromFieldDefs) {
+    // A GUID is kept as its 38-character text.
+    for (Integer i = 0; i < FieldDefs()->Count(); ++i)
+      if (FieldDefs()->Items(i)->GetDataType() == ftGuid) FieldDefs()->Items(i)->SetSize(38);
     FieldDefsToAdvFieldDefs(*FieldDefs(), AdvFieldDefs());
-  } else {
-    AdvFieldDefsToFieldDefs(AdvFieldDefs(), *FieldDefs());
   }
   for (Integer i = 0; i < AdvFieldDefs().Count(); ++i) {
     TABSAdvFieldDef* def = AdvFieldDefs().Items(i);
@@ -365,6 +367,8 @@ void TABSTable::PrepareDefinitionsForCreate() {
                           "table '%s'",
                           {def->Name, tableName_});
   }
+  // The field definitions show the structure as normalised, not as it was given.
+  if (!fromFieldDefs) AdvFieldDefsToFieldDefs(AdvFieldDefs(), *FieldDefs());
   if (AdvIndexDefs().Count() == 0)
     IndexDefsToAdvIndexDefs(*IndexDefs(), AdvIndexDefs());
   else

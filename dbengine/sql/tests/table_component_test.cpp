@@ -929,6 +929,29 @@ TEST(TableComponentTest, RepairingATableRebuildsItsLostRecordCount) {
   EXPECT_TRUE(file.DeleteDatabase());
 }
 
+// A GUID column holds 38 characters whatever size its definition was given, and the table's
+// field definitions say so once it is created, whether they or the advanced ones made it.
+TEST(TableComponentTest, CreatedGuidFieldsAreDefinedWithTheirTextSize) {
+  for (bool advanced : {false, true}) {
+    SCOPED_TRACE(advanced ? "advanced" : "field definitions");
+    TABSTable t(nullptr);
+    t.SetDatabaseName("MEMORY");
+    t.SetTableName("GUIDS");
+    if (advanced) {
+      TABSAdvFieldDef* def = t.AdvFieldDefs().AddFieldDef();
+      def->Name = "G";
+      def->DataType = atGuid;
+      def->Size = 5;
+    } else {
+      t.FieldDefs()->Add("G", ftGuid, 10);
+    }
+    t.CreateTable();
+    TDropTable drop(&t);
+    ASSERT_EQ(t.FieldDefs()->Count(), 1);
+    EXPECT_EQ(t.FieldDefs()->Items(0)->GetSize(), 38);
+  }
+}
+
 TEST(TableComponentTest, ATemporaryTableGoesWithItsLastClose) {
   auto make = [] {
     auto t = std::make_unique<TABSTable>(nullptr);
