@@ -312,7 +312,10 @@ AnsiString TABSTable::PSGetKeyFields() {
   UpdateIndexDefs();
   for (Integer i = 0; i < IndexDefs()->Count(); ++i) {
     const TIndexDef* def = IndexDefs()->Items(i);
-    if (!(def->Options & (ixUnique | ixPrimary))) continue;  // a primary key is unique too
+    // A primary index carries no unique option of its own: passing over it would make a table
+    // keyed only by its primary key answer every field, memos and floats too, as its key, and
+    // an update by key would then compare values that cannot find the record.
+    if (!(def->Options & (ixUnique | ixPrimary))) continue;
     TStringList names;
     SplitFieldList(names, def->Fields);
     bool all = true;
@@ -731,6 +734,8 @@ bool TABSTable::RestructureTable(AnsiString& log) {
   const AnsiString name = tableName_;
   // The database stays held over the whole restructure (the steps hold it on their own too).
   TDBFlagHolder hold([this](bool on) { SetDBFlag(dbfExecuting, on); });
+  // Refused before anything changes: the rename below would be refused on its own in a
+  // transaction (20181) and leave the caller a code that names another operation.
   RefuseInTransaction(20180, "RestructureTable");
   if (Database() == nullptr || Database()->LocalSession() == nullptr) throw EABSException(20151, "Pointer is nil");
   // On a file the steps (rename, create, copy, delete) are one commit: a kill between two of
