@@ -173,6 +173,7 @@ std::unique_ptr<TABSLocalCursor> TABSTable::CreateCursor(bool forWriting) {
   cursor->InMemory = GetInMemory();
   cursor->Temporary = temporary_;
   cursor->AutoCreate = temporary_;
+  cursor->OpenOption = repair_ ? 1 : 0;
   AddPersistentFieldDefs();
   if (temporary_) {
     if (FieldDefs()->Count() == 0)
@@ -311,7 +312,10 @@ AnsiString TABSTable::PSGetKeyFields() {
   UpdateIndexDefs();
   for (Integer i = 0; i < IndexDefs()->Count(); ++i) {
     const TIndexDef* def = IndexDefs()->Items(i);
-    if (!(def->Options & (ixUnique | ixPrimary))) continue;  // a primary key is unique too
+    // A primary index carries no unique option of its own: passing over it would make a table
+    // keyed only by its primary key answer every field, memos and floats too, as its key, and
+    // an update by key would then compare values that cannot find the record.
+    if (!(def->Options & (ixUnique | ixPrimary))) continue;
     TStringList names;
     SplitFieldList(names, def->Fields);
     bool all = true;
@@ -331,10 +335,12 @@ void TABSTable::RefuseInTransaction(Integer code, const char* operation) {
 
 void TABSTable::PrepareDefinitionsForCreate() {
   AddPersistentFieldDefs();
-  if (AdvFieldDefs().Count() == 0) {
+  const bool fromFieldDefs = AdvFieldDefs().Count() == 0;
+  if (fromFieldDefs) {
+    // A GUID is kept as its 38-character text.
+    for (Integer i = 0; i < FieldDefs()->Count(); ++i)
+      if (FieldDefs()->Items(i)->GetDataType() == ftGuid) FieldDefs()->Items(i)->SetSize(38);
     FieldDefsToAdvFieldDefs(*FieldDefs(), AdvFieldDefs());
-  } else {
-    AdvFieldDefsToFieldDefs(AdvFieldDefs(), *FieldDefs());
   }
   for (Integer i = 0; i < AdvFieldDefs().Count(); ++i) {
     TABSAdvFieldDef* def = AdvFieldDefs().Items(i);
@@ -364,6 +370,8 @@ void TABSTable::PrepareDefinitionsForCreate() {
                           "table '%s'",
                           {def->Name, tableName_});
   }
+  // The field definitions show the structure as normalised, not as it was given.
+  if (!fromFieldDefs) AdvFieldDefsToFieldDefs(AdvFieldDefs(), *FieldDefs());
   if (AdvIndexDefs().Count() == 0)
     IndexDefsToAdvIndexDefs(*IndexDefs(), AdvIndexDefs());
   else
@@ -726,6 +734,8 @@ bool TABSTable::RestructureTable(AnsiString& log) {
   const AnsiString name = tableName_;
   // The database stays held over the whole restructure (the steps hold it on their own too).
   TDBFlagHolder hold([this](bool on) { SetDBFlag(dbfExecuting, on); });
+  // Refused before anything changes: the rename below would be refused on its own in a
+  // transaction (20181) and leave the caller a code that names another operation.
   RefuseInTransaction(20180, "RestructureTable");
   if (Database() == nullptr || Database()->LocalSession() == nullptr) throw EABSException(20151, "Pointer is nil");
   // On a file the steps (rename, create, copy, delete) are one commit: a kill between two of

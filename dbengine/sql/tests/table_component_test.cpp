@@ -10,6 +10,8 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/engine_windows.h"
+#include "dbengine/storage/disk_record_manager.h"
+#include "dbengine/storage/disk_table_data.h"
 #include "dbengine/sql/abs_database.h"
 #include "dbengine/sql/abs_session.h"
 #include "dbengine/sql/abs_table.h"
@@ -17,6 +19,7 @@
 #include "dbengine/sql/engine_error.h"
 #include "dbengine/sql/engine_globals.h"
 #include "dbengine/sql/engine_registration.h"
+#include "dbengine/sql/local_cursor.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/string_list.h"
 #include "platform/data/data_source.h"
@@ -890,6 +893,65 @@ TEST(TableComponentTest, TablesAreRenamedEmptiedIndexedAndDeleted) {
 
 // A temporary table is made by the component that opens it and goes with the last one that
 // closes it: opened again, it starts empty, and nothing of it stays in the temporary database.
+// A file whose table header lost count of the records is put right by repairing the table:
+// the repair opens it with its page index checked and rebuilt.
+TEST(TableComponentTest, RepairingATableRebuildsItsLostRecordCount) {
+  const AnsiString path = GetTempPath() + "vorlix_repair_table.dat";
+  std::remove(path.c_str());
+  TABSDatabase file(nullptr);
+  file.SetDatabaseName("REPAIRED");
+  file.SetDatabaseFileName(path);
+  file.CreateDatabase();
+  file.Open();
+  {
+    TABSTable t(nullptr);
+    t.SetDatabaseName("REPAIRED");
+    t.SetTableName("COUNTED");
+    t.FieldDefs()->Add("N", ftInteger);
+    t.CreateTable();
+    t.Open();
+    for (Integer i = 0; i < 200; ++i) t.AppendRecord({Variant(i)});
+    auto* cursor = dynamic_cast<TABSLocalCursor*>(t.Cursor());
+    ASSERT_NE(cursor, nullptr);
+    static_cast<TABSDiskTableData*>(cursor->TableData)->Records().RecordCount = 7;
+    t.AppendRecord({Variant(200)});
+  }
+  file.Close();
+  file.Open();
+  TABSTable t(nullptr);
+  t.SetDatabaseName("REPAIRED");
+  t.SetTableName("COUNTED");
+  t.RepairTable();
+  t.Open();
+  EXPECT_EQ(t.GetRecordCount(), 201);
+  t.Close();
+  file.Close();
+  EXPECT_TRUE(file.DeleteDatabase());
+}
+
+// A GUID column holds 38 characters whatever size its definition was given, and the table's
+// field definitions say so once it is created, whether they or the advanced ones made it.
+TEST(TableComponentTest, CreatedGuidFieldsAreDefinedWithTheirTextSize) {
+  for (bool advanced : {false, true}) {
+    SCOPED_TRACE(advanced ? "advanced" : "field definitions");
+    TABSTable t(nullptr);
+    t.SetDatabaseName("MEMORY");
+    t.SetTableName("GUIDS");
+    if (advanced) {
+      TABSAdvFieldDef* def = t.AdvFieldDefs().AddFieldDef();
+      def->Name = "G";
+      def->DataType = atGuid;
+      def->Size = 5;
+    } else {
+      t.FieldDefs()->Add("G", ftGuid, 10);
+    }
+    t.CreateTable();
+    TDropTable drop(&t);
+    ASSERT_EQ(t.FieldDefs()->Count(), 1);
+    EXPECT_EQ(t.FieldDefs()->Items(0)->GetSize(), 38);
+  }
+}
+
 TEST(TableComponentTest, ATemporaryTableGoesWithItsLastClose) {
   auto make = [] {
     auto t = std::make_unique<TABSTable>(nullptr);
