@@ -582,14 +582,17 @@ TEST_F(EditsTest, ComboButtonSitsAtTheLeftInRightToLeftReading) {
       SendMessage(combo->GetHandle(), CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
       EXPECT_EQ(info.rcButton.left, b.left);
       EXPECT_EQ(info.rcButton.right, b.right);
-      // Hot: the raised bevel shows where the button is, the field's colour at the other end
-      // (the button's own strip is what the hot change repaints).
+      // Hot: the raised bevel shows where the button is, the field's colour at the other end.
+      // The hot change repaints the button's strip: the scroll-bar width and two pixels,
+      // measured from the client edge on the button's side, over the whole height.
       combo->Repaint();
       SendMessage(combo->GetHandle(), CM_MOUSEENTER, 0, 0);
       RECT dirty{};
       GetUpdateRect(combo->GetHandle(), &dirty, FALSE);
-      EXPECT_EQ(dirty.left, left ? b.left : b.left - 2);
-      EXPECT_EQ(dirty.right, left ? b.right + 2 : b.right);
+      EXPECT_EQ(dirty.left, left ? 0 : 120 - w - 2);
+      EXPECT_EQ(dirty.right, left ? w + 2 : 120);
+      EXPECT_EQ(dirty.top, 0);
+      EXPECT_EQ(dirty.bottom, 21);
       UpdateWindow(combo->GetHandle());
       EXPECT_EQ(PixelOf(combo, b.left, b.top), ColorToRGB(clBtnHighlight));
       EXPECT_EQ(PixelOf(combo, b.right - 1, b.bottom - 1), ColorToRGB(clBtnShadow));
