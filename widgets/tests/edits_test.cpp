@@ -741,6 +741,28 @@ TEST_F(EditsTest, ComboIsHotOverItsEditPart) {
   }
 }
 
+// The open list keeps the frame as it was when the mouse comes or goes; closing the list
+// repaints the control in the state it has then.
+TEST_F(EditsTest, ComboFrameWaitsForTheOpenListToClose) {
+  SetThemesEnabled(false);
+  auto* combo = MakeHotFramed<TRzComboBox>(10, 10, 150, 21);
+  combo->GetItems()->Add("a");
+  auto* other = Make<TRzEdit>(10, 100, 100, 21);
+  ShowForm();
+  other->SetFocus();
+  Application->ProcessMessages();
+  combo->SetDroppedDown(true);
+  UpdateWindow(combo->GetHandle());
+  ValidateRect(combo->GetHandle(), nullptr);
+  SendMessage(combo->GetHandle(), CM_MOUSEENTER, 0, 0);
+  RECT dirty{};
+  EXPECT_FALSE(GetUpdateRect(combo->GetHandle(), &dirty, FALSE));
+  combo->SetDroppedDown(false);
+  UpdateWindow(combo->GetHandle());
+  EXPECT_EQ(WindowPixel(combo, 0, 10), static_cast<COLORREF>(clBlue));
+  SetThemesEnabled(true);
+}
+
 TEST_F(EditsTest, ComboDeleteItemReportsTheItemsData) {
   auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
   TObject one, two;
