@@ -380,16 +380,24 @@ TRect TRzCustomComboBox::ButtonRect() {
 }
 
 void TRzCustomComboBox::RefreshHotFrame(bool mouseOver, bool value) {
-  TRzFramed<TCustomComboBox>::RefreshHotFrame(mouseOver, value);
-  if (!HandleAllocated() || GetDroppedDown() || !DrawsFlatButton() || GetFrameHotTrack()) return;
-  // The button's strip and two pixels beside it on the field's side.
-  TRect r = ButtonRect();
-  if (ButtonAtLeft()) {
-    r.right += 2;
-  } else {
-    r.left -= 2;
+  StoreHotFlag(mouseOver, value);
+  // The open list keeps the control as it was; closing it repaints the whole control.
+  if (HandleAllocated() && !GetDroppedDown() && (DrawsFlatButton() || GetFrameHotTrack())) {
+    TRect r = GetClientRect();
+    if (!GetFrameHotTrack()) {
+      // The button's strip over the whole height: the scroll-bar width and two pixels from
+      // the client edge on the button's side (the left one in right-to-left reading, where a
+      // strip measured from the right would leave the hot button unpainted).
+      const Integer strip = GetSystemMetrics(SM_CXVSCROLL) + 2;
+      if (ButtonAtLeft()) {
+        r.right = r.left + strip;
+      } else {
+        r.left = r.right - strip;
+      }
+    }
+    RedrawWindow(GetHandle(), &r, nullptr, RDW_NOERASE | RDW_INVALIDATE);
   }
-  RedrawWindow(GetHandle(), &r, nullptr, RDW_NOERASE | RDW_INVALIDATE);
+  ApplyStateColor();
 }
 
 void TRzCustomComboBox::PaintFieldBorder() {

@@ -120,7 +120,7 @@ class TRzFramed : public Base {
   }
   // Records the mouse-over (mouseOver) or focus flag and repaints what depends on it.
   virtual void RefreshHotFrame(bool mouseOver, bool value) {
-    (mouseOver ? overControl_ : inControl_) = value;
+    StoreHotFlag(mouseOver, value);
     if (frameHotTrack_) InvalidateFrame();
     ApplyStateColor();
   }
@@ -254,6 +254,8 @@ class TRzFramed : public Base {
   bool updatingColor_ = false;  // the control itself is changing Color
   // For a control that shows its frame its own way: only the flag.
   void StoreFrameVisible(bool v) { frameVisible_ = v; }
+  // For a control that repaints its hot state its own way: only the mouse-over or focus flag.
+  void StoreHotFlag(bool mouseOver, bool value) { (mouseOver ? overControl_ : inControl_) = value; }
 
  private:
   template <class V>

@@ -582,14 +582,17 @@ TEST_F(EditsTest, ComboButtonSitsAtTheLeftInRightToLeftReading) {
       SendMessage(combo->GetHandle(), CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
       EXPECT_EQ(info.rcButton.left, b.left);
       EXPECT_EQ(info.rcButton.right, b.right);
-      // Hot: the raised bevel shows where the button is, the field's colour at the other end
-      // (the button's own strip is what the hot change repaints).
+      // Hot: the raised bevel shows where the button is, the field's colour at the other end.
+      // The hot change repaints the button's strip: the scroll-bar width and two pixels,
+      // measured from the client edge on the button's side, over the whole height.
       combo->Repaint();
       SendMessage(combo->GetHandle(), CM_MOUSEENTER, 0, 0);
       RECT dirty{};
       GetUpdateRect(combo->GetHandle(), &dirty, FALSE);
-      EXPECT_EQ(dirty.left, left ? b.left : b.left - 2);
-      EXPECT_EQ(dirty.right, left ? b.right + 2 : b.right);
+      EXPECT_EQ(dirty.left, left ? 0 : 120 - w - 2);
+      EXPECT_EQ(dirty.right, left ? w + 2 : 120);
+      EXPECT_EQ(dirty.top, 0);
+      EXPECT_EQ(dirty.bottom, 21);
       UpdateWindow(combo->GetHandle());
       EXPECT_EQ(PixelOf(combo, b.left, b.top), ColorToRGB(clBtnHighlight));
       EXPECT_EQ(PixelOf(combo, b.right - 1, b.bottom - 1), ColorToRGB(clBtnShadow));
@@ -736,6 +739,28 @@ TEST_F(EditsTest, ComboIsHotOverItsEditPart) {
     EXPECT_EQ(combo->OverControl(), s.frame == clBlue) << s.what;
     EXPECT_EQ(WindowPixel(combo, 0, 10), static_cast<COLORREF>(s.frame)) << s.what;
   }
+}
+
+// The open list keeps the frame as it was when the mouse comes or goes; closing the list
+// repaints the control in the state it has then.
+TEST_F(EditsTest, ComboFrameWaitsForTheOpenListToClose) {
+  SetThemesEnabled(false);
+  auto* combo = MakeHotFramed<TRzComboBox>(10, 10, 150, 21);
+  combo->GetItems()->Add("a");
+  auto* other = Make<TRzEdit>(10, 100, 100, 21);
+  ShowForm();
+  other->SetFocus();
+  Application->ProcessMessages();
+  combo->SetDroppedDown(true);
+  UpdateWindow(combo->GetHandle());
+  ValidateRect(combo->GetHandle(), nullptr);
+  SendMessage(combo->GetHandle(), CM_MOUSEENTER, 0, 0);
+  RECT dirty{};
+  EXPECT_FALSE(GetUpdateRect(combo->GetHandle(), &dirty, FALSE));
+  combo->SetDroppedDown(false);
+  UpdateWindow(combo->GetHandle());
+  EXPECT_EQ(WindowPixel(combo, 0, 10), static_cast<COLORREF>(clBlue));
+  SetThemesEnabled(true);
 }
 
 TEST_F(EditsTest, ComboDeleteItemReportsTheItemsData) {
