@@ -422,6 +422,10 @@ void TABSDiskTableData::FreeManagers() {
   ConstraintManager.reset();
   IndexManager.reset();
   FieldManager.reset();
+  // Values still cached for some buffer go with the manager, quietly: a complaint raised from
+  // here would come out of a destructor, which ends the process, and would leave the table
+  // half closed. The local cursor releases its buffers' values before it detaches, so only a
+  // value nobody can post any more is lost.
   blobs_.reset();
   if (temporaryPages_) {
     try {
@@ -969,6 +973,8 @@ TABSStream* TABSDiskTableData::OpenBlob(TABSCursor* cursor, Byte openMode, Integ
       openMode == abmWrite || cursor->CurrentRecord == nullptr || GetBufferBit(fieldNo, cursor->CurrentRecord);
   if (!isNew) {
     try {
+      // Under the read lock like every other read: another process may be rewriting the
+      // value's pages, and a value read meanwhile would be torn.
       TReadScope scope(*this, SessionOf(cursor));
       if (!scope.Granted()) throw EABSException(20214, kTableLocked);
       blobs_->ReadBlobToStream(SessionOf(cursor), cursor->CurrentRecord, *base, descriptor, fieldNo);
