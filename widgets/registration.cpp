@@ -905,6 +905,8 @@ void RegisterSplitterAndList() {
       .Event("OnColumnClick", &V::OnColumnClick)
       .Event("OnCompare", &V::OnCompare)
       .Event("OnContextPopup", &TControl::OnContextPopup)
+      .Event("OnCustomDraw", &V::OnCustomDraw)
+      .Event("OnCustomDrawItem", &V::OnCustomDrawItem)
       .Event("OnEdited", &V::OnEdited)
       .Event("OnEditing", &V::OnEditing)
       .Event("OnInfoTip", &V::OnInfoTip)

@@ -184,7 +184,8 @@ TEST_F(WidgetsPublishedTest, ListView) {
                         {"FlatScrollBars"}, {"HotTrack"}, {"HotTrackStyles", "[htHandPoint, htUnderlineHot]"},
                         {"HoverTime", "300"}, {"IconOptions.Arrangement", "iaLeft"}, {"IconOptions.AutoArrange"},
                         {"IconOptions.WrapText", "False"}, {"LargeImages"}, {"StateImages"}, {"OwnerData"},
-                        {"OwnerDraw"}, {"ShowWorkAreas"}, {"ParentBiDiMode", "False"}, {"OnDrawItem"}, {"Items"}});
+                        {"OwnerDraw"}, {"ShowWorkAreas"}, {"ParentBiDiMode", "False"}, {"OnDrawItem"}, {"OnCustomDraw"},
+                        {"OnCustomDrawItem"}, {"Items"}});
 }
 
 TEST_F(WidgetsPublishedTest, SplitterAndPanes) {
