@@ -24,7 +24,8 @@ bool TCustomGridEh::EnsureEditor() {
 
 void TCustomGridEh::LoadEditor() {
   editorCell_ = currentCell_;
-  // The edit reports its own reloading as a change; that text is not the user's.
+  // The edit reports its own reloading as a change; that text is not the user's, and storing
+  // it (the emptied edit first) would overwrite the cell before its text is read.
   loadingEditor_ = true;
   try {
     editor_->ReloadContents();
@@ -41,6 +42,8 @@ void TCustomGridEh::RefreshEditor() {
   if (!CanShowEditor()) return;
   // The editor keeps what is being typed while it stays on its cell; it is filled again
   // only when made or moved to another cell (ReloadEditor asks for that explicitly).
+  // Refilling it on every refresh (each mouse release, each return of the focus) would throw
+  // the user's typing away.
   if (!EnsureEditor()) {
     LoadEditor();
   } else if (currentCell_ != editorCell_) {

@@ -279,9 +279,16 @@ void TCustomGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x, I
   if (state == grsSelecting) {
     MouseMove(shift, x, y);
     ::KillTimer(GetHandle(), 1);
+    // The click still ends the drag (its handler sees the selecting state); a handler that
+    // fails must not leave the grid selecting with no button held.
+    try {
+      RefreshEditor();
+      Click();
+    } catch (...) {
+      gridState_ = grsNormal;
+      throw;
+    }
     gridState_ = grsNormal;
-    RefreshEditor();
-    Click();
   } else {
     RefreshEditor();
   }

@@ -300,6 +300,29 @@ TEST_F(GridNavigationTest, DraggingSelectsARangeAndShiftArrowsExtendIt) {
   EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 3, 1, 3}));
 }
 
+// The click that ends a drag still belongs to the drag: its handler sees the selecting
+// state, and a handler that fails leaves the grid out of it all the same.
+TEST_F(GridNavigationTest, TheClickEndingADragSeesItSelectingAndAFailureEndsIt) {
+  TGridStateEh seen = grsNormal;
+  grid->OnClick = [&](TObject*) { seen = grid->GetGridState(); };
+  ClickAt(grid, 100, 30);
+  EXPECT_EQ(seen, grsSelecting);
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+  grid->OnClick = [](TObject*) { throw Exception("refused"); };
+  Press(grid, 100, 60);  // cell (1, 2)
+  ASSERT_EQ(grid->GetGridState(), grsSelecting);
+  try {
+    Release(grid, 100, 60);
+  } catch (const Exception&) {
+  }
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+  const TPoint to = grid->ClientToScreen(TPoint{230, 90});
+  InputMouseMove(POINT{to.x, to.y});
+  Application->ProcessMessages();
+  EXPECT_EQ(grid->GetSelection(), (TGridCellRect{1, 2, 1, 2})) << "a move without a button extends nothing";
+  grid->OnClick = nullptr;
+}
+
 // The anchor end of a range is the end the user is extending, so it is brought into view
 // whether or not the caller asked for the current cell to be shown.
 TEST_F(GridNavigationTest, MovingTheAnchorScrollsItIntoView) {
