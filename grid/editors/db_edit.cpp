@@ -274,6 +274,8 @@ void TCustomDBEditEh::Loaded() {
   // A length taken from the field while loading is let go: the next load takes the size
   // of the field shown then.
   ReleaseFieldMaxLength();
+  // A designer shows the field as it stands now that every property has been read.
+  if (ComponentState() & csDesigning) RefreshFromField();
   // Loading kept the border state from changing; it is decided now.
   UpdateBorderState();
 }

@@ -226,6 +226,20 @@ TEST_F(DBEditTest, LoadingLetsGoOfTheFieldSizeAsMaxLength) {
   EXPECT_EQ(loaded->GetMaxLength(), 20);
 }
 
+// A designer shows the field as it stands once the layout is read, whatever the window
+// was left holding while it was being read.
+TEST_F(DBEditTest, ADesignedEditShowsTheFieldAgainOnceLoaded) {
+  auto* loaded = new LoadedEdit(form.get());
+  loaded->SetParent(form.get());
+  loaded->SetDesigning(true, false);
+  loaded->IncludeState(csLoading);
+  loaded->SetDataSource(source.get());
+  loaded->SetDataField("S");
+  loaded->SetEditText("stale");
+  loaded->Loaded();
+  EXPECT_EQ(loaded->GetText(), "abc");
+}
+
 // Over a data set that refuses every change the edit looks read-only, and the first edit
 // the user tries says why, in the data set's own words, once while it stays open.
 TEST_F(DBEditTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysWhy) {
