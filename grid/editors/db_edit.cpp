@@ -836,19 +836,20 @@ void TCustomDBEditEh::HandleKeyPress(char& key) {
   if (key == 8 && GetText().empty() && mruList_->GetActive() && GetShowing() && !DroppedDown() &&
       !mruList_->DroppedDown)
     mruList_->OpenDropDown();
-  const auto code = static_cast<unsigned char>(key);
+  const auto startsEdit = [](char k) { return k == 8 || k == 22 || k == 24 || static_cast<unsigned char>(k) >= 32; };
+  // The mask consumes every key and refuses it while the window is read-only, before it
+  // asks whether the edit may start: a masked edit starts the edit first.
+  if (startsEdit(key) && !readOnly_ && IsMasked()) dataLink_->EditForUser();
+  // The key handlers and the mask see the character first: a handler may turn it into one
+  // the field takes, and a mask that took it leaves nothing for the field to refuse.
+  TCustomMaskEdit::KeyPress(key);
   // A character the field refuses beeps and is dropped.
-  if (code >= 32 && !IsDataIndependent() && !AcceptsChar(key)) {
+  if (static_cast<unsigned char>(key) >= 32 && !IsDataIndependent() && !AcceptsChar(key)) {
     MessageBeep(0);
     key = 0;
     return;
   }
-  const bool startsEdit = key == 8 || key == 22 || key == 24 || code >= 32;
-  // The mask consumes every key and refuses it while the window is read-only, before it
-  // asks whether the edit may start: a masked edit starts the edit first.
-  if (startsEdit && !readOnly_ && IsMasked()) dataLink_->EditForUser();
-  TCustomMaskEdit::KeyPress(key);
-  if (startsEdit) {
+  if (startsEdit(key)) {
     if (!readOnly_) dataLink_->EditForUser();
   } else if (key == 27) {
     Reset();

@@ -500,6 +500,32 @@ TEST_F(DBEditLookTest, ACharacterTheFieldRefusesBeepsAndIsDropped) {
   EXPECT_EQ(backend->beeps, beeps + 1);
 }
 
+// The character is refused only after the edit's own key handling: a key-press handler
+// may turn it into one the field takes, and a masked edit's mask decides what it takes.
+TEST_F(DBEditLookTest, TheFieldRefusesACharacterOnlyAfterTheKeyHandling) {
+  edit->SetDataSource(source.get());
+  edit->SetDataField("N");
+  edit->OnKeyPress = [](TObject*, char& key) {
+    if (key == 'o') key = '0';
+  };
+  const struct {
+    const char* mask;
+    const char16_t* typed;
+    const char* text;
+  } cases[] = {{"", u"1o", "10"}, {"aaa;0;_", u"1x", "1x "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    edit->SetEditMask(c.mask);
+    Focus(edit);
+    edit->SelectAll();
+    const int beeps = backend->beeps;
+    Type(c.typed);
+    EXPECT_EQ(edit->GetText(), c.text);
+    EXPECT_EQ(backend->beeps, beeps);
+    Key(VK_ESCAPE);
+  }
+}
+
 TEST_F(DBEditLookTest, AnEditImageCopiesAnothersPictureSettings) {
   TImageList* images = MakeImages();
   TEditImageEh source(nullptr);
