@@ -746,10 +746,6 @@ bool TCustomDBEditEh::PressButtonByShortCut(Word key, TShiftState shift) {
 }
 
 void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
-  if (PressButtonByShortCut(key, shift)) {
-    key = 0;
-    return;
-  }
   if (mruList_->DroppedDown) {
     // Keys by virtual key move the list; typed characters stay with the edit, since '!', '"',
     // '&' and '(' share their codes with Page Up, Page Down, Up and Down and would be lost.
@@ -764,8 +760,13 @@ void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
       return;
     }
   }
+  // The key handlers and the mask come first: a key they keep goes to no button.
   TCustomMaskEdit::KeyDown(key, shift);
   if (key == 0) return;
+  if (PressButtonByShortCut(key, shift)) {
+    key = 0;
+    return;
+  }
   if (key == 'A' && (shift & ssCtrl)) {
     SelectAll();
     key = 0;

@@ -489,6 +489,31 @@ TEST_F(DBEditLookTest, AButtonsShortCutPressesAndClicksIt) {
   EXPECT_EQ(edit->GetText(), "");
 }
 
+// The edit's key-down handler sees a button's shortcut first and may keep it from the button.
+TEST_F(DBEditLookTest, AKeyDownHandlerMayKeepAShortCutFromItsButton) {
+  TEditButtonEh* side = AddButton();
+  side->SetShortCut(ShortCut(VK_F5, 0));
+  std::vector<std::string> seen;
+  bool keep = false;
+  side->OnClick = [&](TObject*, bool& handled) {
+    seen.push_back("click");
+    handled = true;
+  };
+  edit->OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+    seen.push_back("key down");
+    if (keep) key = 0;
+  };
+  Focus(edit);
+  for (bool kept : {false, true}) {
+    keep = kept;
+    seen.clear();
+    Key(VK_F5);
+    const std::vector<std::string> expected =
+        kept ? std::vector<std::string>{"key down"} : std::vector<std::string>{"key down", "click"};
+    EXPECT_EQ(seen, expected);
+  }
+}
+
 TEST_F(DBEditLookTest, ACharacterTheFieldRefusesBeepsAndIsDropped) {
   edit->SetDataSource(source.get());
   edit->SetDataField("N");
