@@ -834,9 +834,6 @@ void TCustomDBEditEh::HandleKeyPress(char& key) {
     key = 0;
     return;
   }
-  if (key == 8 && GetText().empty() && mruList_->GetActive() && GetShowing() && !DroppedDown() &&
-      !mruList_->DroppedDown)
-    mruList_->OpenDropDown();
   const auto startsEdit = [](char k) { return k == 8 || k == 22 || k == 24 || static_cast<unsigned char>(k) >= 32; };
   // The mask consumes every key and refuses it while the window is read-only, before it
   // asks whether the edit may start: a masked edit starts the edit first.
@@ -850,12 +847,15 @@ void TCustomDBEditEh::HandleKeyPress(char& key) {
     key = 0;
     return;
   }
-  if (startsEdit(key)) {
-    if (!readOnly_) dataLink_->EditForUser();
-  } else if (key == 27) {
+  if (startsEdit(key) && !readOnly_) dataLink_->EditForUser();
+  if (key == 27) {
     Reset();
     key = 0;
   }
+  // The text is still as it was before this key.
+  if (key == 8 && GetText().empty() && mruList_->GetActive() && GetShowing() && !DroppedDown() &&
+      !mruList_->DroppedDown)
+    mruList_->OpenDropDown();
 }
 
 void TCustomDBEditEh::Reset() {

@@ -456,6 +456,18 @@ TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
   EXPECT_EQ(edit->GetText(), "");
 }
 
+// A Backspace that the key-press handler keeps from the edit opens nothing.
+TEST_F(DBEditTest, ABackspaceKeptByTheKeyPressHandlerLeavesTheRecentTextsClosed) {
+  edit->MRUList()->SetActive(true);
+  edit->MRUList()->AddOrPromote("apple");
+  edit->OnKeyPress = [](TObject*, char& key) {
+    if (key == 8) key = 0;
+  };
+  Focus(edit);
+  Key(VK_BACK);
+  EXPECT_FALSE(edit->MRUList()->DroppedDown);
+}
+
 // Text the user changes with keys rather than characters (Delete, a cut from a menu) moves
 // the recent texts as typing does: emptied, the list closes; left with a prefix, it opens.
 TEST_F(DBEditTest, DeletingAndCuttingMoveTheRecentTextsAsTypingDoes) {
