@@ -274,6 +274,8 @@ void TCustomDBEditEh::Loaded() {
   // A length taken from the field while loading is let go: the next load takes the size
   // of the field shown then.
   ReleaseFieldMaxLength();
+  // A designer shows the field as it stands now that every property has been read.
+  if (ComponentState() & csDesigning) RefreshFromField();
   // Loading kept the border state from changing; it is decided now.
   UpdateBorderState();
 }
@@ -744,10 +746,6 @@ bool TCustomDBEditEh::PressButtonByShortCut(Word key, TShiftState shift) {
 }
 
 void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
-  if (PressButtonByShortCut(key, shift)) {
-    key = 0;
-    return;
-  }
   if (mruList_->DroppedDown) {
     // Keys by virtual key move the list; typed characters stay with the edit, since '!', '"',
     // '&' and '(' share their codes with Page Up, Page Down, Up and Down and would be lost.
@@ -762,8 +760,13 @@ void TCustomDBEditEh::HandleKeyDown(Word& key, TShiftState shift) {
       return;
     }
   }
+  // The key handlers and the mask come first: a key they keep goes to no button.
   TCustomMaskEdit::KeyDown(key, shift);
   if (key == 0) return;
+  if (PressButtonByShortCut(key, shift)) {
+    key = 0;
+    return;
+  }
   if (key == 'A' && (shift & ssCtrl)) {
     SelectAll();
     key = 0;
@@ -831,27 +834,28 @@ void TCustomDBEditEh::HandleKeyPress(char& key) {
     key = 0;
     return;
   }
-  if (key == 8 && GetText().empty() && mruList_->GetActive() && GetShowing() && !DroppedDown() &&
-      !mruList_->DroppedDown)
-    mruList_->OpenDropDown();
-  const auto code = static_cast<unsigned char>(key);
+  const auto startsEdit = [](char k) { return k == 8 || k == 22 || k == 24 || static_cast<unsigned char>(k) >= 32; };
+  // The mask consumes every key and refuses it while the window is read-only, before it
+  // asks whether the edit may start: a masked edit starts the edit first.
+  if (startsEdit(key) && !readOnly_ && IsMasked()) dataLink_->EditForUser();
+  // The key handlers and the mask see the character first: a handler may turn it into one
+  // the field takes, and a mask that took it leaves nothing for the field to refuse.
+  TCustomMaskEdit::KeyPress(key);
   // A character the field refuses beeps and is dropped.
-  if (code >= 32 && !IsDataIndependent() && !AcceptsChar(key)) {
+  if (static_cast<unsigned char>(key) >= 32 && !IsDataIndependent() && !AcceptsChar(key)) {
     MessageBeep(0);
     key = 0;
     return;
   }
-  const bool startsEdit = key == 8 || key == 22 || key == 24 || code >= 32;
-  // The mask consumes every key and refuses it while the window is read-only, before it
-  // asks whether the edit may start: a masked edit starts the edit first.
-  if (startsEdit && !readOnly_ && IsMasked()) dataLink_->EditForUser();
-  TCustomMaskEdit::KeyPress(key);
-  if (startsEdit) {
-    if (!readOnly_) dataLink_->EditForUser();
-  } else if (key == 27) {
+  if (startsEdit(key) && !readOnly_) dataLink_->EditForUser();
+  if (key == 27) {
     Reset();
     key = 0;
   }
+  // The text is still as it was before this key.
+  if (key == 8 && GetText().empty() && mruList_->GetActive() && GetShowing() && !DroppedDown() &&
+      !mruList_->DroppedDown)
+    mruList_->OpenDropDown();
 }
 
 void TCustomDBEditEh::Reset() {

@@ -489,6 +489,31 @@ TEST_F(DBEditLookTest, AButtonsShortCutPressesAndClicksIt) {
   EXPECT_EQ(edit->GetText(), "");
 }
 
+// The edit's key-down handler sees a button's shortcut first and may keep it from the button.
+TEST_F(DBEditLookTest, AKeyDownHandlerMayKeepAShortCutFromItsButton) {
+  TEditButtonEh* side = AddButton();
+  side->SetShortCut(ShortCut(VK_F5, 0));
+  std::vector<std::string> seen;
+  bool keep = false;
+  side->OnClick = [&](TObject*, bool& handled) {
+    seen.push_back("click");
+    handled = true;
+  };
+  edit->OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+    seen.push_back("key down");
+    if (keep) key = 0;
+  };
+  Focus(edit);
+  for (bool kept : {false, true}) {
+    keep = kept;
+    seen.clear();
+    Key(VK_F5);
+    const std::vector<std::string> expected =
+        kept ? std::vector<std::string>{"key down"} : std::vector<std::string>{"key down", "click"};
+    EXPECT_EQ(seen, expected);
+  }
+}
+
 TEST_F(DBEditLookTest, ACharacterTheFieldRefusesBeepsAndIsDropped) {
   edit->SetDataSource(source.get());
   edit->SetDataField("N");
@@ -498,6 +523,32 @@ TEST_F(DBEditLookTest, ACharacterTheFieldRefusesBeepsAndIsDropped) {
   Type(u"4x2");
   EXPECT_EQ(edit->GetText(), "42");
   EXPECT_EQ(backend->beeps, beeps + 1);
+}
+
+// The character is refused only after the edit's own key handling: a key-press handler
+// may turn it into one the field takes, and a masked edit's mask decides what it takes.
+TEST_F(DBEditLookTest, TheFieldRefusesACharacterOnlyAfterTheKeyHandling) {
+  edit->SetDataSource(source.get());
+  edit->SetDataField("N");
+  edit->OnKeyPress = [](TObject*, char& key) {
+    if (key == 'o') key = '0';
+  };
+  const struct {
+    const char* mask;
+    const char16_t* typed;
+    const char* text;
+  } cases[] = {{"", u"1o", "10"}, {"aaa;0;_", u"1x", "1x "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    edit->SetEditMask(c.mask);
+    Focus(edit);
+    edit->SelectAll();
+    const int beeps = backend->beeps;
+    Type(c.typed);
+    EXPECT_EQ(edit->GetText(), c.text);
+    EXPECT_EQ(backend->beeps, beeps);
+    Key(VK_ESCAPE);
+  }
 }
 
 TEST_F(DBEditLookTest, AnEditImageCopiesAnothersPictureSettings) {

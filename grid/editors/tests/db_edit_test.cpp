@@ -226,6 +226,20 @@ TEST_F(DBEditTest, LoadingLetsGoOfTheFieldSizeAsMaxLength) {
   EXPECT_EQ(loaded->GetMaxLength(), 20);
 }
 
+// A designer shows the field as it stands once the layout is read, whatever the window
+// was left holding while it was being read.
+TEST_F(DBEditTest, ADesignedEditShowsTheFieldAgainOnceLoaded) {
+  auto* loaded = new LoadedEdit(form.get());
+  loaded->SetParent(form.get());
+  loaded->SetDesigning(true, false);
+  loaded->IncludeState(csLoading);
+  loaded->SetDataSource(source.get());
+  loaded->SetDataField("S");
+  loaded->SetEditText("stale");
+  loaded->Loaded();
+  EXPECT_EQ(loaded->GetText(), "abc");
+}
+
 // Over a data set that refuses every change the edit looks read-only, and the first edit
 // the user tries says why, in the data set's own words, once while it stays open.
 TEST_F(DBEditTest, AReadOnlyDataSetLooksReadOnlyAndTheFirstRefusedEditSaysWhy) {
@@ -440,6 +454,18 @@ TEST_F(DBEditTest, RecentTextsDropDownWhileTypingAndCharactersStayWithTheEdit) {
   Key(VK_ESCAPE);
   EXPECT_FALSE(edit->MRUList()->DroppedDown);
   EXPECT_EQ(edit->GetText(), "");
+}
+
+// A Backspace that the key-press handler keeps from the edit opens nothing.
+TEST_F(DBEditTest, ABackspaceKeptByTheKeyPressHandlerLeavesTheRecentTextsClosed) {
+  edit->MRUList()->SetActive(true);
+  edit->MRUList()->AddOrPromote("apple");
+  edit->OnKeyPress = [](TObject*, char& key) {
+    if (key == 8) key = 0;
+  };
+  Focus(edit);
+  Key(VK_BACK);
+  EXPECT_FALSE(edit->MRUList()->DroppedDown);
 }
 
 // Text the user changes with keys rather than characters (Delete, a cut from a menu) moves
