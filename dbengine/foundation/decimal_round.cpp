@@ -73,10 +73,13 @@ Extended RoundDecimalWithTolerance(Extended value, Integer digits, TABSRoundingM
     case rmHalfNeg: r = RoundEven(y - e); break;
     case rmHalfDown: r = RoundEven(std::fabs(y) - e); break;
     case rmHalfUp: r = RoundEven(std::fabs(y) + e); break;
-    case rmRndNeg: r = RoundEven(y + e - 0.5L); break;
-    case rmRndPos: r = RoundEven(y - e + 0.5L); break;
-    case rmRndDown: r = RoundEven(std::fabs(y) + e - 0.5L); break;
-    case rmRndUp: r = RoundEven(std::fabs(y) - e + 0.5L); break;
+    // Floor and ceiling proper, not a nearest rounding shifted by half a unit: adding the
+    // half swallows a scaled value below 2^-65 (ceiling 1e-20 gave 0), and a whole number
+    // reached exactly sat on a tie that went to the even neighbour (floor 3 gave 2).
+    case rmRndNeg: r = static_cast<Int64>(std::floor(y + e)); break;
+    case rmRndPos: r = static_cast<Int64>(std::ceil(y - e)); break;
+    case rmRndDown: r = static_cast<Int64>(std::floor(std::fabs(y) + e)); break;
+    case rmRndUp: r = static_cast<Int64>(std::ceil(std::fabs(y) - e)); break;
     default: r = RoundEven(y); break;
   }
   Extended result = digits >= 0 ? static_cast<Extended>(r) / p : static_cast<Extended>(r) * p;

@@ -71,6 +71,29 @@ TEST(RoundDecimal, ToleranceDecidesTiesHiddenBelowTheirDecimalText) {
   EXPECT_NEAR(double(RoundDecimal(0.7 + 0.1, 1, rmRndNeg)), 0.8, 1e-15);
 }
 
+// The directed modes round a value that is not whole to the next whole number however
+// small its fraction: a scaled value below 2^-65 is lost when half a unit is added to it,
+// and ceiling or floor must not then turn into rounding to nearest. A whole number is a
+// floor and a ceiling of itself, also without tolerance.
+TEST(RoundDecimal, DirectedModesReachPastTinyFractions) {
+  const struct {
+    double value;
+    Integer digits;
+    TABSRoundingMode mode;
+    long double expected;
+  } cases[] = {
+      {1e-20, 0, rmRndPos, 1},   {1e-20, 0, rmRndUp, 1},     {-1e-20, 0, rmRndNeg, -1},
+      {-1e-20, 0, rmRndUp, -1},  {1e-20, 0, rmRndNeg, 0},    {-1e-20, 0, rmRndPos, 0},
+      {1e-20, 0, rmRndDown, 0},  {-1e-20, 0, rmRndDown, 0},  {1e-22, 2, rmRndPos, 0.01L},
+      {-1e-25, 3, rmRndUp, -0.001L}, {5e-21, -2, rmRndPos, 100},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RoundDecimal(c.value, c.digits, c.mode), c.expected) << c.value << " digits " << c.digits << " mode " << int(c.mode);
+  for (int mode = rmRndNeg; mode <= rmRndUp; ++mode)
+    for (double v : {3.0, -3.0, 5.0, -7.0})
+      EXPECT_EQ(RoundDecimalWithTolerance(v, 0, TABSRoundingMode(mode), 0.0), Extended(v)) << v << " mode " << mode;
+}
+
 // Where the tolerance would reach half a unit (numbers of 15 digits and more at the place
 // asked for), a whole number stays itself in every mode rather than moving by dozens.
 TEST(RoundDecimal, WholeNumbersOfManyDigitsStayWhole) {
