@@ -65,6 +65,7 @@ void TfmPlayProgress::FormCreate(TObject*) { cancelled_ = false; }
 void TfmPlayProgress::Start(const AnsiString& caption, std::function<void()> timerTick) {
   onTick_ = std::move(timerTick);
   running_ = true;
+  working_ = true;
   Find<TTimer>("tmr1")->SetEnabled(true);
   SetTotalParts(0);
   SetCaption(caption);
@@ -88,7 +89,10 @@ void TfmPlayProgress::StepTo(Integer position, const AnsiString& status) {
 
 void TfmPlayProgress::SetTimeText(const AnsiString& text) { Find<TLabel>("lblTime")->SetCaption(text); }
 
-void TfmPlayProgress::StopTimer() { Find<TTimer>("tmr1")->SetEnabled(false); }
+void TfmPlayProgress::StopTimer() {
+  working_ = false;
+  Find<TTimer>("tmr1")->SetEnabled(false);
+}
 
 void TfmPlayProgress::Close() {
   running_ = false;
@@ -108,13 +112,14 @@ void TfmPlayProgress::tmr1Timer(TObject*) {
 
 void TfmPlayProgress::bnCancelClick(TObject*) {
   TTimer* timer = Find<TTimer>("tmr1");
-  // A click that arrives after the work has ended must not start the counter again.
-  const bool counting = timer->GetEnabled();
   timer->SetEnabled(false);
   if (AskYesNo(Format("确实要取消%s吗?", {GetCaption()}), "确认")) {
     cancelled_ = true;
   } else {
-    timer->SetEnabled(counting);
+    // No times the work again, also after an earlier confirmed cancel: the task goes on
+    // until it reads the flag. Once the work has ended the counter stays where it stopped,
+    // else the time shown would run on past the end of the work.
+    timer->SetEnabled(working_);
   }
 }
 

@@ -43,6 +43,7 @@ class TfmPlayProgress : public TForm, public TPlayProgressWindow {
 
   bool cancelled_ = false;          // the user confirmed the cancel question
   bool running_ = false;            // started and not yet closed by the task
+  bool working_ = false;            // started and the timer not yet stopped by the task
   std::function<void()> onTick_;    // the task's elapsed-time counter
 };
 

@@ -682,6 +682,34 @@ TEST_F(ProgressWindowTest, TheTimerCountsUntilACancelIsConfirmed) {
   EXPECT_EQ(Part<TControl>(form.get(), "lblTime")->GetCaption(), "用时:7秒");
 }
 
+// A cancel confirmed once does not make a later No keep the counter stopped: the work goes
+// on until the task reads the flag, and No means it is still timed. Once the work has ended,
+// No leaves the counter where it stopped.
+TEST_F(ProgressWindowTest, NoToASecondCancelQuestionStartsTheCounterAgainWhileTheWorkRuns) {
+  auto form = NewForm<TfmPlayProgress>();
+  int ticks = 0;
+  form->Start("导出邮址...", [&ticks] { ++ticks; });
+  const auto second = [this] {
+    clock->now += 1000;
+    Application->ProcessMessages();
+  };
+  dialogs->AnswerMessage(IDYES);
+  Click(Part<TControl>(form.get(), "bnCancel"));
+  ASSERT_TRUE(form->Cancelled());
+  second();
+  EXPECT_EQ(ticks, 0);
+  dialogs->AnswerMessage(IDNO);
+  Click(Part<TControl>(form.get(), "bnCancel"));
+  EXPECT_TRUE(form->Cancelled()) << "a No does not take a confirmed cancel back";
+  second();
+  EXPECT_EQ(ticks, 1);
+  form->StopTimer();
+  dialogs->AnswerMessage(IDNO);
+  Click(Part<TControl>(form.get(), "bnCancel"));
+  second();
+  EXPECT_EQ(ticks, 1) << "the work has ended";
+}
+
 class MainFormTest : public RoadTest {
  protected:
   void SetUp() override {
