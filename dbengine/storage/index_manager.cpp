@@ -30,6 +30,12 @@ Integer TABSBaseIndexManager::FindOrCreateIndexForFields(Integer session, const 
   created = false;
   const Integer id = FindIndexIdForFields(names, directions, Table->FieldManager->FieldDefs, session, caseFlags);
   if (id != -1) return id;
+  created = true;
+  return CreateTemporaryIndex(session, names, directions, caseFlags);
+}
+
+Integer TABSBaseIndexManager::CreateTemporaryIndex(Integer session, const TStrings& names, const TStrings& directions,
+                                                   const TStrings& caseFlags) {
   TABSIndexDef def;
   do def.Name = GetUniqueName("TEMPORARY_INDEX_");
   while (IndexDefs.FindByName(def.Name) != nullptr);
@@ -37,7 +43,6 @@ Integer TABSBaseIndexManager::FindOrCreateIndexForFields(Integer session, const 
   def.Temporary = true;
   def.SessionId = session;
   def.ChangeStamp = Table->RecordManager->ChangeCounter;
-  created = true;
   return AddIndex(session, def);
 }
 
@@ -90,9 +95,18 @@ std::unique_ptr<TABSIndex> TABSBaseIndexManager::NewIndex(const TABSIndexDef& de
   return index;
 }
 
-TABSIndex* TABSBaseIndexManager::GetIndex(Integer objectId) {
-  for (auto& index : open_)
+TABSIndex* TABSBaseIndexManager::FindOpenIndex(Integer objectId) const {
+  for (const auto& index : open_)
     if (index->IndexDef.ObjectId == objectId) return index.get();
+  return nullptr;
+}
+
+TABSIndex* TABSBaseIndexManager::GetIndex(Integer objectId) {
+  TABSIndex* open = FindOpenIndex(objectId);
+  return open != nullptr ? open : OpenIndex(objectId);
+}
+
+TABSIndex* TABSBaseIndexManager::OpenIndex(Integer objectId) {
   const TABSMetaObjectDef* def = IndexDefs.FindByObjectId(objectId);
   if (def == nullptr) throw EABSException(20018, "Index not found");
   const auto& indexDef = *static_cast<const TABSIndexDef*>(def);
@@ -112,12 +126,13 @@ void TABSBaseIndexManager::DeleteIndex(Integer session, Integer objectId) {
   IndexDefs.Delete(IndexDefs.IndexOfObjectId(objectId));
 }
 
+void TABSBaseIndexManager::EmptyIndex(Integer session, Integer objectId) {
+  GetIndex(objectId)->EmptyIndex(session);
+  CloseIndex(objectId);
+}
+
 void TABSBaseIndexManager::EmptyAllIndexes(Integer session) {
-  for (Integer i = 0; i < IndexDefs.Count(); ++i) {
-    const Integer id = IndexDefs.GetIndexDef(i)->ObjectId;
-    GetIndex(id)->EmptyIndex(session);
-    CloseIndex(id);
-  }
+  for (Integer i = 0; i < IndexDefs.Count(); ++i) EmptyIndex(session, IndexDefs.GetIndexDef(i)->ObjectId);
 }
 
 void TABSBaseIndexManager::ForEachIndex(const std::function<void(TABSIndex&, TABSIndexDef&)>& action) {

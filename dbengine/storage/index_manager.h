@@ -25,11 +25,18 @@ class TABSBaseIndexManager : public TObject {
   void SetIndexDefs(const TABSIndexDefs& defs) { IndexDefs.AssignDefs(defs); }
   // Where the pages of the index that def describes live.
   TABSPageManager* GetIndexPageManager(const TABSIndexDef& def) const;
-  // The object id of an index serving the fields for the session, or -1.
+  // Whether an index serves the fields for the session / its object id, or -1.
+  bool IndexExistsForFields(const TStrings& names, const TStrings& directions, const TABSFieldDefs& fieldDefs,
+                            Integer session, const TStrings& caseFlags) const {
+    return FindIndexIdForFields(names, directions, fieldDefs, session, caseFlags) != -1;
+  }
   Integer FindIndexIdForFields(const TStrings& names, const TStrings& directions, const TABSFieldDefs& fieldDefs,
                                Integer session, const TStrings& caseFlags) const;
-  // FindIndexIdForFields, else a new temporary index of the session ("TEMPORARY_INDEX_...");
-  // created tells which.
+  // A new temporary index of the session ("TEMPORARY_INDEX_..."), built over the table's
+  // records, whether or not another index serves the fields.
+  Integer CreateTemporaryIndex(Integer session, const TStrings& names, const TStrings& directions,
+                               const TStrings& caseFlags);
+  // FindIndexIdForFields, else CreateTemporaryIndex; created tells which.
   Integer FindOrCreateIndexForFields(Integer session, const TStrings& names, const TStrings& directions,
                                      const TStrings& caseFlags, bool& created);
   // def gets a new object id; a copy joins IndexDefs and is built over the table's records.
@@ -38,10 +45,17 @@ class TABSBaseIndexManager : public TObject {
   // withRecords); a failed build removes the definition.
   void BuildIndex(Integer session, Integer objectId, bool withRecords);
   void BuildAllIndexes(Integer session, bool withRecords);
-  // 20018 "Index not found" for an unknown id.
+  // The open index with the id, or nullptr.
+  TABSIndex* FindOpenIndex(Integer objectId) const;
+  // A new index object opened on the definition with the id (20018 "Index not found" for an
+  // unknown id) and kept among the open ones.
+  TABSIndex* OpenIndex(Integer objectId);
+  // FindOpenIndex, else OpenIndex.
   TABSIndex* GetIndex(Integer objectId);
   void CloseIndex(Integer objectId);
   void DeleteIndex(Integer session, Integer objectId);
+  // The index loses every key and is closed.
+  void EmptyIndex(Integer session, Integer objectId);
   void EmptyAllIndexes(Integer session);
   // Every index takes the key of record (with id) / loses it / follows a change from
   // oldRecord to record in two phases (old keys out with deletePhase, new keys in without).

@@ -117,4 +117,70 @@ TEST(TABSBaseIndexManager, KeysOfAMissingRecordAreLeftAloneInAFile) {
                                    [&](const char* sql) { return file.connection->Run(sql); });
 }
 
+// The manager's finer operations: an index object is found among the open ones or opened
+// anew, one index can be emptied on its own, and a temporary index can be asked for even
+// where another index serves the fields.
+void SingleIndexOperations(TABSLocalSession& session, bool inMemory, const std::function<std::string(const char*)>& run) {
+  TOpenTable table(session, inMemory, run);
+  TABSBaseIndexManager& manager = table.Manager();
+  const Integer me = session.SessionID;
+  const TABSFieldDefs& fields = manager.Table->FieldManager->FieldDefs;
+  bool created = false;
+  const Integer byB = manager.FindOrCreateIndexForFields(me, *List("B"), *List("ASC"), *List("CASE"), created);
+  const Integer byA = manager.FindOrCreateIndexForFields(me, *List("A"), *List("ASC"), *List("CASE"), created);
+
+  EXPECT_TRUE(manager.IndexExistsForFields(*List("B"), *List("ASC"), fields, me, *List("CASE")));
+  EXPECT_FALSE(manager.IndexExistsForFields(*List("B"), *List("ASC"), fields, me + 1, *List("CASE")))
+      << "a temporary index serves its own session only";
+
+  manager.CloseIndex(byB);
+  EXPECT_EQ(manager.FindOpenIndex(byB), nullptr);
+  TABSIndex* opened = manager.OpenIndex(byB);
+  EXPECT_EQ(manager.FindOpenIndex(byB), opened);
+  EXPECT_EQ(manager.GetIndex(byB), opened);
+  try {
+    manager.OpenIndex(-12345);
+    ADD_FAILURE() << "opened an index without a definition";
+  } catch (const EABSException& e) {
+    EXPECT_EQ(e.NativeError, 20018);
+  }
+
+  manager.EmptyIndex(me, byB);
+  EXPECT_EQ(manager.FindOpenIndex(byB), nullptr) << "an emptied index is closed";
+  auto keys = [&](Integer id) {
+    std::vector<Byte> record(static_cast<std::size_t>(manager.Table->RecordManager->RecordSize));
+    TABSNavigationRequest walk;
+    walk.Bof = true;
+    walk.Mode = nmNext;
+    walk.IndexID = id;
+    walk.RecordBuffer = record.data();
+    Integer n = 0;
+    for (;; ++n) {
+      manager.ReadByIndex(me, walk, manager.Table->RecordManager->ChangeCounter, nullptr);
+      if (walk.Result != nrRead) return n;
+      walk.Bof = false;
+    }
+  };
+  EXPECT_EQ(keys(byB), 0);
+  EXPECT_EQ(keys(byA), 3) << "the other index keeps its keys";
+
+  const Integer second = manager.CreateTemporaryIndex(me, *List("A"), *List("ASC"), *List("CASE"));
+  EXPECT_NE(second, byA);
+  const auto& def = *static_cast<const TABSIndexDef*>(manager.IndexDefs.FindByObjectId(second));
+  EXPECT_TRUE(def.Temporary);
+  EXPECT_EQ(def.SessionId, me);
+  EXPECT_EQ(keys(second), 3);
+}
+
+TEST(TABSBaseIndexManager, SingleIndexOperationsInMemory) {
+  TSQLDatabase db;
+  SingleIndexOperations(db.session, true, [&](const char* sql) { return db.Run(sql); });
+  db.Run("DROP TABLE T");
+}
+
+TEST(TABSBaseIndexManager, SingleIndexOperationsInAFile) {
+  TSQLScratchFile file("INDEXMANAGER");
+  SingleIndexOperations(file.connection->session, false, [&](const char* sql) { return file.connection->Run(sql); });
+}
+
 }  // namespace
