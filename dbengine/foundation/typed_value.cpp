@@ -197,6 +197,7 @@ void TABSVariant::LoadFromStream(TStream& stream) {
   ABSBlockPtr block(MemoryManager.GetMem(size));
   ReadBufferChecked(block.get(), size, stream, 10186);
   const auto* bytes = static_cast<const Byte*>(block.get());
+  // Text without its terminator would be read past the end of its block by every text routine.
   if (IsStringDataType(type) && (bytes[size - 1] != 0 || (IsWideStringDataType(type) && bytes[size - 2] != 0)))
     RaiseDamaged(10186, stream, type, size);
   Data = block.release();
@@ -392,7 +393,8 @@ Variant TABSVariant::GetAsVariant() const {
     case btExtended:
     case btCurrency: return Variant(GetAsDouble());
     case btDate:
-      // The empty date has no date-time to give.
+      // The empty date has no date-time to give: its day lies millions of years back, and a
+      // date variant of it could not even be shown as text.
       if (GetAsDateNumber() == ABSEmptyDate) return Null();
       return VarFromDateTime(GetAsDate());
     case btTime: return VarFromDateTime(GetAsTime());

@@ -67,7 +67,7 @@ Integer TABSRecordBitmap::PhysicalPosition(const TABSRecordID& id) const {
 }
 
 Integer TABSRecordBitmap::PathPosition(Integer indexId, const TABSKeyPath& path) const {
-  return ToPosition(path.ToNumber(Table->IndexManager->GetIndex(indexId)->GetKeysPerPage()));
+  return ToPosition(Table->KeyPathToPosition(indexId, path));
 }
 
 void TABSRecordBitmap::Cover(Integer low, Integer high) {
@@ -160,8 +160,7 @@ void TABSRecordBitmap::GetRecordIdByRecNo(TABSRecordID& id, Int64 n) const {
 
 void TABSRecordBitmap::GetKeyPathByRecNo(Integer indexId, TABSKeyPath& path, Int64 n) const {
   CheckRecNo(n);
-  path.FromNumber(Base + Bits.FindNthSetBit(static_cast<Integer>(n - 1)),
-                  Table->IndexManager->GetIndex(indexId)->GetKeysPerPage());
+  Table->PositionToKeyPath(indexId, Int64{Base} + Bits.FindNthSetBit(static_cast<Integer>(n - 1)), path);
 }
 
 bool TABSRecordBitmap::FindRecord(bool fromEnd, bool forward, TABSRecordID& id, const TABSRecordID& current) const {
@@ -175,6 +174,6 @@ bool TABSRecordBitmap::FindKeyPath(bool fromEnd, bool forward, Integer indexId, 
                                    const TABSKeyPath& current) const {
   Integer bit;
   if (!Bits.FindSetBit(fromEnd, forward, fromEnd ? 0 : PathPosition(indexId, current) - Base, bit)) return false;
-  path.FromNumber(Base + bit, Table->IndexManager->GetIndex(indexId)->GetKeysPerPage());
+  Table->PositionToKeyPath(indexId, Int64{Base} + bit, path);
   return true;
 }

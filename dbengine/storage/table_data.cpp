@@ -155,6 +155,14 @@ bool TABSTableData::PassesFilter(TABSCursor* cursor, Byte* record) {
   return true;
 }
 
+Int64 TABSTableData::KeyPathToPosition(Integer indexId, const TABSKeyPath& path) {
+  return path.ToNumber(IndexManager->GetIndex(indexId)->GetKeysPerPage());
+}
+
+void TABSTableData::PositionToKeyPath(Integer indexId, Int64 position, TABSKeyPath& path) {
+  path.FromNumber(position, IndexManager->GetIndex(indexId)->GetKeysPerPage());
+}
+
 void TABSTableData::NoteRecordWritten(TABSCursor* cursor, const TABSRecordID& id, Integer noted) {
   TABSRecordBitmap* bitmap = cursor->Bitmap();
   if (bitmap == nullptr || !bitmap->Valid || bitmap->Stamp != noted || cursor->IsDistinct() ||

@@ -189,6 +189,10 @@ class TABSTableData : public TObject {
   virtual Int64 GetPhysicalRecordBound(Integer session) = 0;
   virtual Int64 RecordIdToPhysicalNo(const TABSRecordID& id) = 0;
   virtual void PhysicalNoToRecordId(TABSRecordID& id, Int64 number) = 0;
+  // Record positions in the numbering of an index (given by object id): a key path's number
+  // by that index's keys per page, and back. The index must exist.
+  Int64 KeyPathToPosition(Integer indexId, const TABSKeyPath& path);
+  void PositionToKeyPath(Integer indexId, Int64 position, TABSKeyPath& path);
   virtual void SetPhysicalRecNo(TABSCursor* cursor, Int64 recNo) = 0;
   virtual Int64 GetPhysicalRecNo(TABSCursor* cursor) = 0;
   virtual Int64 GetTotalRecordCount(TABSCursor* cursor) = 0;

@@ -1024,6 +1024,44 @@ TEST(LocalCursorModel, RecordBitmapClearBeyondTheArrayGrowsIt) {
   }
 }
 
+// The table back end turns a key path of an index (given by object id) into its bitmap
+// position and back, by that index's keys per page, in the in-memory and the file database.
+TEST(LocalCursorModel, TableConvertsKeyPathsAndPositions) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("KEYPOS");
+  for (TABSLocalSession* session : {&memory.session, &file.connection->session}) {
+    SCOPED_TRACE(session->DatabaseName.c_str());
+    TABSSQLProcessor sql(*session);
+    for (const char* statement : {"CREATE TABLE KP (ID INTEGER, N INTEGER)", "CREATE INDEX KP_N ON KP (N)",
+                                  "INSERT INTO KP VALUES (1, 1)"}) {
+      sql.SetSQLText(statement);
+      sql.Execute();
+    }
+    TABSLocalCursor cursor;
+    cursor.Session = session;
+    cursor.TableName = "KP";
+    TABSFieldDefs f;
+    TABSIndexDefs i;
+    TABSConstraintDefs c;
+    cursor.Open(f, i, c);
+    cursor.LoadStructure();
+    TABSTableData& table = *cursor.TableData;
+    const Integer index = cursor.IndexDefs.FindByName("KP_N")->ObjectId;
+    const Integer k = table.IndexManager->GetIndex(index)->GetKeysPerPage();
+    for (const Int64 position : {Int64{0}, Int64{1}, Int64{k} - 1, Int64{k}, 3 * Int64{k} + 7, Int64{k} * k + 2}) {
+      TABSKeyPath path, expected;
+      table.PositionToKeyPath(index, position, path);
+      expected.FromNumber(position, k);
+      EXPECT_EQ(path.ToNumber(k), position);
+      EXPECT_EQ(path.ToNumber(k), expected.ToNumber(k)) << position;
+      EXPECT_EQ(table.KeyPathToPosition(index, expected), position);
+    }
+    cursor.Close();
+    sql.SetSQLText("DROP TABLE KP");
+    sql.Execute();
+  }
+}
+
 // Two sessions on two threads write one table; the database lock keeps the records and
 // the index whole.
 TEST(LocalSessionAndDatabase, ConcurrentWritersShareOneTable) {
