@@ -476,7 +476,8 @@ bool TABSRecordSearch::ScanCurrentIndex(Byte* record, TABSRecordID& id) {
   TABSRecordID at = startId_;
   TABSKeyPath own;
   // A record gone since the cursor read it has no entry to step from: the cursor's order
-  // finds the next one by its key.
+  // finds the next one by its key. Finding nothing instead would strand the cursor on a
+  // record another session may delete at any time, where an unrestricted one steps on.
   if (!fromEnd_ && !(ReadById(at, candidate_.get()) && index->FindRecordKeyPath(session_, at, own, candidate_.get())))
     return ScanAllFromGoneRecord(record, id);
   const Integer recordSize = table_.RecordManager->RecordSize;
