@@ -457,6 +457,18 @@ bool TABSRecordSearch::ScanAll(Byte* record, TABSRecordID& id) {
   return found;
 }
 
+bool TABSRecordSearch::ScanAllFromGoneRecord(Byte* record, TABSRecordID& id) {
+  // The walk in the cursor's order reads records the index scan would never have yielded:
+  // it tests what that scan would have enforced, the chosen conditions and the parts of the
+  // expressions they stood for, or it would step onto records the cursor must not see.
+  Reattach();
+  main_ = partner_ = -1;
+  seed_.reset();
+  needsRecord_ = true;
+  ChooseTested();
+  return ScanAll(record, id);
+}
+
 bool TABSRecordSearch::ScanCurrentIndex(Byte* record, TABSRecordID& id) {
   const TABSScanCondition& main = list_.Items[static_cast<std::size_t>(main_)];
   const TABSScanCondition* partner = partner_ >= 0 ? &list_.Items[static_cast<std::size_t>(partner_)] : nullptr;
@@ -464,9 +476,10 @@ bool TABSRecordSearch::ScanCurrentIndex(Byte* record, TABSRecordID& id) {
   TABSRecordID at = startId_;
   TABSKeyPath own;
   // A record gone since the cursor read it has no entry to step from: the cursor's order
-  // finds the next one by its key.
+  // finds the next one by its key. Finding nothing instead would strand the cursor on a
+  // record another session may delete at any time, where an unrestricted one steps on.
   if (!fromEnd_ && !(ReadById(at, candidate_.get()) && index->FindRecordKeyPath(session_, at, own, candidate_.get())))
-    return ScanAll(record, id);
+    return ScanAllFromGoneRecord(record, id);
   const Integer recordSize = table_.RecordManager->RecordSize;
   std::unique_ptr<TABSIndexSearchState> state = NewSearchState(index, fromEnd_);
   bool found = false;
@@ -686,7 +699,7 @@ bool TABSRecordSearch::ScanInOtherIndexOrder(Byte* record, TABSRecordID& id) {
   // rather than refusing the step.
   if (!fromEnd_ && !(ReadById(startId_, candidate_.get()) &&
                      order->FindRecordKeyPath(session_, startId_, current, candidate_.get())))
-    return ScanAll(record, id);
+    return ScanAllFromGoneRecord(record, id);
   std::unique_ptr<TABSIndexSearchState> state = NewSearchState(index, true);
   const Integer recordSize = table_.RecordManager->RecordSize;
   const Integer direction = forward_ ? 1 : -1;

@@ -78,6 +78,9 @@ class TABSRecordSearch {
   void Reattach();
   bool ReadById(const TABSRecordID& id, Byte* record) const;
   bool ScanAll(Byte* record, TABSRecordID& id);
+  // ScanAll in place of an index scan that cannot start from the cursor's record (gone since
+  // the cursor read it): every condition tested, nothing detached.
+  bool ScanAllFromGoneRecord(Byte* record, TABSRecordID& id);
   bool ScanCurrentIndex(Byte* record, TABSRecordID& id);
   // A state for main's scan: the estimate's when the scan starts at main's start.
   std::unique_ptr<TABSIndexSearchState> NewSearchState(TABSIndex* index, bool fromStart);

@@ -1,0 +1,92 @@
+// A restricted cursor whose current record another cursor deleted steps on among the rows
+// it may see, in its index's order, on the in-memory database and on a database file: the
+// step never lands on a row that its filter refuses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "dbengine/sql/local_cursor.h"
+#include "dbengine/sql/local_session.h"
+#include "dbengine/sql/tests/sql_test_database.h"
+#include "platform/classes/string_list.h"
+
+namespace {
+
+// A cursor on table T (ID autoincrement with a unique index, N integer with index IX_N) in
+// the named database, with a record buffer.
+struct TOpenTable {
+  TOpenTable(const char* database, const std::string& file) {
+    session.DatabaseName = database;
+    session.DatabaseFileName = file;
+    session.SetConnected(true);
+    cursor.Session = &session;
+    cursor.TableName = "T";
+    cursor.InMemory = file.empty();
+    TABSFieldDefs fields;
+    TABSIndexDefs indexes;
+    TABSConstraintDefs constraints;
+    cursor.Open(fields, indexes, constraints);
+    cursor.LoadStructure();
+    cursor.CurrentRecord = cursor.AllocRecordBuffer();
+  }
+  ~TOpenTable() {
+    cursor.FreeRecordBuffer(cursor.CurrentRecord);
+    cursor.Close();
+  }
+  Int64 Field(Integer field) {
+    TABSVariant v;
+    cursor.GetFieldValue(v, field, true);
+    return v.GetAsLargeInt();
+  }
+  TABSLocalSession session;
+  TABSLocalCursor cursor;
+};
+
+class GoneRecordStep : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GoneRecordStep, NextNeverLandsOnARowTheFilterRefuses) {
+  std::unique_ptr<TSQLDatabase> memory;
+  std::unique_ptr<TSQLScratchFile> scratch;
+  const char* database = GetParam() ? "GONE_STEP" : "MEMORY";
+  auto run = [&](const std::string& sql) {
+    return GetParam() ? scratch->connection->Run(sql) : memory->Run(sql.c_str());
+  };
+  if (GetParam())
+    scratch = std::make_unique<TSQLScratchFile>(database);
+  else
+    memory = std::make_unique<TSQLDatabase>();
+  ASSERT_EQ(run("CREATE TABLE T (ID AUTOINC, N INTEGER)"), "-");
+  ASSERT_EQ(run("CREATE UNIQUE INDEX IX_ID ON T (ID)"), "-");
+  ASSERT_EQ(run("CREATE INDEX IX_N ON T (N)"), "-");
+  // N runs down as ID runs up (N = 300 - ID), one row per key.
+  for (Integer n = 299; n >= 0; --n) ASSERT_EQ(run("INSERT INTO T (N) VALUES (" + std::to_string(n) + ")"), "-");
+  const std::string file = GetParam() ? scratch->Path() : "";
+  struct Case {
+    const char* Filter;  // on the index of the order (N = 20) or on another one (ID > 290)
+    Int64 LastN;         // the last row in N order that the filter passes
+  };
+  for (const Case& c : {Case{"N = 20", 20}, Case{"ID > 290", 9}}) {
+    SCOPED_TRACE(c.Filter);
+    TOpenTable t(database, file);
+    t.cursor.SetIndexName("IX_N");
+    t.cursor.SetFilter(c.Filter, false, false);
+    t.cursor.Last();
+    ASSERT_EQ(t.cursor.GetRecord(gmPrior), grOk);
+    ASSERT_EQ(t.Field(1), c.LastN);
+    {
+      TOpenTable other(database, file);
+      TStringList names;
+      names.Add("N");
+      ASSERT_TRUE(other.cursor.Locate(names, {Variant(c.LastN)}, false, false));
+      other.cursor.DeleteRecord();
+      ASSERT_EQ(other.cursor.LastResult, lrOk);
+    }
+    EXPECT_EQ(t.cursor.GetRecord(gmNext), grEof) << "landed on N = " << t.Field(1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, GoneRecordStep, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "File" : "Memory"; });
+
+}  // namespace
