@@ -167,7 +167,8 @@ void TABSExpression::ParseLocateKeys(TABSCursor* cursor, const AnsiString& keyFi
   // the conjunction of its comparisons: with none, every record matches.
   if (isArray && count != 1) {
     root = std::make_unique<TABSExprNodeBoolean>(op::And);
-    // Elements are read from the array's own lower bound.
+    // Elements are read from the array's own lower bound: counted from 0, an array whose
+    // bounds start elsewhere would be read outside them.
     for (Integer i = 0; i < count; ++i)
       root->AddOperand(comparison(names[static_cast<std::size_t>(i)], keyValues[low + i]));
   } else {
