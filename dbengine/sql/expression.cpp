@@ -2,6 +2,7 @@
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/expr_basic_nodes.h"
+#include "dbengine/sql/sql_processor.h"
 #include "dbengine/storage/cursor.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
@@ -60,9 +61,20 @@ void TABSExpression::ParseCondition(TObject* query, TABSLexer* lexer) {
   if (Cursor != nullptr) Root->Prepare();
 }
 
+namespace {
+// The names under which LASTAUTOINC opens its table: the query's own.
+void TakeQueryNames(const TObject* query, AnsiString& databaseName, AnsiString& sessionName) {
+  if (const auto* processor = dynamic_cast<const TABSSQLProcessor*>(query)) {
+    databaseName = processor->DatabaseName;
+    sessionName = processor->SessionName;
+  }
+}
+}  // namespace
+
 void TABSExpression::ParseValue(TObject* query, TABSLexer* lexer) {
   Clear();
   Start(query, lexer);
+  TakeQueryNames(query, DatabaseName, SessionName);
   if (Token->TokenType == tktNone)
     EndError(30136);
   NodePtr root;
@@ -79,6 +91,7 @@ void TABSExpression::ParseValue(TObject* query, TABSLexer* lexer) {
 void TABSExpression::ParseSubqueryExpression(TObject* query, TABSLexer* lexer) {
   Clear();
   Start(query, lexer);
+  TakeQueryNames(query, DatabaseName, SessionName);
   if (Token->TokenType == tktNone)
     EndError(30497);
   NodePtr root;
@@ -154,7 +167,8 @@ void TABSExpression::ParseLocateKeys(TABSCursor* cursor, const AnsiString& keyFi
   // the conjunction of its comparisons: with none, every record matches.
   if (isArray && count != 1) {
     root = std::make_unique<TABSExprNodeBoolean>(op::And);
-    // Elements are read from the array's own lower bound.
+    // Elements are read from the array's own lower bound: counted from 0, an array whose
+    // bounds start elsewhere would be read outside them.
     for (Integer i = 0; i < count; ++i)
       root->AddOperand(comparison(names[static_cast<std::size_t>(i)], keyValues[low + i]));
   } else {

@@ -64,6 +64,8 @@ void TABSDatabaseFile::RaiseSystemError(Integer code, const char* fmt, Cardinal 
   throw EABSException(code, fmt, {fileName_, static_cast<Integer>(error), SysErrorMessage(error)});
 }
 
+// The access and share modes only: an open on Linux takes no file attributes and no
+// sequential-scan hint, so none is passed.
 Cardinal TABSDatabaseFile::OpenMode() const {
   Cardinal mode;
   switch (accessMode_) {
@@ -178,9 +180,8 @@ void TABSDatabaseFile::OpenFile(const AnsiString& fileName, Byte accessMode, Byt
   accessMode_ = accessMode;
   shareMode_ = shareMode;
   const THandle h = FileOpen(fileName, OpenMode());
-  // Another process kept the open gate past the wait: the lock-timeout error of an open.
-  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_LOCK_VIOLATION)
-    throw EABSException(20230, "Database is locked");
+  // An open held up past the wait by another opener is a failed open like any other; the
+  // page manager reports such an open as a locked database when it first looks at the file.
   if (h == INVALID_HANDLE_VALUE)
     RaiseSystemError(30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s", GetLastError());
   handle_ = h;
@@ -290,6 +291,7 @@ bool TABSDatabaseFile::TryWrite(const void* buffer, Int64 position, Integer coun
   }
   const Integer n = FileWriteAt(handle_, buffer, static_cast<Cardinal>(count), position);
   transferEnd_ = position + std::max(n, 0);
+  // A write cut short (a full disk) would otherwise leave a torn page that reads as written.
   if (n >= 0 && n < count && GetLastError() == 0) SetLastError(ERROR_DISK_FULL);
   return n == count;
 }

@@ -10,6 +10,7 @@
 #include "dbengine/sql/expr_basic_nodes.h"
 #include "dbengine/sql/expr_function_nodes.h"
 #include "dbengine/sql/tests/expr_test_support.h"
+#include "dbengine/sql/tests/sql_test_database.h"
 #include "dbengine/sql/tests/sql_test_support.h"
 
 namespace {
@@ -688,6 +689,32 @@ TEST(Expression, Parameters) {
   e.Cursor = &row.cursor;
   e.ParseCondition(nullptr, &lexer);
   EXPECT_EQ(e.Root->Operator, op::IsNull);
+}
+
+}  // namespace
+
+namespace {
+
+// A value or a row subquery parsed for a query takes the query's database and session
+// names, through which LASTAUTOINC finds its table.
+TEST(Expression, ValueEntryPointsTakeTheQuerysDatabaseAndSession) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE Q1 (A INTEGER, B INTEGER)"), "-");
+  db.processor->DatabaseName = "MEMORY";
+  db.processor->SessionName = "Second";
+  const struct {
+    const char* Text;
+    void (TABSExpression::*Parse)(TObject*, TABSLexer*);
+  } cases[] = {{"1 + 2", &TABSExpression::ParseValue},
+               {"(SELECT A, B FROM Q1)", &TABSExpression::ParseSubqueryExpression}};
+  for (const auto& c : cases) {
+    TABSLexer lexer(c.Text, false, nullptr);
+    lexer.NextCommand();
+    TABSExpression e;
+    (e.*c.Parse)(db.processor.get(), &lexer);
+    EXPECT_EQ(e.DatabaseName, "MEMORY") << c.Text;
+    EXPECT_EQ(e.SessionName, "Second") << c.Text;
+  }
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
 // The database file: open/closed checks, replacing a read-only file, reads at the end of the
 // file, byte-range locks between holders and finding a database inside a larger file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dbengine/storage/database_file.h"
 #include "dbengine/storage/tests/storage_test_support.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/tests/instant_clock.h"
 
 namespace {
 
@@ -193,6 +198,40 @@ TEST_F(DatabaseFile, TransfersLeaveThePositionAfterTheirBytes) {
   EXPECT_EQ(f.GetPosition(), 33);
   f.ReadBuffer(buf.data(), 0, 4);
   EXPECT_EQ(f.GetPosition(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// An open that cannot get past another opener of the file (which holds the platform's open
+// gate, as a process stopped in the middle of its open does) fails as an open: 30364 with
+// the lock violation as its cause.
+TEST_F(DatabaseFile, AnOpenHeldUpByAnotherOpenerFailsAsAnOpen) {
+  { TABSDatabaseFile f; f.CreateFile(name_); }
+  const int other = open(name_.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  struct flock gate {};
+  gate.l_type = F_WRLCK;
+  gate.l_whence = SEEK_SET;
+  gate.l_start = 0x7FFFFFFFFFFFFF00;  // the open gate of platform/rtl/filehandle.cpp
+  gate.l_len = 1;
+  ASSERT_EQ(fcntl(other, F_OFD_SETLK, &gate), 0);
+  std::unique_ptr<Clock> real = InstallClock(std::make_unique<TInstantClock>());
+  TABSDatabaseFile f;
+  std::string message;
+  Integer code = 0;
+  try {
+    f.OpenFile(name_, 1, 1);
+  } catch (const EABSException& e) {
+    code = e.NativeError;
+    message = e.Message;
+  }
+  InstallClock(std::move(real));
+  close(other);
+  EXPECT_EQ(code, 30364);
+  EXPECT_NE(message.find("Error code: 33."), std::string::npos) << message;
+  EXPECT_FALSE(f.IsOpened());
 }
 
 }  // namespace
