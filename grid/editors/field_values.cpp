@@ -13,7 +13,9 @@ void FindFieldsByNames(TFieldsArrEh* list, TDataSet* dataSet, TComponent* compon
     if (end == AnsiString::npos) end = fieldNames.size();
     const AnsiString name = Trim(std::string_view(fieldNames).substr(pos, end - pos));
     pos = end + 1;
-    if (name.empty() && pos > fieldNames.size()) break;
+    // An empty name (a doubled or a trailing separator) names no field, as in the data
+    // set's own look-up of a name list.
+    if (name.empty()) continue;
     TField* field = dataSet->FindField(name);
     if (field == nullptr) DatabaseErrorFmt(dbtext::FieldNotFound, {name}, component);
     if (list != nullptr) list->push_back(field);

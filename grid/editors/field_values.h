@@ -13,8 +13,8 @@ class TField;
 
 using TFieldsArrEh = std::vector<TField*>;
 
-// Appends the fields named in fieldNames (";"-separated, each trimmed) to list (may be
-// nullptr). Raises "Field '%s' not found" on behalf of component for the first name
+// Appends the fields named in fieldNames (";"-separated, each trimmed, empty names
+// skipped) to list (may be nullptr). Raises "Field '%s' not found" on behalf of component for the first name
 // without a field; the fields before it are already in the list.
 void FindFieldsByNames(TFieldsArrEh* list, TDataSet* dataSet, TComponent* component, const AnsiString& fieldNames);
 TFieldsArrEh GetFieldsArrayByNames(TDataSet* dataSet, TComponent* component, const AnsiString& fieldNames);

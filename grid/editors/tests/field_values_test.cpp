@@ -62,6 +62,18 @@ TEST_F(FieldsTest, FieldsByNamesInOrderAndTheFirstMissingNameRaises) {
   EXPECT_EQ(partial.size(), 1u);
 }
 
+// A list with an empty name between separators names the same fields for an editor as for
+// the data set's own look-up: the empty name is no field to look for.
+TEST_F(FieldsTest, EmptyNamesInAListAreSkippedAsTheDataSetSkipsThem) {
+  for (const char* list : {"A;;B", "A; ;B", ";A;B"}) {
+    SCOPED_TRACE(list);
+    std::vector<AnsiString> names;
+    for (TField* f : GetFieldsArrayByNames(&data, nullptr, list)) names.push_back(f->GetFieldName());
+    EXPECT_EQ(names, (std::vector<AnsiString>{"A", "B"}));
+    EXPECT_EQ(data.GetFieldList(list).size(), names.size());
+  }
+}
+
 TEST_F(FieldsTest, NullClearsEveryNamedFieldAndValuesGoThroughTheDataSet) {
   data.Edit();
   AssignDataSetFieldValues(&data, "A;B", Null());
