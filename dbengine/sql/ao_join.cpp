@@ -677,6 +677,14 @@ void TABSAOJoin::ProduceRows(const TABSRowEmitter& emit) {
     ProduceChain(emit);
     return;
   }
+  if (ReordersRows()) {
+    ProduceInKeyOrder(emit);
+    return;
+  }
+  ProducePairs(emit);
+}
+
+void TABSAOJoin::ProducePairs(const TABSRowEmitter& emit) {
   if (IndexedJoins && ProduceByInnerIndexRuns(emit)) return;
   TABSAO& left = *LeftInput;
   TABSAO& right = *RightInput;
@@ -728,11 +736,13 @@ void TABSAOJoin::ProduceRows(const TABSRowEmitter& emit) {
     if (!ConditionHolds()) return true;
     any = true;
     matched[r] = true;
+    rightPlace_ = r;
     return emit();
   };
   bool go = true;
   try {
-    for (left.First(); go && !left.Eof(); left.Next()) {
+    leftPlace_ = 0;
+    for (left.First(); go && !left.Eof(); left.Next(), ++leftPlace_) {
       bool any = false;
       if (leftKeys_.empty()) {
         for (std::size_t r = 0; go && r < rows.size(); ++r) go = visit(r, any);
@@ -773,6 +783,7 @@ void TABSAOJoin::ProduceRows(const TABSRowEmitter& emit) {
       for (std::size_t r = 0; go && r < rows.size(); ++r)
         if (!matched[r]) {
           inner.CurrentRecord = rows[r];
+          rightPlace_ = r;
           go = emit();
         }
       LeftRowNull = false;
@@ -795,6 +806,12 @@ constexpr Int64 kKeyRatio = 2;
 }  // namespace
 
 namespace {
+
+// A record's place in its table: its page, then its slot, as one number.
+std::uint64_t RecordOrder(const TABSRecordID& id) {
+  const auto page = static_cast<std::uint32_t>(id.PageNo) ^ 0x80000000u;  // signed order
+  return (std::uint64_t{page} << 16) | id.RecordNo;
+}
 
 // The numbers a stored integer field of the type holds; false for other types.
 bool IntegerRange(TABSBaseDataType type, Int64& low, Int64& high) {
@@ -902,8 +919,7 @@ class TIndexRuns {
           return key_.data();
         },
         [&](std::size_t k, const TABSRecordID& id) {
-          const auto page = static_cast<std::uint32_t>(id.PageNo) ^ 0x80000000u;  // signed order
-          matches.push_back({(std::uint64_t{page} << 16) | id.RecordNo, id, k});
+          matches.push_back({RecordOrder(id), id, k});
           pairs += runs[k].second - runs[k].first;
           return pairs <= most;
         });
@@ -984,8 +1000,10 @@ bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::p
       const auto [begin, end] = runs[m.Run];
       if (!outer.Place(m, numbered[begin].first, fromKeys)) continue;
       bool go = true;
+      leftPlace_ = m.Order;
       for (std::size_t i = begin; go && i < end; ++i) {
         inner.CurrentRecord = rows[numbered[i].second];
+        rightPlace_ = numbered[i].second;
         go = emit();
       }
       if (!go) break;
@@ -1057,12 +1075,15 @@ bool TABSAOJoin::ProduceByInnerIndexRuns(const TABSRowEmitter& emit) {
       for (std::size_t m = k == kNoRun ? 0 : firstMatch[k]; go && k != kNoRun && m < firstMatch[k + 1]; ++m) {
         if (!inner.Place(matches[m], numbered[runs[k].first].first, fromKeys)) continue;
         outer.CurrentRecord = rows[r];
+        leftPlace_ = r;
+        rightPlace_ = matches[m].Order;
         any = true;
         go = emit();
       }
       // A LEFT join keeps an outer row without partners, the inner side null.
       if (go && !any && kind_ == jkLeft) {
         outer.CurrentRecord = rows[r];
+        leftPlace_ = r;
         RightRowNull = true;
         go = emit();
         RightRowNull = false;
@@ -1245,6 +1266,8 @@ bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& 
       bool equal = false;
       OnKeyPair(leftKeys_[0], rightKeys_[0], [&] { equal = a.Compare(b, true) == crEqual; });
       if (!equal) continue;
+      leftPlace_ = RecordOrder(m.record);
+      rightPlace_ = m.row;
       if (!emit()) break;
     }
   } catch (...) {

@@ -1,0 +1,268 @@
+// The order of a join's rows. A keyed join gives its rows as a merge of its two inputs would,
+// each input read in the order of its key columns (ascending, nulls first, rows of equal
+// keys in the input's own order), the outer input driving:
+// - inner and left joins (the left input outer) and right joins (the right input outer):
+//   outer row after outer row in key order, each with its partners in the inner input's key
+//   order; an outer row without partner (left and right joins) alone at its place;
+// - full joins: the keys of both inputs merged: a key both inputs have gives its rows outer
+//   row after outer row, each with its partners, an inner row without partner at its place
+//   among the partners of the group's first outer row and an outer row without partner after
+//   its partners' places; a key only one input has gives that input's rows; rows whose
+//   first differing key column is null on both sides go one from each input in turn, the
+//   outer input's first.
+// An inner or full join takes as outer input the one with fewer rows (the left one when
+// they are as many). A right join without keys gives its rows as a nested loop over the
+// right input's rows in its own order, each with its partners in the left input's order.
+//
+// The pairs are found as ProducePairs finds them (a hash of the keys, or an index); its rows
+// are kept (each input row once, as a copy of its record with its key) and given again in
+// that order.
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_join.h"
+#include "dbengine/sql/local_cursor.h"
+
+namespace {
+
+constexpr std::uint32_t kNoRow = std::numeric_limits<std::uint32_t>::max();
+
+bool IsIntegerKeyType(TABSBaseDataType type) {
+  return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
+}
+
+// The rows of one input that the join gave: each once, by its place in the input's order,
+// with a copy of its record and its key.
+class TSideRows {
+ public:
+  TSideRows(TABSLocalCursor& cursor, std::size_t keyColumns, bool numbers)
+      : cursor_(cursor), recordSize_(static_cast<std::size_t>(cursor.RecordBufferSize)), keyColumns_(keyColumns),
+        numbers_(numbers) {}
+
+  // The row at place, taken from the cursor's current record the first time; read(k, value)
+  // reads its key column k.
+  template <class ReadKey>
+  std::uint32_t Take(std::uint64_t place, ReadKey read) {
+    const auto [at, added] = byPlace_.try_emplace(place, static_cast<std::uint32_t>(places_.size()));
+    if (!added) return at->second;
+    places_.push_back(place);
+    records_.insert(records_.end(), cursor_.CurrentRecord, cursor_.CurrentRecord + recordSize_);
+    for (std::size_t k = 0; k < keyColumns_; ++k) {
+      read(k, scratch_);
+      if (numbers_) {
+        nulls_.push_back(scratch_.IsNull());
+        numbers_of_.push_back(scratch_.IsNull() ? 0 : IntegerOfValue(scratch_));
+      } else {
+        values_.emplace_back().Assign(scratch_, true);
+      }
+    }
+    return at->second;
+  }
+  std::size_t Count() const { return places_.size(); }
+  Byte* Record(std::uint32_t r) { return records_.data() + static_cast<std::size_t>(r) * recordSize_; }
+  TABSLocalCursor& Cursor() { return cursor_; }
+
+  // Key column k of row a against that of row b of other, as a raw comparison answers
+  // (crEqual ... crBothNull).
+  TABSCompareResult CompareKey(std::size_t k, std::uint32_t a, const TSideRows& other, std::uint32_t b) const {
+    const std::size_t i = static_cast<std::size_t>(a) * keyColumns_ + k, j = static_cast<std::size_t>(b) * keyColumns_ + k;
+    if (numbers_ && other.numbers_) {
+      const bool x = nulls_[i] != 0, y = other.nulls_[j] != 0;
+      if (x || y) return x && y ? crBothNull : x ? crLeftNull : crRightNull;
+      const Int64 m = numbers_of_[i], n = other.numbers_of_[j];
+      return m == n ? crEqual : m < n ? crLess : crGreater;
+    }
+    return values_[i].Compare(other.values_[j], true);
+  }
+
+  // Sorts the rows by key (nulls first), then by place, and numbers them in that order.
+  void Sort() {
+    sorted_.resize(Count());
+    for (std::uint32_t r = 0; r < sorted_.size(); ++r) sorted_[r] = r;
+    std::sort(sorted_.begin(), sorted_.end(), [this](std::uint32_t a, std::uint32_t b) {
+      for (std::size_t k = 0; k < keyColumns_; ++k) {
+        const TABSCompareResult c = CompareKey(k, a, *this, b);
+        if (c == crLess || c == crLeftNull) return true;
+        if (c == crGreater || c == crRightNull) return false;
+      }
+      return places_[a] < places_[b];
+    });
+    rank_.resize(Count());
+    for (std::uint32_t i = 0; i < sorted_.size(); ++i) rank_[sorted_[i]] = i;
+  }
+  const std::vector<std::uint32_t>& Sorted() const { return sorted_; }
+  std::uint32_t Rank(std::uint32_t r) const { return rank_[r]; }
+
+ private:
+  TABSLocalCursor& cursor_;
+  std::size_t recordSize_;
+  std::size_t keyColumns_;
+  bool numbers_;  // every key column of both inputs holds integers: kept as numbers
+  std::unordered_map<std::uint64_t, std::uint32_t> byPlace_;
+  std::vector<std::uint64_t> places_;
+  std::vector<Byte> records_;
+  std::vector<char> nulls_;          // numbers: per row and key column
+  std::vector<Int64> numbers_of_;
+  std::deque<TABSVariant> values_;   // otherwise: per row and key column
+  TABSVariant scratch_;
+  std::vector<std::uint32_t> sorted_, rank_;
+};
+
+// A row of the join: its row of each input, or kNoRow for a side without one.
+struct TJoinRow {
+  std::uint32_t left, right;
+};
+
+// Where a row goes: compared as a triple.
+struct TPlaceKey {
+  std::uint64_t a, b, c;
+  bool operator<(const TPlaceKey& o) const {
+    if (a != o.a) return a < o.a;
+    if (b != o.b) return b < o.b;
+    return c < o.c;
+  }
+};
+
+}  // namespace
+
+bool TABSAOJoin::RightIsOuter() {
+  return (kind_ == jkInner || kind_ == jkFull) && RightInput->RecordCount() < LeftInput->RecordCount();
+}
+
+bool TABSAOJoin::ReordersRows() {
+  // (An inner join without keys is a cross join; a full join without keys pairs its rows as
+  // its inputs come, the left input driving.)
+  return kind_ != jkCross && (!leftKeys_.empty() || kind_ == jkRight);
+}
+
+void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
+  TABSLocalCursor& leftCursor = *LeftInput->RowCursor();
+  TABSLocalCursor& rightCursor = *RightInput->RowCursor();
+  const std::size_t keys = leftKeys_.size();
+  bool numbers = true;
+  for (std::size_t k = 0; k < keys; ++k)
+    numbers = numbers && IsIntegerKeyType(ContentType(Column(leftKeys_[k]).BaseType)) &&
+              IsIntegerKeyType(ContentType(Column(rightKeys_[k]).BaseType));
+  TSideRows left(leftCursor, keys, numbers), right(rightCursor, keys, numbers);
+  std::vector<TJoinRow> rows;
+  ProducePairs([&] {
+    TJoinRow row{kNoRow, kNoRow};
+    if (!LeftRowNull)
+      row.left = left.Take(leftPlace_, [&](std::size_t k, TABSVariant& v) { GetColumnContent(leftKeys_[k], v); });
+    if (!RightRowNull)
+      row.right = right.Take(rightPlace_, [&](std::size_t k, TABSVariant& v) { GetColumnContent(rightKeys_[k], v); });
+    rows.push_back(row);
+    return true;
+  });
+  left.Sort();
+  right.Sort();
+
+  const bool rightOuter = kind_ == jkRight || RightIsOuter();
+  TSideRows& outer = rightOuter ? right : left;
+  TSideRows& inner = rightOuter ? left : right;
+  auto outerOf = [&](const TJoinRow& r) { return rightOuter ? r.right : r.left; };
+  auto innerOf = [&](const TJoinRow& r) { return rightOuter ? r.left : r.right; };
+  constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
+
+  std::vector<TPlaceKey> places(rows.size());
+  if (kind_ != jkFull || keys == 0) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::uint32_t o = outerOf(rows[i]), n = innerOf(rows[i]);
+      places[i] = {o == kNoRow ? kLast : outer.Rank(o), n == kNoRow ? 0 : std::uint64_t{inner.Rank(n)} + 1, i};
+    }
+  } else {
+    // The merge: each row of either input gets the number of its step, a row of a key both
+    // inputs have the step of its key, where the inner rows also remember the key's first
+    // outer row.
+    const std::size_t outerCount = outer.Count(), innerCount = inner.Count();
+    std::vector<std::uint64_t> outerStep(outerCount), innerStep(innerCount);
+    std::vector<std::uint32_t> groupOuter(innerCount, kNoRow);
+    auto compare = [&](std::uint32_t o, std::uint32_t n) {
+      for (std::size_t k = 0; k < keys; ++k) {
+        TABSCompareResult c = crEqual;
+        OnKeyPair(leftKeys_[k], rightKeys_[k], [&] { c = outer.CompareKey(k, o, inner, n); });
+        if (c != crEqual) return c;
+      }
+      return crEqual;
+    };
+    const std::vector<std::uint32_t>& os = outer.Sorted();
+    const std::vector<std::uint32_t>& ns = inner.Sorted();
+    std::uint64_t step = 0;
+    std::size_t i = 0, j = 0;
+    while (i < outerCount || j < innerCount) {
+      if (i == outerCount) {
+        innerStep[ns[j++]] = step++;
+        continue;
+      }
+      if (j == innerCount) {
+        outerStep[os[i++]] = step++;
+        continue;
+      }
+      switch (compare(os[i], ns[j])) {
+        case crEqual: {
+          std::size_t i2 = i + 1, j2 = j + 1;
+          while (i2 < outerCount && compare(os[i2], ns[j]) == crEqual) ++i2;
+          while (j2 < innerCount && compare(os[i], ns[j2]) == crEqual) ++j2;
+          for (; j < j2; ++j) {
+            innerStep[ns[j]] = step;
+            groupOuter[ns[j]] = os[i];
+          }
+          for (; i < i2; ++i) outerStep[os[i]] = step;
+          ++step;
+          break;
+        }
+        case crLess: case crLeftNull:
+          outerStep[os[i++]] = step++;
+          break;
+        case crGreater: case crRightNull:
+          innerStep[ns[j++]] = step++;
+          break;
+        default:  // both null: the outer row, then the inner one
+          outerStep[os[i++]] = step++;
+          innerStep[ns[j++]] = step++;
+          break;
+      }
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::uint32_t o = outerOf(rows[r]), n = innerOf(rows[r]);
+      if (o != kNoRow)
+        places[r] = {outerStep[o], outer.Rank(o), n == kNoRow ? kLast : inner.Rank(n)};
+      else if (groupOuter[n] != kNoRow)
+        places[r] = {innerStep[n], outer.Rank(groupOuter[n]), inner.Rank(n)};
+      else
+        places[r] = {innerStep[n], 0, 0};
+    }
+  }
+  std::vector<std::uint32_t> order(rows.size());
+  for (std::uint32_t r = 0; r < order.size(); ++r) order[r] = r;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return places[a] < places[b] || (!(places[b] < places[a]) && a < b);
+  });
+
+  Byte* const leftOwn = leftCursor.CurrentRecord;
+  Byte* const rightOwn = rightCursor.CurrentRecord;
+  auto restore = [&] {
+    leftCursor.CurrentRecord = leftOwn;
+    rightCursor.CurrentRecord = rightOwn;
+    LeftRowNull = RightRowNull = false;
+  };
+  try {
+    for (std::uint32_t r : order) {
+      const TJoinRow& row = rows[r];
+      LeftRowNull = row.left == kNoRow;
+      RightRowNull = row.right == kNoRow;
+      if (!LeftRowNull) leftCursor.CurrentRecord = left.Record(row.left);
+      if (!RightRowNull) rightCursor.CurrentRecord = right.Record(row.right);
+      if (!emit()) break;
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}

@@ -1,0 +1,98 @@
+// A keyed join gives its rows in the order of its keys, as a merge of its inputs read in key
+// order would: nulls first, the rows of one key outer row by outer row, rows without partner
+// at their key's place; inner and full joins take the input with fewer rows as the outer
+// one (the columns keep the statement's order), a right join the right input. Shown on the
+// in-memory database and on a database file, with SQLite giving the same rows in some order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dbengine/sql/ao_join.h"
+#include "dbengine/sql/tests/tables_everywhere.h"
+
+namespace {
+
+// L has 6 rows, R 7; their stored orders are not their key orders, keys repeat on both
+// sides, and both have null keys (K, and the second key column K2).
+const char* const kTables[] = {
+    "CREATE TABLE L (N VARCHAR(4), K INTEGER, K2 INTEGER, V INTEGER, S VARCHAR(4))",
+    "CREATE TABLE R (N VARCHAR(4), K INTEGER, K2 INTEGER, V INTEGER, S VARCHAR(4))",
+    "CREATE TABLE E (N VARCHAR(4), K INTEGER, K2 INTEGER, V INTEGER, S VARCHAR(4))",
+    "INSERT INTO L VALUES ('c', 5, 1, 1, 'e'), ('b2', 2, 1, 2, 'b'), ('a', 1, 1, 1, 'a'), ('n', NULL, 1, 1, NULL), "
+    "('b1', 2, NULL, 1, 'b'), ('e', 7, 1, 1, 'f')",
+    "INSERT INTO R VALUES ('z', 6, 1, 1, 'g'), ('x1', 2, 1, 1, 'b'), ('m', NULL, 1, 1, NULL), ('y', 1, 2, 1, 'a'), "
+    "('x2', 2, 1, 2, 'b'), ('m2', NULL, NULL, 1, 'B'), ('x3', 2, NULL, 3, 'b')",
+};
+
+struct Case {
+  const char* sql;
+  const char* rows;
+};
+
+const Case kCases[] = {
+    // One key column.
+    {"SELECT L.N, R.N FROM L JOIN R ON L.K = R.K", "a|y;b2|x1;b2|x2;b2|x3;b1|x1;b1|x2;b1|x3"},
+    // R has more rows: L, the smaller, is the outer input on either side of the statement.
+    {"SELECT R.N, L.N FROM R JOIN L ON R.K = L.K", "y|a;x1|b2;x2|b2;x3|b2;x1|b1;x2|b1;x3|b1"},
+    {"SELECT L.N, R.N FROM L, R WHERE L.K = R.K", "a|y;b2|x1;b2|x2;b2|x3;b1|x1;b1|x2;b1|x3"},
+    {"SELECT R.N, L.N FROM R, L WHERE L.K = R.K", "y|a;x1|b2;x2|b2;x3|b2;x1|b1;x2|b1;x3|b1"},
+    {"SELECT L.N, R.N FROM L LEFT JOIN R ON L.K = R.K",
+     "n|null;a|y;b2|x1;b2|x2;b2|x3;b1|x1;b1|x2;b1|x3;c|null;e|null"},
+    {"SELECT R.N, L.N FROM R LEFT JOIN L ON R.K = L.K",
+     "m|null;m2|null;y|a;x1|b2;x1|b1;x2|b2;x2|b1;x3|b2;x3|b1;z|null"},
+    {"SELECT L.N, R.N FROM L RIGHT JOIN R ON L.K = R.K",
+     "null|m;null|m2;a|y;b2|x1;b1|x1;b2|x2;b1|x2;b2|x3;b1|x3;null|z"},
+    {"SELECT L.N, R.N FROM L FULL JOIN R ON L.K = R.K",
+     "n|null;null|m;null|m2;a|y;b2|x1;b2|x2;b2|x3;b1|x1;b1|x2;b1|x3;c|null;null|z;e|null"},
+    {"SELECT R.N, L.N FROM R FULL JOIN L ON R.K = L.K",
+     "null|n;m|null;m2|null;y|a;x1|b2;x2|b2;x3|b2;x1|b1;x2|b1;x3|b1;null|c;z|null;null|e"},
+    // Two key columns: a null in the second decides as one in the first would.
+    {"SELECT L.N, R.N FROM L FULL JOIN R ON L.K = R.K AND L.K2 = R.K2",
+     "n|null;null|m2;null|m;a|null;null|y;b1|null;null|x3;b2|x1;b2|x2;c|null;null|z;e|null"},
+    {"SELECT L.N, R.N FROM L LEFT JOIN R ON L.K2 = R.K2 AND L.K = R.K",
+     "b1|null;n|null;a|null;b2|x1;b2|x2;c|null;e|null"},
+    {"SELECT L.N, R.N FROM L JOIN R ON L.K = R.K AND L.K2 = R.K2", "b2|x1;b2|x2"},
+    // A text key, compared with regard to case.
+    {"SELECT L.N, R.N FROM L FULL JOIN R ON L.S = R.S",
+     "n|null;null|m;a|y;b2|x1;b2|x2;b2|x3;b1|x1;b1|x2;b1|x3;null|m2;c|null;e|null;null|z"},
+    // A remaining ON condition that fails inside a key group: every pair that meets it, the
+    // rows that meet none alone at their key's place.
+    {"SELECT L.N, R.N FROM L LEFT JOIN R ON L.K = R.K AND L.V <= R.V",
+     "n|null;a|y;b2|x2;b2|x3;b1|x1;b1|x2;b1|x3;c|null;e|null"},
+    {"SELECT L.N, R.N FROM L RIGHT JOIN R ON L.K = R.K AND L.V < R.V",
+     "null|m;null|m2;null|y;null|x1;b1|x2;b2|x3;b1|x3;null|z"},
+    {"SELECT L.N, R.N FROM L FULL JOIN R ON L.K = R.K AND L.V < R.V",
+     "n|null;null|m;null|m2;null|y;a|null;null|x1;b2|x3;b1|x2;b1|x3;c|null;null|z;e|null"},
+    // An empty input.
+    {"SELECT L.N, E.N FROM L JOIN E ON L.K = E.K", ""},
+    {"SELECT L.N, E.N FROM L LEFT JOIN E ON L.K = E.K", "n|null;a|null;b2|null;b1|null;c|null;e|null"},
+    {"SELECT E.N, L.N FROM E RIGHT JOIN L ON E.K = L.K", "null|n;null|a;null|b2;null|b1;null|c;null|e"},
+    {"SELECT L.N, E.N FROM L FULL JOIN E ON L.K = E.K", "n|null;a|null;b2|null;b1|null;c|null;e|null"},
+    {"SELECT E.N, L.N FROM E FULL JOIN L ON E.K = L.K", "null|n;null|a;null|b2;null|b1;null|c;null|e"},
+    // Without keys a right join is a loop over the right input in its own order.
+    {"SELECT L.N, R.N FROM L RIGHT JOIN R ON L.V > R.V", "b2|z;b2|x1;b2|m;b2|y;null|x2;b2|m2;null|x3"},
+    // ORDER BY still decides.
+    {"SELECT L.N, R.N FROM L JOIN R ON L.K = R.K ORDER BY R.N DESC, L.N",
+     "a|y;b1|x3;b2|x3;b1|x2;b2|x2;b1|x1;b2|x1"},
+};
+
+std::vector<std::string> Sorted(std::vector<std::string> rows) {
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+TEST(JoinOrderTest, KeyedJoinsGiveTheirRowsInKeyOrderOnBothBackEnds) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("JOINORDER");
+  TSQLite peer;
+  MakeTablesEverywhere(kTables, memory, *file.connection, peer);
+  for (const Case& c : kCases) {
+    EXPECT_EQ(memory.Run(c.sql), c.rows) << "MEMORY: " << c.sql;
+    EXPECT_EQ(file.connection->Run(c.sql), c.rows) << "file: " << c.sql;
+    EXPECT_EQ(Sorted(memory.RunRows(c.sql)), Sorted(peer.Query(c.sql))) << "SQLite: " << c.sql;
+  }
+}
+
+}  // namespace
