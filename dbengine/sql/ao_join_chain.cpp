@@ -44,6 +44,23 @@ struct TChainKey {
   std::vector<TRange> partnersOfA, partnersOfB;
   bool madeA = false, madeB = false;
   double fanA = 0, fanB = 0;  // rows per distinct present key of each side
+  // Exact keys: per row of each side its number and whether it is null, as the rows are
+  // ordered by the key (the values of the other keys order them).
+  std::vector<Int64> numberA, numberB;
+  std::vector<char> nullA, nullB;
+
+  // The order of rows x and y of side a (sideA) or b by this key: nulls first (-1, 0, 1).
+  int Order(bool sideA, std::uint32_t x, std::uint32_t y) const {
+    if (exact) {
+      const std::vector<char>& nulls = sideA ? nullA : nullB;
+      const std::vector<Int64>& numbers = sideA ? numberA : numberB;
+      if (nulls[x] || nulls[y]) return nulls[x] && nulls[y] ? 0 : nulls[x] ? -1 : 1;
+      return numbers[x] < numbers[y] ? -1 : numbers[y] < numbers[x] ? 1 : 0;
+    }
+    const TABSVariant* values = (sideA ? valueA : valueB).get();
+    const TABSCompareResult c = values[x].Compare(values[y]);
+    return c == crLess ? -1 : c == crGreater ? 1 : 0;
+  }
 
   // Sorts one side's rows; its rows per distinct key.
   static double Sort(const std::vector<std::string>& keys, const std::vector<char>& present,
@@ -115,7 +132,16 @@ bool IsIntegerType(TABSBaseDataType type) {
 // A link's condition and the inputs it reads.
 struct TChainCondition {
   TABSExpression* expression = nullptr;
+  std::size_t link = 0;     // the link's place in the chain
   std::vector<char> reads;  // per input
+};
+
+// How the search binds the inputs: their order, per input the key it is reached through
+// (-1: its rows are all tried), and per step the keys and conditions tested there.
+struct TChainPlan {
+  std::vector<std::size_t> order;
+  std::vector<int> access;
+  std::vector<std::vector<std::size_t>> keyTests, conditionTests;
 };
 
 // The rows of one input: copies of its cursor's records, side by side.
@@ -239,10 +265,20 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
           auto values = key.exact ? nullptr : std::make_unique<TABSVariant[]>(count);
           std::vector<std::string> bytes(count);
           std::vector<char> present(count, 0);
+          std::vector<Int64>& numbers = sideA ? key.numberA : key.numberB;
+          std::vector<char>& nulls = sideA ? key.nullA : key.nullB;
+          if (key.exact) {
+            numbers.assign(count, 0);
+            nulls.assign(count, 0);
+          }
           for (std::size_t r = 0; r < count; ++r) {
             cursors[input]->CurrentRecord = rows[input].Row(r);
             chainInputs_[input]->GetColumnContent(column, value);
             if (values) values[r].Assign(value, true);
+            if (key.exact) {
+              nulls[r] = value.IsNull();
+              if (!value.IsNull()) numbers[r] = IntegerOfValue(value);
+            }
             if (value.IsNull()) continue;
             // As the join of the link keys its rows: the right side in the left key's type,
             // but two integers by their values (a SMALLINT -1 never meets a WORD 65535).
@@ -285,6 +321,7 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
       if (expression == nullptr || expression->IsEmpty()) continue;
       TChainCondition condition;
       condition.expression = expression;
+      condition.link = l;
       condition.reads.assign(n, 0);
       bool known = true;
       std::function<void(TABSExprNode*)> walk = [&](TABSExprNode* node) {
@@ -315,81 +352,165 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
       conditions.push_back(std::move(condition));
     }
 
-    // The order of binding: the first input of FROM first unless another is much smaller
-    // (starting with it lets the rows go out run by run), then always an input a key reaches
-    // from the bound ones, the one with the fewest rows per key; without such a key the
-    // smallest input left. Ties go to the earlier input.
-    std::vector<std::size_t> order;
-    std::vector<char> bound(n, 0);
-    std::vector<int> access(n, -1);  // per input: the key it is reached through, or -1
-    // With nothing to test the order changes no work, and FROM order gives the rows in their
-    // order as they are found, with no run to hold and sort.
-    if (keys.empty() && conditions.empty())
-      for (std::size_t i = 0; i < n; ++i) order.push_back(i);
-    while (order.size() < n) {
-      std::size_t best = n;
-      double bestFan = 0;
-      int bestKey = -1;
-      if (!order.empty())
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-          const TChainKey& key = keys[k];
-          std::size_t to = n;
-          double fan = 0;
-          if (bound[key.a] && !bound[key.b]) {
-            to = key.b;
-            fan = key.fanB;
-          } else if (bound[key.b] && !bound[key.a]) {
-            to = key.a;
-            fan = key.fanA;
+    // The order of binding over the first m inputs of FROM (the keys and conditions of the
+    // links among them): the first input first unless another is much smaller (starting with
+    // it lets the rows go out run by run), then always an input a key reaches from the bound
+    // ones, the one with the fewest rows per key; without such a key the smallest input left.
+    // Ties go to the earlier input. Then what is tested at each step: the keys between the
+    // new input and those bound before it, and the conditions whose inputs are all bound by
+    // then.
+    auto makePlan = [&](std::size_t m) {
+      TChainPlan plan;
+      std::vector<char> bound(m, 0);
+      plan.access.assign(m, -1);
+      bool tests = false;
+      for (const TChainKey& key : keys) tests = tests || key.b < m;
+      for (const TChainCondition& condition : conditions) tests = tests || condition.link + 1 < m;
+      // With nothing to test the order changes no work, and FROM order gives the rows in their
+      // order as they are found, with no run to hold and sort.
+      if (!tests)
+        for (std::size_t i = 0; i < m; ++i) plan.order.push_back(i);
+      while (plan.order.size() < m) {
+        std::size_t best = m;
+        double bestFan = 0;
+        int bestKey = -1;
+        if (!plan.order.empty())
+          for (std::size_t k = 0; k < keys.size(); ++k) {
+            const TChainKey& key = keys[k];
+            if (key.b >= m) continue;
+            std::size_t to = m;
+            double fan = 0;
+            if (bound[key.a] && !bound[key.b]) {
+              to = key.b;
+              fan = key.fanB;
+            } else if (bound[key.b] && !bound[key.a]) {
+              to = key.a;
+              fan = key.fanA;
+            }
+            if (to == m) continue;
+            if (best == m || fan < bestFan || (fan == bestFan && to < best)) {
+              best = to;
+              bestFan = fan;
+              bestKey = static_cast<int>(k);
+            }
           }
-          if (to == n) continue;
-          if (best == n || fan < bestFan || (fan == bestFan && to < best)) {
-            best = to;
-            bestFan = fan;
-            bestKey = static_cast<int>(k);
-          }
+        if (best == m)
+          for (std::size_t i = 0; i < m; ++i)
+            if (!bound[i] && (best == m || rows[i].Count() < rows[best].Count())) best = i;
+        if (plan.order.empty() && rows[0].Count() <= 4 * rows[best].Count()) best = 0;
+        plan.access[best] = bestKey;
+        bound[best] = 1;
+        plan.order.push_back(best);
+      }
+      plan.keyTests.assign(m, {});
+      plan.conditionTests.assign(m, {});
+      std::vector<std::size_t> step(m);
+      for (std::size_t j = 0; j < m; ++j) step[plan.order[j]] = j;
+      for (std::size_t k = 0; k < keys.size(); ++k)
+        if (keys[k].b < m) plan.keyTests[std::max(step[keys[k].a], step[keys[k].b])].push_back(k);
+      for (std::size_t c = 0; c < conditions.size(); ++c) {
+        if (conditions[c].link + 1 >= m) continue;
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < m; ++i)
+          if (conditions[c].reads[i]) last = std::max(last, step[i]);
+        plan.conditionTests[last].push_back(c);
+      }
+      return plan;
+    };
+    const TChainPlan plan = makePlan(n);
+    const std::vector<std::size_t>& order = plan.order;
+
+    std::vector<std::uint32_t> current(n, 0);
+    // The tests of step j of a plan once its input has its row; the key it was reached
+    // through holds by its bytes already.
+    auto holds = [&](const TChainPlan& p, std::size_t j, int reachedBy) {
+      for (std::size_t k : p.keyTests[j]) {
+        const TChainKey& key = keys[k];
+        const std::uint32_t ra = current[key.a], rb = current[key.b];
+        if (static_cast<int>(k) != reachedBy) {
+          if (!key.presentA[ra] || !key.presentB[rb] || key.keyA[ra] != key.keyB[rb]) return false;
+        } else if (key.exact) {
+          continue;
         }
-      if (best == n)
-        for (std::size_t i = 0; i < n; ++i)
-          if (!bound[i] && (best == n || rows[i].Count() < rows[best].Count())) best = i;
-      if (order.empty() && rows[0].Count() <= 4 * rows[best].Count()) best = 0;
-      access[best] = bestKey;
-      bound[best] = 1;
-      order.push_back(best);
-    }
+        if (key.exact) continue;
+        bool equal = false;
+        key.link->OnKeyPair(key.left, key.right,
+                            [&] { equal = key.valueA[ra].Compare(key.valueB[rb], true) == crEqual; });
+        if (!equal) return false;
+      }
+      for (std::size_t c : p.conditionTests[j])
+        if (!conditions[c].expression->EvaluateBoolean()) return false;
+      return true;
+    };
+    // Calls each(input, row) with every row of the input that may come at step j of a plan:
+    // all its rows, or the partners of the key it is reached through; stops when each
+    // answers false.
+    auto candidates = [&](const TChainPlan& p, std::size_t j, auto&& each) {
+      const std::size_t input = p.order[j];
+      const int reachedBy = p.access[input];
+      if (reachedBy < 0) {
+        for (std::uint32_t r = 0; r < rows[input].Count(); ++r)
+          if (!each(input, r)) return;
+        return;
+      }
+      TChainKey& key = keys[static_cast<std::size_t>(reachedBy)];
+      const bool fromA = key.b == input;
+      const auto [first, last] = key.Partners(fromA)[fromA ? current[key.a] : current[key.b]];
+      const std::vector<std::uint32_t>& partners = fromA ? key.sortedB : key.sortedA;
+      for (std::uint32_t g = first; g < last; ++g)
+        if (!each(input, partners[g])) return;
+    };
+    // The rows of the first m inputs that the links among them give, counted up to limit.
+    auto countPrefix = [&](std::size_t m, std::uint64_t limit) {
+      const TChainPlan p = makePlan(m);
+      std::uint64_t count = 0;
+      auto walk = [&](auto& self, std::size_t j) -> void {
+        if (j == m) {
+          ++count;
+          return;
+        }
+        candidates(p, j, [&](std::size_t input, std::uint32_t r) {
+          current[input] = r;
+          cursors[input]->CurrentRecord = rows[input].Row(r);
+          if (holds(p, j, p.access[input])) self(self, j + 1);
+          return count < limit;
+        });
+      };
+      if (m > 0) walk(walk, 0);
+      return count;
+    };
 
-    // What is tested at each step: the keys between the new input and those bound before
-    // it, and the conditions whose inputs are all bound by then.
-    std::vector<std::vector<std::size_t>> keyTests(n), conditionTests(n);
-    std::vector<std::size_t> step(n);
-    for (std::size_t j = 0; j < n; ++j) step[order[j]] = j;
-    for (std::size_t k = 0; k < keys.size(); ++k) keyTests[std::max(step[keys[k].a], step[keys[k].b])].push_back(k);
-    for (std::size_t c = 0; c < conditions.size(); ++c) {
-      std::size_t last = 0;
-      for (std::size_t i = 0; i < n; ++i)
-        if (conditions[c].reads[i]) last = std::max(last, step[i]);
-      conditionTests[last].push_back(c);
-    }
-
-    // The search binds the first inputs of FROM first (as many as the order allows), each in
-    // its own order: rows found are in order as far as those inputs go. The rows alike in them
-    // are kept until the search leaves that run, then sorted by the other inputs' rows and
-    // given, so that no more than one run is held.
+    // Without keys the links give their rows in FROM order: by the row of the first input,
+    // then of the second, and so on. The search binds the first inputs of FROM first (as many
+    // as the order allows), each in its own order: rows found are in order as far as those
+    // inputs go. The rows alike in them are kept until the search leaves that run, then
+    // sorted by the other inputs' rows and given, so that no more than one run is held. A
+    // keyed link gives its rows in the order of its keys (ao_join_order.cpp): with one, every
+    // row is kept and sorted at the end.
+    bool keyed = false;
+    for (TABSAOJoin* link : chainLinks_) keyed = keyed || !link->leftKeys_.empty();
     std::size_t sorted = 0;
-    while (sorted < n && order[sorted] == sorted) ++sorted;
+    if (!keyed)
+      while (sorted < n && order[sorted] == sorted) ++sorted;
     // The rest of a row as one number when it fits (the other inputs' rows as digits).
-    bool fits = true;
+    bool fits = !keyed;
     std::uint64_t span = 1;
     for (std::size_t i = sorted; i < n && fits; ++i) {
       const std::uint64_t c = std::max<std::uint64_t>(rows[i].Count(), 1);
       fits = span <= UINT64_MAX / c;
       span *= c;
     }
-    std::vector<std::uint32_t> current(n, 0);
     std::vector<std::uint32_t> found;  // the run's rows, n input rows each
     std::vector<std::uint32_t> byRow;
     std::vector<std::uint64_t> number;
     bool go = true;
+    auto give = [&](const std::uint32_t* base, std::size_t count) {
+      for (std::size_t f = 0; go && f < count; ++f) {
+        const std::uint32_t* tuple = base + static_cast<std::size_t>(byRow[f]) * n;
+        for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = rows[i].Row(tuple[i]);
+        go = emit();
+      }
+    };
     auto flush = [&] {
       const std::size_t count = found.size() / n;
       if (count == 0) return;
@@ -410,33 +531,8 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
                                               base + y * n + n);
         });
       }
-      for (std::size_t f = 0; go && f < count; ++f) {
-        const std::uint32_t* tuple = base + static_cast<std::size_t>(byRow[f]) * n;
-        for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = rows[i].Row(tuple[i]);
-        go = emit();
-      }
+      give(base, count);
       found.clear();
-    };
-    // The tests of step j once its input has its row; the key it was reached through holds
-    // by its bytes already.
-    auto holds = [&](std::size_t j, int reachedBy) {
-      for (std::size_t k : keyTests[j]) {
-        const TChainKey& key = keys[k];
-        const std::uint32_t ra = current[key.a], rb = current[key.b];
-        if (static_cast<int>(k) != reachedBy) {
-          if (!key.presentA[ra] || !key.presentB[rb] || key.keyA[ra] != key.keyB[rb]) return false;
-        } else if (key.exact) {
-          continue;
-        }
-        if (key.exact) continue;
-        bool equal = false;
-        key.link->OnKeyPair(key.left, key.right,
-                            [&] { equal = key.valueA[ra].Compare(key.valueB[rb], true) == crEqual; });
-        if (!equal) return false;
-      }
-      for (std::size_t c : conditionTests[j])
-        if (!conditions[c].expression->EvaluateBoolean()) return false;
-      return true;
     };
     auto search = [&](auto& self, std::size_t j) -> void {
       if (j == n) {
@@ -444,30 +540,103 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         else found.insert(found.end(), current.begin(), current.end());
         return;
       }
-      const std::size_t input = order[j];
-      const int reachedBy = access[input];
-      auto visit = [&](std::uint32_t r) {
+      candidates(plan, j, [&](std::size_t input, std::uint32_t r) {
         current[input] = r;
         cursors[input]->CurrentRecord = rows[input].Row(r);
-        if (!holds(j, reachedBy)) return;
-        self(self, j + 1);
-        // A run ends with a row of the last input bound in FROM order.
-        if (sorted < n && j + 1 == sorted) flush();
-      };
-      if (reachedBy < 0) {
-        for (std::uint32_t r = 0; go && r < rows[input].Count(); ++r) visit(r);
-        return;
-      }
-      TChainKey& key = keys[static_cast<std::size_t>(reachedBy)];
-      const bool fromA = key.b == input;
-      const auto [first, last] = key.Partners(fromA)[fromA ? current[key.a] : current[key.b]];
-      const std::vector<std::uint32_t>& sorted = fromA ? key.sortedB : key.sortedA;
-      for (std::uint32_t g = first; go && g < last; ++g) visit(sorted[g]);
+        if (holds(plan, j, plan.access[input])) {
+          self(self, j + 1);
+          // A run ends with a row of the last input bound in FROM order.
+          if (sorted < n && j + 1 == sorted) flush();
+        }
+        return go;
+      });
     };
     bool empty = false;
     for (std::size_t i = 0; i < n; ++i) empty = empty || rows[i].Count() == 0;
     if (!empty) search(search, 0);
-    if (go) flush();
+    if (!keyed) {
+      if (go) flush();
+    } else {
+      // Link l joins the rows of inputs 0 to l with those of input l + 1. Its right input
+      // drives when it has fewer rows than the links below give: known from the inputs'
+      // counts, or from the rows found, or else counted.
+      const std::size_t links = chainLinks_.size();
+      const std::size_t count = found.size() / n;
+      std::vector<std::vector<std::size_t>> linkKeys(links);
+      for (std::size_t k = 0; k < keys.size(); ++k) linkKeys[keys[k].b - 1].push_back(k);
+      std::vector<char> rightOuter(links, 0);
+      // An input's count as the join of it would ask (a table's count may walk its cursor,
+      // which must not write into the copies of its rows).
+      std::vector<Int64> counts(n, -1);
+      auto inputCount = [&](std::size_t i) {
+        if (counts[i] < 0) {
+          Byte* const at = cursors[i]->CurrentRecord;
+          cursors[i]->CurrentRecord = own[i];
+          counts[i] = std::max<Int64>(chainInputs_[i]->RecordCount(), 0);
+          cursors[i]->CurrentRecord = at;
+        }
+        return counts[i];
+      };
+      for (std::size_t l = 0; l < links; ++l) {
+        if (linkKeys[l].empty()) continue;
+        const Int64 inner = inputCount(l + 1);
+        std::uint64_t most = 1;  // the rows below at most: the product of the inputs' counts
+        for (std::size_t i = 0; i <= l; ++i) {
+          const auto c = static_cast<std::uint64_t>(inputCount(i));
+          most = c != 0 && most > UINT64_MAX / c ? UINT64_MAX : most * c;
+        }
+        if (l == 0 || most <= static_cast<std::uint64_t>(std::max<Int64>(inner, 0))) {
+          rightOuter[l] = static_cast<std::uint64_t>(std::max<Int64>(inner, 0)) < most;
+          continue;
+        }
+        std::vector<std::string> prefixes;  // the rows below that the rows found hold
+        prefixes.reserve(count);
+        for (std::size_t f = 0; f < count; ++f)
+          prefixes.emplace_back(reinterpret_cast<const char*>(found.data() + f * n), (l + 1) * sizeof(std::uint32_t));
+        std::sort(prefixes.begin(), prefixes.end());
+        const auto distinct = static_cast<std::uint64_t>(std::unique(prefixes.begin(), prefixes.end()) - prefixes.begin());
+        const auto limit = static_cast<std::uint64_t>(inner) + 1;
+        rightOuter[l] = distinct >= limit || countPrefix(l + 1, limit) >= limit;
+      }
+      // The order of two rows as the links one by one give them (-1, 0, 1).
+      auto sign = [](auto a, auto b) { return a < b ? -1 : b < a ? 1 : 0; };
+      auto keyOrder = [&](std::size_t l, bool sideA, const std::uint32_t* x, const std::uint32_t* y) {
+        for (std::size_t k : linkKeys[l]) {
+          const TChainKey& key = keys[k];
+          const std::size_t input = sideA ? key.a : key.b;
+          const int c = key.Order(sideA, x[input], y[input]);
+          if (c != 0) return c;
+        }
+        return 0;
+      };
+      auto rowOrder = [&](auto& self, std::size_t below, const std::uint32_t* x, const std::uint32_t* y) -> int {
+        // The rows of the first below + 1 inputs.
+        if (below == 0) return sign(x[0], y[0]);
+        const std::size_t l = below - 1, right = below;
+        int c = 0;
+        if (linkKeys[l].empty()) {
+          if ((c = self(self, l, x, y)) != 0) return c;
+          return sign(x[right], y[right]);
+        }
+        if (!rightOuter[l]) {
+          if ((c = keyOrder(l, true, x, y)) != 0 || (c = self(self, l, x, y)) != 0 ||
+              (c = keyOrder(l, false, x, y)) != 0)
+            return c;
+          return sign(x[right], y[right]);
+        }
+        if ((c = keyOrder(l, false, x, y)) != 0 || (c = sign(x[right], y[right])) != 0 ||
+            (c = keyOrder(l, true, x, y)) != 0)
+          return c;
+        return self(self, l, x, y);
+      };
+      byRow.resize(count);
+      std::iota(byRow.begin(), byRow.end(), 0u);
+      const std::uint32_t* base = found.data();
+      std::sort(byRow.begin(), byRow.end(), [&](std::uint32_t x, std::uint32_t y) {
+        return rowOrder(rowOrder, links, base + static_cast<std::size_t>(x) * n, base + static_cast<std::size_t>(y) * n) < 0;
+      });
+      give(base, count);
+    }
   } catch (...) {
     restore();
     throw;

@@ -20,6 +20,8 @@ const char* const kTables[] = {
     "CREATE TABLE L (N VARCHAR(4), K INTEGER, K2 INTEGER, V INTEGER, S VARCHAR(4))",
     "CREATE TABLE R (N VARCHAR(4), K INTEGER, K2 INTEGER, V INTEGER, S VARCHAR(4))",
     "CREATE TABLE E (N VARCHAR(4), K INTEGER, K2 INTEGER, V INTEGER, S VARCHAR(4))",
+    "CREATE TABLE T (N VARCHAR(4), K INTEGER)",
+    "INSERT INTO T VALUES ('t2', 2), ('t0', 1), ('t1', 2)",
     "INSERT INTO L VALUES ('c', 5, 1, 1, 'e'), ('b2', 2, 1, 2, 'b'), ('a', 1, 1, 1, 'a'), ('n', NULL, 1, 1, NULL), "
     "('b1', 2, NULL, 1, 'b'), ('e', 7, 1, 1, 'f')",
     "INSERT INTO R VALUES ('z', 6, 1, 1, 'g'), ('x1', 2, 1, 1, 'b'), ('m', NULL, 1, 1, NULL), ('y', 1, 2, 1, 'a'), "
@@ -73,6 +75,14 @@ const Case kCases[] = {
     {"SELECT E.N, L.N FROM E FULL JOIN L ON E.K = L.K", "null|n;null|a;null|b2;null|b1;null|c;null|e"},
     // Without keys a right join is a loop over the right input in its own order.
     {"SELECT L.N, R.N FROM L RIGHT JOIN R ON L.V > R.V", "b2|z;b2|x1;b2|m;b2|y;null|x2;b2|m2;null|x3"},
+    // Three tables: L and R give 7 rows, more than T's 3, so T drives the second join.
+    {"SELECT L.N, R.N, T.N FROM L, R, T WHERE L.K = R.K AND T.K = R.K",
+     "a|y|t0;b2|x1|t2;b2|x2|t2;b2|x3|t2;b1|x1|t2;b1|x2|t2;b1|x3|t2;b2|x1|t1;b2|x2|t1;b2|x3|t1;b1|x1|t1;b1|x2|t1;"
+     "b1|x3|t1"},
+    // T and L are crossed (18 rows, T's row by row), then R's 7 rows drive, on two keys.
+    {"SELECT T.N, L.N, R.N FROM T, L, R WHERE L.K = R.K AND T.K = R.K",
+     "t0|a|y;t2|b2|x1;t2|b1|x1;t1|b2|x1;t1|b1|x1;t2|b2|x2;t2|b1|x2;t1|b2|x2;t1|b1|x2;t2|b2|x3;t2|b1|x3;t1|b2|x3;"
+     "t1|b1|x3"},
     // ORDER BY still decides.
     {"SELECT L.N, R.N FROM L JOIN R ON L.K = R.K ORDER BY R.N DESC, L.N",
      "a|y;b1|x3;b2|x3;b1|x2;b2|x2;b1|x1;b2|x1"},
@@ -88,11 +98,17 @@ TEST(JoinOrderTest, KeyedJoinsGiveTheirRowsInKeyOrderOnBothBackEnds) {
   TSQLScratchFile file("JOINORDER");
   TSQLite peer;
   MakeTablesEverywhere(kTables, memory, *file.connection, peer);
-  for (const Case& c : kCases) {
-    EXPECT_EQ(memory.Run(c.sql), c.rows) << "MEMORY: " << c.sql;
-    EXPECT_EQ(file.connection->Run(c.sql), c.rows) << "file: " << c.sql;
-    EXPECT_EQ(Sorted(memory.RunRows(c.sql)), Sorted(peer.Query(c.sql))) << "SQLite: " << c.sql;
+  // The joins of a FROM list run as one search, or one by one.
+  for (const bool chained : {true, false}) {
+    ChainedJoins = chained;
+    for (const Case& c : kCases) {
+      EXPECT_EQ(memory.Run(c.sql), c.rows) << "MEMORY: " << c.sql << (chained ? "" : " (one by one)");
+      EXPECT_EQ(file.connection->Run(c.sql), c.rows) << "file: " << c.sql << (chained ? "" : " (one by one)");
+    }
   }
+  ChainedJoins = true;
+  for (const Case& c : kCases)
+    EXPECT_EQ(Sorted(memory.RunRows(c.sql)), Sorted(peer.Query(c.sql))) << "SQLite: " << c.sql;
 }
 
 }  // namespace
