@@ -123,7 +123,7 @@ class TABSAOJoin : public TABSAO {
   bool IsBareLink() const;
   // A chain's top: finds the rows of the whole chain at once (ao_join_chain.cpp). Each
   // link's keys and condition keep their meaning, and the rows come in the order the joins
-  // one by one give them: by the row of the first input, then of the second, and so on.
+  // one by one give them.
   void ProduceChain(const TABSRowEmitter& emit);
   // An inner join whose outer input is a whole table of a database file, many times larger
   // than the inner rows, keyed on one integer column that an index of the table leads

@@ -5,8 +5,9 @@
 // test between two inputs with a hash of either side's keys, each link's condition a test
 // of the inputs it reads, and the inputs are bound in an order in which every next one is
 // reached through a key where possible. The rows found are then given in the order the
-// joins one by one would give them: by the row of the first input, then of the second, and
-// so on (each input's rows in the order it delivers them).
+// joins one by one would give them: links without keys by the row of the first input, then
+// of the second, and so on (each input's rows in the order it delivers them); a keyed link
+// in the order of its keys, its smaller side driving (ao_join_order.cpp).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

@@ -21,11 +21,11 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_join.h"
+#include "dbengine/sql/ao_join_integer_column.h"
 #include "dbengine/sql/local_cursor.h"
 
 namespace {
@@ -36,6 +36,45 @@ bool IsIntegerKeyType(TABSBaseDataType type) {
   return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
 }
 
+// Rows by their places: open addressing over a power-of-two table, at most half full.
+class TPlaceTable {
+ public:
+  // The row of place, which becomes row when the place is new.
+  std::uint32_t Insert(std::uint64_t place, std::uint32_t row) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    for (std::size_t s = Home(place);; s = (s + 1) & (slots_.size() - 1)) {
+      TSlot& slot = slots_[s];
+      if (slot.row == kNoRow) {
+        slot = {place, row};
+        ++used_;
+        return row;
+      }
+      if (slot.place == place) return slot.row;
+    }
+  }
+
+ private:
+  struct TSlot {
+    std::uint64_t place = 0;
+    std::uint32_t row = kNoRow;  // kNoRow: empty
+  };
+  std::size_t Home(std::uint64_t place) const {
+    return static_cast<std::size_t>((place * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void Grow() {
+    std::vector<TSlot> old(slots_.empty() ? 4096 : slots_.size() * 2);
+    old.swap(slots_);
+    shift_ = 64;
+    for (std::size_t n = slots_.size(); n > 1; n >>= 1) --shift_;
+    used_ = 0;
+    for (const TSlot& slot : old)
+      if (slot.row != kNoRow) Insert(slot.place, slot.row);
+  }
+  std::vector<TSlot> slots_;
+  std::size_t used_ = 0;
+  unsigned shift_ = 64;
+};
+
 // The rows of one input that the join gave: each once, by its place in the input's order,
 // with a copy of its record and its key.
 class TSideRows {
@@ -44,14 +83,30 @@ class TSideRows {
       : cursor_(cursor), recordSize_(static_cast<std::size_t>(cursor.RecordBufferSize)), keyColumns_(keyColumns),
         numbers_(numbers) {}
 
+  // A key of one integer column read in place (false: it is not a stored integer field).
+  bool ReadInPlace(TABSAO& join, Integer column) {
+    inPlace_ = numbers_ && keyColumns_ == 1 && integer_.Bind(join, column);
+    return inPlace_;
+  }
+
   // The row at place, taken from the cursor's current record the first time; read(k, value)
   // reads its key column k.
   template <class ReadKey>
   std::uint32_t Take(std::uint64_t place, ReadKey read) {
-    const auto [at, added] = byPlace_.try_emplace(place, static_cast<std::uint32_t>(places_.size()));
-    if (!added) return at->second;
+    // (An outer row's pairs come one after the other.)
+    if (!places_.empty() && places_.back() == place) return static_cast<std::uint32_t>(places_.size() - 1);
+    const std::uint32_t row = static_cast<std::uint32_t>(places_.size());
+    const std::uint32_t found = byPlace_.Insert(place, row);
+    if (found != row) return found;
     places_.push_back(place);
     records_.insert(records_.end(), cursor_.CurrentRecord, cursor_.CurrentRecord + recordSize_);
+    if (inPlace_) {
+      Int64 n = 0;
+      const bool present = integer_.Read(n);
+      nulls_.push_back(!present);
+      numbers_of_.push_back(present ? n : 0);
+      return row;
+    }
     for (std::size_t k = 0; k < keyColumns_; ++k) {
       read(k, scratch_);
       if (numbers_) {
@@ -61,11 +116,10 @@ class TSideRows {
         values_.emplace_back().Assign(scratch_, true);
       }
     }
-    return at->second;
+    return row;
   }
   std::size_t Count() const { return places_.size(); }
   Byte* Record(std::uint32_t r) { return records_.data() + static_cast<std::size_t>(r) * recordSize_; }
-  TABSLocalCursor& Cursor() { return cursor_; }
 
   // Key column k of row a against that of row b of other, as a raw comparison answers
   // (crEqual ... crBothNull).
@@ -82,18 +136,39 @@ class TSideRows {
 
   // Sorts the rows by key (nulls first), then by place, and numbers them in that order.
   void Sort() {
-    sorted_.resize(Count());
-    for (std::uint32_t r = 0; r < sorted_.size(); ++r) sorted_[r] = r;
-    std::sort(sorted_.begin(), sorted_.end(), [this](std::uint32_t a, std::uint32_t b) {
-      for (std::size_t k = 0; k < keyColumns_; ++k) {
-        const TABSCompareResult c = CompareKey(k, a, *this, b);
-        if (c == crLess || c == crLeftNull) return true;
-        if (c == crGreater || c == crRightNull) return false;
-      }
-      return places_[a] < places_[b];
-    });
-    rank_.resize(Count());
-    for (std::uint32_t i = 0; i < sorted_.size(); ++i) rank_[sorted_[i]] = i;
+    const auto count = static_cast<std::uint32_t>(Count());
+    sorted_.resize(count);
+    if (numbers_ && keyColumns_ == 1) {
+      // One integer key: plain numbers to compare.
+      struct TEntry {
+        bool present;
+        Int64 number;
+        std::uint64_t place;
+        std::uint32_t row;
+      };
+      std::vector<TEntry> entries(count);
+      for (std::uint32_t r = 0; r < count; ++r) entries[r] = {nulls_[r] == 0, numbers_of_[r], places_[r], r};
+      auto before = [](const TEntry& a, const TEntry& b) {
+        if (a.present != b.present) return !a.present;
+        if (a.number != b.number) return a.number < b.number;
+        return a.place < b.place;
+      };
+      // (An input read in the order of its key needs no sorting.)
+      if (!std::is_sorted(entries.begin(), entries.end(), before)) std::sort(entries.begin(), entries.end(), before);
+      for (std::uint32_t i = 0; i < count; ++i) sorted_[i] = entries[i].row;
+    } else {
+      for (std::uint32_t r = 0; r < count; ++r) sorted_[r] = r;
+      std::sort(sorted_.begin(), sorted_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        for (std::size_t k = 0; k < keyColumns_; ++k) {
+          const TABSCompareResult c = CompareKey(k, a, *this, b);
+          if (c == crLess || c == crLeftNull) return true;
+          if (c == crGreater || c == crRightNull) return false;
+        }
+        return places_[a] < places_[b];
+      });
+    }
+    rank_.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) rank_[sorted_[i]] = i;
   }
   const std::vector<std::uint32_t>& Sorted() const { return sorted_; }
   std::uint32_t Rank(std::uint32_t r) const { return rank_[r]; }
@@ -103,7 +178,9 @@ class TSideRows {
   std::size_t recordSize_;
   std::size_t keyColumns_;
   bool numbers_;  // every key column of both inputs holds integers: kept as numbers
-  std::unordered_map<std::uint64_t, std::uint32_t> byPlace_;
+  bool inPlace_ = false;
+  TIntegerColumn integer_;
+  TPlaceTable byPlace_;
   std::vector<std::uint64_t> places_;
   std::vector<Byte> records_;
   std::vector<char> nulls_;          // numbers: per row and key column
@@ -149,6 +226,10 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
     numbers = numbers && IsIntegerKeyType(ContentType(Column(leftKeys_[k]).BaseType)) &&
               IsIntegerKeyType(ContentType(Column(rightKeys_[k]).BaseType));
   TSideRows left(leftCursor, keys, numbers), right(rightCursor, keys, numbers);
+  if (keys == 1) {
+    left.ReadInPlace(*this, leftKeys_[0]);
+    right.ReadInPlace(*this, rightKeys_[0]);
+  }
   std::vector<TJoinRow> rows;
   ProducePairs([&] {
     TJoinRow row{kNoRow, kNoRow};
@@ -169,13 +250,22 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
   auto innerOf = [&](const TJoinRow& r) { return rightOuter ? r.left : r.right; };
   constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
 
-  std::vector<TPlaceKey> places(rows.size());
+  std::vector<std::uint32_t> order(rows.size());
+  for (std::uint32_t r = 0; r < order.size(); ++r) order[r] = r;
   if (kind_ != jkFull || keys == 0) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const std::uint32_t o = outerOf(rows[i]), n = innerOf(rows[i]);
-      places[i] = {o == kNoRow ? kLast : outer.Rank(o), n == kNoRow ? 0 : std::uint64_t{inner.Rank(n)} + 1, i};
+    // Outer row by outer row (every row has one), its partners in the inner input's order.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> places(rows.size());
+    for (std::uint32_t i = 0; i < rows.size(); ++i) {
+      const std::uint32_t n = innerOf(rows[i]);
+      places[i] = {std::uint64_t{outer.Rank(outerOf(rows[i]))} << 32 | (n == kNoRow ? 0 : std::uint64_t{inner.Rank(n)} + 1),
+                   i};
+    }
+    if (!std::is_sorted(places.begin(), places.end())) {
+      std::sort(places.begin(), places.end());
+      for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = places[i].second;
     }
   } else {
+    std::vector<TPlaceKey> places(rows.size());
     // The merge: each row of either input gets the number of its step, a row of a key both
     // inputs have the step of its key, where the inner rows also remember the key's first
     // outer row.
@@ -237,12 +327,10 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
       else
         places[r] = {innerStep[n], 0, 0};
     }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return places[a] < places[b] || (!(places[b] < places[a]) && a < b);
+    });
   }
-  std::vector<std::uint32_t> order(rows.size());
-  for (std::uint32_t r = 0; r < order.size(); ++r) order[r] = r;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return places[a] < places[b] || (!(places[b] < places[a]) && a < b);
-  });
 
   Byte* const leftOwn = leftCursor.CurrentRecord;
   Byte* const rightOwn = rightCursor.CurrentRecord;
