@@ -130,6 +130,63 @@ bool IsIntegerType(TABSBaseDataType type) {
   return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
 }
 
+// Puts the numbers 0 to count - 1 into order in order: by the values value(i, p) of the
+// parts p, each of bits[p] bits, the first part the most significant. The parts of each are
+// packed into one number of as many 64-bit words as they need, which is sorted 16 bits at a
+// time from the lowest up (a stable sort each time, passing over bits in which all agree).
+template <class Value>
+void SortByParts(std::size_t count, Value value, const std::vector<unsigned>& bits, std::vector<std::uint32_t>& order) {
+  unsigned total = 0;
+  for (unsigned b : bits) total += b;
+  const std::size_t width = std::max<std::size_t>((total + 63) / 64, 1);
+  // Per number: its packed words (the lowest first), then the number itself.
+  const std::size_t stride = width + 1;
+  std::vector<std::uint64_t> packed(count * stride, 0), sorted(count * stride);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t* words = packed.data() + i * stride;
+    unsigned at = 0;
+    for (std::size_t p = bits.size(); p-- > 0;) {
+      if (bits[p] == 0) continue;
+      const std::uint64_t v = value(i, p);
+      words[at / 64] |= v << (at % 64);
+      if (at % 64 + bits[p] > 64) words[at / 64 + 1] |= v >> (64 - at % 64);
+      at += bits[p];
+    }
+    words[width] = i;
+  }
+  order.resize(count);
+  if (count < 1024) {
+    // (Few numbers: compared whole.)
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+      const std::uint64_t* a = packed.data() + x * stride;
+      const std::uint64_t* b = packed.data() + y * stride;
+      for (std::size_t w = width; w-- > 0;)
+        if (a[w] != b[w]) return a[w] < b[w];
+      return x < y;
+    });
+    return;
+  }
+  auto digit = [&](const std::uint64_t* words, unsigned shift) {
+    std::uint64_t d = words[shift / 64] >> (shift % 64);
+    if (shift % 64 > 48 && shift / 64 + 1 < width) d |= words[shift / 64 + 1] << (64 - shift % 64);
+    return static_cast<std::size_t>(d & 0xFFFF);
+  };
+  std::vector<std::size_t> starts(65537);
+  for (unsigned shift = 0; shift < total; shift += 16) {
+    std::fill(starts.begin(), starts.end(), 0);
+    for (std::size_t i = 0; i < count; ++i) ++starts[digit(packed.data() + i * stride, shift) + 1];
+    if (std::find(starts.begin() + 1, starts.end(), count) != starts.end()) continue;  // all alike
+    for (std::size_t d = 0; d < 65536; ++d) starts[d + 1] += starts[d];
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t* from = packed.data() + i * stride;
+      std::copy(from, from + stride, sorted.data() + starts[digit(from, shift)]++ * stride);
+    }
+    packed.swap(sorted);
+  }
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(packed[i * stride + width]);
+}
+
 // A link's condition and the inputs it reads.
 struct TChainCondition {
   TABSExpression* expression = nullptr;
@@ -563,9 +620,9 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
       // counts, or from the rows found, or else counted.
       const std::size_t links = chainLinks_.size();
       const std::size_t count = found.size() / n;
+      const std::uint32_t* base = found.data();
       std::vector<std::vector<std::size_t>> linkKeys(links);
       for (std::size_t k = 0; k < keys.size(); ++k) linkKeys[keys[k].b - 1].push_back(k);
-      std::vector<char> rightOuter(links, 0);
       // An input's count as the join of it would ask (a table's count may walk its cursor,
       // which must not write into the copies of its rows).
       std::vector<Int64> counts(n, -1);
@@ -576,66 +633,96 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
           counts[i] = std::max<Int64>(chainInputs_[i]->RecordCount(), 0);
           cursors[i]->CurrentRecord = at;
         }
-        return counts[i];
+        return static_cast<std::uint64_t>(counts[i]);
       };
+      std::vector<char> rightOuter(links, 0);
+      bool testsBelow = false;  // a key or condition among the links below
       for (std::size_t l = 0; l < links; ++l) {
+        if (l > 0) {
+          testsBelow = testsBelow || !linkKeys[l - 1].empty();
+          for (const TChainCondition& condition : conditions) testsBelow = testsBelow || condition.link == l - 1;
+        }
         if (linkKeys[l].empty()) continue;
-        const Int64 inner = inputCount(l + 1);
+        const std::uint64_t inner = inputCount(l + 1);
         std::uint64_t most = 1;  // the rows below at most: the product of the inputs' counts
         for (std::size_t i = 0; i <= l; ++i) {
-          const auto c = static_cast<std::uint64_t>(inputCount(i));
+          const std::uint64_t c = inputCount(i);
           most = c != 0 && most > UINT64_MAX / c ? UINT64_MAX : most * c;
         }
-        if (l == 0 || most <= static_cast<std::uint64_t>(std::max<Int64>(inner, 0))) {
-          rightOuter[l] = static_cast<std::uint64_t>(std::max<Int64>(inner, 0)) < most;
+        // Without tests below, the rows below are all their inputs' combinations.
+        if (!testsBelow || most <= inner) {
+          rightOuter[l] = inner < most;
           continue;
         }
-        std::vector<std::string> prefixes;  // the rows below that the rows found hold
-        prefixes.reserve(count);
-        for (std::size_t f = 0; f < count; ++f)
-          prefixes.emplace_back(reinterpret_cast<const char*>(found.data() + f * n), (l + 1) * sizeof(std::uint32_t));
-        std::sort(prefixes.begin(), prefixes.end());
-        const auto distinct = static_cast<std::uint64_t>(std::unique(prefixes.begin(), prefixes.end()) - prefixes.begin());
-        const auto limit = static_cast<std::uint64_t>(inner) + 1;
-        rightOuter[l] = distinct >= limit || countPrefix(l + 1, limit) >= limit;
+        // At least as many rows below as the rows found hold of any one input below.
+        std::uint64_t least = 0;
+        std::vector<char> seen;
+        for (std::size_t i = 0; i <= l && least <= inner; ++i) {
+          seen.assign(rows[i].Count(), 0);
+          std::uint64_t distinct = 0;
+          for (std::size_t f = 0; f < count; ++f) {
+            char& mark = seen[base[f * n + i]];
+            distinct += mark == 0;
+            mark = 1;
+          }
+          least = std::max(least, distinct);
+        }
+        rightOuter[l] = least > inner || countPrefix(l + 1, inner + 1) > inner;
       }
-      // The order of two rows as the links one by one give them (-1, 0, 1).
-      auto sign = [](auto a, auto b) { return a < b ? -1 : b < a ? 1 : 0; };
-      auto keyOrder = [&](std::size_t l, bool sideA, const std::uint32_t* x, const std::uint32_t* y) {
+      // Per key and side, each row's place among its input's rows in the order of the key
+      // (nulls first, equal keys alike).
+      auto keyRanks = [&](const TChainKey& key, bool sideA) {
+        const std::size_t input = sideA ? key.a : key.b;
+        std::vector<std::uint32_t> byKey(rows[input].Count()), ranks(byKey.size());
+        std::iota(byKey.begin(), byKey.end(), 0u);
+        std::sort(byKey.begin(), byKey.end(),
+                  [&](std::uint32_t x, std::uint32_t y) { return key.Order(sideA, x, y) < 0; });
+        for (std::size_t i = 0; i < byKey.size(); ++i)
+          ranks[byKey[i]] = i == 0 ? 0 : ranks[byKey[i - 1]] + (key.Order(sideA, byKey[i - 1], byKey[i]) < 0 ? 1 : 0);
+        return ranks;
+      };
+      // The order of the rows found as the links one by one give them is that of a row of
+      // numbers per row, most significant first: the rows of the first input by their
+      // place; a link without keys adds the place of its right input's row after those of
+      // the inputs before; a keyed link puts its driving side's keys and row first, then the
+      // other side's (the inputs before standing for their rows by their own numbers).
+      struct TPart {
+        const std::vector<std::uint32_t>* ranks;  // a key's ranks, or nullptr: the row's place
+        std::size_t input;
+      };
+      std::vector<std::vector<std::uint32_t>> ranksOf;  // per key, left then right
+      ranksOf.reserve(2 * keys.size());
+      std::vector<TPart> parts{{nullptr, 0}};
+      for (std::size_t l = 0; l < links; ++l) {
+        const std::size_t right = l + 1;
+        std::vector<TPart> leftKeysOf, rightKeysOf;
         for (std::size_t k : linkKeys[l]) {
-          const TChainKey& key = keys[k];
-          const std::size_t input = sideA ? key.a : key.b;
-          const int c = key.Order(sideA, x[input], y[input]);
-          if (c != 0) return c;
+          ranksOf.push_back(keyRanks(keys[k], true));
+          leftKeysOf.push_back({&ranksOf.back(), keys[k].a});
+          ranksOf.push_back(keyRanks(keys[k], false));
+          rightKeysOf.push_back({&ranksOf.back(), right});
         }
-        return 0;
-      };
-      auto rowOrder = [&](auto& self, std::size_t below, const std::uint32_t* x, const std::uint32_t* y) -> int {
-        // The rows of the first below + 1 inputs.
-        if (below == 0) return sign(x[0], y[0]);
-        const std::size_t l = below - 1, right = below;
-        int c = 0;
-        if (linkKeys[l].empty()) {
-          if ((c = self(self, l, x, y)) != 0) return c;
-          return sign(x[right], y[right]);
-        }
-        if (!rightOuter[l]) {
-          if ((c = keyOrder(l, true, x, y)) != 0 || (c = self(self, l, x, y)) != 0 ||
-              (c = keyOrder(l, false, x, y)) != 0)
-            return c;
-          return sign(x[right], y[right]);
-        }
-        if ((c = keyOrder(l, false, x, y)) != 0 || (c = sign(x[right], y[right])) != 0 ||
-            (c = keyOrder(l, true, x, y)) != 0)
-          return c;
-        return self(self, l, x, y);
-      };
-      byRow.resize(count);
-      std::iota(byRow.begin(), byRow.end(), 0u);
-      const std::uint32_t* base = found.data();
-      std::sort(byRow.begin(), byRow.end(), [&](std::uint32_t x, std::uint32_t y) {
-        return rowOrder(rowOrder, links, base + static_cast<std::size_t>(x) * n, base + static_cast<std::size_t>(y) * n) < 0;
-      });
+        rightKeysOf.push_back({nullptr, right});
+        std::vector<TPart> next;
+        if (rightOuter[l]) next = rightKeysOf;
+        next.insert(next.end(), leftKeysOf.begin(), leftKeysOf.end());
+        next.insert(next.end(), parts.begin(), parts.end());
+        if (!rightOuter[l]) next.insert(next.end(), rightKeysOf.begin(), rightKeysOf.end());
+        parts = std::move(next);
+      }
+      // (ranksOf is reserved, so the parts' pointers stay good.)
+      std::vector<unsigned> bits(parts.size(), 0);
+      for (std::size_t p = 0; p < parts.size(); ++p) {
+        std::uint32_t most = 0;
+        if (parts[p].ranks == nullptr) most = rows[parts[p].input].Count() == 0 ? 0 : static_cast<std::uint32_t>(rows[parts[p].input].Count() - 1);
+        else
+          for (std::uint32_t r : *parts[p].ranks) most = std::max(most, r);
+        while (bits[p] < 32 && (most >> bits[p]) != 0) ++bits[p];
+      }
+      SortByParts(count, [&](std::size_t f, std::size_t p) {
+        const std::uint32_t row = base[f * n + parts[p].input];
+        return parts[p].ranks == nullptr ? row : (*parts[p].ranks)[row];
+      }, bits, byRow);
       give(base, count);
     }
   } catch (...) {

@@ -111,4 +111,61 @@ TEST(JoinOrderTest, KeyedJoinsGiveTheirRowsInKeyOrderOnBothBackEnds) {
     EXPECT_EQ(Sorted(memory.RunRows(c.sql)), Sorted(peer.Query(c.sql))) << "SQLite: " << c.sql;
 }
 
+// Many rows: a chain of joins whose rows the search finds in another order than the joins
+// one by one, and a join that finds a large table's rows through its index. The order is
+// that of the joins one by one, and of an ORDER BY of the keys and the rows' IDs (the IDs
+// ascend in the tables' own order).
+TEST(JoinOrderTest, ManyRowsComeInTheOrderOfTheJoinsOneByOne) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("JOINORDERMANY");
+  TSQLite peer;
+  std::vector<std::string> tables = {"CREATE TABLE P (ID INTEGER, K INTEGER)", "CREATE TABLE Q (ID INTEGER, K INTEGER)",
+                                     "CREATE TABLE W (ID INTEGER, K INTEGER)", "CREATE TABLE G (ID INTEGER, K INTEGER)",
+                                     "CREATE INDEX GK ON G (K)"};
+  std::string p = "INSERT INTO P VALUES ", q = "INSERT INTO Q VALUES ", g = "INSERT INTO G VALUES ";
+  for (int i = 0; i < 90; ++i) {
+    const std::string sep = i ? ", (" : "(";
+    p += sep + std::to_string(i) + ", " + (i % 17 == 4 ? std::string("NULL") : std::to_string((i * 7) % 4)) + ")";
+    q += sep + std::to_string(i) + ", " + (i % 13 == 6 ? std::string("NULL") : std::to_string((i * 5 + 1) % 4)) + ")";
+  }
+  for (int i = 0; i < 400; ++i)
+    g += (i ? ", (" : "(") + std::to_string(i) + ", " + std::to_string((i * 37) % 150) + ")";
+  tables.push_back(p);
+  tables.push_back(q);
+  tables.push_back("INSERT INTO W VALUES (0, 2), (1, 1), (2, NULL), (3, 3), (4, 1), (5, 0)");
+  tables.push_back(g);
+  for (const std::string& sql : tables) {
+    ASSERT_EQ(memory.Run(sql.c_str()), "-") << sql << ": " << memory.lastMessage;
+    ASSERT_EQ(file.connection->Run(sql), "-") << sql << ": " << file.connection->message;
+    peer.Exec(sql);
+  }
+  const char* chains[] = {
+      "SELECT P.ID, Q.ID, W.ID FROM P, Q, W WHERE P.K = Q.K AND W.K = Q.K",
+      "SELECT P.ID, W.ID, Q.ID FROM P, W, Q WHERE P.K = Q.K AND W.K = Q.K",
+      "SELECT W.ID, P.ID, Q.ID FROM W, P, Q WHERE W.K = P.K AND P.K = Q.K",
+  };
+  for (const char* sql : chains) {
+    ChainedJoins = false;
+    const std::vector<std::string> oneByOne = memory.RunRows(sql);
+    ChainedJoins = true;
+    EXPECT_GT(oneByOne.size(), 1024u) << sql;
+    EXPECT_EQ(memory.RunRows(sql), oneByOne) << "MEMORY: " << sql;
+    EXPECT_EQ(file.connection->RunRows(sql), oneByOne) << "file: " << sql;
+    EXPECT_EQ(Sorted(oneByOne), Sorted(peer.Query(sql))) << "SQLite: " << sql;
+  }
+  // G is many times larger than W: its rows are found through its index.
+  const std::pair<const char*, const char*> indexed[] = {
+      {"SELECT G.ID, W.ID FROM G, W WHERE G.K = W.K", " ORDER BY W.K, W.ID, G.ID"},
+      {"SELECT G.ID, W.ID FROM W, G WHERE G.K = W.K", " ORDER BY W.K, W.ID, G.ID"},
+      {"SELECT W.ID, G.ID FROM W LEFT JOIN G ON W.K = G.K", " ORDER BY W.K, W.ID, G.ID"},
+      {"SELECT W.ID, G.ID FROM G RIGHT JOIN W ON W.K = G.K", " ORDER BY W.K, W.ID, G.ID"},
+  };
+  for (const auto& [sql, order] : indexed) {
+    const std::string ordered = std::string(sql) + order;
+    const std::vector<std::string> expected = peer.Query(ordered);
+    EXPECT_EQ(memory.RunRows(sql), expected) << "MEMORY: " << sql;
+    EXPECT_EQ(file.connection->RunRows(sql), expected) << "file: " << sql;
+  }
+}
+
 }  // namespace
