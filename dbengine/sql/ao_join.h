@@ -96,6 +96,8 @@ class TABSAOJoin : public TABSAO {
   // The rows of ProducePairs, gathered and given again in the order of the keys
   // (ao_join_order.cpp).
   void ProduceInKeyOrder(const TABSRowEmitter& emit);
+  // Whether the left input gives its rows in the order of its keys (nulls first).
+  bool LeftInKeyOrder();
   // The places in their inputs' orders of the rows ProducePairs gives: numbers that ascend
   // with the order each input reads its rows in (a row's number among them, or its record's
   // page and slot).

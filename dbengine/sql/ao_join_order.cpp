@@ -79,9 +79,10 @@ class TPlaceTable {
 // with a copy of its record and its key.
 class TSideRows {
  public:
-  TSideRows(TABSLocalCursor& cursor, std::size_t keyColumns, bool numbers)
+  // Not unique: the rows are kept each time they come.
+  TSideRows(TABSLocalCursor& cursor, std::size_t keyColumns, bool numbers, bool unique)
       : cursor_(cursor), recordSize_(static_cast<std::size_t>(cursor.RecordBufferSize)), keyColumns_(keyColumns),
-        numbers_(numbers) {}
+        numbers_(numbers), unique_(unique) {}
 
   // A key of one integer column read in place (false: it is not a stored integer field).
   bool ReadInPlace(TABSAO& join, Integer column) {
@@ -93,11 +94,13 @@ class TSideRows {
   // reads its key column k.
   template <class ReadKey>
   std::uint32_t Take(std::uint64_t place, ReadKey read) {
-    // (An outer row's pairs come one after the other.)
-    if (!places_.empty() && places_.back() == place) return static_cast<std::uint32_t>(places_.size() - 1);
     const std::uint32_t row = static_cast<std::uint32_t>(places_.size());
-    const std::uint32_t found = byPlace_.Insert(place, row);
-    if (found != row) return found;
+    if (unique_) {
+      // (An outer row's pairs come one after the other.)
+      if (!places_.empty() && places_.back() == place) return row - 1;
+      const std::uint32_t found = byPlace_.Insert(place, row);
+      if (found != row) return found;
+    }
     places_.push_back(place);
     records_.insert(records_.end(), cursor_.CurrentRecord, cursor_.CurrentRecord + recordSize_);
     if (inPlace_) {
@@ -172,12 +175,14 @@ class TSideRows {
   }
   const std::vector<std::uint32_t>& Sorted() const { return sorted_; }
   std::uint32_t Rank(std::uint32_t r) const { return rank_[r]; }
+  std::uint64_t Place(std::uint32_t r) const { return places_[r]; }
 
  private:
   TABSLocalCursor& cursor_;
   std::size_t recordSize_;
   std::size_t keyColumns_;
   bool numbers_;  // every key column of both inputs holds integers: kept as numbers
+  bool unique_;
   bool inPlace_ = false;
   TIntegerColumn integer_;
   TPlaceTable byPlace_;
@@ -217,7 +222,47 @@ bool TABSAOJoin::ReordersRows() {
   return kind_ != jkCross && (!leftKeys_.empty() || kind_ == jkRight);
 }
 
+bool TABSAOJoin::LeftInKeyOrder() {
+  TABSAO& left = *LeftInput;
+  TIntegerColumn integer;
+  const bool inPlace = leftKeys_.size() == 1 && integer.Bind(*this, leftKeys_[0]);
+  const std::size_t keys = leftKeys_.size();
+  std::vector<TABSVariant> previous(keys), current(keys);
+  bool first = true, previousPresent = false;
+  Int64 previousNumber = 0;
+  for (left.First(); !left.Eof(); left.Next()) {
+    if (inPlace) {
+      Int64 n = 0;
+      const bool present = integer.Read(n);
+      // Nulls first, then ascending.
+      if (!first && (previousPresent && (!present || n < previousNumber))) return false;
+      previousPresent = present;
+      previousNumber = n;
+    } else {
+      for (std::size_t k = 0; k < keys; ++k) GetColumnContent(leftKeys_[k], current[k]);
+      if (!first) {
+        TABSCompareResult c = crEqual;
+        for (std::size_t k = 0; k < keys && c == crEqual; ++k) c = previous[k].Compare(current[k]);
+        if (c == crGreater) return false;
+      }
+      for (std::size_t k = 0; k < keys; ++k) previous[k].Assign(current[k], true);
+    }
+    first = false;
+  }
+  return true;
+}
+
 void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
+  // The pairs come outer row after outer row in the left input's order, each with its
+  // partners in the right input's order, and the partners of a row have one key: when the
+  // left input drives and gives its rows in key order, they come in order. (Read ahead only
+  // when it costs no more than the right input's rows, which the pairs read anyway.)
+  if (((kind_ == jkInner && !RightIsOuter()) ||
+       (kind_ == jkLeft && LeftInput->RecordCount() <= RightInput->RecordCount())) &&
+      LeftInKeyOrder()) {
+    ProducePairs(emit);
+    return;
+  }
   TABSLocalCursor& leftCursor = *LeftInput->RowCursor();
   TABSLocalCursor& rightCursor = *RightInput->RowCursor();
   const std::size_t keys = leftKeys_.size();
@@ -225,7 +270,13 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
   for (std::size_t k = 0; k < keys; ++k)
     numbers = numbers && IsIntegerKeyType(ContentType(Column(leftKeys_[k]).BaseType)) &&
               IsIntegerKeyType(ContentType(Column(rightKeys_[k]).BaseType));
-  TSideRows left(leftCursor, keys, numbers), right(rightCursor, keys, numbers);
+  const bool rightOuter = kind_ == jkRight || RightIsOuter();
+  // Outside a full join the inner rows of one outer row have one key: they are ordered by
+  // their places alone, and kept each time they come.
+  const bool full = kind_ == jkFull && keys > 0;
+  const bool leftSorted = full || !rightOuter, rightSorted = full || rightOuter;
+  TSideRows left(leftCursor, leftSorted ? keys : 0, numbers, leftSorted),
+      right(rightCursor, rightSorted ? keys : 0, numbers, rightSorted);
   if (keys == 1) {
     left.ReadInPlace(*this, leftKeys_[0]);
     right.ReadInPlace(*this, rightKeys_[0]);
@@ -240,29 +291,33 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
     rows.push_back(row);
     return true;
   });
-  left.Sort();
-  right.Sort();
 
-  const bool rightOuter = kind_ == jkRight || RightIsOuter();
   TSideRows& outer = rightOuter ? right : left;
   TSideRows& inner = rightOuter ? left : right;
+  outer.Sort();
+  if (full) inner.Sort();
   auto outerOf = [&](const TJoinRow& r) { return rightOuter ? r.right : r.left; };
   auto innerOf = [&](const TJoinRow& r) { return rightOuter ? r.left : r.right; };
   constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
 
   std::vector<std::uint32_t> order(rows.size());
   for (std::uint32_t r = 0; r < order.size(); ++r) order[r] = r;
-  if (kind_ != jkFull || keys == 0) {
+  if (!full) {
     // Outer row by outer row (every row has one), its partners in the inner input's order.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> places(rows.size());
+    struct TPlace {
+      std::uint32_t outer;
+      std::uint64_t inner;  // 0 for none, else the place + 1
+      std::uint32_t row;
+      bool operator<(const TPlace& o) const { return outer != o.outer ? outer < o.outer : inner < o.inner; }
+    };
+    std::vector<TPlace> places(rows.size());
     for (std::uint32_t i = 0; i < rows.size(); ++i) {
       const std::uint32_t n = innerOf(rows[i]);
-      places[i] = {std::uint64_t{outer.Rank(outerOf(rows[i]))} << 32 | (n == kNoRow ? 0 : std::uint64_t{inner.Rank(n)} + 1),
-                   i};
+      places[i] = {outer.Rank(outerOf(rows[i])), n == kNoRow ? 0 : inner.Place(n) + 1, i};
     }
     if (!std::is_sorted(places.begin(), places.end())) {
       std::sort(places.begin(), places.end());
-      for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = places[i].second;
+      for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = places[i].row;
     }
   } else {
     std::vector<TPlaceKey> places(rows.size());
