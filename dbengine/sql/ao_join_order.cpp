@@ -14,9 +14,18 @@
 // they are as many). A right join without keys gives its rows as a nested loop over the
 // right input's rows in its own order, each with its partners in the left input's order.
 //
+// A remaining ON condition that fails inside a key group leaves the pairs that meet it, and
+// the rows that meet it with none alone at their key's place; of a full join's rows without
+// partner in a key group, the inner ones go among the partners of the group's first outer
+// row by their place, the outer ones after their own partners. (A merge that went back
+// only to the first inner row that met the condition for a key would lose pairs, and one
+// that gave an inner row up at the first outer row it failed would give a row that has a
+// partner as one without: every pair that meets the condition is given here.)
+//
 // The pairs are found as ProducePairs finds them (a hash of the keys, or an index); its rows
-// are kept (each input row once, as a copy of its record with its key) and given again in
-// that order.
+// are kept (the outer input's rows once each, with their keys; the inner rows as they come)
+// and given again in that order. A left input that drives and gives its rows in key order
+// needs no reordering.
 #include <algorithm>
 #include <cstdint>
 #include <deque>

@@ -22,6 +22,11 @@ const char* const kTables[] = {
     "CREATE TABLE E (N VARCHAR(4), K INTEGER, K2 INTEGER, V INTEGER, S VARCHAR(4))",
     "CREATE TABLE T (N VARCHAR(4), K INTEGER)",
     "INSERT INTO T VALUES ('t2', 2), ('t0', 1), ('t1', 2)",
+    // S is stored in key order, U but for a null key among the others.
+    "CREATE TABLE S (N VARCHAR(4), K INTEGER)",
+    "INSERT INTO S VALUES ('s0', NULL), ('s1', 1), ('s2', 2), ('s3', 2)",
+    "CREATE TABLE U (N VARCHAR(4), K INTEGER)",
+    "INSERT INTO U VALUES ('u1', 1), ('u0', NULL), ('u2', 2)",
     "INSERT INTO L VALUES ('c', 5, 1, 1, 'e'), ('b2', 2, 1, 2, 'b'), ('a', 1, 1, 1, 'a'), ('n', NULL, 1, 1, NULL), "
     "('b1', 2, NULL, 1, 'b'), ('e', 7, 1, 1, 'f')",
     "INSERT INTO R VALUES ('z', 6, 1, 1, 'g'), ('x1', 2, 1, 1, 'b'), ('m', NULL, 1, 1, NULL), ('y', 1, 2, 1, 'a'), "
@@ -67,6 +72,10 @@ const Case kCases[] = {
      "null|m;null|m2;null|y;null|x1;b1|x2;b2|x3;b1|x3;null|z"},
     {"SELECT L.N, R.N FROM L FULL JOIN R ON L.K = R.K AND L.V < R.V",
      "n|null;null|m;null|m2;null|y;a|null;null|x1;b2|x3;b1|x2;b1|x3;c|null;null|z;e|null"},
+    // A left input read in key order, and one that is not.
+    {"SELECT S.N, R.N FROM S LEFT JOIN R ON S.K = R.K", "s0|null;s1|y;s2|x1;s2|x2;s2|x3;s3|x1;s3|x2;s3|x3"},
+    {"SELECT S.N, R.N FROM S JOIN R ON S.K = R.K", "s1|y;s2|x1;s2|x2;s2|x3;s3|x1;s3|x2;s3|x3"},
+    {"SELECT U.N, R.N FROM U LEFT JOIN R ON U.K = R.K", "u0|null;u1|y;u2|x1;u2|x2;u2|x3"},
     // An empty input.
     {"SELECT L.N, E.N FROM L JOIN E ON L.K = E.K", ""},
     {"SELECT L.N, E.N FROM L LEFT JOIN E ON L.K = E.K", "n|null;a|null;b2|null;b1|null;c|null;e|null"},
