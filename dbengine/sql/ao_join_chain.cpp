@@ -132,8 +132,7 @@ bool IsIntegerType(TABSBaseDataType type) {
 
 // Puts the numbers 0 to count - 1 into order in order: by the values value(i, p) of the
 // parts p, each of bits[p] bits, the first part the most significant. The parts of each are
-// packed into one number of as many 64-bit words as they need, which is sorted 16 bits at a
-// time from the lowest up (a stable sort each time, passing over bits in which all agree).
+// packed into one number of as many 64-bit words as they need, and those are sorted.
 template <class Value>
 void SortByParts(std::size_t count, Value value, const std::vector<unsigned>& bits, std::vector<std::uint32_t>& order) {
   unsigned total = 0;
@@ -142,18 +141,22 @@ void SortByParts(std::size_t count, Value value, const std::vector<unsigned>& bi
   // Per number: its packed words (the lowest first), then the number itself.
   const std::size_t stride = width + 1;
   std::vector<std::uint64_t> packed(count * stride, 0), sorted(count * stride);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint64_t* words = packed.data() + i * stride;
-    unsigned at = 0;
-    for (std::size_t p = bits.size(); p-- > 0;) {
-      if (bits[p] == 0) continue;
+  // (Part by part: each reads its rows in one sweep.)
+  unsigned low = 0;
+  for (std::size_t p = bits.size(); p-- > 0;) {
+    if (bits[p] == 0) continue;
+    const std::size_t word = low / 64;
+    const unsigned offset = low % 64;
+    const bool spills = offset + bits[p] > 64;
+    std::uint64_t* words = packed.data() + word;
+    for (std::size_t i = 0; i < count; ++i, words += stride) {
       const std::uint64_t v = value(i, p);
-      words[at / 64] |= v << (at % 64);
-      if (at % 64 + bits[p] > 64) words[at / 64 + 1] |= v >> (64 - at % 64);
-      at += bits[p];
+      words[0] |= v << offset;
+      if (spills) words[1] |= v >> (64 - offset);
     }
-    words[width] = i;
+    low += bits[p];
   }
+  for (std::size_t i = 0; i < count; ++i) packed[i * stride + width] = i;
   order.resize(count);
   if (count < 1024) {
     // (Few numbers: compared whole.)
@@ -172,19 +175,29 @@ void SortByParts(std::size_t count, Value value, const std::vector<unsigned>& bi
     if (shift % 64 > 48 && shift / 64 + 1 < width) d |= words[shift / 64 + 1] << (64 - shift % 64);
     return static_cast<std::size_t>(d & 0xFFFF);
   };
-  std::vector<std::size_t> starts(65537);
-  for (unsigned shift = 0; shift < total; shift += 16) {
-    std::fill(starts.begin(), starts.end(), 0);
-    for (std::size_t i = 0; i < count; ++i) ++starts[digit(packed.data() + i * stride, shift) + 1];
-    if (std::find(starts.begin() + 1, starts.end(), count) != starts.end()) continue;  // all alike
-    for (std::size_t d = 0; d < 65536; ++d) starts[d + 1] += starts[d];
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint64_t* from = packed.data() + i * stride;
-      std::copy(from, from + stride, sorted.data() + starts[digit(from, shift)]++ * stride);
-    }
-    packed.swap(sorted);
+  // By the highest 16 bits into runs, then each run compared whole. (The numbers differ:
+  // each holds the place of every input's row.)
+  const unsigned shift = total > 16 ? total - 16 : 0;
+  std::vector<std::size_t> starts(65537, 0);
+  for (std::size_t i = 0; i < count; ++i) ++starts[digit(packed.data() + i * stride, shift) + 1];
+  for (std::size_t d = 0; d < 65536; ++d) starts[d + 1] += starts[d];
+  std::vector<std::size_t> ends(starts.begin() + 1, starts.end());
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t* from = packed.data() + i * stride;
+    std::copy(from, from + stride, sorted.data() + starts[digit(from, shift)]++ * stride);
   }
-  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(packed[i * stride + width]);
+  std::vector<std::uint32_t> at(count);
+  for (std::size_t i = 0; i < count; ++i) at[i] = static_cast<std::uint32_t>(i);
+  auto before = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint64_t* a = sorted.data() + static_cast<std::size_t>(x) * stride;
+    const std::uint64_t* b = sorted.data() + static_cast<std::size_t>(y) * stride;
+    for (std::size_t w = width; w-- > 0;)
+      if (a[w] != b[w]) return a[w] < b[w];
+    return false;
+  };
+  for (std::size_t d = 0, begin = 0; d < 65536; begin = ends[d++])
+    if (ends[d] - begin > 1) std::sort(at.begin() + static_cast<std::ptrdiff_t>(begin), at.begin() + static_cast<std::ptrdiff_t>(ends[d]), before);
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(sorted[static_cast<std::size_t>(at[i]) * stride + width]);
 }
 
 // A link's condition and the inputs it reads.
