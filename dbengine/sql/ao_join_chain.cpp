@@ -196,8 +196,11 @@ void SortByParts(std::size_t count, Value value, const std::vector<unsigned>& bi
     return false;
   };
   for (std::size_t d = 0, begin = 0; d < 65536; begin = ends[d++])
-    if (ends[d] - begin > 1) std::sort(at.begin() + static_cast<std::ptrdiff_t>(begin), at.begin() + static_cast<std::ptrdiff_t>(ends[d]), before);
-  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(sorted[static_cast<std::size_t>(at[i]) * stride + width]);
+    if (ends[d] - begin > 1)
+      std::sort(at.begin() + static_cast<std::ptrdiff_t>(begin), at.begin() + static_cast<std::ptrdiff_t>(ends[d]),
+                before);
+  for (std::size_t i = 0; i < count; ++i)
+    order[i] = static_cast<std::uint32_t>(sorted[static_cast<std::size_t>(at[i]) * stride + width]);
 }
 
 // A link's condition and the inputs it reads.
@@ -682,61 +685,98 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         }
         rightOuter[l] = least > inner || countPrefix(l + 1, inner + 1) > inner;
       }
-      // Per key and side, each row's place among its input's rows in the order of the key
-      // (nulls first, equal keys alike).
-      auto keyRanks = [&](const TChainKey& key, bool sideA) {
-        const std::size_t input = sideA ? key.a : key.b;
-        std::vector<std::uint32_t> byKey(rows[input].Count()), ranks(byKey.size());
-        std::iota(byKey.begin(), byKey.end(), 0u);
-        std::sort(byKey.begin(), byKey.end(),
-                  [&](std::uint32_t x, std::uint32_t y) { return key.Order(sideA, x, y) < 0; });
-        for (std::size_t i = 0; i < byKey.size(); ++i)
-          ranks[byKey[i]] = i == 0 ? 0 : ranks[byKey[i - 1]] + (key.Order(sideA, byKey[i - 1], byKey[i]) < 0 ? 1 : 0);
-        return ranks;
-      };
-      // The order of the rows found as the links one by one give them is that of a row of
-      // numbers per row, most significant first: the rows of the first input by their
-      // place; a link without keys adds the place of its right input's row after those of
-      // the inputs before; a keyed link puts its driving side's keys and row first, then the
-      // other side's (the inputs before standing for their rows by their own numbers).
-      struct TPart {
-        const std::vector<std::uint32_t>* ranks;  // a key's ranks, or nullptr: the row's place
-        std::size_t input;
-      };
-      std::vector<std::vector<std::uint32_t>> ranksOf;  // per key, left then right
-      ranksOf.reserve(2 * keys.size());
-      std::vector<TPart> parts{{nullptr, 0}};
-      for (std::size_t l = 0; l < links; ++l) {
-        const std::size_t right = l + 1;
-        std::vector<TPart> leftKeysOf, rightKeysOf;
-        for (std::size_t k : linkKeys[l]) {
-          ranksOf.push_back(keyRanks(keys[k], true));
-          leftKeysOf.push_back({&ranksOf.back(), keys[k].a});
-          ranksOf.push_back(keyRanks(keys[k], false));
-          rightKeysOf.push_back({&ranksOf.back(), right});
+      if (count < 64) {
+        // Few rows: compared link by link from the top, each link by its driving side's keys
+        // and row, then the other side's, the inputs below standing for their rows by the
+        // order of the links below (-1, 0, 1).
+        auto sign = [](std::uint32_t a, std::uint32_t b) { return a < b ? -1 : b < a ? 1 : 0; };
+        auto keyOrder = [&](std::size_t l, bool sideA, const std::uint32_t* x, const std::uint32_t* y) {
+          for (std::size_t k : linkKeys[l]) {
+            const std::size_t input = sideA ? keys[k].a : keys[k].b;
+            if (const int c = keys[k].Order(sideA, x[input], y[input])) return c;
+          }
+          return 0;
+        };
+        auto rowOrder = [&](auto& self, std::size_t joined, const std::uint32_t* x, const std::uint32_t* y) -> int {
+          if (joined == 0) return sign(x[0], y[0]);
+          const std::size_t l = joined - 1;
+          int c = 0;
+          if (!rightOuter[l]) {
+            if ((c = keyOrder(l, true, x, y)) != 0 || (c = self(self, l, x, y)) != 0 ||
+                (c = keyOrder(l, false, x, y)) != 0)
+              return c;
+            return sign(x[joined], y[joined]);
+          }
+          if ((c = keyOrder(l, false, x, y)) != 0 || (c = sign(x[joined], y[joined])) != 0 ||
+              (c = keyOrder(l, true, x, y)) != 0)
+            return c;
+          return self(self, l, x, y);
+        };
+        byRow.resize(count);
+        std::iota(byRow.begin(), byRow.end(), 0u);
+        std::sort(byRow.begin(), byRow.end(), [&](std::uint32_t x, std::uint32_t y) {
+          const std::uint32_t* a = base + static_cast<std::size_t>(x) * n;
+          return rowOrder(rowOrder, links, a, base + static_cast<std::size_t>(y) * n) < 0;
+        });
+        give(base, count);
+      } else {
+        // Per key and side, each row's place among its input's rows in the order of the key
+        // (nulls first, equal keys alike).
+        auto keyRanks = [&](const TChainKey& key, bool sideA) {
+          const std::size_t input = sideA ? key.a : key.b;
+          std::vector<std::uint32_t> byKey(rows[input].Count()), ranks(byKey.size());
+          std::iota(byKey.begin(), byKey.end(), 0u);
+          std::sort(byKey.begin(), byKey.end(),
+                    [&](std::uint32_t x, std::uint32_t y) { return key.Order(sideA, x, y) < 0; });
+          for (std::size_t i = 0; i < byKey.size(); ++i)
+            ranks[byKey[i]] = i == 0 ? 0 : ranks[byKey[i - 1]] + (key.Order(sideA, byKey[i - 1], byKey[i]) < 0 ? 1 : 0);
+          return ranks;
+        };
+        // The order of the rows found as the links one by one give them is that of a row of
+        // numbers per row, most significant first: the rows of the first input by their
+        // place; a link without keys adds the place of its right input's row after those of
+        // the inputs before; a keyed link puts its driving side's keys and row first, then the
+        // other side's (the inputs before standing for their rows by their own numbers).
+        struct TPart {
+          const std::vector<std::uint32_t>* ranks;  // a key's ranks, or nullptr: the row's place
+          std::size_t input;
+        };
+        std::vector<std::vector<std::uint32_t>> ranksOf;  // per key, left then right
+        ranksOf.reserve(2 * keys.size());
+        std::vector<TPart> parts{{nullptr, 0}};
+        for (std::size_t l = 0; l < links; ++l) {
+          const std::size_t right = l + 1;
+          std::vector<TPart> leftKeysOf, rightKeysOf;
+          for (std::size_t k : linkKeys[l]) {
+            ranksOf.push_back(keyRanks(keys[k], true));
+            leftKeysOf.push_back({&ranksOf.back(), keys[k].a});
+            ranksOf.push_back(keyRanks(keys[k], false));
+            rightKeysOf.push_back({&ranksOf.back(), right});
+          }
+          rightKeysOf.push_back({nullptr, right});
+          std::vector<TPart> next;
+          if (rightOuter[l]) next = rightKeysOf;
+          next.insert(next.end(), leftKeysOf.begin(), leftKeysOf.end());
+          next.insert(next.end(), parts.begin(), parts.end());
+          if (!rightOuter[l]) next.insert(next.end(), rightKeysOf.begin(), rightKeysOf.end());
+          parts = std::move(next);
         }
-        rightKeysOf.push_back({nullptr, right});
-        std::vector<TPart> next;
-        if (rightOuter[l]) next = rightKeysOf;
-        next.insert(next.end(), leftKeysOf.begin(), leftKeysOf.end());
-        next.insert(next.end(), parts.begin(), parts.end());
-        if (!rightOuter[l]) next.insert(next.end(), rightKeysOf.begin(), rightKeysOf.end());
-        parts = std::move(next);
+        // (ranksOf is reserved, so the parts' pointers stay good.)
+        std::vector<unsigned> bits(parts.size(), 0);
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+          std::uint32_t most = 0;
+          const std::size_t rowsOfInput = rows[parts[p].input].Count();
+          if (parts[p].ranks == nullptr) most = rowsOfInput == 0 ? 0 : static_cast<std::uint32_t>(rowsOfInput - 1);
+          else
+            for (std::uint32_t r : *parts[p].ranks) most = std::max(most, r);
+          while (bits[p] < 32 && (most >> bits[p]) != 0) ++bits[p];
+        }
+        SortByParts(count, [&](std::size_t f, std::size_t p) {
+          const std::uint32_t row = base[f * n + parts[p].input];
+          return parts[p].ranks == nullptr ? row : (*parts[p].ranks)[row];
+        }, bits, byRow);
+        give(base, count);
       }
-      // (ranksOf is reserved, so the parts' pointers stay good.)
-      std::vector<unsigned> bits(parts.size(), 0);
-      for (std::size_t p = 0; p < parts.size(); ++p) {
-        std::uint32_t most = 0;
-        if (parts[p].ranks == nullptr) most = rows[parts[p].input].Count() == 0 ? 0 : static_cast<std::uint32_t>(rows[parts[p].input].Count() - 1);
-        else
-          for (std::uint32_t r : *parts[p].ranks) most = std::max(most, r);
-        while (bits[p] < 32 && (most >> bits[p]) != 0) ++bits[p];
-      }
-      SortByParts(count, [&](std::size_t f, std::size_t p) {
-        const std::uint32_t row = base[f * n + parts[p].input];
-        return parts[p].ranks == nullptr ? row : (*parts[p].ranks)[row];
-      }, bits, byRow);
-      give(base, count);
     }
   } catch (...) {
     restore();

@@ -136,7 +136,8 @@ class TSideRows {
   // Key column k of row a against that of row b of other, as a raw comparison answers
   // (crEqual ... crBothNull).
   TABSCompareResult CompareKey(std::size_t k, std::uint32_t a, const TSideRows& other, std::uint32_t b) const {
-    const std::size_t i = static_cast<std::size_t>(a) * keyColumns_ + k, j = static_cast<std::size_t>(b) * keyColumns_ + k;
+    const std::size_t i = static_cast<std::size_t>(a) * keyColumns_ + k;
+    const std::size_t j = static_cast<std::size_t>(b) * keyColumns_ + k;
     if (numbers_ && other.numbers_) {
       const bool x = nulls_[i] != 0, y = other.nulls_[j] != 0;
       if (x || y) return x && y ? crBothNull : x ? crLeftNull : crRightNull;
