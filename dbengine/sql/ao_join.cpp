@@ -9,6 +9,7 @@
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
+#include "dbengine/sql/ao_join_integer_column.h"
 #include "dbengine/sql/ao_join_key_table.h"
 #include "dbengine/sql/ao_table.h"
 #include "dbengine/sql/ao_union.h"
@@ -389,67 +390,6 @@ bool IsIntegerKey(TABSBaseDataType type) {
   return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
 }
 
-// An integer column read in place from the record its table cursor holds, without going
-// through the general value type: a join reads one key of every row of both inputs.
-class TIntegerColumn {
- public:
-  // False when the column is not a stored integer field of a table cursor.
-  bool Bind(TABSAO& op, Integer column) {
-    // Down the column's links to its table cursor. A union in the way takes its rows from
-    // either side in turn: its columns have no one place.
-    TABSAO* at = &op;
-    Integer index = column;
-    TABSCursor* cursor = nullptr;
-    for (;;) {
-      if (dynamic_cast<TABSAOUnion*>(at) != nullptr) return false;
-      const TABSFieldLink& c = at->Column(index);
-      if (c.Computed) return false;
-      if (c.SourceOperator != nullptr) {
-        at = c.SourceOperator;
-        index = c.SourceIndex;
-        continue;
-      }
-      cursor = c.SourceDataSet;
-      break;
-    }
-    const Integer field = index;
-    if (cursor == nullptr || field < 0 || field >= cursor->TableFieldDefs.Count()) return false;
-    const TABSFieldDef* def = cursor->TableFieldDefs.GetFieldDef(field);
-    switch (def->BaseType) {
-      case btShortInt: case btSmallInt: case btInteger: case btLargeInt: case btByte: case btWord: case btCardinal:
-        break;
-      default:
-        return false;
-    }
-    cursor_ = cursor;
-    field_ = field;
-    offset_ = def->MemoryOffset;
-    type_ = def->BaseType;
-    return true;
-  }
-  // The number of the current row; false for NULL.
-  bool Read(Int64& n) const {
-    const Byte* record = cursor_->CurrentRecord;
-    if (GetBufferBit(field_, record)) return false;
-    const Byte* data = record + offset_;
-    switch (type_) {
-      case btShortInt: { std::int8_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
-      case btSmallInt: { std::int16_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
-      case btInteger: { std::int32_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
-      case btLargeInt: { std::int64_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
-      case btByte: { std::uint8_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
-      case btWord: { std::uint16_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
-      default: { std::uint32_t v; std::memcpy(&v, data, sizeof v); n = v; break; }
-    }
-    return true;
-  }
-
- private:
-  const TABSCursor* cursor_ = nullptr;
-  Integer field_ = 0;
-  Integer offset_ = 0;
-  TABSBaseDataType type_ = 0;
-};
 
 // Sorts items by key(item), an unsigned 64-bit number, keeping the order of equal keys: a
 // byte at a time, skipping the bytes every key shares (the high bytes of small numbers).
@@ -677,6 +617,14 @@ void TABSAOJoin::ProduceRows(const TABSRowEmitter& emit) {
     ProduceChain(emit);
     return;
   }
+  if (ReordersRows()) {
+    ProduceInKeyOrder(emit);
+    return;
+  }
+  ProducePairs(emit);
+}
+
+void TABSAOJoin::ProducePairs(const TABSRowEmitter& emit) {
   if (IndexedJoins && ProduceByInnerIndexRuns(emit)) return;
   TABSAO& left = *LeftInput;
   TABSAO& right = *RightInput;
@@ -728,11 +676,13 @@ void TABSAOJoin::ProduceRows(const TABSRowEmitter& emit) {
     if (!ConditionHolds()) return true;
     any = true;
     matched[r] = true;
+    rightPlace_ = r;
     return emit();
   };
   bool go = true;
   try {
-    for (left.First(); go && !left.Eof(); left.Next()) {
+    leftPlace_ = 0;
+    for (left.First(); go && !left.Eof(); left.Next(), ++leftPlace_) {
       bool any = false;
       if (leftKeys_.empty()) {
         for (std::size_t r = 0; go && r < rows.size(); ++r) go = visit(r, any);
@@ -773,6 +723,7 @@ void TABSAOJoin::ProduceRows(const TABSRowEmitter& emit) {
       for (std::size_t r = 0; go && r < rows.size(); ++r)
         if (!matched[r]) {
           inner.CurrentRecord = rows[r];
+          rightPlace_ = r;
           go = emit();
         }
       LeftRowNull = false;
@@ -795,6 +746,12 @@ constexpr Int64 kKeyRatio = 2;
 }  // namespace
 
 namespace {
+
+// A record's place in its table: its page, then its slot, as one number.
+std::uint64_t RecordOrder(const TABSRecordID& id) {
+  const auto page = static_cast<std::uint32_t>(id.PageNo) ^ 0x80000000u;  // signed order
+  return (std::uint64_t{page} << 16) | id.RecordNo;
+}
 
 // The numbers a stored integer field of the type holds; false for other types.
 bool IntegerRange(TABSBaseDataType type, Int64& low, Int64& high) {
@@ -902,8 +859,7 @@ class TIndexRuns {
           return key_.data();
         },
         [&](std::size_t k, const TABSRecordID& id) {
-          const auto page = static_cast<std::uint32_t>(id.PageNo) ^ 0x80000000u;  // signed order
-          matches.push_back({(std::uint64_t{page} << 16) | id.RecordNo, id, k});
+          matches.push_back({RecordOrder(id), id, k});
           pairs += runs[k].second - runs[k].first;
           return pairs <= most;
         });
@@ -984,8 +940,10 @@ bool TABSAOJoin::ProduceByIndexRuns(TABSJoinRows& rows, const std::vector<std::p
       const auto [begin, end] = runs[m.Run];
       if (!outer.Place(m, numbered[begin].first, fromKeys)) continue;
       bool go = true;
+      leftPlace_ = m.Order;
       for (std::size_t i = begin; go && i < end; ++i) {
         inner.CurrentRecord = rows[numbered[i].second];
+        rightPlace_ = numbered[i].second;
         go = emit();
       }
       if (!go) break;
@@ -1057,12 +1015,15 @@ bool TABSAOJoin::ProduceByInnerIndexRuns(const TABSRowEmitter& emit) {
       for (std::size_t m = k == kNoRun ? 0 : firstMatch[k]; go && k != kNoRun && m < firstMatch[k + 1]; ++m) {
         if (!inner.Place(matches[m], numbered[runs[k].first].first, fromKeys)) continue;
         outer.CurrentRecord = rows[r];
+        leftPlace_ = r;
+        rightPlace_ = matches[m].Order;
         any = true;
         go = emit();
       }
       // A LEFT join keeps an outer row without partners, the inner side null.
       if (go && !any && kind_ == jkLeft) {
         outer.CurrentRecord = rows[r];
+        leftPlace_ = r;
         RightRowNull = true;
         go = emit();
         RightRowNull = false;
@@ -1245,6 +1206,8 @@ bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& 
       bool equal = false;
       OnKeyPair(leftKeys_[0], rightKeys_[0], [&] { equal = a.Compare(b, true) == crEqual; });
       if (!equal) continue;
+      leftPlace_ = RecordOrder(m.record);
+      rightPlace_ = m.row;
       if (!emit()) break;
     }
   } catch (...) {

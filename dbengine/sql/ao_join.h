@@ -3,12 +3,14 @@
 // names or the equal names of a natural join) and a remaining ON condition. Keyed joins
 // look their partners up in a hash of the inner input's keys, or, when one side is a table
 // many times larger than the other's rows, in an index of that table; rows with a null key
-// never pair. (Not a merge join: that would sort both inputs by their keys for every join.
-// The pairs are the same; the rows come in the outer input's order, not by key, and a query
-// that needs an order says ORDER BY.)
+// never pair. The rows of a keyed join then come as a merge of its inputs would give them,
+// each input read in the order of its keys (ao_join_order.cpp): by key, nulls first, the
+// rows of one key outer row by outer row. An inner or full join takes the input with fewer
+// rows as its outer one; a right join the right input; the columns keep their places.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -81,6 +83,25 @@ class TABSAOJoin : public TABSAO {
   void ProduceRows(const TABSRowEmitter& emit) override;
 
  private:
+  // The pairs, from whichever road finds them: outer row after outer row in the left
+  // input's order, each with its inner rows in the right input's order, and then (right and
+  // full joins) the right rows without partner. Each road sets leftPlace_ and rightPlace_
+  // before it gives a row.
+  void ProducePairs(const TABSRowEmitter& emit);
+  // Whether the rows must be put in another order than ProducePairs gives them: a keyed
+  // join's, and a right join's.
+  bool ReordersRows();
+  // Whether the right input is the outer one of an inner or full join: it has fewer rows.
+  bool RightIsOuter();
+  // The rows of ProducePairs, gathered and given again in the order of the keys
+  // (ao_join_order.cpp).
+  void ProduceInKeyOrder(const TABSRowEmitter& emit);
+  // Whether the left input gives its rows in the order of its keys (nulls first).
+  bool LeftInKeyOrder();
+  // The places in their inputs' orders of the rows ProducePairs gives: numbers that ascend
+  // with the order each input reads its rows in (a row's number among them, or its record's
+  // page and slot).
+  std::uint64_t leftPlace_ = 0, rightPlace_ = 0;
   // The key of the current row of one side; false when a key column is null.
   bool SideKey(bool left, std::string& key);
   // Runs step, which reads, converts or compares the values of the key pair of the join's
@@ -104,7 +125,7 @@ class TABSAOJoin : public TABSAO {
   bool IsBareLink() const;
   // A chain's top: finds the rows of the whole chain at once (ao_join_chain.cpp). Each
   // link's keys and condition keep their meaning, and the rows come in the order the joins
-  // one by one give them: by the row of the first input, then of the second, and so on.
+  // one by one give them.
   void ProduceChain(const TABSRowEmitter& emit);
   // An inner join whose outer input is a whole table of a database file, many times larger
   // than the inner rows, keyed on one integer column that an index of the table leads

@@ -5,8 +5,9 @@
 // test between two inputs with a hash of either side's keys, each link's condition a test
 // of the inputs it reads, and the inputs are bound in an order in which every next one is
 // reached through a key where possible. The rows found are then given in the order the
-// joins one by one would give them: by the row of the first input, then of the second, and
-// so on (each input's rows in the order it delivers them).
+// joins one by one would give them: links without keys by the row of the first input, then
+// of the second, and so on (each input's rows in the order it delivers them); a keyed link
+// in the order of its keys, its smaller side driving (ao_join_order.cpp).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +45,23 @@ struct TChainKey {
   std::vector<TRange> partnersOfA, partnersOfB;
   bool madeA = false, madeB = false;
   double fanA = 0, fanB = 0;  // rows per distinct present key of each side
+  // Exact keys: per row of each side its number and whether it is null, as the rows are
+  // ordered by the key (the values of the other keys order them).
+  std::vector<Int64> numberA, numberB;
+  std::vector<char> nullA, nullB;
+
+  // The order of rows x and y of side a (sideA) or b by this key: nulls first (-1, 0, 1).
+  int Order(bool sideA, std::uint32_t x, std::uint32_t y) const {
+    if (exact) {
+      const std::vector<char>& nulls = sideA ? nullA : nullB;
+      const std::vector<Int64>& numbers = sideA ? numberA : numberB;
+      if (nulls[x] || nulls[y]) return nulls[x] && nulls[y] ? 0 : nulls[x] ? -1 : 1;
+      return numbers[x] < numbers[y] ? -1 : numbers[y] < numbers[x] ? 1 : 0;
+    }
+    const TABSVariant* values = (sideA ? valueA : valueB).get();
+    const TABSCompareResult c = values[x].Compare(values[y]);
+    return c == crLess ? -1 : c == crGreater ? 1 : 0;
+  }
 
   // Sorts one side's rows; its rows per distinct key.
   static double Sort(const std::vector<std::string>& keys, const std::vector<char>& present,
@@ -112,10 +130,92 @@ bool IsIntegerType(TABSBaseDataType type) {
   return IsNumericDataType(type) && type != btFloat && type != btSingle && type != btExtended && type != btCurrency;
 }
 
+// Puts the numbers 0 to count - 1 into order in order: by the values value(i, p) of the
+// parts p, each of bits[p] bits, the first part the most significant. The parts of each are
+// packed into one number of as many 64-bit words as they need, and those are sorted.
+template <class Value>
+void SortByParts(std::size_t count, Value value, const std::vector<unsigned>& bits, std::vector<std::uint32_t>& order) {
+  unsigned total = 0;
+  for (unsigned b : bits) total += b;
+  const std::size_t width = std::max<std::size_t>((total + 63) / 64, 1);
+  // Per number: its packed words (the lowest first), then the number itself.
+  const std::size_t stride = width + 1;
+  std::vector<std::uint64_t> packed(count * stride, 0), sorted(count * stride);
+  // (Part by part: each reads its rows in one sweep.)
+  unsigned low = 0;
+  for (std::size_t p = bits.size(); p-- > 0;) {
+    if (bits[p] == 0) continue;
+    const std::size_t word = low / 64;
+    const unsigned offset = low % 64;
+    const bool spills = offset + bits[p] > 64;
+    std::uint64_t* words = packed.data() + word;
+    for (std::size_t i = 0; i < count; ++i, words += stride) {
+      const std::uint64_t v = value(i, p);
+      words[0] |= v << offset;
+      if (spills) words[1] |= v >> (64 - offset);
+    }
+    low += bits[p];
+  }
+  for (std::size_t i = 0; i < count; ++i) packed[i * stride + width] = i;
+  order.resize(count);
+  if (count < 1024) {
+    // (Few numbers: compared whole.)
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+      const std::uint64_t* a = packed.data() + x * stride;
+      const std::uint64_t* b = packed.data() + y * stride;
+      for (std::size_t w = width; w-- > 0;)
+        if (a[w] != b[w]) return a[w] < b[w];
+      return x < y;
+    });
+    return;
+  }
+  auto digit = [&](const std::uint64_t* words, unsigned shift) {
+    std::uint64_t d = words[shift / 64] >> (shift % 64);
+    if (shift % 64 > 48 && shift / 64 + 1 < width) d |= words[shift / 64 + 1] << (64 - shift % 64);
+    return static_cast<std::size_t>(d & 0xFFFF);
+  };
+  // By the highest 16 bits into runs, then each run compared whole. (The numbers differ:
+  // each holds the place of every input's row.)
+  const unsigned shift = total > 16 ? total - 16 : 0;
+  std::vector<std::size_t> starts(65537, 0);
+  for (std::size_t i = 0; i < count; ++i) ++starts[digit(packed.data() + i * stride, shift) + 1];
+  for (std::size_t d = 0; d < 65536; ++d) starts[d + 1] += starts[d];
+  std::vector<std::size_t> ends(starts.begin() + 1, starts.end());
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t* from = packed.data() + i * stride;
+    std::copy(from, from + stride, sorted.data() + starts[digit(from, shift)]++ * stride);
+  }
+  std::vector<std::uint32_t> at(count);
+  for (std::size_t i = 0; i < count; ++i) at[i] = static_cast<std::uint32_t>(i);
+  auto before = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint64_t* a = sorted.data() + static_cast<std::size_t>(x) * stride;
+    const std::uint64_t* b = sorted.data() + static_cast<std::size_t>(y) * stride;
+    for (std::size_t w = width; w-- > 0;)
+      if (a[w] != b[w]) return a[w] < b[w];
+    return false;
+  };
+  for (std::size_t d = 0, begin = 0; d < 65536; begin = ends[d++])
+    if (ends[d] - begin > 1)
+      std::sort(at.begin() + static_cast<std::ptrdiff_t>(begin), at.begin() + static_cast<std::ptrdiff_t>(ends[d]),
+                before);
+  for (std::size_t i = 0; i < count; ++i)
+    order[i] = static_cast<std::uint32_t>(sorted[static_cast<std::size_t>(at[i]) * stride + width]);
+}
+
 // A link's condition and the inputs it reads.
 struct TChainCondition {
   TABSExpression* expression = nullptr;
+  std::size_t link = 0;     // the link's place in the chain
   std::vector<char> reads;  // per input
+};
+
+// How the search binds the inputs: their order, per input the key it is reached through
+// (-1: its rows are all tried), and per step the keys and conditions tested there.
+struct TChainPlan {
+  std::vector<std::size_t> order;
+  std::vector<int> access;
+  std::vector<std::vector<std::size_t>> keyTests, conditionTests;
 };
 
 // The rows of one input: copies of its cursor's records, side by side.
@@ -239,10 +339,20 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
           auto values = key.exact ? nullptr : std::make_unique<TABSVariant[]>(count);
           std::vector<std::string> bytes(count);
           std::vector<char> present(count, 0);
+          std::vector<Int64>& numbers = sideA ? key.numberA : key.numberB;
+          std::vector<char>& nulls = sideA ? key.nullA : key.nullB;
+          if (key.exact) {
+            numbers.assign(count, 0);
+            nulls.assign(count, 0);
+          }
           for (std::size_t r = 0; r < count; ++r) {
             cursors[input]->CurrentRecord = rows[input].Row(r);
             chainInputs_[input]->GetColumnContent(column, value);
             if (values) values[r].Assign(value, true);
+            if (key.exact) {
+              nulls[r] = value.IsNull();
+              if (!value.IsNull()) numbers[r] = IntegerOfValue(value);
+            }
             if (value.IsNull()) continue;
             // As the join of the link keys its rows: the right side in the left key's type,
             // but two integers by their values (a SMALLINT -1 never meets a WORD 65535).
@@ -285,6 +395,7 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
       if (expression == nullptr || expression->IsEmpty()) continue;
       TChainCondition condition;
       condition.expression = expression;
+      condition.link = l;
       condition.reads.assign(n, 0);
       bool known = true;
       std::function<void(TABSExprNode*)> walk = [&](TABSExprNode* node) {
@@ -315,81 +426,165 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
       conditions.push_back(std::move(condition));
     }
 
-    // The order of binding: the first input of FROM first unless another is much smaller
-    // (starting with it lets the rows go out run by run), then always an input a key reaches
-    // from the bound ones, the one with the fewest rows per key; without such a key the
-    // smallest input left. Ties go to the earlier input.
-    std::vector<std::size_t> order;
-    std::vector<char> bound(n, 0);
-    std::vector<int> access(n, -1);  // per input: the key it is reached through, or -1
-    // With nothing to test the order changes no work, and FROM order gives the rows in their
-    // order as they are found, with no run to hold and sort.
-    if (keys.empty() && conditions.empty())
-      for (std::size_t i = 0; i < n; ++i) order.push_back(i);
-    while (order.size() < n) {
-      std::size_t best = n;
-      double bestFan = 0;
-      int bestKey = -1;
-      if (!order.empty())
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-          const TChainKey& key = keys[k];
-          std::size_t to = n;
-          double fan = 0;
-          if (bound[key.a] && !bound[key.b]) {
-            to = key.b;
-            fan = key.fanB;
-          } else if (bound[key.b] && !bound[key.a]) {
-            to = key.a;
-            fan = key.fanA;
+    // The order of binding over the first m inputs of FROM (the keys and conditions of the
+    // links among them): the first input first unless another is much smaller (starting with
+    // it lets the rows go out run by run), then always an input a key reaches from the bound
+    // ones, the one with the fewest rows per key; without such a key the smallest input left.
+    // Ties go to the earlier input. Then what is tested at each step: the keys between the
+    // new input and those bound before it, and the conditions whose inputs are all bound by
+    // then.
+    auto makePlan = [&](std::size_t m) {
+      TChainPlan plan;
+      std::vector<char> bound(m, 0);
+      plan.access.assign(m, -1);
+      bool tests = false;
+      for (const TChainKey& key : keys) tests = tests || key.b < m;
+      for (const TChainCondition& condition : conditions) tests = tests || condition.link + 1 < m;
+      // With nothing to test the order changes no work, and FROM order gives the rows in their
+      // order as they are found, with no run to hold and sort.
+      if (!tests)
+        for (std::size_t i = 0; i < m; ++i) plan.order.push_back(i);
+      while (plan.order.size() < m) {
+        std::size_t best = m;
+        double bestFan = 0;
+        int bestKey = -1;
+        if (!plan.order.empty())
+          for (std::size_t k = 0; k < keys.size(); ++k) {
+            const TChainKey& key = keys[k];
+            if (key.b >= m) continue;
+            std::size_t to = m;
+            double fan = 0;
+            if (bound[key.a] && !bound[key.b]) {
+              to = key.b;
+              fan = key.fanB;
+            } else if (bound[key.b] && !bound[key.a]) {
+              to = key.a;
+              fan = key.fanA;
+            }
+            if (to == m) continue;
+            if (best == m || fan < bestFan || (fan == bestFan && to < best)) {
+              best = to;
+              bestFan = fan;
+              bestKey = static_cast<int>(k);
+            }
           }
-          if (to == n) continue;
-          if (best == n || fan < bestFan || (fan == bestFan && to < best)) {
-            best = to;
-            bestFan = fan;
-            bestKey = static_cast<int>(k);
-          }
+        if (best == m)
+          for (std::size_t i = 0; i < m; ++i)
+            if (!bound[i] && (best == m || rows[i].Count() < rows[best].Count())) best = i;
+        if (plan.order.empty() && rows[0].Count() <= 4 * rows[best].Count()) best = 0;
+        plan.access[best] = bestKey;
+        bound[best] = 1;
+        plan.order.push_back(best);
+      }
+      plan.keyTests.assign(m, {});
+      plan.conditionTests.assign(m, {});
+      std::vector<std::size_t> step(m);
+      for (std::size_t j = 0; j < m; ++j) step[plan.order[j]] = j;
+      for (std::size_t k = 0; k < keys.size(); ++k)
+        if (keys[k].b < m) plan.keyTests[std::max(step[keys[k].a], step[keys[k].b])].push_back(k);
+      for (std::size_t c = 0; c < conditions.size(); ++c) {
+        if (conditions[c].link + 1 >= m) continue;
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < m; ++i)
+          if (conditions[c].reads[i]) last = std::max(last, step[i]);
+        plan.conditionTests[last].push_back(c);
+      }
+      return plan;
+    };
+    const TChainPlan plan = makePlan(n);
+    const std::vector<std::size_t>& order = plan.order;
+
+    std::vector<std::uint32_t> current(n, 0);
+    // The tests of step j of a plan once its input has its row; the key it was reached
+    // through holds by its bytes already.
+    auto holds = [&](const TChainPlan& p, std::size_t j, int reachedBy) {
+      for (std::size_t k : p.keyTests[j]) {
+        const TChainKey& key = keys[k];
+        const std::uint32_t ra = current[key.a], rb = current[key.b];
+        if (static_cast<int>(k) != reachedBy) {
+          if (!key.presentA[ra] || !key.presentB[rb] || key.keyA[ra] != key.keyB[rb]) return false;
+        } else if (key.exact) {
+          continue;
         }
-      if (best == n)
-        for (std::size_t i = 0; i < n; ++i)
-          if (!bound[i] && (best == n || rows[i].Count() < rows[best].Count())) best = i;
-      if (order.empty() && rows[0].Count() <= 4 * rows[best].Count()) best = 0;
-      access[best] = bestKey;
-      bound[best] = 1;
-      order.push_back(best);
-    }
+        if (key.exact) continue;
+        bool equal = false;
+        key.link->OnKeyPair(key.left, key.right,
+                            [&] { equal = key.valueA[ra].Compare(key.valueB[rb], true) == crEqual; });
+        if (!equal) return false;
+      }
+      for (std::size_t c : p.conditionTests[j])
+        if (!conditions[c].expression->EvaluateBoolean()) return false;
+      return true;
+    };
+    // Calls each(input, row) with every row of the input that may come at step j of a plan:
+    // all its rows, or the partners of the key it is reached through; stops when each
+    // answers false.
+    auto candidates = [&](const TChainPlan& p, std::size_t j, auto&& each) {
+      const std::size_t input = p.order[j];
+      const int reachedBy = p.access[input];
+      if (reachedBy < 0) {
+        for (std::uint32_t r = 0; r < rows[input].Count(); ++r)
+          if (!each(input, r)) return;
+        return;
+      }
+      TChainKey& key = keys[static_cast<std::size_t>(reachedBy)];
+      const bool fromA = key.b == input;
+      const auto [first, last] = key.Partners(fromA)[fromA ? current[key.a] : current[key.b]];
+      const std::vector<std::uint32_t>& partners = fromA ? key.sortedB : key.sortedA;
+      for (std::uint32_t g = first; g < last; ++g)
+        if (!each(input, partners[g])) return;
+    };
+    // The rows of the first m inputs that the links among them give, counted up to limit.
+    auto countPrefix = [&](std::size_t m, std::uint64_t limit) {
+      const TChainPlan p = makePlan(m);
+      std::uint64_t count = 0;
+      auto walk = [&](auto& self, std::size_t j) -> void {
+        if (j == m) {
+          ++count;
+          return;
+        }
+        candidates(p, j, [&](std::size_t input, std::uint32_t r) {
+          current[input] = r;
+          cursors[input]->CurrentRecord = rows[input].Row(r);
+          if (holds(p, j, p.access[input])) self(self, j + 1);
+          return count < limit;
+        });
+      };
+      if (m > 0) walk(walk, 0);
+      return count;
+    };
 
-    // What is tested at each step: the keys between the new input and those bound before
-    // it, and the conditions whose inputs are all bound by then.
-    std::vector<std::vector<std::size_t>> keyTests(n), conditionTests(n);
-    std::vector<std::size_t> step(n);
-    for (std::size_t j = 0; j < n; ++j) step[order[j]] = j;
-    for (std::size_t k = 0; k < keys.size(); ++k) keyTests[std::max(step[keys[k].a], step[keys[k].b])].push_back(k);
-    for (std::size_t c = 0; c < conditions.size(); ++c) {
-      std::size_t last = 0;
-      for (std::size_t i = 0; i < n; ++i)
-        if (conditions[c].reads[i]) last = std::max(last, step[i]);
-      conditionTests[last].push_back(c);
-    }
-
-    // The search binds the first inputs of FROM first (as many as the order allows), each in
-    // its own order: rows found are in order as far as those inputs go. The rows alike in them
-    // are kept until the search leaves that run, then sorted by the other inputs' rows and
-    // given, so that no more than one run is held.
+    // Without keys the links give their rows in FROM order: by the row of the first input,
+    // then of the second, and so on. The search binds the first inputs of FROM first (as many
+    // as the order allows), each in its own order: rows found are in order as far as those
+    // inputs go. The rows alike in them are kept until the search leaves that run, then
+    // sorted by the other inputs' rows and given, so that no more than one run is held. A
+    // keyed link gives its rows in the order of its keys (ao_join_order.cpp): with one, every
+    // row is kept and sorted at the end.
+    bool keyed = false;
+    for (TABSAOJoin* link : chainLinks_) keyed = keyed || !link->leftKeys_.empty();
     std::size_t sorted = 0;
-    while (sorted < n && order[sorted] == sorted) ++sorted;
+    if (!keyed)
+      while (sorted < n && order[sorted] == sorted) ++sorted;
     // The rest of a row as one number when it fits (the other inputs' rows as digits).
-    bool fits = true;
+    bool fits = !keyed;
     std::uint64_t span = 1;
     for (std::size_t i = sorted; i < n && fits; ++i) {
       const std::uint64_t c = std::max<std::uint64_t>(rows[i].Count(), 1);
       fits = span <= UINT64_MAX / c;
       span *= c;
     }
-    std::vector<std::uint32_t> current(n, 0);
     std::vector<std::uint32_t> found;  // the run's rows, n input rows each
     std::vector<std::uint32_t> byRow;
     std::vector<std::uint64_t> number;
     bool go = true;
+    auto give = [&](const std::uint32_t* base, std::size_t count) {
+      for (std::size_t f = 0; go && f < count; ++f) {
+        const std::uint32_t* tuple = base + static_cast<std::size_t>(byRow[f]) * n;
+        for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = rows[i].Row(tuple[i]);
+        go = emit();
+      }
+    };
     auto flush = [&] {
       const std::size_t count = found.size() / n;
       if (count == 0) return;
@@ -410,33 +605,8 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
                                               base + y * n + n);
         });
       }
-      for (std::size_t f = 0; go && f < count; ++f) {
-        const std::uint32_t* tuple = base + static_cast<std::size_t>(byRow[f]) * n;
-        for (std::size_t i = 0; i < n; ++i) cursors[i]->CurrentRecord = rows[i].Row(tuple[i]);
-        go = emit();
-      }
+      give(base, count);
       found.clear();
-    };
-    // The tests of step j once its input has its row; the key it was reached through holds
-    // by its bytes already.
-    auto holds = [&](std::size_t j, int reachedBy) {
-      for (std::size_t k : keyTests[j]) {
-        const TChainKey& key = keys[k];
-        const std::uint32_t ra = current[key.a], rb = current[key.b];
-        if (static_cast<int>(k) != reachedBy) {
-          if (!key.presentA[ra] || !key.presentB[rb] || key.keyA[ra] != key.keyB[rb]) return false;
-        } else if (key.exact) {
-          continue;
-        }
-        if (key.exact) continue;
-        bool equal = false;
-        key.link->OnKeyPair(key.left, key.right,
-                            [&] { equal = key.valueA[ra].Compare(key.valueB[rb], true) == crEqual; });
-        if (!equal) return false;
-      }
-      for (std::size_t c : conditionTests[j])
-        if (!conditions[c].expression->EvaluateBoolean()) return false;
-      return true;
     };
     auto search = [&](auto& self, std::size_t j) -> void {
       if (j == n) {
@@ -444,30 +614,170 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         else found.insert(found.end(), current.begin(), current.end());
         return;
       }
-      const std::size_t input = order[j];
-      const int reachedBy = access[input];
-      auto visit = [&](std::uint32_t r) {
+      candidates(plan, j, [&](std::size_t input, std::uint32_t r) {
         current[input] = r;
         cursors[input]->CurrentRecord = rows[input].Row(r);
-        if (!holds(j, reachedBy)) return;
-        self(self, j + 1);
-        // A run ends with a row of the last input bound in FROM order.
-        if (sorted < n && j + 1 == sorted) flush();
-      };
-      if (reachedBy < 0) {
-        for (std::uint32_t r = 0; go && r < rows[input].Count(); ++r) visit(r);
-        return;
-      }
-      TChainKey& key = keys[static_cast<std::size_t>(reachedBy)];
-      const bool fromA = key.b == input;
-      const auto [first, last] = key.Partners(fromA)[fromA ? current[key.a] : current[key.b]];
-      const std::vector<std::uint32_t>& sorted = fromA ? key.sortedB : key.sortedA;
-      for (std::uint32_t g = first; go && g < last; ++g) visit(sorted[g]);
+        if (holds(plan, j, plan.access[input])) {
+          self(self, j + 1);
+          // A run ends with a row of the last input bound in FROM order.
+          if (sorted < n && j + 1 == sorted) flush();
+        }
+        return go;
+      });
     };
     bool empty = false;
     for (std::size_t i = 0; i < n; ++i) empty = empty || rows[i].Count() == 0;
     if (!empty) search(search, 0);
-    if (go) flush();
+    if (!keyed) {
+      if (go) flush();
+    } else {
+      // Link l joins the rows of inputs 0 to l with those of input l + 1. Its right input
+      // drives when it has fewer rows than the links below give: known from the inputs'
+      // counts, or from the rows found, or else counted.
+      const std::size_t links = chainLinks_.size();
+      const std::size_t count = found.size() / n;
+      const std::uint32_t* base = found.data();
+      std::vector<std::vector<std::size_t>> linkKeys(links);
+      for (std::size_t k = 0; k < keys.size(); ++k) linkKeys[keys[k].b - 1].push_back(k);
+      // An input's count as the join of it would ask (a table's count may walk its cursor,
+      // which must not write into the copies of its rows).
+      std::vector<Int64> counts(n, -1);
+      auto inputCount = [&](std::size_t i) {
+        if (counts[i] < 0) {
+          Byte* const at = cursors[i]->CurrentRecord;
+          cursors[i]->CurrentRecord = own[i];
+          counts[i] = std::max<Int64>(chainInputs_[i]->RecordCount(), 0);
+          cursors[i]->CurrentRecord = at;
+        }
+        return static_cast<std::uint64_t>(counts[i]);
+      };
+      std::vector<char> rightOuter(links, 0);
+      bool testsBelow = false;  // a key or condition among the links below
+      for (std::size_t l = 0; l < links; ++l) {
+        if (l > 0) {
+          testsBelow = testsBelow || !linkKeys[l - 1].empty();
+          for (const TChainCondition& condition : conditions) testsBelow = testsBelow || condition.link == l - 1;
+        }
+        if (linkKeys[l].empty()) continue;
+        const std::uint64_t inner = inputCount(l + 1);
+        std::uint64_t most = 1;  // the rows below at most: the product of the inputs' counts
+        for (std::size_t i = 0; i <= l; ++i) {
+          const std::uint64_t c = inputCount(i);
+          most = c != 0 && most > UINT64_MAX / c ? UINT64_MAX : most * c;
+        }
+        // Without tests below, the rows below are all their inputs' combinations.
+        if (!testsBelow || most <= inner) {
+          rightOuter[l] = inner < most;
+          continue;
+        }
+        // At least as many rows below as the rows found hold of any one input below.
+        std::uint64_t least = 0;
+        std::vector<char> seen;
+        for (std::size_t i = 0; i <= l && least <= inner; ++i) {
+          seen.assign(rows[i].Count(), 0);
+          std::uint64_t distinct = 0;
+          for (std::size_t f = 0; f < count; ++f) {
+            char& mark = seen[base[f * n + i]];
+            distinct += mark == 0;
+            mark = 1;
+          }
+          least = std::max(least, distinct);
+        }
+        rightOuter[l] = least > inner || countPrefix(l + 1, inner + 1) > inner;
+      }
+      if (count < 64) {
+        // Few rows: compared link by link from the top, each link by its driving side's keys
+        // and row, then the other side's, the inputs below standing for their rows by the
+        // order of the links below (-1, 0, 1).
+        auto sign = [](std::uint32_t a, std::uint32_t b) { return a < b ? -1 : b < a ? 1 : 0; };
+        auto keyOrder = [&](std::size_t l, bool sideA, const std::uint32_t* x, const std::uint32_t* y) {
+          for (std::size_t k : linkKeys[l]) {
+            const std::size_t input = sideA ? keys[k].a : keys[k].b;
+            if (const int c = keys[k].Order(sideA, x[input], y[input])) return c;
+          }
+          return 0;
+        };
+        auto rowOrder = [&](auto& self, std::size_t joined, const std::uint32_t* x, const std::uint32_t* y) -> int {
+          if (joined == 0) return sign(x[0], y[0]);
+          const std::size_t l = joined - 1;
+          int c = 0;
+          if (!rightOuter[l]) {
+            if ((c = keyOrder(l, true, x, y)) != 0 || (c = self(self, l, x, y)) != 0 ||
+                (c = keyOrder(l, false, x, y)) != 0)
+              return c;
+            return sign(x[joined], y[joined]);
+          }
+          if ((c = keyOrder(l, false, x, y)) != 0 || (c = sign(x[joined], y[joined])) != 0 ||
+              (c = keyOrder(l, true, x, y)) != 0)
+            return c;
+          return self(self, l, x, y);
+        };
+        byRow.resize(count);
+        std::iota(byRow.begin(), byRow.end(), 0u);
+        std::sort(byRow.begin(), byRow.end(), [&](std::uint32_t x, std::uint32_t y) {
+          const std::uint32_t* a = base + static_cast<std::size_t>(x) * n;
+          return rowOrder(rowOrder, links, a, base + static_cast<std::size_t>(y) * n) < 0;
+        });
+        give(base, count);
+      } else {
+        // Per key and side, each row's place among its input's rows in the order of the key
+        // (nulls first, equal keys alike).
+        auto keyRanks = [&](const TChainKey& key, bool sideA) {
+          const std::size_t input = sideA ? key.a : key.b;
+          std::vector<std::uint32_t> byKey(rows[input].Count()), ranks(byKey.size());
+          std::iota(byKey.begin(), byKey.end(), 0u);
+          std::sort(byKey.begin(), byKey.end(),
+                    [&](std::uint32_t x, std::uint32_t y) { return key.Order(sideA, x, y) < 0; });
+          for (std::size_t i = 0; i < byKey.size(); ++i)
+            ranks[byKey[i]] = i == 0 ? 0 : ranks[byKey[i - 1]] + (key.Order(sideA, byKey[i - 1], byKey[i]) < 0 ? 1 : 0);
+          return ranks;
+        };
+        // The order of the rows found as the links one by one give them is that of a row of
+        // numbers per row, most significant first: the rows of the first input by their
+        // place; a link without keys adds the place of its right input's row after those of
+        // the inputs before; a keyed link puts its driving side's keys and row first, then the
+        // other side's (the inputs before standing for their rows by their own numbers).
+        struct TPart {
+          const std::vector<std::uint32_t>* ranks;  // a key's ranks, or nullptr: the row's place
+          std::size_t input;
+        };
+        std::vector<std::vector<std::uint32_t>> ranksOf;  // per key, left then right
+        ranksOf.reserve(2 * keys.size());
+        std::vector<TPart> parts{{nullptr, 0}};
+        for (std::size_t l = 0; l < links; ++l) {
+          const std::size_t right = l + 1;
+          std::vector<TPart> leftKeysOf, rightKeysOf;
+          for (std::size_t k : linkKeys[l]) {
+            ranksOf.push_back(keyRanks(keys[k], true));
+            leftKeysOf.push_back({&ranksOf.back(), keys[k].a});
+            ranksOf.push_back(keyRanks(keys[k], false));
+            rightKeysOf.push_back({&ranksOf.back(), right});
+          }
+          rightKeysOf.push_back({nullptr, right});
+          std::vector<TPart> next;
+          if (rightOuter[l]) next = rightKeysOf;
+          next.insert(next.end(), leftKeysOf.begin(), leftKeysOf.end());
+          next.insert(next.end(), parts.begin(), parts.end());
+          if (!rightOuter[l]) next.insert(next.end(), rightKeysOf.begin(), rightKeysOf.end());
+          parts = std::move(next);
+        }
+        // (ranksOf is reserved, so the parts' pointers stay good.)
+        std::vector<unsigned> bits(parts.size(), 0);
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+          std::uint32_t most = 0;
+          const std::size_t rowsOfInput = rows[parts[p].input].Count();
+          if (parts[p].ranks == nullptr) most = rowsOfInput == 0 ? 0 : static_cast<std::uint32_t>(rowsOfInput - 1);
+          else
+            for (std::uint32_t r : *parts[p].ranks) most = std::max(most, r);
+          while (bits[p] < 32 && (most >> bits[p]) != 0) ++bits[p];
+        }
+        SortByParts(count, [&](std::size_t f, std::size_t p) {
+          const std::uint32_t row = base[f * n + parts[p].input];
+          return parts[p].ranks == nullptr ? row : (*parts[p].ranks)[row];
+        }, bits, byRow);
+        give(base, count);
+      }
+    }
   } catch (...) {
     restore();
     throw;
