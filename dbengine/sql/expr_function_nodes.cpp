@@ -230,7 +230,8 @@ Integer TABSExprNodeStringFunction::GetDataSize() {
     case op::Substring: {
       const Integer size = Operand(0)->GetDataSize();
       if (size != 0 || !IsStringAdvancedDataType(GetDataType())) return size;
-      // The rest of a memo has no length before it is read, as the memo has none.
+      // The rest of a memo has no length before it is read, as the memo has none: a column
+      // of 4,096 bytes would cut every longer memo's rest.
       const bool memo = HasNoLength(Operand(0), size);
       if (OperandCount() < 3) return memo ? 0 : 4096;
       // A length past 32 bits reaches the end as no length does, where it wrapped into

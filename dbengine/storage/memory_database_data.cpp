@@ -12,6 +12,8 @@ TABSMemoryDatabaseData::TABSMemoryDatabaseData() { DatabaseFileName = "MEMORY"; 
 TABSMemoryDatabaseData::~TABSMemoryDatabaseData() {
   while (!Tables.empty()) {
     TABSTableData* table = Tables.front().get();
+    // A table still open by a cursor would refuse to be deleted (20017), and a destructor that
+    // raises ends the process: the database goes, so its cursors no longer hold the table.
     table->Cursors.clear();
     table->DeleteTable(nullptr, false);
   }

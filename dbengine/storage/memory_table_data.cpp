@@ -392,6 +392,7 @@ bool TABSMemoryTableData::InsertRecord(TABSCursor* cursor) {
   try {
     IndexManager->InsertKeys(session, cursor->CurrentRecord, id);
   } catch (...) {
+    // Kept without its keys, the record would be missing from every index scan.
     RecordManager->DeleteRecord(session, id);
     ApplyPageChanges(cursor);
     throw;
@@ -412,6 +413,8 @@ bool TABSMemoryTableData::UpdateRecord(TABSCursor* cursor) {
   if (cursor->CurrentRecord == nullptr) throw EABSException(10017, kNilPointer);
   const Integer session = SessionOf(cursor);
   const Byte* stored = Records().StoredRecord(cursor->RecordId);
+  // A record another cursor deleted is refused before the index steps, which would otherwise
+  // put a key for no record into the indexes.
   if (stored == nullptr) return false;
   std::vector<Byte> before(stored, stored + RecordManager->RecordSize);
   // A value the cursor did not write is the stored one, whatever block its buffer still names.
@@ -459,7 +462,7 @@ bool TABSMemoryTableData::DeleteRecord(TABSCursor* cursor) {
   if (!RecordManager) throw EABSException(10013, kNilPointer);
   const Integer session = SessionOf(cursor);
   const Byte* stored = Records().StoredRecord(cursor->RecordId);
-  if (stored == nullptr) return false;
+  if (stored == nullptr) return false;  // gone already: nothing to take out of the indexes
   std::vector<Byte> before(stored, stored + RecordManager->RecordSize);
   // Where the cursor stands afterwards, found while the record is still there: on the next
   // record in the cursor's order, else on the prior one, else before the first (the table
