@@ -419,13 +419,11 @@ void TDBSumListProducer::HandleAfterInsert(TDataSet* d) {
   if (active_) {
     for (Integer i = 0; i < sums_->Count(); ++i) {
       TDBSum* s = sums_->Items(i);
-      if (s->GetGroupOperation() == goCount) {
-        TField* field = FieldOf(s);
-        s->OldValue = field != nullptr && !field->IsNull() ? kOne : Currency{};
-      } else {
-        s->OldValue = Currency{};
-        s->OldVariant = Null();
-      }
+      // A record being inserted was not counted before: its post adds it whole. Taking a
+      // value it already holds (a default, one set by OnNewRecord) as counted would leave
+      // the count one short after the post, and one shorter still if that value is cleared.
+      s->OldValue = Currency{};
+      if (s->GetGroupOperation() != goCount) s->OldVariant = Null();
     }
     if (KeepsBookmarks()) {
       if (d->BookmarkAvailable()) bookmarks_.AppendBookmark(d->GetBookmarkStr());

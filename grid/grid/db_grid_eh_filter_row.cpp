@@ -175,9 +175,10 @@ void TCustomDBGridEh::FillFilterList(Integer column) {
     filterEditor_->DropDownBox()->Sizable = true;
     filterEditor_->DropDownBox()->Width = filter->DropWidth > 0 ? filter->DropWidth : 100;
     filterEditor_->DropDownBox()->Rows = filter->DropRows > 0 ? filter->DropRows : 17;
-    // The editor holds text only: a key put in as its value would show as the key's own
-    // text for a moment, and that text would be stored as the filter.
-    filterEditor_->ShowKeyText(Null(), filter->GetExpressionText());
+    // The editor shows the display text and keeps the filter's key as its value. The key's
+    // own text, which the editor passes through on the way, is not stored as the filter:
+    // nothing is while the editor is filled.
+    filterEditor_->ShowKeyText(filter->ListKeyValue(), filter->GetExpressionText());
   } else {
     filterEditor_->OnDropDown = nullptr;
     filterEditor_->EditButton()->SetVisible(false);

@@ -83,6 +83,26 @@ TEST_F(FooterSumsTest, AveragesAndCountsSkipNulls) {
   EXPECT_EQ(Of(all), 4);
 }
 
+// A record inserted with a value already in it (here from OnNewRecord) counts once posted,
+// and a value cleared before the post leaves the count as it was.
+TEST_F(FooterSumsTest, AnInsertedRecordCountsByWhatItHoldsWhenPosted) {
+  Append(1, Variant(2));
+  TDBSum* values = AddSum(goCount, "V");
+  TDBSum* all = AddSum(goCount, "");
+  Start();
+  data.OnNewRecord = [](TDataSet* d) { d->FieldByName("V")->SetValue(Variant(5)); };
+  data.Append();
+  data.Post();
+  EXPECT_EQ(Of(values), 2);
+  data.Append();
+  data.FieldByName("V")->SetValue(Null());
+  data.Post();
+  EXPECT_EQ(Of(values), 2);
+  EXPECT_EQ(Of(all), 3);
+  producer.RecalculateAll();
+  EXPECT_EQ(Of(values), 2) << "as a pass over the records counts them";
+}
+
 TEST_F(FooterSumsTest, AFilterChangeIsNoticedAtTheNextScroll) {
   for (Integer i = 1; i <= 4; ++i) Append(i, Variant(i));
   TDBSum* sum = AddSum(goSum, "V");

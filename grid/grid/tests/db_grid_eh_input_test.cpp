@@ -572,7 +572,8 @@ TEST_F(DBGridFilterListTest, AListFilterShowsItsTextAndKeepsItsKey) {
   EXPECT_EQ(Col(2)->GetSTFilter()->ListKeyValue(), Variant(8));
   ClickFilter(2);
   EXPECT_EQ(Editor()->GetEditText(), "Oslo");
-  EXPECT_TRUE(VarIsNull(Editor()->GetValue())) << "the editor holds the text; the key stays with the filter";
+  EXPECT_EQ(Editor()->GetValue(), Variant(8)) << "the editor shows the text and keeps the key";
+  EXPECT_EQ(Col(2)->GetSTFilter()->GetExpressionText(), "Oslo") << "the key's own text is not stored";
   Key('A', MOD_CONTROL_KEY);
   Type(u"Rome");
   EXPECT_EQ(Editor()->GetValue(), Variant(AnsiString("Rome"))) << "a typed text is its own value";
