@@ -447,6 +447,8 @@ void TColumnEh::StepValue(long double step) {
     }
     case cvkLookup: {
       TDataSet* list = LookupListDataSet();
+      // A closed list has no record to step to: locating in it would raise out of a double
+      // click or a space, so the value stays as it is.
       if (list == nullptr || !list->GetActive()) return;
       TDataSet* dataSet = field->GetDataSet();
       std::vector<TField*> keyFields = dataSet->GetFieldList(field->KeyFields);
