@@ -198,10 +198,14 @@ void TCustomDBGridEh::OptimizeColumnWidths(const TColumnsEhList& list) {
   dataSet->DisableControls();
   SaveScrollPosition();
   try {
+    // A numbered data set is read no further than the records it counts; one that counts
+    // nothing (-1) or gives no numbers is read to its end.
+    const Integer count = dataSet->IsSequenced() ? dataSet->GetRecordCount() : -1;
     dataSet->First();
     while (!dataSet->Eof()) {
       for (size_t i = 0; i < widths.size(); ++i)
         widths[i] = std::max(widths[i], DataWidthOf(list.ColumnAt(static_cast<Integer>(i))));
+      if (count >= 0 && dataSet->GetRecNo() >= count) break;
       dataSet->Next();
     }
   } catch (...) {

@@ -316,6 +316,28 @@ TEST_F(DBGridSizingTest, OptimalWidthTakesTheFootersPaintedText) {
   EXPECT_EQ(a->GetWidth(), FontTextWidth(a->GetFooter()->GetFont(), "a footer text wider than all") + 5);
 }
 
+// A numbered data set is measured up to its record count, even when it would go on past it.
+class CountedRows : public TMemoryDataSet {
+ public:
+  using TMemoryDataSet::TMemoryDataSet;
+  Integer GetRecordCount() const override { return 2; }
+};
+
+TEST_F(DBGridSizingTest, OptimalWidthReadsNoRecordsBeyondTheCount) {
+  CountedRows rows(nullptr);
+  rows.FieldDefs()->Add("A", ftString, 40);
+  rows.Open();
+  for (const char* text : {"a", "bb", "a text far longer than the others", "c"}) rows.AppendRecord({Variant(text)});
+  source->SetDataSet(&rows);
+  grid->GetColumns()->Clear();
+  TColumnEh* a = grid->GetColumns()->Add();
+  a->SetFieldName("A");
+  a->GetTitle()->SetCaption("T");
+  a->OptimizeWidth();
+  EXPECT_EQ(a->GetWidth(), std::max(FontTextWidth(a->GetFont(), "bb"), FontTextWidth(a->GetTitle()->GetFont(), "T")) + 4);
+  source->SetDataSet(data.get());
+}
+
 TEST_F(DBGridSizingTest, GeneratedColumnsFitToo) {
   grid->GetColumns()->Clear();
   grid->RequestLayout();
