@@ -914,8 +914,9 @@ void TCustomDBGridEh::PaintFooterCell(Integer col, Integer row, Integer areaCol,
     WriteCellText(column, textRect, !filledByTheme, dx, dy, text, alignment, column->GetLayout(),
                   multiLineRows_ && footer->GetWordWrap(), footer->GetEndEllipsis(), 0, 0);
   } else {
-    // Left unfilled, the cell would keep the text of its last paint under whatever the
-    // drawing event puts there (a sum that changed would show both values).
+    // Left unfilled, the cell would show whatever the paint buffer holds under what the
+    // drawing event puts there: black on a fresh buffer, the text of the last paint on a
+    // kept one (a sum that changed would show both values).
     canvas->FillRect(rect);
   }
   if (is3D && !themed) PaintCellFrame(rect, !flatThemes, true, highlighted, false);

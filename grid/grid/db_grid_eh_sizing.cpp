@@ -95,7 +95,8 @@ void TCustomDBGridEh::FitColumnsToClientOnce() {
 
 void TCustomDBGridEh::RecordNumberFont(TFont& font) const {
   font.Assign(GetFont());
-  // One point smaller; a font given by its cell height has a negative size.
+  // One point smaller. A font given by its cell height has a negative size, and one less
+  // would make that font larger: its size moves toward zero instead.
   const Integer size = font.GetSize();
   font.SetSize(size > 0 ? size - 1 : size + 1);
 }
