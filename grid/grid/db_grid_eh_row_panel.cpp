@@ -29,6 +29,8 @@ Integer TCustomDBGridEh::MoveByRecords(Integer distance) {
 
 // --- the detail panel ---
 
+// The current row keeps its own height here too: reset to the default like the others, it
+// would lose the open detail panel's room and the panel would cover the rows below it.
 void TCustomDBGridEh::UpdateAllRowHeights() {
   if (!HandleAllocated() || !dataLink_->Active()) return;
   const Integer top = TopDataRow();
@@ -38,6 +40,8 @@ void TCustomDBGridEh::UpdateAllRowHeights() {
 void TCustomDBGridEh::UpdateRowHeight(Integer dataRow) {
   const Integer row = TopDataRow() + dataRow;
   const bool open = rowDetailPanel_->GetActive() && rowDetailPanel_->GetShown();
+  // Grid rows are reused by position as the data set scrolls and only the current row follows
+  // its record: any other row sized for its record would keep that height under the next one.
   Integer height = GetDefaultRowHeight();
   // The current record's row is as tall as the record asks whether or not its panel is open:
   // closing the panel takes away the panel's height only.
