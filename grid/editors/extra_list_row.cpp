@@ -150,9 +150,3 @@ void TSpecRowEh::Assign(TPersistent* source) {
   UnlockChanges();
 }
 
-void TSpecRowEh::DefineProperties(TFiler& filer) {
-  TPersistent::DefineProperties(filer);
-  filer.DefineProperty(
-      "Value", [this](TReader& reader) { SetValue(reader.ReadVariant()); },
-      [this](TWriter& writer) { writer.WriteVariant(value_); }, !VarIsNull(value_));
-}

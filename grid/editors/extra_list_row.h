@@ -54,8 +54,6 @@ class TSpecRowEh : public TPersistent {
   void LockChanges() { ++updateCount_; }
   void UnlockChanges();
   void Assign(TPersistent* source) override;
-  // Layouts carry Value, when not Null, as "Value".
-  void DefineProperties(TFiler& filer) override;
 
   TNotifyEvent OnChanged;
 

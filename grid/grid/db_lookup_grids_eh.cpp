@@ -1135,7 +1135,6 @@ void RegisterLookupGridClasses() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Value is written by the row itself (a variant of any kind).
   auto specRow = RegisterClass<TSpecRowEh>("TSpecRowEh");
   specRow.Property("CellsText", &TSpecRowEh::GetCellsText, &TSpecRowEh::SetCellsText)
       .Property("Color", &TSpecRowEh::GetColor, &TSpecRowEh::SetColor)
@@ -1145,6 +1144,7 @@ void RegisterLookupGridClasses() {
       .Stored(&TSpecRowEh::FontAssigned)
       .Property("ShortCut", &TSpecRowEh::GetShortCut, &TSpecRowEh::SetShortCut, TShortCut{32814})
       .Property("ShowIfNotInKeyList", &TSpecRowEh::GetShowIfNotInKeyList, &TSpecRowEh::SetShowIfNotInKeyList, true)
+      .Property("Value", &TSpecRowEh::GetValue, &TSpecRowEh::SetValue)
       .Property("Visible", &TSpecRowEh::GetVisible, &TSpecRowEh::SetVisible, false);
   auto specCell = RegisterClass<TGridColumnSpecCellEh>("TGridColumnSpecCellEh");
   specCell.Property("Text", &TGridColumnSpecCellEh::GetText, &TGridColumnSpecCellEh::SetText)

@@ -119,7 +119,7 @@ class TClassBuilder {
   }
 
   // A property whose kind follows from the getter's type: bool, char, char16_t, integers,
-  // floating point, AnsiString, WideString, or a pointer to a TComponent class (a reference
+  // floating point, AnsiString, WideString, Variant, or a pointer to a TComponent class (a reference
   // to another component, fixed up by name after loading). Enumerations and sets use Enum
   // and Set. Without a default (nodefault) an ordinal value is always written.
   template <class G, class S>
@@ -252,7 +252,7 @@ class TClassBuilder {
 
  private:
   static bool IsNonOrdinal(TTypeKind kind) {
-    return kind == tkFloat || kind == tkString || kind == tkWString || kind == tkClass;
+    return kind == tkFloat || kind == tkString || kind == tkWString || kind == tkClass || kind == tkVariant;
   }
 
   template <class V, class C>
@@ -308,6 +308,10 @@ class TClassBuilder {
       TPropInfo& p = Add(name, tkWString);
       p.GetWStr = [get](TObject* o) -> WideString { return std::invoke(get, classreg::Cast<T>(o)); };
       p.SetWStr = [set](TObject* o, const WideString& v) { std::invoke(set, classreg::Cast<T>(o), v); };
+    } else if constexpr (std::is_same_v<V, Variant>) {
+      TPropInfo& p = Add(name, tkVariant);
+      p.GetVariant = [get](TObject* o) -> Variant { return std::invoke(get, classreg::Cast<T>(o)); };
+      p.SetVariant = [set](TObject* o, const Variant& v) { std::invoke(set, classreg::Cast<T>(o), v); };
     } else if constexpr (std::is_pointer_v<V> && std::is_base_of_v<TComponent, std::remove_pointer_t<V>>) {
       using Target = std::remove_pointer_t<V>;
       TPropInfo& p = Add(name, tkClass);

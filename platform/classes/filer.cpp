@@ -531,6 +531,9 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& info, const 
         return;
       case tkStrings:
         InvalidValue();
+      case tkVariant:
+        info.SetVariant(instance, VariantOf(v));
+        return;
     }
   } catch (const EReadError&) {
     throw;
@@ -639,8 +642,9 @@ WideString TReader::ReadWideString() {
 
 void TReader::SkipValue() { TakeValue(); }
 
-Variant TReader::ReadVariant() {
-  const TLayoutValue& v = TakeValue();
+Variant TReader::ReadVariant() { return VariantOf(TakeValue()); }
+
+Variant TReader::VariantOf(const TLayoutValue& v) const {
   switch (v.Kind) {
     case TLayoutValueKind::Integer:
       if (v.Int >= INT32_MIN && v.Int <= INT32_MAX) return Variant(static_cast<int>(v.Int));
@@ -890,6 +894,15 @@ void TWriter::WriteProperty(TPersistent* instance, TPersistent* ancestor, const 
       if (differs) put(value);
       return;
     }
+    case tkVariant: {
+      // Left out while Null or Unassigned, or as the ancestor has it.
+      const Variant value = info.GetVariant(instance);
+      const bool differs =
+          ancestor != nullptr ? !SameValue(LayoutValueOf(value), LayoutValueOf(info.GetVariant(ancestor)))
+                              : !VarIsNull(value) && !VarIsEmpty(value);
+      if (differs) put(LayoutValueOf(value));
+      return;
+    }
     case tkStrings: {
       const TLayoutValue value = StringsValue(info.GetStrings(instance));
       const bool differs =
@@ -987,6 +1000,20 @@ void TWriter::WriteVariant(const Variant& value) {
     default:
       throw EWriteError("Invalid property value");
   }
+}
+
+// A variant property's value as the same calls above write it.
+TLayoutValue TWriter::LayoutValueOf(const Variant& value) {
+  frames_.emplace_back();
+  try {
+    WriteVariant(value);
+  } catch (...) {
+    frames_.pop_back();
+    throw;
+  }
+  TLayoutValue written = std::move(frames_.back().front());
+  frames_.pop_back();
+  return written;
 }
 void TWriter::WriteIdent(const AnsiString& value) { Put(TLayoutValue::OfIdent(value)); }
 

@@ -155,6 +155,8 @@ class TReader : public TFiler {
   void Fail();
   [[noreturn]] void Error(Integer line, const AnsiString& message) const;
   [[noreturn]] void InvalidValue() const;
+  // A value as ReadVariant takes it (raises on a kind a variant cannot be).
+  Variant VariantOf(const TLayoutValue& value) const;
 
   Integer readerId_;                    // tags the fixups this reader adds
   TComponent* holder_ = nullptr;        // the component whose properties are being read
@@ -219,6 +221,7 @@ class TWriter : public TFiler {
   void WriteProperty(TPersistent* instance, TPersistent* ancestor, const TPropInfo& info, const AnsiString& prefix,
                      std::vector<TLayoutProperty>& out);
   TLayoutValue CollectionValue(const TCollectionAccess& collection);
+  TLayoutValue LayoutValueOf(const Variant& value);
   AnsiString ReferenceName(TComponent* target) const;
   void Put(TLayoutValue value);
 

@@ -12,6 +12,7 @@
 
 #include "platform/classes/object.h"
 #include "platform/rtl/types.h"
+#include "platform/rtl/variant.h"
 
 class TComponent;
 class TPersistent;
@@ -30,6 +31,7 @@ enum TTypeKind {
   tkMethod,       // an event bound to a method of the layout's root
   tkCollection,   // a collection written as <item ... end>
   tkStrings,      // a string list written as Name.Strings = ('a' 'b')
+  tkVariant,      // a value of any simple kind, written as that kind (Null and Unassigned by name)
 };
 
 enum TFloatType { ftSingle, ftDouble, ftExtended };
@@ -167,6 +169,10 @@ struct TPropInfo {
   std::function<AnsiString(TObject*, TObject* root)> GetMethodName;
   std::function<bool(TObject*, const std::any&)> SetMethod;
   std::function<void(TObject*)> ClearMethod;
+
+  // tkVariant.
+  std::function<Variant(TObject*)> GetVariant;
+  std::function<void(TObject*, const Variant&)> SetVariant;
 
   // tkCollection, tkStrings.
   std::function<TCollectionAccess(TObject*)> GetCollection;

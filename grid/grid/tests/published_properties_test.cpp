@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "grid/editors/extra_list_row.h"
+#include "grid/grid/column_eh.h"
+#include "grid/grid/db_grid_columns_eh.h"
 #include "grid/grid/db_grid_eh.h"
 #include "grid/grid/grid_registration.h"
+#include "platform/classes/class_registry.h"
+#include "platform/classes/filer.h"
 #include "platform/ui/controls/forms.h"
 #include "platform/ui/testing/ui_test.h"
 
@@ -206,10 +211,10 @@ const TPublishedCase kGrid[] = {
     {"Columns[0].DropDownSpecRow.Font.Name", "'Arial'", kStored, COLUMN},
     {"Columns[0].DropDownSpecRow.ShortCut", "16430", kStored, COLUMN},
     {"Columns[0].DropDownSpecRow.ShowIfNotInKeyList", "False", kStored, COLUMN},
-    {"Columns[0].DropDownSpecRow.Value", "5", kDefined, COLUMN},
-    {"Columns[0].DropDownSpecRow.Value", "'none'", kDefined, COLUMN},
-    {"Columns[0].DropDownSpecRow.Value", "1.5", kDefined, COLUMN},
-    {"Columns[0].DropDownSpecRow.Value", "True", kDefined, COLUMN},
+    {"Columns[0].DropDownSpecRow.Value", "5", kStored, COLUMN},
+    {"Columns[0].DropDownSpecRow.Value", "'none'", kStored, COLUMN},
+    {"Columns[0].DropDownSpecRow.Value", "1.5", kStored, COLUMN},
+    {"Columns[0].DropDownSpecRow.Value", "True", kStored, COLUMN},
     {"Columns[0].EditButtons", "<item Style = ebsEllipsisEh end>", kStored, COLUMN},
     {"Columns[0].MRUList.Active", "True", kStored, COLUMN},
     {"Columns[0].MRUList.Limit", "5", kStored, COLUMN},
@@ -229,6 +234,33 @@ const TPublishedCase kGrid[] = {
 
 TEST_F(GridPublishedTest, EveryPublishedPropertyRoundTrips) {
   for (const TPublishedCase& row : kGrid) ExpectPublished("TDBGridEh", row);
+}
+
+// The special row's value is published between ShowIfNotInKeyList and Visible, and written
+// there.
+TEST_F(GridPublishedTest, SpecialRowWritesItsValueInItsPlace) {
+  const TClassInfo* info = FindClass("TSpecRowEh");
+  ASSERT_NE(info, nullptr);
+  std::string names;
+  for (const TPropInfo* p : info->AllProperties()) names += std::string(p->Name.c_str()) + " ";
+  EXPECT_EQ(names, "CellsText Color Font ShortCut ShowIfNotInKeyList Value Visible ");
+  TForm form(nullptr);
+  form.SetName("F");
+  auto* grid = new TDBGridEh(&form);
+  grid->SetName("G");
+  grid->SetParent(&form);
+  TColumnEh* column = grid->GetColumns()->Add();
+  column->SetFieldName("A");
+  TSpecRowEh* row = column->GetDropDownSpecRow();
+  row->SetShowIfNotInKeyList(false);
+  row->SetValue(Variant(5));
+  row->SetVisible(true);
+  const std::string text = ComponentToLayout(&form).c_str();
+  const std::size_t show = text.find("DropDownSpecRow.ShowIfNotInKeyList"), value = text.find("DropDownSpecRow.Value = 5"),
+                    visible = text.find("DropDownSpecRow.Visible");
+  ASSERT_NE(value, std::string::npos) << text;
+  EXPECT_LT(show, value) << text;
+  EXPECT_LT(value, visible) << text;
 }
 
 // A lookup grid's column cell of the special row: each value is stored once assigned.
