@@ -89,9 +89,9 @@ TDIBWriter::TDIBWriter(TBitmap* bitmap, HPALETTE palette, int height, int width,
   stride_ = AlignedRowBytes(width, format == pf8bit ? 8 : 24, 32);
 }
 
-// The window layer has no device-independent bitmap sections, no moveable global memory
-// and no batched drawing to flush: the rows live top-down in plain memory and are copied
-// into the bitmap's own rows on hand-over, so no bitmap file image is built for it.
+// The rows lie bottom-up, as in a device-independent bitmap, so a caller may walk them by
+// the stride from the last row. The window layer has no batched drawing to flush; the rows
+// are copied into the bitmap's own rows on hand-over, so no bitmap file image is built.
 void* TDIBWriter::GetScanline(int row) {
   if (bits_.empty()) {
     try {
@@ -101,7 +101,7 @@ void* TDIBWriter::GetScanline(int row) {
     }
   }
   if (row < 0 || row >= height_) throw EInvalidGraphicOperation("Scan line index out of range");
-  return bits_.data() + static_cast<std::size_t>(stride_) * row;
+  return bits_.data() + static_cast<std::size_t>(stride_) * (height_ - 1 - row);
 }
 
 TDIBWriter::~TDIBWriter() {
@@ -121,7 +121,7 @@ TDIBWriter::~TDIBWriter() {
     }
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * (format_ == pf8bit ? 1 : 3);
     for (int y = 0; y < height_; ++y)
-      std::memcpy(bitmap_->GetScanLine(y), bits_.data() + static_cast<std::size_t>(stride_) * y, rowBytes);
+      std::memcpy(bitmap_->GetScanLine(y), bits_.data() + static_cast<std::size_t>(stride_) * (height_ - 1 - y), rowBytes);
   } catch (...) {
     // A destructor cannot report; the bitmap keeps what it had.
   }

@@ -52,7 +52,8 @@ class TDIBWriter : public TDIB {
   ~TDIBWriter();
   TDIBWriter(const TDIBWriter&) = delete;
   TDIBWriter& operator=(const TDIBWriter&) = delete;
-  // Row y (top-down); EInvalidGraphicOperation "Scan line index out of range" outside.
+  // Row y, the rows lying bottom-up in memory; EInvalidGraphicOperation "Scan line index out
+  // of range" outside.
   void* GetScanline(int row) override;
   int Stride() const { return stride_; }
 
@@ -60,7 +61,7 @@ class TDIBWriter : public TDIB {
   HPALETTE palette_;                  // colour table source; not owned
   int height_, width_;
   int stride_;                        // bytes per row, 32-bit aligned
-  std::vector<std::uint8_t> bits_;    // rows top-down, allocated on the first row request
+  std::vector<std::uint8_t> bits_;    // rows bottom-up, allocated on the first row request
 };
 
 // A node of the colour octree: a leaf sums the colours that reached it.

@@ -234,4 +234,19 @@ TEST(DIBWriter, RefusesBadFormatsAndSizes) {
   EXPECT_THROW(writer.GetScanline(2), EInvalidGraphicOperation);
 }
 
+// The writer keeps its rows bottom-up, as a device-independent bitmap does: row y lies at
+// (height - 1 - y) strides from the start, and the bitmap still gets them top row first.
+TEST(DIBWriter, RowsLieBottomUp) {
+  TBitmap b;
+  {
+    TDIBWriter writer(&b, nullptr, 3, 2, pf8bit);
+    auto* top = static_cast<std::uint8_t*>(writer.GetScanline(0));
+    auto* bottom = static_cast<std::uint8_t*>(writer.GetScanline(2));
+    EXPECT_EQ(top - bottom, 2 * writer.Stride());
+    EXPECT_EQ(static_cast<std::uint8_t*>(writer.GetScanline(1)) - bottom, writer.Stride());
+    for (int y = 0; y < 3; ++y) static_cast<std::uint8_t*>(writer.GetScanline(y))[1] = static_cast<std::uint8_t>(10 + y);
+  }
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(static_cast<std::uint8_t*>(b.GetScanLine(y))[1], 10 + y) << "row " << y;
+}
+
 }  // namespace
