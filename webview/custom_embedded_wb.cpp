@@ -118,6 +118,8 @@ void TCustomEmbeddedWB::SetDownloadOptions(TDownloadControlOptions value) {
 void TCustomEmbeddedWB::SetDropHandlingType(TDragDropHandlingType value) {
   if (value == dropHandlingType_) return;
   dropHandlingType_ = value;
+  // No window of the page takes a registered drop target here: the engine asks the host at
+  // every drag (DragOverPage), so keeping the taker is all there is to revoke or register.
   dropTarget_ = nullptr;
   switch (value) {
     case ddtMS: SetRegisterAsDropTarget(true); break;

@@ -47,6 +47,10 @@ class TRzCustomButton : public TCustomControl {
   virtual void SetTransparent(bool v) { Update(transparent_, v); }
   bool GetThemeAware() const { return themeAware_; }
   virtual void SetThemeAware(bool v) { Update(themeAware_, v); }
+  // The help topic of the button, kept and written with the layout; nothing here opens help
+  // (there is no help viewer), so layouts that carry one still read.
+  Integer GetHelpContext() const { return helpContext_; }
+  void SetHelpContext(Integer v) { helpContext_ = v; }
   bool MouseInside() const { return mouseInside_; }
   bool PressedLook() const { return pressedLook_; }
   virtual bool UsingThemes() const;
@@ -101,6 +105,7 @@ class TRzCustomButton : public TCustomControl {
   bool hotTrack_ = false;
   bool transparent_ = false;
   bool themeAware_ = true;
+  Integer helpContext_ = 0;
 };
 
 class TRzButton : public TRzCustomButton {

@@ -349,6 +349,7 @@ void CustomButtonProperties(B& b) {
       .Property("ThemeAware", &C::GetThemeAware, &C::SetThemeAware, true)
       .Property("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, true)
       .Property("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, false)
+      .Property("HelpContext", &C::GetHelpContext, &C::SetHelpContext, 0)
       .Event("OnMouseEnter", &C::OnMouseEnter)
       .Event("OnMouseLeave", &C::OnMouseLeave);
 }

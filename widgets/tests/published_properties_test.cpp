@@ -141,7 +141,7 @@ TEST_F(WidgetsPublishedTest, Buttons) {
                         {"HotTrackColorType"}, {"LightTextStyle"}, {"ModalResult"}, {"ShowDownPattern"},
                         {"ShowFocusRect"}, {"TextHighlightColor"}, {"TextShadowColor"}, {"TextShadowDepth"},
                         {"TextStyle"}, {"ThemeAware"}, {"ParentColor", "True"}, {"TabStop", "False"},
-                        {"ParentBiDiMode", "False"}});
+                        {"ParentBiDiMode", "False"}, {"HelpContext"}});
   ExpectNamesPublished("TRzBitBtn", {{"Kind"}, {"Layout"}, {"Margin"}, {"Spacing"}, {"ImageIndex"},
                                      {"DisabledIndex"}, {"Images"}, {"Glyph"}, {"NumGlyphs"}});
   ExpectNamesPublished("TRzControlButton", {{"Flat"}, {"Glyph"}, {"NumGlyphs"}, {"Delay"}, {"InitialDelay"},
@@ -158,7 +158,8 @@ TEST_F(WidgetsPublishedTest, CheckBox) {
        {"HotTrackColorType"}, {"HotTrackStyle"}, {"LightTextStyle"}, {"ParentColor", "False"}, {"ReadOnly"},
        {"ReadOnlyColor"}, {"ReadOnlyColorOnFocus"}, {"TextHighlightColor"}, {"TextShadowColor"},
        {"TextShadowDepth"}, {"State", "cbUnchecked", kAlwaysStored}, {"TabOnEnter"}, {"TextStyle"}, {"ThemeAware"},
-       {"Transparent"}, {"TransparentColor"}, {"UseCustomGlyphs"}, {"WinMaskColor"}, {"ParentBiDiMode", "False"}});
+       {"Transparent"}, {"TransparentColor"}, {"UseCustomGlyphs"}, {"WinMaskColor"}, {"ParentBiDiMode", "False"},
+       {"HelpContext"}});
   ExpectRegistered("TRzCheckBox", {"WordWrap"});
 }
 
