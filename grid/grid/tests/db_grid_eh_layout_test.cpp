@@ -151,6 +151,20 @@ TEST_F(DBGridLayoutTest, DefaultColumnsKeepTheirSettingsOverDisabledControls) {
   EXPECT_EQ(grid->VisibleColumns().Count(), 2);
 }
 
+// A stored column's ReadOnly decides at once whether Tab stops on it, as the grid's own
+// ReadOnly does for every column.
+TEST_F(DBGridLayoutTest, AStoredColumnsReadOnlyMovesItsTabStop) {
+  for (const char* name : {"A", "B", "C"}) grid->GetColumns()->Add()->SetFieldName(name);
+  Application->ProcessMessages();
+  TColumnEh* b = grid->GetColumns()->Items(1);
+  const Integer gridCol = grid->GridColumnOf(1);
+  ASSERT_TRUE(grid->IsColTabStop(gridCol));
+  for (bool readOnly : {true, false}) {
+    b->SetReadOnly(readOnly);
+    EXPECT_EQ(grid->IsColTabStop(gridCol), !readOnly) << readOnly;
+  }
+}
+
 // A grid whose row counting raises once armed, after scrolling back to the first column as
 // row counting does.
 class FailingRowCountGrid : public TDBGridEh {
