@@ -30,7 +30,12 @@ void InterlacedRows(int height, Row row) {
 std::int64_t TGIFDecoder::Decode(TStream& stream, std::uint8_t* pixels, int width, int height, bool interlaced) {
   stream_ = &stream;
   const int size = StreamGetByte(stream);
-  if (size < 0) return 0;  // no data at all: the frame keeps its fill
+  if (size < 0) {
+    // The file ends before the data: the frame keeps its fill, and the reader learns that
+    // what it shows is not the picture.
+    if (std::int64_t{width} * height > 0) notice_(gifmsg::SPrematureEnd);
+    return 0;
+  }
   if (size > 11) {
     // A code size above 11 would push the clear code to or past the table's end: the frame
     // keeps its fill. Code size 0 decodes like any other (its one root is colour 0).
@@ -46,7 +51,7 @@ std::int64_t TGIFDecoder::Decode(TStream& stream, std::uint8_t* pixels, int widt
   next_ = clear_ + 2;
   bitPos_ = endBit_ = 0;
   valid_ = 2;
-  terminatorSeen_ = exhausted_ = false;
+  terminatorSeen_ = exhausted_ = cut_ = cutReported_ = false;
   firstCall_ = true;
   ended_ = false;
   oldCode_ = -1;
@@ -62,6 +67,9 @@ std::int64_t TGIFDecoder::Decode(TStream& stream, std::uint8_t* pixels, int widt
       return n == width;
     });
   }
+  // A file that ends where a length byte is due leaves the frame short of pixels just as a
+  // cut block does, and is said the same way once. A frame the data gave whole is no loss.
+  if (cut_ && !cutReported_ && decoded < std::int64_t{width} * height) notice_(gifmsg::SPrematureEnd);
   // The end code normally follows; past it (or past extra codes) the rest of the data is
   // skipped so the stream stands at the next block.
   if (stackTop_ == 0 && ReadPixel() == kEndCode) return decoded;
@@ -117,7 +125,7 @@ void TGIFDecoder::SkipToTerminator() {
 bool TGIFDecoder::FillBuffer() {
   if (exhausted_) {
     // Only codes wanted after the terminator are an under-run: a stream that simply ended
-    // has already said so (or ended where a length byte was due, which is no damage).
+    // is said once by Decode (or by the cut block).
     if (terminatorSeen_ && bitPos_ >= endBit_) notice_(gifmsg::SBitBufferUnderrun);
     return false;
   }
@@ -125,13 +133,14 @@ bool TGIFDecoder::FillBuffer() {
   buffer_[1] = buffer_[valid_ - 1];
   int length = StreamGetByte(*stream_);
   if (length < 0) {
-    exhausted_ = true;
+    exhausted_ = cut_ = true;
     return false;
   }
   if (length > 0) {
     const Int64 left = stream_->GetSize() - stream_->GetPosition();
     if (length > left) {
       notice_(gifmsg::SPrematureEnd);
+      cut_ = cutReported_ = true;
       length = static_cast<int>(left);
     }
     ReadExact(*stream_, buffer_ + 2, length);

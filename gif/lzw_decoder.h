@@ -53,6 +53,8 @@ class TGIFDecoder {
   bool firstCall_ = true;           // the first code read is an implied clear
   bool terminatorSeen_ = false;     // the zero-length block was read
   bool exhausted_ = false;          // no more blocks
+  bool cut_ = false;                // the file ended inside the data
+  bool cutReported_ = false;        // ... and a notice said so
   bool ended_ = false;              // the end code (or undecodable data) was met
   int bitPos_ = 0;                  // next bit to take from buffer_
   int endBit_ = 0;                  // bits available in buffer_

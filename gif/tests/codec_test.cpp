@@ -346,9 +346,10 @@ TEST(Damage, CutStreamKeepsFillAndWarns) {
   EXPECT_EQ(px.back(), 0);  // not reached: the fill value
 }
 
-// A stream that ends inside the data is one notice when it ends inside a sub-block and
-// none when it ends where a length byte is due; the bit buffer's under-run is only for
-// codes wanted after the terminator, which a cut stream never reached.
+// A stream that ends before the frame's pixels are all there is one notice, wherever it
+// ends: before the code size, before the first length byte, inside a sub-block or where a
+// later length byte is due; the bit buffer's under-run is only for codes wanted after the
+// terminator, which a cut stream never reached.
 TEST(Damage, CutDataGivesOneNotice) {
   const std::string good = ValidGif();
   const std::size_t data = 13 + 10 + 48;  // the code size byte
@@ -358,7 +359,9 @@ TEST(Damage, CutDataGivesOneNotice) {
     std::size_t keep;  // bytes kept from the start
     std::vector<std::string> notices;
   } cases[] = {
-      {data + 2 + 255, {}},  // where the second length byte is due
+      {data, inBlock},            // right after the image descriptor and local table
+      {data + 1, inBlock},        // right after the code size
+      {data + 2 + 255, inBlock},  // where the second length byte is due
       {data + 2 + 100, inBlock}, {data + 2 + 101, inBlock}, {data + 2 + 102, inBlock},
       {data + 2 + 103, inBlock}, {data + 2 + 104, inBlock}, {data + 2 + 254, inBlock},
   };

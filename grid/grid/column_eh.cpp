@@ -454,7 +454,14 @@ void TColumnEh::SetReadOnly(bool value) {
     GetField()->SetReadOnly(value);
     return;
   }
+  const bool was = GetReadOnly();
   SetAssigned(cpReadOnly, readOnly_, value);
+  // A column change only repaints and sizes: the tab stops, which skip read-only columns,
+  // are laid out again here, as the grid's own ReadOnly does.
+  TCustomDBGridEh* grid = OwnerGrid();
+  if (grid == nullptr || GetReadOnly() == was || (grid->ComponentState() & (csLoading | csDestroying))) return;
+  if (grid->LayoutLockCount() > 0) grid->RequestLayout();
+  else grid->ApplyColumnGeometry();
 }
 
 bool TColumnEh::DefaultTextEditing() {

@@ -217,7 +217,10 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     SetCapture(GetHandle());
     mouseState_ = 2;
     if (shift & ssShift) {
-      if (cols->AnchorColumn() == nullptr) cols->MarkColumn(column, false);
+      // An anchor left by Ctrl-presses that gave back every column has nothing to extend: a
+      // sweep from it would only give back columns, so the press starts afresh as on a grid
+      // without a column selection. A drag's sweep still retracts through an empty list.
+      if (cols->AnchorColumn() == nullptr || cols->Count() == 0) cols->MarkColumn(column, false);
       else cols->SweepTo(column);
     } else if (shift & ssCtrl) {
       cols->ToggleColumn(column);

@@ -93,7 +93,16 @@ void TGridDataLinkEh::DataEvent(TDataEvent event, std::intptr_t info) {
   // takes away, so they are kept before that.
   if (event == deDataSetClosing) grid_->KeepClipboardPromises();
   TDataLink::DataEvent(event, info);
-  if (event == deDisabledStateChange) grid_->GetColumns()->DropFieldCaches();
+  if (event == deDisabledStateChange) {
+    TDBGridColumnsEh* columns = grid_->GetColumns();
+    columns->DropFieldCaches();
+    // Default columns are kept over a rebuild only while they hold one of the mapped fields:
+    // once the controls are back they find their fields again by name, so the next layout
+    // does not make them afresh and lose what was set on them (Visible, width, ...).
+    TDataSet* dataSet = GetDataSet();
+    if (!columns->IsPersistent() && Active() && dataSet != nullptr && !dataSet->ControlsDisabled())
+      for (Integer i = 0; i < columns->Count(); ++i) columns->Items(i)->GetField();
+  }
 }
 
 void TGridDataLinkEh::ActiveChanged() {

@@ -94,6 +94,34 @@ TEST_F(DBGridFinishTest, ColumnTitleDragScrollsColumnsAndExtendsTheSelection) {
   Release(grid, x, title.bottom - 3);
 }
 
+// Ctrl-presses that give back every selected column leave nothing for Shift to extend: a
+// Shift-press then selects its own column, as it does on a grid where none was selected.
+TEST_F(DBGridFinishTest, ShiftPressAfterCtrlEmptiedTheColumnsSelectsItsColumn) {
+  auto press = [&](Integer col, UINT modifiers) {
+    clock->now += 1000;  // no press pairs with the one before into a double click
+    const TRect title = CellRect(grid->GridColumnOf(col), 0);
+    const POINT at = At(grid, (title.left + title.right) / 2, title.bottom - 3);
+    InputMouseMove(at, modifiers);
+    Application->ProcessMessages();
+    ASSERT_EQ(::GetCursor(), DownCursorEh());
+    InputMouseButton(MouseButton::Left, true, at, modifiers);
+    InputMouseButton(MouseButton::Left, false, at, modifiers);
+    Application->ProcessMessages();
+  };
+  press(0, 0);
+  press(1, MOD_CONTROL_KEY);
+  ASSERT_EQ(SelectedCols(), "01");
+  press(1, MOD_CONTROL_KEY);
+  press(0, MOD_CONTROL_KEY);
+  ASSERT_EQ(SelectedCols(), "");
+  press(2, MOD_SHIFT_KEY);
+  EXPECT_EQ(SelectedCols(), "2");
+  EXPECT_EQ(grid->Selection()->GetSelectionType(), gstColumns);
+  // From there Shift extends as usual.
+  press(0, MOD_SHIFT_KEY);
+  EXPECT_EQ(SelectedCols(), "012");
+}
+
 // A drag from a data cell selects a rectangle; held below or right of the data area it
 // keeps moving the record and the column and the rectangle follows the current cell.
 TEST_F(DBGridFinishTest, RectangleDragScrollsRowsAndColumns) {

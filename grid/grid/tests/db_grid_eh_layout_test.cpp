@@ -131,6 +131,40 @@ TEST_F(DBGridLayoutTest, AFreedFieldIsDroppedByTheColumnsHoldingIt) {
   EXPECT_EQ(grid->GetColumns()->Items(0)->GetField(), name);
 }
 
+// Disabling and enabling the data set's controls makes the columns look their fields up
+// again; the default columns built from those fields stay, with what was set on them.
+TEST_F(DBGridLayoutTest, DefaultColumnsKeepTheirSettingsOverDisabledControls) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  ASSERT_FALSE(columns->IsPersistent());
+  TColumnEh* b = columns->Items(1);
+  b->SetVisible(false);
+  columns->Items(2)->SetWidth(77);
+  data->DisableControls();
+  data->EnableControls();
+  columns->Items(0)->SetWidth(55);  // any change of a column lays the grid out
+  Application->ProcessMessages();
+  ASSERT_EQ(columns->Count(), 3);
+  EXPECT_EQ(columns->Items(1), b);
+  EXPECT_FALSE(columns->Items(1)->GetVisible());
+  EXPECT_EQ(columns->Items(2)->GetWidth(), 77);
+  EXPECT_EQ(columns->Items(0)->GetWidth(), 55);
+  EXPECT_EQ(grid->VisibleColumns().Count(), 2);
+}
+
+// A stored column's ReadOnly decides at once whether Tab stops on it, as the grid's own
+// ReadOnly does for every column.
+TEST_F(DBGridLayoutTest, AStoredColumnsReadOnlyMovesItsTabStop) {
+  for (const char* name : {"A", "B", "C"}) grid->GetColumns()->Add()->SetFieldName(name);
+  Application->ProcessMessages();
+  TColumnEh* b = grid->GetColumns()->Items(1);
+  const Integer gridCol = grid->GridColumnOf(1);
+  ASSERT_TRUE(grid->IsColTabStop(gridCol));
+  for (bool readOnly : {true, false}) {
+    b->SetReadOnly(readOnly);
+    EXPECT_EQ(grid->IsColTabStop(gridCol), !readOnly) << readOnly;
+  }
+}
+
 // A grid whose row counting raises once armed, after scrolling back to the first column as
 // row counting does.
 class FailingRowCountGrid : public TDBGridEh {
