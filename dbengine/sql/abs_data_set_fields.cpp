@@ -406,6 +406,9 @@ void TABSDataSet::SetProjection(const TStrings& fieldNames, const TStrings& alia
   externalCursor_ = cursor;
   Close();
   externalCursor_ = cursor;
+  // Opening reads on from where the cursor stands: a kept cursor still stands where the
+  // dataset last read, and the table would open on a later record than its first.
+  cursor->First();
   try {
     Open();
   } catch (...) {

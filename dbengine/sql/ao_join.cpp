@@ -571,9 +571,12 @@ bool TABSAOJoin::SideKey(bool left, std::string& key) {
   for (std::size_t k = 0; k < columns.size(); ++k) {
     GetColumnContent(columns[k], value);
     if (value.IsNull()) return false;
-    // Both sides hash in the left key's type, so that equal values of two types meet; two
-    // integers hash by their values (AppendKey), so a SMALLINT -1 never meets a WORD 65535.
-    const TABSBaseDataType leftType = ContentType(Column(leftKeys_[k]).BaseType);
+    // Both sides hash in one type, so that equal values of two types meet; two integers
+    // hash by their values (AppendKey), so a SMALLINT -1 never meets a WORD 65535.
+    const TABSBaseDataType leftType =
+        KeyHashType(ContentType(Column(leftKeys_[k]).BaseType), ContentType(Column(rightKeys_[k]).BaseType));
+    if (left && value.GetDataType() != leftType && !(value.IsNumeric() && IsNumericDataType(leftType)))
+      OnKeyPair(leftKeys_[k], rightKeys_[k], [&] { value.CastTo(leftType); });
     auto integral = [](TABSBaseDataType t) {
       return IsNumericDataType(t) && t != btFloat && t != btSingle && t != btExtended && t != btCurrency;
     };
@@ -596,6 +599,16 @@ bool TABSAOJoin::SideKey(bool left, std::string& key) {
     AppendKey(value, key);
   }
   return true;
+}
+
+TABSBaseDataType TABSAOJoin::KeyHashType(TABSBaseDataType left, TABSBaseDataType right) {
+  // A number key keeps its type: the other side's values are cast to it and checked value
+  // by value (SideKey). Other types hash in the type their values are compared in: in the
+  // left key's type a date would hash as its text, and a text that reads as that same date,
+  // but is written otherwise, would never meet it.
+  if (left == right || IsNumericDataType(left)) return left;
+  const TABSBaseDataType common = GetCommonDataType(left, right, true);
+  return common == btUnknown ? left : common;
 }
 
 void TABSAOJoin::AppendKey(const TABSVariant& value, std::string& key) {
@@ -645,6 +658,7 @@ void TABSAOJoin::ProducePairs(const TABSRowEmitter& emit) {
   TIntegerColumn leftInPlace, rightInPlace;
   const bool inPlace = byInteger && leftInPlace.Bind(*this, leftKeys_[0]) && rightInPlace.Bind(*this, rightKeys_[0]);
   Int64 number = 0;
+  std::size_t keyedRows = 0;  // inner rows with a key: without any, no outer key is compared
   for (right.First(); !right.Eof(); right.Next()) {
     rows.Add(inner.CurrentRecord);
     if (inPlace) {
@@ -654,6 +668,7 @@ void TABSAOJoin::ProducePairs(const TABSRowEmitter& emit) {
       if (!keyValue.IsNull()) numbered.emplace_back(IntegerOfValue(keyValue), rows.size() - 1);
     } else if (!leftKeys_.empty() && SideKey(false, key)) {
       byKey.Add(key, rows.size() - 1);
+      ++keyedRows;
     }
   }
   byKey.Build();
@@ -697,7 +712,7 @@ void TABSAOJoin::ProducePairs(const TABSRowEmitter& emit) {
           if (rowsOfNumber.Find(IntegerOfValue(keyValue), begin, end))
             for (std::size_t i = begin; go && i < end; ++i) go = visit(numbered[i].second, any);
         }
-      } else if (SideKey(true, key)) {
+      } else if (keyedRows != 0 && SideKey(true, key)) {
         for (std::size_t r : byKey.Rows(key)) {
           if (!go) break;
           inner.CurrentRecord = rows[r];

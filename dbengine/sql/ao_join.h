@@ -116,6 +116,8 @@ class TABSAOJoin : public TABSAO {
     }
   }
   [[noreturn]] void KeyPairFailed(Integer left, Integer right, const EABSException& e);
+  // The type both sides of a key pair of these column types hash in.
+  static TABSBaseDataType KeyHashType(TABSBaseDataType left, TABSBaseDataType right);
   // Appends a present key value's bytes: integers by their bits, the rest by their text.
   static void AppendKey(const TABSVariant& value, std::string& key);
   bool ConditionHolds();

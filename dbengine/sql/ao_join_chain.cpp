@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <string_view>
 
@@ -329,8 +330,10 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         if (!resolve(link, link->leftKeys_[k], key.a, columnA) || !resolve(link, link->rightKeys_[k], key.b, columnB))
           throw EABSException(10309, "Invalid field link: table name = %s, FieldNo = %d",
                               {link->Column(link->leftKeys_[k]).TableName, link->leftKeys_[k]});
-        const TABSBaseDataType leftType = ContentType(link->Column(link->leftKeys_[k]).BaseType);
+        const TABSBaseDataType leftType = KeyHashType(ContentType(link->Column(link->leftKeys_[k]).BaseType),
+                                                      ContentType(link->Column(link->rightKeys_[k]).BaseType));
         key.exact = IsIntegerType(leftType) && IsIntegerType(link->Column(link->rightKeys_[k]).BaseType);
+        std::unique_ptr<EABSException> uncastLeft;
         for (const bool sideA : {true, false}) {
           const std::size_t input = sideA ? key.a : key.b;
           const Integer column = sideA ? columnA : columnB;
@@ -354,9 +357,20 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
               if (!value.IsNull()) numbers[r] = IntegerOfValue(value);
             }
             if (value.IsNull()) continue;
-            // As the join of the link keys its rows: the right side in the left key's type,
-            // but two integers by their values (a SMALLINT -1 never meets a WORD 65535).
+            // As the join of the link keys its rows: both sides in the type they hash in
+            // (KeyHashType), but two integers by their values (a SMALLINT -1 never meets a WORD 65535).
             // A number no value of an integer left key equals meets no row, as a null does.
+            if (sideA && !key.exact && value.GetDataType() != leftType &&
+                !(value.IsNumeric() && IsNumericDataType(leftType))) {
+              // A left key that cannot take the type fails the join only once a right key
+              // is there to be compared with it.
+              try {
+                value.CastTo(leftType);
+              } catch (const EABSException& e) {
+                if (!uncastLeft) uncastLeft = std::make_unique<EABSException>(e);
+                continue;
+              }
+            }
             if (!sideA && NumberOutsideIntegerType(value, leftType)) continue;
             if (!sideA && !key.exact && value.IsNumeric() && IsNumericDataType(leftType)) {
               // Nor does a number past the range of a number key (money's, say).
@@ -381,6 +395,8 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
           (sideA ? key.keyA : key.keyB) = std::move(bytes);
           (sideA ? key.presentA : key.presentB) = std::move(present);
         }
+        if (uncastLeft && std::find(key.presentB.begin(), key.presentB.end(), 1) != key.presentB.end())
+          link->KeyPairFailed(key.left, key.right, *uncastLeft);
         key.fanA = TChainKey::Sort(key.keyA, key.presentA, key.sortedA);
         key.fanB = TChainKey::Sort(key.keyB, key.presentB, key.sortedB);
         keys.push_back(std::move(key));

@@ -362,3 +362,56 @@ TEST(JoinAnalysis, AnUnopenedCrossJoinCountsTheProductOfItsInputs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text key meets a date key as the two values compare (the text read as a date), whichever
+// side of the equality it is written on and whichever road the join takes; a text that is no
+// date cannot be compared with one and fails the join, naming both columns.
+TEST(JoinAnalysis, KeysOfTwoTypesPairAsTheirValuesCompare) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("MIXEDKEYS");
+  const bool chained = ChainedJoins;
+  for (int onFile = 0; onFile < 2; ++onFile) {
+    SCOPED_TRACE(onFile ? "file" : "memory");
+    auto run = [&](const std::string& sql) { return onFile ? file.connection->Run(sql) : memory.Run(sql.c_str()); };
+    for (const char* sql : {"CREATE TABLE A (S VARCHAR(12))", "CREATE TABLE B (D DATE)", "CREATE TABLE C (N INTEGER)",
+                            "INSERT INTO A VALUES ('2020-01-01'), ('2020-01-02')", "INSERT INTO B VALUES ('2020-01-01')",
+                            "INSERT INTO C VALUES (1)"})
+      ASSERT_EQ(run(sql), "-") << sql;
+    for (const char* kind : {"INNER", "LEFT", "RIGHT", "FULL"})
+      for (const char* on : {"A.S = B.D", "B.D = A.S"}) {
+        SCOPED_TRACE(std::string(kind) + " " + on);
+        const std::string pairs =
+            run(std::string("SELECT A.S FROM A ") + kind + " JOIN B ON " + on + " WHERE B.D IS NOT NULL");
+        EXPECT_EQ(pairs, "2020-01-01");
+      }
+    for (const bool chain : {false, true}) {
+      ChainedJoins = chain;
+      EXPECT_EQ(run("SELECT A.S FROM A, B, C WHERE A.S = B.D AND C.N = 1"), "2020-01-01") << chain;
+    }
+    ChainedJoins = chained;
+    ASSERT_EQ(run("INSERT INTO A VALUES ('x')"), "-");
+    // Against no date at all, nothing is compared.
+    ASSERT_EQ(run("CREATE TABLE NONE (D DATE)"), "-");
+    ASSERT_EQ(run("INSERT INTO NONE VALUES (null)"), "-");
+    EXPECT_EQ(run("SELECT A.S FROM A LEFT JOIN NONE ON A.S = NONE.D"), "2020-01-01;2020-01-02;x");
+    EXPECT_EQ(run("SELECT A.S FROM A LEFT JOIN (SELECT D FROM NONE WHERE D IS NOT NULL) N ON A.S = N.D"),
+              "2020-01-01;2020-01-02;x");
+    for (const bool chain : {false, true}) {
+      ChainedJoins = chain;
+      EXPECT_EQ(run("SELECT A.S FROM A, NONE, C WHERE A.S = NONE.D AND C.N = 1"), "") << chain;
+    }
+    ChainedJoins = chained;
+    for (const char* kind : {"INNER", "LEFT", "RIGHT", "FULL"})
+      for (const char* on : {"A.S = B.D", "B.D = A.S"})
+        EXPECT_EQ(run(std::string("SELECT A.S FROM A ") + kind + " JOIN B ON " + on), "error 10328") << kind << " " << on;
+    for (const bool chain : {false, true}) {
+      ChainedJoins = chain;
+      EXPECT_EQ(run("SELECT A.S FROM A, B, C WHERE A.S = B.D AND C.N = 1"), "error 10328") << chain;
+    }
+    ChainedJoins = chained;
+  }
+}
+
+}  // namespace

@@ -1283,6 +1283,41 @@ TEST(TableComponentTest, ProjectionShowsTheChosenFieldsUnderTheirAliases) {
   EXPECT_EQ(value.GetAsString(), "Eve");
 }
 
+// The table opens again on its first record, wherever it stood, on either kind of database.
+TEST(TableComponentTest, AProjectedTableStandsOnItsFirstRecord) {
+  const AnsiString path = GetTempPath() + "vorlix_projection_first.dat";
+  std::remove(path.c_str());
+  TABSDatabase file(nullptr);
+  file.SetDatabaseName("PROJECTED");
+  file.SetDatabaseFileName(path);
+  file.CreateDatabase();
+  file.Open();
+  for (const char* database : {"MEMORY", "PROJECTED"})
+    for (Integer stood : {0, 2, 4}) {
+      SCOPED_TRACE(std::string(database) + " from record " + std::to_string(stood));
+      auto t = std::make_unique<TABSTable>(nullptr);
+      t->SetDatabaseName(database);
+      t->SetTableName("PROJECTED_ROWS");
+      t->FieldDefs()->Add("N", ftInteger);
+      t->CreateTable();
+      TDropTable drop(t.get());
+      t->Open();
+      for (Integer i = 1; i <= 5; ++i) t->AppendRecord({Variant(i)});
+      t->First();
+      t->MoveBy(stood);
+      TStringList fields, aliases;
+      fields.Add("N");
+      aliases.Add("M");
+      t->SetProjection(fields, aliases);
+      EXPECT_TRUE(t->Bof());
+      EXPECT_EQ(t->FieldByName("M")->GetAsInteger(), 1);
+      t->Next();
+      EXPECT_EQ(t->FieldByName("M")->GetAsInteger(), 2);
+    }
+  file.Close();
+  std::remove(path.c_str());
+}
+
 TEST(TableComponentTest, DistinctFieldsShowOneRowPerKey) {
   auto t = MakePeople();
   TDropTable drop(t.get());
