@@ -52,7 +52,7 @@ TABSAOTable::~TABSAOTable() {
 
 void TABSAOTable::CheckQualifiers(const TABSFields& items) const {
   for (const TABSSelectListItem& item : items)
-    if (!item.TableName.empty() && !SameText(item.TableName, OperandTableName) && !SameText(item.TableName, OperandAlias))
+    if (!item.TableName.empty() && !SameColumnName(item.TableName, OperandTableName) && !SameColumnName(item.TableName, OperandAlias))
       throw EABSException(30327, "Invalid table name in reference. Table name = %s, table alias = %s, tname = %s",
                           {UpperCase(OperandTableName), UpperCase(OperandAlias), UpperCase(item.TableName)});
 }

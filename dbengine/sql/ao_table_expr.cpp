@@ -32,7 +32,7 @@ void TABSAOTableExpr::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCu
     std::vector<Integer> columns;
     for (const AnsiString& name : OrderFields) {
       const auto c = std::find_if(Columns.begin(), Columns.end(),
-                                  [&name](const TABSFieldLink& l) { return UpperCase(l.Name) == name; });
+                                  [&name](const TABSFieldLink& l) { return AnsiUpperCase(l.Name) == name; });
       if (c == Columns.end() || c->Computed || c->SourceOperator != LeftInput.get()) {
         columns.clear();
         break;

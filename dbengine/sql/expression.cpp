@@ -39,6 +39,10 @@ void TABSExpression::ParseFilter(TABSCursor* cursor, const AnsiString& text, boo
   ownLexer_ = std::make_unique<TABSLexer>(text, false, nullptr);
   if (ownLexer_->GetCommandCount() == 0) throw EABSException(30119, "Blank SQL command");
   ownLexer_->NextCommand();
+  // The tokens after the condition are left unread, as filters have always been taken: "A = 1
+  // B" filters on A = 1, and "I =" on I alone (a comparison without its right operand is no
+  // comparison, and the field before it stands as the condition). Stored filter texts may
+  // rely on the tail being ignored; refusing it would turn them into errors on open.
   ParseCondition(nullptr, ownLexer_.get());
 }
 

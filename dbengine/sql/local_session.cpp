@@ -100,6 +100,11 @@ TABSDatabaseData* TABSLocalSession::FindOrCreateDatabaseData() {
   TABSDatabaseList& list = OpenDatabases();
   TCriticalSectionGuard guard(list.Lock);
   TABSDatabaseData* data = FindDatabaseData();
+  // A file this process holds open already is shared as it was opened: a session asking to
+  // write a file that an earlier session opened read-only works read-only too, and says so
+  // in its ReadOnly once connected, until every session of the file has left. The single-user
+  // ownership of the file belongs to that one open; a second handle writing beside it would
+  // bypass the ownership and the page cache every session of the file shares.
   return data ? data : NewDiskDatabaseData();
 }
 

@@ -31,13 +31,19 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/strings.h"
 
+bool SameColumnName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;  // upper-casing keeps the length
+  if (IsAscii(a) && IsAscii(b)) return SameText(a, b);
+  return AnsiUpperCase(a) == AnsiUpperCase(b);
+}
+
 std::vector<AnsiString> SplitNames(const AnsiString& names) {
   std::vector<AnsiString> out;
   std::size_t start = 0;
   while (start < names.size()) {
     std::size_t end = names.find(';', start);
     if (end == AnsiString::npos) end = names.size();
-    const AnsiString item = UpperCase(Trim(std::string_view(names).substr(start, end - start)));
+    const AnsiString item = AnsiUpperCase(Trim(std::string_view(names).substr(start, end - start)));
     if (!item.empty()) out.push_back(item);
     start = end + 1;
   }
@@ -207,7 +213,7 @@ Integer TABSAO::FindColumns(const AnsiString& name, const AnsiString& qualifier,
     TABSColumnList aliased;
     // Names of other lengths never match: they are told apart before a call (the operator
     // above many joined tables has all their columns, and each equality of WHERE looks here).
-    auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
+    auto same = [](const AnsiString& a, const AnsiString& b) { return SameColumnName(a, b); };
     for (const bool ownName : {false, true}) {
       for (Integer i = 0; i < ColumnCount(); ++i) {
         const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
@@ -258,10 +264,10 @@ AnsiString TABSAO::ColumnName(Integer i, bool ownName) const {
 }
 
 bool TABSAO::FindColumnByName(const AnsiString& name, Integer& index) const {
-  const AnsiString wanted = UpperCase(name);
+  const AnsiString wanted = AnsiUpperCase(name);
   for (Integer i = 0; i < ColumnCount(); ++i) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
-    if (UpperCase(c.Name) == wanted || UpperCase(c.DisplayName) == wanted) {
+    if (AnsiUpperCase(c.Name) == wanted || AnsiUpperCase(c.DisplayName) == wanted) {
       index = i;
       return true;
     }
@@ -442,7 +448,7 @@ void TABSAO::AddInputColumn(Integer a, bool skipHidden, TABSAO* input) {
 AnsiString TABSAO::UnusedColumnName(const AnsiString& name) const {
   auto taken = [this](const AnsiString& candidate) {
     for (const TABSFieldLink& c : Columns)
-      if (SameText(c.Name, candidate)) return true;
+      if (SameColumnName(c.Name, candidate)) return true;
     return false;
   };
   AnsiString candidate = name;
@@ -452,9 +458,9 @@ AnsiString TABSAO::UnusedColumnName(const AnsiString& name) const {
 
 namespace {
 
-// Column names compared as UpperCase compares them, without making folded copies: every
+// Column names compared as SameColumnName compares them, without making folded copies: every
 // join names all the columns below it again, so a join of many tables meets the square of
-// their number of names. Plain ASCII names fold byte by byte; others through UpperCase.
+// their number of names. Plain ASCII names fold byte by byte; others through AnsiUpperCase.
 
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -465,7 +471,7 @@ struct TFoldedHash {
     if (IsAscii(s)) {
       for (char c : s) add(FoldAscii(c));
     } else {
-      for (char c : UpperCase(s)) add(c);
+      for (char c : AnsiUpperCase(s)) add(c);
     }
     return static_cast<std::size_t>(h);
   }
@@ -479,7 +485,7 @@ struct TFoldedEqual {
         if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
       return true;
     }
-    return UpperCase(a) == UpperCase(b);
+    return AnsiUpperCase(a) == AnsiUpperCase(b);
   }
 };
 
@@ -654,7 +660,7 @@ void TABSAO::SetDistinct(const AnsiString& names) {
   DistinctColumns.assign(split.size(), -1);
   for (std::size_t k = 0; k < split.size(); ++k)
     for (Integer i = 0; i < ColumnCount(); ++i)
-      if (UpperCase(Columns[static_cast<std::size_t>(i)].Name) == split[k]) {
+      if (AnsiUpperCase(Columns[static_cast<std::size_t>(i)].Name) == split[k]) {
         DistinctColumns[k] = i;
         break;
       }
@@ -721,7 +727,7 @@ void TABSAO::SetOrderBy(const AnsiString& fields, const AnsiString& descending, 
   for (AnsiString& f : OrderFields) {
     for (Integer i = 0; i < ColumnCount(); ++i) {
       const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
-      if (UpperCase(c.Name) != f || !IsTextMadeOfMemo(i)) continue;
+      if (AnsiUpperCase(c.Name) != f || !IsTextMadeOfMemo(i)) continue;
       const TABSAdvancedDataType text = c.DataType == atWideMemo ? atWideString : atString;
       auto expression = std::make_shared<TABSExpression>(new TABSExprNodeCast(new TColumnValueNode(*this, i), text));
       const Integer size = expression->GetDataSize();
@@ -733,7 +739,7 @@ void TABSAO::SetOrderBy(const AnsiString& fields, const AnsiString& descending, 
       key.BaseType = AdvancedToBaseDataType(text);
       key.Size = size;
       key.Expression = std::move(expression);
-      f = UpperCase(key.Name);
+      f = AnsiUpperCase(key.Name);
       break;
     }
   }
@@ -1142,7 +1148,7 @@ std::vector<Integer> TABSAO::WrittenColumns() const {
   if (TargetTableName.empty())
     for (const AnsiString& name : OrderFields)
       for (Integer i = 0; i < ColumnCount(); ++i)
-        if (UpperCase(Columns[static_cast<std::size_t>(i)].Name) == name &&
+        if (AnsiUpperCase(Columns[static_cast<std::size_t>(i)].Name) == name &&
             std::find(written.begin(), written.end(), i) == written.end())
           written.push_back(i);
   return written;

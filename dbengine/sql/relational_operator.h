@@ -41,13 +41,19 @@ struct TABSAOColumn {
 // under several aliases.
 [[noreturn]] void RaiseAmbiguousOwnName(const AnsiString& qualifier);
 
+// Whether two names of columns or tables are one name, compared as the table's definitions
+// compare them (AnsiUpperCase: capitals of other scripts than Latin too), so that a name the
+// table takes in every other statement finds its column in a query as well. Names of other
+// lengths are told apart at once.
+bool SameColumnName(std::string_view a, std::string_view b);
+
 // Whether a column answers to qualifier: as its qualifier, or (ownName) as the own name of
 // a table that has an alias. Look-ups ask the qualifiers first and the own names only when
 // no column answered, so that in "FROM T, T X" the name T means the table without an alias.
 // An own name that several tables have is refused (RaiseAmbiguousOwnName).
 inline bool IsQualifiedBy(const TABSAOColumn& c, const AnsiString& qualifier, bool ownName = false) {
   const AnsiString& name = ownName ? c.OwnTableName : c.TableName;
-  const bool is = !name.empty() && name.size() == qualifier.size() && SameText(name, qualifier);
+  const bool is = !name.empty() && SameColumnName(name, qualifier);
   if (is && ownName && c.OwnNameShared) RaiseAmbiguousOwnName(qualifier);
   return is;
 }

@@ -51,7 +51,7 @@ void CollectQualifiers(const TABSTableReference& reference, std::vector<AnsiStri
     return;
   }
   const AnsiString qualifier = reference.RefKind == TABSTableReference::rkTable ? reference.Qualifier() : reference.Alias;
-  if (!qualifier.empty()) out.push_back(UpperCase(qualifier));
+  if (!qualifier.empty()) out.push_back(AnsiUpperCase(qualifier));
 }
 
 // The own names of a FROM item's tables that have an alias, upper-cased, into out.
@@ -62,7 +62,7 @@ void CollectOwnNames(const TABSTableReference& reference, std::vector<AnsiString
     return;
   }
   if (reference.RefKind == TABSTableReference::rkTable && !reference.Alias.empty())
-    out.push_back(UpperCase(reference.TableName));
+    out.push_back(AnsiUpperCase(reference.TableName));
 }
 
 // A column of a table operand whose qualifier (with the table's own name beside an alias)
@@ -542,7 +542,7 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildReference(TABSTableReference& refere
       if (!reference.Alias.empty()) {
         // A name that this list or a SELECT around it exposes means that table, from the
         // innermost scope outward; an own name is a last resort.
-        const AnsiString own = UpperCase(reference.TableName);
+        const AnsiString own = AnsiUpperCase(reference.TableName);
         if (std::find(qualifiers_.begin(), qualifiers_.end(), own) != qualifiers_.end() ||
             (firstToken_ >= 0 && Query.EnclosingScopeExposes(Lexer, command_, firstToken_, own)))
           op->ForgetOwnName();

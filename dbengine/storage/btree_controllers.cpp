@@ -215,6 +215,18 @@ bool TABSBTreeNodeController::Delete(Integer session, const Byte* key, TABSKeyPa
   return child->Delete(session, key, path, value);
 }
 
+void TABSBTreePage::Seek(Integer session, const Byte* key, const Byte* value, TABSKeyPath& path) {
+  const Integer n = GetEntryCount();
+  if (!IsLeaf()) {
+    const Integer p = NodeController.ChildFor(session, key, value);
+    path.Push(GetPageNo(), p, n);
+    GetPage(session, GetChild(p))->Seek(session, key, value, path);
+    return;
+  }
+  Byte result;
+  path.Push(GetPageNo(), n == 0 ? 0 : FindInPage(true, session, 2, result, 0, value, key), n);
+}
+
 void TABSBTreeNodeController::FreePages(Integer session, bool keepRoot) {
   if (Page->GetPageNo() == -1) return;
   DescentGuard guard;

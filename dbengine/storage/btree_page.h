@@ -116,10 +116,10 @@ class TABSBTreeNodeController : public TABSBTreePageController {
   void GetLastKey(Integer session, Byte* key) override;
   void GetFirstKeyValue(Integer session, Byte* key, Byte* value) override;
   void GetLastKeyValue(Integer session, Byte* key, Byte* value) override;
-
- private:
   // The child to insert into or delete from: the last entry not above (key, value).
   Integer ChildFor(Integer session, const Byte* key, const Byte* value);
+
+ private:
   // The range of children that may hold entries meeting the condition.
   void ChildRange(Integer session, Byte condition, const Byte* key, Integer& first, Integer& last);
 };
@@ -204,6 +204,10 @@ class TABSBTreePage : public TABSPageController {
   bool First(Integer session, TABSKeyPath& path);
   bool Last(Integer session, TABSKeyPath& path);
   bool Search(Integer session, bool forward, TABSKeyPath& path, Byte condition, const Byte* key);
+  // The path down to where an entry of key and value would be inserted: the leaf level's
+  // position is that of the first entry above (key, value), the leaf's entry count when
+  // none of its entries is. Unlike Search it tells entries of equal keys apart.
+  void Seek(Integer session, const Byte* key, const Byte* value, TABSKeyPath& path);
   void GetFirstKey(Integer session, Byte* key);
   void GetLastKey(Integer session, Byte* key);
   void GetFirstKeyValue(Integer session, Byte* key, Byte* value);

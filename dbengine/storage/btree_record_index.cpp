@@ -739,8 +739,28 @@ void TABSBTreeRecordIndex::NavigateFromPosition(Integer session, TABSNavigationR
   KeyRef.BuildKey(request.RecordBuffer, key.get());
   TABSKeyPath path;
   const bool next = request.Mode == nmNext;
-  const bool found = root->Search(session, next, path, next ? scGreater : scLess, key.get());
+  // Entries of equal keys stand in the order of their record ids: the gone record's id
+  // places it among its equals, so that the step passes none of them (a search by the key
+  // alone would land beyond them all).
+  root->Seek(session, key.get(), reinterpret_cast<const Byte*>(&request.RecordID), path);
   root.reset();
+  TABSKeyPathEntry& leaf = path.Entries[path.Count - 1];
+  bool found = false;
+  if (leaf.EntryCount > 0 && next) {
+    if (leaf.Position < leaf.EntryCount) {
+      found = true;
+    } else {
+      leaf.Position = leaf.EntryCount - 1;
+      found = NextEntry(session, path);
+    }
+  } else if (leaf.EntryCount > 0) {
+    if (leaf.Position > 0) {
+      --leaf.Position;
+      found = true;
+    } else {
+      found = PriorEntry(session, path);
+    }
+  }
   FinishNavigation(session, request, found, path, changeCounter, cache);
 }
 

@@ -1,11 +1,13 @@
 #include "dbengine/storage/constraint_manager.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/foundation/value_conversion.h"
 #include "dbengine/storage/table_data.h"
+#include "platform/rtl/gbk.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/random.h"
 #include "platform/rtl/strings.h"
@@ -51,9 +53,22 @@ void TABSBaseConstraintManager::ResolveAll() {
 }
 
 namespace {
+// A database file keeps at most this many bytes of an object's name.
+constexpr std::size_t kMaxNameBytes = 255;
+
+// name cut to at most room bytes, never inside a double-byte character: a made name is
+// given as the file keeps it, so that a table in memory and one on a file, or one before and
+// after it is stored, report the same name.
+AnsiString FitName(const AnsiString& name, std::size_t room = kMaxNameBytes) {
+  if (name.size() <= room) return name;
+  std::size_t end = 0;
+  while (end < name.size() && end + CharSizeAt(name, end) <= room) end += CharSizeAt(name, end);
+  return name.substr(0, end);
+}
+
 // "$C_NotNull$T$F" or "$C_Check$T$F".
 AnsiString NotNullOrCheckName(Byte kind, const AnsiString& tableName, const AnsiString& fieldName) {
-  return AnsiString("$") + (kind == ckNotNull ? "C_NotNull" : "C_Check") + "$" + tableName + "$" + fieldName;
+  return FitName(AnsiString("$") + (kind == ckNotNull ? "C_NotNull" : "C_Check") + "$" + tableName + "$" + fieldName);
 }
 
 // The same, with a random number appended while defs hold it.
@@ -63,14 +78,17 @@ AnsiString FreeNotNullOrCheckName(const TABSConstraintDefs& defs, Byte kind, con
   AnsiString name = base;
   // The process's one generator: its draws are safe from any thread (tables of different
   // databases name constraints under different locks) and a test can seed it.
-  while (defs.IndexOfName(name) >= 0) name = base + IntToStr(Random(65535));
+  while (defs.IndexOfName(name) >= 0) {
+    const AnsiString number = IntToStr(Random(65535));
+    name = FitName(base, kMaxNameBytes - number.size()) + number;
+  }
   return name;
 }
 
 AnsiString KeyConstraintName(bool primary, const std::vector<AnsiString>& columns) {
   AnsiString name = primary ? "C_PK" : "C_Unique";
   for (const AnsiString& column : columns) name += "$" + column;
-  return name;
+  return FitName(name);
 }
 }  // namespace
 

@@ -808,12 +808,30 @@ void TABSDiskPageManager::WritePageRun(TABSPage* const* pages, Integer count) {
   file_.WriteBuffer(runImage_.data(), 10469, start, count * PageSize);
 }
 
+void TABSDiskPageManager::CheckPagesUnchangedSinceRead(Integer session) {
+  // The sessions of one process share a single-user file without table locks: a page that
+  // another session committed since this one read it would be written over with the image
+  // this one changed, and the other's committed change lost without a word.
+  for (const auto& [pageNo, base] : GetChangedPageBases(session)) {
+    Integer now;
+    if (const TABSPage* cached = SharedCache.Find(pageNo)) {
+      now = cached->GetChangeCounter();
+    } else {
+      Byte b[4];
+      file_.ReadBufferOrRaise(b, 20197, PageOffset(pageNo) + 4, 4);
+      now = GetInt(b);
+    }
+    if (now != base) throw EABSException(20233, "Cannot commit changes. Locks of modified tables failed");
+  }
+}
+
 void TABSDiskPageManager::CommitSessionPages(Integer session) {
   const TFileUse use(*this);
   // A session that only freed pages still commits: the maps must learn of the frees.
   if (!HasSessionChanges(session) || HoldsCommits(session)) return;
   // A commit refused by its checks changes nothing and keeps the session's pages.
   CheckCommittable(session);
+  if (!MultiUser) CheckPagesUnchangedSinceRead(session);
   if (!LockHeaderWithRetry()) throw EABSException(20213, "Database is locked");
   const TCommitUndo undo = PrepareCommitUndo(session);
   try {

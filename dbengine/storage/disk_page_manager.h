@@ -186,6 +186,9 @@ class TABSDiskPageManager : public TABSPageManager {
   // exactly the commits that finished. One that fails here leaves everything kept in memory
   // (header, map images, cached pages) as the file is again and rolls the session back.
   // Free pages at the end of the file are cut off after the journal is gone.
+  // 20233 when a page the session changed was committed by another session after the
+  // session read it (single-user files, where sessions take no table locks).
+  void CheckPagesUnchangedSinceRead(Integer session);
   void CommitSessionPages(Integer session) override;
 
   // A change held for one commit (TABSDiskDatabaseData::BeginSingleCommit) takes many pages

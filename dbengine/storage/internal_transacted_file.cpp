@@ -91,7 +91,11 @@ void TABSInternalDBTransactedAccessFile::Reset(Integer session) {
   } skip{pageManager_};
   pageManager_->SkipPageChecks = true;
   PageUse page(pageManager_, pageManager_->GetPage(session, startPage_, false, ptAny));
+  // The change counter stamps the page's stored image, not its content: it goes on from the
+  // image read, so that a commit can tell whether another session wrote the page since.
+  const Integer counter = page->GetChangeCounter();
   page->InitHeader();
+  page->SetChangeCounter(counter);
   page->SetPageType(static_cast<Word>(pageType_));
   WriteInternalHeader(page.get(), 0, 0, 0);
   page->Dirty = true;

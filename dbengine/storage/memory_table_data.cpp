@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
@@ -54,7 +55,17 @@ void TABSMemoryTableData::FreeKept(TTransaction& log) {
 void TABSMemoryTableData::ApplyPageChanges(TABSCursor* cursor) {
   // Inside a transaction the pages wait for its end. Memory pages have one copy shared by
   // every session, so a rollback undoes index changes from the log, not by dropping pages.
-  CommitChanges(SessionOf(cursor), cursor && cursor->Session && cursor->Session->InTransaction);
+  const bool inTransaction = cursor && cursor->Session && cursor->Session->InTransaction;
+  CommitChanges(SessionOf(cursor), inTransaction);
+  if (!FieldManager) return;
+  const std::vector<Int64>& counters = FieldManager->AutoincValues;
+  if (!inTransaction) {
+    savedCounters_ = counters;
+    return;
+  }
+  std::vector<Int64>& drawn = transactions_[SessionOf(cursor)].Drawn;
+  drawn.resize(counters.size(), std::numeric_limits<Int64>::min());
+  for (std::size_t i = 0; i < counters.size(); ++i) drawn[i] = std::max(drawn[i], counters[i]);
 }
 
 void TABSMemoryTableData::RollbackChanges(Integer session, bool inTransaction) {
@@ -527,6 +538,7 @@ void TABSMemoryTableData::Commit(Integer session) {
   if (it == transactions_.end()) return;
   FreeKept(it->second);
   transactions_.erase(it);
+  if (FieldManager) savedCounters_ = FieldManager->AutoincValues;
 }
 
 void TABSMemoryTableData::Rollback(Integer session) {
@@ -536,9 +548,23 @@ void TABSMemoryTableData::Rollback(Integer session) {
     TTransaction transaction = std::move(it->second);
     transactions_.erase(it);
     Undo(session, transaction);
+    RestoreSavedCounters();
   }
   pages_->CommitSessionPages(session);
   TABSTableData::Rollback(session);
+}
+
+void TABSMemoryTableData::RestoreSavedCounters() {
+  std::vector<Int64>& counters = FieldManager->AutoincValues;
+  if (savedCounters_.size() != counters.size()) return;
+  // The numbers the rolled-back changes drew are free again, as on a file; those another
+  // open transaction drew are not: its rows may still be committed.
+  for (std::size_t i = 0; i < counters.size(); ++i) {
+    Int64 counter = savedCounters_[i];
+    for (const auto& [other, log] : transactions_)
+      if (i < log.Drawn.size()) counter = std::max(counter, log.Drawn[i]);
+    counters[i] = counter;
+  }
 }
 
 void TABSMemoryTableData::EndBatch(TABSCursor* cursor, bool keep) {
@@ -577,7 +603,7 @@ void TABSMemoryTableData::Undo(Integer session, TTransaction& log) {
         break;
       case TChange::Autoinc: {
         // The counters come back no lower than they were, and are not lowered below a number
-        // drawn since: as after any rolled-back insert, a number is never handed out twice.
+        // drawn since; a transaction's rollback then sets them as last saved.
         std::vector<Int64>& counters = FieldManager->AutoincValues;
         for (std::size_t i = 0; i < counters.size() && (i + 1) * sizeof(Int64) <= undo->Before.size(); ++i) {
           Int64 before;

@@ -91,6 +91,7 @@ class TABSMemoryTableData : public TABSTableData {
     // moving the entries it already holds.
     std::deque<TUndo> Undo;
     std::vector<void*> FreeAtCommit;   // BLOB blocks only the state before still references
+    std::vector<Int64> Drawn;          // the autoincrement counters as its changes left them
   };
 
   static Integer SessionOf(TABSCursor* cursor);
@@ -98,6 +99,8 @@ class TABSMemoryTableData : public TABSTableData {
   TTransaction* TransactionOf(TABSCursor* cursor);
   // Undoes the logged changes, last first.
   void Undo(Integer session, TTransaction& log);
+  // After a rollback: the autoincrement counters as last saved.
+  void RestoreSavedCounters();
   // Frees the blocks a log kept for its end.
   void FreeKept(TTransaction& log);
   // The BLOB block pointer of field fieldNo in record (nullptr for none).
@@ -134,6 +137,10 @@ class TABSMemoryTableData : public TABSTableData {
   std::unique_ptr<TABSMemoryPageManager> pages_;     // the pages of the indexes
   std::map<Integer, TTransaction> transactions_;     // by session id
   std::map<TABSCursor*, TTransaction> batches_;      // by the writing cursor
+  // The autoincrement counters as the last change outside a transaction, or the last commit,
+  // left them: what a rollback returns them to, as a file's table reads its saved counters
+  // back. Empty until the first such change.
+  std::vector<Int64> savedCounters_;
   std::map<const void*, const TABSCursor*> unposted_;  // BLOB blocks not stored yet, by writer
   std::set<const void*> live_;                        // every BLOB block of the table not freed
 };

@@ -142,6 +142,19 @@ std::vector<Integer> TABSPageManager::GetSessionPageNumbers(Integer session) con
   return numbers;
 }
 
+std::vector<std::pair<Integer, Integer>> TABSPageManager::GetChangedPageBases(Integer session) const {
+  std::vector<std::pair<Integer, Integer>> bases;
+  const SessionRecord* s = FindSession(Fold(session));
+  if (!s || PageHeaderSize == 0) return bases;
+  std::unordered_set<Integer> added;
+  for (Integer i = 0; i < s->NewPages.GetCount(); ++i) added.insert(s->NewPages[i]);
+  for (Integer i = 0; i < s->Pages.Count(); ++i) {
+    const TABSPage* p = s->Pages.GetPage(i);
+    if (!added.contains(p->PageNo) && !s->Freed.contains(p->PageNo)) bases.emplace_back(p->PageNo, p->GetChangeCounter());
+  }
+  return bases;
+}
+
 TABSPageManager::TCommitUndo TABSPageManager::PrepareCommitUndo(Integer session) const {
   TCommitUndo undo;
   const SessionRecord* s = FindSession(Fold(session));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "dbengine/foundation/abs_arrays.h"
@@ -133,6 +134,9 @@ class TABSPageManager : public TObject {
   bool HasSessionChanges(Integer session) const;
   // Their numbers, ascending.
   std::vector<Integer> GetSessionPageNumbers(Integer session) const;
+  // The pages the session changed that were there before it (neither added nor given up by
+  // it), each with the change counter of the image it changed.
+  std::vector<std::pair<Integer, Integer>> GetChangedPageBases(Integer session) const;
 
   // One commit for a change made of several steps that each commit on their own (a table
   // built, filled, the old one dropped and the new one renamed): between FoldSystemSession

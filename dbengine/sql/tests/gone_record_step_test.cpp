@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
@@ -83,6 +84,47 @@ TEST_P(GoneRecordStep, NextNeverLandsOnARowTheFilterRefuses) {
       ASSERT_EQ(other.cursor.LastResult, lrOk);
     }
     EXPECT_EQ(t.cursor.GetRecord(gmNext), grEof) << "landed on N = " << t.Field(1);
+  }
+}
+
+// Rows a cursor stands on while it browses an index are deleted elsewhere; its step from
+// each gone row goes on to the row after it in the index, also where that row has the same
+// key (keys run in long runs of equal values across several pages), forwards and backwards.
+TEST_P(GoneRecordStep, DeletingWhileBrowsingPassesNoRowOfAnEqualKey) {
+  std::unique_ptr<TSQLDatabase> memory;
+  std::unique_ptr<TSQLScratchFile> scratch;
+  const char* database = GetParam() ? "GONE_EQUAL" : "MEMORY";
+  auto run = [&](const std::string& sql) {
+    return GetParam() ? scratch->connection->Run(sql) : memory->Run(sql.c_str());
+  };
+  if (GetParam())
+    scratch = std::make_unique<TSQLScratchFile>(database);
+  else
+    memory = std::make_unique<TSQLDatabase>();
+  const std::string file = GetParam() ? scratch->Path() : "";
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward" : "backward");
+    run("DROP TABLE T");
+    ASSERT_EQ(run("CREATE TABLE T (ID AUTOINC, N INTEGER)"), "-");
+    ASSERT_EQ(run("CREATE INDEX IX_N ON T (N)"), "-");
+    std::string values;
+    for (Integer i = 0; i < 1500; ++i) values += (i ? ",(" : "(") + std::to_string(i % 3) + ")";
+    ASSERT_EQ(run("INSERT INTO T (N) VALUES " + values), "-");
+    TOpenTable t(database, file);
+    t.cursor.SetIndexName("IX_N");
+    const Byte step = forward ? gmNext : gmPrior;
+    auto start = [&] { forward ? t.cursor.First() : t.cursor.Last(); };
+    std::vector<Int64> all, seen;
+    start();
+    while (t.cursor.GetRecord(step) == grOk) all.push_back(t.Field(0));
+    ASSERT_EQ(all.size(), 1500u);
+    start();
+    while (t.cursor.GetRecord(step) == grOk) {
+      seen.push_back(t.Field(0));
+      if (t.Field(0) % 2 == 0) ASSERT_EQ(run("DELETE FROM T WHERE ID = " + std::to_string(t.Field(0))), "-");
+    }
+    EXPECT_EQ(seen, all);
+    EXPECT_EQ(run("SELECT COUNT(*) FROM T"), "750");
   }
 }
 
