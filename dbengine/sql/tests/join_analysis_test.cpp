@@ -425,3 +425,37 @@ TEST(JoinAnalysis, KeysOfTwoTypesPairAsTheirValuesCompare) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full join merges its two inputs by their keys: a number met by a text key is merged as
+// its text, both inputs in one order (2 after 10 and before '25').
+TEST(JoinAnalysis, AFullJoinOfANumberAndATextKeyMergesThemAsTexts) {
+  const char* fill =
+      "CREATE TABLE A (K INTEGER, N INTEGER); CREATE TABLE B (K INTEGER, S VARCHAR(5)); "
+      "INSERT INTO A VALUES (1, 1), (2, 2), (3, 10), (4, NULL), (5, 3), (6, 20); "
+      "INSERT INTO B VALUES (1, 'abc'), (2, '1'), (3, '10'), (4, '02'), (5, NULL), (6, '3 '), (7, '25')";
+  const std::string merged = "4|null;null|5;null|4;1|2;3|3;2|null;6|null;null|7;5|null;null|6;null|1";
+  const bool chained = ChainedJoins, indexed = IndexedJoins;
+  for (const bool onFile : {false, true}) {
+    TSQLDatabase memory;
+    TSQLScratchFile file("FULLKEYS");
+    auto run = [&](const char* sql) { return onFile ? file.connection->Run(sql) : memory.Run(sql); };
+    ASSERT_EQ(run(fill), "-");
+    for (const bool index : {false, true}) {
+      if (index) ASSERT_EQ(run("CREATE INDEX AN ON A (N); CREATE INDEX BS ON B (S)"), "-");
+      for (const bool chain : {true, false}) {
+        ChainedJoins = chain;
+        IndexedJoins = index;
+        for (const char* sql : {"SELECT A.K, B.K FROM A FULL JOIN B ON A.N = B.S",
+                                "SELECT A.K, B.K FROM B FULL JOIN A ON B.S = A.N"})
+          EXPECT_EQ(run(sql), merged) << sql << (onFile ? " file" : " memory") << " chain " << chain << " index "
+                                      << index;
+      }
+    }
+  }
+  ChainedJoins = chained;
+  IndexedJoins = indexed;
+}
+
+}  // namespace
