@@ -602,11 +602,12 @@ bool TABSAOJoin::SideKey(bool left, std::string& key) {
 }
 
 TABSBaseDataType TABSAOJoin::KeyHashType(TABSBaseDataType left, TABSBaseDataType right) {
-  // A number key keeps its type: the other side's values are cast to it and checked value
-  // by value (SideKey). Other types hash in the type their values are compared in: in the
-  // left key's type a date would hash as its text, and a text that reads as that same date,
-  // but is written otherwise, would never meet it.
-  if (left == right || IsNumericDataType(left)) return left;
+  // A number key keeps its type against another number: the other side's values are cast
+  // to it and checked value by value (SideKey). Other pairs hash in the type their values
+  // are compared in: in the left key's type a date would hash as its text, and a text that
+  // reads as that same date, but is written otherwise, would never meet it; and a number
+  // meets a text as the text it is written as ('abc' is no number, yet compares with one).
+  if (left == right || (IsNumericDataType(left) && !IsStringDataType(right))) return left;
   const TABSBaseDataType common = GetCommonDataType(left, right, true);
   return common == btUnknown ? left : common;
 }
@@ -1064,6 +1065,9 @@ bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& 
   const TABSFieldLink& field = outer.Column(key.SourceIndex);
   TABSTableCursor& table = *outer.RowCursor();
   if (field.Computed || field.SourceDataSet != &table || !IsIntegerKey(field.BaseType)) return false;
+  // The index finds numbers: a key met in another type (a text) is for the hash to find.
+  if (KeyHashType(ContentType(key.BaseType), ContentType(Column(rightKeys_[0]).BaseType)) != ContentType(key.BaseType))
+    return false;
   AnsiString indexName;
   bool unique = false, ascending = false;
   for (Integer i = 0; i < table.IndexDefs.Count() && indexName.empty(); ++i) {

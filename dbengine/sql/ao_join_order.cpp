@@ -291,13 +291,26 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
     left.ReadInPlace(*this, leftKeys_[0]);
     right.ReadInPlace(*this, rightKeys_[0]);
   }
+  // The merge of a full join compares the keys of one input with the other's, so both are
+  // sorted in the type the two are compared in: a number met by a text key as its text
+  // (in its own order 2 would come before 10, as a text after it).
+  std::vector<TABSBaseDataType> asText(full ? keys : 0, btUnknown);
+  for (std::size_t k = 0; k < asText.size(); ++k) {
+    const TABSBaseDataType l = ContentType(Column(leftKeys_[k]).BaseType), r = ContentType(Column(rightKeys_[k]).BaseType);
+    const TABSBaseDataType common = KeyHashType(l, r);
+    if (IsStringDataType(common) && (IsNumericDataType(l) || IsNumericDataType(r))) asText[k] = common;
+  }
+  auto keyOf = [&](Integer column, std::size_t k, TABSVariant& v) {
+    GetColumnContent(column, v);
+    if (k < asText.size() && asText[k] != btUnknown && !v.IsNull() && v.IsNumeric()) v.CastTo(asText[k]);
+  };
   std::vector<TJoinRow> rows;
   ProducePairs([&] {
     TJoinRow row{kNoRow, kNoRow};
     if (!LeftRowNull)
-      row.left = left.Take(leftPlace_, [&](std::size_t k, TABSVariant& v) { GetColumnContent(leftKeys_[k], v); });
+      row.left = left.Take(leftPlace_, [&](std::size_t k, TABSVariant& v) { keyOf(leftKeys_[k], k, v); });
     if (!RightRowNull)
-      row.right = right.Take(rightPlace_, [&](std::size_t k, TABSVariant& v) { GetColumnContent(rightKeys_[k], v); });
+      row.right = right.Take(rightPlace_, [&](std::size_t k, TABSVariant& v) { keyOf(rightKeys_[k], k, v); });
     rows.push_back(row);
     return true;
   });

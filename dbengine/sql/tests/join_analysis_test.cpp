@@ -285,21 +285,23 @@ TEST(JoinAnalysis, ColumnNumbersOutsideTheColumnsAreRefused) {
 // the join's own error, naming both columns, on every way a join finds its partners: alone
 // or in a chain of joins, with or without an index of the table, in memory and on a file.
 TEST(JoinAnalysis, KeysThatCannotBeComparedRaiseTheJoinsError) {
-  const char* fill =
+  // A holds enough rows for B's few to be looked up in its index on N.
+  std::string fill =
       "CREATE TABLE A (K INTEGER, B LOGICAL, N INTEGER); CREATE TABLE B (K INTEGER, D DATE, S VARCHAR(5)); "
       "CREATE TABLE C (K INTEGER); CREATE INDEX AK ON A (N); "
-      "INSERT INTO A VALUES (1, TRUE, 1), (2, FALSE, 2), (3, NULL, 3), (4, NULL, 4), (5, NULL, 5), (6, NULL, 6), "
-      "(7, NULL, 7), (8, NULL, 8), (9, NULL, 9), (10, NULL, 10); "
-      "INSERT INTO B VALUES (1, DATE '2005-01-01', 'abc'); INSERT INTO C VALUES (1)";
+      "INSERT INTO A VALUES (1, TRUE, 1), (2, FALSE, 2)";
+  for (int k = 3; k <= 40; ++k) fill += ", (" + std::to_string(k) + ", NULL, " + std::to_string(k) + ")";
+  fill +=
+      "; INSERT INTO B VALUES (1, DATE '2005-01-01', 'abc'), (2, NULL, '1'), (3, NULL, '10'), (4, NULL, '02'); "
+      "INSERT INTO C VALUES (1), (2), (3)";
   const std::string logicalAndDate =
       "error 10328 Cannot compare values for fields: B, D. Error: Cannot compare Incompatible DataTypes: 'LOGICAL' "
       "and 'DATE' - Native error: 30044 - Native error: 10328";
-  const std::string numberAndText =
-      "error 10328 Cannot compare values for fields: N, S. Error: Cannot cast from 'STRING' to 'INTEGER' - Native "
-      "error: 30051 - Native error: 10328";
+  // A number meets a text key as the comparison of the two does, as texts: 1 meets '1', but
+  // not '02', and 'abc', no number, meets none.
   const struct {
     const char* sql;
-    const std::string& result;
+    std::string result;
   } cases[] = {
       {"SELECT A.K FROM A JOIN B ON A.B = B.D", logicalAndDate},
       {"SELECT A.K FROM A LEFT JOIN B ON A.B = B.D", logicalAndDate},
@@ -307,15 +309,23 @@ TEST(JoinAnalysis, KeysThatCannotBeComparedRaiseTheJoinsError) {
       {"SELECT A.K FROM A JOIN B ON A.B = B.D JOIN C ON C.K = A.K", logicalAndDate},
       {"SELECT A.K FROM A, B WHERE A.B = B.D", logicalAndDate},
       {"SELECT A.K FROM A, B, C WHERE A.B = B.D AND C.K = A.K", logicalAndDate},
-      {"SELECT A.K FROM A JOIN B ON A.N = B.S", numberAndText},
-      {"SELECT A.K FROM A JOIN B ON A.N = B.S JOIN C ON C.K = B.K", numberAndText},
+      {"SELECT A.K, B.K FROM A CROSS JOIN B WHERE A.N = B.S OR A.K < 0", "1|2;10|3"},
+      {"SELECT A.K, B.K FROM A JOIN B ON A.N = B.S", "1|2;10|3"},
+      {"SELECT A.K, B.K FROM A, B WHERE A.N = B.S", "1|2;10|3"},
+      {"SELECT A.K, B.K FROM B JOIN A ON B.S = A.N", "1|2;10|3"},
+      {"SELECT A.K, B.K FROM A JOIN B ON A.N = B.S AND A.K = B.S", "1|2;10|3"},
+      {"SELECT A.K, B.K FROM A RIGHT JOIN B ON A.N = B.S", "null|4;1|2;10|3;null|1"},
+      {"SELECT A.K, B.K FROM B LEFT JOIN A ON B.S = A.N", "null|4;1|2;10|3;null|1"},
+      {"SELECT A.K, B.K FROM A LEFT JOIN B ON A.N = B.S WHERE A.K IN (1, 2, 10)", "1|2;2|null;10|3"},
+      {"SELECT A.K, B.K, C.K FROM A JOIN B ON A.N = B.S JOIN C ON C.K = B.K", "1|2|2;10|3|3"},
+      {"SELECT A.K, B.K, C.K FROM A, B, C WHERE A.N = B.S AND C.K = B.K", "1|2|2;10|3|3"},
   };
   const bool chained = ChainedJoins, indexed = IndexedJoins;
   for (const bool onFile : {false, true}) {
     TSQLDatabase memory;
     TSQLScratchFile file("JOINKEYS");
-    auto run = [&](const char* sql) {
-      std::string out = onFile ? file.connection->Run(sql) : memory.Run(sql);
+    auto run = [&](const std::string& sql) {
+      std::string out = onFile ? file.connection->Run(sql) : memory.Run(sql.c_str());
       if (out.rfind("error", 0) == 0) out += " " + (onFile ? file.connection->message : memory.lastMessage);
       return out;
     };
@@ -412,6 +422,40 @@ TEST(JoinAnalysis, KeysOfTwoTypesPairAsTheirValuesCompare) {
     }
     ChainedJoins = chained;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A full join merges its two inputs by their keys: a number met by a text key is merged as
+// its text, both inputs in one order (2 after 10 and before '25').
+TEST(JoinAnalysis, AFullJoinOfANumberAndATextKeyMergesThemAsTexts) {
+  const char* fill =
+      "CREATE TABLE A (K INTEGER, N INTEGER); CREATE TABLE B (K INTEGER, S VARCHAR(5)); "
+      "INSERT INTO A VALUES (1, 1), (2, 2), (3, 10), (4, NULL), (5, 3), (6, 20); "
+      "INSERT INTO B VALUES (1, 'abc'), (2, '1'), (3, '10'), (4, '02'), (5, NULL), (6, '3 '), (7, '25')";
+  const std::string merged = "4|null;null|5;null|4;1|2;3|3;2|null;6|null;null|7;5|null;null|6;null|1";
+  const bool chained = ChainedJoins, indexed = IndexedJoins;
+  for (const bool onFile : {false, true}) {
+    TSQLDatabase memory;
+    TSQLScratchFile file("FULLKEYS");
+    auto run = [&](const char* sql) { return onFile ? file.connection->Run(sql) : memory.Run(sql); };
+    ASSERT_EQ(run(fill), "-");
+    for (const bool index : {false, true}) {
+      if (index) ASSERT_EQ(run("CREATE INDEX AN ON A (N); CREATE INDEX BS ON B (S)"), "-");
+      for (const bool chain : {true, false}) {
+        ChainedJoins = chain;
+        IndexedJoins = index;
+        for (const char* sql : {"SELECT A.K, B.K FROM A FULL JOIN B ON A.N = B.S",
+                                "SELECT A.K, B.K FROM B FULL JOIN A ON B.S = A.N"})
+          EXPECT_EQ(run(sql), merged) << sql << (onFile ? " file" : " memory") << " chain " << chain << " index "
+                                      << index;
+      }
+    }
+  }
+  ChainedJoins = chained;
+  IndexedJoins = indexed;
 }
 
 }  // namespace
