@@ -8,6 +8,7 @@
 
 #include "grid/editors/edit_button_control.h"
 #include "platform/classes/class_registry.h"
+#include "platform/classes/filer.h"
 #include "platform/classes/layout_resources.h"
 #include "platform/rtl/numconv.h"
 #include "platform/rtl/settings.h"
@@ -66,10 +67,14 @@ TCalculatorEh::TCalculatorEh(TComponent* owner) : TCustomControl(owner) {
   FitKeys();
 }
 
-void TCalculatorEh::ReadStateStarting() { scalingFlags_ = kAllScalingFlags; }
+void TCalculatorEh::ReadStateStarting() {
+  scalingFlags_ = kAllScalingFlags;
+  readingOwnLayout_ = true;
+}
 
 void TCalculatorEh::Loaded() {
   TCustomControl::Loaded();
+  readingOwnLayout_ = false;
   if (scalingFlags_ == 0) return;
   ScaleToFont();
   scalingFlags_ = 0;
@@ -167,8 +172,22 @@ void TCalculatorEh::CreateParams(TCreateParams& params) {
   else params.Style |= WS_BORDER;
 }
 
+void TCalculatorEh::DefineProperties(TFiler& filer) {
+  TCustomControl::DefineProperties(filer);
+  const bool own = filer.GetRoot() == this;
+  filer.DefineProperty(
+      "TextHeight",
+      [this, own](TReader& reader) {
+        const Int64 value = reader.ReadInteger();
+        if (own) TextHeight = static_cast<Integer>(value);
+      },
+      [this](TWriter& writer) { writer.WriteInteger(TextHeight); }, own);
+}
+
 void TCalculatorEh::SetPixelsPerInch(Integer value) {
   if (value != 0 && value <= 35) return;
+  // The resolution of a layout that holds the calculator as a child is that layout's.
+  if ((ComponentState() & csLoading) && !readingOwnLayout_) return;
   // A resolution cleared before a layout is read stays cleared: the stored one is ignored.
   if ((ComponentState() & csLoading) && pixelsPerInch_ == 0) return;
   pixelsPerInch_ = value;

@@ -47,7 +47,8 @@ class TCalculatorEh : public TCustomControl, public IReadStateListener {
   // Only 0 or values above 35; while a layout is read, only over a resolution already set.
   Integer GetPixelsPerInch() const { return pixelsPerInch_; }
   void SetPixelsPerInch(Integer value);
-  // The height of "0" in the font the layout was made with.
+  // The height of "0" in the font the layout was made with. Stored beside the published
+  // properties, and only in the calculator's own layout (see DefineProperties).
   Integer TextHeight = 13;
   // Fits the layout to the current font: the font, while still marked for scaling (sfFont),
   // follows the screen's pixels per inch when the layout was made at another; and when "0"
@@ -89,6 +90,9 @@ class TCalculatorEh : public TCustomControl, public IReadStateListener {
   // once read (Loaded) it is fitted to the screen and the font.
   void ReadStateStarting() override;
   void Loaded() override;
+  // TextHeight, read and written only when the calculator is the layout's root: a layout
+  // that holds the calculator as a child describes its own font, not the calculator's.
+  void DefineProperties(TFiler& filer) override;
   void KeyPress(char& key) override;
   void KeyDown(Word& key, TShiftState shift) override;
   bool DoMouseWheel(TShiftState shift, Integer wheelDelta, TPoint mousePos) override;
@@ -107,6 +111,7 @@ class TCalculatorEh : public TCustomControl, public IReadStateListener {
   Integer pixelsPerInch_ = 96;
   TFormBorderStyle borderStyle_ = bsNone;
   Byte scalingFlags_ = 0;  // TScalingFlag values still to scale of the layout read last
+  bool readingOwnLayout_ = false;  // a layout is being read into the calculator as its root
 };
 
 class TPopupCalculatorEh : public TCalculatorEh, public IPopupValueEditorEh {

@@ -72,7 +72,6 @@ void RegisterGridEditorsClasses() {
       .Field("OldCreateOrder", &TCalculatorEh::OldCreateOrder, false)
       .Property("PixelsPerInch", &TCalculatorEh::GetPixelsPerInch, &TCalculatorEh::SetPixelsPerInch)
       .Stored([](TCalculatorEh*) { return false; })
-      .Field("TextHeight", &TCalculatorEh::TextHeight, 13)
       .Method("SpeedButtonClick", &TCalculatorEh::SpeedButtonClick);
   RegisterClass<TPopupCalculatorEh>("TPopupCalculatorEh");
   // The action comes first: a layout read in this order gives the button the action's values

@@ -230,6 +230,20 @@ TEST_F(CalculatorTest, AFontStoredAtAnotherResolutionIsScaledToTheScreen) {
   }
 }
 
+// A calculator stored inside another component's layout keeps the text height and the
+// resolution its own layout gave it: those describe the layout it was made from, not the
+// one it is placed in.
+TEST_F(CalculatorTest, ALayoutHoldingTheCalculatorLeavesItsTextHeightAndResolution) {
+  TForm host(nullptr);
+  const AnsiString layout =
+      "object Host: TForm\n  object Calc1: TCalculatorEh\n    TextHeight = 5\n    PixelsPerInch = 120\n  end\nend\n";
+  TReader(layout, "host").ReadRootComponent(&host);
+  auto* read = dynamic_cast<TCalculatorEh*>(host.FindComponent("Calc1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->TextHeight, calc->TextHeight);
+  EXPECT_EQ(read->GetPixelsPerInch(), calc->GetPixelsPerInch());
+}
+
 TEST_F(CalculatorTest, ALayoutMadeForAnotherTextHeightIsScaledToTheFont) {
   const Integer width = calc->GetClientWidth(), height = calc->GetClientHeight();
   TSpeedButtonEh* seven = calc->Key("SpeedButton1");
