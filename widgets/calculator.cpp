@@ -85,6 +85,8 @@ void TRzCalculator::SetResult(Extended v) {
 
 void TRzCalculator::Digit(int d) {
   if (error_) return;
+  // Every digit shows the entry, not only the first: after Set the entry is still being
+  // typed while the result is shown, and the display would keep the result.
   showResult_ = false;
   if (newEntry_) {
     entry_ = d;

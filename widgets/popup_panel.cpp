@@ -120,7 +120,7 @@ void TRzPopup::HideAndRestore() {
   SetVisible(false);
 }
 
-bool TRzPopup::Popup(TControl* control, TAlignment alignment) {
+bool TRzPopup::Popup(TControl* control, TAlignment alignment, Integer offsetX, Integer offsetY) {
   TRect r = control->GetBoundsRect();
   if (control->GetParent() != nullptr) {
     const POINT tl = control->GetParent()->ClientToScreen(Point(r.left, r.top));
@@ -139,6 +139,10 @@ bool TRzPopup::Popup(TControl* control, TAlignment alignment) {
   const Integer w = panel_->GetWidth(), h = panel_->GetHeight();
   Integer left = alignment == taRightJustify ? r.right - w : alignment == taCenter ? (r.left + r.right - w) / 2 : r.left;
   Integer top = r.bottom;
+  if (offsetX != -1 || offsetY != -1) {
+    left = r.left + offsetX;
+    top = r.top + offsetY;
+  }
   // Inside the work area of the monitor nearest to that point (the screen's work area when
   // there is none), so that no desktop panel covers the popup.
   MONITORINFO info;

@@ -31,8 +31,9 @@ class TRzPopup : public TRzCustomPopup {
   TRzPopup(TComponent* owner, TRzPopupPanel* panel);
 
   // Shows the panel's children below control and runs the loop; true when closed through
-  // the panel's Close.
-  bool Popup(TControl* control, TAlignment alignment);
+  // the panel's Close. Offsets other than (-1, -1) place the popup that far from the
+  // control's top-left corner instead, whatever the alignment.
+  bool Popup(TControl* control, TAlignment alignment, Integer offsetX = -1, Integer offsetY = -1);
   bool Open() const { return open_; }
   void SetOpen(bool v) { open_ = v; }
 

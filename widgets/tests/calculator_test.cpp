@@ -941,3 +941,38 @@ TEST_F(PopupLoopTest, TheThemedPopupDrawsItsFrameOnTheClientArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// The popup window opens below the control unless offsets are given; these place it that
+// far from the control's top-left corner, whatever the alignment.
+TEST_F(PopupLoopTest, ExplicitOffsetsPlaceThePopupFromTheControlsCorner) {
+  RECT box{};
+  GetWindowRect(edit->GetHandle(), &box);
+  const Integer w = panel->GetWidth();
+  struct Case {
+    Integer x, y;
+    POINT at;
+  } cases[] = {
+      {-1, -1, {box.right - w, box.bottom}},
+      {10, 30, {box.left + 10, box.top + 30}},
+      {0, -1, {box.left, box.top - 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    TRzPopup popup(panel, panel);
+    RECT shown{};
+    Application->OnIdle = [&](TObject*, bool&) {
+      if (shown.right != 0) return;
+      GetWindowRect(popup.GetHandle(), &shown);
+      popup.SetOpen(false);
+      PostMessage(popup.GetHandle(), CM_RZPOPUPCLOSE, 0, 0);
+    };
+    EXPECT_TRUE(popup.Popup(edit, taRightJustify, c.x, c.y));
+    Application->OnIdle = nullptr;
+    EXPECT_EQ(shown.left, c.at.x);
+    EXPECT_EQ(shown.top, c.at.y);
+  }
+}
+
+}  // namespace
