@@ -84,6 +84,9 @@ int& OleStarts() {
 
 bool IsWinXPSP2OrLater() { return false; }
 
+// There is no browser library on disk whose version resource could be read: the browser
+// is the engine, so its version answers, and without the engine's services the answer is
+// the one of a failed read, "".
 AnsiString GetIEVersionString() {
   const BrowserServices* services = CurrentBrowserServices();
   return services == nullptr ? AnsiString() : services->EngineVersion();
