@@ -45,6 +45,7 @@ struct TChainKey {
   std::vector<TRange> partnersOfA, partnersOfB;
   bool madeA = false, madeB = false;
   double fanA = 0, fanB = 0;  // rows per distinct present key of each side
+  std::size_t mostB = 0;      // the most rows of side b with one key
   // Exact keys: per row of each side its number and whether it is null, as the rows are
   // ordered by the key (the values of the other keys order them).
   std::vector<Int64> numberA, numberB;
@@ -383,6 +384,10 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         }
         key.fanA = TChainKey::Sort(key.keyA, key.presentA, key.sortedA);
         key.fanB = TChainKey::Sort(key.keyB, key.presentB, key.sortedB);
+        for (std::size_t i = 0, run = 0; i < key.sortedB.size(); ++i) {
+          run = i > 0 && key.keyB[key.sortedB[i]] == key.keyB[key.sortedB[i - 1]] ? run + 1 : 1;
+          key.mostB = std::max(key.mostB, run);
+        }
         keys.push_back(std::move(key));
       }
 
@@ -651,12 +656,53 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         }
         return static_cast<std::uint64_t>(counts[i]);
       };
+      // The rows of the first m inputs counted without a search, where every link among them
+      // has at most one key, of integers, and no condition: each input is reached through its
+      // key from one before it or from none, so the inputs form trees, and the rows of an
+      // input's row in its tree are the product over its branches of the rows its partners
+      // there have. (kUncounted where that does not hold.)
+      constexpr std::uint64_t kUncounted = UINT64_MAX, kMostCounted = std::uint64_t{1} << 62;
+      std::vector<std::vector<std::uint64_t>> weights;
+      auto treeCount = [&](std::size_t m) -> std::uint64_t {
+        for (std::size_t l = 0; l + 1 < m; ++l)
+          if (linkKeys[l].size() > 1 || (linkKeys[l].size() == 1 && !keys[linkKeys[l][0]].exact)) return kUncounted;
+        for (const TChainCondition& condition : conditions)
+          if (condition.link + 1 < m) return kUncounted;
+        auto times = [](std::uint64_t a, std::uint64_t b) {
+          return a != 0 && b > kMostCounted / a ? kMostCounted : a * b;
+        };
+        weights.resize(n);
+        for (std::size_t i = 0; i < m; ++i) weights[i].assign(rows[i].Count(), 1);
+        std::uint64_t total = 1;
+        for (std::size_t j = m; j-- > 0;) {
+          std::uint64_t sum = 0;
+          if (j == 0 || linkKeys[j - 1].empty()) {
+            for (std::uint64_t w : weights[j]) sum = std::min(sum + w, kMostCounted);
+            total = times(total, sum);
+            continue;
+          }
+          TChainKey& key = keys[linkKeys[j - 1][0]];
+          const std::vector<TChainKey::TRange>& partners = key.Partners(true);
+          std::vector<std::uint64_t>& parent = weights[key.a];
+          for (std::size_t r = 0; r < parent.size(); ++r) {
+            sum = 0;
+            for (std::uint32_t g = partners[r].first; g < partners[r].second; ++g)
+              sum = std::min(sum + weights[j][key.sortedB[g]], kMostCounted);
+            parent[r] = times(parent[r], sum);
+          }
+        }
+        return total;
+      };
       std::vector<char> rightOuter(links, 0);
       bool testsBelow = false;  // a key or condition among the links below
+      std::uint64_t upper = rows[0].Count();  // the rows below the link at most
       for (std::size_t l = 0; l < links; ++l) {
         if (l > 0) {
           testsBelow = testsBelow || !linkKeys[l - 1].empty();
           for (const TChainCondition& condition : conditions) testsBelow = testsBelow || condition.link == l - 1;
+          std::uint64_t reach = rows[l].Count();
+          for (std::size_t k : linkKeys[l - 1]) reach = std::min<std::uint64_t>(reach, keys[k].mostB);
+          upper = reach != 0 && upper > UINT64_MAX / reach ? UINT64_MAX : upper * reach;
         }
         if (linkKeys[l].empty()) continue;
         const std::uint64_t inner = inputCount(l + 1);
@@ -668,6 +714,14 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         // Without tests below, the rows below are all their inputs' combinations.
         if (!testsBelow || most <= inner) {
           rightOuter[l] = inner < most;
+          continue;
+        }
+        // At most as many rows below as the rows below the link below times the most rows
+        // of its right input that one key of a link there reaches (all its rows without keys):
+        // the right input drives only when it has fewer.
+        if (upper <= inner) continue;
+        if (const std::uint64_t counted = treeCount(l + 1); counted != kUncounted) {
+          rightOuter[l] = counted > inner;
           continue;
         }
         // At least as many rows below as the rows found hold of any one input below.
