@@ -34,10 +34,10 @@ struct TChainKey {
   // Both columns hold integers: equal bytes are equal values.
   bool exact = false;
   std::unique_ptr<TABSVariant[]> valueA, valueB;  // per row; none for exact keys
-  std::vector<std::string> keyA, keyB;
+  std::vector<std::string> keyA, keyB;  // none for exact keys: their numbers tell them
   std::vector<char> presentA, presentB;
-  // Per side, its rows with a present key, sorted by the key's bytes and, within one key, by
-  // row: the rows of one key lie together and ascend.
+  // Per side, its rows with a present key, sorted by the key's bytes (exact keys: numbers)
+  // and, within one key, by row: the rows of one key lie together and ascend.
   std::vector<std::uint32_t> sortedA, sortedB;
   // Per row of one side, the range of the other side's sorted rows with the same key bytes
   // (empty for none); made when first needed.
@@ -62,6 +62,25 @@ struct TChainKey {
     const TABSVariant* values = (sideA ? valueA : valueB).get();
     const TABSCompareResult c = values[x].Compare(values[y]);
     return c == crLess ? -1 : c == crGreater ? 1 : 0;
+  }
+
+  // Exact keys: sorts one side's rows by their numbers, and within one number by row; its
+  // rows per distinct number.
+  static double SortNumbers(const std::vector<Int64>& numbers, const std::vector<char>& present,
+                            std::vector<std::uint32_t>& sorted) {
+    sorted.clear();
+    sorted.reserve(numbers.size());
+    for (std::size_t r = 0; r < numbers.size(); ++r)
+      if (present[r]) sorted.push_back(static_cast<std::uint32_t>(r));
+    if (sorted.empty()) return 0.0;
+    auto before = [&numbers](std::uint32_t x, std::uint32_t y) {
+      return numbers[x] < numbers[y] || (numbers[x] == numbers[y] && x < y);
+    };
+    // (Rows often come in the order of their keys.)
+    if (!std::is_sorted(sorted.begin(), sorted.end(), before)) std::sort(sorted.begin(), sorted.end(), before);
+    std::size_t distinct = 1;
+    for (std::size_t i = 1; i < sorted.size(); ++i) distinct += numbers[sorted[i]] != numbers[sorted[i - 1]];
+    return static_cast<double>(sorted.size()) / static_cast<double>(distinct);
   }
 
   // Sorts one side's rows; its rows per distinct key.
@@ -106,6 +125,23 @@ struct TChainKey {
   const std::vector<TRange>& Partners(bool fromA) {
     bool& made = fromA ? madeA : madeB;
     auto& partners = fromA ? partnersOfA : partnersOfB;
+    if (!made && exact) {
+      const auto& sorted = fromA ? sortedB : sortedA;
+      const auto& numbers = fromA ? numberB : numberA;
+      const auto& fromNumbers = fromA ? numberA : numberB;
+      const auto& fromPresent = fromA ? presentA : presentB;
+      partners.assign(fromNumbers.size(), TRange{0, 0});
+      for (std::size_t r = 0; r < fromNumbers.size(); ++r)
+        if (fromPresent[r]) {
+          const Int64 number = fromNumbers[r];
+          const auto first = std::lower_bound(sorted.begin(), sorted.end(), number,
+                                              [&numbers](std::uint32_t x, Int64 k) { return numbers[x] < k; });
+          auto last = first;
+          while (last != sorted.end() && numbers[*last] == number) ++last;
+          partners[r] = {static_cast<std::uint32_t>(first - sorted.begin()), static_cast<std::uint32_t>(last - sorted.begin())};
+        }
+      made = true;
+    }
     if (!made) {
       const auto& sorted = fromA ? sortedB : sortedA;
       const auto& keys = fromA ? keyB : keyA;
@@ -338,7 +374,7 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
           const std::size_t count = rows[input].Count();
           // The values themselves are compared only where equal bytes may be unequal values.
           auto values = key.exact ? nullptr : std::make_unique<TABSVariant[]>(count);
-          std::vector<std::string> bytes(count);
+          std::vector<std::string> bytes(key.exact ? 0 : count);
           std::vector<char> present(count, 0);
           std::vector<Int64>& numbers = sideA ? key.numberA : key.numberB;
           std::vector<char>& nulls = sideA ? key.nullA : key.nullB;
@@ -369,7 +405,9 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
             } else if (!sideA && !key.exact)
               link->OnKeyPair(link->leftKeys_[k], link->rightKeys_[k], [&] { value.CastTo(leftType); });
             if (value.IsNull()) continue;
-            if (IsIntegerType(value.GetDataType())) {
+            if (key.exact) {
+              // (Told by their numbers.)
+            } else if (IsIntegerType(value.GetDataType())) {
               // The bytes the join's key takes (AppendKey): the number as a 64-bit integer.
               const Int64 number = IntegerOfValue(value);
               bytes[r].assign(reinterpret_cast<const char*>(&number), sizeof number);
@@ -382,10 +420,16 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
           (sideA ? key.keyA : key.keyB) = std::move(bytes);
           (sideA ? key.presentA : key.presentB) = std::move(present);
         }
-        key.fanA = TChainKey::Sort(key.keyA, key.presentA, key.sortedA);
-        key.fanB = TChainKey::Sort(key.keyB, key.presentB, key.sortedB);
+        if (key.exact) {
+          key.fanA = TChainKey::SortNumbers(key.numberA, key.presentA, key.sortedA);
+          key.fanB = TChainKey::SortNumbers(key.numberB, key.presentB, key.sortedB);
+        } else {
+          key.fanA = TChainKey::Sort(key.keyA, key.presentA, key.sortedA);
+          key.fanB = TChainKey::Sort(key.keyB, key.presentB, key.sortedB);
+        }
         for (std::size_t i = 0, run = 0; i < key.sortedB.size(); ++i) {
-          run = i > 0 && key.keyB[key.sortedB[i]] == key.keyB[key.sortedB[i - 1]] ? run + 1 : 1;
+          const std::uint32_t r = key.sortedB[i], q = i > 0 ? key.sortedB[i - 1] : r;
+          run = i > 0 && (key.exact ? key.numberB[r] == key.numberB[q] : key.keyB[r] == key.keyB[q]) ? run + 1 : 1;
           key.mostB = std::max(key.mostB, run);
         }
         keys.push_back(std::move(key));
@@ -507,7 +551,9 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         const TChainKey& key = keys[k];
         const std::uint32_t ra = current[key.a], rb = current[key.b];
         if (static_cast<int>(k) != reachedBy) {
-          if (!key.presentA[ra] || !key.presentB[rb] || key.keyA[ra] != key.keyB[rb]) return false;
+          if (!key.presentA[ra] || !key.presentB[rb] ||
+              (key.exact ? key.numberA[ra] != key.numberB[rb] : key.keyA[ra] != key.keyB[rb]))
+            return false;
         } else if (key.exact) {
           continue;
         }
