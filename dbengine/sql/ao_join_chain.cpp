@@ -702,40 +702,73 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         }
         return static_cast<std::uint64_t>(counts[i]);
       };
-      // The rows of the first m inputs counted without a search, where every link among them
-      // has at most one key, of integers, and no condition: each input is reached through its
-      // key from one before it or from none, so the inputs form trees, and the rows of an
-      // input's row in its tree are the product over its branches of the rows its partners
-      // there have. (kUncounted where that does not hold.)
+      // The rows of the first m inputs counted without a search, where the keys among them
+      // are of integers and link them as a forest (no two paths of keys between two inputs)
+      // and no link among them has a condition: an input's row stands for the rows of its
+      // subtree it is in, the product over its branches of the rows its partners there
+      // stand for; the rows are the product over the trees of their roots' rows.
+      // (kUncounted where that does not hold.)
       constexpr std::uint64_t kUncounted = UINT64_MAX, kMostCounted = std::uint64_t{1} << 62;
       std::vector<std::vector<std::uint64_t>> weights;
+      std::vector<std::size_t> component, visit;
+      std::vector<std::vector<std::size_t>> edges;  // per input, its keys
+      std::vector<int> via;                          // per input, the key to its parent
       auto treeCount = [&](std::size_t m) -> std::uint64_t {
-        for (std::size_t l = 0; l + 1 < m; ++l)
-          if (linkKeys[l].size() > 1 || (linkKeys[l].size() == 1 && !keys[linkKeys[l][0]].exact)) return kUncounted;
         for (const TChainCondition& condition : conditions)
           if (condition.link + 1 < m) return kUncounted;
+        component.resize(m);
+        std::iota(component.begin(), component.end(), std::size_t{0});
+        auto root = [&](std::size_t i) {
+          while (component[i] != i) i = component[i] = component[component[i]];
+          return i;
+        };
+        edges.assign(m, {});
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+          const TChainKey& key = keys[k];
+          if (key.b >= m) continue;
+          if (!key.exact) return kUncounted;
+          const std::size_t x = root(key.a), y = root(key.b);
+          if (x == y) return kUncounted;
+          component[y] = x;
+          edges[key.a].push_back(k);
+          edges[key.b].push_back(k);
+        }
         auto times = [](std::uint64_t a, std::uint64_t b) {
           return a != 0 && b > kMostCounted / a ? kMostCounted : a * b;
         };
         weights.resize(n);
         for (std::size_t i = 0; i < m; ++i) weights[i].assign(rows[i].Count(), 1);
+        // Each tree from its first input, parents before children; then children first.
+        via.assign(m, -2);
         std::uint64_t total = 1;
-        for (std::size_t j = m; j-- > 0;) {
+        for (std::size_t start = 0; start < m; ++start) {
+          if (via[start] != -2) continue;
+          via[start] = -1;
+          visit.assign(1, start);
+          for (std::size_t v = 0; v < visit.size(); ++v)
+            for (std::size_t k : edges[visit[v]]) {
+              const std::size_t other = keys[k].a == visit[v] ? keys[k].b : keys[k].a;
+              if (via[other] != -2) continue;
+              via[other] = static_cast<int>(k);
+              visit.push_back(other);
+            }
+          for (std::size_t v = visit.size(); v-- > 1;) {
+            const std::size_t child = visit[v];
+            TChainKey& key = keys[static_cast<std::size_t>(via[child])];
+            const bool childIsB = key.b == child;
+            const std::vector<TChainKey::TRange>& partners = key.Partners(childIsB);
+            const std::vector<std::uint32_t>& sorted = childIsB ? key.sortedB : key.sortedA;
+            std::vector<std::uint64_t>& parent = weights[childIsB ? key.a : key.b];
+            for (std::size_t r = 0; r < parent.size(); ++r) {
+              std::uint64_t sum = 0;
+              for (std::uint32_t g = partners[r].first; g < partners[r].second; ++g)
+                sum = std::min(sum + weights[child][sorted[g]], kMostCounted);
+              parent[r] = times(parent[r], sum);
+            }
+          }
           std::uint64_t sum = 0;
-          if (j == 0 || linkKeys[j - 1].empty()) {
-            for (std::uint64_t w : weights[j]) sum = std::min(sum + w, kMostCounted);
-            total = times(total, sum);
-            continue;
-          }
-          TChainKey& key = keys[linkKeys[j - 1][0]];
-          const std::vector<TChainKey::TRange>& partners = key.Partners(true);
-          std::vector<std::uint64_t>& parent = weights[key.a];
-          for (std::size_t r = 0; r < parent.size(); ++r) {
-            sum = 0;
-            for (std::uint32_t g = partners[r].first; g < partners[r].second; ++g)
-              sum = std::min(sum + weights[j][key.sortedB[g]], kMostCounted);
-            parent[r] = times(parent[r], sum);
-          }
+          for (std::uint64_t w : weights[start]) sum = std::min(sum + w, kMostCounted);
+          total = times(total, sum);
         }
         return total;
       };
