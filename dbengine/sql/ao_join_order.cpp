@@ -61,7 +61,7 @@ bool IsIntegerKeyType(TABSBaseDataType type) {
 class TPlaceTable {
  public:
   // The row of place, which becomes row when the place is new.
-  std::uint32_t Insert(std::uint64_t place, std::uint32_t row) {
+  [[gnu::always_inline]] std::uint32_t Insert(std::uint64_t place, std::uint32_t row) {
     if ((used_ + 1) * 2 > slots_.size()) Grow();
     for (std::size_t s = Home(place);; s = (s + 1) & (slots_.size() - 1)) {
       TSlot& slot = slots_[s];
@@ -124,7 +124,7 @@ class TSideRows {
   // The row at place, taken from the cursor's current record the first time; read(k, value)
   // reads its key column k.
   template <class ReadKey>
-  std::uint32_t Take(std::uint64_t place, ReadKey read) {
+  [[gnu::always_inline]] std::uint32_t Take(std::uint64_t place, ReadKey read) {
     const std::uint32_t row = static_cast<std::uint32_t>(places_.size());
     if (unique_) {
       // (An outer row's pairs come one after the other.)
@@ -389,6 +389,8 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
   }
   std::vector<TJoinRow> rows;
   bool tooMany = false;
+  constexpr int kMeasureEvery = 64;
+  int untilMeasured = 1;
   ProducePairs([&] {
     TJoinRow row{kNoRow, kNoRow};
     if (!LeftRowNull)
@@ -396,7 +398,11 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
     if (!RightRowNull)
       row.right = right.Take(rightPlace_, [&](std::size_t k, TABSVariant& v) { GetColumnContent(rightKeys_[k], v); });
     rows.push_back(row);
-    tooMany = left.Bytes() + right.Bytes() + rows.capacity() * sizeof(TJoinRow) > MostJoinOrderBytes;
+    // (Measured every so many rows: the bound is passed by a few rows at most.)
+    if (--untilMeasured == 0) {
+      untilMeasured = kMeasureEvery;
+      tooMany = left.Bytes() + right.Bytes() + rows.capacity() * sizeof(TJoinRow) > MostJoinOrderBytes;
+    }
     return !tooMany;
   });
   if (tooMany) {
