@@ -185,9 +185,15 @@ TEST(JoinOrderTest, RowsPastTheMemoryBoundComeInTheSameOrder) {
   TSQLScratchFile file("JOINORDERBOUND");
   TSQLite peer;
   MakeTablesEverywhere(kTables, memory, *file.connection, peer);
+  // G is many times larger than W and has an index on its key: its rows are found there.
   std::vector<std::string> tables = {"CREATE TABLE X (ID INTEGER, K INTEGER, T VARCHAR(8))",
-                                     "CREATE TABLE Y (ID INTEGER, K INTEGER, T VARCHAR(8))"};
-  std::string x = "INSERT INTO X VALUES ", y = "INSERT INTO Y VALUES ";
+                                     "CREATE TABLE Y (ID INTEGER, K INTEGER, T VARCHAR(8))",
+                                     "CREATE TABLE G (ID INTEGER, K INTEGER)", "CREATE INDEX GK ON G (K)",
+                                     "CREATE TABLE W (ID INTEGER, K INTEGER)",
+                                     "INSERT INTO W VALUES (0, 2), (1, 1), (2, NULL), (3, 3), (4, 1), (5, 0)"};
+  std::string x = "INSERT INTO X VALUES ", y = "INSERT INTO Y VALUES ", g = "INSERT INTO G VALUES ";
+  for (int i = 0; i < 400; ++i) g += (i ? ", (" : "(") + std::to_string(i) + ", " + std::to_string((i * 37) % 150) + ")";
+  tables.push_back(g);
   const char* texts[] = {"'a'", "'B'", "'b'", "NULL", "'c'", "'A'"};
   for (int i = 0; i < 120; ++i) {
     const std::string sep = i ? ", (" : "(";
@@ -209,6 +215,10 @@ TEST(JoinOrderTest, RowsPastTheMemoryBoundComeInTheSameOrder) {
       many.push_back(std::string("SELECT X.ID, Y.ID FROM X ") + kind + " Y ON " + on);
       many.push_back(std::string("SELECT X.ID, Y.ID FROM Y ") + kind + " X ON " + on);
     }
+  for (const char* sql : {"SELECT G.ID, W.ID FROM G, W WHERE G.K = W.K", "SELECT G.ID, W.ID FROM W, G WHERE G.K = W.K",
+                          "SELECT W.ID, G.ID FROM W LEFT JOIN G ON W.K = G.K",
+                          "SELECT W.ID, G.ID FROM G RIGHT JOIN W ON W.K = G.K"})
+    many.push_back(sql);
   std::vector<std::vector<std::string>> kept;
   for (const std::string& sql : many) kept.push_back(memory.RunRows(sql.c_str()));
   const std::size_t savedBound = MostJoinOrderBytes;
