@@ -490,6 +490,7 @@ bool TABSAOJoin::IsBareLink() const {
 
 void TABSAOJoin::Open(const TABSAOContext& context, TABSAO* outerOp, TABSCursor* outerCursor) {
   if (joinCondition_) joinCondition_->BindOperators(this, outerOp, outerCursor);
+  resultSession_ = context.ResultSession;
   if (chained_) {
     BindCondition(outerOp, outerCursor);
     LeftInput->Open(context, outerOp, outerCursor);

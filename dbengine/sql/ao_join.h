@@ -25,6 +25,12 @@ extern bool ChainedJoins;
 // Whether an inner join may find a table's matching rows through an index of it; off, it
 // reads the whole table (tests compare the two).
 extern bool IndexedJoins;
+// The memory a keyed join may keep its rows in while it puts them in key order (copies of
+// both inputs' records per row, and their keys); past it the rows go through a temporary
+// table read in the order of their places. Tests lower it.
+extern std::size_t MostJoinOrderBytes;
+// How many joins have put their rows in order through a temporary table (tests read it).
+extern std::size_t JoinOrderSpills;
 
 // The inner input's rows of a join: copies of its cursor's records, side by side.
 class TABSJoinRows {
@@ -96,6 +102,10 @@ class TABSAOJoin : public TABSAO {
   // The rows of ProducePairs, gathered and given again in the order of the keys
   // (ao_join_order.cpp).
   void ProduceInKeyOrder(const TABSRowEmitter& emit);
+  // The same past MostJoinOrderBytes: only the keys of the rows that decide the order are
+  // kept; the rows are written with their places to a temporary table and read back in
+  // the order of its index over them (ao_join_order.cpp).
+  void ProduceInKeyOrderThroughTable(const TABSRowEmitter& emit, bool numbers, bool rightOuter, bool full);
   // Whether the left input gives its rows in the order of its keys (nulls first).
   bool LeftInKeyOrder();
   // The places in their inputs' orders of the rows ProducePairs gives: numbers that ascend
@@ -158,6 +168,7 @@ class TABSAOJoin : public TABSAO {
   std::vector<TABSAO*> chainInputs_;
   bool chained_ = false;
   bool countOnly_ = false;  // opened by OpenToCount
+  TABSBaseSession* resultSession_ = nullptr;  // where temporary tables of its own live
   // While the chain runs: per column, the input it comes from and its column there (nullptr
   // for a column this join computes).
   std::vector<std::pair<TABSAO*, Integer>> chainColumns_;

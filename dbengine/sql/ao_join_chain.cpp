@@ -35,10 +35,10 @@ struct TChainKey {
   // Both columns hold integers: equal bytes are equal values.
   bool exact = false;
   std::unique_ptr<TABSVariant[]> valueA, valueB;  // per row; none for exact keys
-  std::vector<std::string> keyA, keyB;
+  std::vector<std::string> keyA, keyB;  // none for exact keys: their numbers tell them
   std::vector<char> presentA, presentB;
-  // Per side, its rows with a present key, sorted by the key's bytes and, within one key, by
-  // row: the rows of one key lie together and ascend.
+  // Per side, its rows with a present key, sorted by the key's bytes (exact keys: numbers)
+  // and, within one key, by row: the rows of one key lie together and ascend.
   std::vector<std::uint32_t> sortedA, sortedB;
   // Per row of one side, the range of the other side's sorted rows with the same key bytes
   // (empty for none); made when first needed.
@@ -46,6 +46,7 @@ struct TChainKey {
   std::vector<TRange> partnersOfA, partnersOfB;
   bool madeA = false, madeB = false;
   double fanA = 0, fanB = 0;  // rows per distinct present key of each side
+  std::size_t mostB = 0;      // the most rows of side b with one key
   // Exact keys: per row of each side its number and whether it is null, as the rows are
   // ordered by the key (the values of the other keys order them).
   std::vector<Int64> numberA, numberB;
@@ -62,6 +63,25 @@ struct TChainKey {
     const TABSVariant* values = (sideA ? valueA : valueB).get();
     const TABSCompareResult c = values[x].Compare(values[y]);
     return c == crLess ? -1 : c == crGreater ? 1 : 0;
+  }
+
+  // Exact keys: sorts one side's rows by their numbers, and within one number by row; its
+  // rows per distinct number.
+  static double SortNumbers(const std::vector<Int64>& numbers, const std::vector<char>& present,
+                            std::vector<std::uint32_t>& sorted) {
+    sorted.clear();
+    sorted.reserve(numbers.size());
+    for (std::size_t r = 0; r < numbers.size(); ++r)
+      if (present[r]) sorted.push_back(static_cast<std::uint32_t>(r));
+    if (sorted.empty()) return 0.0;
+    auto before = [&numbers](std::uint32_t x, std::uint32_t y) {
+      return numbers[x] < numbers[y] || (numbers[x] == numbers[y] && x < y);
+    };
+    // (Rows often come in the order of their keys.)
+    if (!std::is_sorted(sorted.begin(), sorted.end(), before)) std::sort(sorted.begin(), sorted.end(), before);
+    std::size_t distinct = 1;
+    for (std::size_t i = 1; i < sorted.size(); ++i) distinct += numbers[sorted[i]] != numbers[sorted[i - 1]];
+    return static_cast<double>(sorted.size()) / static_cast<double>(distinct);
   }
 
   // Sorts one side's rows; its rows per distinct key.
@@ -106,6 +126,23 @@ struct TChainKey {
   const std::vector<TRange>& Partners(bool fromA) {
     bool& made = fromA ? madeA : madeB;
     auto& partners = fromA ? partnersOfA : partnersOfB;
+    if (!made && exact) {
+      const auto& sorted = fromA ? sortedB : sortedA;
+      const auto& numbers = fromA ? numberB : numberA;
+      const auto& fromNumbers = fromA ? numberA : numberB;
+      const auto& fromPresent = fromA ? presentA : presentB;
+      partners.assign(fromNumbers.size(), TRange{0, 0});
+      for (std::size_t r = 0; r < fromNumbers.size(); ++r)
+        if (fromPresent[r]) {
+          const Int64 number = fromNumbers[r];
+          const auto first = std::lower_bound(sorted.begin(), sorted.end(), number,
+                                              [&numbers](std::uint32_t x, Int64 k) { return numbers[x] < k; });
+          auto last = first;
+          while (last != sorted.end() && numbers[*last] == number) ++last;
+          partners[r] = {static_cast<std::uint32_t>(first - sorted.begin()), static_cast<std::uint32_t>(last - sorted.begin())};
+        }
+      made = true;
+    }
     if (!made) {
       const auto& sorted = fromA ? sortedB : sortedA;
       const auto& keys = fromA ? keyB : keyA;
@@ -340,7 +377,7 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
           const std::size_t count = rows[input].Count();
           // The values themselves are compared only where equal bytes may be unequal values.
           auto values = key.exact ? nullptr : std::make_unique<TABSVariant[]>(count);
-          std::vector<std::string> bytes(count);
+          std::vector<std::string> bytes(key.exact ? 0 : count);
           std::vector<char> present(count, 0);
           std::vector<Int64>& numbers = sideA ? key.numberA : key.numberB;
           std::vector<char>& nulls = sideA ? key.nullA : key.nullB;
@@ -382,7 +419,9 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
             } else if (!sideA && !key.exact)
               link->OnKeyPair(link->leftKeys_[k], link->rightKeys_[k], [&] { value.CastTo(leftType); });
             if (value.IsNull()) continue;
-            if (IsIntegerType(value.GetDataType())) {
+            if (key.exact) {
+              // (Told by their numbers.)
+            } else if (IsIntegerType(value.GetDataType())) {
               // The bytes the join's key takes (AppendKey): the number as a 64-bit integer.
               const Int64 number = IntegerOfValue(value);
               bytes[r].assign(reinterpret_cast<const char*>(&number), sizeof number);
@@ -397,8 +436,18 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         }
         if (uncastLeft && std::find(key.presentB.begin(), key.presentB.end(), 1) != key.presentB.end())
           link->KeyPairFailed(key.left, key.right, *uncastLeft);
-        key.fanA = TChainKey::Sort(key.keyA, key.presentA, key.sortedA);
-        key.fanB = TChainKey::Sort(key.keyB, key.presentB, key.sortedB);
+        if (key.exact) {
+          key.fanA = TChainKey::SortNumbers(key.numberA, key.presentA, key.sortedA);
+          key.fanB = TChainKey::SortNumbers(key.numberB, key.presentB, key.sortedB);
+        } else {
+          key.fanA = TChainKey::Sort(key.keyA, key.presentA, key.sortedA);
+          key.fanB = TChainKey::Sort(key.keyB, key.presentB, key.sortedB);
+        }
+        for (std::size_t i = 0, run = 0; i < key.sortedB.size(); ++i) {
+          const std::uint32_t r = key.sortedB[i], q = i > 0 ? key.sortedB[i - 1] : r;
+          run = i > 0 && (key.exact ? key.numberB[r] == key.numberB[q] : key.keyB[r] == key.keyB[q]) ? run + 1 : 1;
+          key.mostB = std::max(key.mostB, run);
+        }
         keys.push_back(std::move(key));
       }
 
@@ -518,7 +567,9 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         const TChainKey& key = keys[k];
         const std::uint32_t ra = current[key.a], rb = current[key.b];
         if (static_cast<int>(k) != reachedBy) {
-          if (!key.presentA[ra] || !key.presentB[rb] || key.keyA[ra] != key.keyB[rb]) return false;
+          if (!key.presentA[ra] || !key.presentB[rb] ||
+              (key.exact ? key.numberA[ra] != key.numberB[rb] : key.keyA[ra] != key.keyB[rb]))
+            return false;
         } else if (key.exact) {
           continue;
         }
@@ -667,12 +718,86 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         }
         return static_cast<std::uint64_t>(counts[i]);
       };
+      // The rows of the first m inputs counted without a search, where the keys among them
+      // are of integers and link them as a forest (no two paths of keys between two inputs)
+      // and no link among them has a condition: an input's row stands for the rows of its
+      // subtree it is in, the product over its branches of the rows its partners there
+      // stand for; the rows are the product over the trees of their roots' rows.
+      // (kUncounted where that does not hold.)
+      constexpr std::uint64_t kUncounted = UINT64_MAX, kMostCounted = std::uint64_t{1} << 62;
+      std::vector<std::vector<std::uint64_t>> weights;
+      std::vector<std::size_t> component, visit;
+      std::vector<std::vector<std::size_t>> edges;  // per input, its keys
+      std::vector<int> via;                          // per input, the key to its parent
+      auto treeCount = [&](std::size_t m) -> std::uint64_t {
+        for (const TChainCondition& condition : conditions)
+          if (condition.link + 1 < m) return kUncounted;
+        component.resize(m);
+        std::iota(component.begin(), component.end(), std::size_t{0});
+        auto root = [&](std::size_t i) {
+          while (component[i] != i) i = component[i] = component[component[i]];
+          return i;
+        };
+        edges.assign(m, {});
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+          const TChainKey& key = keys[k];
+          if (key.b >= m) continue;
+          if (!key.exact) return kUncounted;
+          const std::size_t x = root(key.a), y = root(key.b);
+          if (x == y) return kUncounted;
+          component[y] = x;
+          edges[key.a].push_back(k);
+          edges[key.b].push_back(k);
+        }
+        auto times = [](std::uint64_t a, std::uint64_t b) {
+          return a != 0 && b > kMostCounted / a ? kMostCounted : a * b;
+        };
+        weights.resize(n);
+        for (std::size_t i = 0; i < m; ++i) weights[i].assign(rows[i].Count(), 1);
+        // Each tree from its first input, parents before children; then children first.
+        via.assign(m, -2);
+        std::uint64_t total = 1;
+        for (std::size_t start = 0; start < m; ++start) {
+          if (via[start] != -2) continue;
+          via[start] = -1;
+          visit.assign(1, start);
+          for (std::size_t v = 0; v < visit.size(); ++v)
+            for (std::size_t k : edges[visit[v]]) {
+              const std::size_t other = keys[k].a == visit[v] ? keys[k].b : keys[k].a;
+              if (via[other] != -2) continue;
+              via[other] = static_cast<int>(k);
+              visit.push_back(other);
+            }
+          for (std::size_t v = visit.size(); v-- > 1;) {
+            const std::size_t child = visit[v];
+            TChainKey& key = keys[static_cast<std::size_t>(via[child])];
+            const bool childIsB = key.b == child;
+            const std::vector<TChainKey::TRange>& partners = key.Partners(childIsB);
+            const std::vector<std::uint32_t>& sorted = childIsB ? key.sortedB : key.sortedA;
+            std::vector<std::uint64_t>& parent = weights[childIsB ? key.a : key.b];
+            for (std::size_t r = 0; r < parent.size(); ++r) {
+              std::uint64_t sum = 0;
+              for (std::uint32_t g = partners[r].first; g < partners[r].second; ++g)
+                sum = std::min(sum + weights[child][sorted[g]], kMostCounted);
+              parent[r] = times(parent[r], sum);
+            }
+          }
+          std::uint64_t sum = 0;
+          for (std::uint64_t w : weights[start]) sum = std::min(sum + w, kMostCounted);
+          total = times(total, sum);
+        }
+        return total;
+      };
       std::vector<char> rightOuter(links, 0);
       bool testsBelow = false;  // a key or condition among the links below
+      std::uint64_t upper = rows[0].Count();  // the rows below the link at most
       for (std::size_t l = 0; l < links; ++l) {
         if (l > 0) {
           testsBelow = testsBelow || !linkKeys[l - 1].empty();
           for (const TChainCondition& condition : conditions) testsBelow = testsBelow || condition.link == l - 1;
+          std::uint64_t reach = rows[l].Count();
+          for (std::size_t k : linkKeys[l - 1]) reach = std::min<std::uint64_t>(reach, keys[k].mostB);
+          upper = reach != 0 && upper > UINT64_MAX / reach ? UINT64_MAX : upper * reach;
         }
         if (linkKeys[l].empty()) continue;
         const std::uint64_t inner = inputCount(l + 1);
@@ -684,6 +809,14 @@ void TABSAOJoin::ProduceChain(const TABSRowEmitter& emit) {
         // Without tests below, the rows below are all their inputs' combinations.
         if (!testsBelow || most <= inner) {
           rightOuter[l] = inner < most;
+          continue;
+        }
+        // At most as many rows below as the rows below the link below times the most rows
+        // of its right input that one key of a link there reaches (all its rows without keys):
+        // the right input drives only when it has fewer.
+        if (upper <= inner) continue;
+        if (const std::uint64_t counted = treeCount(l + 1); counted != kUncounted) {
+          rightOuter[l] = counted > inner;
           continue;
         }
         // At least as many rows below as the rows found hold of any one input below.

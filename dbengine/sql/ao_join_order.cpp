@@ -25,17 +25,29 @@
 // The pairs are found as ProducePairs finds them (a hash of the keys, or an index); its rows
 // are kept (the outer input's rows once each, with their keys; the inner rows as they come)
 // and given again in that order. A left input that drives and gives its rows in key order
-// needs no reordering.
+// needs no reordering. Past MostJoinOrderBytes the rows are not kept: only the keys of the
+// rows whose order they decide (as ProducePairs keeps the inner input's rows anyway), and
+// the rows go with their places through a temporary table, read back by its index.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <cstdint>
 #include <deque>
 #include <limits>
 #include <vector>
 
+#include "dbengine/foundation/abs_arrays.h"
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/sql/ao_join.h"
 #include "dbengine/sql/ao_join_integer_column.h"
 #include "dbengine/sql/local_cursor.h"
+#include "dbengine/sql/row_sorter.h"
+#include "dbengine/sql/table_cursor.h"
+#include "platform/classes/string_list.h"
+
+// As much as the sorter of a result's rows may take before an index sorts them.
+std::size_t MostJoinOrderBytes = MostSortedBytes;
+std::size_t JoinOrderSpills = 0;
 
 namespace {
 
@@ -49,7 +61,7 @@ bool IsIntegerKeyType(TABSBaseDataType type) {
 class TPlaceTable {
  public:
   // The row of place, which becomes row when the place is new.
-  std::uint32_t Insert(std::uint64_t place, std::uint32_t row) {
+  [[gnu::always_inline]] std::uint32_t Insert(std::uint64_t place, std::uint32_t row) {
     if ((used_ + 1) * 2 > slots_.size()) Grow();
     for (std::size_t s = Home(place);; s = (s + 1) & (slots_.size() - 1)) {
       TSlot& slot = slots_[s];
@@ -61,6 +73,15 @@ class TPlaceTable {
       if (slot.place == place) return slot.row;
     }
   }
+  // The row of place, kNoRow when it has none.
+  std::uint32_t Find(std::uint64_t place) const {
+    if (slots_.empty()) return kNoRow;
+    for (std::size_t s = Home(place);; s = (s + 1) & (slots_.size() - 1)) {
+      const TSlot& slot = slots_[s];
+      if (slot.row == kNoRow || slot.place == place) return slot.row;
+    }
+  }
+  std::size_t Bytes() const { return slots_.size() * sizeof(TSlot); }
 
  private:
   struct TSlot {
@@ -88,10 +109,11 @@ class TPlaceTable {
 // with a copy of its record and its key.
 class TSideRows {
  public:
-  // Not unique: the rows are kept each time they come.
-  TSideRows(TABSLocalCursor& cursor, std::size_t keyColumns, bool numbers, bool unique)
-      : cursor_(cursor), recordSize_(static_cast<std::size_t>(cursor.RecordBufferSize)), keyColumns_(keyColumns),
-        numbers_(numbers), unique_(unique) {}
+  // Not unique: the rows are kept each time they come. Without records only the keys and
+  // places are kept.
+  TSideRows(TABSLocalCursor& cursor, std::size_t keyColumns, bool numbers, bool unique, bool records = true)
+      : cursor_(cursor), recordSize_(records ? static_cast<std::size_t>(cursor.RecordBufferSize) : 0),
+        keyColumns_(keyColumns), numbers_(numbers), unique_(unique) {}
 
   // A key of one integer column read in place (false: it is not a stored integer field).
   bool ReadInPlace(TABSAO& join, Integer column) {
@@ -102,7 +124,7 @@ class TSideRows {
   // The row at place, taken from the cursor's current record the first time; read(k, value)
   // reads its key column k.
   template <class ReadKey>
-  std::uint32_t Take(std::uint64_t place, ReadKey read) {
+  [[gnu::always_inline]] std::uint32_t Take(std::uint64_t place, ReadKey read) {
     const std::uint32_t row = static_cast<std::uint32_t>(places_.size());
     if (unique_) {
       // (An outer row's pairs come one after the other.)
@@ -111,7 +133,7 @@ class TSideRows {
       if (found != row) return found;
     }
     places_.push_back(place);
-    records_.insert(records_.end(), cursor_.CurrentRecord, cursor_.CurrentRecord + recordSize_);
+    if (recordSize_ != 0) records_.insert(records_.end(), cursor_.CurrentRecord, cursor_.CurrentRecord + recordSize_);
     if (inPlace_) {
       Int64 n = 0;
       const bool present = integer_.Read(n);
@@ -131,6 +153,13 @@ class TSideRows {
     return row;
   }
   std::size_t Count() const { return places_.size(); }
+  // REQUIRES unique: the row of place, kNoRow when it never came.
+  std::uint32_t RowOf(std::uint64_t place) const { return byPlace_.Find(place); }
+  // What the rows take (close enough to be bounded by).
+  std::size_t Bytes() const {
+    return records_.size() + places_.size() * sizeof(std::uint64_t) + nulls_.size() + numbers_of_.size() * sizeof(Int64) +
+           values_.size() * sizeof(TABSVariant) + byPlace_.Bytes() + sorted_.size() * 2 * sizeof(std::uint32_t);
+  }
   Byte* Record(std::uint32_t r) { return records_.data() + static_cast<std::size_t>(r) * recordSize_; }
 
   // Key column k of row a against that of row b of other, as a raw comparison answers
@@ -220,6 +249,71 @@ struct TPlaceKey {
   }
 };
 
+constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
+
+// A full join's merge, its sides sorted: each row of either input gets the number of its
+// step, a row of a key both inputs have the step of its key, where the inner rows also
+// remember the key's first outer row. compare(o, n) compares the keys of outer row o and
+// inner row n.
+struct TMergeSteps {
+  std::vector<std::uint64_t> outerStep, innerStep;
+  std::vector<std::uint32_t> groupOuter;
+
+  template <class Compare>
+  TMergeSteps(const TSideRows& outer, const TSideRows& inner, Compare compare) {
+    const std::size_t outerCount = outer.Count(), innerCount = inner.Count();
+    outerStep.resize(outerCount);
+    innerStep.resize(innerCount);
+    groupOuter.assign(innerCount, kNoRow);
+    const std::vector<std::uint32_t>& os = outer.Sorted();
+    const std::vector<std::uint32_t>& ns = inner.Sorted();
+    std::uint64_t step = 0;
+    std::size_t i = 0, j = 0;
+    while (i < outerCount || j < innerCount) {
+      if (i == outerCount) {
+        innerStep[ns[j++]] = step++;
+        continue;
+      }
+      if (j == innerCount) {
+        outerStep[os[i++]] = step++;
+        continue;
+      }
+      switch (compare(os[i], ns[j])) {
+        case crEqual: {
+          std::size_t i2 = i + 1, j2 = j + 1;
+          while (i2 < outerCount && compare(os[i2], ns[j]) == crEqual) ++i2;
+          while (j2 < innerCount && compare(os[i], ns[j2]) == crEqual) ++j2;
+          for (; j < j2; ++j) {
+            innerStep[ns[j]] = step;
+            groupOuter[ns[j]] = os[i];
+          }
+          for (; i < i2; ++i) outerStep[os[i]] = step;
+          ++step;
+          break;
+        }
+        case crLess: case crLeftNull:
+          outerStep[os[i++]] = step++;
+          break;
+        case crGreater: case crRightNull:
+          innerStep[ns[j++]] = step++;
+          break;
+        default:  // both null: the outer row, then the inner one
+          outerStep[os[i++]] = step++;
+          innerStep[ns[j++]] = step++;
+          break;
+      }
+    }
+  }
+
+  // Where the row of outer row o and inner row n goes (kNoRow for a side without one); rows
+  // of equal places go in the order they came.
+  TPlaceKey Place(const TSideRows& outer, const TSideRows& inner, std::uint32_t o, std::uint32_t n) const {
+    if (o != kNoRow) return {outerStep[o], outer.Rank(o), n == kNoRow ? kLast : inner.Rank(n)};
+    if (groupOuter[n] != kNoRow) return {innerStep[n], outer.Rank(groupOuter[n]), inner.Rank(n)};
+    return {innerStep[n], 0, 0};
+  }
+};
+
 }  // namespace
 
 bool TABSAOJoin::RightIsOuter() {
@@ -285,8 +379,10 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
   // their places alone, and kept each time they come.
   const bool full = kind_ == jkFull && keys > 0;
   const bool leftSorted = full || !rightOuter, rightSorted = full || rightOuter;
-  TSideRows left(leftCursor, leftSorted ? keys : 0, numbers, leftSorted),
-      right(rightCursor, rightSorted ? keys : 0, numbers, rightSorted);
+  auto leftRows = std::make_unique<TSideRows>(leftCursor, leftSorted ? keys : 0, numbers, leftSorted);
+  auto rightRows = std::make_unique<TSideRows>(rightCursor, rightSorted ? keys : 0, numbers, rightSorted);
+  TSideRows& left = *leftRows;
+  TSideRows& right = *rightRows;
   if (keys == 1) {
     left.ReadInPlace(*this, leftKeys_[0]);
     right.ReadInPlace(*this, rightKeys_[0]);
@@ -305,6 +401,9 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
     if (k < asText.size() && asText[k] != btUnknown && !v.IsNull() && v.IsNumeric()) v.CastTo(asText[k]);
   };
   std::vector<TJoinRow> rows;
+  bool tooMany = false;
+  constexpr int kMeasureEvery = 64;
+  int untilMeasured = 1;
   ProducePairs([&] {
     TJoinRow row{kNoRow, kNoRow};
     if (!LeftRowNull)
@@ -312,8 +411,20 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
     if (!RightRowNull)
       row.right = right.Take(rightPlace_, [&](std::size_t k, TABSVariant& v) { keyOf(rightKeys_[k], k, v); });
     rows.push_back(row);
-    return true;
+    // (Measured every so many rows: the bound is passed by a few rows at most.)
+    if (--untilMeasured == 0) {
+      untilMeasured = kMeasureEvery;
+      tooMany = left.Bytes() + right.Bytes() + rows.capacity() * sizeof(TJoinRow) > MostJoinOrderBytes;
+    }
+    return !tooMany;
   });
+  if (tooMany) {
+    std::vector<TJoinRow>().swap(rows);
+    leftRows.reset();
+    rightRows.reset();
+    ProduceInKeyOrderThroughTable(emit, numbers, rightOuter, full);
+    return;
+  }
 
   TSideRows& outer = rightOuter ? right : left;
   TSideRows& inner = rightOuter ? left : right;
@@ -321,7 +432,6 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
   if (full) inner.Sort();
   auto outerOf = [&](const TJoinRow& r) { return rightOuter ? r.right : r.left; };
   auto innerOf = [&](const TJoinRow& r) { return rightOuter ? r.left : r.right; };
-  constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
 
   std::vector<std::uint32_t> order(rows.size());
   for (std::uint32_t r = 0; r < order.size(); ++r) order[r] = r;
@@ -344,67 +454,15 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
     }
   } else {
     std::vector<TPlaceKey> places(rows.size());
-    // The merge: each row of either input gets the number of its step, a row of a key both
-    // inputs have the step of its key, where the inner rows also remember the key's first
-    // outer row.
-    const std::size_t outerCount = outer.Count(), innerCount = inner.Count();
-    std::vector<std::uint64_t> outerStep(outerCount), innerStep(innerCount);
-    std::vector<std::uint32_t> groupOuter(innerCount, kNoRow);
-    auto compare = [&](std::uint32_t o, std::uint32_t n) {
+    const TMergeSteps merge(outer, inner, [&](std::uint32_t o, std::uint32_t n) {
       for (std::size_t k = 0; k < keys; ++k) {
         TABSCompareResult c = crEqual;
         OnKeyPair(leftKeys_[k], rightKeys_[k], [&] { c = outer.CompareKey(k, o, inner, n); });
         if (c != crEqual) return c;
       }
       return crEqual;
-    };
-    const std::vector<std::uint32_t>& os = outer.Sorted();
-    const std::vector<std::uint32_t>& ns = inner.Sorted();
-    std::uint64_t step = 0;
-    std::size_t i = 0, j = 0;
-    while (i < outerCount || j < innerCount) {
-      if (i == outerCount) {
-        innerStep[ns[j++]] = step++;
-        continue;
-      }
-      if (j == innerCount) {
-        outerStep[os[i++]] = step++;
-        continue;
-      }
-      switch (compare(os[i], ns[j])) {
-        case crEqual: {
-          std::size_t i2 = i + 1, j2 = j + 1;
-          while (i2 < outerCount && compare(os[i2], ns[j]) == crEqual) ++i2;
-          while (j2 < innerCount && compare(os[i], ns[j2]) == crEqual) ++j2;
-          for (; j < j2; ++j) {
-            innerStep[ns[j]] = step;
-            groupOuter[ns[j]] = os[i];
-          }
-          for (; i < i2; ++i) outerStep[os[i]] = step;
-          ++step;
-          break;
-        }
-        case crLess: case crLeftNull:
-          outerStep[os[i++]] = step++;
-          break;
-        case crGreater: case crRightNull:
-          innerStep[ns[j++]] = step++;
-          break;
-        default:  // both null: the outer row, then the inner one
-          outerStep[os[i++]] = step++;
-          innerStep[ns[j++]] = step++;
-          break;
-      }
-    }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      const std::uint32_t o = outerOf(rows[r]), n = innerOf(rows[r]);
-      if (o != kNoRow)
-        places[r] = {outerStep[o], outer.Rank(o), n == kNoRow ? kLast : inner.Rank(n)};
-      else if (groupOuter[n] != kNoRow)
-        places[r] = {innerStep[n], outer.Rank(groupOuter[n]), inner.Rank(n)};
-      else
-        places[r] = {innerStep[n], 0, 0};
-    }
+    });
+    for (std::size_t r = 0; r < rows.size(); ++r) places[r] = merge.Place(outer, inner, outerOf(rows[r]), innerOf(rows[r]));
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return places[a] < places[b] || (!(places[b] < places[a]) && a < b);
     });
@@ -424,6 +482,150 @@ void TABSAOJoin::ProduceInKeyOrder(const TABSRowEmitter& emit) {
       RightRowNull = row.right == kNoRow;
       if (!LeftRowNull) leftCursor.CurrentRecord = left.Record(row.left);
       if (!RightRowNull) rightCursor.CurrentRecord = right.Record(row.right);
+      if (!emit()) break;
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+
+void TABSAOJoin::ProduceInKeyOrderThroughTable(const TABSRowEmitter& emit, bool numbers, bool rightOuter, bool full) {
+  ++JoinOrderSpills;
+  TABSLocalCursor& leftCursor = *LeftInput->RowCursor();
+  TABSLocalCursor& rightCursor = *RightInput->RowCursor();
+  const std::size_t keys = leftKeys_.size();
+  // First the keys of the sides that decide the order, each row once.
+  const bool leftSorted = full || !rightOuter, rightSorted = full || rightOuter;
+  TSideRows left(leftCursor, leftSorted ? keys : 0, numbers, true, false),
+      right(rightCursor, rightSorted ? keys : 0, numbers, true, false);
+  if (keys == 1) {
+    left.ReadInPlace(*this, leftKeys_[0]);
+    right.ReadInPlace(*this, rightKeys_[0]);
+  }
+  ProducePairs([&] {
+    if (!LeftRowNull && leftSorted)
+      left.Take(leftPlace_, [&](std::size_t k, TABSVariant& v) { GetColumnContent(leftKeys_[k], v); });
+    if (!RightRowNull && rightSorted)
+      right.Take(rightPlace_, [&](std::size_t k, TABSVariant& v) { GetColumnContent(rightKeys_[k], v); });
+    return true;
+  });
+  TSideRows& outer = rightOuter ? right : left;
+  TSideRows& inner = rightOuter ? left : right;
+  outer.Sort();
+  if (full) inner.Sort();
+  std::unique_ptr<TMergeSteps> merge;
+  if (full)
+    merge = std::make_unique<TMergeSteps>(outer, inner, [&](std::uint32_t o, std::uint32_t n) {
+      for (std::size_t k = 0; k < keys; ++k) {
+        TABSCompareResult c = crEqual;
+        OnKeyPair(leftKeys_[k], rightKeys_[k], [&] { c = outer.CompareKey(k, o, inner, n); });
+        if (c != crEqual) return c;
+      }
+      return crEqual;
+    });
+
+  // Then the rows, each with its place and the number it came as (equal places keep that
+  // order): both inputs' records as bytes, a side without a row null.
+  const auto leftSize = static_cast<Integer>(leftCursor.RecordBufferSize);
+  const auto rightSize = static_cast<Integer>(rightCursor.RecordBufferSize);
+  TABSFieldDefs fields;
+  for (const char* name : {"A", "B", "C", "S"}) {
+    TABSFieldDef* f = fields.AddFieldDef();
+    f->Name = name;
+    f->SetDataType(atLargeInt, 0);
+  }
+  for (const auto& [name, size] : {std::pair<const char*, Integer>{"L", leftSize}, {"R", rightSize}}) {
+    TABSFieldDef* f = fields.AddFieldDef();
+    f->Name = name;
+    f->SetDataType(atBytes, std::max<Integer>(size, 1));
+  }
+  TABSIndexDefs indexes;
+  TABSConstraintDefs constraints;
+  if (resultSession_ == nullptr) throw EABSException(10134, "Cannot insert record into temporary table");
+  AnsiString name;
+  do name = GetUniqueName("TEMPORARY_TABLE_");
+  while (TableExists(*resultSession_, name));
+  std::unique_ptr<TABSTableCursor> table =
+      CreateTableCursor(*resultSession_, name, false, fields, indexes, constraints, HasNoTempFiles());
+  TABSTableCursor& cursor = *table;
+  struct TDrop {
+    TABSTableCursor& cursor;
+    ~TDrop() { DropTableQuietly(cursor); }
+  } drop{cursor};
+  const TABSFieldDef& leftField = *cursor.TableFieldDefs.GetFieldDef(4);
+  const TABSFieldDef& rightField = *cursor.TableFieldDefs.GetFieldDef(5);
+  if (leftField.MemorySize < leftSize || rightField.MemorySize < rightSize)
+    throw EABSException(10134, "Cannot insert record into temporary table");
+  auto stored = [](std::uint64_t v) {
+    return v == kLast ? std::numeric_limits<Int64>::max() : static_cast<Int64>(v);
+  };
+  TABSVariant value;
+  Int64 sequence = 0;
+  ProducePairs([&] {
+    const std::uint64_t outerPlace = rightOuter ? rightPlace_ : leftPlace_;
+    const std::uint64_t innerPlace = rightOuter ? leftPlace_ : rightPlace_;
+    const bool hasOuter = !(rightOuter ? RightRowNull : LeftRowNull);
+    const bool hasInner = !(rightOuter ? LeftRowNull : RightRowNull);
+    TPlaceKey place{};
+    if (full)
+      place = merge->Place(outer, inner, hasOuter ? outer.RowOf(outerPlace) : kNoRow,
+                           hasInner ? inner.RowOf(innerPlace) : kNoRow);
+    else
+      place = {outer.Rank(outer.RowOf(outerPlace)), hasInner ? innerPlace + 1 : 0, 0};
+    Byte* const record = cursor.CurrentRecord;
+    cursor.InitRecordBuffer(record, false);
+    const Int64 parts[] = {stored(place.a), stored(place.b), stored(place.c), sequence++};
+    for (Integer f = 0; f < 4; ++f) {
+      value.SetAsLargeInt(parts[f]);
+      cursor.SetFieldValue(value, f, nullptr, true);
+    }
+    SetBufferBit(LeftRowNull, 4, record);
+    if (!LeftRowNull) std::memcpy(record + leftField.MemoryOffset, leftCursor.CurrentRecord, static_cast<std::size_t>(leftSize));
+    SetBufferBit(RightRowNull, 5, record);
+    if (!RightRowNull)
+      std::memcpy(record + rightField.MemoryOffset, rightCursor.CurrentRecord, static_cast<std::size_t>(rightSize));
+    PostCursorRecord(cursor, true);
+    return true;
+  });
+
+  TStringList names, directions, cases;
+  for (const char* field : {"A", "B", "C", "S"}) {
+    names.Add(field);
+    directions.Add("ASC");
+    cases.Add("CASE");
+  }
+  AnsiString indexName;
+  bool created = false;
+  cursor.CreateIndexForFields(names, directions, indexName, created, cases);
+  cursor.SetIndexName(indexName);
+
+  std::vector<Byte> leftRecord(static_cast<std::size_t>(leftSize)), rightRecord(static_cast<std::size_t>(rightSize));
+  Byte* const leftOwn = leftCursor.CurrentRecord;
+  Byte* const rightOwn = rightCursor.CurrentRecord;
+  auto restore = [&] {
+    leftCursor.CurrentRecord = leftOwn;
+    rightCursor.CurrentRecord = rightOwn;
+    LeftRowNull = RightRowNull = false;
+  };
+  try {
+    cursor.First();
+    while (cursor.GetRecord(gmNext) == grOk) {
+      const Byte* record = cursor.CurrentRecord;
+      LeftRowNull = GetBufferBit(4, record);
+      RightRowNull = GetBufferBit(5, record);
+      leftCursor.CurrentRecord = leftOwn;
+      rightCursor.CurrentRecord = rightOwn;
+      if (!LeftRowNull) {
+        std::memcpy(leftRecord.data(), record + leftField.MemoryOffset, leftRecord.size());
+        leftCursor.CurrentRecord = leftRecord.data();
+      }
+      if (!RightRowNull) {
+        std::memcpy(rightRecord.data(), record + rightField.MemoryOffset, rightRecord.size());
+        rightCursor.CurrentRecord = rightRecord.data();
+      }
       if (!emit()) break;
     }
   } catch (...) {

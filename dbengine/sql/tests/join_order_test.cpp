@@ -177,4 +177,67 @@ TEST(JoinOrderTest, ManyRowsComeInTheOrderOfTheJoinsOneByOne) {
   }
 }
 
+// Past the memory a join may keep its rows in, they go through a temporary table in the
+// same order: the cases above, and joins of many rows on number and text keys, every row
+// of which would not fit.
+TEST(JoinOrderTest, RowsPastTheMemoryBoundComeInTheSameOrder) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("JOINORDERBOUND");
+  TSQLite peer;
+  MakeTablesEverywhere(kTables, memory, *file.connection, peer);
+  // G is many times larger than W and has an index on its key: its rows are found there.
+  std::vector<std::string> tables = {"CREATE TABLE X (ID INTEGER, K INTEGER, T VARCHAR(8))",
+                                     "CREATE TABLE Y (ID INTEGER, K INTEGER, T VARCHAR(8))",
+                                     "CREATE TABLE G (ID INTEGER, K INTEGER)", "CREATE INDEX GK ON G (K)",
+                                     "CREATE TABLE W (ID INTEGER, K INTEGER)",
+                                     "INSERT INTO W VALUES (0, 2), (1, 1), (2, NULL), (3, 3), (4, 1), (5, 0)"};
+  std::string x = "INSERT INTO X VALUES ", y = "INSERT INTO Y VALUES ", g = "INSERT INTO G VALUES ";
+  for (int i = 0; i < 400; ++i) g += (i ? ", (" : "(") + std::to_string(i) + ", " + std::to_string((i * 37) % 150) + ")";
+  tables.push_back(g);
+  const char* texts[] = {"'a'", "'B'", "'b'", "NULL", "'c'", "'A'"};
+  for (int i = 0; i < 120; ++i) {
+    const std::string sep = i ? ", (" : "(";
+    x += sep + std::to_string(i) + ", " + (i % 11 == 3 ? std::string("NULL") : std::to_string((i * 7) % 9)) + ", " +
+         texts[(i * 5) % 6] + ")";
+    if (i < 100)
+      y += sep + std::to_string(i) + ", " + (i % 13 == 6 ? std::string("NULL") : std::to_string((i * 5 + 1) % 11)) +
+           ", " + texts[(i * 7 + 2) % 6] + ")";
+  }
+  tables.push_back(x);
+  tables.push_back(y);
+  for (const std::string& sql : tables) {
+    ASSERT_EQ(memory.Run(sql.c_str()), "-") << sql << ": " << memory.lastMessage;
+    ASSERT_EQ(file.connection->Run(sql), "-") << sql << ": " << file.connection->message;
+  }
+  std::vector<std::string> many;
+  for (const char* kind : {"JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN"})
+    for (const char* on : {"X.K = Y.K", "X.T = Y.T", "X.K = Y.K AND X.T = Y.T", "X.T = Y.T AND X.ID < Y.ID"}) {
+      many.push_back(std::string("SELECT X.ID, Y.ID FROM X ") + kind + " Y ON " + on);
+      many.push_back(std::string("SELECT X.ID, Y.ID FROM Y ") + kind + " X ON " + on);
+    }
+  for (const char* sql : {"SELECT G.ID, W.ID FROM G, W WHERE G.K = W.K", "SELECT G.ID, W.ID FROM W, G WHERE G.K = W.K",
+                          "SELECT W.ID, G.ID FROM W LEFT JOIN G ON W.K = G.K",
+                          "SELECT W.ID, G.ID FROM G RIGHT JOIN W ON W.K = G.K"})
+    many.push_back(sql);
+  std::vector<std::vector<std::string>> kept;
+  for (const std::string& sql : many) kept.push_back(memory.RunRows(sql.c_str()));
+  const std::size_t savedBound = MostJoinOrderBytes;
+  ChainedJoins = false;
+  for (const std::size_t bound : {std::size_t{0}, std::size_t{4096}}) {
+    MostJoinOrderBytes = bound;
+    for (const Case& c : kCases) {
+      EXPECT_EQ(memory.Run(c.sql), c.rows) << "MEMORY: " << c.sql << " within " << bound;
+      EXPECT_EQ(file.connection->Run(c.sql), c.rows) << "file: " << c.sql << " within " << bound;
+    }
+    for (std::size_t i = 0; i < many.size(); ++i) {
+      const std::size_t spills = JoinOrderSpills;
+      EXPECT_EQ(memory.RunRows(many[i].c_str()), kept[i]) << "MEMORY: " << many[i] << " within " << bound;
+      EXPECT_GT(JoinOrderSpills, spills) << many[i] << " within " << bound;
+      EXPECT_EQ(file.connection->RunRows(many[i]), kept[i]) << "file: " << many[i] << " within " << bound;
+    }
+  }
+  MostJoinOrderBytes = savedBound;
+  ChainedJoins = true;
+}
+
 }  // namespace
