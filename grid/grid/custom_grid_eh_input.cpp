@@ -51,8 +51,10 @@ void TCustomGridEh::CloseEditor() {
 
 // ---- keyboard ----------------------------------------------------------------------------
 
-// Shift+Tab goes on backwards past columns that are no Tab stops: turning forwards after
-// the first step back would bring the user straight back to the cell just left.
+// Shift+Tab goes on backwards past columns that are no Tab stops. Turning forwards after
+// the first step back would end on the cell just left whenever the column before it is no
+// Tab stop (a read-only one, say): Shift+Tab would then do nothing there, and no earlier
+// cell could be reached with it at all.
 void TCustomGridEh::StepTab(TGridCoord& cell, bool backward) const {
   const Integer startCol = cell.X;
   do {
