@@ -31,8 +31,11 @@ constexpr Cardinal kReopenDelayMs = 1000;
 constexpr const char* kBuildingSuffix = ".creating";
 
 // Only errors that say the lock service itself is missing (a share without range locks)
-// latch "unsupported". Access denied and a busy range mean another holder: they must stay
-// ordinary failures, or a held lock would read as granted.
+// latch "unsupported". Access denied and a busy range mean another holder, and a broken
+// handle or a read, write or device fault is the handle's own trouble, which Reopen and the
+// second try mend: latching any of them would report every later lock as granted while
+// nobody holds it. Local file systems never report the network codes; the platform layer
+// already lets a file system without range locks exclude this process's own handles.
 bool IsNetworkError(Cardinal code) {
   switch (code) {
     case 53: case 57: case 59: case 64: case 65: case 67: return true;
@@ -89,6 +92,8 @@ void TABSDatabaseFile::Create(const AnsiString& fileName, bool mustBeNew) {
   CheckClosed("CreateFile");
   if (Trim(fileName).empty()) throw EABSException(30374, "Cannot create file with blank FileName");
   if (!mustBeNew && FileExists(fileName)) {
+    // Linux files have no "system" attribute: clearing the read-only bits is all that an
+    // existing file needs before it is removed.
     FileSetAttr(fileName, 0);
     DeleteFile(fileName);
   }
