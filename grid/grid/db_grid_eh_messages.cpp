@@ -258,6 +258,8 @@ void TCustomDBGridEh::CancelMouseModes() {
   else if (HandleAllocated())
     KillTimer(GetHandle(), 1);
   mouseState_ = 0;
+  // A live sizing has no line for the base grid to erase: its state simply ends.
+  if (liveSizing_) SetGridState(grsNormal);
   liveSizing_ = false;
 }
 

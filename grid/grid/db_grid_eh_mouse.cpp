@@ -198,8 +198,11 @@ void TCustomDBGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
       DetectSizingState(x, y, metrics, offset, pos, index, state);
       if (state == grsColSizing) {
         // Live sizing: each move applies the width; neither the base grid nor OnMouseDown
-        // hears of this press.
+        // hears of this press. The grid is in its column-sizing state all the same, so that
+        // what asks for it (Esc, the cell editor) treats the drag as a sizing; its dotted line
+        // is never drawn.
         SetCapture(GetHandle());
+        SetGridState(grsColSizing);
         liveSizing_ = true;
         sizingIndex_ = index;
         sizingOffset_ = offset;
@@ -489,6 +492,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton button, TShiftState shift, Integer x,
     // release either, and OnMouseUp is not told.
     liveSizing_ = false;
     mouseState_ = 0;
+    SetGridState(grsNormal);
     if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
     return;
   }

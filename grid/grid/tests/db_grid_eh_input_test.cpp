@@ -1332,6 +1332,32 @@ TEST_F(DBGridInputTest, LiveSizingAppliesTheWidthAtEveryMove) {
   EXPECT_EQ(grid->GetGridState(), grsNormal);
 }
 
+// Live sizing is a column sizing like any other while the border is dragged: the grid says
+// so, and Esc ends it, leaving the width of the last move.
+TEST_F(DBGridInputTest, LiveSizingIsAColumnSizingUntilTheRelease) {
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghTraceColSizing);
+  const TRect title = CellRect(2, 0);
+  const Integer y = (title.top + title.bottom) / 2;
+  Press(grid, title.right, y);
+  MoveTo(title.right + 10, y);
+  EXPECT_EQ(grid->GetGridState(), grsColSizing);
+  Release(grid, title.right + 10, y);
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+  EXPECT_EQ(Col(1)->GetWidth(), 70);
+
+  clock->now += 1000;
+  const TRect again = CellRect(2, 0);
+  grid->SetFocus();
+  Press(grid, again.right, y);
+  MoveTo(again.right + 10, y);
+  ASSERT_EQ(Col(1)->GetWidth(), 80);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(grid->GetGridState(), grsNormal);
+  MoveTo(again.right + 30, y);
+  Release(grid, again.right + 30, y);
+  EXPECT_EQ(Col(1)->GetWidth(), 80) << "after Esc the moves size nothing";
+}
+
 // ---- messages ----
 
 TEST_F(DBGridInputTest, ParentFontReachesTitleAndFooterFontsAndStays) {
