@@ -705,6 +705,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   void DistributeRightPart(Integer index);
   // The base grid's widths given to the columns after a resize (under the layout lock).
   void ApplyResizedColWidths();
+  // Under auto-fit: the column at index changes its reference width by delta, the fitted
+  // columns on its right making up for it.
+  void ShiftReferenceWidth(Integer index, Integer delta);
   Integer TitleWidthOf(TColumnEh* column);
   // Gives every node under node its level height; returns the height of node's band.
   Integer MeasureTitleTree(THeadTreeNode* node);

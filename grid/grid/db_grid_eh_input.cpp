@@ -436,17 +436,46 @@ void TCustomDBGridEh::ApplyResizedColWidths() {
       column->SetWidth(base);
     } else {
       const Integer old = column->GetWidth();
-      const Integer oldInit = column->InitWidth;
       // A column that had no width has nothing to scale from.
-      if (old > 0) column->InitWidth = MulDiv(column->InitWidth, base, old);
-      for (Integer k = i + 1; k < columns_->Count(); ++k)
-        if (columns_->Items(k)->GetVisible()) {
-          TColumnEh* next = columns_->Items(k);
-          next->InitWidth = std::max<Integer>(next->InitWidth + oldInit - column->InitWidth, 0);
-          break;
-        }
+      if (old > 0) ShiftReferenceWidth(i, MulDiv(column->InitWidth, base, old) - column->InitWidth);
     }
   }
+}
+
+// The fit shares the room by the sum of the reference widths: the sized column lands under
+// the mouse only when that sum stays as it was, so what it gains the columns on its right
+// give up in reference units, and what it gives up they take. The next one gives or takes
+// first; what it cannot (it would go below a pixel or its MinWidth, or above its MaxWidth)
+// passes on to the ones after it. Only fitted columns take part: the reference width of
+// one that keeps its own width shares nothing. What none of them can give or take, the
+// sized column does not get, so no column is squeezed below its least width. A column with
+// no fitted column on its right just scales, as the fit has nowhere else to put the room.
+void TCustomDBGridEh::ShiftReferenceWidth(Integer index, Integer delta) {
+  TColumnEh* column = columns_->Items(index);
+  Integer rest = delta;
+  bool shared = false;
+  for (Integer k = index + 1; k < columns_->Count() && rest != 0; ++k) {
+    TColumnEh* next = columns_->Items(k);
+    if (!next->GetVisible() || !next->GetAutoFitColWidth()) continue;
+    shared = true;
+    const Int64 width = next->GetWidth();
+    const Int64 init = next->InitWidth;
+    // Reference units for a pixel width of this column, rounded up so the fit keeps it.
+    auto refOf = [&](Int64 px) { return width > 0 ? (init * px + width - 1) / width : init; };
+    if (rest > 0) {
+      const Int64 least = refOf(std::max<Integer>(next->GetMinWidth(), 1));
+      const Integer give = static_cast<Integer>(std::clamp<Int64>(init - least, 0, rest));
+      next->InitWidth -= give;
+      rest -= give;
+    } else {
+      Integer take = -rest;
+      if (next->GetMaxWidth() > 0 && width > 0)
+        take = static_cast<Integer>(std::clamp<Int64>(init * next->GetMaxWidth() / width - init, 0, take));
+      next->InitWidth += take;
+      rest += take;
+    }
+  }
+  column->InitWidth += shared ? delta - rest : delta;
 }
 
 void TCustomDBGridEh::RowHeightsChangedNotify() {

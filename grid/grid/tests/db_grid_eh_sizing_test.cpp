@@ -376,6 +376,42 @@ TEST_F(DBGridSizingTest, LiveSizingUnderAutoFitStopsBeforeTheRightEnd) {
   }
 }
 
+// A title border dragged under auto-fit lands under the mouse, live or at the release: the
+// room comes from the columns on the right, the next first, each keeping its least width.
+TEST_F(DBGridSizingTest, SizedColumnUnderAutoFitFollowsTheMouse) {
+  struct Case {
+    bool live;
+    Integer bMinWidth, bMaxWidth;
+    std::vector<Integer> xs;
+    std::vector<Integer> widths;
+  };
+  for (const Case& c : {Case{true, 0, 0, {240}, {240, 1, 59}}, Case{false, 0, 0, {240}, {240, 1, 59}},
+                        Case{true, 0, 0, {240, 250}, {250, 1, 49}}, Case{false, 0, 0, {240, 250}, {250, 1, 49}},
+                        Case{true, 0, 0, {293}, {293, 1, 6}}, Case{false, 0, 0, {299}, {298, 1, 1}},
+                        Case{true, 20, 0, {240}, {240, 20, 40}}, Case{true, 0, 0, {150, 60}, {60, 140, 100}},
+                        Case{false, 0, 120, {60}, {60, 120, 120}}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.xs) + (c.live ? " live" : " at the release"));
+    grid->SetAutoFitColWidths(false);
+    for (Integer i = 0; i < 3; ++i) grid->GetColumns()->Items(i)->SetWidth(100);
+    grid->GetColumns()->Items(1)->SetMinWidth(c.bMinWidth);
+    grid->GetColumns()->Items(1)->SetMaxWidth(c.bMaxWidth);
+    grid->SetOptionsEh(c.live ? grid->GetOptionsEh() | dghTraceColSizing : grid->GetOptionsEh() & ~dghTraceColSizing);
+    FitTo(300);
+    Application->ProcessMessages();
+    ASSERT_EQ(Widths(), (std::vector<Integer>{100, 100, 100}));
+    for (Integer x : c.xs) {
+      clock->now += 1000;
+      const TRect title = CellRect(0, 0);
+      const Integer y = (title.top + title.bottom) / 2;
+      Press(grid, title.right, y);
+      MoveTo(x, y);
+      Release(grid, x, y);
+      Application->ProcessMessages();
+    }
+    EXPECT_EQ(Widths(), c.widths);
+  }
+}
+
 // Fitting a column left of the cell editor moves the editor with its cell: the widths are
 // set under the layout lock, where the column changes themselves leave the editor alone.
 TEST_F(DBGridSizingTest, OptimalWidthMovesTheCellEditorWithItsCell) {
