@@ -406,7 +406,7 @@ bool TCustomDBGridEh::FindShortCutKey(Word key, TShiftState shift, const AnsiStr
 void TCustomDBGridEh::ApplyRowPanelGeometry() {
   LayoutPanelColumns();
   if (indicatorOffset_ < GetColCount() && GetColWidth(indicatorOffset_) != panelWidth_)
-    SetColWidth(indicatorOffset_, std::max<Integer>(panelWidth_, 1));
+    SetColWidth(indicatorOffset_, panelWidth_);
   if (indicatorOffset_ > 0 && GetColWidth(0) != indicatorWidth_) SetColWidth(0, indicatorWidth_);
 }
 

@@ -472,6 +472,18 @@ TEST_F(GridPanelTest, PanelColumnsPackOnTheirLines) {
   EXPECT_EQ(columns->Items(0)->GetWidth(), 101);
 }
 
+// A row panel without a visible column has no width, and neither has the one grid column
+// that carries it: no sliver of an empty cell is left to be drawn or clicked.
+TEST_F(GridPanelTest, AnEmptyRowPanelTakesNoWidth) {
+  grid->SetRowPanel(true);
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (Integer i = 0; i < columns->Count(); ++i) columns->Items(i)->SetVisible(false);
+  ASSERT_EQ(grid->GetPanelWidth(), 0);
+  EXPECT_EQ(grid->GetColWidth(grid->IndicatorOffset()), 0);
+  columns->Items(1)->SetVisible(true);
+  EXPECT_EQ(grid->GetColWidth(grid->IndicatorOffset()), 40);
+}
+
 TEST_F(GridPanelTest, RowPanelModeDrawsEveryColumnInItsPlace) {
   TDBGridColumnsEh* columns = grid->GetColumns();
   for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
