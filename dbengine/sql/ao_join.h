@@ -5,8 +5,12 @@
 // many times larger than the other's rows, in an index of that table; rows with a null key
 // never pair. The rows of a keyed join then come as a merge of its inputs would give them,
 // each input read in the order of its keys (ao_join_order.cpp): by key, nulls first, the
-// rows of one key outer row by outer row. An inner or full join takes the input with fewer
-// rows as its outer one; a right join the right input; the columns keep their places.
+// rows of one key outer row by outer row. Each outer row meets every inner row of its key:
+// a merge that sends the inner side back only to where the previous outer row first matched
+// would skip the rows of the key that failed the remaining ON condition for that row and
+// hold for the next one, and a full join would give such a row as unmatched as well.
+// An inner or full join takes the input with fewer rows as its outer one; a right join the
+// right input; the columns keep their places.
 #pragma once
 
 #include <cstddef>
