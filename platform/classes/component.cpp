@@ -30,6 +30,21 @@ TComponent::TComponent(TComponent* owner) {
 }
 
 TComponent::~TComponent() {
+  BeforeDestruction();
+  DestroyComponents();
+  // The owner heard of the removal already; only the list entry is left.
+  if (owner_ != nullptr) owner_->Remove(this);
+}
+
+void TComponent::operator delete(TComponent* component, std::destroying_delete_t) {
+  component->BeforeDestruction();
+  component->~TComponent();
+  ::operator delete(component);
+}
+
+void TComponent::BeforeDestruction() {
+  if (removalAnnounced_) return;
+  removalAnnounced_ = true;
   Destroying();
   // Each link is cut before the partner hears of it, so a partner whose Notification does
   // not call the base still holds no pointer to this object afterwards.
@@ -39,8 +54,7 @@ TComponent::~TComponent() {
     other->RemoveNotification(this);
     other->Notification(this, opRemove);
   }
-  DestroyComponents();
-  if (owner_ != nullptr) owner_->RemoveComponent(this);
+  if (owner_ != nullptr) owner_->Notification(this, opRemove);
 }
 
 TComponent* TComponent::Components(Integer index) const {
@@ -122,7 +136,8 @@ void TComponent::InsertComponent(TComponent* component) {
 
 void TComponent::RemoveComponent(TComponent* component) {
   if (component == nullptr || component->owner_ != this) return;
-  Notification(component, opRemove);
+  // A component being freed has told this owner already.
+  if (!component->removalAnnounced_) Notification(component, opRemove);
   Remove(component);
 }
 
