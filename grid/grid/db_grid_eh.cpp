@@ -812,9 +812,11 @@ void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) 
     rowDetailControl_ = nullptr;
   } else if (component == GetDataSource()) {
     SetDataSource(nullptr);
+  } else if (dynamic_cast<TDataSet*>(component) != nullptr) {
+    // The data set behind the link may be the one going; the layout is made again without it.
+    RequestLayout();
   } else {
-    // Compared by address too: a field being freed is no longer a TField when this is heard,
-    // and a column left holding it would read a freed object.
+    // A column left holding a freed field would read a freed object.
     bool cached = false;
     for (Integer i = 0; i < columns_->Count() && !cached; ++i)
       cached = static_cast<TComponent*>(columns_->Items(i)->CachedField()) == component;

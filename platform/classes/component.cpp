@@ -30,7 +30,7 @@ TComponent::TComponent(TComponent* owner) {
 }
 
 TComponent::~TComponent() {
-  BeforeDestruction();
+  TComponent::BeforeDestruction();
   DestroyComponents();
   // The owner heard of the removal already; only the list entry is left.
   if (owner_ != nullptr) owner_->Remove(this);
@@ -164,6 +164,9 @@ void TComponent::Remove(TComponent* component) {
 
 void TComponent::FreeNotification(TComponent* component) {
   if (component == nullptr || component == this) return;
+  // A component that has announced its removal links to nothing more: a holder that asked
+  // again while hearing of it would be told again, and would outlive the link.
+  if (removalAnnounced_ || component->removalAnnounced_) return;
   // The link is kept whatever the owners are: a shared owner's broadcast would do while
   // both stay with it, but a component that changes owner later must still be told.
   if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end()) {

@@ -64,13 +64,19 @@ class TComponent : public TPersistent {
   // what class the freed object is (a field, a data set, a menu) must see it whole, and by
   // the time ~TComponent runs it is no longer of its own class.
   static void operator delete(TComponent* component, std::destroying_delete_t);
+  // The global allocation, declared here with the release of a component whose constructor
+  // raised (nothing to announce then) so the pair is seen as one.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* block) { ::operator delete(block); }
 
   // Marks this component and its owned ones csDestroying and tells the components that
   // asked for a free notification and the owner (which passes it on to the components it
   // owns) that it is going, once. Called by delete before the destructors, and by the
   // destructor for a component that was not allocated with new. The owner link stays until
   // the destructor; no second notice is sent then.
-  void BeforeDestruction();
+  // A class that must drop out of a list before anyone hears of its removal overrides it
+  // and calls the base.
+  virtual void BeforeDestruction();
 
   TComponent* GetOwner() override { return Owner(); }
   TComponent* Owner() const { return owner_; }
