@@ -158,7 +158,6 @@ TField* TColumnEh::GetField() {
       TField* found = dataSet->FindField(fieldName_);
       if (found != nullptr && found != field_) {
         field_ = found;
-        WatchField();
         fieldName_ = found->GetFieldName();
         FeedDesignLookup();
         RebindFooterSums();
@@ -184,7 +183,6 @@ void TColumnEh::SetFieldName(const AnsiString& value) {
 void TColumnEh::BindField(TField* field) {
   if (field == field_) return;
   field_ = field;
-  WatchField();
   if (field != nullptr) fieldName_ = field->GetFieldName();
   if (IsDefaultColumn()) {
     if (field == nullptr) fieldName_.clear();
@@ -194,12 +192,6 @@ void TColumnEh::BindField(TField* field) {
   FeedDesignLookup();
   RebindFooterSums();
   Changed(false);
-}
-
-void TColumnEh::WatchField() {
-  // The grid hears of the field's end and drops it from its columns, whoever owns the field
-  // (its data set's own fields are neither the grid's siblings nor the form's).
-  if (TCustomDBGridEh* grid = OwnerGrid(); grid != nullptr && field_ != nullptr) field_->FreeNotification(grid);
 }
 
 void TColumnEh::FeedDesignLookup() {

@@ -310,8 +310,6 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   void RepaintGrid();
   // While the grid is designed: the lookup grid shows the bound field's lookup list.
   void FeedDesignLookup();
-  // Asks the field, once cached, to tell the owning grid when it goes.
-  void WatchField();
 
   TAlignment alignment_ = taLeftJustify;
   TColumnEhAssignedProps assigned_ = 0;

@@ -153,28 +153,6 @@ TEST_F(DBGridLayoutTest, AFieldFreedWhileControlsAreDisabledQueuesALayout) {
   data->EnableControls();
 }
 
-// A field its data set owns, freed while a column holds it, is let go of by the column too:
-// the grid is told although neither it nor the form owns the field.
-TEST_F(DBGridLayoutTest, AFreedFieldOwnedByItsDataSetIsDroppedByTheColumns) {
-  grid->SetDataSource(nullptr);
-  source->SetDataSet(nullptr);
-  data = std::make_unique<TMemoryDataSet>(nullptr);
-  TField* name = AddField(new TStringField(data.get()), "Name", fkData);
-  TField* city = AddField(new TStringField(data.get()), "City", fkData);
-  name->SetSize(10);
-  city->SetSize(10);
-  data->Open();
-  source->SetDataSet(data.get());
-  for (const char* field : {"Name", "City"}) grid->GetColumns()->Add()->SetFieldName(field);
-  grid->SetDataSource(source.get());
-  ASSERT_EQ(grid->GetColumns()->Items(1)->GetField(), city);
-  data->Close();
-  delete city;
-  EXPECT_EQ(grid->GetColumns()->Items(1)->CachedField(), nullptr);
-  EXPECT_EQ(grid->GetColumns()->Items(1)->GetField(), nullptr);
-  EXPECT_EQ(grid->GetColumns()->Items(0)->GetField(), name);
-}
-
 // A grid that counts the layouts asked of it.
 class LayoutCountingGrid : public TDBGridEh {
  public:
@@ -191,18 +169,16 @@ class DBGridLayoutRequestTest : public DBGridLayoutTest {
   TDBGridEh* NewGrid(TComponent* owner) override { return new LayoutCountingGrid(owner); }
 };
 
-// A data set the form owns, freed under the grid, makes the grid lay out again.
+// Any data set the form owns, freed, makes the grid lay out again, not only the one it shows.
 TEST_F(DBGridLayoutRequestTest, AFreedDataSetOfTheFormAsksForALayout) {
   auto* owned = new TMemoryDataSet(form.get());
   owned->FieldDefs()->Add("A", ftString, 10);
   owned->Open();
-  source->SetDataSet(owned);
   Application->ProcessMessages();
   auto* counting = static_cast<LayoutCountingGrid*>(grid);
   counting->requests = 0;
   delete owned;
   EXPECT_GT(counting->requests, 0);
-  EXPECT_EQ(source->GetDataSet(), nullptr);
 }
 
 // A grid whose row counting raises once armed, after scrolling back to the first column as

@@ -185,6 +185,28 @@ TEST(Component, RemovalIsHeardWhileTheComponentIsWhole) {
   }
 }
 
+// A holder that asks again while hearing that a component goes is not linked to it anew: it
+// is told once, and the freed component leaves no link behind.
+TEST(Component, AComponentThatIsGoingTakesNoNewFreeNotification) {
+  class TAskingAgain : public TComponent {
+   public:
+    using TComponent::TComponent;
+    int Heard = 0;
+    void Notification(TComponent* component, TOperation operation) override {
+      TComponent::Notification(component, operation);
+      if (operation != opRemove) return;
+      ++Heard;
+      component->FreeNotification(this);
+    }
+  };
+  auto holder = std::make_unique<TAskingAgain>(nullptr);
+  auto* target = new TComponent(nullptr);
+  target->FreeNotification(holder.get());
+  delete target;
+  EXPECT_EQ(holder->Heard, 1);
+  holder.reset();  // ASan reports a use after free here if a link to the target was made
+}
+
 TEST(Component, ComponentStateAndDesigning) {
   TComponent owner(nullptr);
   auto* child = new TComponent(&owner);
