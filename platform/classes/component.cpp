@@ -42,6 +42,10 @@ void TComponent::operator delete(TComponent* component, std::destroying_delete_t
   ::operator delete(component);
 }
 
+void* TComponent::operator new(std::size_t size) { return ::operator new(size); }
+
+void TComponent::operator delete(void* block) { ::operator delete(block); }
+
 void TComponent::BeforeDestruction() {
   if (removalAnnounced_) return;
   removalAnnounced_ = true;

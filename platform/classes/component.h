@@ -65,9 +65,10 @@ class TComponent : public TPersistent {
   // the time ~TComponent runs it is no longer of its own class.
   static void operator delete(TComponent* component, std::destroying_delete_t);
   // The global allocation, declared here with the release of a component whose constructor
-  // raised (nothing to announce then) so the pair is seen as one.
-  static void* operator new(std::size_t size) { return ::operator new(size); }
-  static void operator delete(void* block) { ::operator delete(block); }
+  // raised (nothing to announce then) so the pair is seen as one. Defined out of line: the
+  // compiler takes the inlined global pair for a mismatch with the destroying delete.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block);
 
   // Marks this component and its owned ones csDestroying and tells the components that
   // asked for a free notification and the owner (which passes it on to the components it
