@@ -788,7 +788,8 @@ void TCustomDBGridEh::InvalidateRowOf(Integer gridRow) {
 void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) {
   TCustomGridEh::Notification(component, operation);
   if (operation != opRemove || columns_ == nullptr) return;
-  // Compared by address: the freed object is no longer of its own class when this is heard.
+  // Compared by address: a component not freed through delete (a member, one on the stack)
+  // is heard of only from its base destructor, no longer of its own class.
   for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->GetSTFilter()->ListSourceFreed(component);
   // A list being freed has let go of its change links itself, and is no longer one to call.
   if (titleImages_ != nullptr && static_cast<TComponent*>(titleImages_) == component) {
@@ -801,8 +802,7 @@ void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) 
   for (TDBGridEhScrollBar* bar : {static_cast<TDBGridEhScrollBar*>(vertScrollBar_.get()),
                                   static_cast<TDBGridEhScrollBar*>(horzScrollBar_.get())})
     if (bar != nullptr && component == bar->GetExtScrollBar()) bar->ExtScrollBarFreed();
-  // Compared by address: a menu or list being freed is no longer of its type, and a list
-  // being freed must not be called.
+  // Compared by address for the same reason; a list being freed must not be called.
   for (Integer i = 0; i < columns_->Count(); ++i) {
     TColumnEh* column = columns_->Items(i);
     if (column->GetPopupMenu() == component) column->SetPopupMenu(nullptr);
@@ -812,9 +812,11 @@ void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) 
     rowDetailControl_ = nullptr;
   } else if (component == GetDataSource()) {
     SetDataSource(nullptr);
+  } else if (dynamic_cast<TDataSet*>(component) != nullptr) {
+    // The data set behind the link may be the one going; the layout is made again without it.
+    RequestLayout();
   } else {
-    // Compared by address too: a field being freed is no longer a TField when this is heard,
-    // and a column left holding it would read a freed object.
+    // A column left holding a freed field would read a freed object.
     bool cached = false;
     for (Integer i = 0; i < columns_->Count() && !cached; ++i)
       cached = static_cast<TComponent*>(columns_->Items(i)->CachedField()) == component;

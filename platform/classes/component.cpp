@@ -30,6 +30,25 @@ TComponent::TComponent(TComponent* owner) {
 }
 
 TComponent::~TComponent() {
+  TComponent::BeforeDestruction();
+  DestroyComponents();
+  // The owner heard of the removal already; only the list entry is left.
+  if (owner_ != nullptr) owner_->Remove(this);
+}
+
+void TComponent::operator delete(TComponent* component, std::destroying_delete_t) {
+  component->BeforeDestruction();
+  component->~TComponent();
+  ::operator delete(component);
+}
+
+void* TComponent::operator new(std::size_t size) { return ::operator new(size); }
+
+void TComponent::operator delete(void* block) { ::operator delete(block); }
+
+void TComponent::BeforeDestruction() {
+  if (removalAnnounced_) return;
+  removalAnnounced_ = true;
   Destroying();
   // Each link is cut before the partner hears of it, so a partner whose Notification does
   // not call the base still holds no pointer to this object afterwards.
@@ -39,8 +58,7 @@ TComponent::~TComponent() {
     other->RemoveNotification(this);
     other->Notification(this, opRemove);
   }
-  DestroyComponents();
-  if (owner_ != nullptr) owner_->RemoveComponent(this);
+  if (owner_ != nullptr) owner_->Notification(this, opRemove);
 }
 
 TComponent* TComponent::Components(Integer index) const {
@@ -122,7 +140,8 @@ void TComponent::InsertComponent(TComponent* component) {
 
 void TComponent::RemoveComponent(TComponent* component) {
   if (component == nullptr || component->owner_ != this) return;
-  Notification(component, opRemove);
+  // A component being freed has told this owner already.
+  if (!component->removalAnnounced_) Notification(component, opRemove);
   Remove(component);
 }
 
@@ -149,6 +168,9 @@ void TComponent::Remove(TComponent* component) {
 
 void TComponent::FreeNotification(TComponent* component) {
   if (component == nullptr || component == this) return;
+  // A component that has announced its removal links to nothing more: a holder that asked
+  // again while hearing of it would be told again, and would outlive the link.
+  if (removalAnnounced_ || component->removalAnnounced_) return;
   // The link is kept whatever the owners are: a shared owner's broadcast would do while
   // both stay with it, but a component that changes owner later must still be told.
   if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end()) {

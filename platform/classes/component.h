@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "platform/classes/persistent.h"
@@ -53,11 +54,30 @@ class TComponent : public TPersistent {
   // A component owned by owner (nullptr: owned by nobody; the creator frees it). The owner
   // is told with Notification(this, opInsert).
   explicit TComponent(TComponent* owner);
-  // Tells every component that asked for a free notification, frees the owned components
-  // (last first) and leaves the owner. Notifications reach this object's own overrides
-  // only while they still exist: a class whose Notification must see its children go calls
-  // DestroyComponents() in its own destructor.
+  // Announces the removal (BeforeDestruction) unless that was done, frees the owned
+  // components (last first) and leaves the owner. Notifications reach this object's own
+  // overrides only while they still exist: a class whose Notification must see its children
+  // go calls DestroyComponents() in its own destructor.
   ~TComponent() override;
+
+  // A component freed by delete is announced before any destructor runs: holders that test
+  // what class the freed object is (a field, a data set, a menu) must see it whole, and by
+  // the time ~TComponent runs it is no longer of its own class.
+  static void operator delete(TComponent* component, std::destroying_delete_t);
+  // The global allocation, declared here with the release of a component whose constructor
+  // raised (nothing to announce then) so the pair is seen as one. Defined out of line: the
+  // compiler takes the inlined global pair for a mismatch with the destroying delete.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block);
+
+  // Marks this component and its owned ones csDestroying and tells the components that
+  // asked for a free notification and the owner (which passes it on to the components it
+  // owns) that it is going, once. Called by delete before the destructors, and by the
+  // destructor for a component that was not allocated with new. The owner link stays until
+  // the destructor; no second notice is sent then.
+  // A class that must drop out of a list before anyone hears of its removal overrides it
+  // and calls the base.
+  virtual void BeforeDestruction();
 
   TComponent* GetOwner() override { return Owner(); }
   TComponent* Owner() const { return owner_; }
@@ -147,4 +167,5 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> freeNotifies_;   // linked both ways; told when this one goes
   TComponentState state_ = 0;               // csLoading, csDestroying, ...
   TComponentStyle style_ = csInheritable;   // csInheritable, csSubComponent, ...
+  bool removalAnnounced_ = false;           // BeforeDestruction has told the holders
 };

@@ -117,8 +117,7 @@ void TDataSource::DataEvent(TDataEvent event, std::intptr_t info) {
 
 void TDataSource::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (operation == opRemove && component == dataSet_) {
-    dataSet_ = nullptr;
-    UpdateState();
-  }
+  // The data set is told it loses this source too: it may still be whole and go on using
+  // its list of sources before it is gone.
+  if (operation == opRemove && component == dataSet_) SetDataSet(nullptr);
 }

@@ -42,6 +42,13 @@ TField::~TField() {
   dataSet_ = nullptr;
 }
 
+void TField::BeforeDestruction() {
+  // Out of its data set's list before anyone hears that it goes: a holder that lays out
+  // again on the news must not find the field there and take it up once more.
+  if (dataSet_) dataSet_->Fields()->Remove(this);
+  TComponent::BeforeDestruction();
+}
+
 void TField::SetDataSet(TDataSet* dataSet) {
   if (dataSet == dataSet_) return;
   if (dataSet_) dataSet_->CheckInactive();

@@ -183,6 +183,7 @@ class TField : public TComponent {
 
   void Assign(TPersistent* source) override;
   void Notification(TComponent* component, TOperation operation) override;
+  void BeforeDestruction() override;
   // Layouts write a field under its dataset and read it back into it.
   bool HasParent() override { return true; }
   TComponent* GetParentComponent() override;

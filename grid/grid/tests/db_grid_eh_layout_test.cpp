@@ -165,6 +165,56 @@ TEST_F(DBGridLayoutTest, AStoredColumnsReadOnlyMovesItsTabStop) {
   }
 }
 
+// A field the form owns, freed while the data set's controls are disabled (the columns have
+// let go of their fields then), still leaves a layout queued for when they are enabled.
+TEST_F(DBGridLayoutTest, AFieldFreedWhileControlsAreDisabledQueuesALayout) {
+  grid->SetDataSource(nullptr);
+  source->SetDataSet(nullptr);
+  data = std::make_unique<TMemoryDataSet>(nullptr);
+  AddField(new TStringField(form.get()), "Name", fkData)->SetSize(10);
+  TField* city = AddField(new TStringField(form.get()), "City", fkData);
+  city->SetSize(10);
+  data->Open();
+  source->SetDataSet(data.get());
+  grid->SetDataSource(source.get());
+  Application->ProcessMessages();
+  MSG msg;
+  ASSERT_FALSE(PeekMessage(&msg, grid->GetHandle(), WM_DEFERRED_LAYOUT_EH, WM_DEFERRED_LAYOUT_EH, PM_NOREMOVE));
+  data->Close();
+  data->DisableControls();
+  delete city;
+  EXPECT_TRUE(PeekMessage(&msg, grid->GetHandle(), WM_DEFERRED_LAYOUT_EH, WM_DEFERRED_LAYOUT_EH, PM_NOREMOVE));
+  data->EnableControls();
+}
+
+// A grid that counts the layouts asked of it.
+class LayoutCountingGrid : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  int requests = 0;
+  void RequestLayout() override {
+    ++requests;
+    TDBGridEh::RequestLayout();
+  }
+};
+
+class DBGridLayoutRequestTest : public DBGridLayoutTest {
+ protected:
+  TDBGridEh* NewGrid(TComponent* owner) override { return new LayoutCountingGrid(owner); }
+};
+
+// Any data set the form owns, freed, makes the grid lay out again, not only the one it shows.
+TEST_F(DBGridLayoutRequestTest, AFreedDataSetOfTheFormAsksForALayout) {
+  auto* owned = new TMemoryDataSet(form.get());
+  owned->FieldDefs()->Add("A", ftString, 10);
+  owned->Open();
+  Application->ProcessMessages();
+  auto* counting = static_cast<LayoutCountingGrid*>(grid);
+  counting->requests = 0;
+  delete owned;
+  EXPECT_GT(counting->requests, 0);
+}
+
 // A grid whose row counting raises once armed, after scrolling back to the first column as
 // row counting does.
 class FailingRowCountGrid : public TDBGridEh {

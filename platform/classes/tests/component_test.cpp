@@ -126,6 +126,87 @@ TEST(Component, OwnerTellsItsComponentsOfInsertionsAndRemovals) {
   EXPECT_EQ(owner.ComponentCount(), 1);
 }
 
+// A component of a class its holders look for, with state they read when it goes.
+class TMarked : public TComponent {
+ public:
+  using TComponent::TComponent;
+  AnsiString Mark = "whole";
+};
+
+// Logs, for each removal it hears of, whether the component was still a TMarked and what
+// it held, as a holder testing the class of what goes does.
+class TClassWatcher : public TComponent {
+ public:
+  TClassWatcher(TComponent* owner, const char* who, std::vector<AnsiString>& log)
+      : TComponent(owner), who_(who), log_(log) {}
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation != opRemove || component == this) return;
+    auto* marked = dynamic_cast<TMarked*>(component);
+    log_.push_back(who_ + " " + (marked != nullptr ? marked->Mark : AnsiString("not a TMarked")));
+  }
+
+ private:
+  AnsiString who_;
+  std::vector<AnsiString>& log_;
+};
+
+// However a component is freed, the component that asked about it and those of its owner
+// hear of it once, while it is still of its own class with its members intact.
+TEST(Component, RemovalIsHeardWhileTheComponentIsWhole) {
+  enum How { kDeleteThroughBase, kDeleteThroughObject, kUniquePtr, kOwnerFreed };
+  for (How how : {kDeleteThroughBase, kDeleteThroughObject, kUniquePtr, kOwnerFreed}) {
+    SCOPED_TRACE(how);
+    std::vector<AnsiString> log;
+    TClassWatcher partner(nullptr, "partner", log);
+    auto owner = std::make_unique<TComponent>(nullptr);
+    new TClassWatcher(owner.get(), "sibling", log);
+    auto* marked = new TMarked(owner.get());
+    marked->FreeNotification(&partner);
+    switch (how) {
+      case kDeleteThroughBase:
+        delete static_cast<TComponent*>(marked);
+        break;
+      case kDeleteThroughObject:
+        delete static_cast<TObject*>(marked);
+        break;
+      case kUniquePtr:
+        std::unique_ptr<TMarked>{marked}.reset();
+        break;
+      case kOwnerFreed:
+        owner.reset();
+        break;
+    }
+    EXPECT_EQ(log, (std::vector<AnsiString>{how == kOwnerFreed ? "sibling whole" : "partner whole",
+                                            how == kOwnerFreed ? "partner whole" : "sibling whole"}));
+    if (owner != nullptr) {
+      EXPECT_EQ(owner->ComponentCount(), 1);
+    }
+  }
+}
+
+// A holder that asks again while hearing that a component goes is not linked to it anew: it
+// is told once, and the freed component leaves no link behind.
+TEST(Component, AComponentThatIsGoingTakesNoNewFreeNotification) {
+  class TAskingAgain : public TComponent {
+   public:
+    using TComponent::TComponent;
+    int Heard = 0;
+    void Notification(TComponent* component, TOperation operation) override {
+      TComponent::Notification(component, operation);
+      if (operation != opRemove) return;
+      ++Heard;
+      component->FreeNotification(this);
+    }
+  };
+  auto holder = std::make_unique<TAskingAgain>(nullptr);
+  auto* target = new TComponent(nullptr);
+  target->FreeNotification(holder.get());
+  delete target;
+  EXPECT_EQ(holder->Heard, 1);
+  holder.reset();  // ASan reports a use after free here if a link to the target was made
+}
+
 TEST(Component, ComponentStateAndDesigning) {
   TComponent owner(nullptr);
   auto* child = new TComponent(&owner);

@@ -302,3 +302,43 @@ TEST(FieldTest, DefaultFieldsFollowTheirDefinitions) {
 }
 
 }  // namespace
+
+// A field freed is out of its data set's list before anyone hears that it goes, so a holder
+// that looks the field up again on the news does not find it.
+TEST(FieldTest, AFreedFieldHasLeftItsDataSetWhenItsRemovalIsHeard) {
+  class THolder : public TComponent {
+   public:
+    using TComponent::TComponent;
+    TDataSet* DataSet = nullptr;
+    std::vector<std::string> Heard;
+    void Notification(TComponent* component, TOperation operation) override {
+      TComponent::Notification(component, operation);
+      if (operation == opRemove && dynamic_cast<TField*>(component) != nullptr)
+        Heard.push_back(DataSet->FindField("Extra") == nullptr ? "gone" : "still listed");
+    }
+  };
+  auto d = std::make_unique<TMemoryDataSet>(nullptr);
+  auto* extra = new TIntegerField(d.get());
+  extra->SetFieldName("Extra");
+  extra->SetDataSet(d.get());
+  THolder holder(nullptr);
+  holder.DataSet = d.get();
+  extra->FreeNotification(&holder);
+  delete extra;
+  EXPECT_EQ(holder.Heard, (std::vector<std::string>{"gone"}));
+  EXPECT_EQ(d->Fields()->Count(), 0);
+}
+
+// A data set freed under a data source leaves it without a data set, and the data set is
+// freed whole (it drops the source from its list before its own destructor runs).
+TEST(FieldTest, AFreedDataSetLeavesItsSourceWithout) {
+  auto d = MakePeople(2);
+  TDataSource source(nullptr);
+  source.SetDataSet(d.get());
+  RowsLink link(2);
+  link.SetDataSource(&source);
+  ASSERT_TRUE(link.Active());
+  d.reset();
+  EXPECT_EQ(source.GetDataSet(), nullptr);
+  EXPECT_FALSE(link.Active());
+}
