@@ -20,16 +20,7 @@ constexpr UINT kRecordDragInterval = 60;
 
 // --- selection while stepping ---
 
-void TCustomDBGridEh::ClearSelectionAndAnchor() {
-  shiftAnchor_.clear();
-  if (selection_ == nullptr) return;
-  const bool had = selection_->GetSelectionType() != gstNon || selectedRows_->Count() > 0;
-  ClearSelection();
-  if (had) {
-    Invalidate();
-    RefreshEditor();
-  }
-}
+void TCustomDBGridEh::ClearSelectionAndAnchor() { ClearSelection(); }
 
 void TCustomDBGridEh::ClearSelectionIfOption() {
   if (optionsEh_ & dghClearSelection)
