@@ -22,6 +22,10 @@ constexpr UINT kRecordDragInterval = 60;
 
 void TCustomDBGridEh::ClearSelectionAndAnchor() { ClearSelection(); }
 
+void TCustomDBGridEh::InvalidateIndicatorRow() {
+  if ((options_ & dgIndicator) && indicatorRow_ >= 0 && indicatorRow_ < GetRowCount()) InvalidateCell(0, indicatorRow_);
+}
+
 void TCustomDBGridEh::ClearSelectionIfOption() {
   if (optionsEh_ & dghClearSelection)
     ClearSelectionAndAnchor();
