@@ -216,8 +216,14 @@ void TCustomDBGridEh::ClearSelection() {
   // A Shift range after the clearing starts again from the current row.
   shiftAnchor_.clear();
   if (selection_ == nullptr) return;
+  const bool had = selection_->GetSelectionType() != gstNon || selectedRows_->Count() > 0;
   selectedRows_->ClearBookmarks();
   selection_->Unmark();
+  if (!had || !HandleAllocated() || (ComponentState() & csDestroying)) return;
+  Invalidate();
+  // An editor the selection held back (dghClearSelection) comes back on its cell at once,
+  // also when it was opened by the user rather than always shown.
+  RefreshEditor();
 }
 
 TBookmarkStr TCustomDBGridEh::CurrentBookmark() const {

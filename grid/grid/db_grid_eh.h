@@ -873,6 +873,7 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   Integer sizingIndex_ = -1;                      // the grid column being sized
   bool liveSizing_ = false;                       // dghTraceColSizing sizing in progress
   bool rowSizedByMouse_ = false;                  // the mouse-up ending a row sizing is running
+  Integer indicatorRow_ = -1;                     // grid row where the current record's sign was drawn
   Integer hotEditButton_ = -1;                    // EditButtonAt of the hot cell under the mouse
   bool parentFontGuard_ = false;                  // the parent's font reaches the title and footer fonts
 
@@ -1060,6 +1061,9 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   // dghClearSelection (the anchor always goes).
   void ClearSelectionAndAnchor();
   void ClearSelectionIfOption();
+  // Repaints the indicator cell where the current record's sign was last drawn (with
+  // dgIndicator), so that a sign left behind by a record change goes.
+  void InvalidateIndicatorRow();
 
  protected:
   void GetEditorCellRect(Integer col, Integer row, TRect& rect) override;

@@ -482,6 +482,7 @@ void TCustomDBGridEh::PaintIndicatorCell(Integer col, Integer row, Integer areaC
           break;
       }
       PaintIndicatorImage(imageArea, dx, 0, kind);
+      indicatorRow_ = row;
     }
     if (recNo && number >= 1 && !(current && dataSet->State() == dsInsert)) writeNumber(number);
   } else {

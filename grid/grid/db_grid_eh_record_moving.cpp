@@ -20,15 +20,10 @@ constexpr UINT kRecordDragInterval = 60;
 
 // --- selection while stepping ---
 
-void TCustomDBGridEh::ClearSelectionAndAnchor() {
-  shiftAnchor_.clear();
-  if (selection_ == nullptr) return;
-  const bool had = selection_->GetSelectionType() != gstNon || selectedRows_->Count() > 0;
-  ClearSelection();
-  if (had) {
-    Invalidate();
-    RefreshEditor();
-  }
+void TCustomDBGridEh::ClearSelectionAndAnchor() { ClearSelection(); }
+
+void TCustomDBGridEh::InvalidateIndicatorRow() {
+  if ((options_ & dgIndicator) && indicatorRow_ >= 0 && indicatorRow_ < GetRowCount()) InvalidateCell(0, indicatorRow_);
 }
 
 void TCustomDBGridEh::ClearSelectionIfOption() {

@@ -1164,3 +1164,32 @@ TEST_F(GridDetailSignTest, ActiveDetailPanelPutsAnExpanderBeforeTheFirstColumn) 
 }
 
 }  // namespace
+
+// The grid remembers where it drew the current record's sign and can repaint just that
+// indicator cell; without an indicator column there is nothing to repaint.
+TEST_F(GridPaintTest, TheRememberedIndicatorCellCanBeRepainted) {
+  data->Next();
+  data->Next();
+  grid->Invalidate();
+  Application->ProcessMessages();
+  const Integer row = grid->GetRow();
+  // The cell with its grid lines.
+  const TRect sign = Cell(0, row);
+  const TRect repainted{sign.left, sign.top, sign.right + 1, sign.bottom + 1};
+  struct Case {
+    bool indicator;
+    TRect expected;
+  };
+  for (const Case& c : {Case{true, repainted}, Case{false, TRect{0, 0, 0, 0}}}) {
+    SCOPED_TRACE(c.indicator ? "indicator" : "no indicator");
+    grid->Invalidate();
+    Application->ProcessMessages();
+    if (!c.indicator) grid->SetOptions(grid->GetOptions() & ~dgIndicator);
+    Application->ProcessMessages();
+    ValidateRect(grid->GetHandle(), nullptr);
+    grid->InvalidateIndicatorRow();
+    RECT update{};
+    GetUpdateRect(grid->GetHandle(), &update, FALSE);
+    EXPECT_EQ((TRect{update.left, update.top, update.right, update.bottom}), c.expected);
+  }
+}

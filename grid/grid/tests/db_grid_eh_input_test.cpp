@@ -1390,3 +1390,33 @@ TEST_F(DBGridInputTest, EscapeIsTheGridsWhileARecordIsModified) {
 }
 
 }  // namespace
+
+// With dghClearSelection a standing rectangle hides the cell editor; a selection cleared from
+// code gives the cell its editor back at once, without waiting for a key or a click.
+TEST_F(DBGridInputTest, ClearingTheSelectionFromCodeBringsTheEditorBack) {
+  for (const bool always : {true, false}) {
+    SCOPED_TRACE(always ? "always shown" : "opened by F2");
+    grid->SetOptions((grid->GetOptions() | dgEditing | dgMultiSelect) & ~dgAlwaysShowEditor);
+    if (always) grid->SetOptions(grid->GetOptions() | dgAlwaysShowEditor);
+    grid->SetOptionsEh(grid->GetOptionsEh() | dghClearSelection);
+    ::SetFocus(grid->GetHandle());
+    Application->ProcessMessages();
+    if (!always) Key(VK_F2);
+    auto shown = [&] {
+      return grid->GetInplaceEditor() != nullptr && IsWindowVisible(grid->GetInplaceEditor()->GetHandle());
+    };
+    ASSERT_TRUE(shown());
+    // A rectangle selected from code; the resize that follows places the editor again and
+    // hides it while the selection stands.
+    grid->Selection()->Rect()->MarkCell(0, data->GetBookmarkStr(), false);
+    grid->Selection()->Rect()->MarkCell(1, data->GetBookmarkStr(), true);
+    grid->SetWidth(grid->GetWidth() - 10);
+    Application->ProcessMessages();
+    ASSERT_EQ(grid->Selection()->GetSelectionType(), gstRectangle);
+    ASSERT_FALSE(shown());
+    grid->ClearSelection();
+    EXPECT_EQ(grid->Selection()->GetSelectionType(), gstNon);
+    EXPECT_TRUE(shown());
+    Key(VK_ESCAPE);
+  }
+}
