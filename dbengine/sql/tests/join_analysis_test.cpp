@@ -443,7 +443,9 @@ TEST(JoinAnalysis, AFullJoinOfANumberAndATextKeyMergesThemAsTexts) {
     auto run = [&](const char* sql) { return onFile ? file.connection->Run(sql) : memory.Run(sql); };
     ASSERT_EQ(run(fill), "-");
     for (const bool index : {false, true}) {
-      if (index) ASSERT_EQ(run("CREATE INDEX AN ON A (N); CREATE INDEX BS ON B (S)"), "-");
+      if (index) {
+        ASSERT_EQ(run("CREATE INDEX AN ON A (N); CREATE INDEX BS ON B (S)"), "-");
+      }
       for (const bool chain : {true, false}) {
         ChainedJoins = chain;
         IndexedJoins = index;
