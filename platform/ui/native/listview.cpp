@@ -1148,6 +1148,19 @@ LRESULT CustomDraw(ListView& lv, NMLVCUSTOMDRAW* cd, DWORD stage) {
   return SendNotify(lv, &cd->nmcd.hdr, NM_CUSTOMDRAW);
 }
 
+// Tells the parent an item is about to be drawn in rect, in whatever style the view has;
+// true when the parent drew it itself. cd keeps the colours the parent chose.
+bool AskItemPrePaint(ListView& lv, HDC dc, const RECT& rect, int i, UINT state, LPARAM data, NMLVCUSTOMDRAW& cd) {
+  cd = NMLVCUSTOMDRAW{};
+  cd.nmcd.hdc = dc;
+  cd.nmcd.rc = rect;
+  cd.nmcd.dwItemSpec = static_cast<ULONG_PTR>(i);
+  cd.nmcd.uItemState = ((state & LVIS_SELECTED) ? CDIS_SELECTED : 0) | ((state & LVIS_FOCUSED) ? CDIS_FOCUS : 0) |
+                       (IsWindowEnabled(lv.hwnd) ? 0 : CDIS_DISABLED);
+  cd.nmcd.lItemlParam = data;
+  return (CustomDraw(lv, &cd, CDDS_ITEMPREPAINT) & CDRF_SKIPDEFAULT) != 0;
+}
+
 // The hot item's label is underlined with LVS_EX_UNDERLINEHOT, the others' with
 // LVS_EX_UNDERLINECOLD.
 bool LabelUnderlined(const ListView& lv, int i) {
@@ -1210,14 +1223,7 @@ void PaintRow(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent, bo
   COLORREF customText = CLR_DEFAULT;
   if (askParent) {
     NMLVCUSTOMDRAW cd;
-    cd.nmcd.hdc = dc;
-    cd.nmcd.rc = row;
-    cd.nmcd.dwItemSpec = static_cast<ULONG_PTR>(i);
-    cd.nmcd.uItemState = (selected ? CDIS_SELECTED : 0) | ((state & LVIS_FOCUSED) ? CDIS_FOCUS : 0) |
-                         (IsWindowEnabled(lv.hwnd) ? 0 : CDIS_DISABLED);
-    cd.nmcd.lItemlParam = data;
-    const LRESULT r = CustomDraw(lv, &cd, CDDS_ITEMPREPAINT);
-    if (r & CDRF_SKIPDEFAULT) return;
+    if (AskItemPrePaint(lv, dc, row, i, state, data, cd)) return;
     if (cd.clrTextBk != CLR_DEFAULT && cd.clrTextBk != CLR_NONE && !showSel) {
       HBRUSH b = CreateSolidBrush(cd.clrTextBk);
       RECT fill = row;
@@ -1301,13 +1307,7 @@ void PaintIcon(ListView& lv, HDC dc, int i, const RECT& paint, bool askParent, b
   COLORREF customText = CLR_DEFAULT;
   if (askParent) {
     NMLVCUSTOMDRAW cd;
-    cd.nmcd.hdc = dc;
-    cd.nmcd.rc = bounds;
-    cd.nmcd.dwItemSpec = static_cast<ULONG_PTR>(i);
-    cd.nmcd.uItemState = (selected ? CDIS_SELECTED : 0) | ((state & LVIS_FOCUSED) ? CDIS_FOCUS : 0) |
-                         (IsWindowEnabled(lv.hwnd) ? 0 : CDIS_DISABLED);
-    cd.nmcd.lItemlParam = DataOf(lv, i);
-    if (CustomDraw(lv, &cd, CDDS_ITEMPREPAINT) & CDRF_SKIPDEFAULT) return;
+    if (AskItemPrePaint(lv, dc, bounds, i, state, DataOf(lv, i), cd)) return;
     customText = cd.clrText;
   }
   const Shown shown = ShownOf(lv, i, 0);
