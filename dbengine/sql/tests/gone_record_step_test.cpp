@@ -46,23 +46,31 @@ struct TOpenTable {
 
 class GoneRecordStep : public ::testing::TestWithParam<bool> {};
 
-TEST_P(GoneRecordStep, NextNeverLandsOnARowTheFilterRefuses) {
+// The database a case runs on: in memory, or a scratch file under the given name.
+struct TBackEnd {
+  TBackEnd(bool onFile, const char* fileName) : database(onFile ? fileName : "MEMORY") {
+    if (onFile)
+      scratch = std::make_unique<TSQLScratchFile>(database);
+    else
+      memory = std::make_unique<TSQLDatabase>();
+  }
+  std::string Run(const std::string& sql) { return scratch ? scratch->connection->Run(sql) : memory->Run(sql.c_str()); }
+  std::string File() const { return scratch ? scratch->Path() : ""; }
   std::unique_ptr<TSQLDatabase> memory;
   std::unique_ptr<TSQLScratchFile> scratch;
-  const char* database = GetParam() ? "GONE_STEP" : "MEMORY";
-  auto run = [&](const std::string& sql) {
-    return GetParam() ? scratch->connection->Run(sql) : memory->Run(sql.c_str());
-  };
-  if (GetParam())
-    scratch = std::make_unique<TSQLScratchFile>(database);
-  else
-    memory = std::make_unique<TSQLDatabase>();
+  const char* database;
+};
+
+TEST_P(GoneRecordStep, NextNeverLandsOnARowTheFilterRefuses) {
+  TBackEnd backEnd(GetParam(), "GONE_STEP");
+  const char* database = backEnd.database;
+  auto run = [&](const std::string& sql) { return backEnd.Run(sql); };
   ASSERT_EQ(run("CREATE TABLE T (ID AUTOINC, N INTEGER)"), "-");
   ASSERT_EQ(run("CREATE UNIQUE INDEX IX_ID ON T (ID)"), "-");
   ASSERT_EQ(run("CREATE INDEX IX_N ON T (N)"), "-");
   // N runs down as ID runs up (N = 300 - ID), one row per key.
   for (Integer n = 299; n >= 0; --n) ASSERT_EQ(run("INSERT INTO T (N) VALUES (" + std::to_string(n) + ")"), "-");
-  const std::string file = GetParam() ? scratch->Path() : "";
+  const std::string file = backEnd.File();
   struct Case {
     const char* Filter;  // on the index of the order (N = 20) or on another one (ID > 290)
     Int64 LastN;         // the last row in N order that the filter passes
@@ -91,17 +99,10 @@ TEST_P(GoneRecordStep, NextNeverLandsOnARowTheFilterRefuses) {
 // each gone row goes on to the row after it in the index, also where that row has the same
 // key (keys run in long runs of equal values across several pages), forwards and backwards.
 TEST_P(GoneRecordStep, DeletingWhileBrowsingPassesNoRowOfAnEqualKey) {
-  std::unique_ptr<TSQLDatabase> memory;
-  std::unique_ptr<TSQLScratchFile> scratch;
-  const char* database = GetParam() ? "GONE_EQUAL" : "MEMORY";
-  auto run = [&](const std::string& sql) {
-    return GetParam() ? scratch->connection->Run(sql) : memory->Run(sql.c_str());
-  };
-  if (GetParam())
-    scratch = std::make_unique<TSQLScratchFile>(database);
-  else
-    memory = std::make_unique<TSQLDatabase>();
-  const std::string file = GetParam() ? scratch->Path() : "";
+  TBackEnd backEnd(GetParam(), "GONE_EQUAL");
+  const char* database = backEnd.database;
+  auto run = [&](const std::string& sql) { return backEnd.Run(sql); };
+  const std::string file = backEnd.File();
   for (const bool forward : {true, false}) {
     SCOPED_TRACE(forward ? "forward" : "backward");
     run("DROP TABLE T");
@@ -121,7 +122,9 @@ TEST_P(GoneRecordStep, DeletingWhileBrowsingPassesNoRowOfAnEqualKey) {
     start();
     while (t.cursor.GetRecord(step) == grOk) {
       seen.push_back(t.Field(0));
-      if (t.Field(0) % 2 == 0) ASSERT_EQ(run("DELETE FROM T WHERE ID = " + std::to_string(t.Field(0))), "-");
+      if (t.Field(0) % 2 == 0) {
+        ASSERT_EQ(run("DELETE FROM T WHERE ID = " + std::to_string(t.Field(0))), "-");
+      }
     }
     EXPECT_EQ(seen, all);
     EXPECT_EQ(run("SELECT COUNT(*) FROM T"), "750");
