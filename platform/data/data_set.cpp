@@ -245,6 +245,9 @@ void TDataSet::CalculateFields(TRecordBuffer buffer) {
 void TDataSet::CalcLookupValue(TField* field) {
   TDataSet* lookup = field->GetLookupDataSet();
   if (!lookup || !lookup->GetActive()) return;
+  // Key fields emptied while the data set is open name no record: the value stays null
+  // rather than failing every record read.
+  if (field->KeyFields.empty()) return;
   Variant keys = GetFieldValues(field->KeyFields);
   Variant value = field->GetLookupCache()
                       ? field->LookupCachedValue(keys)

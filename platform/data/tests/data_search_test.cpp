@@ -200,6 +200,17 @@ TEST(CalcFieldsTest, IncompleteLookupInformationFailsTheOpen) {
   EXPECT_EQ(f.orders.FieldCount(), 5);  // persistent fields stay
 }
 
+TEST(CalcFieldsTest, ALookupWhoseKeyFieldsAreEmptiedWhileOpenIsNull) {
+  LookupFixture f;
+  f.orders.Open();
+  f.orders.AppendRecord({Variant(1), Variant(2), Variant(5)});
+  f.city->KeyFields = "";
+  f.orders.Refresh();
+  f.orders.First();
+  EXPECT_TRUE(f.orders.FieldByName("City")->IsNull());
+  EXPECT_EQ(f.orders.FieldByName("Double")->GetAsInteger(), 10);
+}
+
 TEST(CalcFieldsTest, AutoCalcFieldsOffWaitsForThePost) {
   LookupFixture f;
   f.orders.AutoCalcFields = false;
