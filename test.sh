@@ -6,11 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
 
-# The two builds take about 12 GB (the sanitizer build 10 of them). A disk that fills up
-# mid-build kills the compiler or the linker with little said, so say it first.
+# The two builds take about 18 GB (the sanitizer build 15 of them, its test programs linked
+# statically). A disk that fills up mid-build kills the compiler or the linker with little
+# said, so say it first.
 free_gb=$(( $(df -Pk . | awk 'NR == 2 { print $4 }') / 1024 / 1024 ))
-if [ "$free_gb" -lt 14 ]; then
-  echo "test.sh: warning: $free_gb GB free on this disk; the builds need about 12 GB" >&2
+if [ "$free_gb" -lt 20 ]; then
+  echo "test.sh: warning: $free_gb GB free on this disk; the builds need about 18 GB" >&2
 fi
 
 jobs=$(nproc)
