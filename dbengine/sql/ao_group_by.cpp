@@ -129,7 +129,7 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
     FindColumns(g.FieldName, g.TableName, true, &found, false, false);
     if (found.empty()) {
       for (const TABSSelectListItem& s : selectItems) {
-        if (!SameText(s.Alias, g.FieldName)) continue;
+        if (!SameColumnName(s.Alias, g.FieldName)) continue;
         if (s.IsExpression && s.Expression && s.Expression->HasAggregate()) break;
         FindColumns(s.IsExpression ? s.Alias : s.FieldName, s.IsExpression ? AnsiString() : s.TableName, true, &found,
                     false, false);
@@ -144,7 +144,7 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
     // GROUP BY B groups by B and by A * 2), though the name means the column B elsewhere.
     if (g.TableName.empty())
       for (Integer c = 0; c < ColumnCount(); ++c)
-        if (Column(c).Own && SameText(Column(c).FieldName, g.FieldName) &&
+        if (Column(c).Own && SameColumnName(Column(c).FieldName, g.FieldName) &&
             std::find(found.begin(), found.end(), c) == found.end())
           found.push_back(c);
     for (Integer f : found)
@@ -153,7 +153,7 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
     // items may read: grouping by an alias of A lets A + 1 be shown.
     groupFieldNames_ += (i ? ";" : "") + g.FieldName;
     for (Integer f : found)
-      if (!SameText(Column(f).FieldName, g.FieldName)) groupFieldNames_ += ";" + Column(f).FieldName;
+      if (!SameColumnName(Column(f).FieldName, g.FieldName)) groupFieldNames_ += ";" + Column(f).FieldName;
   }
   if (groupColumns_.empty()) return;
   // A table is not walked in the grouping order: that sorts it first (an index built for

@@ -220,7 +220,7 @@ TABSAOJoin::TABSAOJoin(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> rig
   if (natural) {
     for (Integer r = leftCount; r < ColumnCount(); ++r)
       for (Integer l = 0; l < leftCount; ++l)
-        if (SameText(Column(l).FieldName, Column(r).FieldName)) {
+        if (SameColumnName(Column(l).FieldName, Column(r).FieldName)) {
           leftKeys_.push_back(l);
           rightKeys_.push_back(r);
         }
@@ -325,7 +325,7 @@ void TABSAOJoin::GatherColumns(const TNameIndex* index, Integer from, Integer to
                                const AnsiString& fieldName, TABSColumnList& found, TABSColumnList& aliased,
                                bool ownName) const {
   // What every operator asks of a column (TABSAO::FindColumns).
-  auto same = [](const AnsiString& a, const AnsiString& b) { return a.size() == b.size() && SameText(a, b); };
+  auto same = [](const AnsiString& a, const AnsiString& b) { return SameColumnName(a, b); };
   auto test = [&](Integer i) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
     if (!tableName.empty() && !IsQualifiedBy(c, tableName, ownName)) return;
@@ -831,7 +831,7 @@ class TIndexRuns {
     // Its entries in the order of the numbers: ascending, over the whole field.
     for (Integer i = 0; i < table_->IndexDefs.Count() && index_ == nullptr; ++i) {
       const TABSIndexDef* candidate = table_->IndexDefs.GetIndexDef(i);
-      if (candidate->GetColumnCount() > 0 && SameText(candidate->GetColumn(0).FieldName, def_->Name) &&
+      if (candidate->GetColumnCount() > 0 && SameColumnName(candidate->GetColumn(0).FieldName, def_->Name) &&
           !candidate->GetColumn(0).Descending && candidate->GetColumn(0).Length >= def_->MemorySize)
         index_ = candidate;
     }
@@ -1073,7 +1073,7 @@ bool TABSAOJoin::ProduceByIndexProbes(TABSJoinRows& rows, const TABSRowEmitter& 
   bool unique = false, ascending = false;
   for (Integer i = 0; i < table.IndexDefs.Count() && indexName.empty(); ++i) {
     const TABSIndexDef* index = table.IndexDefs.GetIndexDef(i);
-    if (index->GetColumnCount() > 0 && SameText(index->GetColumn(0).FieldName, field.FieldName)) {
+    if (index->GetColumnCount() > 0 && SameColumnName(index->GetColumn(0).FieldName, field.FieldName)) {
       indexName = index->Name;
       unique = index->Unique && index->GetColumnCount() == 1;
       // Its entries in the order of the numbers (a whole-field key, not a prefix of its bytes).

@@ -129,7 +129,7 @@ void TABSAOTable::TakeOfferedOrder() {
   for (Integer d = 0; d < table_->IndexDefs.Count() && !leads; ++d) {
     const TABSIndexDef* def = table_->IndexDefs.GetIndexDef(d);
     leads = def->GetColumnCount() == static_cast<Integer>(offeredFields_.size()) &&
-            SameText(def->GetColumn(0).FieldName, offeredFields_[0]);
+            SameColumnName(def->GetColumn(0).FieldName, offeredFields_[0]);
   }
   if (!leads) return;
   const Integer session = table_->Session ? table_->Session->SessionID : -1;

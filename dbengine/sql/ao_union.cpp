@@ -24,7 +24,7 @@ TABSAOUnion::TABSAOUnion(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> r
   const std::vector<Integer> lefts = LeftInput->OutputColumns(), rights = RightInput->OutputColumns();
   auto findRight = [&](const AnsiString& name) -> Integer {
     for (Integer r : rights)
-      if (SameText(OutputName(*RightInput, r), name)) return r;
+      if (SameColumnName(OutputName(*RightInput, r), name)) return r;
     return -1;
   };
   if (byList != nullptr) {
@@ -32,7 +32,7 @@ TABSAOUnion::TABSAOUnion(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> r
     for (const AnsiString& name : *byList) {
       Integer l = -1;
       for (Integer c : lefts)
-        if (l < 0 && SameText(OutputName(*LeftInput, c), name)) l = c;
+        if (l < 0 && SameColumnName(OutputName(*LeftInput, c), name)) l = c;
       const Integer r = findRight(name);
       if (l >= 0 && r >= 0) pairs_.emplace_back(l, r);
     }

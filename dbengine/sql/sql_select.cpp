@@ -161,8 +161,8 @@ void AddFieldsReadBy(TABSExprNode* node, TABSFields& items) {
   if (node == nullptr) return;
   if (auto* field = dynamic_cast<TABSExprNodeField*>(node)) {
     for (const TABSSelectListItem& item : items)
-      if (!item.IsExpression && !item.AllFields && SameText(item.FieldName, field->FieldName) &&
-          SameText(item.TableName, field->TableName))
+      if (!item.IsExpression && !item.AllFields && SameColumnName(item.FieldName, field->FieldName) &&
+          SameColumnName(item.TableName, field->TableName))
         return;
     TABSSelectListItem item;
     item.TableName = field->TableName;
@@ -301,7 +301,7 @@ AnsiString TABSSQLSelect::MakeUniqueAlias(const AnsiString& tableName, const Ans
     const AnsiString candidate = fieldName + "_" + std::to_string(n);
     bool taken = false;
     for (const TABSSelectListItem& item : selectList_)
-      if (SameText(item.TableName, tableName) && (SameText(item.FieldName, candidate) || SameText(item.Alias, candidate)))
+      if (SameColumnName(item.TableName, tableName) && (SameColumnName(item.FieldName, candidate) || SameColumnName(item.Alias, candidate)))
         taken = true;
     if (!taken) return candidate;
   }
@@ -312,7 +312,7 @@ void TABSSQLSelect::ParseSelectItem() {
   auto listed = [this](const AnsiString& tableName, const AnsiString& fieldName) {
     if (fieldName == "*") return false;
     for (const TABSSelectListItem& earlier : selectList_)
-      if (!earlier.IsExpression && SameText(earlier.TableName, tableName) && SameText(earlier.FieldName, fieldName))
+      if (!earlier.IsExpression && SameColumnName(earlier.TableName, tableName) && SameColumnName(earlier.FieldName, fieldName))
         return true;
     return false;
   };
@@ -705,7 +705,7 @@ std::unique_ptr<TABSAO> TABSSQLSelect::BuildOperatorTree(bool keepLive, bool all
       // GROUP BY may name an alias of a computed column: compute the columns first.
       for (const TABSSelectListItem& item : items)
         for (const TABSSelectListItem& g : groupBy_)
-          if (plainComputed(item) && SameText(item.Alias, g.FieldName)) projectedBeforeGroup = true;
+          if (plainComputed(item) && SameColumnName(item.Alias, g.FieldName)) projectedBeforeGroup = true;
       if (projectedBeforeGroup) {
         // The projection leaves the aggregates to the grouping above, but the fields
         // they (and WHERE and HAVING) read must stay visible to it.

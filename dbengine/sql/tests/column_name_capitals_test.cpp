@@ -1,6 +1,7 @@
 // Column names and aliases with capitals outside Latin (the GBK Greek letters here) name the
 // same column in a query as in the statements that write the table: in the select list, in
-// WHERE, GROUP BY and ORDER BY, and as a qualifier, on the in-memory database, a database
+// WHERE, GROUP BY (an alias too) and ORDER BY, as a qualifier, as a join's key (USING,
+// NATURAL) and through a union and a derived table, on the in-memory database, a database
 // file and that file opened again.
 #include <gtest/gtest.h>
 
@@ -28,6 +29,14 @@ void CheckQueries(const std::function<std::string(const std::string&)>& run) {
       {"SELECT " + b + "." + a + " FROM GR [" + kBeta + "] ORDER BY " + b + "." + a, "4;7"},
       {"SELECT V, " + a + " AS [" + kBeta + "] FROM GR ORDER BY " + b, "x|4;y|7"},
       {"SELECT V, MAX(" + a + ") FROM GR GROUP BY V ORDER BY V", "x|4;y|7"},
+      {"SELECT " + a + " AS [" + kBeta + "], COUNT(*) FROM GR GROUP BY " + b + " ORDER BY 1", "4|1;7|1"},
+      {"SELECT X.V FROM GR X JOIN GR Y USING (" + a + ") ORDER BY 1", "x;y"},
+      {"SELECT " + a + " FROM GR UNION SELECT " + a + " FROM GR ORDER BY " + a, "4;7"},
+      {"SELECT [" + kAlpha + "] FROM GR UNION SELECT " + a + " FROM GR ORDER BY " + a, "4;7"},
+      {"SELECT Q." + a + " FROM (SELECT [" + kAlpha + "] FROM GR) Q ORDER BY 1", "4;7"},
+      {"SELECT V FROM GR NATURAL JOIN (SELECT " + a + " FROM GR) Q ORDER BY 1", "x;y"},
+      {"SELECT V FROM GR GROUP BY V HAVING MAX(" + a + ") > 5", "y"},
+      {"SELECT " + a + ", COUNT(*) FROM GR GROUP BY [" + kAlpha + "] ORDER BY " + a, "4|1;7|1"},
   };
   for (const TCase& c : cases) EXPECT_EQ(run(c.sql), c.rows) << c.sql;
 }
