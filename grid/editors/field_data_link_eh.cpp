@@ -6,6 +6,7 @@
 #include "platform/data/db_consts.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
+#include "platform/rtl/settings.h"
 #include "platform/ui/controls/controls.h"
 
 void TFieldDataLinkEh::Fire(const TNotifyEvent& event) {
@@ -94,8 +95,27 @@ void TFieldDataLinkEh::UpdateFieldList() {
   fields_ = std::move(list);
   EditingChanged();
   RecordChanged(nullptr);
-  // No right-to-left check follows: it only flips an editor in a Middle-East system locale,
-  // which this platform never reports (SysLocaleMiddleEast stays false).
+  CheckRightToLeft();
+}
+
+namespace {
+
+// Whether a control shows a field's text against the right edge in a right-to-left locale:
+// it mirrors the field's alignment, so a left-aligned field (or none) goes right.
+bool AlignsFieldRight(const TControl* control, const TField* field) {
+  if (!SysLocaleMiddleEast || !control->UseRightToLeftAlignment()) return false;
+  return (field != nullptr ? field->GetAlignment() : static_cast<Integer>(taLeftJustify)) == taLeftJustify;
+}
+
+}  // namespace
+
+void TFieldDataLinkEh::CheckRightToLeft() {
+  // A window takes its right alignment when it is made: a newly bound field that the reading
+  // order puts on the other side needs a new window.
+  auto* control = dynamic_cast<TWinControl*>(Control);
+  if (control == nullptr || !control->HandleAllocated() || !control->UseRightToLeftReading()) return;
+  const bool alignedRight = (GetWindowLongPtr(control->GetHandle(), GWL_EXSTYLE) & WS_EX_RIGHT) != 0;
+  if (alignedRight != AlignsFieldRight(control, Field())) control->Perform(CM_RECREATEWND, 0, 0);
 }
 
 void TFieldDataLinkEh::SetText(const AnsiString& text) {

@@ -76,6 +76,9 @@ class TFieldDataLinkEh : public TDataLink {
 
  private:
   void UpdateDataIndependent();
+  // Asks a right-to-left control for a new window when its right alignment no longer fits
+  // the bound field.
+  void CheckRightToLeft();
   void Fire(const TNotifyEvent& event);
 
   TFieldsArrEh fields_;          // bound fields; empty when none

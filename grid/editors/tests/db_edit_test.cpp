@@ -12,6 +12,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/data/db_error.h"
+#include "platform/rtl/settings.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/dialog_service.h"
@@ -316,6 +317,60 @@ TEST_F(DBEditTest, TheLinkRefusesEditsOfAReadOnlyDataSetQuietlyAndTellsTheUserOn
   source->SetEnabled(false);
   source->SetEnabled(true);
   EXPECT_THROW(link.EditForUser(), EDatabaseError) << "reopened, the reason is told again";
+}
+
+// In a right-to-left locale a control's window fixes its right alignment when it is made:
+// binding a field whose text the reading order flips to the other side, or no longer
+// flips, asks the control for a new window; a window that already agrees, a control that
+// reads left to right, another locale or a window not yet made are left alone.
+TEST_F(DBEditTest, BindingAFieldRemakesARightToLeftWindowThatAlignsTheOtherWay) {
+  data->FieldByName("T")->SetAlignment(taRightJustify);
+  struct Case {
+    const char* what;
+    bool middleEast;
+    TBiDiMode mode;
+    const char* field;
+    bool rightBit;
+    bool makeWindow;
+    int recreated;
+  } cases[] = {
+      {"left field, window aligned left", true, bdRightToLeft, "S", false, true, 1},
+      {"left field, window aligned right", true, bdRightToLeft, "S", true, true, 0},
+      {"right field, window aligned right", true, bdRightToLeft, "T", true, true, 1},
+      {"right field, window aligned left", true, bdRightToLeft, "T", false, true, 0},
+      {"reading order only", true, bdRightToLeftReadingOnly, "S", true, true, 1},
+      {"left to right", true, bdLeftToRight, "S", true, true, 0},
+      {"another locale", false, bdRightToLeft, "S", false, true, 0},
+      {"no window yet", true, bdRightToLeft, "S", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* control = new TEdit(form.get());
+    control->SetBiDiMode(c.mode);
+    int recreated = 0;
+    auto previous = control->WindowProc;
+    control->WindowProc = [&](TMessage& m) {
+      if (m.Msg == CM_RECREATEWND) ++recreated;
+      previous(m);
+    };
+    TFieldDataLinkEh link;
+    link.Control = control;
+    link.SetDataSource(source.get());
+    if (c.makeWindow) {
+      control->SetParent(form.get());
+      HWND h = control->GetHandle();
+      const LONG_PTR ex = GetWindowLongPtr(h, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_RIGHT);
+      SetWindowLongPtr(h, GWL_EXSTYLE, c.rightBit ? ex | WS_EX_RIGHT : ex);
+    }
+    recreated = 0;
+    SysLocaleMiddleEast = c.middleEast;
+    link.SetFieldName(c.field);
+    SysLocaleMiddleEast = false;
+    EXPECT_EQ(recreated, c.recreated);
+    EXPECT_EQ(control->HandleAllocated(), c.makeWindow);
+    control->WindowProc = previous;
+    delete control;
+  }
 }
 
 // An edit binds one field: its DataField is one name even with a ";" in it, and a name
