@@ -844,6 +844,8 @@ void TCustomDBGridEh::Notification(TComponent* component, TOperation operation) 
 }
 
 void TCustomDBGridEh::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  // Every other control the form placed on the grid goes into the layout too: left out, it
+  // would be lost at the next read.
   TCustomGridEh::GetChildren(
       [&](TComponent* child) {
         if (child != rowDetailControl_ || child->Owner() != this) proc(child);

@@ -158,6 +158,9 @@ void TCustomDBGridEh::RebuildLayout() {
   // take frozen columns.
   if (bound)
     contra = std::max<Integer>(std::min(contraColCount_, columns_->Count() - frozenColsEh_ - indicatorOffset_), 0);
+  // Without an indicator, a block of every column would leave the grid none on the left, and
+  // the one grid column it keeps at least would show past the last column as an empty one.
+  contra = std::min<Integer>(contra, std::max<Integer>(columns_->Count() + indicatorOffset_ - 1, 0));
   // One grid column carries the whole panel. Kept as one grid column per column, the frozen
   // block would make the panel's column fixed, and the current cell would land on a hidden
   // column of no width: the panel could not be navigated or edited.

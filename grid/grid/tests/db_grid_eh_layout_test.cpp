@@ -108,6 +108,19 @@ TEST_F(DBGridLayoutTest, ANilStyleWithoutAGlobalOneKeepsTheGridsStyle) {
   EXPECT_EQ(grid->GetStyle(), CurrentGridStyle());
 }
 
+// A right-hand block asked for more columns than there are leaves one column on the left:
+// the grid shows each column once, with no empty column after the last.
+TEST_F(DBGridLayoutTest, ARightHandBlockOfEveryColumnAddsNoEmptyOne) {
+  for (const char* name : {"A", "B", "C"}) grid->GetColumns()->Add()->SetFieldName(name);
+  for (const bool indicator : {false, true}) {
+    grid->SetOptions(indicator ? grid->GetOptions() | dgIndicator : grid->GetOptions() & ~dgIndicator);
+    grid->SetContraColCountEh(9);
+    EXPECT_EQ(grid->GetFullColCount(), 3 + grid->IndicatorOffset()) << indicator;
+    EXPECT_GT(grid->GetColCount(), grid->GetFixedCols()) << indicator;
+    grid->SetContraColCountEh(0);
+  }
+}
+
 // A field the form owns, freed while a column holds it, is let go of by the column: what the
 // column gives afterwards is never the freed object.
 TEST_F(DBGridLayoutTest, AFreedFieldIsDroppedByTheColumnsHoldingIt) {
