@@ -229,12 +229,6 @@ void TCustomDBGridEh::PostEditorText() {
       dataSet->Edit();
       column->StoreValue(text, editorValue_, false);
     }
-    // The pending text is what the field now shows for its keys (the list's own spelling,
-    // or nothing for a key the list lacks), so a later record change compares like with like.
-    const TFieldType type = field->GetDataType();
-    editorText_ = drawMemoText_ && (type == ftMemo || type == ftOraClob || type == ftWideMemo)
-                      ? field->GetAsString()
-                      : field->GetEditText();
     return;
   }
   column->StoreValue(text, Variant(text), true);

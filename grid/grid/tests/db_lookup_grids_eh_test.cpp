@@ -14,7 +14,6 @@
 #include "platform/classes/filer.h"
 #include "platform/data/field_classes.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/strings.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/window/clipboard.h"
 #include "platform/ui/window/input.h"
@@ -790,41 +789,6 @@ TEST_F(LookupColumnTest, EnterOffersAFreeTextToNotInListAndTakesTheAddedKey) {
       EXPECT_TRUE(data->FieldByName("FruitID")->IsNull());
     else
       EXPECT_EQ(data->FieldByName("FruitID")->GetAsInteger(), c.key);
-    data->Cancel();
-  }
-}
-
-// Leaving the grid posts a typed free text; the editor stays (dgAlwaysShowEditor), and the
-// grid's pending text is then what the lookup field shows for the keys it got: the list's own
-// spelling of an added entry, nothing for a refused free text.
-TEST_F(LookupColumnTest, APostLeavesThePendingTextAsTheLookupShowsIt) {
-  auto* other = new TEdit(form.get());
-  other->SetParent(form.get());
-  other->SetBounds(0, 250, 60, 20);
-  grid->SetOptions(grid->GetOptions() | dgAlwaysShowEditor);
-  struct Case {
-    const char16_t* typed;
-    bool accept;
-    const char* shown;
-  } cases[] = {
-      {u"qz", true, "QZ"},
-      {u"wv", false, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.accept);
-    grid->GetColumns()->Items(0)->OnNotInList = [&](TObject*, const AnsiString& text, bool& accept) {
-      accept = c.accept;
-      if (c.accept) fruits->AppendRecord({Variant(fruits->GetRecordCount() + 1), Variant(UpperCase(text))});
-    };
-    grid->SetFocus();
-    Application->ProcessMessages();
-    Editor()->SelectAll();
-    Type(c.typed);
-    other->SetFocus();
-    Application->ProcessMessages();
-    ASSERT_EQ(data->State(), dsEdit);
-    EXPECT_EQ(data->FieldByName("Fruit")->GetText(), c.shown);
-    EXPECT_EQ(grid->EditorPendingText(), c.shown);
     data->Cancel();
   }
 }
