@@ -203,7 +203,8 @@ void TCustomDBGridEh::PostEditorText() {
         i = accept ? picks->IndexOf(text) : -1;
         editorValue_ = i >= 0 && i < keys->Count() ? Variant(keys->Strings(i)) : Null();
       } else {
-        // A text in neither list, or a pick entry without a key, keeps the stored key.
+        // A text in neither list, or a pick entry without a key, keeps the stored key: the
+        // editor opened with no key of its own, and storing that would erase the record's.
         editorValue_ = field->GetValue();
       }
       return column->StoreValue(text, editorValue_, false);
