@@ -1,9 +1,12 @@
 #include "grid/grid/row_detail_panel_eh.h"
 
+#include <algorithm>
+
 #include "grid/grid/db_grid_eh.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/paint.h"
+#include "platform/ui/window/scrollbars.h"
 #include "platform/ui/window/window.h"
 
 TRowDetailPanelControlEh::TRowDetailPanelControlEh(TComponent* owner) : TCustomControl(owner) {
@@ -94,8 +97,105 @@ void TRowDetailPanelControlEh::Dispatch(TMessage& m) {
       return;
     }
   }
+  if (m.Msg == WM_VSCROLL || m.Msg == WM_HSCROLL) {
+    ScrollMessage(m.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(m.WParam));
+    m.Result = 0;
+    return;
+  }
   if (m.Msg == CM_CTL3DCHANGED && HandleAllocated()) RecreateWnd();
   TCustomControl::Dispatch(m);
+}
+
+void TRowDetailPanelControlEh::AlignControls(TControl* control, TRect& rect) {
+  TCustomControl::AlignControls(control, rect);
+  if (!scrolling_) UpdateScrollRanges();
+}
+
+// The extent of the children in the unscrolled panel: how far the bar's direction reaches.
+Integer TRowDetailPanelControlEh::ScrollRange(int bar) const {
+  Integer range = 0;
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    TControl* child = Controls(i);
+    if (!child->GetVisible()) continue;
+    range = std::max(range, bar == SB_VERT ? child->GetTop() + child->GetHeight() + scrollPos_.y
+                                           : child->GetLeft() + child->GetWidth() + scrollPos_.x);
+  }
+  return range;
+}
+
+void TRowDetailPanelControlEh::UpdateScrollRanges() {
+  // A bar shown or hidden resizes the client area, which comes back here: the passes below
+  // already take the new size.
+  if (!HandleAllocated() || updatingRanges_) return;
+  updatingRanges_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{updatingRanges_};
+  // A bar shown in one direction narrows the room in the other: twice settles both.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int bar : {SB_VERT, SB_HORZ}) {
+      const Integer range = ScrollRange(bar);
+      const Integer page = bar == SB_VERT ? GetClientHeight() : GetClientWidth();
+      SCROLLINFO si{};
+      si.cbSize = sizeof(si);
+      si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      si.nMin = 0;
+      si.nMax = std::max<Integer>(range - 1, 0);
+      si.nPage = static_cast<UINT>(std::max<Integer>(page, 0));
+      si.nPos = bar == SB_VERT ? scrollPos_.y : scrollPos_.x;
+      SetScrollInfo(GetHandle(), bar, &si, TRUE);
+    }
+  }
+  // Children that fit again (the panel grew, a child went) come back into place.
+  for (int bar : {SB_VERT, SB_HORZ}) ScrollTo(bar, bar == SB_VERT ? scrollPos_.y : scrollPos_.x);
+}
+
+void TRowDetailPanelControlEh::ScrollTo(int bar, Integer pos) {
+  const Integer page = bar == SB_VERT ? GetClientHeight() : GetClientWidth();
+  pos = std::clamp<Integer>(pos, 0, std::max<Integer>(ScrollRange(bar) - page, 0));
+  Integer& current = bar == SB_VERT ? scrollPos_.y : scrollPos_.x;
+  const Integer delta = current - pos;
+  if (delta == 0) return;
+  current = pos;
+  scrolling_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{scrolling_};
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    TControl* child = Controls(i);
+    if (bar == SB_VERT)
+      child->SetBounds(child->GetLeft(), child->GetTop() + delta, child->GetWidth(), child->GetHeight());
+    else
+      child->SetBounds(child->GetLeft() + delta, child->GetTop(), child->GetWidth(), child->GetHeight());
+  }
+  if (HandleAllocated()) {
+    SetScrollPos(GetHandle(), bar, pos, TRUE);
+    Invalidate();
+  }
+}
+
+void TRowDetailPanelControlEh::ScrollMessage(int bar, WORD code) {
+  constexpr Integer kLine = 8;
+  const Integer page = std::max<Integer>(bar == SB_VERT ? GetClientHeight() : GetClientWidth(), kLine);
+  const Integer pos = bar == SB_VERT ? scrollPos_.y : scrollPos_.x;
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_TRACKPOS;
+  switch (code) {
+    case SB_LINEUP: ScrollTo(bar, pos - kLine); break;
+    case SB_LINEDOWN: ScrollTo(bar, pos + kLine); break;
+    case SB_PAGEUP: ScrollTo(bar, pos - page); break;
+    case SB_PAGEDOWN: ScrollTo(bar, pos + page); break;
+    case SB_TOP: ScrollTo(bar, 0); break;
+    case SB_BOTTOM: ScrollTo(bar, ScrollRange(bar)); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      if (HandleAllocated() && GetScrollInfo(GetHandle(), bar, &si)) ScrollTo(bar, si.nTrackPos);
+      break;
+    default: break;
+  }
 }
 
 TRowDetailPanelEh::TRowDetailPanelEh(TCustomDBGridEh* grid) : grid_(grid), color_(grid->GetFixedColor()) {}

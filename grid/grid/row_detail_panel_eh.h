@@ -35,11 +35,20 @@ class TRowDetailPanelControlEh : public TCustomControl {
 
  protected:
   void CreateParams(TCreateParams& params) override;
-  // Ctrl+Up that no child took gives the focus back to the grid.
+  // Ctrl+Up that no child took gives the focus back to the grid; the scroll bars scroll the
+  // child controls.
   void Dispatch(TMessage& m) override;
+  // Every change of a child's place or of the panel's size sets the scroll ranges anew.
+  void AlignControls(TControl* control, TRect& rect) override;
 
  private:
   void PaintBevel();
+  // The panel scrolls like a scroll box: a bar shows while the child controls reach beyond
+  // the client area in its direction, and scrolling moves the children.
+  void UpdateScrollRanges();
+  Integer ScrollRange(int bar) const;
+  void ScrollTo(int bar, Integer pos);
+  void ScrollMessage(int bar, WORD code);
 
   TFormBorderStyle borderStyle_ = bsSingle;
   TBevelEdgesEh bevelEdges_ = beLeft | beTop | beRight | beBottom;
@@ -47,6 +56,9 @@ class TRowDetailPanelControlEh : public TCustomControl {
   TBevelCut bevelOuter_ = bvLowered;
   TBevelKindEh bevelKind_ = bkNone;
   TBevelWidth bevelWidth_ = 1;
+  TPoint scrollPos_{0, 0};  // how far the children are scrolled, in pixels
+  bool scrolling_ = false;  // children are being moved by a scroll
+  bool updatingRanges_ = false;
 };
 
 class TRowDetailPanelEh : public TPersistent {

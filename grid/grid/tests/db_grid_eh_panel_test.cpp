@@ -390,6 +390,55 @@ TEST_F(GridPanelTest, CtrlUpInThePanelReturnsToTheGrid) {
   EXPECT_EQ(GetFocus(), grid->GetHandle());
 }
 
+// Controls placed below or right of what the panel shows (a panel cut at the grid's bottom,
+// or one set lower than its controls need) are reached by scrolling the panel; a panel
+// that holds them all shows no scroll bar and keeps them where they were placed.
+TEST_F(GridPanelTest, ControlsBeyondThePanelAreReachedByScrolling) {
+  Panel()->SetActive(true);
+  Panel()->SetWidth(150);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(Container());
+  edit->SetBounds(4, 100, 80, 21);
+  auto styleHas = [&](LONG bit) { return (GetWindowLong(Container()->GetHandle(), GWL_STYLE) & bit) != 0; };
+  auto scroll = [&](WORD code) {
+    SendMessage(Container()->GetHandle(), WM_VSCROLL, code, 0);
+    Application->ProcessMessages();
+  };
+  struct Case {
+    Integer height;
+    bool bar;
+  };
+  for (const Case& c : {Case{60, true}, Case{140, false}}) {
+    Panel()->SetHeight(c.height);
+    Panel()->SetShown(true);
+    Application->ProcessMessages();
+    ASSERT_TRUE(Container()->GetVisible()) << c.height;
+    EXPECT_EQ(styleHas(WS_VSCROLL), c.bar) << c.height;
+    EXPECT_FALSE(styleHas(WS_HSCROLL)) << c.height;
+    scroll(SB_BOTTOM);
+    const Integer bottom = edit->GetTop() + edit->GetHeight();
+    if (c.bar) {
+      EXPECT_LE(bottom, Container()->GetClientHeight()) << "scrolled into view";
+      EXPECT_GT(bottom, Container()->GetClientHeight() - 10) << "no further than the last control";
+    } else {
+      EXPECT_EQ(edit->GetTop(), 100) << "nothing to scroll";
+    }
+    scroll(SB_TOP);
+    EXPECT_EQ(edit->GetTop(), 100) << c.height;
+    Panel()->SetShown(false);
+  }
+  // Grown while scrolled, the panel brings its controls back to their places.
+  Panel()->SetHeight(60);
+  Panel()->SetShown(true);
+  Application->ProcessMessages();
+  scroll(SB_LINEDOWN);
+  EXPECT_LT(edit->GetTop(), 100);
+  Panel()->SetHeight(140);
+  Application->ProcessMessages();
+  EXPECT_FALSE(styleHas(WS_VSCROLL));
+  EXPECT_EQ(edit->GetTop(), 100);
+}
+
 // The keys of the detail panel: Ctrl+Down opens it and enters it, Down enters an open one,
 // and the gray *, + and - keys toggle, open and close it; typing never opens the editor.
 TEST_F(GridPanelTest, DetailPanelKeys) {
