@@ -651,11 +651,15 @@ void TDBGridEhImport::ReadRecord(TColumnsEhList& columns) {
 void TDBGridEhImport::AssignGuarded(TField* field, bool& ignoreAll, const std::function<void()>& assign) {
   TDataSet* dataSet = field->GetDataSet();
   if (dataSet == nullptr || !dataSet->CanModify()) return;
+  // Only the value is guarded: a record the data set refuses to edit stops the import with
+  // the data set's own failure rather than being asked about cell by cell.
+  if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) dataSet->Edit();
+  if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) return;
   try {
-    if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) dataSet->Edit();
-    if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) return;
     assign();
   } catch (EAbort&) {
+    // A silent abort (a field's validation refusing quietly) is meant to end the import
+    // without a word: an error box would show it with no message worth reading.
     throw;
   } catch (Exception& e) {
     if (ignoreAll) return;

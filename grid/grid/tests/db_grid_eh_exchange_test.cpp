@@ -498,6 +498,40 @@ TEST_F(DBGridExchangeTest, AssignmentErrorsAskYesNoAll) {
   }
 }
 
+// Only the assignment of a value is guarded by the error box: a record that cannot be put
+// in edit mode (refused by the data set) stops the import with the data set's own failure,
+// asking nothing, in every format.
+TEST_F(DBGridExchangeTest, ARefusedEditStopsTheImportWithoutAsking) {
+  const std::string vcldbif = std::string("VCLDBIF\x01\x01\0\0\0\x01\0\x05\x01\0\0\0x\0", 21);
+  const struct {
+    const char* what;
+    TDBGridEhImportClass kind;
+    std::string bytes;
+  } cases[] = {
+      {"text", MakeImporter<TDBGridEhImportAsText>, std::string("x\0", 2)},
+      {"Unicode text", MakeImporter<TDBGridEhImportAsUnicodeText>, std::string("x\0\0\0", 4)},
+      {"VCLDBIF", MakeImporter<TDBGridEhImportAsVCLDBIF>, vcldbif},
+  };
+  const std::vector<std::string> before = Rows();
+  data->BeforeEdit = [](TDataSet*) { throw Exception("refused"); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedDialogService* dialogs = Dialogs();
+    dialogs->AnswerMessage(mrYes);
+    data->First();
+    grid->SetCurrentColumnIndex(4);  // Note
+    try {
+      Import(c.kind, c.bytes);
+      ADD_FAILURE() << "the import went on";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, "refused");
+    }
+    EXPECT_TRUE(dialogs->Requests().empty());
+    EXPECT_EQ(Rows(), before);
+  }
+  data->BeforeEdit = nullptr;
+}
+
 TEST_F(DBGridExchangeTest, RtfEdgesAndMultiLevelTitles) {
   for (Integer i : {3, 4}) grid->GetColumns()->Items(i)->SetVisible(false);
   for (Integer i : {0, 1, 2}) grid->GetColumns()->Items(i)->SetWidth(100);
