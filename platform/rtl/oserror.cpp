@@ -23,6 +23,9 @@ struct ErrorRow {
 
 constexpr ErrorRow kErrors[] = {
     {ERROR_FILE_NOT_FOUND, ENOENT, nullptr},
+    // Also a missing folder (ENOENT on a path whose folder is gone), which the system's
+    // "Not a directory" would misname.
+    {ERROR_PATH_NOT_FOUND, 0, "A folder on the path does not exist"},
     {ERROR_PATH_NOT_FOUND, ENOTDIR, nullptr},
     {ERROR_TOO_MANY_OPEN_FILES, EMFILE, nullptr},
     {ERROR_TOO_MANY_OPEN_FILES, ENFILE, nullptr},

@@ -182,14 +182,20 @@ TEST(FileStream, FailuresNameTheFileAndTheReason) {
     TFileStream f(missing, fmOpenRead);
     FAIL();
   } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message.rfind("Cannot open file \"" + missing + "\". ", 0), 0u) << e.Message;
-    EXPECT_GT(e.Message.size(), missing.size() + 20);
+    EXPECT_EQ(e.Message, "Cannot open file \"" + missing + "\". No such file or directory");
+  }
+  // A missing folder is named as one, not as a path part that is no folder.
+  try {
+    TFileStream f(dir / "no/such/dir.txt", fmOpenRead);
+    FAIL();
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message, "Cannot open file \"" + (dir / "no/such/dir.txt") + "\". A folder on the path does not exist");
   }
   try {
     TFileStream f(dir / "no/such/dir.txt", fmCreate);
     FAIL();
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message.rfind("Cannot create file \"", 0), 0u) << e.Message;
+    EXPECT_EQ(e.Message, "Cannot create file \"" + (dir / "no/such/dir.txt") + "\". A folder on the path does not exist");
   }
 }
 

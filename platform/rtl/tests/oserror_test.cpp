@@ -40,6 +40,7 @@ TEST(OSError, ErrnoMapsToErrorCodes) {
 
 TEST(OSError, TextsAreTheSystemsOrFixedOnesForEmulatedConditions) {
   EXPECT_EQ(SysErrorMessage(ERROR_FILE_NOT_FOUND), "No such file or directory");
+  EXPECT_EQ(SysErrorMessage(ERROR_PATH_NOT_FOUND), "A folder on the path does not exist");
   EXPECT_EQ(SysErrorMessage(ERROR_ACCESS_DENIED), "Permission denied");
   EXPECT_EQ(SysErrorMessage(ERROR_DISK_FULL), "No space left on device");
   EXPECT_EQ(SysErrorMessage(ERROR_ERRNO_BASE + ECHILD), "No child processes");
