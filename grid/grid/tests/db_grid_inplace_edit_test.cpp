@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/editors/button_faces.h"
 #include "grid/editors/calculator.h"
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/mru_list.h"
@@ -604,6 +605,26 @@ TEST_F(GridEditorTest, ALayoutSetsTheBuiltInButtonHeightAndTakesAQueuedLayout) {
     MSG queued;
     EXPECT_FALSE(PeekMessage(&queued, editor->GetHandle(), WM_EDITRECT_PENDING_EH, WM_EDITRECT_PENDING_EH, PM_NOREMOVE));
     Key(VK_ESCAPE);
+  }
+}
+
+// Until its first layout, an editor's window reserves the width of one built-in button: a
+// scroll bar's width, or a flat button's and its separator on a flat grid.
+TEST_F(GridEditorTest, ANewEditorsWindowReservesOneButtonsWidth) {
+  struct Case {
+    bool flat;
+    Integer width;
+  } cases[] = {{false, GetSystemMetrics(SM_CXVSCROLL)}, {true, DefaultFlatEditButtonWidth() + 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flat);
+    grid->SetFlat(c.flat);
+    auto* editor = new TDBGridInplaceEdit(grid);
+    editor->SetGrid(grid);
+    editor->SetVisible(false);
+    editor->SetParent(grid);
+    editor->HandleNeeded();
+    EXPECT_EQ(editor->ButtonAreaWidth(), c.width);
+    delete editor;
   }
 }
 
