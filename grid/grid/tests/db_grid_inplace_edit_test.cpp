@@ -147,6 +147,41 @@ TEST_F(GridEditorTest, TheColumnsCellHookColoursTheEditor) {
   EXPECT_EQ(Edit(2)->GetColor(), clYellow);
 }
 
+// The column's cell hook sees the edited cell focused and with its own text, and the text it
+// leaves there is the editor's.
+TEST_F(GridEditorTest, TheEditorTakesTheTextTheCellHookGivesTheFocusedCell) {
+  struct Case {
+    const char* name;
+    std::function<void(TColCellParamsEh*)> hook;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a text for the focused cell only",
+       [](TColCellParamsEh* p) {
+         if (p->State & gdFocused) p->Text = "F";
+       },
+       "F"},
+      {"a unit after the cell's text", [](TColCellParamsEh* p) { p->Text += " kg"; }, "3 kg"},
+      {"no change", [](TColCellParamsEh*) {}, "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<AnsiString> focusedTexts;
+    Col(2)->SetOnGetCellParams([&](TObject*, bool editMode, TColCellParamsEh* params) {
+      if (!editMode) return;
+      if (params->State & gdFocused) focusedTexts.push_back(params->Text);
+      c.hook(params);
+    });
+    TDBGridInplaceEdit* editor = Edit(2);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetText(), c.shown);
+    EXPECT_FALSE(focusedTexts.empty());
+    for (const AnsiString& text : focusedTexts) EXPECT_EQ(text, "3");
+    Key(VK_ESCAPE);
+    Col(2)->SetOnGetCellParams(nullptr);
+  }
+}
+
 // The image beside the edited text is the one the column's cell hook gives the cell in edit
 // mode; without a hook's choice, the column's own for the value.
 TEST_F(GridEditorTest, TheCellHooksImageShowsInTheEditor) {
