@@ -217,6 +217,8 @@ class TColumnEh : public TCollectionItem, public IColumnDropDownBoxOwnerEh {
   void GetDisplayText(AnsiString& text);
   // The editor's start text; also sets the grid's editor key value and start text.
   AnsiString GetEditorText();
+  // The editor's start text before the cell hook has seen it; also sets the editor key value.
+  AnsiString FieldEditorText();
   void SetEditorText(const AnsiString& value);
   AnsiString GetEditorMask();
   bool AcceptsChar(char c);

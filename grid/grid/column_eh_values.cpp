@@ -128,6 +128,19 @@ AnsiString TColumnEh::GetEditorText() {
   TCustomDBGridEh* grid = OwnerGrid();
   TField* field = GetField();
   if (grid == nullptr || !grid->GetDataLink()->Active() || field == nullptr) return AnsiString();
+  TColCellParamsEh params;
+  params.Text = FieldEditorText();
+  params.Font = grid->GetCanvas()->GetFont();
+  params.ReadOnly = GetReadOnly();
+  GetColCellParams(true, params);
+  grid->SetEditorPendingText(params.Text);
+  return params.Text;
+}
+
+AnsiString TColumnEh::FieldEditorText() {
+  TCustomDBGridEh* grid = OwnerGrid();
+  TField* field = GetField();
+  if (grid == nullptr || !grid->GetDataLink()->Active() || field == nullptr) return AnsiString();
   AnsiString text;
   if (HasKeyList()) {
     TStrings* picks = GetPickList();
@@ -150,13 +163,7 @@ AnsiString TColumnEh::GetEditorText() {
   } else {
     grid->SetEditorKeyValue(Null());
   }
-  TColCellParamsEh params;
-  params.Text = text;
-  params.Font = grid->GetCanvas()->GetFont();
-  params.ReadOnly = GetReadOnly();
-  GetColCellParams(true, params);
-  grid->SetEditorPendingText(params.Text);
-  return params.Text;
+  return text;
 }
 
 void TColumnEh::SetEditorText(const AnsiString& value) {

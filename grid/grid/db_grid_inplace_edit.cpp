@@ -282,6 +282,7 @@ void TDBGridInplaceEdit::ReloadContents() {
   TColumnEh* column = CurrentColumn();
   TCustomDBGridEh* grid = DBGrid();
   std::optional<Integer> hookImage;
+  std::optional<AnsiString> hookText;
   if (column != nullptr) {
     SetEditStyle(ColumnEditStyle(column));
     SetFont(column->GetFont());
@@ -290,12 +291,14 @@ void TDBGridInplaceEdit::ReloadContents() {
     params.Background = column->GetColor();
     params.Font = GetFont();
     params.State = gdFocused;
+    params.Text = column->FieldEditorText();
     const bool columnReadOnly = !column->CanModifyData(false);
     params.ReadOnly = columnReadOnly;
     const Integer columnImage = column->GetImageList() != nullptr ? column->GetImageIndex() : -1;
     params.ImageIndex = columnImage;
     if (grid != nullptr && !(grid->ComponentState() & csLoading)) column->GetColCellParams(true, params);
     if (params.ImageIndex != columnImage) hookImage = params.ImageIndex;
+    if (grid != nullptr && !(grid->ComponentState() & csLoading)) hookText = params.Text;
     SetColor(params.Background);
     readOnlyFromParams_ = params.ReadOnly != columnReadOnly;
     if (readOnlyFromParams_) SetReadOnly(params.ReadOnly);
@@ -308,6 +311,12 @@ void TDBGridInplaceEdit::ReloadContents() {
     ApplyWrapText(column->GetWordWrap() && lines);
   }
   TInplaceEdit::ReloadContents();
+  // The column's edit text has passed the cell hook unfocused; what the hook gives the
+  // focused cell is the editor's text (and the grid's, as loaded).
+  if (hookText && *hookText != GetText()) {
+    SetText(*hookText);
+    grid->SetEditorPendingText(*hookText);
+  }
   shownImageIndex_ = -1;
   RefreshImageIndex();
   // The image the cell hook chose for the edited cell stands until the text changes.

@@ -4,6 +4,7 @@
 // column's image.
 #include <algorithm>
 
+#include "grid/editors/button_faces.h"
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/popup_list_box.h"
 #include "grid/grid/db_grid_eh.h"
@@ -245,6 +246,10 @@ void TDBGridInplaceEdit::CreateParams(TCreateParams& params) {
     params.Style |= ES_MULTILINE | ES_AUTOVSCROLL;
     params.Style &= ~static_cast<DWORD>(ES_AUTOHSCROLL);
   }
+  // Until the buttons are first laid out, the window keeps room for the built-in one.
+  TCustomDBGridEh* grid = DBGrid();
+  buttonAreaWidth_ =
+      grid != nullptr && grid->GetFlat() ? DefaultFlatEditButtonWidth() + 1 : GetSystemMetrics(SM_CXVSCROLL);
 }
 
 // --- separators ---

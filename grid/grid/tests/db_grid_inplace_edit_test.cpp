@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/editors/button_faces.h"
 #include "grid/editors/calculator.h"
 #include "grid/editors/edit_button_control.h"
 #include "grid/editors/mru_list.h"
@@ -144,6 +145,41 @@ TEST_F(GridEditorTest, TheColumnsCellHookColoursTheEditor) {
     if (editMode && params->Background == clAqua) params->Background = clYellow;
   });
   EXPECT_EQ(Edit(2)->GetColor(), clYellow);
+}
+
+// The column's cell hook sees the edited cell focused and with its own text, and the text it
+// leaves there is the editor's.
+TEST_F(GridEditorTest, TheEditorTakesTheTextTheCellHookGivesTheFocusedCell) {
+  struct Case {
+    const char* name;
+    std::function<void(TColCellParamsEh*)> hook;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a text for the focused cell only",
+       [](TColCellParamsEh* p) {
+         if (p->State & gdFocused) p->Text = "F";
+       },
+       "F"},
+      {"a unit after the cell's text", [](TColCellParamsEh* p) { p->Text += " kg"; }, "3 kg"},
+      {"no change", [](TColCellParamsEh*) {}, "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<AnsiString> focusedTexts;
+    Col(2)->SetOnGetCellParams([&](TObject*, bool editMode, TColCellParamsEh* params) {
+      if (!editMode) return;
+      if (params->State & gdFocused) focusedTexts.push_back(params->Text);
+      c.hook(params);
+    });
+    TDBGridInplaceEdit* editor = Edit(2);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetText(), c.shown);
+    EXPECT_FALSE(focusedTexts.empty());
+    for (const AnsiString& text : focusedTexts) EXPECT_EQ(text, "3");
+    Key(VK_ESCAPE);
+    Col(2)->SetOnGetCellParams(nullptr);
+  }
 }
 
 // The image beside the edited text is the one the column's cell hook gives the cell in edit
@@ -604,6 +640,26 @@ TEST_F(GridEditorTest, ALayoutSetsTheBuiltInButtonHeightAndTakesAQueuedLayout) {
     MSG queued;
     EXPECT_FALSE(PeekMessage(&queued, editor->GetHandle(), WM_EDITRECT_PENDING_EH, WM_EDITRECT_PENDING_EH, PM_NOREMOVE));
     Key(VK_ESCAPE);
+  }
+}
+
+// Until its first layout, an editor's window reserves the width of one built-in button: a
+// scroll bar's width, or a flat button's and its separator on a flat grid.
+TEST_F(GridEditorTest, ANewEditorsWindowReservesOneButtonsWidth) {
+  struct Case {
+    bool flat;
+    Integer width;
+  } cases[] = {{false, GetSystemMetrics(SM_CXVSCROLL)}, {true, DefaultFlatEditButtonWidth() + 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flat);
+    grid->SetFlat(c.flat);
+    auto* editor = new TDBGridInplaceEdit(grid);
+    editor->SetGrid(grid);
+    editor->SetVisible(false);
+    editor->SetParent(grid);
+    editor->HandleNeeded();
+    EXPECT_EQ(editor->ButtonAreaWidth(), c.width);
+    delete editor;
   }
 }
 
