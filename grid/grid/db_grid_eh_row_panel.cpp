@@ -651,10 +651,12 @@ void TCustomDBGridEh::EndPanelColumnMove(bool apply) {
   // Dropped beside itself (also on another of its own lines): the column stays where it is.
   if (panelMoveTarget_ == pressed) return;
   TColumnEh* moved = columns_->Items(pressed);
-  // After the last column ending at or before the target's right edge (first without one).
-  // Moving an item to an index takes it out first: a column from before that place lands
-  // on the place's own index, one from after it on the next, so the column always ends up
-  // right of the mark the user dropped it on.
+  // After the last column of the mark's line ending at or before the target's right edge
+  // (first without one). Columns of other lines do not count: one ending further left
+  // there may stand later in the collection, and the column would land after it, away from
+  // the mark. Moving an item to an index takes it out first: a column from before that
+  // place lands on the place's own index, one from after it on the next, so the column
+  // always ends up right of the mark the user dropped it on.
   Integer index = 0;
   if (panelMoveTarget_ >= 0) {
     TColumnEh* target = columns_->Items(panelMoveTarget_);
@@ -662,7 +664,9 @@ void TCustomDBGridEh::EndPanelColumnMove(bool apply) {
     Integer last = panelMoveTarget_;
     for (Integer i = 0; i < columns_->Count(); ++i) {
       TColumnEh* c = columns_->Items(i);
-      if (c != moved && c->GetVisible() && c->PanelLeft + c->PanelWidth <= right) last = std::max(last, i);
+      const bool onLine =
+          c->GetInRowLinePos() <= panelMoveLine_ && panelMoveLine_ < c->GetInRowLinePos() + c->GetInRowLineHeight();
+      if (c != moved && c->GetVisible() && onLine && c->PanelLeft + c->PanelWidth <= right) last = std::max(last, i);
     }
     index = pressed < last ? last : last + 1;
   }

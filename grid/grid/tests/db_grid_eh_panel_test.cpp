@@ -786,6 +786,50 @@ TEST_F(GridPanelTest, APanelColumnDroppedOnItsOwnLowerLineStays) {
   EXPECT_EQ(columns->Items(1)->PanelLeft, 31);
 }
 
+// A column of another line that ends left of the drop mark does not count: the dragged
+// column lands right after the column the mark stands beside, on the mark's line.
+TEST_F(GridPanelTest, APanelColumnLandsBesideTheMarkWhateverTheOtherLinesHold) {
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  grid->SetOptionsEh(grid->GetOptionsEh() | dghColumnMove);
+  struct Case {
+    Integer dWidth;  // D alone on line 1
+    Integer from, onto;
+    std::vector<AnsiString> order;
+  };
+  const Case cases[] = {
+      {60, 0, 1, {"B", "A", "C", "D"}},  // D ends left of B's right edge
+      {45, 2, 0, {"A", "C", "B", "D"}},  // D ends left of A's right edge
+      {60, 2, 0, {"A", "C", "B", "D"}},  // D ends right of it
+      {60, 1, 3, {"A", "C", "D", "B"}},  // onto the other line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.from << " onto " << c.onto << ", D " << c.dWidth);
+    grid->SetRowPanel(false);
+    columns->Clear();
+    const Integer widths[] = {50, 40, 30, c.dWidth};
+    for (const char* name : {"A", "B", "C", "D"}) columns->Add()->SetFieldName(name);
+    for (Integer i = 0; i < 4; ++i) {
+      columns->Items(i)->SetWidth(widths[i]);
+      columns->Items(i)->GetTitle()->SetTitleButton(true);
+    }
+    columns->Items(3)->SetInRowLinePos(1);
+    grid->SetRowPanel(true);
+    Application->ProcessMessages();
+    const TRect title = Cell(1, 0);
+    const TRect from = grid->PanelColumnRect(c.from, title);
+    const TRect onto = grid->PanelColumnRect(c.onto, title);
+    clock->now += 1000;
+    Press(grid, from.left + 10, from.top + 5);
+    InputMouseMove(At(grid, onto.left + 10, onto.top + 5));
+    Application->ProcessMessages();
+    ASSERT_TRUE(grid->PanelColumnMoving());
+    Release(grid, onto.left + 10, onto.top + 5);
+    std::vector<AnsiString> order;
+    for (Integer i = 0; i < 4; ++i) order.push_back(columns->Items(i)->GetFieldName());
+    EXPECT_EQ(order, c.order);
+  }
+}
+
 // A panel wider than the grid, scrolled sideways: a dragged title is dropped after the column
 // drawn under the mouse, and the mark stands at that column's drawn right edge.
 TEST_F(GridPanelTest, APanelColumnMoveFollowsTheScrolledPanel) {
