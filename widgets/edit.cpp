@@ -87,7 +87,9 @@ void TRzCustomEdit::GetEditRect(TRect& rect) { rect = GetClientRect(); }
 void TRzCustomEdit::SetDropButtonVisible(bool v) {
   dropButtonVisible_ = v;
   // A read-only edit never shows the button, even when it is wished for while read-only:
-  // dropping down from it would write a value into a text the user may not change.
+  // turning read-only hides it, so passing the wish on as it stands would show it or not by
+  // the order in which a layout or the code sets the two, and a button shown that way on a
+  // read-only edit drops down nothing.
   SetShowDropButton(v && !GetReadOnly());
 }
 
@@ -268,6 +270,9 @@ void TRzCustomEdit::Dispatch(TMessage& m) {
       return;
     case WM_NCPAINT:
       TRzFramed<TCustomMaskEdit>::Dispatch(m);
+      // Only the button is painted: the rest of the window inside the border is the client
+      // area, and filling it here would wipe the text on every forced non-client repaint
+      // (a button press, a read-only change), with nothing to paint the text again.
       if (showDropButton_) DrawDropButton(DropButtonRect());
       m.Result = 0;
       return;
