@@ -63,7 +63,7 @@ class TRzCustomButtonEdit : public TRzEdit {
   void SetHideButtonsOnReadOnly(bool v);
   // Flat buttons stay flat until the edit is hot (see RefreshHotFrame).
   bool GetFlatButtons() const { return TRzEdit::GetFlatButtons(); }
-  void SetFlatButtons(bool v);
+  void SetFlatButtons(bool v) override;
   // The flat buttons' colour while the edit is hot or focused (without themes).
   TColor GetFlatButtonColor() const { return flatButtonColor_; }
   void SetFlatButtonColor(TColor v) { flatButtonColor_ = v; }

@@ -53,7 +53,10 @@ void TRzCustomEdit::SetReadOnly(bool v) {
 }
 
 void TRzCustomEdit::ReadOnlyChanged() {
-  ShowDropButton(dropButtonVisible_ && !GetReadOnly());
+  if (GetReadOnly())
+    HideDropButton();
+  else
+    ShowDropButton();
   ApplyStateColor();
   if (HandleAllocated()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
 }
@@ -84,14 +87,30 @@ void TRzCustomEdit::GetEditRect(TRect& rect) { rect = GetClientRect(); }
 void TRzCustomEdit::SetDropButtonVisible(bool v) {
   dropButtonVisible_ = v;
   // A read-only edit never shows the button, even when it is wished for while read-only:
-  // dropping down from it would write a value into a text the user may not change.
-  ShowDropButton(v && !GetReadOnly());
+  // turning read-only hides it, so passing the wish on as it stands would show it or not by
+  // the order in which a layout or the code sets the two, and a button shown that way on a
+  // read-only edit drops down nothing.
+  SetShowDropButton(v && !GetReadOnly());
 }
 
-void TRzCustomEdit::ShowDropButton(bool v) {
+void TRzCustomEdit::HideDropButton() {
+  if (dropButtonVisible_) SetShowDropButton(false);
+}
+
+void TRzCustomEdit::ShowDropButton() {
+  if (dropButtonVisible_) SetShowDropButton(true);
+}
+
+void TRzCustomEdit::SetShowDropButton(bool v) {
   if (showDropButton_ == v) return;
   showDropButton_ = v;
   if (HandleAllocated()) RecreateWnd();  // the non-client size changes
+}
+
+void TRzCustomEdit::SetButtonState(TButtonState v) {
+  if (buttonState_ == v) return;
+  buttonState_ = v;
+  if (HandleAllocated()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
 }
 
 void TRzCustomEdit::SetFlatButtons(bool v) {
@@ -115,7 +134,7 @@ void TRzCustomEdit::RefreshHotFrame(bool mouseOver, bool value) {
   TRzFramed<TCustomMaskEdit>::RefreshHotFrame(mouseOver, value);
   // The button sits in the non-client area, which nothing else repaints when the focus or
   // the mouse comes or goes; a pressed button keeps its look until the drop-down ends.
-  if (showDropButton_ && HandleAllocated() && !buttonPressed_ &&
+  if (showDropButton_ && HandleAllocated() && buttonState_ != bsDown &&
       (flatButtons_ || GetFrameHotTrack() || ThemeServices()->ThemesEnabled()))
     SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
 }
@@ -132,7 +151,7 @@ void TRzCustomEdit::DrawDropButton(TRect r) {
       PaintDropDownArrow(&canvas, r, arWinXP, GetEnabled());
     } else {
       const TThemedComboBox state = !GetEnabled() ? tcDropDownButtonDisabled
-                                    : buttonPressed_ ? tcDropDownButtonPressed
+                                    : buttonState_ == bsDown ? tcDropDownButtonPressed
                                     : hot            ? tcDropDownButtonHot
                                                      : tcDropDownButtonNormal;
       if (IsWindowsVersionOrLater(wvWinVista)) r = TRect{r.left, r.top - 1, r.right + 1, r.bottom + 1};
@@ -141,14 +160,14 @@ void TRzCustomEdit::DrawDropButton(TRect r) {
   } else if (!flatButtons_) {
     RECT fr = r;
     UINT state = DFCS_SCROLLCOMBOBOX;
-    if (buttonPressed_) state |= DFCS_PUSHED | DFCS_FLAT;
+    if (buttonState_ == bsDown) state |= DFCS_PUSHED | DFCS_FLAT;
     if (!GetEnabled()) state |= DFCS_INACTIVE;
     DrawFrameControl(dc, &fr, DFC_SCROLL, state);
   } else {
     TRect in = r;
     if (hot)
-      in = PaintBevel(&canvas, r, buttonPressed_ ? clBtnShadow : clBtnHighlight,
-                      buttonPressed_ ? clBtnHighlight : clBtnShadow, sdAllSides, 1);
+      in = PaintBevel(&canvas, r, buttonState_ == bsDown ? clBtnShadow : clBtnHighlight,
+                      buttonState_ == bsDown ? clBtnHighlight : clBtnShadow, sdAllSides, 1);
     canvas.GetBrush()->SetColor(hot ? clBtnFace : GetColor());
     canvas.FillRect(in);
     PaintDropDownArrow(&canvas, in, arClassic, GetEnabled());
@@ -171,17 +190,17 @@ void TRzCustomEdit::RunDropDown() {
   // a capture taken for F4 or Alt+Down would hold the mouse until the next click, which
   // would then land on this edit instead of where the user clicked.
   droppedDown_ = true;
-  buttonPressed_ = true;
-  SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+  SetButtonState(bsDown);
   try {
     DropDown();
     CloseUp();
   } catch (...) {
-    droppedDown_ = buttonPressed_ = false;
+    droppedDown_ = false;
+    SetButtonState(bsUp);
     throw;
   }
-  droppedDown_ = buttonPressed_ = false;
-  if (HandleAllocated()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
+  droppedDown_ = false;
+  SetButtonState(bsUp);
 }
 
 void TRzCustomEdit::KeyDown(Word& key, TShiftState shift) {
@@ -222,10 +241,7 @@ void TRzCustomEdit::CMEnter(TMessage& m) {
 
 void TRzCustomEdit::ReleaseButton() {
   if (droppedDown_) return;
-  if (buttonPressed_) {
-    buttonPressed_ = false;
-    if (HandleAllocated()) SendMessage(GetHandle(), WM_NCPAINT, 1, 0);
-  }
+  if (buttonState_ != bsUp) SetButtonState(bsUp);
   // The press is forgotten with the mouse: its release lands on another window, and a press
   // still taken to be held would keep the next entry from selecting the text.
   if (HandleAllocated() && GetCapture() == GetHandle()) {
@@ -254,6 +270,9 @@ void TRzCustomEdit::Dispatch(TMessage& m) {
       return;
     case WM_NCPAINT:
       TRzFramed<TCustomMaskEdit>::Dispatch(m);
+      // Only the button is painted: the rest of the window inside the border is the client
+      // area, and filling it here would wipe the text on every forced non-client repaint
+      // (a button press, a read-only change), with nothing to paint the text again.
       if (showDropButton_) DrawDropButton(DropButtonRect());
       m.Result = 0;
       return;

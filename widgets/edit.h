@@ -17,7 +17,7 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   explicit TRzCustomEdit(TComponent* owner);
 
   TAlignment GetAlignment() const { return alignment_; }
-  void SetAlignment(TAlignment v);
+  virtual void SetAlignment(TAlignment v);
   bool GetBeepOnInvalidKey() const { return beepOnInvalidKey_; }
   void SetBeepOnInvalidKey(bool v) { beepOnInvalidKey_ = v; }
   AnsiString GetTextHint() const { return textHint_; }
@@ -35,10 +35,10 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   void SetText(const AnsiString& v) { SetTextBuf(v); }
   // The wish to show a drop-down button in the non-client area (hidden while read-only).
   bool GetDropButtonVisible() const { return dropButtonVisible_; }
-  void SetDropButtonVisible(bool v);
+  virtual void SetDropButtonVisible(bool v);
   bool DropButtonShown() const { return showDropButton_; }
   bool GetFlatButtons() const { return flatButtons_; }
-  void SetFlatButtons(bool v);
+  virtual void SetFlatButtons(bool v);
   // The drop button's strip in window coordinates.
   TRect DropButtonRect();
   // The drop button's look follows the focus and the mouse too.
@@ -67,9 +67,16 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   void InvalidKeyBeep();
   // After ReadOnly changed: the drop button, the state colour and a fresh frame.
   virtual void ReadOnlyChanged();
+  // While the button is wished for: it goes, or comes back.
+  virtual void HideDropButton();
+  virtual void ShowDropButton();
+  // Whether the button shows now; the window is made again for the new non-client size.
+  virtual void SetShowDropButton(bool v);
+  // bsUp or bsDown (pressed while it drops down); each change repaints the non-client area.
+  virtual void SetButtonState(TButtonState v);
+  TButtonState GetButtonState() const { return buttonState_; }
 
  private:
-  void ShowDropButton(bool v);
   void RunDropDown();
   // Outside a drop-down: the button up again and the mouse let go.
   void ReleaseButton();
@@ -83,7 +90,7 @@ class TRzCustomEdit : public TRzFramed<TCustomMaskEdit> {
   bool overButton_ = false;         // the last hit test fell on the button
   bool flatButtons_ = false;
   bool droppedDown_ = false;
-  bool buttonPressed_ = false;
+  TButtonState buttonState_ = bsUp;
 };
 
 class TRzEdit : public TRzCustomEdit {

@@ -2,7 +2,8 @@
 // memo, combo box, list view): the background follows the state (disabled, focused,
 // read-only, normal), and unless themed framing is active the control paints its own frame
 // over its non-client edge, hot while focused or under the mouse with FrameHotTrack.
-// Base is the standard control the class builds on.
+// Base is the standard control the class builds on. The setters and the frame steps are
+// virtual: a descendant sees the values a layout or a frame controller hands over.
 #pragma once
 
 #include <functional>
@@ -33,17 +34,17 @@ class TRzFramed : public Base {
   }
 
   TColor GetDisabledColor() const { return disabledColor_; }
-  void SetDisabledColor(TColor v) {
+  virtual void SetDisabledColor(TColor v) {
     disabledColor_ = v;
     if (!this->GetEnabled()) ApplyStateColor();
   }
   TColor GetFocusColor() const { return focusColor_; }
-  void SetFocusColor(TColor v) {
+  virtual void SetFocusColor(TColor v) {
     focusColor_ = v;
     if (FocusedForState()) ApplyStateColor();
   }
   TColor GetReadOnlyColor() const { return readOnlyColor_; }
-  void SetReadOnlyColor(TColor v) {
+  virtual void SetReadOnlyColor(TColor v) {
     readOnlyColor_ = v;
     if (IsReadOnly()) ApplyStateColor();
   }
@@ -53,18 +54,18 @@ class TRzFramed : public Base {
     ApplyStateColor();
   }
   TColor GetFrameColor() const { return frameColor_; }
-  void SetFrameColor(TColor v) { ChangeFrame(frameColor_, v); }
+  virtual void SetFrameColor(TColor v) { ChangeFrame(frameColor_, v); }
   TColor GetFrameHotColor() const { return frameHotColor_; }
-  void SetFrameHotColor(TColor v) { ChangeFrame(frameHotColor_, v); }
+  virtual void SetFrameHotColor(TColor v) { ChangeFrame(frameHotColor_, v); }
   TFrameStyle GetFrameHotStyle() const { return frameHotStyle_; }
-  void SetFrameHotStyle(TFrameStyle v) { ChangeFrame(frameHotStyle_, v); }
+  virtual void SetFrameHotStyle(TFrameStyle v) { ChangeFrame(frameHotStyle_, v); }
   TSides GetFrameSides() const { return frameSides_; }
-  void SetFrameSides(TSides v) { ChangeFrame(frameSides_, v); }
+  virtual void SetFrameSides(TSides v) { ChangeFrame(frameSides_, v); }
   TFrameStyle GetFrameStyle() const { return frameStyle_; }
-  void SetFrameStyle(TFrameStyle v) { ChangeFrame(frameStyle_, v); }
+  virtual void SetFrameStyle(TFrameStyle v) { ChangeFrame(frameStyle_, v); }
   bool GetFrameHotTrack() const { return frameHotTrack_; }
   // On: the frame shows, on all four sides unless a layout is being read.
-  void SetFrameHotTrack(bool v) {
+  virtual void SetFrameHotTrack(bool v) {
     if (frameHotTrack_ == v) return;
     frameHotTrack_ = v;
     if (v) {
@@ -82,7 +83,7 @@ class TRzFramed : public Base {
     if (this->HandleAllocated()) this->RecreateWnd();
   }
   TFramingPreference GetFramingPreference() const { return framingPreference_; }
-  void SetFramingPreference(TFramingPreference v) {
+  virtual void SetFramingPreference(TFramingPreference v) {
     if (framingPreference_ == v) return;
     framingPreference_ = v;
     if (v == fpCustomFraming) InvalidateFrame();
@@ -90,12 +91,12 @@ class TRzFramed : public Base {
   bool GetTabOnEnter() const { return tabOnEnter_; }
   void SetTabOnEnter(bool v) { tabOnEnter_ = v; }
   TRzFrameController* GetFrameController() const { return frameController_; }
-  void SetFrameController(TRzFrameController* v) { SetControllerLink(this, frameController_, v); }
+  virtual void SetFrameController(TRzFrameController* v) { SetControllerLink(this, frameController_, v); }
   TRzFrameControllerNotifications GetFrameControllerNotifications() const { return notifications_; }
   void SetFrameControllerNotifications(TRzFrameControllerNotifications v) { notifications_ = v; }
 
   // Themed framing: the theme's border stays and no frame of our own is drawn.
-  bool ThemedFramingActive() const {
+  virtual bool ThemedFramingActive() const {
     return framingPreference_ == fpXPThemes && ThemeServices()->ThemesEnabled();
   }
   virtual bool IsReadOnly() { return false; }
@@ -124,7 +125,7 @@ class TRzFramed : public Base {
     if (frameHotTrack_) InvalidateFrame();
     ApplyStateColor();
   }
-  void InvalidateFrame() {
+  virtual void InvalidateFrame() {
     if (!this->HandleAllocated()) return;
     // The whole window measured from the client origin: the client rectangle alone would
     // not reach the frame, which lies around it.

@@ -60,7 +60,7 @@ class TRzListView : public TRzFramed<TCustomListView> {
   THintWindow* InfoTipWindow() const { return hintWindow_; }
   void Loaded() override;
   // Linking applies the controller's settings without recreating the window for its frame.
-  void SetFrameController(TRzFrameController* v);
+  void SetFrameController(TRzFrameController* v) override;
   void SetFrameVisible(bool v) override;
 
   TRzLVCheckStateChanging OnCheckStateChanging;

@@ -2667,3 +2667,111 @@ TEST_F(EditsTest, EditsReadAndWriteTheirInputMethodSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sees each of the edit's settings and its drop-button, frame and theme steps through its own
+// operations, as a descendant overriding them would.
+class StepsEdit : public TRzEdit {
+ public:
+  using TRzEdit::TRzEdit;
+  std::vector<std::string> calls;
+  int frameInvalidations = 0;
+  int themeQueries = 0;
+#define SEEN(Name, Type)              \
+  void Name(Type v) override {        \
+    calls.push_back(#Name);           \
+    TRzEdit::Name(v);                 \
+  }
+  SEEN(SetAlignment, TAlignment)
+  SEEN(SetDropButtonVisible, bool)
+  SEEN(SetShowDropButton, bool)
+  SEEN(SetFlatButtons, bool)
+  SEEN(SetDisabledColor, TColor)
+  SEEN(SetFocusColor, TColor)
+  SEEN(SetFrameColor, TColor)
+  SEEN(SetFrameController, TRzFrameController*)
+  SEEN(SetFrameHotColor, TColor)
+  SEEN(SetFrameHotTrack, bool)
+  SEEN(SetFrameHotStyle, TFrameStyle)
+  SEEN(SetFrameSides, TSides)
+  SEEN(SetFrameStyle, TFrameStyle)
+  SEEN(SetFrameVisible, bool)
+  SEEN(SetFramingPreference, TFramingPreference)
+  SEEN(SetReadOnlyColor, TColor)
+#undef SEEN
+  void SetButtonState(TButtonState v) override {
+    calls.push_back(v == bsDown ? "SetButtonState(down)" : "SetButtonState(up)");
+    TRzEdit::SetButtonState(v);
+  }
+  void HideDropButton() override {
+    calls.push_back("HideDropButton");
+    TRzEdit::HideDropButton();
+  }
+  void ShowDropButton() override {
+    calls.push_back("ShowDropButton");
+    TRzEdit::ShowDropButton();
+  }
+  void InvalidateFrame() override {
+    ++frameInvalidations;
+    TRzEdit::InvalidateFrame();
+  }
+  bool ThemedFramingActive() const override {
+    ++const_cast<StepsEdit*>(this)->themeQueries;
+    return TRzEdit::ThemedFramingActive();
+  }
+};
+
+TEST_F(EditsTest, ADescendantSeesTheEditsSettingsAndStepsThroughItsOwnOperations) {
+  auto* edit = Make<StepsEdit>(10, 10, 100, 21);
+  ShowForm();
+  // A layout's values and a frame controller's reach the edit through the published setters.
+  const TClassInfo* info = FindClass("TRzEdit");
+  const struct {
+    const char* name;
+    Int64 value;
+  } values[] = {{"Alignment", taCenter},       {"DisabledColor", clRed},      {"FocusColor", clRed},
+                {"FrameColor", clRed},         {"FrameHotColor", clRed},      {"FrameHotTrack", 1},
+                {"FrameHotStyle", fsGroove},   {"FrameSides", sdTop},         {"FrameStyle", fsGroove},
+                {"FrameVisible", 0},           {"FramingPreference", fpCustomFraming}, {"ReadOnlyColor", clRed}};
+  std::vector<std::string> expected;
+  for (const auto& v : values) {
+    const TPropInfo* prop = info->FindProperty(v.name);
+    ASSERT_NE(prop, nullptr) << v.name;
+    prop->SetOrd(edit, v.value);
+    expected.push_back(std::string("Set") + v.name);
+    if (std::string(v.name) == "FrameHotTrack") expected.push_back("SetFrameVisible");  // the track shows the frame
+  }
+  TRzFrameController controller(nullptr);
+  controller.SetFrameStyle(fsFlatBold);
+  info->FindProperty("FrameController")->SetObject(edit, &controller);
+  expected.push_back("SetFrameController");
+  for (const char* pushed : {"SetDisabledColor", "SetReadOnlyColor", "SetFocusColor", "SetFrameColor", "SetFrameHotColor",
+                             "SetFrameHotTrack", "SetFrameHotStyle", "SetFrameSides", "SetFrameStyle", "SetFrameVisible",
+                             "SetFramingPreference"})
+    expected.push_back(pushed);
+  EXPECT_EQ(edit->calls, expected);
+  EXPECT_GT(edit->frameInvalidations, 0);
+  edit->SetFrameController(nullptr);
+  // The drop button: wished for, hidden and shown again with read-only, pressed while it drops down.
+  edit->calls.clear();
+  TRzCustomEdit* base = edit;
+  base->SetFlatButtons(true);
+  base->SetDropButtonVisible(true);
+  edit->SetReadOnly(true);
+  edit->SetReadOnly(false);
+  edit->SetFocus();
+  Application->ProcessMessages();
+  Key(VK_F4);
+  EXPECT_EQ(edit->calls,
+            (std::vector<std::string>{"SetFlatButtons", "SetDropButtonVisible", "SetShowDropButton", "HideDropButton",
+                                      "SetShowDropButton", "ShowDropButton", "SetShowDropButton",
+                                      "SetButtonState(down)", "SetButtonState(up)"}));
+  // Whether its own frame is drawn is the descendant's to say.
+  edit->SetFrameVisible(true);
+  edit->themeQueries = 0;
+  SendMessage(edit->GetHandle(), WM_NCPAINT, 1, 0);
+  EXPECT_GT(edit->themeQueries, 0);
+}
+
+}  // namespace
