@@ -11,6 +11,8 @@ class TFilters;
 
 // Its three group boxes (layout TfrmFilters.vxl) are no tab stops: a group box shows no focus
 // and takes no keys, so Tab would seem to lose the focus on each of them.
+// Every check box is a tab stop, the four rule lists' switches too: their captions carry no
+// accelerator, so without a stop a keyboard user could never reach or switch a rule list.
 class TfrmFilters : public TForm {
  public:
   explicit TfrmFilters(TComponent* owner);
