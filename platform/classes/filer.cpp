@@ -799,20 +799,20 @@ TLayoutObject TWriter::WriteComponent(TComponent* component, TComponent* ancesto
   component->IncludeState(csWriting);
   try {
     WriteProperties(component, ancestor, AnsiString(), node.Properties);
-    // A part a component owns itself (not the root) has its counterpart among the ancestor
-    // component's children, not in the ancestor's root.
+    // A part a component owns itself (not the root) has its counterpart among the parts of
+    // the ancestor component, not in the ancestor's root.
     std::vector<TComponent*> ownParts;
-    if (ancestor != nullptr)
+    if (ancestor != nullptr && ancestor != ancestorRoot_)
       ancestor->GetChildren(
           [&](TComponent* child) {
-            if (child->Owner() != ancestorRoot_) ownParts.push_back(child);
+            if (child->Owner() == ancestor) ownParts.push_back(child);
           },
           ancestorRoot_);
     component->GetChildren(
         [&](TComponent* child) {
           TComponent* childAncestor =
               ancestorRoot_ != nullptr && !child->GetName().empty() ? ancestorRoot_->FindComponent(child->GetName()) : nullptr;
-          if (childAncestor == nullptr && child->Owner() != root_ && !child->GetName().empty())
+          if (childAncestor == nullptr && child->Owner() == component && component != root_ && !child->GetName().empty())
             for (TComponent* part : ownParts)
               if (SameText(part->GetName(), child->GetName())) childAncestor = part;
           TLayoutObject childNode = WriteComponent(child, childAncestor);

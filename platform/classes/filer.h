@@ -111,8 +111,8 @@ class TReader : public TFiler {
   TComponent* GetParent() const { return parent_; }
 
   // Reads the values and nested objects of the layout object being read into component:
-  // what TComponent::ReadState does. Only from inside a ReadState call; raises EReadError
-  // elsewhere.
+  // what TComponent::ReadState does; a second call from the same ReadState reads nothing.
+  // REQUIRES: called from inside a ReadState call, else EReadError.
   void ReadData(TComponent* component);
 
   // Hooks, set by a component's ReadState for the objects nested in it (and put back after).
