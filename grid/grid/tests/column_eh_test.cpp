@@ -749,6 +749,9 @@ TEST_F(ColumnTest, ControlsOnTheDetailContainerAreWrittenAndReadBack) {
   edit->SetName("edDetail");
   edit->SetParent(placed->GetRowDetailControl());
   edit->SetLeft(7);
+  auto* onGrid = new TEdit(&host);  // placed on the grid itself: written with it too
+  onGrid->SetName("edOnGrid");
+  onGrid->SetParent(placed);
   const AnsiString written = ComponentToLayout(&host);
   const size_t at = written.find("object RowDetailData: TRowDetailPanelControlEh");
   ASSERT_NE(at, AnsiString::npos) << written;
@@ -766,6 +769,9 @@ TEST_F(ColumnTest, ControlsOnTheDetailContainerAreWrittenAndReadBack) {
   EXPECT_EQ(readEdit->GetParent(), read->GetRowDetailControl());
   EXPECT_EQ(read->GetRowDetailControl()->Owner(), read) << "the grid's own container carries it";
   EXPECT_EQ(readEdit->GetLeft(), 7);
+  auto* readOnGrid = dynamic_cast<TEdit*>(copy.FindComponent("edOnGrid"));
+  ASSERT_NE(readOnGrid, nullptr) << written;
+  EXPECT_EQ(readOnGrid->GetParent(), read);
   EXPECT_EQ(ComponentToLayout(&copy), written) << "written again the same";
 
   // An empty container is the grid's streamed child too, active or not, and reads back into
