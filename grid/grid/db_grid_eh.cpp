@@ -848,17 +848,37 @@ void TCustomDBGridEh::GetChildren(const TGetChildProc& proc, TComponent* root) {
   // would be lost at the next read.
   TCustomGridEh::GetChildren(
       [&](TComponent* child) {
-        if (child != rowDetailControl_ || child->Owner() != this) proc(child);
+        if (child != rowDetailControl_) proc(child);
       },
       root);
-  // The grid's own detail container is not the form's, but the form's controls placed on it
-  // are: it goes into the layout as "RowDetailData" to carry them, or they would be lost.
-  if (rowDetailControl_ == nullptr || rowDetailControl_->Owner() != this) return;
-  for (Integer i = 0; i < rowDetailControl_->ControlCount(); ++i)
-    if (rowDetailControl_->Controls(i)->Owner() == root) {
-      proc(rowDetailControl_);
-      return;
-    }
+  if (rowDetailControl_ != nullptr) proc(rowDetailControl_);
+}
+
+void TCustomDBGridEh::ReadState(TReader& reader) {
+  const TReader::TCreateComponentEvent oldCreate = reader.OnCreateComponent;
+  const TReader::TAncestorNotFoundEvent oldAncestor = reader.OnAncestorNotFound;
+  reader.OnCreateComponent = [this, oldCreate](TReader& r, const TClassInfo& cls, TComponent*& component) {
+    if (rowDetailControl_ != nullptr && &cls == ClassInfoOfType(typeid(TRowDetailPanelControlEh)))
+      component = rowDetailControl_;
+    else if (oldCreate)
+      oldCreate(r, cls, component);
+  };
+  reader.OnAncestorNotFound = [this, oldAncestor](TReader& r, const AnsiString& name, const TClassInfo* cls,
+                                                  TComponent*& component) {
+    if (rowDetailControl_ != nullptr && SameText(name, "RowDetailData"))
+      component = rowDetailControl_;
+    else if (oldAncestor)
+      oldAncestor(r, name, cls, component);
+  };
+  try {
+    TCustomGridEh::ReadState(reader);
+  } catch (...) {
+    reader.OnCreateComponent = oldCreate;
+    reader.OnAncestorNotFound = oldAncestor;
+    throw;
+  }
+  reader.OnCreateComponent = oldCreate;
+  reader.OnAncestorNotFound = oldAncestor;
 }
 
 void TCustomDBGridEh::DefineProperties(TFiler& filer) {
@@ -895,16 +915,6 @@ void TCustomDBGridEh::Loaded() {
   if (fitting)
     for (Integer i = 0; i < columns_->Count(); ++i) columns_->Items(i)->InitWidth = columns_->Items(i)->GetWidth();
   TCustomGridEh::Loaded();
-  // A layout that carries the detail container streams its own "RowDetailData" into the
-  // grid: that one, with the controls placed on it, becomes the grid's container.
-  for (Integer i = 0; i < ControlCount(); ++i) {
-    auto* panel = dynamic_cast<TRowDetailPanelControlEh*>(Controls(i));
-    if (panel == nullptr || panel == rowDetailControl_) continue;
-    TRowDetailPanelControlEh* own = rowDetailControl_;
-    rowDetailControl_ = panel;
-    if (own != nullptr && own->Owner() == this) delete own;
-    break;
-  }
   TDBGridOptions options = options_;
   TDBGridEhOptions optionsEh = optionsEh_;
   ReconcileColumnResize(options, optionsEh);

@@ -471,11 +471,15 @@ class TCustomDBGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
 
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
+  // While the grid reads, a "RowDetailData" nested in it (an object of the detail container's
+  // class, or an inherited one) is the grid's own container: its values and the form's
+  // controls placed on it are read into that one, and no second container is made.
+  void ReadState(TReader& reader) override;
   // A layout may carry the designer's "DesignInfoCollection", which exists only while the
   // grid is designed: it is read over and never written.
   void DefineProperties(TFiler& filer) override;
-  // The grid's own detail container is not written: a layout that carries one brings it
-  // back through Loaded.
+  // The grid's own detail container is written as its child "RowDetailData", with the form's
+  // controls placed on it.
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
   // --- cell painting: themed fixed cells, frames, selection colours, cell extras, title

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/filer.h"
 #include "platform/rtl/consts.h"
 
 namespace {
@@ -194,6 +195,8 @@ void TComponent::RemoveNotification(TComponent* component) {
 AnsiString TComponent::GetNamePath() { return name_; }
 
 void TComponent::GetChildren(const TGetChildProc&, TComponent*) {}
+
+void TComponent::ReadState(TReader& reader) { reader.ReadData(this); }
 
 void TComponent::Loaded() { ExcludeState(csLoading); }
 

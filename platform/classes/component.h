@@ -43,6 +43,7 @@ enum TComponentStyleFlag : Word {
 using TComponentStyle = Word;
 
 class TComponent;
+class TReader;
 using TGetChildProc = std::function<void(TComponent* child)>;
 
 // True when name is a Pascal identifier: a letter or "_", then letters, digits or "_"
@@ -137,6 +138,12 @@ class TComponent : public TPersistent {
   // The layout reader nests a component it creates under the component enclosing it in
   // the layout (controls take it as their parent). Default: ignored.
   virtual void SetParentComponent(TComponent*) {}
+
+  // Reads this component's values and nested objects from the layout object the reader is
+  // at (TReader::ReadData). A component that decides how the objects nested in it are made
+  // (one that holds parts of its own a layout names) overrides it: it sets the reader's hooks,
+  // calls the base and puts the hooks it found back, also on a failure.
+  virtual void ReadState(TReader& reader);
 
   // Called after a layout has been read into this component; clears csLoading.
   virtual void Loaded();

@@ -299,7 +299,7 @@ void TReader::ReadTop(const TLayoutObject& node, TComponent* component, TCompone
     parent_ = parent;
     if (asRoot)
       if (auto* listener = dynamic_cast<IReadStateListener*>(component)) listener->ReadStateStarting();
-    ReadData(node, component);
+    ReadNode(node, component);
     Finish();
   } catch (...) {
     Fail();
@@ -342,7 +342,22 @@ void TReader::Fail() {
   ownedRoot_.reset();
 }
 
-void TReader::ReadData(const TLayoutObject& node, TComponent* component) {
+void TReader::ReadNode(const TLayoutObject& node, TComponent* component) {
+  const TLayoutObject* const saved = node_;
+  node_ = &node;
+  try {
+    component->ReadState(*this);
+  } catch (...) {
+    node_ = saved;
+    throw;
+  }
+  node_ = saved;
+}
+
+void TReader::ReadData(TComponent* component) {
+  if (node_ == nullptr) throw EReadError("No layout object to read " + component->GetName() + " from");
+  const TLayoutObject& node = *node_;
+  node_ = nullptr;  // read once: a second call from the same ReadState reads nothing again
   TComponent* const savedHolder = holder_;
   holder_ = component;
   const AnsiString path = component->GetName();
@@ -358,6 +373,7 @@ TComponent* TReader::ReadChild(const TLayoutObject& node, TComponent* parent) {
   TComponent* component = nullptr;
   if (node.Kind != TLayoutObject::okObject) {
     component = root_->FindComponent(node.Name);
+    if (component == nullptr && OnAncestorNotFound) OnAncestorNotFound(*this, node.Name, GetClass(node.ClassName), component);
     if (component == nullptr) Error(node.Line, "Ancestor for '" + node.Name + "' not found");
     component->IncludeState(csLoading | csReading);
     AddOnce(loaded_, component);
@@ -366,12 +382,19 @@ TComponent* TReader::ReadChild(const TLayoutObject& node, TComponent* parent) {
     if (cls == nullptr)
       throw EClassNotFound(source_ + " line " + std::to_string(node.Line) + ": Class " + node.ClassName + " not found");
     if (!cls->Create) Error(node.Line, "Class " + node.ClassName + " is not a component class");
-    component = cls->Create(root_);  // owned by the root
-    created_.push_back(component);
-    component->IncludeState(csLoading | csReading);
-    loaded_.push_back(component);
+    if (OnCreateComponent) OnCreateComponent(*this, *cls, component);
+    if (component != nullptr) {
+      // An existing component given by a hook belongs to whoever gave it.
+      component->IncludeState(csLoading | csReading);
+      AddOnce(loaded_, component);
+    } else {
+      component = cls->Create(root_);  // owned by the root
+      created_.push_back(component);
+      component->IncludeState(csLoading | csReading);
+      loaded_.push_back(component);
+    }
     try {
-      component->SetName(node.Name);
+      if (component->GetName() != node.Name) component->SetName(node.Name);
       component->SetParentComponent(parent);
     } catch (const EReadError&) {
       throw;
@@ -379,7 +402,7 @@ TComponent* TReader::ReadChild(const TLayoutObject& node, TComponent* parent) {
       Error(node.Line, e.Message);
     }
   }
-  ReadData(node, component);
+  ReadNode(node, component);
   return component;
 }
 
@@ -776,10 +799,22 @@ TLayoutObject TWriter::WriteComponent(TComponent* component, TComponent* ancesto
   component->IncludeState(csWriting);
   try {
     WriteProperties(component, ancestor, AnsiString(), node.Properties);
+    // A part a component owns itself (not the root) has its counterpart among the parts of
+    // the ancestor component, not in the ancestor's root.
+    std::vector<TComponent*> ownParts;
+    if (ancestor != nullptr && ancestor != ancestorRoot_)
+      ancestor->GetChildren(
+          [&](TComponent* child) {
+            if (child->Owner() == ancestor) ownParts.push_back(child);
+          },
+          ancestorRoot_);
     component->GetChildren(
         [&](TComponent* child) {
           TComponent* childAncestor =
               ancestorRoot_ != nullptr && !child->GetName().empty() ? ancestorRoot_->FindComponent(child->GetName()) : nullptr;
+          if (childAncestor == nullptr && child->Owner() == component && component != root_ && !child->GetName().empty())
+            for (TComponent* part : ownParts)
+              if (SameText(part->GetName(), child->GetName())) childAncestor = part;
           TLayoutObject childNode = WriteComponent(child, childAncestor);
           if (childAncestor != nullptr && childNode.Properties.empty() && childNode.Children.empty()) return;
           node.Children.push_back(std::move(childNode));

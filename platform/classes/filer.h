@@ -10,6 +10,9 @@
 //     SetParentComponent, and read the same way (csLoading and csReading set on each).
 //     "inherited X: TClass" reads into the root's existing component X instead.
 //     Unpublished names are offered to the object's DefineProperties.
+//     Each component reads its own values and nested objects (TComponent::ReadState), so
+//     one that holds parts of its own can point the reader's hooks at them meanwhile: a
+//     nested object then resolves to that existing part instead of a new component.
 //  3. csReading is cleared on everything read; component references are fixed up by name
 //     (a plain name is a component of the root or the root itself; "Form.Comp" is Comp of
 //     the root that FindGlobalComponent finds as Form). A reference whose target is not
@@ -106,6 +109,24 @@ class TReader : public TFiler {
 
   // The component whose nested objects are being read (their SetParentComponent).
   TComponent* GetParent() const { return parent_; }
+
+  // Reads the values and nested objects of the layout object being read into component:
+  // what TComponent::ReadState does; a second call from the same ReadState reads nothing.
+  // REQUIRES: called from inside a ReadState call, else EReadError.
+  void ReadData(TComponent* component);
+
+  // Hooks, set by a component's ReadState for the objects nested in it (and put back after).
+  // OnCreateComponent is asked before a nested "object" is created; a component it gives is
+  // read into instead: named and nested as a new one would be, but neither owned nor freed
+  // by the reader. OnAncestorNotFound is asked when an "inherited" object names a component
+  // the root does not own (componentClass: the layout's class, nullptr when unknown); left
+  // nullptr, the read fails with "Ancestor for '<name>' not found".
+  using TCreateComponentEvent =
+      std::function<void(TReader& reader, const TClassInfo& componentClass, TComponent*& component)>;
+  using TAncestorNotFoundEvent = std::function<void(TReader& reader, const AnsiString& componentName,
+                                                    const TClassInfo* componentClass, TComponent*& component)>;
+  TCreateComponentEvent OnCreateComponent;
+  TAncestorNotFoundEvent OnAncestorNotFound;
   const AnsiString& GetSourceName() const { return source_; }
 
   void DefineProperty(const AnsiString& name, const TReaderProc& readData, const TWriterProc& writeData,
@@ -144,7 +165,8 @@ class TReader : public TFiler {
   };
 
   void ReadTop(const TLayoutObject& node, TComponent* component, TComponent* parent, bool asRoot);
-  void ReadData(const TLayoutObject& node, TComponent* component);
+  // Reads node into component through the component's ReadState.
+  void ReadNode(const TLayoutObject& node, TComponent* component);
   TComponent* ReadChild(const TLayoutObject& node, TComponent* parent);
   void ReadProperty(TPersistent* instance, const AnsiString& ownerPath, const TLayoutProperty& prop);
   void ReadPropValue(TPersistent* instance, const TPropInfo& info, const TLayoutValue& value);
@@ -163,6 +185,7 @@ class TReader : public TFiler {
   AnsiString text_;                     // the layout (GBK)
   AnsiString source_;                   // its name in messages
   TComponent* parent_ = nullptr;        // see GetParent
+  const TLayoutObject* node_ = nullptr; // the object ReadData reads (set around ReadState)
   std::vector<TComponent*> loaded_;     // components read, in creation order
   std::vector<TComponent*> created_;    // components this reader created (freed on failure)
   std::unique_ptr<TComponent> ownedRoot_;  // a root created here until it is handed out

@@ -700,7 +700,9 @@ TEST_F(ColumnTest, InheritedLayoutsCarryColumnsThatDifferFromTheAncestors) {
   }
 }
 
-TEST_F(ColumnTest, AStreamedDetailContainerReplacesTheGridsOwn) {
+// The layout's "RowDetailData" is the grid's own container, read into, not a second one the
+// form would own; layouts that still carry where it stood read as well.
+TEST_F(ColumnTest, AStreamedDetailContainerIsReadIntoTheGridsOwn) {
   RegisterStandardClasses();
   const AnsiString layout =
       "object Rules: TForm\n"
@@ -708,6 +710,11 @@ TEST_F(ColumnTest, AStreamedDetailContainerReplacesTheGridsOwn) {
       "    OptionsEh = [dghFixed3D, dghHighlightFocus, dghClearSelection, dghDialogFind, dghShowRecNo, "
       "dghColumnResize, dghColumnMove, dghExtendVertLines]\n"
       "    object RowDetailData: TRowDetailPanelControlEh\n"
+      "      Left = 0\n"
+      "      Top = 0\n"
+      "      Width = 0\n"
+      "      Height = 0\n"
+      "      Visible = False\n"
       "    end\n"
       "  end\n"
       "end\n";
@@ -718,7 +725,9 @@ TEST_F(ColumnTest, AStreamedDetailContainerReplacesTheGridsOwn) {
   ASSERT_NE(read, nullptr);
   EXPECT_TRUE(read->GetOptionsEh() & dghShowRecNo);
   ASSERT_NE(read->GetRowDetailControl(), nullptr);
-  EXPECT_EQ(read->GetRowDetailControl()->Owner(), &rules) << "the streamed one";
+  EXPECT_EQ(read->GetRowDetailControl()->Owner(), read) << "the grid's own";
+  EXPECT_EQ(rules.FindComponent("RowDetailData"), nullptr);
+  EXPECT_EQ(read->GetRowDetailControl()->ComponentState() & (csLoading | csReading), 0);
   Integer panels = 0;
   for (Integer i = 0; i < read->ControlCount(); ++i)
     if (dynamic_cast<TRowDetailPanelControlEh*>(read->Controls(i)) != nullptr) ++panels;
@@ -740,6 +749,9 @@ TEST_F(ColumnTest, ControlsOnTheDetailContainerAreWrittenAndReadBack) {
   edit->SetName("edDetail");
   edit->SetParent(placed->GetRowDetailControl());
   edit->SetLeft(7);
+  auto* onGrid = new TEdit(&host);  // placed on the grid itself: written with it too
+  onGrid->SetName("edOnGrid");
+  onGrid->SetParent(placed);
   const AnsiString written = ComponentToLayout(&host);
   const size_t at = written.find("object RowDetailData: TRowDetailPanelControlEh");
   ASSERT_NE(at, AnsiString::npos) << written;
@@ -755,12 +767,64 @@ TEST_F(ColumnTest, ControlsOnTheDetailContainerAreWrittenAndReadBack) {
   ASSERT_NE(read, nullptr);
   ASSERT_NE(readEdit, nullptr);
   EXPECT_EQ(readEdit->GetParent(), read->GetRowDetailControl());
+  EXPECT_EQ(read->GetRowDetailControl()->Owner(), read) << "the grid's own container carries it";
   EXPECT_EQ(readEdit->GetLeft(), 7);
+  auto* readOnGrid = dynamic_cast<TEdit*>(copy.FindComponent("edOnGrid"));
+  ASSERT_NE(readOnGrid, nullptr) << written;
+  EXPECT_EQ(readOnGrid->GetParent(), read);
   EXPECT_EQ(ComponentToLayout(&copy), written) << "written again the same";
 
-  // An empty container of the grid's own stays out of the layout.
+  // An empty container is the grid's streamed child too, active or not, and reads back into
+  // the grid's own.
   delete edit;
-  EXPECT_EQ(ComponentToLayout(&host).find("RowDetailData"), AnsiString::npos);
+  for (bool active : {true, false}) {
+    SCOPED_TRACE(active);
+    placed->GetRowDetailPanel()->SetActive(active);
+    const AnsiString empty = ComponentToLayout(&host);
+    EXPECT_NE(empty.find("\n    object RowDetailData: TRowDetailPanelControlEh\n"), AnsiString::npos) << empty;
+    TForm again(nullptr);
+    TReader(empty, "again").ReadRootComponent(&again);
+    auto* grid = dynamic_cast<TDBGridEh*>(again.FindComponent("dg"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetRowDetailControl()->Owner(), grid);
+    EXPECT_EQ(grid->GetRowDetailPanel()->GetActive(), active);
+    EXPECT_EQ(ComponentToLayout(&again), empty);
+  }
+}
+
+// Written against an ancestor, the grid's container is its ancestor grid's: inherited, left
+// out where nothing differs, and read over the ancestor's layout into the grid's own.
+TEST_F(ColumnTest, ADetailContainerIsInheritedFromTheAncestorsGrid) {
+  RegisterStandardClasses();
+  auto make = [] {
+    auto host = std::make_unique<TForm>(nullptr);
+    host->SetName("Host");
+    auto* grid = new TDBGridEh(host.get());
+    grid->SetName("dg");
+    grid->SetParent(host.get());
+    grid->GetRowDetailPanel()->SetActive(true);
+    return host;
+  };
+  auto ancestor = make();
+  auto host = make();
+  EXPECT_EQ(ComponentToLayout(host.get(), ancestor.get()).find("RowDetailData"), AnsiString::npos);
+  auto* grid = dynamic_cast<TDBGridEh*>(host->FindComponent("dg"));
+  auto* edit = new TEdit(host.get());
+  edit->SetName("edDetail");
+  edit->SetParent(grid->GetRowDetailControl());
+  const AnsiString written = ComponentToLayout(host.get(), ancestor.get());
+  EXPECT_NE(written.find("inherited RowDetailData: TRowDetailPanelControlEh"), AnsiString::npos) << written;
+
+  TForm copy(nullptr);
+  TReader(ComponentToLayout(ancestor.get()), "ancestor").ReadRootComponent(&copy);
+  TReader(written, "descendant").ReadRootComponent(&copy);
+  auto* read = dynamic_cast<TDBGridEh*>(copy.FindComponent("dg"));
+  auto* readEdit = dynamic_cast<TEdit*>(copy.FindComponent("edDetail"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(readEdit, nullptr);
+  EXPECT_EQ(readEdit->GetParent(), read->GetRowDetailControl());
+  EXPECT_EQ(read->GetRowDetailControl()->Owner(), read);
+  EXPECT_EQ(copy.FindComponent("RowDetailData"), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/classes/layout_text.h"
 #include "platform/classes/string_list.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/strings.h"
 
 namespace {
 
@@ -158,6 +159,43 @@ class TOtherControl : public TComponent {
   using TComponent::TComponent;
 };
 
+class TTestPart : public TTestControl {
+ public:
+  using TTestControl::TTestControl;
+};
+
+// Holds a part of its own ("Inner", owned by the box) that layouts nest inside it: while the
+// box reads, a nested TTestPart or an inherited "Inner" is that part.
+class TTestBox : public TTestControl {
+ public:
+  explicit TTestBox(TComponent* owner) : TTestControl(owner) {
+    inner = new TTestPart(this);
+    inner->SetName("Inner");
+    inner->SetParentComponent(this);
+  }
+  TTestPart* inner;
+
+  void ReadState(TReader& reader) override {
+    const TReader::TCreateComponentEvent oldCreate = reader.OnCreateComponent;
+    const TReader::TAncestorNotFoundEvent oldAncestor = reader.OnAncestorNotFound;
+    reader.OnCreateComponent = [this](TReader&, const TClassInfo& cls, TComponent*& component) {
+      if (&cls == ClassInfoOfType(typeid(TTestPart))) component = inner;
+    };
+    reader.OnAncestorNotFound = [this](TReader&, const AnsiString& name, const TClassInfo*, TComponent*& component) {
+      if (SameText(name, "Inner")) component = inner;
+    };
+    try {
+      TTestControl::ReadState(reader);
+    } catch (...) {
+      reader.OnCreateComponent = oldCreate;
+      reader.OnAncestorNotFound = oldAncestor;
+      throw;
+    }
+    reader.OnCreateComponent = oldCreate;
+    reader.OnAncestorNotFound = oldAncestor;
+  }
+};
+
 void RegisterTestClasses() {
   static bool done = false;
   if (done) return;
@@ -195,6 +233,8 @@ void RegisterTestClasses() {
   RegisterClass<TfrmChild>("TfrmChild");
   RegisterClass<TOtherControl>("TOtherControl");
   RegisterClass<TTestCalc>("TTestCalc");
+  RegisterClass<TTestPart>("TTestPart");
+  RegisterClass<TTestBox>("TTestBox");
 }
 
 const AnsiString& Resource(const char* name) {
@@ -523,6 +563,97 @@ TEST_F(LayoutTest, RootIsCreatedFromItsClassWhenNoneIsGiven) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Left, 3);
   EXPECT_THROW(TReader("object frmY: TNoSuchClass\nend\n", "FRMY").ReadRootComponent(), EClassNotFound);
+}
+
+TEST_F(LayoutTest, AComponentsOwnPartIsReadIntoWhereALayoutNestsIt) {
+  const AnsiString text =
+      "object frmP: TTestForm\n"
+      "  object box: TTestBox\n"
+      "    Left = 3\n"
+      "    object Inner: TTestPart\n"
+      "      Caption = 'read in'\n"
+      "      object edt: TTestControl\n"
+      "        Left = 5\n"
+      "      end\n"
+      "    end\n"
+      "  end\n"
+      "  object loose: TTestPart\n"
+      "  end\n"
+      "end\n";
+  auto form = std::make_unique<TTestForm>(nullptr);
+  TReader reader(text, "FRMP");
+  reader.ReadRootComponent(form.get());
+  auto* box = dynamic_cast<TTestBox*>(form->FindComponent("box"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Left, 3);
+  EXPECT_EQ(box->inner->Caption, "read in");
+  EXPECT_EQ(box->inner->Owner(), box);
+  EXPECT_EQ(box->inner->Parent(), box);
+  EXPECT_EQ(form->FindComponent("Inner"), nullptr) << "no second part made";
+  EXPECT_EQ(box->inner->ComponentState() & (csLoading | csReading), 0);
+  EXPECT_NE(std::find(loadedLog.begin(), loadedLog.end(), "Inner"), loadedLog.end());
+  TTestControl* edt = Child(form.get(), "edt");
+  ASSERT_NE(edt, nullptr);
+  EXPECT_EQ(edt->Parent(), box->inner);
+  EXPECT_EQ(edt->Left, 5);
+  // Outside the box its hooks are gone: a part of the form's own is made as any component.
+  TTestControl* loose = Child(form.get(), "loose");
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->Parent(), form.get());
+  EXPECT_FALSE(reader.OnCreateComponent);
+  EXPECT_FALSE(reader.OnAncestorNotFound);
+  EXPECT_EQ(ComponentToLayout(form.get()), text);
+
+  // A failed read frees what the reader made and leaves the part where it belongs.
+  TTestBox target(nullptr);
+  EXPECT_THROW(TReader("object box: TTestBox\n  object Inner: TTestPart\n    Width = x\n  end\nend\n", "BOX")
+                   .ReadRootComponent(&target),
+               EReadError);
+  EXPECT_EQ(target.ComponentCount(), 1);
+  EXPECT_EQ(target.Components(0), target.inner);
+  EXPECT_EQ(target.inner->ComponentState() & (csLoading | csReading), 0);
+}
+
+// Written against an ancestor, a component's own part is its ancestor counterpart's: written
+// as "inherited" where it differs, left out where it does not, and read back into the part.
+TEST_F(LayoutTest, AComponentsOwnPartIsInheritedFromTheAncestorsCounterpart) {
+  auto make = [] {
+    auto form = std::make_unique<TTestForm>(nullptr);
+    form->SetName("frmQ");
+    auto* box = new TTestBox(form.get());
+    box->SetName("box");
+    box->SetParentComponent(form.get());
+    auto* edt = new TTestControl(form.get());
+    edt->SetName("edt");
+    edt->SetParentComponent(box->inner);
+    return form;
+  };
+  auto ancestor = make();
+  auto form = make();
+  auto box = [](TComponent* root) { return dynamic_cast<TTestBox*>(root->FindComponent("box")); };
+  EXPECT_EQ(ComponentToLayout(form.get(), ancestor.get()), "inherited frmQ: TTestForm\nend\n");
+  box(form.get())->inner->Caption = "changed";
+  Child(form.get(), "edt")->Left = 9;
+  const AnsiString written = ComponentToLayout(form.get(), ancestor.get());
+  EXPECT_EQ(written,
+            "inherited frmQ: TTestForm\n"
+            "  inherited box: TTestBox\n"
+            "    inherited Inner: TTestPart\n"
+            "      Caption = 'changed'\n"
+            "      inherited edt: TTestControl\n"
+            "        Left = 9\n"
+            "      end\n"
+            "    end\n"
+            "  end\n"
+            "end\n");
+
+  // Read as an inherited form is: the ancestor's layout, then the descendant's over it.
+  auto copy = std::make_unique<TTestForm>(nullptr);
+  TReader(ComponentToLayout(ancestor.get()), "ANCESTOR").ReadRootComponent(copy.get());
+  TReader(written, "DESCENDANT").ReadRootComponent(copy.get());
+  EXPECT_EQ(box(copy.get())->inner->Caption, "changed");
+  EXPECT_EQ(Child(copy.get(), "edt")->Left, 9);
+  EXPECT_EQ(Child(copy.get(), "edt")->Parent(), box(copy.get())->inner);
 }
 
 // ---- the text format on its own ----
