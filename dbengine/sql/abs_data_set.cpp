@@ -411,7 +411,7 @@ Integer TABSDataSet::CompareBookmarks(TBookmark b1, TBookmark b2) {
   if (b1 == nullptr) return 1;
   if (b2 == nullptr) return -1;
   // Bookmarks outlive the cursor they came from: compared after a close there is nothing to
-  // ask.
+  // ask, and handing them to a cursor that is gone would crash.
   if (cursor_ == nullptr) throw EABSException(10044, kNilPointer);
   TABSRecordID a, b;
   std::memcpy(&a, b1, kBookmarkBytes);

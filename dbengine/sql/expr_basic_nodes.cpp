@@ -57,6 +57,8 @@ void TABSExprNodeField::ReadBlob(TABSCursor* cursor, Byte* record, Integer physi
     stream->Seek(Int64{0}, soBeginning);
     if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
   }
+  // A wide memo's stream holds UTF-16 characters, not code-page text: read as 8-bit text and
+  // converted, 'wide text' would come back with a NUL after every letter.
   if (BaseType == btWideMemo) {
     WideString w(bytes.size() / 2, u'\0');
     std::memcpy(w.data(), bytes.data(), w.size() * 2);
@@ -125,8 +127,10 @@ TABSVariant* TABSExprNodeField::GetValue() {
     case btMemo:
     case btWideMemo:
     case btBlob:
-      // The value is read, never opened for writing (which would start it empty), from the
-      // record the field is bound to, through the table (FieldNo is a physical number).
+      // A BLOB's record bytes are only a reference to its pages: taken as the value, B = 'xyz'
+      // would compare the reference. The value is read, never opened for writing (which would
+      // start it empty), from the record the field is bound to, through the table (FieldNo is
+      // a physical number).
       ReadBlob(Cursor, RecordBuffer, FieldNo);
       break;
     default: Value->SetData(p, MemorySize, BaseType, false); break;
@@ -347,7 +351,8 @@ bool TABSExprNodeField::CanEvaluateAt(TABSAO* op, TABSAO* outerOp, bool lookup, 
 void TABSExprNodeField::ResolveSelectAliases(const std::vector<TABSSelectAlias>& aliases, TABSAO* first,
                                              TABSAO* second) {
   // An unqualified name means the alias before a column of the same name (the dialect's
-  // choice); a qualified one that names a column of the FROM list means that column.
+  // choice); a qualified one that names a column of the FROM list means that column: under
+  // "T.X AS Y, T.Y AS X", ORDER BY T.Y taken as the alias Y would sort by T.X.
   if (!TableName.empty())
     for (TABSAO* op : {first, second})
       if (op != nullptr && op->FindColumns(FieldName, TableName, false, nullptr, true, false) != 0) return;
