@@ -348,6 +348,11 @@ void TABSDiskTableData::RefreshMetadata(Integer session) {
   if (!tableHeader_ || !RecordManager) throw EABSException(20176, "Pointer is nil");
   auto& cache = Disk().DiskPageManager()->GetPagesCacheManager();
   const bool known = MultiUser() && cache.IsStampKnown(session, tableId_);
+  // The size, on the header's first page, is read checked against the file even with a
+  // stamp known: a stamp recorded under a lock the pages cache does not count (a write in a
+  // transaction) stays known after it, while another process may change the table. Read
+  // unchecked, the header would give the old record count and autoincrement counters: a
+  // repeated ID and rows lost from the count.
   const Integer size = tableHeader_->GetUncompressedSize(session);
   std::vector<Byte> buffer(static_cast<std::size_t>(std::max(size, 0)));
   tableHeader_->ReadFile(session, buffer.data(), !known, size);

@@ -59,6 +59,8 @@ void TABSPage::AllocBuffer() {
 }
 
 void TABSPage::FreeBuffer() {
+  // A borrowed image is the lending page manager's own block, which still holds its page:
+  // freed here, that page would be freed under its owner and freed again by it.
   if (Buffer && OwnsBuffer) {
     void* p = Buffer;
     MemoryManager.FreeAndNillMem(p);

@@ -637,6 +637,24 @@ TEST_F(TDiskFile, AQueryAfterARestructureElsewhereReadsTheNewTable) {
   }
 }
 
+// Another process (a back end of its own) adds rows between two transactions of this one.
+// A write inside a transaction takes a table lock that the pages cache does not count, so
+// the table's stamp that its first transaction recorded is still known in the second: the
+// second must still read the table header as the file holds it now, or it would take the
+// old record count and autoincrement counter, repeat an ID and lose the other's rows from
+// the count.
+TEST_F(TDiskFile, ATransactionSeesRowsAnotherProcessAddedSinceItsLastOne) {
+  TSQLSession here(name_, true, true, "HERE"), other(name_, false, true, "OTHER");
+  ASSERT_NE(here.session.DatabaseData, other.session.DatabaseData);
+  ASSERT_EQ(here.Run("CREATE TABLE Q (ID AUTOINC, N INTEGER)"), "-");
+  ASSERT_EQ(here.Run("START TRANSACTION; INSERT INTO Q (N) VALUES (1); COMMIT"), "-");
+  ASSERT_EQ(other.Run("INSERT INTO Q (N) VALUES (2), (3), (4)"), "-");
+  ASSERT_EQ(here.Run("START TRANSACTION; INSERT INTO Q (N) VALUES (5); COMMIT"), "-");
+  TSQLSession third(name_, false, true, "THIRD");
+  EXPECT_EQ(third.Run("SELECT ID, N FROM Q ORDER BY N"), "1|1;2|2;3|3;4|4;5|5");
+  EXPECT_EQ(third.Run("SELECT COUNT(*) FROM Q"), "5");
+}
+
 // A table a statement has read stays open for the next one: what another connection of this
 // process committed, undid or restructured in between shows there all the same, as does
 // this connection's own rollback, in either mode. A transaction's rows stay its own until it
