@@ -422,11 +422,11 @@ void TABSDDLTableManipulation::BuildIndexDefs(TABSIndexDefs& indexes, TABSConstr
 void TABSDDLCreateTable::Parse() {
   if (!NextToken()) throw EABSException(30249, "Blank SQL command");
   if (IsWord(skw::IF)) {
-    NextToken();
+    NeedNextToken();
     if (!IsWord(skw::NOT)) ExpectedError(30486, "NOT");
-    NextToken();
+    NeedNextToken();
     if (!IsWord(skw::EXISTS)) ExpectedError(30487, "EXISTS");
-    NextToken();
+    NeedNextToken();
     ifNotExists_ = true;
   }
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
@@ -470,9 +470,9 @@ void TABSDDLCreateTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
 void TABSDDLDropTable::Parse() {
   if (!NextToken()) throw EABSException(30251, "Blank SQL command");
   if (IsWord(skw::IF)) {
-    NextToken();
+    NeedNextToken();
     if (!IsWord(skw::EXISTS)) ExpectedError(30485, "EXISTS");
-    NextToken();
+    NeedNextToken();
   }
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
   CheckEnd();
@@ -493,7 +493,7 @@ void TABSDDLDropTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
 
 void TABSDDLTruncateTable::Parse() {
   if (!NextToken()) throw EABSException(30490, "Blank SQL command");
-  if (IsWord(skw::TABLE)) NextToken();
+  if (IsWord(skw::TABLE)) NeedNextToken();
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
   CheckEnd();
 }
@@ -519,16 +519,16 @@ void TABSDDLAlterTable::Parse() {
     TokenError(30253, "ADD, DROP or MODIFY keyword expected, but '%s' found at line %d, column %d");
   if (IsWord(skw::ADD) || IsWord(skw::MODIFY)) {
     action_ = IsWord(skw::ADD) ? aaAdd : aaModify;
-    NextToken();
+    NeedNextToken();
     ParseElementList();
   } else if (IsWord(skw::DROP)) {
     action_ = aaDrop;
-    NextToken();
+    NeedNextToken();
     NextToken();
     ParseFieldNameList(dropNames_);
     if (Token->TokenType == tktRightParenthesis) NextToken();
   } else if (IsWord(skw::RENAME)) {
-    NextToken();
+    NeedNextToken();
     if (IsWord(skw::TO)) {
       action_ = aaRenameTable;
       if (!NextToken()) EndError(30161);
@@ -536,9 +536,9 @@ void TABSDDLAlterTable::Parse() {
       NextToken();
     } else {
       action_ = aaRenameColumn;
-      if (IsWord(skw::COLUMN)) NextToken();
+      if (IsWord(skw::COLUMN)) NeedNextToken();
       oldNames_.push_back(Token->Text);
-      NextToken();
+      NeedNextToken();
       if (!IsWord(skw::TO)) ExpectedError(30352, "TO");
       if (!NextToken()) EndError(30161);
       newNames_.push_back(Token->Text);

@@ -465,6 +465,41 @@ TEST(SQLStatements, RenamesNeedTheirNewName) {
                });
 }
 
+// A table or index statement that ends where its grammar still needs a word (after IF, NOT,
+// EXISTS, UNIQUE, INDEX, ON, ADD, MODIFY, DROP, RENAME, PASSWORD, an index's name or a
+// column's old name) fails as a statement that ended too early, at its last token, on either
+// database.
+TEST(SQLStatements, DefinitionsEndingEarlyAreUnexpectedEnds) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("ENDS");
+  const char* const prepare = "CREATE TABLE P (a INTEGER); CREATE INDEX ix ON P (a)";
+  ASSERT_EQ(memory.Run(prepare), "-");
+  ASSERT_EQ(file.connection->Run(prepare), "-");
+  const struct {
+    const char* Sql;
+    int Column;  // of the statement's last token
+  } cases[] = {
+      {"CREATE TABLE IF", 14},     {"CREATE TABLE IF NOT", 17},    {"CREATE TABLE IF NOT EXISTS", 21},
+      {"DROP TABLE IF", 12},       {"DROP TABLE IF EXISTS", 15},   {"TRUNCATE TABLE", 10},
+      {"CREATE UNIQUE", 8},        {"CREATE UNIQUE INDEX", 15},    {"CREATE INDEX", 8},
+      {"CREATE INDEX iy", 14},     {"CREATE INDEX iy ON", 17},     {"ALTER TABLE P ADD", 15},
+      {"ALTER TABLE P MODIFY", 15}, {"ALTER TABLE P DROP", 15},
+      {"ALTER TABLE P RENAME", 15}, {"ALTER TABLE P RENAME COLUMN", 22}, {"ALTER TABLE P RENAME a", 22},
+      {"DROP INDEX ENDS.P.ix PASSWORD", 22},
+  };
+  for (const auto& c : cases) {
+    const std::string expected =
+        "Unexpected end of SQL command found at line 1, column " + std::to_string(c.Column) + " - Native error: 30161";
+    EXPECT_EQ(memory.Run(c.Sql), "error 30161") << c.Sql << ": " << memory.lastMessage;
+    EXPECT_EQ(memory.lastMessage, expected) << c.Sql;
+    EXPECT_EQ(file.connection->Run(c.Sql), "error 30161") << c.Sql << ": " << file.connection->message;
+    EXPECT_EQ(file.connection->message, expected) << c.Sql;
+  }
+  // Nothing was changed on the way.
+  EXPECT_EQ(memory.Run("DROP INDEX P.ix"), "-");
+  EXPECT_EQ(file.connection->Run("DROP INDEX P.ix"), "-");
+}
+
 // A SET item without its value is refused when the statement is read, also when no row
 // would be changed.
 TEST(SQLStatements, SetItemsNeedTheirValue) {
