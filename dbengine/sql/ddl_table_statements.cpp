@@ -436,8 +436,16 @@ void TABSDDLCreateTable::Parse() {
 
 void TABSDDLCreateTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   RowsAffected = 0;
-  TABSBaseSession& session = TableSession();
-  if (TableExists(session, tableName_)) {
+  // Opening the statement's database is part of creating the table: a file that is missing
+  // or refuses the password fails as a creation.
+  TABSBaseSession* opened = nullptr;
+  bool exists = false;
+  Wrapped(30248, "Error creating table: '%s'", [&] {
+    opened = &TableSession();
+    exists = TableExists(*opened, tableName_);
+  });
+  TABSBaseSession& session = *opened;
+  if (exists) {
     if (ifNotExists_) return;
     throw EABSException(30247, "Cannot create table. Table '%s' already exists", {tableName_});
   }
@@ -480,8 +488,17 @@ void TABSDDLDropTable::Parse() {
 
 void TABSDDLDropTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   RowsAffected = 0;
-  TABSBaseSession& session = TableSession();
-  if (!TableExists(session, tableName_)) return;
+  // A database that cannot be opened fails the drop instead of passing for one without the
+  // table: with a wrong password the table is still there, and a drop reported done would
+  // leave it behind.
+  TABSBaseSession* opened = nullptr;
+  bool exists = false;
+  Wrapped(30250, "Error dropping table: '%s'", [&] {
+    opened = &TableSession();
+    exists = TableExists(*opened, tableName_);
+  });
+  if (!exists) return;
+  TABSBaseSession& session = *opened;
   Wrapped(30250, "Error dropping table: '%s'", [&] {
     RefuseInTransaction(session, 20183, "DeleteTable");
     TABSTableCursor cursor;

@@ -500,6 +500,65 @@ TEST(SQLStatements, DefinitionsEndingEarlyAreUnexpectedEnds) {
   EXPECT_EQ(file.connection->Run("DROP INDEX P.ix"), "-");
 }
 
+// CREATE TABLE and DROP TABLE in a database the statement names but that cannot be opened
+// (no such file, a wrong password) fail as errors creating or dropping the table, with the
+// reason inside, from either database; the file is left as it was.
+TEST(SQLStatements, TablesOfADatabaseThatCannotOpenAreNeitherCreatedNorDropped) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorlix-ddl-open-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string locked = (dir / "locked.abs").string();
+  {
+    TABSLocalSession creator;
+    creator.DatabaseName = "LOCKED";
+    creator.DatabaseFileName = locked;
+    creator.Password.Password = "secret";
+    creator.Password.CipherId = 3;
+    creator.CreateDatabase();
+  }
+  const std::string missing = (dir / "missing.abs").string();
+  const struct {
+    std::string Sql;
+    const char* Inner;  // the reason's code, inside the message
+  } cases[] = {
+      {"CREATE TABLE \"" + missing + "\".T (a INTEGER)", "Native error: 30364'"},
+      {"CREATE TABLE IF NOT EXISTS \"" + missing + "\".T (a INTEGER)", "Native error: 30364'"},
+      {"CREATE TABLE \"" + locked + "\".T PASSWORD 'wrong' (a INTEGER)", "Native error: 30445'"},
+      {"CREATE TABLE \"" + locked + "\".T (a INTEGER)", "Native error: 30445'"},
+  };
+  TSQLDatabase memory;
+  TSQLScratchFile file("OPENFAIL");
+  for (const auto& c : cases) {
+    EXPECT_EQ(memory.Run(c.Sql.c_str()), "error 30248") << c.Sql << ": " << memory.lastMessage;
+    EXPECT_EQ(memory.lastMessage.rfind("Error creating table: '", 0), 0u) << memory.lastMessage;
+    EXPECT_NE(memory.lastMessage.find(c.Inner), AnsiString::npos) << memory.lastMessage;
+    EXPECT_EQ(file.connection->Run(c.Sql), "error 30248") << c.Sql << ": " << file.connection->message;
+    EXPECT_NE(file.connection->message.find(c.Inner), std::string::npos) << file.connection->message;
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(memory.Run(("CREATE TABLE \"" + locked + "\".T PASSWORD 'secret' (a INTEGER)").c_str()), "-");
+  EXPECT_EQ(memory.Run(("CREATE TABLE \"" + locked + "\".T PASSWORD 'secret' (a INTEGER)").c_str()), "error 30247");
+  // A drop there fails too, as a drop, and the table stays: it does not pass for a table
+  // that is not there.
+  const struct {
+    std::string Sql;
+    const char* Inner;
+  } drops[] = {
+      {"DROP TABLE \"" + locked + "\".T PASSWORD 'wrong'", "Native error: 30445'"},
+      {"DROP TABLE IF EXISTS \"" + locked + "\".T", "Native error: 30445'"},
+      {"DROP TABLE \"" + missing + "\".T", "Native error: 30364'"},
+  };
+  for (const auto& c : drops) {
+    EXPECT_EQ(memory.Run(c.Sql.c_str()), "error 30250") << c.Sql << ": " << memory.lastMessage;
+    EXPECT_EQ(memory.lastMessage.rfind("Error dropping table: '", 0), 0u) << memory.lastMessage;
+    EXPECT_NE(memory.lastMessage.find(c.Inner), AnsiString::npos) << memory.lastMessage;
+    EXPECT_EQ(file.connection->Run(c.Sql), "error 30250") << c.Sql << ": " << file.connection->message;
+    EXPECT_NE(file.connection->message.find(c.Inner), std::string::npos) << file.connection->message;
+  }
+  EXPECT_EQ(memory.Run(("SELECT COUNT(*) FROM \"" + locked + "\".T PASSWORD 'secret'").c_str()), "0");
+  memory.processor.reset();
+  std::filesystem::remove_all(dir);
+}
+
 // A SET item without its value is refused when the statement is read, also when no row
 // would be changed.
 TEST(SQLStatements, SetItemsNeedTheirValue) {
