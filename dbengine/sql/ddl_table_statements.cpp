@@ -241,11 +241,13 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
       const bool block = IsWord(skw::BLOBBLOCKSIZE);
       NextToken();
       if (Token->TokenType != tktInt) TokenError(30292, kIntegerExpected);
-      // Both settings are 32-bit: a number past that is refused as one past 64 bits is,
-      // rather than cut to another block size or mode.
+      // The block size is 32-bit and the mode one byte: a number past that is refused as one
+      // past 64 bits is, rather than cut to another block size or mode (257 would pass as
+      // the mode 1).
       errno = 0;
       const long long n64 = std::strtoll(Token->Text.c_str(), nullptr, 10);
-      if (errno == ERANGE || n64 > std::numeric_limits<Integer>::max()) TokenError(30291, kIntegerExpected);
+      const long long most = block ? std::numeric_limits<Integer>::max() : std::numeric_limits<Byte>::max();
+      if (errno == ERANGE || n64 > most) TokenError(30291, kIntegerExpected);
       const auto n = static_cast<Integer>(n64);
       if (block) {
         field.BlobBlockSize = n;

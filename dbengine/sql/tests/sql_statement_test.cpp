@@ -559,6 +559,37 @@ TEST(SQLStatements, TablesOfADatabaseThatCannotOpenAreNeitherCreatedNorDropped) 
   std::filesystem::remove_all(dir);
 }
 
+// A compression mode is one byte: a number past it is refused as written, where it was cut to
+// its low byte (257 became the valid mode 1, 256 the mode 0), on either database.
+TEST(SQLStatements, CompressionModesPastAByteAreRefused) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("MODES");
+  const struct {
+    const char* Sql;
+    const char* Result;
+    const char* Message;
+  } cases[] = {
+      {"CREATE TABLE Q (S BLOB BLOBCOMPRESSIONMODE 257 BLOBCOMPRESSIONALGORITHM ZLIB)", "error 30291",
+       "Integer expected, but '257' found at line 1, column 44 - Native error: 30291"},
+      {"CREATE TABLE Q (S BLOB BLOBCOMPRESSIONALGORITHM ZLIB BLOBCOMPRESSIONMODE 9)", "-", ""},
+      {"ALTER TABLE Q MODIFY (S BLOB BLOBCOMPRESSIONMODE 256)", "error 30291",
+       "Integer expected, but '256' found at line 1, column 50 - Native error: 30291"},
+      {"ALTER TABLE Q ADD (T MEMO BLOBCOMPRESSIONMODE 4294967295 BLOBCOMPRESSIONALGORITHM BZIP)", "error 30291",
+       "Integer expected, but '4294967295' found at line 1, column 47 - Native error: 30291"},
+      {"ALTER TABLE Q MODIFY (S BLOB BLOBCOMPRESSIONMODE 255)", "error 30265", nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(memory.Run(c.Sql), c.Result) << c.Sql;
+    EXPECT_EQ(file.connection->Run(c.Sql), c.Result) << c.Sql;
+    if (c.Message != nullptr && *c.Message) {
+      EXPECT_EQ(memory.lastMessage, c.Message) << c.Sql;
+      EXPECT_EQ(file.connection->message, c.Message) << c.Sql;
+    }
+  }
+  // 255 is a byte but no mode: the table refuses it as any mode outside 1..9.
+  EXPECT_NE(memory.lastMessage.find("20257"), AnsiString::npos) << memory.lastMessage;
+}
+
 // A SET item without its value is refused when the statement is read, also when no row
 // would be changed.
 TEST(SQLStatements, SetItemsNeedTheirValue) {
