@@ -230,8 +230,10 @@ TABSDatabase* TABSSession::FindOwnedDatabase(const AnsiString& name, TComponent*
   for (TABSDatabase* database : databases_)
     if (database->Owner() == owner && database->HandleShared && AnsiSameText(database->GetDatabaseName(), name))
       return database;
-  // A database component of that name elsewhere in the session still serves the owner's
-  // datasets; without it they would open a second, temporary connection to the same file.
+  // A database component of that name elsewhere in the session (another owner's, or this
+  // owner's without HandleShared) still serves the owner's datasets: without it the session
+  // would make a temporary database of the same name, which the name check refuses
+  // ("Duplicate database name"), and the dataset could not open.
   return FindDatabase(name);
 }
 
