@@ -32,6 +32,11 @@ TABSSession::~TABSSession() {
   }
   // The databases it owns leave its list while the list still exists.
   DestroyComponents();
+  // So do the databases of other owners that joined it: their notice that the session goes
+  // would otherwise come from the base destructor, after the list is freed, and each would
+  // take itself out of freed memory. They close and move to the default session now.
+  const std::vector<TABSDatabase*> others = databases_;
+  for (TABSDatabase* database : others) database->Notification(this, opRemove);
   // Its automatic number is no longer in use: the next session to need one takes it. (Turned
   // off earlier, the number was given back then and may be another session's by now.)
   if (autoSessionName_ && autoSessionNumber_ >= 0) {
@@ -225,8 +230,10 @@ TABSDatabase* TABSSession::FindOwnedDatabase(const AnsiString& name, TComponent*
   for (TABSDatabase* database : databases_)
     if (database->Owner() == owner && database->HandleShared && AnsiSameText(database->GetDatabaseName(), name))
       return database;
-  // A database component of that name elsewhere in the session still serves the owner's
-  // datasets; without it they would open a second, temporary connection to the same file.
+  // A database component of that name elsewhere in the session (another owner's, or this
+  // owner's without HandleShared) still serves the owner's datasets: without it the session
+  // would make a temporary database of the same name, which the name check refuses
+  // ("Duplicate database name"), and the dataset could not open.
   return FindDatabase(name);
 }
 

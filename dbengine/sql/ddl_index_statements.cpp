@@ -13,18 +13,18 @@ constexpr const char* kIndexExpected = "'INDEX' keyword expected, but '%s' found
 void TABSDDLCreateIndex::Parse() {
   if (IsWord(skw::UNIQUE)) {
     index_.Unique = true;
-    NextToken();
+    NeedNextToken();
     if (Token->TokenType != tktReservedWord) TokenError(30267, kIndexExpected);
   }
   if (!IsWord(skw::INDEX)) TokenError(30268, kIndexExpected);
-  NextToken();
+  NeedNextToken();
   if (!IsNameToken(*Token, true, false)) TokenError(30269, "index name expected, but '%s' found at line %d, column %d");
   index_.Name = Token->Text;
-  NextToken();
+  NeedNextToken();
   if (!IsWord(skw::ON))
     TokenError(Token->TokenType == tktReservedWord ? 30271 : 30270,
                "'ON' keyword expected, but '%s' found at line %d, column %d");
-  NextToken();
+  NeedNextToken();
   const Integer tableAt = Lexer.GetPosition();
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
   if (Token->TokenType != tktLeftParenthesis) {
@@ -97,7 +97,7 @@ void TABSDDLDropIndex::Parse() {
     indexName_ = second;
   }
   if (IsWord(skw::PASSWORD)) {
-    NextToken();
+    NeedNextToken();
     if (Token->TokenType != tktQuotedString && Token->TokenType != tktParameter)
       TokenError(30282, "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d");
     password_ = NameOf(*Token);

@@ -241,11 +241,13 @@ void TABSDDLTableManipulation::ParseColumnDefinition() {
       const bool block = IsWord(skw::BLOBBLOCKSIZE);
       NextToken();
       if (Token->TokenType != tktInt) TokenError(30292, kIntegerExpected);
-      // Both settings are 32-bit: a number past that is refused as one past 64 bits is,
-      // rather than cut to another block size or mode.
+      // The block size is 32-bit and the mode one byte: a number past that is refused as one
+      // past 64 bits is, rather than cut to another block size or mode (257 would pass as
+      // the mode 1).
       errno = 0;
       const long long n64 = std::strtoll(Token->Text.c_str(), nullptr, 10);
-      if (errno == ERANGE || n64 > std::numeric_limits<Integer>::max()) TokenError(30291, kIntegerExpected);
+      const long long most = block ? std::numeric_limits<Integer>::max() : std::numeric_limits<Byte>::max();
+      if (errno == ERANGE || n64 > most) TokenError(30291, kIntegerExpected);
       const auto n = static_cast<Integer>(n64);
       if (block) {
         field.BlobBlockSize = n;
@@ -422,11 +424,11 @@ void TABSDDLTableManipulation::BuildIndexDefs(TABSIndexDefs& indexes, TABSConstr
 void TABSDDLCreateTable::Parse() {
   if (!NextToken()) throw EABSException(30249, "Blank SQL command");
   if (IsWord(skw::IF)) {
-    NextToken();
+    NeedNextToken();
     if (!IsWord(skw::NOT)) ExpectedError(30486, "NOT");
-    NextToken();
+    NeedNextToken();
     if (!IsWord(skw::EXISTS)) ExpectedError(30487, "EXISTS");
-    NextToken();
+    NeedNextToken();
     ifNotExists_ = true;
   }
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
@@ -436,8 +438,16 @@ void TABSDDLCreateTable::Parse() {
 
 void TABSDDLCreateTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   RowsAffected = 0;
-  TABSBaseSession& session = TableSession();
-  if (TableExists(session, tableName_)) {
+  // Opening the statement's database is part of creating the table: a file that is missing
+  // or refuses the password fails as a creation.
+  TABSBaseSession* opened = nullptr;
+  bool exists = false;
+  Wrapped(30248, "Error creating table: '%s'", [&] {
+    opened = &TableSession();
+    exists = TableExists(*opened, tableName_);
+  });
+  TABSBaseSession& session = *opened;
+  if (exists) {
     if (ifNotExists_) return;
     throw EABSException(30247, "Cannot create table. Table '%s' already exists", {tableName_});
   }
@@ -470,9 +480,9 @@ void TABSDDLCreateTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
 void TABSDDLDropTable::Parse() {
   if (!NextToken()) throw EABSException(30251, "Blank SQL command");
   if (IsWord(skw::IF)) {
-    NextToken();
+    NeedNextToken();
     if (!IsWord(skw::EXISTS)) ExpectedError(30485, "EXISTS");
-    NextToken();
+    NeedNextToken();
   }
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
   CheckEnd();
@@ -480,8 +490,17 @@ void TABSDDLDropTable::Parse() {
 
 void TABSDDLDropTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
   RowsAffected = 0;
-  TABSBaseSession& session = TableSession();
-  if (!TableExists(session, tableName_)) return;
+  // A database that cannot be opened fails the drop instead of passing for one without the
+  // table: with a wrong password the table is still there, and a drop reported done would
+  // leave it behind.
+  TABSBaseSession* opened = nullptr;
+  bool exists = false;
+  Wrapped(30250, "Error dropping table: '%s'", [&] {
+    opened = &TableSession();
+    exists = TableExists(*opened, tableName_);
+  });
+  if (!exists) return;
+  TABSBaseSession& session = *opened;
   Wrapped(30250, "Error dropping table: '%s'", [&] {
     RefuseInTransaction(session, 20183, "DeleteTable");
     TABSTableCursor cursor;
@@ -493,7 +512,7 @@ void TABSDDLDropTable::Execute(bool, TABSAO*, TABSCursor*, bool&, bool) {
 
 void TABSDDLTruncateTable::Parse() {
   if (!NextToken()) throw EABSException(30490, "Blank SQL command");
-  if (IsWord(skw::TABLE)) NextToken();
+  if (IsWord(skw::TABLE)) NeedNextToken();
   ParseTableName(databaseName_, tableName_, MemoryFlag, password_, alias_);
   CheckEnd();
 }
@@ -519,16 +538,16 @@ void TABSDDLAlterTable::Parse() {
     TokenError(30253, "ADD, DROP or MODIFY keyword expected, but '%s' found at line %d, column %d");
   if (IsWord(skw::ADD) || IsWord(skw::MODIFY)) {
     action_ = IsWord(skw::ADD) ? aaAdd : aaModify;
-    NextToken();
+    NeedNextToken();
     ParseElementList();
   } else if (IsWord(skw::DROP)) {
     action_ = aaDrop;
-    NextToken();
+    NeedNextToken();
     NextToken();
     ParseFieldNameList(dropNames_);
     if (Token->TokenType == tktRightParenthesis) NextToken();
   } else if (IsWord(skw::RENAME)) {
-    NextToken();
+    NeedNextToken();
     if (IsWord(skw::TO)) {
       action_ = aaRenameTable;
       if (!NextToken()) EndError(30161);
@@ -536,9 +555,9 @@ void TABSDDLAlterTable::Parse() {
       NextToken();
     } else {
       action_ = aaRenameColumn;
-      if (IsWord(skw::COLUMN)) NextToken();
+      if (IsWord(skw::COLUMN)) NeedNextToken();
       oldNames_.push_back(Token->Text);
-      NextToken();
+      NeedNextToken();
       if (!IsWord(skw::TO)) ExpectedError(30352, "TO");
       if (!NextToken()) EndError(30161);
       newNames_.push_back(Token->Text);

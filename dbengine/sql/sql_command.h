@@ -75,6 +75,8 @@ class TABSSQLCommand : public TObject {
   // Advances; with code != -1 raises 30161 at the end of the statement, and, when allowed is
   // not empty, code with message (the token's text, line and column) for another type.
   void ExpectNextToken(std::initializer_list<TTokenType> allowed, Integer code, const char* message);
+  // Advances where the grammar needs another token: 30161 at the end of the statement.
+  void NeedNextToken() { ExpectNextToken({}, 30161, ""); }
   // message with the current token's text, line and column.
   [[noreturn]] void TokenError(Integer code, const char* message) const;
   // A table's structure changes outside transactions only: a rollback could not undo it, and

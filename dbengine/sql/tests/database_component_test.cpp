@@ -2,6 +2,7 @@
 // and the engine's components in a window layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -137,6 +138,43 @@ TEST(SessionTest, ComponentsMadeBesideAnAutoNamedSessionTakeItsName) {
   auto* otherDatabase = new TABSDatabase(&elsewhere);
   EXPECT_EQ(otherTable->GetSessionName(), "");
   EXPECT_EQ(otherDatabase->GetSessionName(), "Default");
+}
+
+// A database of another owner that joined a session is closed when the session goes and
+// moves to the default session while the session still exists: the session hears it leave
+// before it is gone from the list of sessions, and no freed list of the session is touched.
+TEST(SessionTest, AFreedSessionLetsTheDatabasesOfOtherOwnersGoFirst) {
+  for (const bool onFile : {false, true}) {
+    SCOPED_TRACE(onFile ? "database file" : "in-memory database");
+    const AnsiString path = GetTempPath() + "vorlix_sqlcomp_leaving.dat";
+    DeleteFile(path);
+    TABSDatabase database(nullptr);
+    std::vector<std::string> heard;
+    {
+      TABSSession session(nullptr);
+      session.SetSessionName("Leaving");
+      session.OnDatabaseNotify = [&heard](Integer kind, TABSDatabase*) {
+        heard.push_back(std::to_string(kind) + (Sessions().FindSession("Leaving") ? " listed" : " gone"));
+      };
+      database.SetSessionName("Leaving");
+      if (onFile) {
+        database.SetDatabaseName("LEAVINGDB");
+        database.SetDatabaseFileName(path);
+        database.CreateDatabase();
+      } else {
+        database.SetDatabaseName("MEMORY");
+      }
+      database.Open();
+      ASSERT_EQ(database.Session(), &session);
+      heard.clear();
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"1 listed", "3 listed"}));
+    EXPECT_FALSE(database.GetConnected());
+    EXPECT_EQ(database.Session(), &GetDefaultSession());
+    EXPECT_EQ(std::count(GetDefaultSession().Databases().begin(), GetDefaultSession().Databases().end(), &database), 1);
+    database.SetDatabaseFileName("");
+    DeleteFile(path);
+  }
 }
 
 TEST(SessionTest, DeactivatingASessionFreesItsTemporaryDatabasesAndClosesTheOthers) {

@@ -465,6 +465,131 @@ TEST(SQLStatements, RenamesNeedTheirNewName) {
                });
 }
 
+// A table or index statement that ends where its grammar still needs a word (after IF, NOT,
+// EXISTS, UNIQUE, INDEX, ON, ADD, MODIFY, DROP, RENAME, PASSWORD, an index's name or a
+// column's old name) fails as a statement that ended too early, at its last token, on either
+// database.
+TEST(SQLStatements, DefinitionsEndingEarlyAreUnexpectedEnds) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("ENDS");
+  const char* const prepare = "CREATE TABLE P (a INTEGER); CREATE INDEX ix ON P (a)";
+  ASSERT_EQ(memory.Run(prepare), "-");
+  ASSERT_EQ(file.connection->Run(prepare), "-");
+  const struct {
+    const char* Sql;
+    int Column;  // of the statement's last token
+  } cases[] = {
+      {"CREATE TABLE IF", 14},     {"CREATE TABLE IF NOT", 17},    {"CREATE TABLE IF NOT EXISTS", 21},
+      {"DROP TABLE IF", 12},       {"DROP TABLE IF EXISTS", 15},   {"TRUNCATE TABLE", 10},
+      {"CREATE UNIQUE", 8},        {"CREATE UNIQUE INDEX", 15},    {"CREATE INDEX", 8},
+      {"CREATE INDEX iy", 14},     {"CREATE INDEX iy ON", 17},     {"ALTER TABLE P ADD", 15},
+      {"ALTER TABLE P MODIFY", 15}, {"ALTER TABLE P DROP", 15},
+      {"ALTER TABLE P RENAME", 15}, {"ALTER TABLE P RENAME COLUMN", 22}, {"ALTER TABLE P RENAME a", 22},
+      {"DROP INDEX ENDS.P.ix PASSWORD", 22},
+  };
+  for (const auto& c : cases) {
+    const std::string expected =
+        "Unexpected end of SQL command found at line 1, column " + std::to_string(c.Column) + " - Native error: 30161";
+    EXPECT_EQ(memory.Run(c.Sql), "error 30161") << c.Sql << ": " << memory.lastMessage;
+    EXPECT_EQ(memory.lastMessage, expected) << c.Sql;
+    EXPECT_EQ(file.connection->Run(c.Sql), "error 30161") << c.Sql << ": " << file.connection->message;
+    EXPECT_EQ(file.connection->message, expected) << c.Sql;
+  }
+  // Nothing was changed on the way.
+  EXPECT_EQ(memory.Run("DROP INDEX P.ix"), "-");
+  EXPECT_EQ(file.connection->Run("DROP INDEX P.ix"), "-");
+}
+
+// CREATE TABLE and DROP TABLE in a database the statement names but that cannot be opened
+// (no such file, a wrong password) fail as errors creating or dropping the table, with the
+// reason inside, from either database; the file is left as it was.
+TEST(SQLStatements, TablesOfADatabaseThatCannotOpenAreNeitherCreatedNorDropped) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorlix-ddl-open-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string locked = (dir / "locked.abs").string();
+  {
+    TABSLocalSession creator;
+    creator.DatabaseName = "LOCKED";
+    creator.DatabaseFileName = locked;
+    creator.Password.Password = "secret";
+    creator.Password.CipherId = 3;
+    creator.CreateDatabase();
+  }
+  const std::string missing = (dir / "missing.abs").string();
+  const struct {
+    std::string Sql;
+    const char* Inner;  // the reason's code, inside the message
+  } cases[] = {
+      {"CREATE TABLE \"" + missing + "\".T (a INTEGER)", "Native error: 30364'"},
+      {"CREATE TABLE IF NOT EXISTS \"" + missing + "\".T (a INTEGER)", "Native error: 30364'"},
+      {"CREATE TABLE \"" + locked + "\".T PASSWORD 'wrong' (a INTEGER)", "Native error: 30445'"},
+      {"CREATE TABLE \"" + locked + "\".T (a INTEGER)", "Native error: 30445'"},
+  };
+  TSQLDatabase memory;
+  TSQLScratchFile file("OPENFAIL");
+  for (const auto& c : cases) {
+    EXPECT_EQ(memory.Run(c.Sql.c_str()), "error 30248") << c.Sql << ": " << memory.lastMessage;
+    EXPECT_EQ(memory.lastMessage.rfind("Error creating table: '", 0), 0u) << memory.lastMessage;
+    EXPECT_NE(memory.lastMessage.find(c.Inner), AnsiString::npos) << memory.lastMessage;
+    EXPECT_EQ(file.connection->Run(c.Sql), "error 30248") << c.Sql << ": " << file.connection->message;
+    EXPECT_NE(file.connection->message.find(c.Inner), std::string::npos) << file.connection->message;
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(memory.Run(("CREATE TABLE \"" + locked + "\".T PASSWORD 'secret' (a INTEGER)").c_str()), "-");
+  EXPECT_EQ(memory.Run(("CREATE TABLE \"" + locked + "\".T PASSWORD 'secret' (a INTEGER)").c_str()), "error 30247");
+  // A drop there fails too, as a drop, and the table stays: it does not pass for a table
+  // that is not there.
+  const struct {
+    std::string Sql;
+    const char* Inner;
+  } drops[] = {
+      {"DROP TABLE \"" + locked + "\".T PASSWORD 'wrong'", "Native error: 30445'"},
+      {"DROP TABLE IF EXISTS \"" + locked + "\".T", "Native error: 30445'"},
+      {"DROP TABLE \"" + missing + "\".T", "Native error: 30364'"},
+  };
+  for (const auto& c : drops) {
+    EXPECT_EQ(memory.Run(c.Sql.c_str()), "error 30250") << c.Sql << ": " << memory.lastMessage;
+    EXPECT_EQ(memory.lastMessage.rfind("Error dropping table: '", 0), 0u) << memory.lastMessage;
+    EXPECT_NE(memory.lastMessage.find(c.Inner), AnsiString::npos) << memory.lastMessage;
+    EXPECT_EQ(file.connection->Run(c.Sql), "error 30250") << c.Sql << ": " << file.connection->message;
+    EXPECT_NE(file.connection->message.find(c.Inner), std::string::npos) << file.connection->message;
+  }
+  EXPECT_EQ(memory.Run(("SELECT COUNT(*) FROM \"" + locked + "\".T PASSWORD 'secret'").c_str()), "0");
+  memory.processor.reset();
+  std::filesystem::remove_all(dir);
+}
+
+// A compression mode is one byte: a number past it is refused as written, where it was cut to
+// its low byte (257 became the valid mode 1, 256 the mode 0), on either database.
+TEST(SQLStatements, CompressionModesPastAByteAreRefused) {
+  TSQLDatabase memory;
+  TSQLScratchFile file("MODES");
+  const struct {
+    const char* Sql;
+    const char* Result;
+    const char* Message;
+  } cases[] = {
+      {"CREATE TABLE Q (S BLOB BLOBCOMPRESSIONMODE 257 BLOBCOMPRESSIONALGORITHM ZLIB)", "error 30291",
+       "Integer expected, but '257' found at line 1, column 44 - Native error: 30291"},
+      {"CREATE TABLE Q (S BLOB BLOBCOMPRESSIONALGORITHM ZLIB BLOBCOMPRESSIONMODE 9)", "-", ""},
+      {"ALTER TABLE Q MODIFY (S BLOB BLOBCOMPRESSIONMODE 256)", "error 30291",
+       "Integer expected, but '256' found at line 1, column 50 - Native error: 30291"},
+      {"ALTER TABLE Q ADD (T MEMO BLOBCOMPRESSIONMODE 4294967295 BLOBCOMPRESSIONALGORITHM BZIP)", "error 30291",
+       "Integer expected, but '4294967295' found at line 1, column 47 - Native error: 30291"},
+      {"ALTER TABLE Q MODIFY (S BLOB BLOBCOMPRESSIONMODE 255)", "error 30265", nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(memory.Run(c.Sql), c.Result) << c.Sql;
+    EXPECT_EQ(file.connection->Run(c.Sql), c.Result) << c.Sql;
+    if (c.Message != nullptr && *c.Message) {
+      EXPECT_EQ(memory.lastMessage, c.Message) << c.Sql;
+      EXPECT_EQ(file.connection->message, c.Message) << c.Sql;
+    }
+  }
+  // 255 is a byte but no mode: the table refuses it as any mode outside 1..9.
+  EXPECT_NE(memory.lastMessage.find("20257"), AnsiString::npos) << memory.lastMessage;
+}
+
 // A SET item without its value is refused when the statement is read, also when no row
 // would be changed.
 TEST(SQLStatements, SetItemsNeedTheirValue) {
