@@ -528,6 +528,9 @@ TABSCompareResult CompareIn(TABSBaseDataType c, const void* l, Integer ls, const
                             bool caseInsensitive, Cardinal locale) {
   const Cardinal flags = SORT_STRINGSORT | (caseInsensitive ? NORM_IGNORECASE : 0);
   switch (c) {
+    // The locale is handed on, but Linux has no collation tables chosen by locale id: every
+    // id resolves to the one collation of the system's own locale, which is the user
+    // default the engine's callers pass.
     case btChar: case btString: case btBytes:
       return CompareAnswer(CompareStringA(locale, flags, static_cast<const char*>(l), TextLength(l, ls, length, false),
                                           static_cast<const char*>(r), TextLength(r, rs, length, false)),
