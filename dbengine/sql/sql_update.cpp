@@ -147,6 +147,8 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory, password_);
   std::unique_ptr<TABSTableCursor> target = OpenTableCursor(session, tableName_, inMemory);
   std::vector<Integer> fields;
+  // The SET columns are found before any row is read: a column the table lacks must fail
+  // the statement also when no row matches, not pass as an update of nothing.
   for (const AnsiString& c : columns_) fields.push_back(FieldNumberByName(*target, c));
   // A subquery of SET reads the row by the table's alias, or its name without one.
   target->Qualifier = alias_.empty() ? tableName_ : alias_;
