@@ -84,6 +84,7 @@ void TABSSQLInsert::Parse() {
           Token->TokenType != tktRightParenthesis)
         EndError(30213);
       if (Token->TokenType == tktLeftParenthesis) NextToken();
+      // A ")" or nothing in place of the SELECT leaves the statement nothing to insert from.
       if (!IsWord(skw::SELECT)) EndError(30213);
       select_ = std::make_unique<TABSSQLSelect>(Lexer, Query);
       select_->Parse();
