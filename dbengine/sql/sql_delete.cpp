@@ -43,11 +43,13 @@ void TABSSQLDelete::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   // Rows of a join or a derived table are copies: deleting them would change nothing stored.
   if (!tree->IsTableOperand()) throw EABSException(30224, "DELETE needs exactly one table in FROM");
   TABSLocalCursor& result = *tree->RowCursor();
-  const std::vector<TABSRecordID> ids = CollectRecordIds(result);
   // Deleted through a cursor of its own, so the result's filter and index stay untouched.
   std::unique_ptr<TABSTableCursor> target = OpenTableCursor(*result.Session, result.TableName, result.InMemory);
+  // Held from here to the end, whatever happens; given up only while waiting for the table.
+  TABSTableDataHold hold(result);
+  const std::vector<TABSRecordID> ids = CollectRecordIds(result);
   const bool batch = !result.Session->InTransaction;
-  TABSWriteLock lock(*target, 20223);
+  TABSWriteLock lock(*target, 20223, TABSTableDataHold::Release, TABSTableDataHold::Retake);
   if (batch) target->BeginBatch();
   try {
     for (const TABSRecordID& id : ids) {

@@ -84,6 +84,7 @@ void TABSSQLInsert::Parse() {
           Token->TokenType != tktRightParenthesis)
         EndError(30213);
       if (Token->TokenType == tktLeftParenthesis) NextToken();
+      // A ")" or nothing in place of the SELECT leaves the statement nothing to insert from.
       if (!IsWord(skw::SELECT)) EndError(30213);
       select_ = std::make_unique<TABSSQLSelect>(Lexer, Query);
       select_->Parse();
@@ -130,9 +131,11 @@ void TABSSQLInsert::ParseValues() {
 }
 
 void TABSSQLInsert::CheckValueCount(const TABSCursor& target, std::size_t values) const {
-  // A column list takes exactly one value per name; without one, each value goes into the
-  // table's field of its place, and the fields past the last value keep their defaults. More
-  // values than the table has fields are refused: the last ones would name no field.
+  // A column list takes exactly one value per name, also from a SELECT: a named column that
+  // no result column fills would keep its default unasked, and a result column past the
+  // names would have no field to go to. Without a list, each value goes into the table's
+  // field of its place, and the fields past the last value keep their defaults. More values
+  // than the table has fields are refused: the last ones would name no field.
   if (!columns_.empty()) {
     if (values == columns_.size()) return;
     throw EABSException(20251, "Number of field names does not equal the number of field values: %d <> %d",

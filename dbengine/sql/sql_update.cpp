@@ -142,12 +142,16 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   RowsAffected = 0;
   select_->Execute(true, nullptr, nullptr, readOnly, true);
   TABSCursor& result = *select_->GetResultCursor();
-  const std::vector<TABSRecordID> ids = CollectRecordIds(result);
   const bool inMemory = MemoryFlag || Query.InMemory;
   TABSBaseSession& session = Query.SessionFor(databaseName_, inMemory, password_);
   std::unique_ptr<TABSTableCursor> target = OpenTableCursor(session, tableName_, inMemory);
   std::vector<Integer> fields;
+  // The SET columns are found before any row is read: a column the table lacks must fail
+  // the statement also when no row matches, not pass as an update of nothing.
   for (const AnsiString& c : columns_) fields.push_back(FieldNumberByName(*target, c));
+  // Held from here to the end, whatever happens; given up only while waiting for the table.
+  TABSTableDataHold hold(result);
+  const std::vector<TABSRecordID> ids = CollectRecordIds(result);
   // A subquery of SET reads the row by the table's alias, or its name without one.
   target->Qualifier = alias_.empty() ? tableName_ : alias_;
   for (auto& v : values_) v->BindCursor(target.get(), nullptr, nullptr);
@@ -194,7 +198,7 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   // times; the count is that of the attempt that succeeded.
   for (Integer attempt = 1;; ++attempt) {
     if (attempt > 1) Sleep(100);
-    TABSWriteLock lock(*target, 20223);
+    TABSWriteLock lock(*target, 20223, TABSTableDataHold::Release, TABSTableDataHold::Retake);
     target->BeginBatch();
     try {
       updateRows();

@@ -52,6 +52,14 @@ void UnlockAfterReading(const std::vector<TABSCursor*>& cursors) {
     if (!InTransaction(*c) && !c->UnlockTable(kReadRecordsLock, true)) throw EABSException(20227, "Cannot unlock table");
 }
 
+TABSTableDataHold::~TABSTableDataHold() {
+  try {
+    cursor_.UnlockTableData();
+  } catch (...) {
+    // Leaving anyway: the cursor lost its table data, and with it what was held.
+  }
+}
+
 TABSWriteLock::TABSWriteLock(TABSCursor& cursor, Integer code, void (*beforeWait)(TABSCursor&),
                              void (*afterWait)(TABSCursor&))
     : cursor_(cursor) {

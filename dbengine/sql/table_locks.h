@@ -24,6 +24,25 @@ bool ReleaseReadLock(TABSCursor& cursor);
 // Releases them: 20227 "Cannot unlock table" on failure.
 void UnlockAfterReading(const std::vector<TABSCursor*>& cursors);
 
+// The table data (the database's section) of a cursor, held for the lifetime of the object.
+// UPDATE and DELETE change their rows under it, so that other sessions of this process see
+// all of a statement's changes or none: the in-memory database has no table locks that would
+// keep them out meanwhile.
+class TABSTableDataHold {
+ public:
+  explicit TABSTableDataHold(TABSCursor& cursor) : cursor_(cursor) { cursor_.LockTableData(); }
+  ~TABSTableDataHold();
+  TABSTableDataHold(const TABSTableDataHold&) = delete;
+  TABSTableDataHold& operator=(const TABSTableDataHold&) = delete;
+  // For TABSWriteLock's pauses: the table data is given up while the statement waits for the
+  // table, which another thread of this process may hold and need the section to let go.
+  static void Release(TABSCursor& cursor) { cursor.UnlockTableData(); }
+  static void Retake(TABSCursor& cursor) { cursor.LockTableData(); }
+
+ private:
+  TABSCursor& cursor_;
+};
+
 // The write lock of one table, held for the lifetime of the object (none in a transaction).
 class TABSWriteLock {
  public:

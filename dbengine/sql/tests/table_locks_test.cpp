@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <utility>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -19,6 +23,7 @@
 #include "dbengine/sql/engine_error.h"
 #include "dbengine/sql/local_cursor.h"
 #include "dbengine/sql/local_session.h"
+#include "dbengine/sql/sql_processor.h"
 #include "dbengine/sql/table_locks.h"
 #include "dbengine/storage/disk_page_manager.h"
 #include "dbengine/storage/disk_table_data.h"
@@ -495,6 +500,131 @@ TEST_F(TwoConnections, ReadLocksThatCannotBeGivenBackRaise) {
   ASSERT_TRUE(heldU->Cursor()->UnlockTable(4, false));
   EXPECT_TRUE(LockForReading({t->Cursor(), u->Cursor()}));
   UnlockAfterReading({t->Cursor(), u->Cursor()});
+}
+
+
+// A clock whose pauses take no time and run what the test gives them at each pause (with its
+// length).
+class TEveryPauseClock final : public Clock {
+ public:
+  Cardinal TickCount() override { return now; }
+  Int64 PerformanceCounter() override { return now; }
+  Int64 PerformanceFrequency() override { return 1000; }
+  void Sleep(Cardinal ms) override {
+    now += ms;
+    if (AtPause) AtPause(ms);
+  }
+  SystemTime LocalTime() override { return {}; }
+  Cardinal now = 0;
+  std::function<void(Cardinal)> AtPause;
+};
+
+// UPDATE and DELETE change their rows holding their database's section, so other sessions
+// of this process see all of a statement's changes or none (the in-memory database has no
+// table locks to keep them out); the section is given up only while the statement waits for
+// the table's write lock. Another thread tries the section at each of the statement's pauses
+// (the lock manager's own zero-length pauses aside): an UPDATE kept from a record pauses
+// between its attempts, a statement kept from the table waits for its write lock.
+TEST_F(TwoConnections, UpdateAndDeleteHoldTheDatabaseButNotWhileWaitingForTheTable) {
+  auto mine = OpenTable("LOCKA"), theirs = OpenTable("LOCKB");
+  TCriticalSection& section = static_cast<TABSLocalCursor*>(theirs->Cursor())->TableData->Database->DataLock;
+  // Whether another thread could enter the section now (never waits).
+  auto freeForOthers = [&] {
+    bool entered = false;
+    std::thread([&] {
+      entered = section.TryEnter();
+      if (entered) section.Leave();
+    }).join();
+    return entered;
+  };
+  struct Case {
+    const char* Sql;
+    bool RecordLocked;  // else the other connection holds a read lock on the table
+    Integer Code;
+    bool FreeAtPauses;
+  };
+  for (const Case& c : {Case{"UPDATE T SET B = 5", true, 20228, false}, Case{"UPDATE T SET B = 5", false, 20223, true},
+                        Case{"DELETE FROM T", false, 20223, true}}) {
+    if (c.RecordLocked) {
+      mine->Edit();
+    } else {
+      HoldLock(1);
+    }
+    Integer pauses = 0, free = 0;
+    auto owned = std::make_unique<TEveryPauseClock>();
+    owned->AtPause = [&](Cardinal ms) {
+      if (ms == 0) return;
+      ++pauses;
+      free += freeForOthers();
+    };
+    InstallClock(std::move(owned));
+    EXPECT_EQ(Run("LOCKB", c.Sql), c.Code) << c.Sql;
+    ASSERT_GT(pauses, 0) << c.Sql;
+    EXPECT_EQ(free, c.FreeAtPauses ? pauses : 0) << c.Sql << " of " << pauses << " pauses";
+    EXPECT_TRUE(freeForOthers()) << c.Sql << ": held after the statement";
+    if (c.RecordLocked) {
+      mine->Cancel();
+    } else {
+      Release(1);
+    }
+  }
+  EXPECT_EQ(Run("LOCKB", "UPDATE T SET B = 5"), 0);
+  EXPECT_EQ(Run("LOCKB", "DELETE FROM T"), 0);
+}
+
+// In the in-memory database, which has no table locks, another session reading while an UPDATE
+// or DELETE runs in another thread finds the table as it was before the statement or after
+// it, never part-way.
+TEST_F(TableLocksTest, AnotherSessionSeesAllOfAnUpdateOrDeleteOrNone) {
+  TABSLocalSession writerSession, readerSession;
+  for (TABSLocalSession* s : {&writerSession, &readerSession}) {
+    s->DatabaseName = "MEMORY";
+    s->SetConnected(true);
+  }
+  TABSSQLProcessor writer(writerSession), reader(readerSession);
+  auto count = [&](const char* sql) {
+    reader.SetSQLText(sql);
+    TABSCursor* cursor = reader.Execute();
+    TABSVariant v;
+    cursor->First();
+    EXPECT_EQ(cursor->GetRecord(gmNext), grOk);
+    cursor->GetFieldValue(v, cursor->FieldDefs.GetFieldDef(0)->FieldNo, true);
+    return v.GetAsLargeInt();
+  };
+  writer.SetSQLText("CREATE TABLE SEEN (A INTEGER, B INTEGER); INSERT INTO SEEN VALUES (1, 0)");
+  writer.Execute();
+  writer.SetSQLText("INSERT INTO SEEN SELECT A + 1, B FROM SEEN");
+  for (int i = 0; i < 15; ++i) writer.Execute();
+  const Int64 rows = 1 << 15;
+  struct Case {
+    const char* Change;
+    const char* Count;
+    Int64 Before, After;
+  };
+  for (const Case& c : {Case{"UPDATE SEEN SET B = 1", "SELECT COUNT(*) FROM SEEN WHERE B = 1", 0, rows},
+                        Case{"DELETE FROM SEEN WHERE B = 1", "SELECT COUNT(*) FROM SEEN", rows, 0}}) {
+    std::atomic<bool> done{false};
+    std::string failure;
+    std::thread change([&] {
+      try {
+        writer.SetSQLText(c.Change);
+        writer.Execute();
+      } catch (const EABSException& e) {
+        failure = e.Message;
+      }
+      done = true;
+    });
+    std::set<Int64> seen;
+    while (!done) seen.insert(count(c.Count));
+    change.join();
+    EXPECT_EQ(failure, "") << c.Change;
+    seen.insert(count(c.Count));
+    for (Int64 n : {c.Before, c.After}) seen.erase(n);
+    EXPECT_TRUE(seen.empty()) << c.Change << ": " << seen.size() << " counts part-way, such as " << *seen.begin();
+    EXPECT_EQ(writer.RowsAffected, rows) << c.Change;
+  }
+  writer.SetSQLText("DROP TABLE SEEN");
+  writer.Execute();
 }
 
 }  // namespace
