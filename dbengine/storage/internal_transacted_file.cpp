@@ -92,7 +92,9 @@ void TABSInternalDBTransactedAccessFile::Reset(Integer session) {
   pageManager_->SkipPageChecks = true;
   PageUse page(pageManager_, pageManager_->GetPage(session, startPage_, false, ptAny));
   // The change counter stamps the page's stored image, not its content: it goes on from the
-  // image read, so that a commit can tell whether another session wrote the page since.
+  // image read, so that a commit can tell whether another session wrote the page since. Set
+  // back to 0, it would make a single-user commit take the reset page for one written by
+  // another session and refuse the whole commit.
   const Integer counter = page->GetChangeCounter();
   page->InitHeader();
   page->SetChangeCounter(counter);
@@ -232,7 +234,9 @@ void TABSInternalDBTransactedAccessFile::WriteFile(Integer session, const void* 
   SetSize(session, first.get(), size, algorithm, count);
   const Integer d = pageManager_->PageDataSize;
   Integer written = 0, offset = kFirstPageHeaderSize, no = startPage_;
-  for (Integer i = 0; i < PagesFor(size) && no != -1; ++i) {
+  // A chain that ends before the size's pages is damaged: the fetch of its missing page
+  // fails, where stopping would report the write done with its last bytes dropped.
+  for (Integer i = 0; i < PagesFor(size); ++i) {
     std::optional<PageUse> next;
     if (i > 0) next.emplace(pageManager_, pageManager_->GetPage(session, no, true, static_cast<Word>(pageType_)));
     TABSPage* page = i > 0 ? next->get() : first.get();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -130,6 +131,40 @@ TEST_F(TransactedFile, ShrinkingCutsTheChainAndAShortChainIsReported) {
   EXPECT_EQ(f.GetSize(0, true).StoredSize, 0);
   f.Delete(0, -1);
   EXPECT_FALSE(f.IsOpen());
+}
+
+// A write over a chain shorter than its header says (a page lost, or a stored size out of
+// range so that nothing is added) fails where the chain ends: stopping there quietly would
+// report the write done while its last bytes went nowhere.
+TEST_F(TransactedFile, AWriteOverAChainShorterThanItsSizeFails) {
+  const std::vector<Byte> big = Bytes(9000);
+  const Integer kNegative = -5;
+  struct TCase {
+    const char* damage;
+    Integer nextOfSecond;   // next-page field given to the second page (0: left)
+    bool negativeSize;      // the header's stored size made negative
+  };
+  for (const TCase& c : {TCase{"third page cut off", -1, false}, TCase{"negative stored size", 0, true}}) {
+    SCOPED_TRACE(c.damage);
+    TABSInternalDBTransactedAccessFile f(&pm_, ptTableMetaData);
+    f.Create(0);
+    f.WriteFile(0, big.data(), 0, 0, c.negativeSize ? 5000 : 9000);
+    if (c.nextOfSecond != 0) {
+      TABSPage* second = pm_.GetPage(0, f.GetNthPage(0, 1), true, ptTableMetaData);
+      second->SetNextPageNo(c.nextOfSecond);
+      second->Dirty = true;
+      pm_.ReleasePage(second);
+    }
+    if (c.negativeSize) {
+      TABSPage* first = pm_.GetPage(0, f.GetStartPage(), true, ptTableMetaData);
+      std::memcpy(first->GetData() + 1, &kNegative, 4);
+      first->Dirty = true;
+      pm_.ReleasePage(first);
+    }
+    ASSERT_EQ(ChainLength(f), 2);
+    EXPECT_EQ(CodeOf([&] { f.WriteFile(0, big.data(), 0, 0, 9000); }), 20299);
+    pm_.RollbackSessionPages(0);
+  }
 }
 
 TEST_F(TransactedFile, OverwriteTakesOnlyAFileOfTheSameUncompressedSizeOnOnePage) {
