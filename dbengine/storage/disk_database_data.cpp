@@ -1,6 +1,7 @@
 #include "dbengine/storage/disk_database_data.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/storage/cursor.h"
@@ -102,6 +103,19 @@ void TABSDiskDatabaseData::AddSession(TABSBaseSession* session) {
 void TABSDiskDatabaseData::RemoveSession(TABSBaseSession* session) {
   TCriticalSectionGuard guard(DataLock);
   if (std::find(Sessions.begin(), Sessions.end(), session) == Sessions.end()) return;
+  // A session ending inside its transaction takes its changes with it, also while others stay:
+  // its id goes to the next session that attaches, which would otherwise commit them (and
+  // inherit its table locks) as its own. Before its slot is given back, so that nobody gets
+  // the id first.
+  std::exception_ptr rollbackFailure;
+  if (session->InTransaction) {
+    try {
+      Rollback(session->SessionID);
+    } catch (const EABSException&) {
+      rollbackFailure = std::current_exception();
+    }
+    session->InTransaction = false;
+  }
   try {
     if (sessions_ && MultiUser)
       sessions_->Disconnect(session->SessionID);
@@ -118,15 +132,12 @@ void TABSDiskDatabaseData::RemoveSession(TABSBaseSession* session) {
     }
   }
   std::erase(Sessions, session);
-  if (!Sessions.empty()) return;
-  if (session->InTransaction) {
-    try {
-      Rollback(session->SessionID);
-    } catch (const EABSException&) {
-      // Closing drops what the rollback could not.
-    }
-    session->InTransaction = false;
+  if (!Sessions.empty()) {
+    // What the rollback could not drop may still be held under the id: that is reported.
+    if (rollbackFailure) std::rethrow_exception(rollbackFailure);
+    return;
   }
+  // The last session: closing drops what the rollback could not.
   // Tables free their managers before the file closes under them.
   while (!Tables.empty()) FreeTable(Tables.back().get());
   CloseFile();

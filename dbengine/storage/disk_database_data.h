@@ -60,7 +60,8 @@ class TABSDiskDatabaseData : public TABSDatabaseData {
   // Opens the file for the first session; 20235 for a session of the other mode; takes a
   // connection slot (20094 when none is free).
   void AddSession(TABSBaseSession* session) override;
-  // Gives the slot back; the last session rolls back its transaction and closes the file.
+  // Rolls back the session's open transaction, gives the slot back; the last session closes
+  // the file.
   void RemoveSession(TABSBaseSession* session) override;
   void GetTableNames(TStrings& list) override;
   // The file's table list is asked, not the open back ends.

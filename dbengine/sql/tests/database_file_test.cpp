@@ -640,6 +640,37 @@ TEST_F(DatabaseFileTest, AnExclusiveOpenKeepsTheDatabasesMultiUserMode) {
   EXPECT_EQ(again.Run("SELECT A FROM T"), "1");
 }
 
+// A connection that ends inside its transaction while others stay on the file takes its
+// changes with it: the connection that attaches next gets its session id, and must not commit
+// them as its own.
+TEST_F(DatabaseFileTest, AConnectionEndingInsideItsTransactionLeavesNothingBehind) {
+  for (bool multiUser : {false, true}) {
+    SCOPED_TRACE(multiUser ? "multi-user" : "single-user");
+    DeleteFile(path);
+    {
+      TABSLocalSession creator;
+      creator.DatabaseName = "LEAVING";
+      creator.DatabaseFileName = path;
+      creator.CreateDatabase();
+    }
+    {
+      TSQLFileConnection staying(path, "LEAVING", false, multiUser);
+      ASSERT_EQ(staying.Run("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1)"), "-");
+      TSQLFileConnection leaving(path, "LEAVING", false, multiUser);
+      ASSERT_EQ(leaving.Run("START TRANSACTION; INSERT INTO T VALUES (9)"), "-");
+      leaving.processor.reset();
+      leaving.session.SetConnected(false);  // no ROLLBACK first
+      EXPECT_FALSE(leaving.session.InTransaction);
+      TSQLFileConnection next(path, "LEAVING", false, multiUser);
+      ASSERT_EQ(next.Run("START TRANSACTION; INSERT INTO T VALUES (10)"), "-");
+      ASSERT_EQ(next.Run("COMMIT"), "-");
+      EXPECT_EQ(staying.Run("SELECT A FROM T ORDER BY A"), "1;10");
+    }
+    TSQLFileConnection reopened(path, "LEAVING");
+    EXPECT_EQ(reopened.Run("SELECT A FROM T ORDER BY A"), "1;10");
+  }
+}
+
 // While one thread waits for the table-directory lock that another holder of the file has,
 // the other threads of the process go on using the database.
 TEST_F(DatabaseFileTest, WaitingForTheTablesLockLetsOtherThreadsUseTheDatabase) {
