@@ -114,14 +114,17 @@ class TABSVariant : public TObject {
   // Raises 30126 for text and types without a product. A null on either side gives null.
   void Multiply(const TABSVariant& other);
   // Raises 30127 for text and types without a quotient; any platform error inside
-  // (division by zero, a floating fault) becomes 30128 "Division error: <message>"; the
-  // smallest value of a signed integer type divided by -1 raises 30125. A null on either
-  // side gives null.
+  // (division by zero, a floating fault) becomes 30128 "Division error: <message>": also
+  // the smallest INTEGER or LARGEINT divided by -1 (the platform's integer overflow), while
+  // the smallest SHORTINT or SMALLINT divided by -1 raises 30125. A null on either side
+  // gives null.
   void Divide(const TABSVariant& other);
-  // self := -self. A signed integer (and DATE) raises 30125 for its smallest value; an
-  // unsigned integer negates in the signed type that holds every negated value (BYTE in
-  // SMALLINT, WORD in INTEGER, CARDINAL in LARGEINT), so -5 is never 251; LOGICAL inverts;
-  // text, TIME, DATETIME and large objects raise 30123. A null stays null.
+  // self := -self. The smallest SHORTINT or SMALLINT raises 30125, the smallest INTEGER,
+  // LARGEINT or DATE the platform's integer overflow (EIntOverflow); BYTE and WORD negate in
+  // the signed type that holds every negated value (SMALLINT, INTEGER), so -5 is never 251;
+  // a CARDINAL stays 0 when it is 0 and raises the platform's integer overflow otherwise;
+  // LOGICAL inverts; text, TIME, DATETIME, large objects and bytes raise 30123. A null
+  // stays null.
   void Negate();
 
   // ---- typed accessors ----
