@@ -129,9 +129,8 @@ Integer FindListEntry(TStrings* strings, const AnsiString& text, bool partial) {
 TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) {}
 
 TEditButtonControlEh* TDBGridInplaceEdit::NewButtonControl() {
-  // The speed button stays transparent (not opaque): a flat glyph button leaves its
-  // background unpainted, so the editor has to erase under it.
   auto* control = new TEditButtonControlEh(this);
+  control->SetControlStyle(control->GetControlStyle() | csOpaque);
   control->SetBounds(0, 0, 10, 17);
   control->SetParent(this);
   return control;
