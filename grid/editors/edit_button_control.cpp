@@ -174,6 +174,13 @@ void TEditButtonControlEh::Paint() {
     canvas->GetBrush()->SetStyle(bsSolid);
     return;
   }
+  if (GetFlat() && GetTransparent()) {
+    // A flat key draws only its edge and glyph; the rest of its face is the parent's colour,
+    // laid here so that an opaque key (its parent paints nothing under it) keeps no trace of
+    // an earlier look, such as the glyph shifted while pressed.
+    canvas->GetBrush()->SetColor(parentColor);
+    canvas->FillRect(r);
+  }
   const bool clip = !themed && GetFlat();
   int saved = 0;
   if (clip) {

@@ -27,8 +27,8 @@ TCustomGridEh::TCustomGridEh(TComponent* owner) : TCustomControl(owner) {
 }
 
 // The editor, a child window that may still reach its grid, goes while the grid is whole;
-// the line colours go after it. An editor already freed elsewhere has left the grid's
-// components and is not freed again.
+// the control follows, the line colours last (their holder is the base torn down last). An
+// editor already freed elsewhere has left the grid's components and is not freed again.
 TCustomGridEh::~TCustomGridEh() {
   TInplaceEdit* editor = editor_;
   editor_ = nullptr;

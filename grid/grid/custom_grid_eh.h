@@ -20,7 +20,15 @@ using TGridEhCellMouseEvent = std::function<void(TCustomGridEh* grid, TGridCoord
 
 enum TGridScrollStyleEh : Byte { gssNone = 0, gssHorizontal = 1, gssVertical = 2, gssBoth = 3 };
 
-class TCustomGridEh : public TCustomControl {
+// Holds the grid's line colours. The grid derives from it ahead of its control base, so the
+// colours are freed after the control's whole teardown (its window, its children and the
+// components it owns), which may still reach them.
+class TGridLineColorsHolderEh {
+ protected:
+  mutable std::unique_ptr<TGridLineColorsEh> gridLineColors_;
+};
+
+class TCustomGridEh : private TGridLineColorsHolderEh, public TCustomControl {
  public:
   explicit TCustomGridEh(TComponent* owner);
   ~TCustomGridEh() override;
@@ -413,7 +421,6 @@ class TCustomGridEh : public TCustomControl {
   TColor flatLineColor_ = 0;            // grey when flat
   bool defaultDrawing_ = true;          // fill backgrounds and draw the focus rectangle
   TGridCoord hotCell_{-1, -1};          // the hot-tracked cell
-  mutable std::unique_ptr<TGridLineColorsEh> gridLineColors_;
   Integer paintLockCount_ = 0;
   TFormBorderStyle borderStyle_ = bsSingle;
   TPoint ncHitPoint_{0, 0};             // client point of the last non-client hit test

@@ -129,9 +129,8 @@ Integer FindListEntry(TStrings* strings, const AnsiString& text, bool partial) {
 TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) {}
 
 TEditButtonControlEh* TDBGridInplaceEdit::NewButtonControl() {
-  // The speed button stays transparent (not opaque): a flat glyph button leaves its
-  // background unpainted, so the editor has to erase under it.
   auto* control = new TEditButtonControlEh(this);
+  control->SetControlStyle(control->GetControlStyle() | csOpaque);
   control->SetBounds(0, 0, 10, 17);
   control->SetParent(this);
   return control;
@@ -632,9 +631,11 @@ void TDBGridInplaceEdit::CloseList(bool accept) {
     else if (list == calculator_)
       AcceptCalculator();
   } catch (...) {
-    // A value the field refused leaves the field's own edit text, nothing added to it
-    // that could be posted back.
-    if (TField* field = column->GetField()) SetText(field->GetText());
+    // A value the field refused brings back the field's own edit text; after a data list
+    // with a blank behind it. The blank stays in the editor: the refusal left the data link
+    // out of edit mode, so nothing of this text is posted.
+    if (TField* field = column->GetField())
+      SetText(list == lookupList_ ? field->GetText() + " " : field->GetText());
     throw;
   }
   RefreshImageIndex();

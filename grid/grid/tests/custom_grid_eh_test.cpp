@@ -310,21 +310,34 @@ TEST_F(CustomGridTest, AFailingMouseDownHandlerIsDropped) {
 namespace {
 
 // A grid tears down its cell editor before its own parts: the editor, a child that may still
-// reach its grid, goes while the grid is whole, and the line colours after it.
+// reach its grid, goes while the grid is whole; then the control with its window and the
+// components it owns; the line colours last.
 class TeardownGrid : public TCustomGridEh {
  public:
   using TCustomGridEh::TCustomGridEh;
   std::vector<std::string>* log = nullptr;
 
- protected:
   class LoggedColors : public TGridLineColorsEh {
    public:
     LoggedColors(TCustomGridEh* grid, std::vector<std::string>* log) : TGridLineColorsEh(grid), log_(log) {}
-    ~LoggedColors() override { log_->push_back("line colours"); }
+    ~LoggedColors() override {
+      log_->push_back(window != nullptr && IsWindow(window) ? "line colours, window alive" : "line colours");
+    }
+    HWND window = nullptr;  // the grid's, when the test watches it
 
    private:
     std::vector<std::string>* log_;
   };
+  class LoggedComponent : public TComponent {
+   public:
+    LoggedComponent(TComponent* owner, std::vector<std::string>* log) : TComponent(owner), log_(log) {}
+    ~LoggedComponent() override { log_->push_back("owned component"); }
+
+   private:
+    std::vector<std::string>* log_;
+  };
+
+ protected:
   class LoggedEditor : public TInplaceEdit {
    public:
     LoggedEditor(TComponent* owner, std::vector<std::string>* log) : TInplaceEdit(owner), log_(log) {}
@@ -340,7 +353,7 @@ class TeardownGrid : public TCustomGridEh {
   TInplaceEdit* CreateInplaceEditor() override { return new LoggedEditor(this, log); }
 };
 
-TEST_F(CustomGridTest, TheEditorGoesBeforeTheLineColours) {
+TEST_F(CustomGridTest, TheEditorGoesFirstAndTheLineColoursAfterTheControl) {
   std::vector<std::string> log;
   auto* g = new TeardownGrid(form.get());
   g->log = &log;
@@ -351,9 +364,10 @@ TEST_F(CustomGridTest, TheEditorGoesBeforeTheLineColours) {
   g->SetFocus();
   g->SetEditorMode(true);
   ASSERT_NE(g->GetInplaceEditor(), nullptr);
-  g->GetGridLineColors();
+  new TeardownGrid::LoggedComponent(g, &log);
+  static_cast<TeardownGrid::LoggedColors*>(g->GetGridLineColors())->window = g->GetHandle();
   delete g;
-  EXPECT_EQ(log, (std::vector<std::string>{"editor", "line colours"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"editor", "owned component", "line colours"}));
 }
 
 TEST_F(CustomGridTest, AGridWhoseEditorWasFreedElsewhereGoesCleanly) {

@@ -578,6 +578,51 @@ TEST_F(GridEditorTest, TheEditorsButtonsAreActive) {
   SetThemesEnabled(true);
 }
 
+// The editor's buttons are opaque, so the editor paints nothing under them: each button
+// paints its whole face itself. A glyph with transparent rows, drawn one pixel lower while
+// pressed, leaves no trace of that after the release, in every look.
+TEST_F(GridEditorTest, TheEditorsButtonsAreOpaqueAndLeaveNoTraceOfAPress) {
+  TEditButtonEh* button = Col(0)->GetEditButtons()->Add();
+  button->SetStyle(ebsGlyphEh);
+  button->SetWidth(20);
+  TBitmap glyph;
+  glyph.SetWidth(6);
+  glyph.SetHeight(6);
+  glyph.GetCanvas()->GetBrush()->SetColor(clFuchsia);  // the bottom-left colour: transparent
+  glyph.GetCanvas()->FillRect(TRect{0, 0, 6, 6});
+  glyph.GetCanvas()->GetBrush()->SetColor(clBlue);
+  glyph.GetCanvas()->FillRect(TRect{0, 2, 6, 4});
+  button->SetGlyph(&glyph);
+  struct Case {
+    bool themes, flat;
+  } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "themes " << c.themes << ", flat " << c.flat);
+    SetThemesEnabled(c.themes);
+    grid->SetFlat(c.flat);
+    grid->SetEditorMode(false);
+    Application->ProcessMessages();
+    TDBGridInplaceEdit* editor = Edit(0);
+    ASSERT_EQ(editor->ColumnButtons().size(), 1u);
+    TEditButtonControlEh* control = editor->ColumnButtons()[0];
+    EXPECT_TRUE(editor->BuiltInButton()->GetControlStyle() & csOpaque);
+    EXPECT_TRUE(control->GetControlStyle() & csOpaque);
+    const auto face = [&] {
+      std::vector<COLORREF> pixels;
+      for (Integer y = 0; y < control->GetHeight(); ++y)
+        for (Integer x = 0; x < control->GetWidth(); ++x) pixels.push_back(PixelOf(control, x, y));
+      return pixels;
+    };
+    ClickAt(control, control->GetWidth() / 2, control->GetHeight() / 2);
+    const std::vector<COLORREF> afterPress = face();
+    InvalidateRect(editor->GetHandle(), nullptr, TRUE);
+    UpdateWindow(editor->GetHandle());
+    EXPECT_EQ(afterPress, face()) << "the released button shows what a fresh paint shows";
+    grid->SetEditorMode(false);
+  }
+  SetThemesEnabled(true);
+}
+
 // The text rectangle of a flat grid's editor leaves its bottom line free, unless the text
 // would then be lower than the font: then it takes that line too. A raised grid's editor
 // has no line left to give.
