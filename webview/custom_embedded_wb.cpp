@@ -182,6 +182,7 @@ BrowserHostInfo TCustomEmbeddedWB::HostInfoForEngine() {
 
 HRESULT TCustomEmbeddedWB::ShowUI(DWORD dwID) {
   HRESULT result = S_FALSE;
+  // The engine has no in-place frame or document window objects to hand over: both go as nil.
   if (OnShowUI) OnShowUI(this, dwID, this, this, nullptr, nullptr, result);
   return result;
 }
@@ -499,8 +500,9 @@ HRESULT TCustomEmbeddedWB::Invoke(Integer dispid, WORD flags, Variant* result, T
       handled = true;
     }
     if (handled) return S_OK;
-    HRESULT hr = DISP_E_MEMBERNOTFOUND;  // nothing else is ambient here
-    if (OnInvoke) OnInvoke(this, dispid, flags, result, hr);
+    // There is no control site whose ambient dispatch could answer the rest: it is unknown.
+    HRESULT hr = DISP_E_MEMBERNOTFOUND;
+    if (OnInvoke) OnInvoke(this, dispid, flags, result, excepInfo, hr);
     return hr;
   } catch (const Exception& e) {
     if (excepInfo != nullptr) {
@@ -514,6 +516,8 @@ HRESULT TCustomEmbeddedWB::Invoke(Integer dispid, WORD flags, Variant* result, T
   }
 }
 
+// No control site's ambient dispatch answers first here: the host gives what one without type
+// information gives (none, not implemented, unknown name), and the events may change it.
 HRESULT TCustomEmbeddedWB::GetTypeInfoCount(Integer& count) {
   count = 0;
   HRESULT result = S_OK;

@@ -160,7 +160,10 @@ using TDragEvent = std::function<void(TObject* sender, const BrowserDragData* da
 using TGetTypeInfoCountEvent = std::function<void(TObject* sender, Integer& count, HRESULT& result)>;
 using TGetIDsOfNamesEvent =
     std::function<void(TObject* sender, const WideString& name, Integer& dispid, HRESULT& result)>;
-using TInvokeEvent = std::function<void(TObject* sender, Integer dispid, WORD flags, Variant* result, HRESULT& rezult)>;
+// excepInfo: the caller's exception record (nullptr when it gave none), for a handler that
+// answers DISP_E_EXCEPTION.
+using TInvokeEvent = std::function<void(TObject* sender, Integer dispid, WORD flags, Variant* result,
+                                        TExcepInfo* excepInfo, HRESULT& rezult)>;
 using TRefreshEvent = std::function<void(TObject* sender, DWORD cmdID, bool& cancel)>;
 using TCommandExecEvent = std::function<void(TObject* sender, const TGUID* group, DWORD cmdID, DWORD cmdexecopt,
                                              Variant* pvaIn, Variant* pvaOut, HRESULT& result)>;
