@@ -1,5 +1,8 @@
 #include "webview/custom_embedded_wb.h"
 
+#include <typeinfo>
+
+#include "platform/classes/object.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/numconv.h"
@@ -179,6 +182,7 @@ BrowserHostInfo TCustomEmbeddedWB::HostInfoForEngine() {
 
 HRESULT TCustomEmbeddedWB::ShowUI(DWORD dwID) {
   HRESULT result = S_FALSE;
+  // The engine has no in-place frame or document window objects to hand over: both go as nil.
   if (OnShowUI) OnShowUI(this, dwID, this, this, nullptr, nullptr, result);
   return result;
 }
@@ -473,7 +477,7 @@ bool TCustomEmbeddedWB::DragOverPage(BrowserDragStep step, const BrowserDragData
   return true;
 }
 
-HRESULT TCustomEmbeddedWB::Invoke(Integer dispid, WORD flags, Variant* result) {
+HRESULT TCustomEmbeddedWB::Invoke(Integer dispid, WORD flags, Variant* result, TExcepInfo* excepInfo) {
   try {
     bool handled = false;
     if ((flags & DISPATCH_PROPERTYGET) != 0 && result != nullptr) {
@@ -496,16 +500,24 @@ HRESULT TCustomEmbeddedWB::Invoke(Integer dispid, WORD flags, Variant* result) {
       handled = true;
     }
     if (handled) return S_OK;
-    HRESULT hr = DISP_E_MEMBERNOTFOUND;  // nothing else is ambient here
-    if (OnInvoke) OnInvoke(this, dispid, flags, result, hr);
+    // There is no control site whose ambient dispatch could answer the rest: it is unknown.
+    HRESULT hr = DISP_E_MEMBERNOTFOUND;
+    if (OnInvoke) OnInvoke(this, dispid, flags, result, excepInfo, hr);
     return hr;
-  } catch (const Exception&) {
-    // The engine behind this host reads ambient properties only as values: no caller takes
-    // an exception record, so the code alone tells it the property failed.
+  } catch (const Exception& e) {
+    if (excepInfo != nullptr) {
+      *excepInfo = TExcepInfo{};
+      excepInfo->wCode = 9999;
+      excepInfo->bstrSource = AnsiToWide(ClassNameOf(typeid(e)));
+      excepInfo->bstrDescription = AnsiToWide(e.Message);
+      excepInfo->dwHelpContext = static_cast<DWORD>(e.HelpContext);
+    }
     return DISP_E_EXCEPTION;
   }
 }
 
+// No control site's ambient dispatch answers first here: the host gives what one without type
+// information gives (none, not implemented, unknown name), and the events may change it.
 HRESULT TCustomEmbeddedWB::GetTypeInfoCount(Integer& count) {
   count = 0;
   HRESULT result = S_OK;
@@ -530,6 +542,9 @@ HRESULT TCustomEmbeddedWB::GetIDsOfNames(const WideString& name, Integer& dispid
 
 bool TCustomEmbeddedWB::IsMaskedShortcut(const MSG& msg) {
   if (msg.message != WM_KEYDOWN) return false;
+  // The page's keys never pass through the window layer's keyboard state: they bring
+  // their own modifiers.
+  if (pageModifiers_) return IsMaskedKey(static_cast<UINT>(msg.wParam), *pageModifiers_);
   UINT modifiers = 0;
   if (GetKeyState(VK_CONTROL) < 0) modifiers |= MOD_CONTROL_KEY;
   if (GetKeyState(VK_SHIFT) < 0) modifiers |= MOD_SHIFT_KEY;
@@ -552,7 +567,19 @@ HRESULT TCustomEmbeddedWB::TranslateAccelerator(const MSG& msg) {
 }
 
 HRESULT TCustomEmbeddedWB::TranslateAccelerator(const MSG& msg, UINT modifiers) {
-  bool done = IsMaskedKey(static_cast<UINT>(msg.wParam), modifiers);
+  // Asked through the virtual so a descendant's mask holds for the page's keys; the page's
+  // modifiers stand in for the keyboard state only while it answers, on every way out.
+  struct Restore {
+    std::optional<UINT>& slot;
+    std::optional<UINT> saved;
+    ~Restore() { slot = saved; }
+  };
+  bool done = false;
+  {
+    Restore restore{pageModifiers_, pageModifiers_};
+    pageModifiers_ = modifiers;
+    done = IsMaskedShortcut(msg);
+  }
   if (!done && OnTranslateAccelerator) OnTranslateAccelerator(this, msg, done);
   return done ? S_OK : S_FALSE;
 }

@@ -106,6 +106,15 @@ struct TDocHostUIInfo {
   WideString pchHostNS;
 };
 
+// What Invoke gives back when an answer raised a library exception: code 9999, the
+// exception's class, its message and its help context.
+struct TExcepInfo {
+  WORD wCode = 0;
+  WideString bstrSource;
+  WideString bstrDescription;
+  DWORD dwHelpContext = 0;
+};
+
 // A taker of drops on the page. Every answer is an HRESULT with the chosen DROPEFFECT.
 class IDropTarget {
  public:
@@ -151,7 +160,10 @@ using TDragEvent = std::function<void(TObject* sender, const BrowserDragData* da
 using TGetTypeInfoCountEvent = std::function<void(TObject* sender, Integer& count, HRESULT& result)>;
 using TGetIDsOfNamesEvent =
     std::function<void(TObject* sender, const WideString& name, Integer& dispid, HRESULT& result)>;
-using TInvokeEvent = std::function<void(TObject* sender, Integer dispid, WORD flags, Variant* result, HRESULT& rezult)>;
+// excepInfo: the caller's exception record (nullptr when it gave none), for a handler that
+// answers DISP_E_EXCEPTION.
+using TInvokeEvent = std::function<void(TObject* sender, Integer dispid, WORD flags, Variant* result,
+                                        TExcepInfo* excepInfo, HRESULT& rezult)>;
 using TRefreshEvent = std::function<void(TObject* sender, DWORD cmdID, bool& cancel)>;
 using TCommandExecEvent = std::function<void(TObject* sender, const TGUID* group, DWORD cmdID, DWORD cmdexecopt,
                                              Variant* pvaIn, Variant* pvaOut, HRESULT& result)>;
@@ -253,16 +265,19 @@ class TCustomEmbeddedWB : public TEWB, public IDropTarget {
   HRESULT DragLeave() override;
   HRESULT Drop(const BrowserDragData& data, DWORD keyState, POINT pt, DWORD& effect) override;
   // The ambient properties: user agent (from the provider), download control, user mode;
-  // anything else DISP_E_MEMBERNOTFOUND unless OnInvoke answers.
-  HRESULT Invoke(Integer dispid, WORD flags, Variant* result);
+  // anything else DISP_E_MEMBERNOTFOUND unless OnInvoke answers. A library exception raised
+  // on the way answers DISP_E_EXCEPTION and fills excepInfo when given; anything else that
+  // is thrown passes on.
+  HRESULT Invoke(Integer dispid, WORD flags, Variant* result, TExcepInfo* excepInfo = nullptr);
   HRESULT GetTypeInfoCount(Integer& count);
   // No type information is offered: E_NOTIMPL unless OnGetTypeInfo answers.
   HRESULT GetTypeInfo();
   HRESULT GetIDsOfNames(const WideString& name, Integer& dispid);
 
   // True when msg is a key press of exactly Ctrl and a key listed in DisableCtrlShortcuts
-  // (Shift and Ctrl from the keyboard state, Alt from the message's context bit); fires
-  // OnMaskedCtrlChar then.
+  // (Shift and Ctrl from the keyboard state, Alt from the message's context bit; for a key
+  // of the page, its own modifier state); fires OnMaskedCtrlChar then. Every key the page
+  // gets asks it first, so a descendant's override decides for the page too.
   virtual bool IsMaskedShortcut(const MSG& msg);
   // The answer to a script error by ScriptErrorAction as it stood before OnScriptError:
   // S_OK with *pvaOut True (go on) or False (stop the page's scripts), or S_FALSE (the
@@ -385,4 +400,5 @@ class TCustomEmbeddedWB : public TEWB, public IDropTarget {
   IDropTarget* dropTarget_ = nullptr;      // the taker of drops while not ddtMS; not owned
   bool hadDocument_ = false;               // a document was loading or loaded: the next unloads it
   std::optional<ScriptErrorInfo> scriptError_;  // the error DoScriptError is answering
+  std::optional<UINT> pageModifiers_;      // the modifiers of the page's key IsMaskedShortcut is asked about
 };

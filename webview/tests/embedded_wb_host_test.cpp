@@ -313,7 +313,7 @@ TEST_F(WebHostTest, ServicesKeyPathsAndAmbientProperties) {
   wb->SetUserAgentMode(uaInternal);
   EXPECT_EQ(wb->Invoke(DISPID_AMBIENT_USERAGENT, DISPATCH_PROPERTYGET, &v), S_OK);
   EXPECT_EQ(VarToStr(v), "Vorlix/2\r\n");
-  wb->OnInvoke = [](TObject*, Integer id, WORD, Variant* r, HRESULT& hr) {
+  wb->OnInvoke = [](TObject*, Integer id, WORD, Variant* r, TExcepInfo*, HRESULT& hr) {
     if (id == 42) {
       *r = Variant(1);
       hr = S_OK;
@@ -321,6 +321,46 @@ TEST_F(WebHostTest, ServicesKeyPathsAndAmbientProperties) {
   };
   EXPECT_EQ(wb->Invoke(42, DISPATCH_PROPERTYGET, &v), S_OK);
   EXPECT_EQ(wb->Invoke(43, DISPATCH_PROPERTYGET, &v), DISP_E_MEMBERNOTFOUND);
+}
+
+// An answer that raises a library exception gives the caller its record; anything else
+// that is thrown passes on.
+TEST_F(WebHostTest, AnAmbientAnswerThatRaisesFillsTheExceptionRecord) {
+  wb->OnInvoke = [](TObject*, Integer id, WORD, Variant*, TExcepInfo* info, HRESULT& hr) {
+    if (id == 4) {  // the handler answers the failure itself
+      info->bstrDescription = u"refused";
+      hr = DISP_E_EXCEPTION;
+      return;
+    }
+    if (id == 1) {
+      EOleError e("'errorCode' is not supported.");
+      e.HelpContext = 17;
+      throw e;
+    }
+    if (id == 2) throw Exception("plain");
+    throw 42;
+  };
+  const struct {
+    Integer dispid;
+    const char16_t *source, *description;
+    DWORD helpContext;
+  } cases[] = {{1, u"EOleError", u"'errorCode' is not supported.", 17}, {2, u"Exception", u"plain", 0}};
+  for (const auto& c : cases) {
+    TExcepInfo info;
+    info.bstrSource = u"stale";
+    Variant v;
+    EXPECT_EQ(wb->Invoke(c.dispid, DISPATCH_PROPERTYGET, &v, &info), DISP_E_EXCEPTION);
+    EXPECT_EQ(info.wCode, 9999);
+    EXPECT_EQ(info.bstrSource, c.source);
+    EXPECT_EQ(info.bstrDescription, c.description);
+    EXPECT_EQ(info.dwHelpContext, c.helpContext);
+  }
+  TExcepInfo own;
+  Variant v;
+  EXPECT_EQ(wb->Invoke(4, DISPATCH_PROPERTYGET, &v, &own), DISP_E_EXCEPTION);
+  EXPECT_EQ(own.bstrDescription, u"refused") << "the handler fills the caller's record";
+  EXPECT_EQ(wb->Invoke(1, DISPATCH_PROPERTYGET, &v), DISP_E_EXCEPTION) << "no record asked for";
+  EXPECT_THROW(wb->Invoke(3, DISPATCH_PROPERTYGET, &v), int);
 }
 
 // A service the host offers is the control asked for the interface the caller names: one

@@ -204,6 +204,30 @@ TEST_F(EmbeddedWBTest, MaskedCtrlShortcutsNeverReachThePage) {
   EXPECT_TRUE(asked);
 }
 
+// A descendant that masks keys of its own: the page's keys ask it too, with the page's own
+// modifier state, so what it leaves to the base is decided as before.
+TEST_F(EmbeddedWBTest, ADescendantsMaskDecidesForThePagesKeys) {
+  struct F5Masked : webtest::TLoadedWB {
+    using TLoadedWB::TLoadedWB;
+    bool IsMaskedShortcut(const MSG& msg) override {
+      return (msg.message == WM_KEYDOWN && msg.wParam == VK_F5) || TLoadedWB::IsMaskedShortcut(msg);
+    }
+  };
+  auto* own = new F5Masked(form.get());  // owned by the form; engine is now its engine
+  own->SetParent(form.get());
+  own->SetDisableCtrlShortcuts("N");
+  const struct {
+    UINT vk, mods;
+    bool reachesPage;
+  } cases[] = {{VK_F5, 0, false},
+               {VK_F5, MOD_SHIFT_KEY, false},
+               {'N', MOD_CONTROL_KEY, false},
+               {'N', MOD_CONTROL_KEY | MOD_SHIFT_KEY, true},
+               {'N', 0, true},
+               {'P', MOD_CONTROL_KEY, true}};
+  for (const auto& c : cases) EXPECT_EQ(engine->PressKey(c.vk, c.mods), c.reachesPage) << c.vk << " " << c.mods;
+}
+
 TEST_F(EmbeddedWBTest, ContextMenusByKind) {
   struct Case {
     TIEPopupMenus disabled;
