@@ -28,9 +28,13 @@ TABSDatabaseData::~TABSDatabaseData() {
 
 bool TABSDatabaseData::TableExists(const AnsiString& tableName) {
   TCriticalSectionGuard guard(DataLock);
-  // The tables listed are the open back ends (GetTableNames): asked where they are rather
-  // than through a copied list of names, as every temporary result table is made and
-  // dropped through here.
+  TStringList names;
+  GetTableNames(names);
+  return names.IndexOf(tableName) >= 0;
+}
+
+bool TABSDatabaseData::OpenTableExists(const AnsiString& tableName) {
+  TCriticalSectionGuard guard(DataLock);
   TAnsiNameTest sameName(tableName);
   for (const auto& table : Tables)
     if (sameName.Matches(table->TableName)) return true;

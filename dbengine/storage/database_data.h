@@ -57,6 +57,12 @@ class TABSDatabaseData : public TObject {
   bool ReadOnly = false;
   bool MultiUser = false;
   Integer TablesFreed = 0;  // advanced by FreeTable
+
+ protected:
+  // TableExists for a database whose GetTableNames lists exactly its open back ends: the
+  // same answer without copying the names, as every temporary result table is made and
+  // dropped through there.
+  bool OpenTableExists(const AnsiString& tableName);
 };
 
 // The open databases of the process, under their own lock.

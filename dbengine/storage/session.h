@@ -26,7 +26,9 @@ class TABSSessionNamedObject : public TObject {
   explicit TABSSessionNamedObject(Integer objectId) : ObjectID(objectId) {}
 
   Integer ObjectID;
-  AnsiString ObjectName;  // up to 255 characters
+  // Any length: cut to 255 characters, two names that agree in their first 255 would
+  // replace and find each other.
+  AnsiString ObjectName;
 };
 
 // The last value this session generated for the autoincrement field with ObjectID.

@@ -12,6 +12,8 @@ class TABSTemporaryDatabaseData : public TABSDatabaseData {
   // Deletes every table.
   ~TABSTemporaryDatabaseData() override;
 
+  // Its table names are those of its open tables.
+  bool TableExists(const AnsiString& tableName) override { return OpenTableExists(tableName); }
   // A temporary table with write-buffer capacity 10 and growth step 1000.
   TABSTableData* CreateTableData(TABSCursor* cursor) override;
   // From 1 up; 10427 "Integer overflow" past the largest int32.
