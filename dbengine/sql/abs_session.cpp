@@ -37,12 +37,8 @@ TABSSession::~TABSSession() {
   // take itself out of freed memory. They close and move to the default session now.
   const std::vector<TABSDatabase*> others = databases_;
   for (TABSDatabase* database : others) database->Notification(this, opRemove);
-  // Its automatic number is no longer in use: the next session to need one takes it. (Turned
-  // off earlier, the number was given back then and may be another session's by now.)
-  if (autoSessionName_ && autoSessionNumber_ >= 0) {
-    TCriticalSectionGuard guard(SessionLock());
-    Sessions().AutoSessionNumbers.SetBits(autoSessionNumber_, false);
-  }
+  // Its automatic number stays taken: only turning the name off gives a number back, so a
+  // dataset elsewhere that still names this session is never bound to a later one by chance.
   Sessions().RemoveSession(this);
 }
 
@@ -106,12 +102,9 @@ void TABSSession::SetAutoSessionName(bool value) {
     try {
       UpdateAutoSessionName();
     } catch (...) {
-      // A refused name (another session has it) leaves the session as it was: the property
-      // off, and the number free for the next session rather than held by nobody.
+      // A refused name (another session has it) leaves the property off and the session's
+      // name as it was; the number it took stays taken, as a freed session's does.
       autoSessionName_ = false;
-      TCriticalSectionGuard guard(SessionLock());
-      Sessions().AutoSessionNumbers.SetBits(autoSessionNumber_, false);
-      autoSessionNumber_ = -1;
       throw;
     }
     return;

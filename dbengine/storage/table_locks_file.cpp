@@ -1,6 +1,7 @@
 #include "dbengine/storage/table_locks_file.h"
 
 #include <cstring>
+#include <utility>
 
 #include "dbengine/foundation/abs_exception.h"
 #include "dbengine/storage/disk_page_manager.h"
@@ -30,50 +31,34 @@ bool TableLocksCompatible(TABSTableLockType held, TABSTableLockType requested) {
 
 TABSInternalDBDirectAccessFile& TABSTableLocksFile::File(Integer nilCode) const {
   if (!file_) throw EABSException(nilCode, "Nil pointer occured");
-  if (unreadPage_ != -1) {
-    // Read at the first use: a table of a single-user database never locks through it.
-    file_->Open(unreadPage_);
-    unreadPage_ = -1;
-    slotCount_ = file_->GetSize() / kBytesPerSlot;
-  }
   return *file_;
 }
 
 Integer TABSTableLocksFile::Create(Integer slotCount) {
   slotCount_ = slotCount;
-  unreadPage_ = -1;
   file_ = std::make_unique<TABSInternalDBDirectAccessFile>(pageManager_, ptTableLocks);
   file_->Create(kBytesPerSlot * slotCount);
   return file_->GetStartPage();
 }
 
 void TABSTableLocksFile::Open(Integer startPage) {
-  file_ = std::make_unique<TABSInternalDBDirectAccessFile>(pageManager_, ptTableLocks);
-  unreadPage_ = startPage;
-  slotCount_ = 0;
+  // The chain is read, and its pages checked, here: a damaged file stops the table's open
+  // rather than a later lock. A file that cannot be read leaves the object closed.
+  auto file = std::make_unique<TABSInternalDBDirectAccessFile>(pageManager_, ptTableLocks);
+  file->Open(startPage);
+  slotCount_ = file->GetSize() / kBytesPerSlot;
+  file_ = std::move(file);
 }
 
-void TABSTableLocksFile::Close() {
-  file_.reset();
-  unreadPage_ = -1;
-}
+void TABSTableLocksFile::Close() { file_.reset(); }
 
 void TABSTableLocksFile::Delete() {
-  if (!file_) return;
-  // The chain is walked from its start page, read or not.
-  file_->Delete(unreadPage_);
-  unreadPage_ = -1;
+  if (file_) file_->Delete(-1);
 }
 
-Integer TABSTableLocksFile::StartPage() const {
-  if (file_ && unreadPage_ != -1) return unreadPage_;
-  return File(10483).GetStartPage();
-}
+Integer TABSTableLocksFile::StartPage() const { return File(10483).GetStartPage(); }
 
-Integer TABSTableLocksFile::GetSlotCount() const {
-  if (file_) File(10483);
-  return slotCount_;
-}
+Integer TABSTableLocksFile::GetSlotCount() const { return slotCount_; }
 bool TABSTableLocksFile::LockFile() { return File(10483).LockFile(); }
 bool TABSTableLocksFile::UnlockFile() { return File(10483).UnlockFile(); }
 

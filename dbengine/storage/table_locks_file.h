@@ -27,8 +27,7 @@ class TABSTableLocksFile : public TObject {
 
   // A new file for slotCount sessions; returns its start page. The object stays closed.
   Integer Create(Integer slotCount);
-  // Nothing is read until the file is first used (a lock, a look-up, the slot count): the
-  // tables of a single-user database are opened many times and never lock through it.
+  // Reads the chain and C (its size div 12); a page that is not the file's raises here.
   void Open(Integer startPage);
   void Close();
   void Delete();
@@ -49,11 +48,10 @@ class TABSTableLocksFile : public TObject {
   Integer GetSlotCount() const;
 
  private:
-  // The open file, its page chain read first if it was not yet; nilCode while closed.
+  // The open file; nilCode while closed.
   TABSInternalDBDirectAccessFile& File(Integer nilCode) const;
 
   TABSDiskPageManager* pageManager_;                      // not owned
   std::unique_ptr<TABSInternalDBDirectAccessFile> file_;  // while open
-  mutable Integer unreadPage_ = -1;  // the start page of an open file whose chain is not read yet
-  mutable Integer slotCount_ = 0;    // C, once read
+  Integer slotCount_ = 0;                                 // C
 };

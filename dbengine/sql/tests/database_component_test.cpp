@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -65,9 +66,14 @@ TEST(SessionTest, AutomaticNamesTakeTheLowestFreeNumber) {
             "Cannot enable AutoSessionName property with more than one session on a form or data-module");
 }
 
-// A session freed with its automatic name gives its number back: a form made again gets
-// the same session name, not the next number.
-TEST(SessionTest, AFreedSessionGivesItsAutomaticNumberBack) {
+// The number of an automatic session name ("Name_n").
+int AutoNumberOf(const AnsiString& sessionName) {
+  return std::atoi(sessionName.substr(sessionName.rfind('_') + 1).c_str());
+}
+
+// A session freed with its automatic name keeps its number taken: a form made again gets a
+// later number, not the freed one.
+TEST(SessionTest, AFreedSessionKeepsItsAutomaticNumberTaken) {
   AnsiString first;
   {
     TComponent form(nullptr);
@@ -81,25 +87,27 @@ TEST(SessionTest, AFreedSessionGivesItsAutomaticNumberBack) {
   auto* session = new TABSSession(&form);
   session->SetName("Again");
   session->SetAutoSessionName(true);
-  EXPECT_EQ(session->GetSessionName(), first);
+  EXPECT_NE(session->GetSessionName(), first);
+  EXPECT_GT(AutoNumberOf(session->GetSessionName()), AutoNumberOf(first)) << "the freed number was given back";
   // A number given back by turning the name off is not given back again when the session goes.
+  const AnsiString second = session->GetSessionName();
   session->SetAutoSessionName(false);
   TComponent other(nullptr);
   auto* holder = new TABSSession(&other);
   holder->SetName("Holder");
   holder->SetAutoSessionName(true);
-  EXPECT_EQ(holder->GetSessionName(), "Holder" + first.substr(5));
+  EXPECT_EQ(holder->GetSessionName(), "Holder" + second.substr(5));
   delete session;
   TComponent third(nullptr);
   auto* next = new TABSSession(&third);
   next->SetName("Next");
   next->SetAutoSessionName(true);
-  EXPECT_NE(next->GetSessionName(), "Next" + first.substr(5));
+  EXPECT_NE(next->GetSessionName(), "Next" + second.substr(5));
 }
 
 // An automatic name that another session already has is refused: the session keeps its
-// name, the property stays off and the number is free for the next session.
-TEST(SessionTest, ARefusedAutomaticNameLeavesTheSessionAsItWas) {
+// name and the property stays off, but the number it took stays taken.
+TEST(SessionTest, ARefusedAutomaticNameKeepsItsNumberTaken) {
   TComponent form(nullptr);
   auto* session = new TABSSession(&form);
   session->SetName("Taken");
@@ -118,7 +126,8 @@ TEST(SessionTest, ARefusedAutomaticNameLeavesTheSessionAsItWas) {
   EXPECT_EQ(session->GetSessionName(), "Mine");
   EXPECT_NO_THROW(session->SetSessionName("Mine again"));
   probe->SetAutoSessionName(true);
-  EXPECT_EQ(probe->GetSessionName(), "Probe" + number) << "the refused number was given back";
+  EXPECT_NE(probe->GetSessionName(), "Probe" + number) << "the refused number was given back";
+  EXPECT_GT(AutoNumberOf(probe->GetSessionName()), AutoNumberOf("Probe" + number));
 }
 
 // Datasets and databases made beside a session with an automatic name, after it took the

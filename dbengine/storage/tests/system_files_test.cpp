@@ -230,16 +230,15 @@ TEST_F(SystemFiles, TableLockBytesFollowTheCompatibilityMatrix) {
   EXPECT_EQ(CodeOf([&] { closed.LockTableByte(0, 0); }), 10489);
 }
 
-// Opening a table's locks file reads nothing: its chain is read, and checked, at the first
-// use, and deleting it walks the chain either way.
-TEST_F(SystemFiles, ALocksFileIsReadAtItsFirstUse) {
+// Opening a table's locks file reads its chain and slot count: a page that is not the
+// file's is refused at the open, which leaves the object closed; deleting walks the chain.
+TEST_F(SystemFiles, ALocksFileIsReadAtItsOpen) {
   TABSDiskPageManager a;
   Open(a);
   TABSTableLocksFile notLocks(&a);
-  notLocks.Open(tablesPage_);
-  EXPECT_EQ(notLocks.StartPage(), tablesPage_);
-  EXPECT_EQ(CodeOf([&] { notLocks.GetSlotCount(); }), 20155);
-  EXPECT_EQ(CodeOf([&] { notLocks.LockTableByte(0, 0); }), 20155);
+  EXPECT_EQ(CodeOf([&] { notLocks.Open(tablesPage_); }), 20155);
+  EXPECT_EQ(CodeOf([&] { notLocks.StartPage(); }), 10483);
+  EXPECT_EQ(CodeOf([&] { notLocks.LockTableByte(0, 0); }), 10489);
   Integer start;
   {
     TABSTableLocksFile created(&a);
@@ -247,10 +246,11 @@ TEST_F(SystemFiles, ALocksFileIsReadAtItsFirstUse) {
     a.CommitSessionPages(SystemSessionID);
   }
   const Integer pages = a.GetPageCount();
-  TABSTableLocksFile unread(&a);
-  unread.Open(start);
-  EXPECT_EQ(unread.StartPage(), start);
-  unread.Delete();
+  TABSTableLocksFile opened(&a);
+  opened.Open(start);
+  EXPECT_EQ(opened.StartPage(), start);
+  EXPECT_EQ(opened.GetSlotCount(), 500);
+  opened.Delete();
   a.CommitSessionPages(SystemSessionID);
   // Both pages of the chain are free again: a new file of the same size takes them.
   TABSTableLocksFile again(&a);
