@@ -12,6 +12,8 @@ class TABSMemoryDatabaseData : public TABSDatabaseData {
 
   // The session takes the lowest id that no connected session holds.
   void AddSession(TABSBaseSession* session) override;
+  // A session leaving inside its transaction has its changes rolled back first.
+  void RemoveSession(TABSBaseSession* session) override;
   // A memory table with growth step 1000, named by the cursor's table name.
   TABSTableData* CreateTableData(TABSCursor* cursor) override;
   // From 1 up; going past the largest int32 raises 10427 "Integer overflow".
