@@ -38,6 +38,12 @@ TABSAOTable::TABSAOTable(const AnsiString& tableName, const AnsiString& alias, s
     c.BlobBlockSize = f->BlobBlockSize;
     c.SourceDataSet = table_.get();
     c.SourceIndex = f->FieldNo;
+    // The columns start visible, not hidden until a projection or a lookup shows them: a
+    // hidden start changes what statements give. "SELECT A FROM U WHERE EXISTS (SELECT *
+    // FROM T WHERE T.A = U.A GROUP BY T.A)" fails with 10312 (a grouping operator does not
+    // show the columns "*" finds), and a DISTINCT over a join of a derived UNION and three
+    // tables loses rows: "SELECT DISTINCT T2.W FROM (SELECT ... FROM T1 UNION SELECT ... FROM
+    // T3) AS T4, T2, T5, T2 AS a3" gave one value of T2.W where there are six.
   }
 }
 

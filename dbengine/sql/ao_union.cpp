@@ -57,7 +57,10 @@ TABSAOUnion::TABSAOUnion(std::unique_ptr<TABSAO> left, std::unique_ptr<TABSAO> r
   for (auto [l, r] : pairs_) {
     AddInputColumn(l, false);
     TABSFieldLink& c = Columns.back();
-    c.FieldName = c.Name = OutputName(*LeftInput, l);
+    // Shown under the first member's name, also where the name repeats and the column's own
+    // name is made unique below (X and X_1 both show X here; a statement's own projection
+    // still names the result columns X and X_1).
+    c.FieldName = c.Name = c.DisplayName = OutputName(*LeftInput, l);
     c.Size = std::max(c.Size, RightInput->Column(r).Size);
     c.TableName.clear();
   }

@@ -119,12 +119,16 @@ void TABSLocalSession::SetConnected(bool connected) {
   if (!connected) {
     TABSDatabaseData* data = DatabaseData;
     DatabaseData = nullptr;
+    // The back end rolls back a transaction left open; the session holds none afterwards
+    // either way, so that no later Commit or Rollback reaches for the database it left.
     try {
       data->RemoveSession(this);
     } catch (...) {
+      InTransaction = false;
       FreeIfUnused(data);
       throw;
     }
+    InTransaction = false;
     FreeIfUnused(data);
     return;
   }
@@ -200,14 +204,21 @@ void TABSLocalSession::GetTableNames(TStrings& list) { ReachedDatabase().GetTabl
 
 bool TABSLocalSession::TableExists(const AnsiString& tableName) { return ReachedDatabase().TableExists(tableName); }
 
-void TABSLocalSession::Commit(bool flush) {
+// A transaction lives in a database: a session with none (marked by StartTransaction while
+// not connected) has none to end, and is refused as outside one.
+void TABSLocalSession::CheckConnectedTransaction() const {
+  if (DatabaseData == nullptr) throw EABSException(20229, "Database is not within a transaction. Cannot perform operation");
   CheckInTransaction();
+}
+
+void TABSLocalSession::Commit(bool flush) {
+  CheckConnectedTransaction();
   DatabaseData->Commit(SessionID, flush);
   InTransaction = false;
 }
 
 void TABSLocalSession::Rollback() {
-  CheckInTransaction();
+  CheckConnectedTransaction();
   DatabaseData->Rollback(SessionID);
   InTransaction = false;
 }

@@ -55,7 +55,8 @@ class TABSLocalSession : public TABSBaseSession {
   void GetTableNames(TStrings& list) override;
   bool TableExists(const AnsiString& tableName) override;
   void StartTransaction() override { InTransaction = true; }
-  // 20229 outside a transaction; else the database keeps (undoes) the session's changes.
+  // 20229 outside a transaction or when not connected; else the database keeps (undoes)
+  // the session's changes.
   void Commit(bool flush) override;
   void Rollback() override;
   void FlushBuffers() override;
@@ -84,4 +85,6 @@ class TABSLocalSession : public TABSBaseSession {
   TABSDatabaseData& ReachedDatabase();
   // Frees a disk database that no session uses any more.
   static void FreeIfUnused(TABSDatabaseData* data);
+  // 20229 when not connected or outside a transaction.
+  void CheckConnectedTransaction() const;
 };

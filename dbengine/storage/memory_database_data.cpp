@@ -31,6 +31,23 @@ void TABSMemoryDatabaseData::AddSession(TABSBaseSession* session) {
   session->SessionID = id;
 }
 
+void TABSMemoryDatabaseData::RemoveSession(TABSBaseSession* session) {
+  TCriticalSectionGuard guard(DataLock);
+  if (std::find(Sessions.begin(), Sessions.end(), session) == Sessions.end()) return;
+  // Its id goes to the next session that connects, which would otherwise commit the changes
+  // (and could roll back into them) as its own. Before the id is free, so nobody gets it first.
+  if (session->InTransaction) {
+    session->InTransaction = false;
+    try {
+      Rollback(session->SessionID);
+    } catch (...) {
+      std::erase(Sessions, session);
+      throw;
+    }
+  }
+  std::erase(Sessions, session);
+}
+
 TABSTableData* TABSMemoryDatabaseData::CreateTableData(TABSCursor* cursor) {
   TCriticalSectionGuard guard(DataLock);
   auto table = std::make_unique<TABSMemoryTableData>(this, 1000);

@@ -12,6 +12,8 @@ class TABSMemoryDatabaseData : public TABSDatabaseData {
 
   // The session takes the lowest id that no connected session holds.
   void AddSession(TABSBaseSession* session) override;
+  // A session leaving inside its transaction has its changes rolled back first.
+  void RemoveSession(TABSBaseSession* session) override;
   // Its table names are those of its open tables.
   bool TableExists(const AnsiString& tableName) override { return OpenTableExists(tableName); }
   // A memory table with growth step 1000, named by the cursor's table name.

@@ -8,6 +8,7 @@
 
 #include "dbengine/sql/ao_group_by.h"
 #include "dbengine/sql/ao_table.h"
+#include "dbengine/sql/ao_union.h"
 #include "dbengine/sql/local_session.h"
 #include "dbengine/sql/relational_operator.h"
 #include "dbengine/sql/table_cursor.h"
@@ -133,6 +134,36 @@ TEST(OperatorFieldLink, ATableOperandKeepsItsTableNameAndAlias) {
   aliased.SetQualifier("D");  // a derived table's alias
   EXPECT_EQ(aliased.Names(), "T/D");
   EXPECT_EQ(aliased.Column(0).TableName, "D");
+}
+
+// Each column of a set operation is named and shown as the first member's column of its pair;
+// a name paired twice is made unique for the operator, and still shown as the member's.
+TEST(OperatorFieldLink, ASetOperationColumnIsShownAsTheFirstMembersColumn) {
+  TSQLDatabase db;
+  ASSERT_EQ(db.Run("CREATE TABLE L (A INTEGER, B VARCHAR(5)); CREATE TABLE R (A INTEGER, C VARCHAR(5))"), "-");
+  const std::vector<AnsiString> twice = {"A", "A"};
+  const struct {
+    const char* what;
+    const std::vector<AnsiString>* byList;
+    const char* names;
+    const char* shown;
+  } cases[] = {
+      {"by place", nullptr, "A|B", "A|B"},
+      {"by a list naming A twice", &twice, "A|A_1", "A|A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TABSAOUnion u(std::make_unique<TABSAOTable>("L", "", OpenTableCursor(db.session, "L", true)),
+                  std::make_unique<TABSAOTable>("R", "", OpenTableCursor(db.session, "R", true)), 0, true,
+                  c.byList != nullptr, c.byList);
+    std::string names, shown;
+    for (Integer i = 0; i < u.ColumnCount(); ++i) {
+      names += (i ? "|" : "") + std::string(u.Column(i).Name);
+      shown += (i ? "|" : "") + std::string(u.Column(i).DisplayName);
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(shown, c.shown);
+  }
 }
 
 }  // namespace
