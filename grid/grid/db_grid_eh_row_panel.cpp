@@ -292,7 +292,8 @@ void TCustomDBGridEh::LayoutPanelColumns() {
 }
 
 void TCustomDBGridEh::ScalePanelColumns(Integer oldTotal, Integer newTotal) {
-  // Guarded: an empty panel has nothing to scale from.
+  // An empty panel (old total 0) has nothing to scale from: the share of a zero total is a
+  // division by zero, which would give every column a meaningless width.
   if (oldTotal <= 0) return LayoutPanelColumns();
   const Integer lineWidth = GetLineWidth();
   auto round = [](double v) { return static_cast<Integer>(std::lround(v)); };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/grid/db_grid_eh.h"
+#include "grid/grid/inplace_edit.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/paint.h"
@@ -211,6 +212,11 @@ void TRowDetailPanelEh::SetActive(bool value) {
   if (!value) shown_ = false;
   grid_->PlaceDetailControl();
   grid_->RequestLayout();
+  // The editor leaves room for the sign only while the panel is active, and nothing else
+  // moves an open editor here: left in place, it would cover the current row's sign and
+  // take its clicks (or, switched off, leave a blank strip beside it).
+  if (TInplaceEdit* editor = grid_->GetInplaceEditor(); editor != nullptr && editor->GetVisible())
+    grid_->RefreshCellEditor();
 }
 
 void TRowDetailPanelEh::SetShown(bool value) {

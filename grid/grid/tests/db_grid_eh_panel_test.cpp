@@ -642,6 +642,30 @@ TEST_F(GridPanelTest, APanelEditorLeavesTheDetailSignUncovered) {
   }
 }
 
+// An editor that stays open while the panel is switched on or off moves off the sign and
+// back: left where it was, it would cover the sign of the current row and take its clicks.
+TEST_F(GridPanelTest, AnOpenEditorMakesRoomForTheSignWhenThePanelIsSwitched) {
+  grid->SetOptions(grid->GetOptions() | dgEditing | dgAlwaysShowEditor);
+  TDBGridColumnsEh* columns = grid->GetColumns();
+  for (bool rowPanel : {false, true}) {
+    if (rowPanel) {
+      for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
+      grid->SetRowPanel(true);
+    }
+    Application->ProcessMessages();
+    TInplaceEdit* editor = grid->GetInplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->GetVisible());
+    const TRect cell = rowPanel ? grid->PanelColumnRect(0, Cell(1, grid->GetRow())) : Cell(1, grid->GetRow());
+    for (bool active : {true, false}) {
+      Panel()->SetActive(active);
+      Application->ProcessMessages();
+      EXPECT_EQ(editor->GetLeft(), cell.left + (active ? 18 : 0)) << "row panel " << rowPanel << " active " << active;
+      EXPECT_EQ(editor->GetLeft() + editor->GetWidth(), cell.right) << "row panel " << rowPanel << " active " << active;
+    }
+  }
+}
+
 TEST_F(GridPanelTest, DraggingAPanelTitleMovesTheColumnToTheLineUnderTheMouse) {
   TDBGridColumnsEh* columns = grid->GetColumns();
   for (const char* name : {"A", "B", "C"}) columns->Add()->SetFieldName(name);
