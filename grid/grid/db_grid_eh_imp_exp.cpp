@@ -657,11 +657,9 @@ void TDBGridEhImport::AssignGuarded(TField* field, bool& ignoreAll, const std::f
   if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) return;
   try {
     assign();
-  } catch (EAbort&) {
-    // A silent abort (a field's validation refusing quietly) is meant to end the import
-    // without a word: an error box would show it with no message worth reading.
-    throw;
   } catch (Exception& e) {
+    // A silent abort (a field's validation refusing quietly) is a refusal of this value
+    // like any other: the user decides whether the rest of the import goes on.
     if (ignoreAll) return;
     const Integer answer = MessageDlg(AnsiString("插入值过程中出错：") + "\r\n" + e.Message + "\r\n\r\n" + "忽略错误？",
                                       mtError, MsgDlgButton(mbYes) | MsgDlgButton(mbNo) | MsgDlgButton(mbAll), 0);

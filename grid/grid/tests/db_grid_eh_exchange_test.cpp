@@ -498,6 +498,39 @@ TEST_F(DBGridExchangeTest, AssignmentErrorsAskYesNoAll) {
   }
 }
 
+// A field that refuses a value with the silent abort is asked about like any other
+// refusal: Yes goes on with the next value instead of ending the import.
+TEST_F(DBGridExchangeTest, ASilentAbortOfAnAssignmentIsAskedAboutLikeAnyFailure) {
+  const struct {
+    const char* what;
+    TDBGridEhImportClass kind;
+    std::string bytes;
+  } cases[] = {
+      {"VCLDBIF", MakeImporter<TDBGridEhImportAsVCLDBIF>,
+       std::string("VCLDBIF\x01\x01\0\0\0\x01\0\x03\x07\0\0\0\x03\x08\0\0\0\0", 25)},
+      {"text", MakeImporter<TDBGridEhImportAsText>, std::string("7\r\n8\0", 5)},
+  };
+  data->FieldByName("Qty")->OnValidate = [](TField* field) {
+    if (field->GetAsInteger() == 7) Abort();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedDialogService* dialogs = Dialogs();
+    dialogs->AnswerMessage(mrYes);
+    data->First();
+    grid->SetCurrentColumnIndex(1);  // Qty
+    Import(c.kind, c.bytes);
+    ASSERT_EQ(dialogs->Requests().size(), 1u);
+    EXPECT_EQ(dialogs->Requests()[0].Dialog.Text, AnsiString("插入值过程中出错：\r\n") + EAbort().Message + "\r\n\r\n忽略错误？");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"张三|5|1.5|2024-01-02|{\\}", "李四|8|-2.25|2024-12-31|~"}));
+    data->Last();
+    data->Edit();
+    data->FieldByName("Qty")->Clear();
+    data->Post();
+  }
+  data->FieldByName("Qty")->OnValidate = nullptr;
+}
+
 // Only the assignment of a value is guarded by the error box: a record that cannot be put
 // in edit mode (refused by the data set) stops the import with the data set's own failure,
 // asking nothing, in every format.
