@@ -279,6 +279,9 @@ void TRzCustomEdit::Dispatch(TMessage& m) {
     case WM_NCHITTEST: {
       TRzFramed<TCustomMaskEdit>::Dispatch(m);
       if (!showDropButton_) return;
+      // The strip is tested by its rectangle: the window system answers "nowhere" for the edit's
+      // border as well, so taking that answer for the button would turn a press on the border
+      // into a drop-down.
       RECT w;
       GetWindowRect(GetHandle(), &w);
       const POINT p{static_cast<short>(LOWORD(m.LParam)) - w.left, static_cast<short>(HIWORD(m.LParam)) - w.top};

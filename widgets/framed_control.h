@@ -49,6 +49,8 @@ class TRzFramed : public Base {
     if (IsReadOnly()) ApplyStateColor();
   }
   bool GetReadOnlyColorOnFocus() const { return readOnlyColorOnFocus_; }
+  // Applied at once: a focused read-only control would otherwise keep the colour the old
+  // setting chose until the focus next moves.
   void SetReadOnlyColorOnFocus(bool v) {
     readOnlyColorOnFocus_ = v;
     ApplyStateColor();

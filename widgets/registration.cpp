@@ -575,9 +575,12 @@ void FramedProperties(B& b, bool editLike = true) {
   // or left out, would lose it on reading).
   Color(b, "Color", [](T* t) { return t->NormalColor(); }, &TControl::SetColor, clWindow).Stored(owned(fcpColor));
   Color(b, "DisabledColor", &T::GetDisabledColor, &T::SetDisabledColor, clBtnFace).Stored(owned(fcpDisabledColor));
+  // Left out when it equals the colour written as Color (the control's own): compared with the
+  // colour shown, a layout written while focused, read-only or disabled would drop a focus colour
+  // that merely matches the state colour, and reading it back would lose it.
   Color(b, "FocusColor", &T::GetFocusColor, &T::SetFocusColor, clWindow)
       .Stored([owned](T* t) {
-        return ColorToRGB(t->GetFocusColor()) != ColorToRGB(t->GetColor()) && owned(fcpFocusColor)(t);
+        return ColorToRGB(t->GetFocusColor()) != ColorToRGB(t->NormalColor()) && owned(fcpFocusColor)(t);
       });
   if (editLike) {
     Color(b, "ReadOnlyColor", &T::GetReadOnlyColor, &T::SetReadOnlyColor, clInfoBk).Stored(owned(fcpReadOnlyColor));

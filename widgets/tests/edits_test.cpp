@@ -1103,6 +1103,55 @@ TEST_F(EditsTest, AControlKeepsItsOwnColourThroughALayoutWhateverItsState) {
   }
 }
 
+// A focus colour that happens to equal the colour a focused, read-only or disabled control
+// shows is still its own setting: a layout written in that state keeps it.
+TEST_F(EditsTest, AFocusColourSurvivesALayoutWrittenInAnyState) {
+  enum State { focused, readOnly, disabled };
+  struct Case {
+    const char* cls;
+    State state;
+  } cases[] = {{"TRzEdit", focused}, {"TRzEdit", readOnly}, {"TRzEdit", disabled}, {"TRzMemo", focused}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cls << " state " << c.state);
+    auto saved = std::make_unique<TfrmOldEdits>(nullptr);
+    saved->SetName("frmOldEdits");
+    saved->SetBounds(100, 100, 300, 200);
+    auto* control = dynamic_cast<TWinControl*>(FindClass(c.cls)->Create(saved.get()));
+    ASSERT_NE(control, nullptr);
+    control->SetName("c");
+    control->SetParent(saved.get());
+    auto* edit = dynamic_cast<TRzCustomEdit*>(control);
+    auto* memo = dynamic_cast<TRzMemo*>(control);
+    if (edit != nullptr) {
+      edit->SetFocusColor(clYellow);
+      edit->SetReadOnlyColor(clYellow);
+      edit->SetDisabledColor(clYellow);
+    } else {
+      memo->SetFocusColor(clYellow);
+    }
+    if (c.state == focused) {
+      saved->Show();
+      control->SetFocus();
+      Application->ProcessMessages();
+    } else if (c.state == readOnly) {
+      edit->SetReadOnly(true);
+    } else {
+      control->SetEnabled(false);
+    }
+    ASSERT_EQ(control->GetColor(), clYellow);
+    const AnsiString layout = ComponentToLayout(saved.get());
+    saved->Hide();
+    auto root = std::make_unique<TfrmOldEdits>(nullptr);
+    TReader reader(layout, "state");
+    reader.ReadRootComponent(root.get());
+    auto* loaded = root->FindComponent("c");
+    const TColor focus = dynamic_cast<TRzCustomEdit*>(loaded) != nullptr
+                             ? dynamic_cast<TRzCustomEdit*>(loaded)->GetFocusColor()
+                             : dynamic_cast<TRzMemo*>(loaded)->GetFocusColor();
+    EXPECT_EQ(focus, clYellow) << layout;
+  }
+}
+
 TEST_F(EditsTest, ComboValues) {
   auto* combo = Make<TRzComboBox>(10, 10, 150, 21);
   combo->SetStyle(csDropDownList);
