@@ -228,8 +228,9 @@ class TCustomEmbeddedWB : public TEWB, public IDropTarget {
   // the page's keys never pass through the window layer's keyboard state.
   HRESULT TranslateAccelerator(const MSG& msg, UINT modifiers);
   // OptionKeyPath when set and not overriding (S_OK), else "" and S_FALSE; the override
-  // path the same with OverrideOptionKeyPath True. Strings reach the engine as values (there
-  // is no task allocator between them): "" stands for none.
+  // path the same with OverrideOptionKeyPath True. The engine keeps no options in a registry,
+  // so it never asks: the answers are there for callers of the host. Strings reach the engine
+  // as values (there is no task allocator between them): "" stands for none.
   HRESULT GetOptionKeyPath(WideString& path) const;
   HRESULT GetOverrideKeyPath(WideString& path) const;
   // Who takes drops, by DropHandlingType: E_NOTIMPL keeps the page's own (ddtMS); S_OK with
