@@ -183,6 +183,8 @@ BrowserHostInfo TCustomEmbeddedWB::HostInfoForEngine() {
 HRESULT TCustomEmbeddedWB::ShowUI(DWORD dwID) {
   HRESULT result = S_FALSE;
   // The engine has no in-place frame or document window objects to hand over: both go as nil.
+  // Nor has it an active object or a command target of its own: the control, whose Exec and
+  // the wrapper's ExecWB reach the page, stands in for both.
   if (OnShowUI) OnShowUI(this, dwID, this, this, nullptr, nullptr, result);
   return result;
 }
@@ -315,6 +317,7 @@ HRESULT TCustomEmbeddedWB::Exec(const TGUID* group, DWORD cmdID, DWORD cmdexecop
         LastPreRefresh() = now;
         OnPreRefresh(this);
       }
+      // The engine shows folders as pages, never in a list view: the page's window is the one found.
       if (RefreshHook && (FindChildWindow("Internet Explorer_Server") != nullptr ||
                           FindChildWindow("SysListView32") != nullptr)) {
         RefreshHook(this);

@@ -161,7 +161,8 @@ using TGetTypeInfoCountEvent = std::function<void(TObject* sender, Integer& coun
 using TGetIDsOfNamesEvent =
     std::function<void(TObject* sender, const WideString& name, Integer& dispid, HRESULT& result)>;
 // excepInfo: the caller's exception record (nullptr when it gave none), for a handler that
-// answers DISP_E_EXCEPTION.
+// answers DISP_E_EXCEPTION. The engine asks through no COM dispatch: there is no interface
+// id, locale, argument list or argument error to pass on, and a put's value comes in result.
 using TInvokeEvent = std::function<void(TObject* sender, Integer dispid, WORD flags, Variant* result,
                                         TExcepInfo* excepInfo, HRESULT& rezult)>;
 using TRefreshEvent = std::function<void(TObject* sender, DWORD cmdID, bool& cancel)>;
@@ -227,7 +228,9 @@ class TCustomEmbeddedWB : public TEWB, public IDropTarget {
   // the page's keys never pass through the window layer's keyboard state.
   HRESULT TranslateAccelerator(const MSG& msg, UINT modifiers);
   // OptionKeyPath when set and not overriding (S_OK), else "" and S_FALSE; the override
-  // path the same with OverrideOptionKeyPath True.
+  // path the same with OverrideOptionKeyPath True. The engine keeps no options in a registry,
+  // so it never asks: the answers are there for callers of the host. Strings reach the engine
+  // as values (there is no task allocator between them): "" stands for none.
   HRESULT GetOptionKeyPath(WideString& path) const;
   HRESULT GetOverrideKeyPath(WideString& path) const;
   // Who takes drops, by DropHandlingType: E_NOTIMPL keeps the page's own (ddtMS); S_OK with
