@@ -47,9 +47,11 @@ void TABSSQLDelete::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   std::unique_ptr<TABSTableCursor> target = OpenTableCursor(*result.Session, result.TableName, result.InMemory);
   // Held from here to the end, whatever happens; given up only while waiting for the table.
   TABSTableDataHold hold(result);
-  const std::vector<TABSRecordID> ids = CollectRecordIds(result);
   const bool batch = !result.Session->InTransaction;
   TABSWriteLock lock(*target, 20223, TABSTableDataHold::Release, TABSTableDataHold::Retake);
+  // The rows are read once the table is this statement's: a row another session changed
+  // while this one waited for the lock is judged as it is now, not as it was.
+  const std::vector<TABSRecordID> ids = CollectRecordIds(result);
   if (batch) target->BeginBatch();
   try {
     for (const TABSRecordID& id : ids) {

@@ -151,7 +151,6 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   for (const AnsiString& c : columns_) fields.push_back(FieldNumberByName(*target, c));
   // Held from here to the end, whatever happens; given up only while waiting for the table.
   TABSTableDataHold hold(result);
-  const std::vector<TABSRecordID> ids = CollectRecordIds(result);
   // A subquery of SET reads the row by the table's alias, or its name without one.
   target->Qualifier = alias_.empty() ? tableName_ : alias_;
   for (auto& v : values_) v->BindCursor(target.get(), nullptr, nullptr);
@@ -160,6 +159,10 @@ void TABSSQLUpdate::Execute(bool, TABSAO*, TABSCursor*, bool& readOnly, bool) {
   std::vector<Byte> old;
   auto updateRows = [&] {
     RowsAffected = 0;
+    // The rows are read afresh by each attempt, under the write lock: rows another session
+    // changed while this one waited for the table are taken as they are now, so a row that
+    // no longer meets the condition is left alone and one that has come to meet it changes.
+    const std::vector<TABSRecordID> ids = CollectRecordIds(result);
     for (const TABSRecordID& id : ids) {
       if (!GotoRecord(*target, id)) continue;
       // Every value is computed from the row as it was before any column changes.

@@ -572,6 +572,73 @@ TEST_F(TwoConnections, UpdateAndDeleteHoldTheDatabaseButNotWhileWaitingForTheTab
   EXPECT_EQ(Run("LOCKB", "DELETE FROM T"), 0);
 }
 
+// UPDATE and DELETE judge their rows as they are once the table is theirs: while one waits for
+// the write lock, the other connection moves a row out of its condition and another into it.
+TEST_F(TwoConnections, RowsChangedWhileWaitingForTheTableAreTakenAsTheyAreNow) {
+  auto rows = [] {
+    TABSQuery query(nullptr);
+    query.SetDatabaseName("LOCKB");
+    query.GetSQL()->SetText("SELECT A, B FROM T ORDER BY A");
+    query.Open();
+    std::string shown;
+    for (query.First(); !query.Eof(); query.Next())
+      shown += query.FieldByName("A")->GetAsString() + "=" + query.FieldByName("B")->GetAsString() + " ";
+    return shown;
+  };
+  struct Case {
+    const char* Sql;
+    const char* After;
+  };
+  for (const Case& c : {Case{"UPDATE T SET B = B + 1 WHERE B = 0", "1=1 2=1 3=5 "},
+                        Case{"DELETE FROM T WHERE B = 0", "3=5 "}}) {
+    ASSERT_EQ(Run("LOCKA", "DELETE FROM T; INSERT INTO T VALUES (1, 2), (2, 0), (3, 0)"), 0);
+    HoldLock(1);
+    auto owned = std::make_unique<TEveryPauseClock>();
+    owned->AtPause = [&](Cardinal ms) {
+      if (ms == 0 || !holder_) return;
+      Release(1);
+      holder_.reset();
+      EXPECT_EQ(Run("LOCKA", "UPDATE T SET B = 5 WHERE A = 3; UPDATE T SET B = 0 WHERE A = 1"), 0);
+    };
+    InstallClock(std::move(owned));
+    EXPECT_EQ(Run("LOCKB", c.Sql), 0) << c.Sql;
+    EXPECT_EQ(holder_, nullptr) << c.Sql << ": never waited for the table";
+    EXPECT_EQ(rows(), c.After) << c.Sql;
+  }
+}
+
+// An UPDATE tried again reads its rows again: between its attempts (kept from a record the
+// other connection edits) that connection moves a row out of the condition and adds one to it.
+TEST_F(TwoConnections, AnUpdateTriedAgainTakesItsRowsAsTheyAreThen) {
+  ASSERT_EQ(Run("LOCKA", "UPDATE T SET B = 0; INSERT INTO T VALUES (2, 0), (3, 0)"), 0);
+  auto mine = OpenTable("LOCKA"), probe = OpenTable("LOCKA");
+  mine->Edit();  // row 1
+  bool changed = false;
+  auto owned = std::make_unique<TEveryPauseClock>();
+  owned->AtPause = [&](Cardinal ms) {
+    // Only between attempts is the table free for this connection's writes.
+    if (ms == 0 || changed || !OtherCanWrite(*probe)) return;
+    changed = true;
+    mine->Cancel();
+    EXPECT_EQ(Run("LOCKA", "UPDATE T SET B = 5 WHERE A = 3; INSERT INTO T VALUES (4, 0)"), 0);
+  };
+  InstallClock(std::move(owned));
+  TABSQuery update(nullptr);
+  update.SetDatabaseName("LOCKB");
+  update.GetSQL()->SetText("UPDATE T SET B = B + 1 WHERE B = 0");
+  update.ExecSQL();
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(update.RowsAffected(), 3);
+  TABSQuery rows(nullptr);
+  rows.SetDatabaseName("LOCKB");
+  rows.GetSQL()->SetText("SELECT A, B FROM T ORDER BY A");
+  rows.Open();
+  std::string shown;
+  for (rows.First(); !rows.Eof(); rows.Next())
+    shown += rows.FieldByName("A")->GetAsString() + "=" + rows.FieldByName("B")->GetAsString() + " ";
+  EXPECT_EQ(shown, "1=1 2=1 3=5 4=1 ");
+}
+
 // In the in-memory database, which has no table locks, another session reading while an UPDATE
 // or DELETE runs in another thread finds the table as it was before the statement or after
 // it, never part-way.
