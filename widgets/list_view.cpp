@@ -178,6 +178,14 @@ void TRzListView::HeaderWndProc(TMessage& m) {
         HDHITTESTINFO hit;
         hit.pt = POINT{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
         SetHotSection(static_cast<Integer>(SendMessage(header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))));
+        // Only a move over the rows would clear the hot section otherwise: leaving the
+        // header off the view would leave a section drawn hot under no mouse.
+        if (hotSection_ >= 0) {
+          TRACKMOUSEEVENT tme;
+          tme.dwFlags = TME_LEAVE;
+          tme.hwndTrack = header;
+          TrackMouseEvent(&tme);
+        }
       }
       break;
     case WM_MOUSELEAVE:

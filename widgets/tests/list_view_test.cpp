@@ -527,3 +527,26 @@ TEST_F(ListViewTest, HeaderCaptionsFollowTheWindowsColumnAlignment) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hot header section goes cold when the mouse leaves the header without crossing the
+// list's rows (upward, off the view).
+TEST_F(ListViewTest, HotHeaderSectionGoesColdWhenTheMouseLeavesTheHeader) {
+  auto* list = Make(2, 1);
+  list->SetTop(40);
+  ShowForm();
+  HWND header = list->GetHeaderHandle();
+  RECT section;
+  SendMessage(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&section));
+  POINT over{section.left + 10, section.top + 3};
+  ClientToScreen(header, &over);
+  InputMouseMove(over);
+  Application->ProcessMessages();
+  ASSERT_EQ(list->HotSection(), 1);
+  InputMouseMove(At(form.get(), 150, 10));
+  Application->ProcessMessages();
+  EXPECT_EQ(list->HotSection(), -1);
+}
+
+}  // namespace
