@@ -178,6 +178,14 @@ void TRzListView::HeaderWndProc(TMessage& m) {
         HDHITTESTINFO hit;
         hit.pt = POINT{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
         SetHotSection(static_cast<Integer>(SendMessage(header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))));
+        // Only a move over the rows would clear the hot section otherwise: leaving the
+        // header off the view would leave a section drawn hot under no mouse.
+        if (hotSection_ >= 0) {
+          TRACKMOUSEEVENT tme;
+          tme.dwFlags = TME_LEAVE;
+          tme.hwndTrack = header;
+          TrackMouseEvent(&tme);
+        }
       }
       break;
     case WM_MOUSELEAVE:
@@ -239,6 +247,23 @@ TRect AtRightEnd(const TRect& a, const TRect& r) {
 
 }  // namespace
 
+// Caption and alignment as the window shows column index: it keeps its first column
+// left-aligned whatever the column asks, and the header must sit over the column's texts.
+TAlignment TRzListView::ShownColumn(Integer index, AnsiString& caption) {
+  char text[260] = {};
+  LVCOLUMN lvc;
+  lvc.mask = LVCF_FMT | LVCF_TEXT;
+  lvc.pszText = text;
+  lvc.cchTextMax = sizeof text;
+  if (SendMessage(GetHandle(), LVM_GETCOLUMN, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&lvc)) == 0) {
+    caption = GetColumns()->Items(index)->GetCaption();
+    return taLeftJustify;
+  }
+  caption = text;
+  const int justify = lvc.fmt & LVCFMT_JUSTIFYMASK;
+  return justify == LVCFMT_RIGHT ? taRightJustify : justify == LVCFMT_CENTER ? taCenter : taLeftJustify;
+}
+
 void TRzListView::DrawHeaderSection(Integer index, TRect rect) {
   TCanvas* canvas = headerCanvas_.get();
   HDC dc = canvas->GetHandle();
@@ -257,7 +282,8 @@ void TRzListView::DrawHeaderSection(Integer index, TRect rect) {
   if (index < 0 || index >= GetColumns()->Count()) return;
   TListColumn* column = GetColumns()->Items(index);
   const bool sortColumn = index == arrowColumn_;
-  const TAlignment alignment = column->GetAlignment();
+  AnsiString caption;
+  const TAlignment alignment = ShownColumn(index, caption);
   switch (headerSortDisplayMode_) {
     case hsdmNone: DrawHeaderText(index, r, false); break;
     case hsdmLeftAlign:
@@ -277,7 +303,7 @@ void TRzListView::DrawHeaderSection(Integer index, TRect rect) {
       } else {
         if (sortColumn) {
           TRect m = r;
-          DrawText(dc, column->GetCaption().c_str(), -1, &m, DT_CALCRECT | DT_SINGLELINE);
+          DrawText(dc, caption.c_str(), -1, &m, DT_CALCRECT | DT_SINGLELINE);
           r.bottom = r.top + (m.bottom - m.top);
           const TRect a = AtRightEnd(SortArrowRect(r), r);
           DrawSortArrow(index, a);
@@ -304,10 +330,9 @@ void TRzListView::DrawHeaderSection(Integer index, TRect rect) {
 void TRzListView::DrawHeaderText(Integer index, TRect& r, bool measure) {
   TCanvas* canvas = headerCanvas_.get();
   TListColumn* column = GetColumns()->Items(index);
-  const AnsiString caption = column->GetCaption();
-  const UINT align = column->GetAlignment() == taRightJustify ? DT_RIGHT
-                     : column->GetAlignment() == taCenter    ? DT_CENTER
-                                                             : DT_LEFT;
+  AnsiString caption;
+  const TAlignment alignment = ShownColumn(index, caption);
+  const UINT align = alignment == taRightJustify ? DT_RIGHT : alignment == taCenter ? DT_CENTER : DT_LEFT;
   TCustomImageList* images = GetSmallImages();
   if (images != nullptr && column->GetImageIndex() >= 0) {
     images->Draw(canvas, r.left, r.top, column->GetImageIndex());

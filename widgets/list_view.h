@@ -102,6 +102,7 @@ class TRzListView : public TRzFramed<TCustomListView> {
   void DrawHeaderSection(Integer index, TRect rect);
   // Draws the caption of column index in r; with measure, r becomes the caption's extent.
   void DrawHeaderText(Integer index, TRect& r, bool measure);
+  TAlignment ShownColumn(Integer index, AnsiString& caption);
   void DrawSortArrow(Integer index, const TRect& a);
   void ShowInfoTip(Integer x, Integer y);
   void HideInfoTip();

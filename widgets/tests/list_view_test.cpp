@@ -476,3 +476,77 @@ TEST_F(ListViewTest, WheelMovesIconItemsByTheLargeImageHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+// The header draws each caption, and the sort triangle right of it, where the window aligns
+// its column: the first column is always left-aligned by the window, whatever alignment it
+// was given.
+TEST_F(ListViewTest, HeaderCaptionsFollowTheWindowsColumnAlignment) {
+  struct Case {
+    int column;
+    TAlignment alignment;
+    bool atLeft;  // caption and triangle start in the left quarter / half of the section
+  } cases[] = {{0, taRightJustify, true}, {0, taCenter, true}, {1, taRightJustify, false}, {1, taCenter, false}};
+  SetThemesEnabled(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.column << " " << c.alignment);
+    auto* list = Make(2, 1);
+    TListColumn* column = list->GetColumns()->Items(c.column);
+    column->SetWidth(160);
+    column->SetAlignment(c.alignment);
+    column->SetCaption("Name");
+    ShowForm();
+    list->ShowSortArrowOn(c.column);
+    HWND header = list->GetHeaderHandle();
+    list->Repaint();
+    UpdateWindow(header);
+    RECT r;
+    SendMessage(header, HDM_GETITEMRECT, c.column, reinterpret_cast<LPARAM>(&r));
+    int left = -1;
+    for (int x = r.left; x < r.right && left < 0; ++x)
+      for (int y = r.top + 2; y < r.bottom - 2; ++y)
+        if (PixelOf(header, x, y) == ColorToRGB(clBtnText)) {
+          left = x - r.left;
+          break;
+        }
+    int arrow = -1;
+    for (int x = r.left; x < r.right && arrow < 0; ++x)
+      for (int y = r.top + 2; y < r.bottom - 2; ++y)
+        if (PixelOf(header, x, y) == ColorToRGB(clBtnShadow)) {
+          arrow = x - r.left;
+          break;
+        }
+    ASSERT_GE(left, 0);
+    ASSERT_GE(arrow, 0);
+    EXPECT_EQ(left < (r.right - r.left) / 4, c.atLeft) << left;
+    EXPECT_EQ(arrow < (r.right - r.left) / 2, c.atLeft) << arrow;
+    delete list;
+  }
+  SetThemesEnabled(true);
+}
+
+}  // namespace
+
+namespace {
+
+// The hot header section goes cold when the mouse leaves the header without crossing the
+// list's rows (upward, off the view).
+TEST_F(ListViewTest, HotHeaderSectionGoesColdWhenTheMouseLeavesTheHeader) {
+  auto* list = Make(2, 1);
+  list->SetTop(40);
+  ShowForm();
+  HWND header = list->GetHeaderHandle();
+  RECT section;
+  SendMessage(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&section));
+  POINT over{section.left + 10, section.top + 3};
+  ClientToScreen(header, &over);
+  InputMouseMove(over);
+  Application->ProcessMessages();
+  ASSERT_EQ(list->HotSection(), 1);
+  InputMouseMove(At(form.get(), 150, 10));
+  Application->ProcessMessages();
+  EXPECT_EQ(list->HotSection(), -1);
+}
+
+}  // namespace
