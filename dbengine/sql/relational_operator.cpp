@@ -219,7 +219,7 @@ Integer TABSAO::FindColumns(const AnsiString& name, const AnsiString& qualifier,
         const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
         if (!tableName.empty() && !IsQualifiedBy(c, tableName, ownName)) continue;
         if (skipHidden && c.Hidden) continue;
-        const bool named = same(c.FieldName, fieldName) || same(c.Name, fieldName);
+        const bool named = AnswersToName(c, fieldName);
         if (named && !c.Own) found.push_back(i);
         else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
       }
@@ -436,6 +436,16 @@ void TABSAO::AddInputColumn(Integer a, bool skipHidden, TABSAO* input) {
   if (input->HasProjection() && !source.DisplayName.empty()) {
     c.FieldName = source.DisplayName;
     c.Name = source.DisplayName;
+    // A select list that shows two columns under one name gives the name to the first of
+    // them, as read from the outside (SELECT A AS X, B AS X ...: X is A).
+    c.Shadowed = false;
+    for (Integer p : input->ProjectedColumns) {
+      if (p == a) break;
+      if (SameColumnName(input->Column(p).DisplayName, source.DisplayName)) {
+        c.Shadowed = true;
+        break;
+      }
+    }
   }
   c.BlobCompressionAlgorithm = source.BlobCompressionAlgorithm;
   c.BlobCompressionMode = source.BlobCompressionMode;
