@@ -436,16 +436,9 @@ void TABSAO::AddInputColumn(Integer a, bool skipHidden, TABSAO* input) {
   if (input->HasProjection() && !source.DisplayName.empty()) {
     c.FieldName = source.DisplayName;
     c.Name = source.DisplayName;
-    // A select list that shows two columns under one name gives the name to the first of
-    // them, as read from the outside (SELECT A AS X, B AS X ...: X is A).
-    c.Shadowed = false;
-    for (Integer p : input->ProjectedColumns) {
-      if (p == a) break;
-      if (SameColumnName(input->Column(p).DisplayName, source.DisplayName)) {
-        c.Shadowed = true;
-        break;
-      }
-    }
+    // Shown under a name of its own, it answers to it, unless that is the name an earlier
+    // column of a derived table already took.
+    c.Shadowed = source.Shadowed && SameColumnName(source.DisplayName, source.FieldName);
   }
   c.BlobCompressionAlgorithm = source.BlobCompressionAlgorithm;
   c.BlobCompressionMode = source.BlobCompressionMode;

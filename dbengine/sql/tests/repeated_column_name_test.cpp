@@ -19,12 +19,14 @@ const char* const kTables[] = {
 class RepeatedColumnName : public ::testing::Test {
  protected:
   void SetUp() override { MakeTablesEverywhere(kTables, memory, *file.connection, peer); }
-  // The statement gives SQLite's rows (as multisets) on both back ends.
+  // The statement gives SQLite's rows on both back ends: in its order when it has one
+  // (the tables hold integers only, which both show alike), else as multisets.
   void ExpectAsSQLite(const std::string& sql) {
-    const TSQLite::Rows want = TSQLite::Sorted(peer.Query(sql));
-    EXPECT_EQ(TSQLite::SortedByValue(memory.RunRows(sql)), want) << "MEMORY: " << sql << " " << memory.lastMessage;
-    EXPECT_EQ(TSQLite::SortedByValue(file.connection->RunRows(sql)), want)
-        << "file: " << sql << " " << file.connection->message;
+    const bool ordered = sql.find("ORDER BY") != std::string::npos;
+    auto shown = [ordered](TSQLite::Rows rows) { return ordered ? rows : TSQLite::SortedByValue(std::move(rows)); };
+    const TSQLite::Rows want = shown(peer.Query(sql));
+    EXPECT_EQ(shown(memory.RunRows(sql)), want) << "MEMORY: " << sql << " " << memory.lastMessage;
+    EXPECT_EQ(shown(file.connection->RunRows(sql)), want) << "file: " << sql << " " << file.connection->message;
   }
   TSQLDatabase memory;
   TSQLScratchFile file{"REPEATEDNAME"};
@@ -44,6 +46,7 @@ TEST_F(RepeatedColumnName, GroupingTakesTheFirstColumnOfTheName) {
            "SELECT X, COUNT(*) FROM (SELECT A AS X, B AS X FROM T UNION SELECT A, B FROM T) D GROUP BY X",
            // a join's shared column name shown twice
            "SELECT A, COUNT(*) FROM (SELECT T.A, U.A FROM T, U WHERE T.B < U.C) D GROUP BY A",
+           "SELECT A, COUNT(*) FROM (SELECT T.A, U.A FROM T, U WHERE T.B < U.C) GROUP BY A",
            "SELECT X, COUNT(*) FROM (SELECT A AS X, B AS X FROM T) D, U WHERE X = U.A GROUP BY X",
            // an alias repeating a column of the table
            "SELECT A, COUNT(*) FROM (SELECT A, B AS A FROM T) D GROUP BY A",
@@ -64,6 +67,8 @@ TEST_F(RepeatedColumnName, ConditionsAndOrderReadTheFirstColumnOfTheName) {
            "SELECT A, B FROM (SELECT A, B, B AS A FROM T) D WHERE A = 2",
            "SELECT X, C FROM (SELECT A AS X, B AS X FROM T) D, U WHERE X = U.A",
            "SELECT X FROM (SELECT A AS X, B AS X FROM T) D ORDER BY X DESC",
+           "SELECT * FROM (SELECT B AS X, A AS X FROM T) D ORDER BY X DESC",
+           "SELECT * FROM (SELECT B AS X, A AS X FROM T UNION ALL SELECT B + 10, A FROM T) D ORDER BY X DESC",
            "SELECT DISTINCT X FROM (SELECT A AS X, B AS X FROM T) D",
        })
     ExpectAsSQLite(sql);
