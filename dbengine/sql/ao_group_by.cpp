@@ -144,7 +144,7 @@ TABSAOGroupBy::TABSAOGroupBy(std::unique_ptr<TABSAO> input, const TABSFields& gr
     // GROUP BY B groups by B and by A * 2), though the name means the column B elsewhere.
     if (g.TableName.empty())
       for (Integer c = 0; c < ColumnCount(); ++c)
-        if (Column(c).Own && SameColumnName(Column(c).FieldName, g.FieldName) &&
+        if (Column(c).Own && !Column(c).Shadowed && SameColumnName(Column(c).FieldName, g.FieldName) &&
             std::find(found.begin(), found.end(), c) == found.end())
           found.push_back(c);
     for (Integer f : found)

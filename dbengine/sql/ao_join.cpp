@@ -329,7 +329,7 @@ void TABSAOJoin::GatherColumns(const TNameIndex* index, Integer from, Integer to
   auto test = [&](Integer i) {
     const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
     if (!tableName.empty() && !IsQualifiedBy(c, tableName, ownName)) return;
-    const bool named = same(c.FieldName, fieldName) || same(c.Name, fieldName);
+    const bool named = AnswersToName(c, fieldName);
     if (named && !c.Own) found.push_back(i);
     else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
   };

@@ -1,6 +1,8 @@
 #include "dbengine/sql/ao_table_expr.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "platform/rtl/strings.h"
 
@@ -19,6 +21,11 @@ TABSAOTableExpr::TABSAOTableExpr(std::unique_ptr<TABSAO> input, bool everyColumn
 TABSAODerivedTable::TABSAODerivedTable(std::unique_ptr<TABSAO> input, const AnsiString& alias)
     : TABSAOTableExpr(std::move(input)) {
   SetQualifier(alias);
+  // A name its select list shows for several columns means the first of them outside; the
+  // others keep only their unique names (SELECT A AS X, B AS X: X is A, X_1 is B).
+  std::unordered_set<std::string> names;
+  for (TABSFieldLink& c : Columns)
+    if (!names.insert(AnsiUpperCase(c.FieldName)).second) c.Shadowed = true;
 }
 
 void TABSAOTableExpr::ProduceRows(const TABSRowEmitter& emit) {

@@ -219,7 +219,7 @@ Integer TABSAO::FindColumns(const AnsiString& name, const AnsiString& qualifier,
         const TABSFieldLink& c = Columns[static_cast<std::size_t>(i)];
         if (!tableName.empty() && !IsQualifiedBy(c, tableName, ownName)) continue;
         if (skipHidden && c.Hidden) continue;
-        const bool named = same(c.FieldName, fieldName) || same(c.Name, fieldName);
+        const bool named = AnswersToName(c, fieldName);
         if (named && !c.Own) found.push_back(i);
         else if (named || (!c.DisplayName.empty() && same(c.DisplayName, fieldName))) aliased.push_back(i);
       }
@@ -436,6 +436,9 @@ void TABSAO::AddInputColumn(Integer a, bool skipHidden, TABSAO* input) {
   if (input->HasProjection() && !source.DisplayName.empty()) {
     c.FieldName = source.DisplayName;
     c.Name = source.DisplayName;
+    // Shown under a name of its own, it answers to it, unless that is the name an earlier
+    // column of a derived table already took.
+    c.Shadowed = source.Shadowed && SameColumnName(source.DisplayName, source.FieldName);
   }
   c.BlobCompressionAlgorithm = source.BlobCompressionAlgorithm;
   c.BlobCompressionMode = source.BlobCompressionMode;

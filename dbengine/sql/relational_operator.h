@@ -31,6 +31,9 @@ struct TABSAOColumn {
   bool OwnNameShared = false;  // another table of the FROM list has the same own name
   AnsiString FieldName;     // the name it was written under
   AnsiString Name;          // the operator's own, unique name for the column
+  // An earlier column of the same select list shows under FieldName: that one is what the
+  // name means, this one answers only to a Name of its own.
+  bool Shadowed = false;
   TABSAdvancedDataType DataType = 0;
   TABSBaseDataType BaseType = 0;
   Integer Size = 0;
@@ -56,6 +59,12 @@ inline bool IsQualifiedBy(const TABSAOColumn& c, const AnsiString& qualifier, bo
   const bool is = !name.empty() && SameColumnName(name, qualifier);
   if (is && ownName && c.OwnNameShared) RaiseAmbiguousOwnName(qualifier);
   return is;
+}
+
+// Whether a column answers to a field name: its written name, or its own unique name.
+inline bool AnswersToName(const TABSAOColumn& c, const AnsiString& name) {
+  if (c.Shadowed) return !SameColumnName(c.Name, c.FieldName) && SameColumnName(c.Name, name);
+  return SameColumnName(c.FieldName, name) || SameColumnName(c.Name, name);
 }
 
 // One column of an operator: exactly one origin, a computed expression, a field of a table
