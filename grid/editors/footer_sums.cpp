@@ -105,6 +105,8 @@ TField* TDBSumListProducer::FieldOf(const TDBSum* sum) const {
   return sum->GetFieldName().empty() ? nullptr : dataSet_->FindField(sum->GetFieldName());
 }
 
+// A sum or average without a field name is left out of every event as it is left out of the
+// pass: looking up an empty name would raise at every post and delete of the user's data.
 bool TDBSumListProducer::Counted(const TDBSum* sum) const {
   if (sum->GetFieldName().empty()) return sum->GetGroupOperation() == goCount;
   return FieldOf(sum) != nullptr;
@@ -361,6 +363,9 @@ void TDBSumListProducer::RecalculateAll() {
   Changed();
 }
 
+// The handlers that were there before are called also while the producer is inactive but
+// still hooked (its owner loading or being designed): the application's own handlers must not
+// go silent because footer totals are switched off.
 void TDBSumListProducer::HandleAfterOpen(TDataSet* d) {
   if (active_) RecalculateAll();
   kept_.reset();
