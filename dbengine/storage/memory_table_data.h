@@ -5,8 +5,10 @@
 //   int64  uncompressed size
 //   ...    the compressed stream's base stream: its blocks with their 20-byte headers
 // Inside a session's transaction, and in a cursor's batch, every change is logged so that a
-// rollback undoes it (indexes included); BLOB blocks that the state before may still need
-// are freed only when the transaction or batch is kept.
+// rollback undoes it (indexes included): records and memory pages change in place with no
+// second copy, so without the log a rollback would report success and keep every change.
+// BLOB blocks that the state before may still need are freed only when the transaction or
+// batch is kept.
 #pragma once
 
 #include <deque>
