@@ -3,6 +3,8 @@
 #include <algorithm>
 
 TABSDiskTablePagesCacheManager::SessionInfo& TABSDiskTablePagesCacheManager::Session(Integer session) {
+  // An id below -2 would index before the array and overwrite other memory; it shares the
+  // first entry instead.
   const auto index = static_cast<std::size_t>(std::max(session + 2, 0));
   if (sessions_.size() <= index) sessions_.resize(index + 1);
   if (!sessions_[index]) sessions_[index] = std::make_unique<SessionInfo>();

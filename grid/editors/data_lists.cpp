@@ -53,8 +53,9 @@ void TDatasetFieldValueListEh::Rebuild() {
   values_->Clear();
   TField* field = data != nullptr ? data->FindField(fieldName_) : nullptr;
   if (field == nullptr) return;
-  // Reading the values is no reason to move the user off the record: the walk ends where
-  // it started.
+  // Left after the last record, the user's next Edit or Delete would act on the last
+  // record instead of the one chosen before the values were read: the walk ends where it
+  // started.
   const TBookmarkStr current = data->BookmarkAvailable() ? data->GetBookmarkStr() : TBookmarkStr();
   data->DisableControls();
   try {
@@ -76,8 +77,9 @@ TBMListEh::TBMListEh() : list_(std::make_unique<TStringList>()) {
 }
 
 // A base destructor cannot reach a descendant's ClearBookmarks and ListChanged: by now the
-// descendant part is gone, so a descendant that must hear of the end clears the list in its
-// own destructor.
+// descendant part is gone, and the grid's overrides would report a selection change to a
+// grid that is itself being destroyed. A descendant that must hear of the end clears the
+// list in its own destructor.
 TBMListEh::~TBMListEh() {
   list_->OnChange = nullptr;
   list_->Clear();
@@ -159,6 +161,8 @@ void TBMListEh::LinkActiveChanged(bool value) {
 
 void TBMListEh::DeleteRecords(const std::function<void()>& deleted) {
   TDataSet* data = GetDataSet();
+  // Without a data set there is nothing to delete from; moving to a bookmark would
+  // dereference none.
   if (data != nullptr && Count() > 0) {
     data->DisableControls();
     try {

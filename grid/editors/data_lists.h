@@ -16,10 +16,13 @@ class TDataSet;
 class TDataLinkEh : public TDataLink {
  public:
   void DataEvent(TDataEvent event, std::intptr_t info) override;
+  // Info is pointer-sized: for some events it carries a field, which 32 bits would cut.
   std::function<void(TDataEvent event, std::intptr_t info)> OnDataEvent;
 };
 
-// What the grid's filter row asks of a list of values.
+// What the grid's filter row asks of a list of values. The platform has no interface
+// querying or reference counting (those are the Windows component model's), so the list
+// carries no interface identifier and lives as long as its one holder.
 class IMemTableDataFieldValueListEh {
  public:
   virtual ~IMemTableDataFieldValueListEh() = default;
