@@ -91,6 +91,9 @@ void TRzCalculator::Digit(int d) {
   if (newEntry_) {
     entry_ = d;
     newEntry_ = false;
+    // A number begun after Set, which keeps the decimals of the result it shows, starts
+    // in its integer part.
+    decimals_ = 0;
   } else if (decimals_ == 0) {
     entry_ = std::fabs(entry_) * 10 + d;
     if (!std::isfinite(entry_)) error_ = true;
@@ -202,7 +205,9 @@ void TRzCalculator::Set() {
   if (!firstOperand_) {
     Compute();
     pending_ = opNone;
-    firstOperand_ = true;
+    // The operand is spent: Set again hands back the same result, and the next digit
+    // begins a new number instead of extending the operand behind the result.
+    newEntry_ = firstOperand_ = true;
   } else if (!newEntry_) {
     // A number typed with no operation pending is what the user means to hand back.
     result_ = entry_;

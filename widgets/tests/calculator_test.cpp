@@ -60,6 +60,9 @@ TEST_F(CalculatorTest, Sequences) {
       {"1/.00000000000000001=", "E"},  // a divisor within 1e-16 of zero counts as zero
       {"1/.000000000000001=", "1E15."},
       {"2+1.50S", "3.50"},  // Set shows the result with the decimals typed
+      {"2+3SS", "5."},      // Set again hands back the same result
+      {"2+3S4", "4."},      // a digit after Set starts a new number
+      {"2+1.50S4", "4."},
   };
   for (const Case& c : cases) {
     calc->Clear();
