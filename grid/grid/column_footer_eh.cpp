@@ -127,6 +127,9 @@ TFont* TColumnFooterEh::GetFont() {
 void TColumnFooterEh::SetFont(TFont* value) {
   if (TColumnEh* column = Column()) column->ExportedPropertyChanging();
   font_->Assign(value);
+  // A font that matches the one mirrored so far changes nothing and so reports no change,
+  // yet it is now the footer's own: it must be written and stop following the grid's.
+  if (!Assigned(fpFont)) FontChanged(font_.get());
 }
 
 void TColumnFooterEh::FontChanged(TObject*) {

@@ -515,6 +515,20 @@ TEST_F(ColumnTest, FootersAndTheirSumItems) {
   EXPECT_FALSE(n->GetFooter()->GetToolTips());
 }
 
+// A font given to a footer is the footer's own even when it matches the grid's footer font
+// at that moment: it is written with the column and no longer follows the grid's.
+TEST_F(ColumnTest, AFooterFontSetEqualToTheGridsIsTheFootersOwn) {
+  Bind();
+  TColumnEh* n = Column("N");
+  TFont same;
+  same.Assign(grid->GetFooterFont());
+  n->GetFooter()->SetFont(&same);
+  EXPECT_TRUE(n->GetFooter()->Assigned(fpFont));
+  EXPECT_NE(ComponentToLayout(grid).find("Footer.Font"), std::string::npos) << "the footer's font is not written";
+  grid->GetFooterFont()->SetColor(clRed);
+  EXPECT_EQ(n->GetFooter()->GetFont()->GetColor(), same.GetColor()) << "the footer's font follows the grid's";
+}
+
 // A footer added to a column's list takes over a footer row from the column's single
 // Footer: the grid repaints its footer rows, or the row would go on showing the old footer.
 TEST_F(ColumnTest, AFooterAddedToTheListRepaintsTheFooterRows) {
