@@ -127,6 +127,9 @@ TFont* TColumnFooterEh::GetFont() {
 void TColumnFooterEh::SetFont(TFont* value) {
   if (TColumnEh* column = Column()) column->ExportedPropertyChanging();
   font_->Assign(value);
+  // A font that matches the one mirrored so far changes nothing and so reports no change,
+  // yet it is now the footer's own: it must be written and stop following the grid's.
+  if (!Assigned(fpFont)) FontChanged(font_.get());
 }
 
 void TColumnFooterEh::FontChanged(TObject*) {
@@ -182,25 +185,31 @@ void TColumnFooterEh::RebindSum() {
     sumId_ = -1;
     return;
   }
-  if (sum == nullptr) {
-    TDBSumCollection* sums = grid->GetSumList()->SumCollection();
-    sums->BeginUpdate();
-    try {
-      sum = sums->Add();
-      sumId_ = sum->ID();
-    } catch (...) {
-      sums->EndUpdate();
-      throw;
+  auto bind = [&](TDBSum* item) {
+    if (valueType_ == fvtCount) {
+      item->SetGroupOperation(goCount);
+      item->SetFieldName(AnsiString());
+    } else {
+      item->SetGroupOperation(valueType_ == fvtSum ? goSum : goAvg);
+      item->SetFieldName(fieldName_.empty() ? column->GetFieldName() : fieldName_);
     }
+  };
+  if (sum != nullptr) {
+    bind(sum);
+    return;
+  }
+  // A new item is set up within the update, so the totals are made once for it whole.
+  TDBSumCollection* sums = grid->GetSumList()->SumCollection();
+  sums->BeginUpdate();
+  try {
+    sum = sums->Add();
+    sumId_ = sum->ID();
+    bind(sum);
+  } catch (...) {
     sums->EndUpdate();
+    throw;
   }
-  if (valueType_ == fvtCount) {
-    sum->SetGroupOperation(goCount);
-    sum->SetFieldName(AnsiString());
-  } else {
-    sum->SetGroupOperation(valueType_ == fvtSum ? goSum : goAvg);
-    sum->SetFieldName(fieldName_.empty() ? column->GetFieldName() : fieldName_);
-  }
+  sums->EndUpdate();
 }
 
 void TColumnFooterEh::ResetToDefaults() {

@@ -515,6 +515,41 @@ TEST_F(ColumnTest, FootersAndTheirSumItems) {
   EXPECT_FALSE(n->GetFooter()->GetToolTips());
 }
 
+// A font given to a footer is the footer's own even when it matches the grid's footer font
+// at that moment: it is written with the column and no longer follows the grid's.
+TEST_F(ColumnTest, AFooterFontSetEqualToTheGridsIsTheFootersOwn) {
+  Bind();
+  TColumnEh* n = Column("N");
+  TFont same;
+  same.Assign(grid->GetFooterFont());
+  n->GetFooter()->SetFont(&same);
+  EXPECT_TRUE(n->GetFooter()->Assigned(fpFont));
+  EXPECT_NE(ComponentToLayout(grid).find("Footer.Font"), std::string::npos) << "the footer's font is not written";
+  grid->GetFooterFont()->SetColor(clRed);
+  EXPECT_EQ(n->GetFooter()->GetFont()->GetColor(), same.GetColor()) << "the footer's font follows the grid's";
+}
+
+// A footer that starts aggregating gets its sum item whole at once: the totals are made
+// once, not again for the bare item and for each of its settings.
+TEST_F(ColumnTest, ANewAggregatingFooterComputesItsTotalsOnce) {
+  Bind();
+  TColumnEh* n = Column("N");
+  TDBGridEhSumList* sums = grid->GetSumList();
+  sums->ChangeActive(true);
+  const struct {
+    TFooterValueType type;
+    TGroupOperation operation;
+  } cases[] = {{fvtSum, goSum}, {fvtAvg, goAvg}, {fvtCount, goCount}};
+  for (const auto& c : cases) {
+    TColumnFooterEh* footer = n->GetFooters()->Add();
+    const Integer before = sums->Recalculations();
+    footer->SetValueType(c.type);
+    ASSERT_NE(footer->Sum(), nullptr) << c.type;
+    EXPECT_EQ(footer->Sum()->GetGroupOperation(), c.operation) << c.type;
+    EXPECT_EQ(sums->Recalculations() - before, 1) << c.type;
+  }
+}
+
 // A footer added to a column's list takes over a footer row from the column's single
 // Footer: the grid repaints its footer rows, or the row would go on showing the old footer.
 TEST_F(ColumnTest, AFooterAddedToTheListRepaintsTheFooterRows) {
