@@ -9,7 +9,10 @@
 
 class TABSCursor;
 
-// Open modes.
+// Open modes. 0 and 2 are the writing modes: they are the ones a second writer on the same
+// field is refused for, that a cancelled record drops and whose contents closing stores.
+// Numbering 0 as the read mode would make closing a written stream (then 1) store nothing,
+// losing what was written, and would refuse a second reader of a field.
 inline constexpr Byte abmWrite = 0;      // starts empty
 inline constexpr Byte abmRead = 1;       // refuses writes and resizing
 inline constexpr Byte abmReadWrite = 2;  // starts with the stored value
