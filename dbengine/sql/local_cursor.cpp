@@ -31,6 +31,16 @@
 #include "platform/rtl/strings.h"
 
 namespace {
+
+// A cursor used before Open, after Close or after its table went is a programming error:
+// refused as the record writes refuse it, never followed into a table that is not there.
+void RequireTable(const TABSTableData* table) {
+  if (table == nullptr) throw EABSException(10260, kNilPointer);
+}
+
+}  // namespace
+
+namespace {
 constexpr const char* kTableNotFound = "Table '%s' not found";
 constexpr const char* kInvalidFieldNo = "Invalid field number - FieldNo = %d, FieldCount = %d";
 constexpr Byte kJustInserted = 3;  // the state byte of a record just inserted
@@ -446,6 +456,7 @@ bool TABSLocalCursor::UnlockTable(Integer lockType, bool ignoreIfNotHeld) {
 }
 
 void TABSLocalCursor::RenameField(const AnsiString& oldName, const AnsiString& newName) {
+  RequireTable(TableData);
   TableData->RenameField(oldName, newName);
 }
 
@@ -455,6 +466,7 @@ TABSIndexDefs* TABSLocalCursor::GetIndexDefs() {
 }
 
 void TABSLocalCursor::AddIndex(TABSIndexDef& indexDef) {
+  RequireTable(TableData);
   if (IndexDefs.FindByName(indexDef.Name))
     throw EABSException(20022, "Cannot create index '%s'. Index already exists", {indexDef.Name});
   TableData->AddIndex(indexDef, this);
@@ -462,6 +474,7 @@ void TABSLocalCursor::AddIndex(TABSIndexDef& indexDef) {
 }
 
 void TABSLocalCursor::DeleteIndex(const AnsiString& indexName) {
+  RequireTable(TableData);
   const TABSIndexDef* def = IndexDefs.FindByName(indexName);
   if (def == nullptr) throw EABSException(20021, "Cannot delete index '%s'. Index not found", {indexName});
   TableData->DeleteIndex(def->ObjectId, this);
@@ -469,6 +482,7 @@ void TABSLocalCursor::DeleteIndex(const AnsiString& indexName) {
 }
 
 void TABSLocalCursor::DeleteAllIndexes() {
+  RequireTable(TableData);
   TableData->DeleteAllIndexes(this);
   ReloadDefinitions();
 }
@@ -483,6 +497,7 @@ void TABSLocalCursor::ToPhysicalNames(TStrings& names) const {
 
 void TABSLocalCursor::CreateIndexForFields(const TStrings& fieldNames, const TStrings& directions,
                                            AnsiString& indexName, bool& created, const TStrings& caseFlags) {
+  RequireTable(TableData);
   // The physical names go into a copy: the caller's list keeps the names it shows.
   TStringList names;
   for (Integer i = 0; i < fieldNames.Count(); ++i) names.Add(fieldNames.Strings(i));
@@ -493,6 +508,7 @@ void TABSLocalCursor::CreateIndexForFields(const TStrings& fieldNames, const TSt
 
 bool TABSLocalCursor::FindIndexForFields(const TStrings& fieldNames, const TStrings& directions,
                                          const TStrings& caseFlags) {
+  RequireTable(TableData);
   TStringList names;
   for (Integer i = 0; i < fieldNames.Count(); ++i) names.Add(fieldNames.Strings(i));
   ToPhysicalNames(names);
@@ -621,7 +637,10 @@ void TABSLocalCursor::InitRecordBuffer(Byte* buffer, bool applyDefaults) {
   if (!Temporary && applyDefaults && TableData) TableData->FieldManager->SetDefaultValues(Session, buffer);
 }
 
-Int64 TABSLocalCursor::GetRecordCount() { return TableData->GetRecordCount(this); }
+Int64 TABSLocalCursor::GetRecordCount() {
+  RequireTable(TableData);
+  return TableData->GetRecordCount(this);
+}
 
 void TABSLocalCursor::WriteRecordIdToBuffer() {
   std::memcpy(CurrentRecord + RecordIdOffset, &RecordId, sizeof RecordId);
@@ -696,6 +715,7 @@ bool TABSLocalCursor::TakeJustPosted() {
 }
 
 Byte TABSLocalCursor::GetRecord(Byte mode) {
+  RequireTable(TableData);
   if (mode == gmCurrent && TakeJustPosted()) return grOk;
   postedHeld_ = false;
   if (mode == gmNext && TakeNextAhead()) return grOk;
@@ -757,9 +777,15 @@ void TABSLocalCursor::TakeRecord(const TABSRecordID& id, const Byte* record) {
   WriteRecordIdToBuffer();
 }
 
-void TABSLocalCursor::SetRecNo(Int64 recNo) { TableData->SetRecNo(this, recNo); }
+void TABSLocalCursor::SetRecNo(Int64 recNo) {
+  RequireTable(TableData);
+  TableData->SetRecNo(this, recNo);
+}
 
-Int64 TABSLocalCursor::GetRecNo() { return TableData->GetRecNo(this); }
+Int64 TABSLocalCursor::GetRecNo() {
+  RequireTable(TableData);
+  return TableData->GetRecNo(this);
+}
 
 Integer TABSLocalCursor::CompareBookmarks(const TABSRecordID& a, const TABSRecordID& b) {
   if (HasIndex()) {
@@ -892,6 +918,7 @@ bool TABSLocalCursor::LockTableAndRecord(TABSDiskTableData& disk, Byte type, Int
 }
 
 void TABSLocalCursor::EditRecord() {
+  RequireTable(TableData);
   LastResult = lrOk;
   if (InTemporaryDatabase(TableData)) {
     LastResult = lrEditTemporary;
@@ -934,6 +961,7 @@ void TABSLocalCursor::EditRecord() {
 }
 
 void TABSLocalCursor::CancelRecord(bool inserting) {
+  RequireTable(TableData);
   LastResult = lrOk;
   TDatabaseLock hold(*TableData->Database);  // the table data's lock
   FreeBlobs(true);
@@ -961,6 +989,7 @@ TABSLocalCursor::TReread TABSLocalCursor::RereadCurrent(std::vector<Byte>& saved
 }
 
 void TABSLocalCursor::PostRecord(bool inserting) {
+  RequireTable(TableData);
   TDatabaseLock hold(*TableData->Database);  // the table data's lock
   TABSDiskTableData* disk = SharedDiskTable();
   if (disk == nullptr) return WriteRecord(inserting);
@@ -1039,6 +1068,7 @@ void TABSLocalCursor::WriteRecord(bool inserting) {
 }
 
 void TABSLocalCursor::DeleteRecord() {
+  RequireTable(TableData);
   TDatabaseLock hold(*TableData->Database);  // the table data's lock
   TABSDiskTableData* disk = SharedDiskTable();
   if (disk == nullptr) return RemoveRecord();
@@ -1080,6 +1110,7 @@ void TABSLocalCursor::RemoveRecord() {
 
 void TABSLocalCursor::SetDistinctOrder(const TStrings& fieldNames, const TStrings& directions,
                                        const TStrings& caseFlags) {
+  RequireTable(TableData);
   AnsiString name;
   bool created = false;
   CreateIndexForFields(fieldNames, directions, name, created, caseFlags);
@@ -1122,6 +1153,7 @@ bool TABSLocalCursor::Locate(const TStrings& fieldNames, const std::vector<Varia
 }
 
 bool TABSLocalCursor::FindKey(Byte searchKind) {
+  RequireTable(TableData);
   TableData->Lock();
   bool found;
   try {
@@ -1154,6 +1186,7 @@ TABSLocalBLOBStream* TABSLocalCursor::StreamAt(Integer i, Integer code) const {
 }
 
 TABSStream* TABSLocalCursor::OpenBlob(bool inserting, bool editing, bool browsing, Byte mode, Integer fieldNo) {
+  RequireTable(TableData);
   TableData->Lock();
   TABSStream* result = nullptr;
   // Whether the record read last is still stored, read again with the position kept.
@@ -1218,6 +1251,7 @@ TABSStream* TABSLocalCursor::OpenBlobStream(Byte mode, Integer fieldNo) {
 }
 
 void TABSLocalCursor::CloseBlob(Integer fieldNo) {
+  RequireTable(TableData);
   TableData->Lock();
   try {
     if (fieldNo < 0 || fieldNo >= FieldDefs.Count())
@@ -1256,6 +1290,7 @@ void TABSLocalCursor::FreeBlobs(bool selective) {
 }
 
 Int64 TABSLocalCursor::GetLastAutoincValue(Integer fieldNo) {
+  RequireTable(TableData);
   return TableData->GetLastAutoincValue(fieldNo, Session);
 }
 
@@ -1306,5 +1341,6 @@ void TABSLocalCursor::DropBatchChanges() {
 }
 
 bool TABSLocalCursor::CheckConstraints(bool inserting) {
+  RequireTable(TableData);
   return TableData->ConstraintManager->CheckRecord(SessionId(), CurrentRecord, true, false, inserting, OldRecord);
 }

@@ -1838,3 +1838,45 @@ TEST(LocalCursorModel, LocateByFieldComparesWithTheOperatorGiven) {
   for (Int64 n : {10, 20, 30}) ASSERT_EQ(t.Insert("r", n), lrOk);
   ExpectLocateByFieldOperators(t.cursor, fN);
 }
+
+// A cursor that holds no table (never opened, or left closed by a rename) refuses what needs
+// one with an engine error instead of following a table that is not there.
+TEST(LocalCursorWithoutATable, RefusesWhatNeedsTheTable) {
+  TTable t("UNATTACHED");
+  t.cursor.FreeRecordBuffer(t.cursor.CurrentRecord);
+  t.cursor.Close();
+  t.cursor.RenameTable("UNATTACHED2");
+  t.cursor.TableName = "UNATTACHED2";  // for the fixture's drop
+  TABSLocalCursor& c = t.cursor;
+  TABSIndexDefs defs;
+  TABSIndexDef* def = defs.AddIndexDef();
+  def->Name = "IX_NEW";
+  def->Columns = {{"N", false, false, 20}};
+  TStringList fields, none;
+  fields.Add("N");
+  AnsiString indexName;
+  bool created = false;
+  const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+      {"RenameField", [&] { c.RenameField("N", "M"); }},
+      {"AddIndex", [&] { c.AddIndex(*def); }},
+      {"DeleteAllIndexes", [&] { c.DeleteAllIndexes(); }},
+      {"CreateIndexForFields", [&] { c.CreateIndexForFields(fields, none, indexName, created, none); }},
+      {"FindIndexForFields", [&] { c.FindIndexForFields(fields, none, none); }},
+      {"GetRecordCount", [&] { c.GetRecordCount(); }},
+      {"GetRecord", [&] { c.GetRecord(gmNext); }},
+      {"SetRecNo", [&] { c.SetRecNo(1); }},
+      {"GetRecNo", [&] { c.GetRecNo(); }},
+      {"EditRecord", [&] { c.EditRecord(); }},
+      {"PostRecord", [&] { c.PostRecord(true); }},
+      {"CancelRecord", [&] { c.CancelRecord(true); }},
+      {"DeleteRecord", [&] { c.DeleteRecord(); }},
+      {"FindKey", [&] { c.FindKey(0); }},
+      {"OpenBlob", [&] { c.OpenBlob(false, false, true, 1, 0); }},
+      {"CloseBlob", [&] { c.CloseBlob(0); }},
+      {"GetLastAutoincValue", [&] { c.GetLastAutoincValue(0); }},
+      {"CheckConstraints", [&] { c.CheckConstraints(true); }},
+      {"SetDistinctOrder", [&] { c.SetDistinctOrder(fields, none, none); }},
+  };
+  for (const auto& [name, run] : operations) EXPECT_EQ(CodeOf(run), 10260) << name;
+  t.cursor.CurrentRecord = t.cursor.AllocRecordBuffer();
+}
