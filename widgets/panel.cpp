@@ -582,6 +582,9 @@ void TRzCustomGroupBox::Paint() {
       canvas->SetPixel(f.left + 1, f.bottom - 2, flat);
       break;
     case gsBanner: {
+      // Without a caption the banner rectangle is empty: lines drawn around it would leave a
+      // few stray pixels of the outline colour in the top-left corner.
+      if (caption.empty()) break;
       TColor top, bottom, outline;
       if (GetGradientColorStyle() == gcsCustom) {
         top = GetGradientColorStart(), bottom = GetGradientColorStop(), outline = flat;

@@ -322,6 +322,26 @@ TEST_F(PanelsTest, GroupBoxBannerOutlineTakesTheDividerColour) {
   EXPECT_NE(PixelOf(g, 0, 0), ColorToRGB(divider)) << "corner";
 }
 
+// A banner group box without a caption has no banner to outline: its top-left corner shows
+// the fill, in the system colours and in its own alike.
+TEST_F(PanelsTest, GroupBoxBannerWithoutCaptionDrawsNoOutline) {
+  SetThemesEnabled(false);
+  for (TRzGradientColorStyle colours : {gcsSystem, gcsCustom}) {
+    auto* g = Make<TRzGroupBox>(10, 10, 60, 40);
+    g->SetGroupStyle(gsBanner);
+    g->SetGradientColorStyle(colours);
+    g->SetColor(clWhite);
+    g->SetFlatColor(clRed);
+    g->SetFlatColorAdjustment(0);
+    ShowForm();
+    UpdateWindow(g->GetHandle());
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(PixelOf(g, x, y), static_cast<COLORREF>(clWhite)) << "colours " << colours << " at " << x << "," << y;
+    delete g;
+  }
+}
+
 TEST_F(PanelsTest, StatusBarGripFollowsTheFormsBorder) {
   SetThemesEnabled(false);
   auto* bar = Make<TRzStatusBar>(0, 0, 300, 19);
