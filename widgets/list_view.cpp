@@ -679,6 +679,8 @@ void TRzListView::CNNotify(TMessage& m) {
   TRzFramed<TCustomListView>::CNNotify(m);
   if (!GetCheckboxes() || (hdr->code != LVN_ITEMCHANGING && hdr->code != LVN_ITEMCHANGED)) return;
   const auto* nm = reinterpret_cast<const NMLISTVIEW*>(m.LParam);
+  // Only the box's bits are compared: the new state of a selected or focused item carries
+  // those bits too, and a click on such an item's box would otherwise pass unasked.
   const UINT state = nm->uNewState & LVIS_STATEIMAGEMASK;
   if (!(nm->uChanged & LVIF_STATE) || (state != kCheckedState && state != kUncheckedState)) return;
   // The states are whole: a selection or focus change carries the unchanged box along and is
