@@ -518,8 +518,27 @@ void TABSAO::MakeUniqueColumnNames() {
   // Each column keeps the name it was given rather than going back to the name of the field
   // below it: a derived table's alias would otherwise be lost (SELECT * FROM (SELECT X AS K
   // FROM A) D, B would show X and X_1 instead of K and X).
-  for (TABSFieldLink& c : Columns) {
+  for (TABSFieldLink& c : Columns)
     if (c.Name.empty()) c.Name = GetUniqueName("Expr");
+  // Hidden columns are named first, against the columns before them, so that a visible
+  // column after them is named as it was when the hidden ones were made: X, X, X (hidden),
+  // X are named X, X_1, X_1_1, X_12.
+  for (std::size_t i = 1; i < Columns.size(); ++i) {
+    TABSFieldLink& c = Columns[i];
+    if (!c.Hidden) continue;
+    const auto before = [&](const AnsiString& name) {
+      for (std::size_t j = 0; j < i; ++j)
+        if (SameColumnName(Columns[j].Name, name)) return true;
+      return false;
+    };
+    candidate = c.Name;
+    for (Integer n = 1; before(candidate); ++n) {
+      if (n == 1) candidate += '_';
+      candidate += std::to_string(n);
+    }
+    c.Name = candidate;
+  }
+  for (TABSFieldLink& c : Columns) {
     if (!isTaken(c.Name)) {  // the common case: a free name
       take(c.Name);
       continue;

@@ -31,6 +31,13 @@ class TNamedAO : public TABSAO {
       Columns.back().FieldName = Columns.back().Name = name;
     }
   }
+  void Hide(Integer i) { Columns[static_cast<std::size_t>(i)].Hidden = true; }
+  void MakeNamesUnique() { MakeUniqueColumnNames(); }
+  std::string Names() const {
+    std::string out;
+    for (const TABSFieldLink& c : Columns) out += (out.empty() ? "" : " ") + std::string(c.Name);
+    return out;
+  }
   void AddComputed(const char* name) {
     TABSFieldLink& c = Columns.emplace_back();
     c.FieldName = c.Name = name;
@@ -102,6 +109,26 @@ TEST(OperatorColumnNames, NamesAndPlacesOfTheSelectList) {
     EXPECT_EQ(Answer([&] { return std::string(op.ProjectedColumnDisplayName(position)); }),
               "20243: Invalid field number in ORDER BY clause: " + std::to_string(position + 1) +
                   " - Native error: 20243");
+}
+
+// Hidden columns take their names first, against the columns before them; the visible
+// columns after them are then named as usual.
+TEST(OperatorColumnNames, HiddenColumnsAreNamedFirst) {
+  TRowCursor row({{"X", atInteger, 0}, {"X1", atInteger, 0}, {"X2", atInteger, 0}, {"X3", atInteger, 0}});
+  struct Case {
+    Integer Hidden;
+    std::string Names;
+  };
+  const Case cases[] = {
+      {-1, "X X_1 X_12 X_123"}, {0, "X X_1 X_12 X_123"}, {1, "X X_1 X_12 X_123"},
+      {2, "X X_1 X_1_1 X_12"},  {3, "X X_1 X_12 X_1_1"},
+  };
+  for (const Case& c : cases) {
+    TNamedAO op(std::make_unique<TNamedAO>(row), {"X", "X", "X", "X"});
+    if (c.Hidden >= 0) op.Hide(c.Hidden);
+    op.MakeNamesUnique();
+    EXPECT_EQ(op.Names(), c.Names) << "hidden " << c.Hidden;
+  }
 }
 
 }  // namespace
