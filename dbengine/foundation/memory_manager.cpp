@@ -111,6 +111,7 @@ void TABSMemoryManager::FreeAndNillMem(void*& p) {
 
 void TABSMemoryManager::ReallocMem(void*& p, Int64 newSize, bool clearNew) {
   try {
+    // A null p has no header to read: refused like a foreign pointer rather than faulting.
     if (!p || !HasHeaderSignature(p)) throw EABSException(30002, "Invalid pointer");
     CheckBlockSize(newSize);
     const Int64 oldSize = StoredSize(p);
