@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/classes/object.h"
 #include "platform/ui/gdi/gdi.h"
 
-class TColorLookup {
+class TColorLookup : public TObject {
  public:
-  virtual ~TColorLookup() = default;
   // The number of colours (0: the lookup cannot be used).
   int GetColors() const { return colors_; }
   // The palette index for (red, green, blue); r, g, b receive its colour.

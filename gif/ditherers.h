@@ -13,10 +13,9 @@
 #include "gif/gif_consts.h"
 
 // The base engine maps each pixel to its nearest colour and spreads nothing.
-class TDitherEngine {
+class TDitherEngine : public TObject {
  public:
   TDitherEngine(int width, TColorLookup* lookup) : width_(width), lookup_(lookup) {}
-  virtual ~TDitherEngine() = default;
   int Column() const { return column_; }
   int Direction() const { return direction_; }
   // The palette index for the pixel at Column(); r, g, b receive the colour chosen.

@@ -2,9 +2,12 @@
 // device-independent bitmap writer.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "gif/color_lookup.h"
 #include "gif/color_reduction.h"
 #include "gif/ditherers.h"
+#include "platform/classes/object.h"
 
 namespace {
 
@@ -79,6 +82,32 @@ TEST(FastLookup, TiesGoToTheLowerIndexAndCellsRemember) {
   EXPECT_EQ(lookup.Lookup(151, 0, 0, r, g, b), 1);  // same 15-bit cell: the same answer
   EXPECT_EQ(lookup.Lookup(199, 0, 0, r, g, b), 2);
   DeleteObject(palette);
+}
+
+// Lookups and ditherers are objects of the class hierarchy: an owner can hold and name them
+// through the root class.
+TEST(ColorLookupsAndDitherers, AreObjects) {
+  TNetscapeColorLookup web;
+  TGrayScaleLookup gray;
+  TMonochromeLookup mono;
+  TFastColorLookup fast(nullptr);
+  const std::pair<TColorLookup*, const char*> lookups[] = {
+      {&web, "TNetscapeColorLookup"}, {&gray, "TGrayScaleLookup"}, {&mono, "TMonochromeLookup"}, {&fast, "TFastColorLookup"}};
+  for (const auto& [lookup, name] : lookups) {
+    TObject* object = dynamic_cast<TObject*>(lookup);
+    ASSERT_NE(object, nullptr) << name;
+    EXPECT_EQ(object->ClassName(), name);
+  }
+  const std::pair<TGIFDitherKind, const char*> ditherers[] = {
+      {dkNearest, "TDitherEngine"}, {dkFloydSteinberg, "TFloydSteinbergDitherer"}, {dkStucki, "TStuckiDitherer"},
+      {dkSierra, "TSierraDitherer"}, {dkJarvisJudiceNinke, "TJaJuNiDitherer"}, {dkStevensonArce, "TSteveArcheDitherer"},
+      {dkBurkes, "TBurkesDitherer"}};
+  for (const auto& [kind, name] : ditherers) {
+    std::unique_ptr<TDitherEngine> d = CreateDitherer(kind, 4, &web);
+    TObject* object = dynamic_cast<TObject*>(d.get());
+    ASSERT_NE(object, nullptr) << name;
+    EXPECT_EQ(object->ClassName(), name);
+  }
 }
 
 TEST(Reduction, Methods) {
