@@ -143,7 +143,11 @@ Integer CharPos(char c, const AnsiString& s) {
 
 WideString GetWindowClassNameW(HWND wnd) {
   if (!IsWindow(wnd)) return {};
-  return AnsiToWide(ClassNameOfWindow(wnd));
+  // Room for the longest name a caller can meet, not only the short ones the search uses.
+  std::string name(32767, '\0');
+  const int n = GetClassName(wnd, name.data(), static_cast<int>(name.size()));
+  name.resize(static_cast<size_t>(n > 0 ? n : 0));
+  return AnsiToWide(name);
 }
 
 void* CoTaskMemAlloc(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
@@ -204,6 +208,9 @@ void TEWBMouseHook::Release(TEwbControl* user) {
 TEWBMouseHook* TEWBMouseHook::Instance() { return MouseHookInstance(); }
 
 void TEWBMouseHook::SetWheelHandler(TEwbControl* owner, TMouseWheelEvent handler) {
+  // No handler takes away only the owner's own: a control without one that activates beside
+  // another must not silence the other's.
+  if (!handler && handlerOwner_ != owner) return;
   handler_ = std::move(handler);
   handlerOwner_ = handler_ ? owner : nullptr;
 }
@@ -309,7 +316,7 @@ void TMouseWheelFix::SetActive(bool value) {
       hooked_ = true;
     }
     TEWBMouseHook* hook = TEWBMouseHook::Instance();
-    if (OnMouseWheel) hook->SetWheelHandler(owner_, OnMouseWheel);
+    hook->SetWheelHandler(owner_, OnMouseWheel);
     hook->SetActiveFormOnly(activeFormOnly_);
   } else if (hooked_) {
     hooked_ = false;

@@ -99,7 +99,8 @@ class TEWBMouseHook : public TObject {
   // Counts one user down; at zero unhooks and frees the instance. Forgets user's handler.
   static void Release(TEwbControl* user);
   static TEWBMouseHook* Instance();
-  // The handler raised first for each wheel message, and who set it (its sender).
+  // The handler raised first for each wheel message, and who set it (its sender). An empty
+  // handler clears only owner's own.
   void SetWheelHandler(TEwbControl* owner, TMouseWheelEvent handler);
   void SetActiveFormOnly(bool value) { activeFormOnly_ = value; }
   bool GetActiveFormOnly() const { return activeFormOnly_; }

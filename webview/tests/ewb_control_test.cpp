@@ -218,6 +218,30 @@ TEST_F(EwbControlTest, HandlerMayFreeItsControl) {
   EXPECT_EQ(wheels.front(), "edit");
 }
 
+// A handler taken away and the fix activated again: the hook stops calling it, while a
+// handler another control gave the shared hook stays.
+TEST_F(EwbControlTest, ReactivatingWithoutAHandlerDropsOnlyTheOwnOne) {
+  int calls = 0;
+  StartControl();
+  control->GetMouseWheelFix()->OnMouseWheel = [&](TObject*, TShiftState, Integer, TPoint, bool&) { ++calls; };
+  control->GetMouseWheelFix()->SetActive(true);
+  Wheel(left);
+  EXPECT_EQ(calls, 1);
+  control->GetMouseWheelFix()->OnMouseWheel = nullptr;
+  control->GetMouseWheelFix()->SetActive(true);
+  Wheel(right);
+  EXPECT_EQ(calls, 1) << "the taken-away handler still ran";
+  EXPECT_EQ(GetFocus(), right->Page());
+
+  int otherCalls = 0;
+  TEwbControl other(nullptr);
+  other.GetMouseWheelFix()->OnMouseWheel = [&](TObject*, TShiftState, Integer, TPoint, bool&) { ++otherCalls; };
+  other.Activate();
+  control->GetMouseWheelFix()->SetActive(true);
+  Wheel(left);
+  EXPECT_EQ(otherCalls, 1);
+}
+
 TEST_F(EwbControlTest, LoadedHandsOnMouseWheelToTheFix) {
   class TLoadedControl : public TEwbControl {
    public:
@@ -332,6 +356,14 @@ TEST_F(EwbHelpers, WindowClassesAndTexts) {
   EXPECT_EQ(FindParentWindowByClass(page, "Internet Explorer_Server"), nullptr) << "the window itself is not a parent";
   EXPECT_EQ(FindParentWindowByClass(embedding, "Plain"), top);
   EXPECT_EQ(GetWindowTextString(top), "Top");
+  // The whole class name, however long the platform lets it be.
+  const std::string longName(300, 'W');
+  WNDCLASS wc{};
+  wc.lpfnWndProc = MakeWindowProc(DefWindowProc);
+  wc.lpszClassName = longName.c_str();
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND longClass = CreateWindowEx(0, longName.c_str(), "", WS_CHILD, 0, 0, 1, 1, top, 0, nullptr);
+  EXPECT_EQ(GetWindowClassNameW(longClass), AnsiToWide(longName));
   DestroyWindow(top);
   EXPECT_EQ(GetWindowClassNameW(page), u"") << "not a window any more";
 }
