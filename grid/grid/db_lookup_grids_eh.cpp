@@ -972,7 +972,7 @@ void TDBLookupGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     TCustomDBGridEh::MouseDown(button, shift, x, y);
     return;
   }
-  if (OnMouseDownEh) OnMouseDownEh(this, button, shift, x, y);
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
   if (button != mbLeft) return;
   searchText_.clear();
   if (!dropDownMode_) {
