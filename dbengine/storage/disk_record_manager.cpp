@@ -395,19 +395,36 @@ void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& re
     return;
   }
   const TABSRecordID current = request.RecordID;
+  // The current record's page; nil when it is free in the file. A page taken and given up
+  // within one commit never reached the file as a page: reading it finds no page at all,
+  // yet a record id on it is only a record gone, no sign of a damaged file.
+  auto fetchCurrent = [&]() -> TABSPage* {
+    try {
+      return fetch(current.PageNo, ptAny);
+    } catch (const EABSException&) {
+      TABSDatabaseFreeSpaceManager* fs = pageManager_->GetFreeSpaceManager();
+      bool used = true;
+      try {
+        used = fs == nullptr || fs->IsPageUsed(current.PageNo);
+      } catch (const EABSException&) {
+      }
+      if (used) throw;
+      return nullptr;
+    }
+  };
   if (request.Mode == nmCurrent) {
     request.Result = nrNotFound;
     if (current.PageNo < 0) return;
-    TPageUse page(pageManager_, fetch(current.PageNo, ptAny));
-    if (Accepts(session, page.get())) ReadSlot(session, page.get(), current, request);
+    TPageUse page(pageManager_, fetchCurrent());
+    if (page.get() && Accepts(session, page.get())) ReadSlot(session, page.get(), current, request);
     return;
   }
   if (request.Mode == nmNext) {
     request.Result = nrEof;
     if (current.PageNo < 0) return;
     {
-      TPageUse page(pageManager_, fetch(current.PageNo, ptAny));
-      if (!Accepts(session, page.get())) return;
+      TPageUse page(pageManager_, fetchCurrent());
+      if (!page.get() || !Accepts(session, page.get())) return;
       TABSRecordID id = current;
       if (view(page.get()).GetNextRecordId(id)) {
         if (!ReadSlot(session, page.get(), id, request)) throw EABSException(20145, kRecordNotFound);
@@ -420,8 +437,8 @@ void TABSDiskRecordManager::GetRecord(Integer session, TABSNavigationRequest& re
   if (request.Mode == nmPrior) {
     bool accepted = false;
     if (current.PageNo >= 0) {
-      TPageUse page(pageManager_, fetch(current.PageNo, ptAny));
-      accepted = Accepts(session, page.get());
+      TPageUse page(pageManager_, fetchCurrent());
+      accepted = page.get() && Accepts(session, page.get());
       if (accepted) {
         request.Result = nrBof;
         TABSRecordID id = current;

@@ -316,6 +316,8 @@ void TDBLookupGridEh::SetKeyValue(const Variant& value) {
 // Data links here never have a data source fixed by a container, so the lookup field is the
 // only owner of these properties to refuse for.
 void TDBLookupGridEh::CheckNotLookup() {
+  // The platform's data links have no data source fixed by a control grid (there is no such
+  // grid here), so the second refusal of this check never applies.
   if (lookupMode_) DatabaseError("Property already defined by lookup field", this);
 }
 
@@ -972,7 +974,7 @@ void TDBLookupGridEh::MouseDown(TMouseButton button, TShiftState shift, Integer 
     TCustomDBGridEh::MouseDown(button, shift, x, y);
     return;
   }
-  if (OnMouseDownEh) OnMouseDownEh(this, button, shift, x, y);
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
   if (button != mbLeft) return;
   searchText_.clear();
   if (!dropDownMode_) {

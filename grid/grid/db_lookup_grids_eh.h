@@ -229,7 +229,6 @@ class TDBLookupGridEh : public TCustomDBGridEh {
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
-  std::function<void(TObject*, TMouseButton, TShiftState, Integer, Integer)> OnMouseDownEh;
 
  protected:
   TDBLookupGridEh(TComponent* owner, const TLookupCreationEh& creation);

@@ -288,3 +288,46 @@ TEST_F(DiskRecordManager, WalksPassOverAListedPageWithoutRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records on a page that was taken, filled and emptied within one commit: the page never
+// reached the file as a page, so a step from one of them finds nothing there but a free
+// page. Such an id is no longer the table's: next ends the table, prior goes to its last
+// record, the current record is not found.
+TEST_F(DiskRecordManager, AStepFromAPageTakenAndFreedInOneCommitLeavesIt) {
+  TABSDiskRecordManager records(&pm_, 7, &fields_);
+  records.SetRecordLayout(fields_.FieldDefs.GetRecordSize(), fields_.FieldDefs.GetStoredRecordSize());
+  records.CreatePageIndex();
+  pm_.CommitSessionPages(SystemSessionID);
+  const Integer n = records.GetRecordsPerPage();
+  std::vector<TABSRecordID> ids(static_cast<std::size_t>(n + 2));
+  for (Integer i = 0; i < n + 2; ++i) ASSERT_TRUE(records.InsertRecord(0, Record(i).data(), ids[i]));
+  ASSERT_NE(ids[n].PageNo, ids[0].PageNo);
+  ASSERT_TRUE(records.DeleteRecord(0, ids[n]));
+  ASSERT_TRUE(records.DeleteRecord(0, ids[n + 1]));
+  pm_.CommitSessionPages(0);
+  std::vector<Byte> record(static_cast<std::size_t>(fields_.FieldDefs.GetRecordSize()));
+  const struct {
+    decltype(TABSNavigationRequest::Mode) mode;
+    Integer result;
+    Integer value;  // of the record reached, when read
+  } cases[] = {{nmNext, nrEof, 0}, {nmPrior, nrRead, n - 1}, {nmCurrent, nrNotFound, 0}};
+  for (Integer session : {0, 1}) {
+    for (const auto& c : cases) {
+      TABSNavigationRequest request;
+      request.Mode = c.mode;
+      request.RecordID = ids[n + 1];
+      request.RecordBuffer = record.data();
+      EXPECT_EQ(CodeOf([&] { records.GetRecord(session, request); }), 0) << c.mode;
+      EXPECT_EQ(request.Result, c.result) << c.mode;
+      if (c.result == nrRead) {
+        Integer v = -1;
+        std::memcpy(&v, record.data() + fields_.FieldDefs.GetFieldDef(0)->MemoryOffset, 4);
+        EXPECT_EQ(v, c.value);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -718,6 +718,43 @@ TEST_F(LookupGridTest, AHeldMouseBelowTheListKeepsMovingItFasterTheFartherItIs) 
 }
 
 // While a press picks rows, the moves and the release still reach the mouse events.
+// Every button pressed on a row tells the control's mouse-down event, in order with the
+// release, with its shift state; only the left button picks the row.
+TEST_F(LookupGridTest, APressOnARowTellsTheMouseDownEventForEveryButton) {
+  TDBLookupGridEh* grid = MakeLookupGrid(false);
+  std::vector<AnsiString> events;
+  auto shiftText = [](TShiftState s) { return AnsiString((s & ssShift) ? "+shift" : "") + ((s & ssCtrl) ? "+ctrl" : ""); };
+  grid->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, Integer, Integer) {
+    events.push_back("down" + std::to_string(static_cast<int>(b)) + shiftText(s));
+  };
+  grid->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, Integer, Integer) {
+    events.push_back("up" + std::to_string(static_cast<int>(b)));
+  };
+  const struct {
+    MouseButton button;
+    UINT modifiers;
+    Integer row;
+    std::vector<AnsiString> events;
+    Integer key;  // -1: none picked
+  } cases[] = {
+      {MouseButton::Right, 0, 2, {"down1", "up1"}, -1},
+      {MouseButton::Middle, 0, 3, {"down2", "up2"}, -1},
+      {MouseButton::Left, MOD_SHIFT_KEY, 1, {"down0+shift", "up0"}, 2},
+      {MouseButton::Left, MOD_CONTROL_KEY, 4, {"down0+ctrl", "up0"}, 5},
+  };
+  for (const auto& c : cases) {
+    events.clear();
+    clock->now += 1000;  // no double click
+    const POINT at = At(grid, 20, RowY(grid, c.row));
+    InputMouseMove(at, c.modifiers);
+    InputMouseButton(c.button, true, at, c.modifiers);
+    InputMouseButton(c.button, false, at, c.modifiers);
+    Application->ProcessMessages();
+    EXPECT_EQ(events, c.events) << c.row;
+    EXPECT_EQ(KeyOf(grid), c.key) << c.row;
+  }
+}
+
 TEST_F(LookupGridTest, PickingByMouseStillFiresTheMoveAndUpEvents) {
   TDBLookupGridEh* grid = MakeLookupGrid(false);
   Application->ProcessMessages();
