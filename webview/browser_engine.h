@@ -154,6 +154,12 @@ class BrowserEngine {
 
   // Starts loading url and returns; completion arrives through the events.
   virtual void Navigate(const WideString& url) = 0;
+  // The same with extra request header lines ("Name: value", separated by CR LF) and, when
+  // postData is not empty, as a POST of those bytes. An engine that cannot shape a request
+  // just loads the URL.
+  virtual void NavigateRequest(const WideString& url, const AnsiString& /*headers*/, const std::string& /*postData*/) {
+    Navigate(url);
+  }
   // Loads html (UTF-16 text) as the document, relative links against baseUrl.
   virtual void LoadHtml(const WideString& html, const WideString& baseUrl) = 0;
   virtual void Stop() = 0;

@@ -102,7 +102,8 @@ class TEmbeddedWB : public TCustomEmbeddedWB {
 
   // The inner HTML of the loaded document's root element (the root's content without its
   // own tags) in the process's code page, followed by CR LF; "" before any document, for a
-  // document that is not HTML, or when the engine gives no answer.
+  // document that is not HTML, or when the engine gives no answer. A folder has no view of
+  // its own here: the engine shows it as an HTML listing page, whose text this gives.
   AnsiString GetDocumentSource() { return GetDocumentInnerHtml(); }
   AnsiString GetDocumentInnerHtml();
   // Clears list, then adds the root element's inner HTML as one item when the document is

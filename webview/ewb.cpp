@@ -141,8 +141,17 @@ void TEWB::DefineProperties(TFiler& filer) {
 
 void TEWB::Navigate(const WideString& URL) { engine_->Navigate(URL); }
 
-void TEWB::Navigate2(Variant& URL, Variant&, Variant&, Variant&, Variant&) {
-  engine_->Navigate(VarToWideStr(URL));
+void TEWB::Navigate2(Variant& URL, Variant&, Variant&, Variant& PostData, Variant& Headers) {
+  // PostData comes as an array of bytes (or a string of them); anything else posts nothing.
+  std::string post;
+  if (VarIsArray(PostData)) {
+    for (Integer i = VarArrayLowBound(PostData, 1); i <= VarArrayHighBound(PostData, 1); ++i)
+      post.push_back(static_cast<char>(PostData[i].AsInteger() & 0xFF));
+  } else if (VarIsStr(PostData)) {
+    post = VarToStr(PostData).c_str();
+  }
+  const AnsiString headers = VarIsStr(Headers) ? VarToStr(Headers) : AnsiString();
+  engine_->NavigateRequest(VarToWideStr(URL), headers, post);
 }
 
 void TEWB::ExecWB(Integer cmdID, Integer, Variant& pvaIn) {

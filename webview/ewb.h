@@ -81,8 +81,9 @@ class TEWB : public TWinControl {
   // The control is focused when the focus is on its window or one of the browser's.
   bool Focused() override;
   void Navigate(const WideString& URL);
-  // The same with the URL taken from a variant; the other arguments have no counterpart in
-  // the engine and are passed by reference only for the caller's sake.
+  // The same with the URL taken from a variant, sending Headers (request header lines) and
+  // PostData (bytes to POST); Flags and TargetFrameName have no counterpart in the engine
+  // (it targets no frames by name) and are passed by reference only for the caller's sake.
   void Navigate2(Variant& URL, Variant& Flags, Variant& TargetFrameName, Variant& PostData, Variant& Headers);
   // Runs a command (OLECMDID_*) on the page: editing, selection, refresh, stop, text size
   // (the size in pvaIn), optical zoom (per cent in pvaIn), save. Raises EOleException

@@ -23,6 +23,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
 #include <QWebEngineHistoryItem>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
@@ -240,6 +241,19 @@ class QtBrowserEngine final : public QObject, public BrowserEngine {
   void Navigate(const WideString& url) override {
     Begin();
     page_->setUrl(QUrl::fromUserInput(ToQString(url)));
+  }
+  void NavigateRequest(const WideString& url, const AnsiString& headers, const std::string& postData) override {
+    if (headers.empty() && postData.empty()) return Navigate(url);
+    Begin();
+    QWebEngineHttpRequest request(QUrl::fromUserInput(ToQString(url)),
+                                  postData.empty() ? QWebEngineHttpRequest::Get : QWebEngineHttpRequest::Post);
+    for (const QByteArray& line : QByteArray(headers.data(), static_cast<qsizetype>(headers.size())).split('\n')) {
+      const qsizetype colon = line.indexOf(':');
+      if (colon <= 0) continue;
+      request.setHeader(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    }
+    if (!postData.empty()) request.setPostData(QByteArray(postData.data(), static_cast<qsizetype>(postData.size())));
+    page_->load(request);
   }
   void LoadHtml(const WideString& html, const WideString& baseUrl) override {
     Begin();

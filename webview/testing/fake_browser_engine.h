@@ -42,6 +42,11 @@ class FakeBrowserEngine final : public BrowserEngine {
     pending = target;
     state = READYSTATE_LOADING;
   }
+  void NavigateRequest(const WideString& url, const AnsiString& headers, const std::string& postData) override {
+    requestHeaders = headers;
+    requestPostData = postData;
+    Navigate(url);
+  }
   void LoadHtml(const WideString& html, const WideString& base) override {
     loadedHtml.push_back(html);
     Navigate(base);
@@ -137,6 +142,8 @@ class FakeBrowserEngine final : public BrowserEngine {
   std::vector<WideString> loadedHtml;
   std::vector<WideString> history;   // the finished documents, current the one shown
   int current = -1;
+  AnsiString requestHeaders;          // of the last NavigateRequest
+  std::string requestPostData;
   WideString pending, pendingHtml, location, rootInnerHtml, userAgent, title;
   Integer state = READYSTATE_UNINITIALIZED;
   bool isHtml = true, images = false, scripts = false, silent = false, scrollBars = true, drops = true;

@@ -453,3 +453,24 @@ TEST_F(EmbeddedWBTest, TabAndShiftTabLeaveThePageToTheFormsControls) {
 }
 
 }  // namespace
+
+TEST_F(EmbeddedWBTest, Navigate2SendsHeadersAndPostData) {
+  struct Case {
+    Variant post, headers;
+    std::string wantPost;
+    AnsiString wantHeaders;
+  };
+  const Case cases[] = {
+      {VarArrayOf({Variant(0x61), Variant(0x3D), Variant(0x31)}), Variant(u"Referer: http://a/\r\n"), "a=1",
+       "Referer: http://a/\r\n"},
+      {Variant("q=2"), Variant(), "q=2", ""},
+      {Variant(), Variant("X-One: 1\r\nX-Two: 2\r\n"), "", "X-One: 1\r\nX-Two: 2\r\n"},
+  };
+  for (const Case& c : cases) {
+    Variant url(u"http://x/form"), flags, frame, post = c.post, headers = c.headers;
+    wb->Navigate2(url, flags, frame, post, headers);
+    EXPECT_EQ(engine->requested.back(), u"http://x/form");
+    EXPECT_EQ(engine->requestPostData, c.wantPost);
+    EXPECT_EQ(engine->requestHeaders, c.wantHeaders);
+  }
+}

@@ -434,6 +434,20 @@ namespace {
 
 // The control's user agent by its mode, as the server sees it: the internal mode's agent,
 // the engine's own in the others.
+TEST_F(QtWebHostTest, Navigate2PostsItsDataWithItsHeaders) {
+  TinyHttpServer server([](const QByteArray&, const QByteArray&) {
+    return TinyHttpServer::Reply("200 OK", "Content-Type: text/html\r\n", "<html><body>ok</body></html>");
+  });
+  Variant url(server.Url("/form")), flags, frame, post("a=1"), headers("X-Vorlix: probe\r\n");
+  wb->Navigate2(url, flags, frame, post, headers);
+  WaitUntil([&] { return !server.heads.empty(); });
+  ASSERT_FALSE(server.heads.empty());
+  const QByteArray head = server.heads.front();
+  EXPECT_TRUE(head.startsWith("POST /form ")) << head.toStdString();
+  EXPECT_TRUE(head.contains("X-Vorlix: probe")) << head.toStdString();
+  EXPECT_TRUE(head.toLower().contains("content-length: 3")) << head.toStdString();
+}
+
 TEST_F(QtWebHostTest, TheServerSeesTheControlsUserAgentByMode) {
   TinyHttpServer server([](const QByteArray&, const QByteArray&) {
     return TinyHttpServer::Reply("200 OK", "Content-Type: text/html\r\n", "<html><body>ok</body></html>");
