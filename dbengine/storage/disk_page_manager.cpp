@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <utility>
 
 #include "dbengine/foundation/abs_exception.h"
@@ -558,8 +559,14 @@ Integer TABSDiskPageManager::NextObjectID() {
     } else {
       // Nothing can be stored: a random start above the stored id, then a counter of our
       // own, so the ids of this reader never repeat.
-      if (readOnlyObjectId_ < result) readOnlyObjectId_ = result + Random(kReadOnlyIdSpread);
-      else ++readOnlyObjectId_;
+      // The distance comes from the system's entropy, not the program's random sequence: that
+      // sequence starts alike in every process, so every reader would begin at the same id.
+      if (readOnlyObjectId_ < result) {
+        std::random_device entropy;
+        readOnlyObjectId_ = result + static_cast<Integer>(entropy() % kReadOnlyIdSpread);
+      } else {
+        ++readOnlyObjectId_;
+      }
       result = readOnlyObjectId_;
     }
   } catch (...) {

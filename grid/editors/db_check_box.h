@@ -76,9 +76,10 @@ class TCustomDBCheckBoxEh : public TCustomControl {
  private:
   // The field's (or own value's) state, with nothing left for Escape to undo.
   void Reload();
-  // The box sits right of the caption. The platform has no data-aware right-to-left rule
-  // that weighs the field's own alignment, so the control's reading order decides alone.
-  bool BoxOnTheRight() const { return (alignment_ == taLeftJustify) != UseRightToLeftAlignment(); }
+  // The box sits right of the caption; reading right to left mirrors it as the field is.
+  bool BoxOnTheRight() const {
+    return (alignment_ == taLeftJustify) != DBUseRightToLeftAlignment(this, dataLink_->Field());
+  }
 
   std::unique_ptr<TFieldDataLinkEh> dataLink_;
   TCheckBoxState state_ = cbUnchecked;

@@ -98,16 +98,10 @@ void TFieldDataLinkEh::UpdateFieldList() {
   CheckRightToLeft();
 }
 
-namespace {
-
-// Whether a control shows a field's text against the right edge in a right-to-left locale:
-// it mirrors the field's alignment, so a left-aligned field (or none) goes right.
-bool AlignsFieldRight(const TControl* control, const TField* field) {
+bool DBUseRightToLeftAlignment(const TControl* control, const TField* field) {
   if (!SysLocaleMiddleEast || !control->UseRightToLeftAlignment()) return false;
   return (field != nullptr ? field->GetAlignment() : static_cast<Integer>(taLeftJustify)) == taLeftJustify;
 }
-
-}  // namespace
 
 void TFieldDataLinkEh::CheckRightToLeft() {
   // A window takes its right alignment when it is made: a newly bound field that the reading
@@ -115,7 +109,7 @@ void TFieldDataLinkEh::CheckRightToLeft() {
   auto* control = dynamic_cast<TWinControl*>(Control);
   if (control == nullptr || !control->HandleAllocated() || !control->UseRightToLeftReading()) return;
   const bool alignedRight = (GetWindowLongPtr(control->GetHandle(), GWL_EXSTYLE) & WS_EX_RIGHT) != 0;
-  if (alignedRight != AlignsFieldRight(control, Field())) control->Perform(CM_RECREATEWND, 0, 0);
+  if (alignedRight != DBUseRightToLeftAlignment(control, Field())) control->Perform(CM_RECREATEWND, 0, 0);
 }
 
 void TFieldDataLinkEh::SetText(const AnsiString& text) {

@@ -12,6 +12,13 @@
 #include "platform/data/data_link.h"
 
 class TComponent;
+class TControl;
+class TField;
+
+// The data-aware right-to-left rule: whether a control shows a field (or, with none, its own
+// value) mirrored to the right edge. Only a middle-east locale mirrors, and only a control
+// reading right to left, and only a field aligned left.
+bool DBUseRightToLeftAlignment(const TControl* control, const TField* field);
 
 class TFieldDataLinkEh : public TDataLink {
  public:

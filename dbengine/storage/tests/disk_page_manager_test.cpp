@@ -19,6 +19,7 @@
 #include "dbengine/storage/tests/storage_test_support.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/random.h"
 
 namespace {
 
@@ -477,6 +478,29 @@ TEST_F(DiskPageManager, ObjectIdsPersistAndReadOnlyFilesNeverRepeatThem) {
   EXPECT_LT(a, 3 + 10000);
   EXPECT_GT(b, a);
   EXPECT_EQ(ReadAll(name_)[376], 2);
+}
+
+// Readers of a read-only file store no ids: each process starts at its own random distance
+// above the stored id, also when nothing has drawn from the program's random sequence yet.
+TEST_F(DiskPageManager, ReadOnlyReadersStartTheirIdsAtDifferentDistances) {
+  {
+    TABSDiskPageManager pm;
+    pm.CreateDatabaseFile(name_, {}, 8, 4096);
+  }
+  ASSERT_EQ(FileSetAttr(name_, faReadOnly), 0);
+  std::vector<Integer> firsts;
+  for (int reader = 0; reader < 8; ++reader) {
+    RandSeed = 0;  // the sequence of a process that has drawn nothing yet
+    TABSDiskPageManager pm;
+    bool multiUser = true, needsRepair = false, readOnly = false;
+    pm.OpenDatabaseFile(name_, {}, multiUser, false, needsRepair, readOnly);
+    ASSERT_TRUE(readOnly);
+    firsts.push_back(pm.NextObjectID());
+    EXPECT_GE(firsts.back(), 1);
+    EXPECT_LT(firsts.back(), 1 + 10000);
+  }
+  EXPECT_GT(std::count(firsts.begin(), firsts.end(), firsts.front()), 0);
+  EXPECT_LT(std::count(firsts.begin(), firsts.end(), firsts.front()), 8) << "every reader started at " << firsts.front();
 }
 
 TEST_F(DiskPageManager, AHeldHeaderLockIsWaitedForThroughTheClock) {

@@ -16,6 +16,7 @@
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/edits.h"
 #include "platform/ui/controls/menus.h"
+#include "platform/rtl/settings.h"
 #include "platform/ui/gdi/sys_colors.h"
 #include "platform/ui/testing/std_control_test.h"
 #include "platform/ui/window/ime.h"
@@ -238,10 +239,49 @@ TEST_F(DBCheckBoxTest, TheAmpersandUnderlinesAndRightToLeftPutsTheBoxRight) {
   EXPECT_EQ(marked.captionRight, plain.captionRight) << "the ampersand is not drawn";
   EXPECT_TRUE(marked.boxLeft);
   EXPECT_FALSE(marked.boxRight);
+  SysLocaleMiddleEast = true;
   box->SetBiDiMode(bdRightToLeft);
   const CheckBoxInk mirrored = ink();
+  SysLocaleMiddleEast = false;
   EXPECT_FALSE(mirrored.boxLeft);
   EXPECT_TRUE(mirrored.boxRight);
+}
+
+// Reading right to left puts the box at the right only where the data-aware rule mirrors the
+// field: in a middle-east locale, for a field shown at the left (or with no field at all).
+TEST_F(DBCheckBoxTest, RightToLeftPlacesTheBoxByTheFieldsAlignment) {
+  SetThemesEnabled(false);
+  data->AppendRecord({Variant("False"), Variant(false)});  // unticked: the box is white inside
+  box->SetBiDiMode(bdRightToLeft);
+  struct Case {
+    bool middleEast;
+    const char* field;  // nullptr: data-independent
+    Integer fieldAlignment;
+    bool boxRight;
+  } cases[] = {
+      {true, nullptr, taLeftJustify, true},
+      {true, "B", taLeftJustify, true},
+      {true, "S", taRightJustify, false},
+      {false, "B", taLeftJustify, false},
+      {false, nullptr, taLeftJustify, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field != nullptr ? c.field : "none") + (c.middleEast ? " middle east" : ""));
+    SysLocaleMiddleEast = c.middleEast;
+    data->FieldByName("S")->SetAlignment(c.fieldAlignment);
+    box->SetDataSource(c.field != nullptr ? source.get() : nullptr);
+    box->SetDataField(c.field != nullptr ? c.field : "");
+    if (c.field == nullptr) box->SetState(cbUnchecked);
+    box->Invalidate();
+    Application->ProcessMessages();
+    // The box is white inside with themes off; the caption's background is the box's colour.
+    const int mid = box->GetHeight() / 2, w = box->GetWidth();
+    auto white = [&](int x) { return (PixelOf(box, x, mid) & 0xFFFFFF) == RGB(255, 255, 255); };
+    ASSERT_EQ(box->GetState(), cbUnchecked);
+    EXPECT_EQ(white(w - 4), c.boxRight);
+    EXPECT_EQ(white(3), !c.boxRight);
+  }
+  SysLocaleMiddleEast = false;
 }
 
 TEST_F(DBCheckBoxTest, ACancelledPressDoesNotToggle) {
