@@ -598,6 +598,8 @@ Integer TABSDiskPageManager::GetPageCount() {
   if (!MultiUser && IsOpened()) return GetHeaderPageCount();
   const TFileUse use(*this);
   // Another process's commit holds the header for a moment: wait for it like every reader.
+  // Tried once, page reads and index walks (which ask the count) would fail with 20236
+  // whenever another process happened to be committing.
   if (!LockHeaderWithRetry()) throw EABSException(20236, "Database is locked");
   try {
     ReadHeader();
