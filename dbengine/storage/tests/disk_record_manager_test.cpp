@@ -303,7 +303,7 @@ TEST_F(DiskRecordManager, AStepFromAPageTakenAndFreedInOneCommitLeavesIt) {
   const Integer n = records.GetRecordsPerPage();
   std::vector<TABSRecordID> ids(static_cast<std::size_t>(n + 2));
   for (Integer i = 0; i < n + 2; ++i) ASSERT_TRUE(records.InsertRecord(0, Record(i).data(), ids[i]));
-  ASSERT_NE(ids[n].PageNo, ids[0].PageNo);
+  ASSERT_NE(Integer{ids[n].PageNo}, Integer{ids[0].PageNo});  // copies: the ids are packed
   ASSERT_TRUE(records.DeleteRecord(0, ids[n]));
   ASSERT_TRUE(records.DeleteRecord(0, ids[n + 1]));
   pm_.CommitSessionPages(0);
