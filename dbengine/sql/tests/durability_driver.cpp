@@ -268,6 +268,7 @@ int FirstTable(const std::string& dir, int rounds) {
 //   fill    INSERT ... SELECT of 20,000 rows in one statement
 //   alter   ALTER TABLE adding a column and an index over 20,000 rows (the table stored again)
 //   order   an ORDER BY over 20,000 rows given up from its progress watch as it builds its index
+//   change  an UPDATE of 20,000 rows (a key and an indexed unique column) and a DELETE of half
 constexpr const char* kTable =
     "CREATE TABLE T (ID INTEGER NOT NULL, K INTEGER MINVALUE 0 MAXVALUE 1000000, S VARCHAR(60) NOT NULL, "
     "PRIMARY KEY PK_T (ID), UNIQUE INDEX UQ_K (K))";
@@ -306,6 +307,7 @@ std::vector<std::string> KillStatements(const std::string& scenario) {
   if (scenario == "fill") return {"INSERT INTO T SELECT ID, ID * 3, S FROM SRC"};
   if (scenario == "alter") return {"ALTER TABLE T ADD (Z INTEGER)", "CREATE INDEX IX_Z ON T (S, ID)"};
   if (scenario == "order") return {"SELECT ID, S FROM T ORDER BY S DESC, ID"};
+  if (scenario == "change") return {"UPDATE T SET K = K + 1, S = 'x' || S", "DELETE FROM T WHERE ID > 10000"};
   return {};
 }
 
@@ -374,7 +376,7 @@ int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr,
                  "usage: %s kill-create|full-commit|first-table DIR ROUNDS\n"
-                 "       %s kill-prepare|kill-run|kill-steps FILE create|fill|alter|order [statements]\n"
+                 "       %s kill-prepare|kill-run|kill-steps FILE create|fill|alter|order|change [statements]\n"
                  "       %s kill-state FILE\n",
                  argv[0], argv[0], argv[0]);
     return 2;

@@ -4,7 +4,7 @@
 # N the statements reach; a new open of the file must then show the state before them or after
 # one of them (each commits on its own), nothing else: rows, keys, order, constraint names.
 #
-#   dbengine/sql/tests/sync_kills.sh [scenario ...]   (create fill alter order; default all)
+#   dbengine/sql/tests/sync_kills.sh [scenario ...]   (create fill alter order, the default; change, 3 minutes, by hand)
 #
 # Environment: BUILD (default: the tree's build directory) with durability_driver built.
 set -euo pipefail
